@@ -1,0 +1,58 @@
+# make run  : install what is missing, build, prepare the program folder and start the program.
+# make test : install what is missing, build and run every test through CTest.
+
+BUILD    ?= build
+PROGRAM  ?= program
+JOBS     ?= $(shell nproc)
+SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+# Debian packages the build, the tests and the program need.
+PACKAGES := build-essential cmake ninja-build pkg-config \
+            qt6-base-dev libgl-dev libsqlite3-dev libxlsxwriter-dev \
+            libgtest-dev libgmock-dev libbenchmark-dev \
+            fonts-ipaexfont fonts-ipafont fontconfig \
+            poppler-utils unzip xvfb xauth
+
+.PHONY: all deps build test run program bench clean
+
+all: build
+
+deps:
+	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:" $$missing; \
+	  $(SUDO) apt-get update -q && \
+	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q --no-install-recommends $$missing; \
+	fi
+
+$(BUILD)/build.ninja: CMakeLists.txt
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 900
+
+# The program folder as an installer leaves it: the program file, the installed data files and
+# the settings database with its tables.
+program: build
+	mkdir -p $(PROGRAM)
+	cp -f $(BUILD)/src/app/Pelmora $(PROGRAM)/Pelmora
+	cp -rf data/. $(PROGRAM)/
+	@if [ -x $(BUILD)/src/app/pelmora-setup ]; then $(BUILD)/src/app/pelmora-setup $(PROGRAM); fi
+
+run: program
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+	  echo "No display is set. Start the program under a virtual display with:"; \
+	  echo "  xvfb-run -a make run"; \
+	  echo "or set DISPLAY to a running X server."; \
+	  exit 1; \
+	fi
+	cd $(PROGRAM) && ./Pelmora
+
+bench: build
+	@for b in $(BUILD)/bench/*/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,92 @@
+#pragma once
+// Every message box, question, input line and file or folder chooser of the program goes through
+// Prompt. The buttons carry Japanese captions (はい, いいえ, キャンセル, OK) whatever the platform's
+// translations are, and tests install a ScriptedPrompt that answers in order and records each text.
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QWidget;
+
+namespace pel::ui {
+
+enum class Icon { None, Information, Warning, Error, Question };
+
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+
+enum class Answer { Ok, Cancel, Yes, No };
+
+// One box as shown to the user.
+struct Shown {
+    Icon icon = Icon::None;
+    QString caption;
+    QString text;
+    Buttons buttons = Buttons::Ok;
+};
+
+// The seam: the real dialogs, or a script in tests.
+class PromptBackend {
+public:
+    virtual ~PromptBackend() = default;
+    virtual Answer message(QWidget* parent, const Shown& box, Answer defaultAnswer) = 0;
+    // Returns false when the user cancels.
+    virtual bool inputText(QWidget* parent, const QString& caption, const QString& label,
+                           QString& value, bool password) = 0;
+    // Return an empty string when the user cancels.
+    virtual QString openFile(QWidget* parent, const QString& caption, const QString& dir,
+                             const QString& filter) = 0;
+    virtual QString saveFile(QWidget* parent, const QString& caption, const QString& dir,
+                             const QString& filter) = 0;
+    virtual QString chooseFolder(QWidget* parent, const QString& caption, const QString& dir) = 0;
+};
+
+class Prompt {
+public:
+    // The caption of boxes that name none: the application title.
+    static void setDefaultCaption(const QString& caption);
+    static QString defaultCaption();
+
+    // Installs a backend (tests install a ScriptedPrompt); returns the previous one.
+    static std::shared_ptr<PromptBackend> install(std::shared_ptr<PromptBackend> backend);
+    static PromptBackend& backend();
+
+    // ShowMessage: a plain box with OK.
+    static void show(const QString& text, QWidget* parent = nullptr);
+    static void info(const QString& text, QWidget* parent = nullptr);
+    static void warning(const QString& text, QWidget* parent = nullptr);
+    static void error(const QString& text, QWidget* parent = nullptr);
+    // Questions answer true for はい / OK.
+    static bool yesNo(const QString& text, QWidget* parent = nullptr, Icon icon = Icon::Question,
+                      Answer defaultAnswer = Answer::Yes);
+    static bool okCancel(const QString& text, QWidget* parent = nullptr, Icon icon = Icon::Question);
+    static Answer yesNoCancel(const QString& text, QWidget* parent = nullptr,
+                              Icon icon = Icon::Question);
+    // The general form, with an explicit caption (empty: the default caption).
+    static Answer message(const QString& text, Icon icon, Buttons buttons,
+                          const QString& caption = {}, QWidget* parent = nullptr,
+                          Answer defaultAnswer = Answer::Ok);
+
+    static bool inputText(const QString& caption, const QString& label, QString& value,
+                          bool password = false, QWidget* parent = nullptr);
+    static QString openFile(const QString& caption, const QString& dir = {},
+                            const QString& filter = {}, QWidget* parent = nullptr);
+    static QString saveFile(const QString& caption, const QString& dir = {},
+                            const QString& filter = {}, QWidget* parent = nullptr);
+    static QString chooseFolder(const QString& caption, const QString& dir = {},
+                                QWidget* parent = nullptr);
+};
+
+// The real dialogs.
+class WidgetPrompt : public PromptBackend {
+public:
+    Answer message(QWidget* parent, const Shown& box, Answer defaultAnswer) override;
+    bool inputText(QWidget* parent, const QString& caption, const QString& label, QString& value,
+                   bool password) override;
+    QString openFile(QWidget* parent, const QString& caption, const QString& dir,
+                     const QString& filter) override;
+    QString saveFile(QWidget* parent, const QString& caption, const QString& dir,
+                     const QString& filter) override;
+    QString chooseFolder(QWidget* parent, const QString& caption, const QString& dir) override;
+};
+
+}  // namespace pel::ui

@@ -1,0 +1,90 @@
+#include "platform/ui/ScriptedPrompt.h"
+
+namespace pel::ui {
+
+ScriptedPrompt& ScriptedPrompt::answer(Answer a) {
+    queue_.emplace_back(a);
+    return *this;
+}
+
+ScriptedPrompt& ScriptedPrompt::answer(const QString& textOrPath) {
+    queue_.emplace_back(textOrPath);
+    return *this;
+}
+
+ScriptedPrompt& ScriptedPrompt::cancelNextChooser() {
+    queue_.emplace_back(Cancel{});
+    return *this;
+}
+
+QStringList ScriptedPrompt::texts() const {
+    QStringList out;
+    for (const auto& s : shown) out << s.text;
+    return out;
+}
+
+Answer ScriptedPrompt::message(QWidget*, const Shown& box, Answer) {
+    shown.push_back(box);
+    if (box.buttons == Buttons::Ok) {
+        // A plain notice needs no answer, but an answer queued for it is consumed.
+        if (!queue_.empty() && std::holds_alternative<Answer>(queue_.front()) &&
+            std::get<Answer>(queue_.front()) == Answer::Ok)
+            queue_.pop_front();
+        return Answer::Ok;
+    }
+    if (queue_.empty() || !std::holds_alternative<Answer>(queue_.front())) {
+        unexpected << box.text;
+        return box.buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
+    }
+    Answer a = std::get<Answer>(queue_.front());
+    queue_.pop_front();
+    return a;
+}
+
+bool ScriptedPrompt::takeText(const QString& what, QString& out) {
+    choosers << what;
+    if (queue_.empty()) {
+        unexpected << what;
+        return false;
+    }
+    Item item = queue_.front();
+    queue_.pop_front();
+    if (std::holds_alternative<QString>(item)) {
+        out = std::get<QString>(item);
+        return true;
+    }
+    if (std::holds_alternative<Cancel>(item)) return false;
+    unexpected << what;
+    return false;
+}
+
+bool ScriptedPrompt::inputText(QWidget*, const QString& caption, const QString& label,
+                               QString& value, bool) {
+    QString v;
+    if (!takeText(label.isEmpty() ? caption : label, v)) return false;
+    value = v;
+    return true;
+}
+
+QString ScriptedPrompt::openFile(QWidget*, const QString& caption, const QString&, const QString&) {
+    QString v;
+    return takeText(caption, v) ? v : QString();
+}
+
+QString ScriptedPrompt::saveFile(QWidget*, const QString& caption, const QString&, const QString&) {
+    QString v;
+    return takeText(caption, v) ? v : QString();
+}
+
+QString ScriptedPrompt::chooseFolder(QWidget*, const QString& caption, const QString&) {
+    QString v;
+    return takeText(caption, v) ? v : QString();
+}
+
+ScopedScript::ScopedScript() : script_(std::make_shared<ScriptedPrompt>()) {
+    previous_ = Prompt::install(script_);
+}
+
+ScopedScript::~ScopedScript() { Prompt::install(previous_); }
+
+}  // namespace pel::ui
