@@ -35,6 +35,6 @@ int ScreenRegistry::open(const QString& name, QWidget* parent, const QVariantMap
 }
 
 void setBumonChk(BumonChkFn fn) { bumonChkFn() = std::move(fn); }
-bool hasBumonChk() { return static_cast<bool>(bumonChkFn()); }
+const BumonChkFn& bumonChk() { return bumonChkFn(); }
 
 }  // namespace pel::core

@@ -32,11 +32,12 @@ public:
     static constexpr int kMissing = -1;
 };
 
-// Department selection (BumonChk of the data module): makes the department under the cursor of
-// the department list current. `inputOnly` refuses a total department. Installed by the subsystem
-// that owns it; until then a plain selection without the member-department dialog stands in.
-using BumonChkFn = std::function<bool(bool inputOnly)>;
+// Department selection (BumonChk of the data module): makes the department `code` (the row under
+// the cursor of the main menu's department list) current. `Bchk` true refuses a total department.
+// Reads heigouShow and JA of the data module. Installed by the subsystem that owns it; until then
+// the main menu's plain selection without the member-department dialog stands in.
+using BumonChkFn = std::function<bool(int code, bool Bchk)>;
 void setBumonChk(BumonChkFn fn);
-bool hasBumonChk();
+const BumonChkFn& bumonChk();
 
 }  // namespace pel::core

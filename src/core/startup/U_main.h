@@ -1,8 +1,11 @@
 #pragma once
 // The main form: three tabs of commands with the department list, the start sequence on first
 // activation, and the saving of the current department when the program closes.
+#include "core/startup/U_PassChk.h"
+
 #include <QMainWindow>
 #include <QMap>
+#include <QVariantMap>
 
 class QLabel;
 class QPushButton;
@@ -86,15 +89,21 @@ private:
     void commandRemote();
     void commandRateoRatena();
     void commandReIndex2();
+    void commandPeriod(const QString& dialog, const QVariantMap& options, const QString& screen,
+                       bool ledger);
     void refreshWorkHeadDates(bool withKisyu);
     void applyViewOnly();
     void applyLockState();
+    bool fallbackBumonChk(int code, bool Bchk);
+    void abortStart();
+    QString setting(const char* name);
 
     TDM& dm_;
     QMap<QString, QPushButton*> buttons_;
     QStandardItemModel* bumonModel_ = nullptr;
+    TPassChk PassChk;
     bool started_ = false;
-    bool loginAsked_ = false;
+    bool dataOpen_ = false;
 };
 
 }  // namespace pel::core

@@ -1,0 +1,10 @@
+// The screens of the later subsystems, registered by class name for the main menu
+// (pel::core::ScreenRegistry). A subsystem adds its registration call here when its screens land;
+// until then the menu answers their commands with a one-line notice.
+#include "core/startup/ScreenRegistry.h"
+
+namespace pel::app {
+
+void registerScreens() {}
+
+}  // namespace pel::app

@@ -1,0 +1,707 @@
+#include "core/startup/U_main.h"
+
+#include "core/dm/DM.h"
+#include "core/schema/MakeTable.h"
+#include "core/startup/DataLock.h"
+#include "core/startup/DataPaths.h"
+#include "core/startup/InstallSettings.h"
+#include "core/startup/Maintenance.h"
+#include "core/startup/MenuCommands.h"
+#include "core/startup/ScreenRegistry.h"
+#include "core/startup/Today.h"
+#include "core/startup/U_DataPath.h"
+#include "core/startup/U_Lock.h"
+#include "core/startup/U_PathRec.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Prompt.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace pel::core {
+namespace {
+
+const QString kExclusive = QStringLiteral("他のユーザーが編集中なので実行できません。");
+const QString kOlderProgram =
+    QStringLiteral("データのバージョンが異なるので、このソフトでは実行できませんので、終了します。");
+const QString kOpenFailed = QStringLiteral("問題が発生していますので、システムを終了します。　");
+const QString kBackupFirst = QStringLiteral("必ずバックアップを取って行ってください。");
+
+QString repairWarning() {
+    return QStringLiteral(
+               "現在、把握しているデータファイルの破損で修復可能な作業を実行します。\r"
+               "この処理を行う前に必ずデータフォルダのバックアップを取ってから実行してください。\r"
+               "この処理でも復旧しない場合は、障害が生じる前にバックアップをしたデータファイルで復旧させてください。\r"
+               "この処理を実行する場合は 【はい】 中断する場合は 【いいえ】 を選んでください。") +
+           QStringLiteral("　　　　　　　　");
+}
+
+// The one row of a settings table (headM, head), by rowid; 0 when the table is empty.
+qint64 firstRowId(db::Database& d, const QString& table) {
+    return d.scalar(QStringLiteral("SELECT rowid FROM %1 LIMIT 1").arg(db::Database::quoteIdent(table)))
+        .toLongLong();
+}
+
+}  // namespace
+
+Tmain::Tmain(TDM& dm, QWidget* parent) : QMainWindow(parent), dm_(dm) {
+    buildUi();
+    // FormCreate
+    dm_.state().CurBumonNo = -1;
+    PageControl1->setCurrentIndex(1);
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
+    setWindowTitle(QStringLiteral("ミルテ"));
+}
+
+Tmain::~Tmain() = default;
+
+QPushButton* Tmain::commandButton(const QString& id) const { return buttons_.value(id); }
+
+QString Tmain::setting(const char* name) {
+    try {
+        return readSetting(dm_.HM(), QString::fromLatin1(name));
+    } catch (const db::DbError&) {
+        return {};
+    }
+}
+
+void Tmain::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    if (!started_) QTimer::singleShot(0, this, [this] { startSequence(); });
+}
+
+void Tmain::changeEvent(QEvent* e) { QMainWindow::changeEvent(e); }
+
+void Tmain::abortStart() {
+    dm_.state().StartAbort = true;
+    close();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start sequence
+
+void Tmain::startSequence() {
+    if (started_) return;
+    started_ = true;
+    SharedState& st = dm_.state();
+    if (st.StartAbort) return;
+    st.EditionCode = QString::fromLatin1(kEditionCode);
+    db::Database& hm = dm_.HM();
+
+    // Without its settings table the program folder cannot even check a password, so this test
+    // comes before the login.
+    if (!hm.tableExists(QStringLiteral("headM"))) {
+        ui::Prompt::show(QStringLiteral("実行できる環境ではありませんので、終了します。"), this);
+        abortStart();
+        return;
+    }
+    try {
+        if (!PassChk.StartInt(hm, st, this)) {
+            abortStart();
+            return;
+        }
+    } catch (const db::DbError& e) {
+        ui::Prompt::error(e.message(), this);
+        abortStart();
+        return;
+    }
+    L3->setText(QStringLiteral("最新更新日2024年10月03日"));
+
+    // The program file must carry the edition's name in the program folder.
+    if (!QFileInfo(QDir(st.ProgramDir).filePath(st.EditionCode)).isFile()) {
+        ui::Prompt::show(QStringLiteral("実行プログラムのファイル名が変更されているために実行できません。"), this);
+        abortStart();
+        return;
+    }
+    if (hm.formatVersion(QStringLiteral("headM")) == QLatin1String(db::Database::OlderFormat)) {
+        ui::Prompt::show(kOlderProgram, this);
+        abortStart();
+        return;
+    }
+    QString path;
+    try {
+        schema::MkheadM(hm);
+        const auto rows =
+            hm.rows(QStringLiteral("SELECT PM12, PathName1, \"法人名\" FROM headM LIMIT 1"));
+        st.KengenChk = 0;
+        st.StartBumon = rows.isEmpty() ? 0 : rows[0][0].toInt();
+        path = rows.isEmpty() ? QString() : rows[0][1].toString();
+        if (!rows.isEmpty() && st.HoujinMei.isEmpty()) st.HoujinMei = rows[0][2].toString();
+    } catch (const db::DbError& e) {
+        ui::Prompt::error(e.message(), this);
+        abortStart();
+        return;
+    }
+    L1->setText(st.HoujinMei);
+    // A view-only login writes nothing into the program folder from here on.
+    if (st.MirudakeFlg == 1) hm.setReadOnly(true);
+
+    st.DataPathName = normalizeDataPath(path);
+    const QString folder = resolveDataPath(st.DataPathName, st.ProgramDir);
+    if (st.DataPathName.isEmpty() || !QFileInfo(folder).isDir()) {
+        TDataPath dlg(hm, st, this);
+        dlg.exec();
+        if (!dlg.accepted()) {  // left by the window's close: nothing to open
+            abortStart();
+            return;
+        }
+        PageControl1->blockSignals(true);
+        PageControl1->setCurrentIndex(0);
+        PageControl1->blockSignals(false);
+    }
+    if (!OpenDataFolder()) return;
+    if (st.MirudakeFlg == 1) applyViewOnly();
+    PageControl1Change();
+}
+
+void Tmain::applyViewOnly() {
+    for (const auto& c : menuCommands())
+        if (c.viewOnlyDisabled) buttons_.value(c.id)->setEnabled(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening the data folder
+
+bool Tmain::OpenDataFolder() {
+    SharedState& st = dm_.state();
+    DBGrid1->setEnabled(false);
+    st.WorkPath = st.ProgramDir + QStringLiteral("/WKData/");
+    const QString folder = resolveDataPath(st.DataPathName, st.ProgramDir);
+    try {
+        forceDataFolder(folder);
+        dm_.DataPath();
+    } catch (const db::DbError& e) {
+        ui::Prompt::error(e.message(), this);
+        ui::Prompt::show(kOpenFailed, this);
+        close();
+        return false;
+    }
+    db::Database& aaa = dm_.AAA();
+    db::Database& www = dm_.WWW();
+    aaa.setWriteGuard({});
+
+    // Tables of the older format: upgraded only with the user's consent.
+    if (aaa.formatVersion(QStringLiteral("kamoku")) == QLatin1String(db::Database::OlderFormat)) {
+        ui::Prompt::show(QStringLiteral("このデータはバージョンが異なるので、実行できません。終了します。"), this);
+        if (!ui::Prompt::yesNo(QStringLiteral("新しいバージョンへデータ変更してもよいでしょうか。"), this,
+                               ui::Icon::Warning)) {
+            try {
+                if (st.MirudakeFlg != 1)
+                    dm_.HM().exec(QStringLiteral("UPDATE headM SET PathName1 = ''"));
+            } catch (const db::DbError&) {
+            }
+            ui::Prompt::show(kOlderProgram, this);
+            dm_.state().StartAbort = true;
+            close();
+            return false;
+        }
+        if (ScreenRegistry::open(QStringLiteral("DBIsamVUP2"), this) == ScreenRegistry::kMissing) {
+            ui::Prompt::show(kOpenFailed, this);
+            close();
+            return false;
+        }
+    }
+
+    try {
+        try {
+            schema::MkTableA(aaa);
+        } catch (...) {
+            // Creation and upgrade failures leave the table as it was; the opening goes on.
+        }
+        // The year's settings; an empty year starts on April 1 of this fiscal year.
+        auto head = aaa.rows(QStringLiteral(
+            "SELECT rowid, \"会計期首\", PM1, PM2 FROM head LIMIT 1"));
+        if (head.isEmpty() || head[0][1].toString().isEmpty()) {
+            const int y = fiscalYearOf(today());
+            const QDate from(y, 4, 1);
+            const QDate to(y + 1, 3, 31);
+            const QVariantList v{from.toString(Qt::ISODate), from.toString(Qt::ISODate),
+                                 to.toString(Qt::ISODate), 1, 1};
+            if (head.isEmpty())
+                aaa.exec(QStringLiteral("INSERT INTO head (\"会計期首\", \"自期日\", \"至期日\", PM1, PM2) "
+                                        "VALUES (?, ?, ?, ?, ?)"),
+                         v);
+            else
+                aaa.exec(QStringLiteral("UPDATE head SET \"会計期首\" = ?, \"自期日\" = ?, \"至期日\" = ?, "
+                                        "PM1 = ?, PM2 = ? WHERE rowid = ?"),
+                         QVariantList(v) << head[0][0]);
+            head = aaa.rows(QStringLiteral("SELECT rowid, \"会計期首\", PM1, PM2 FROM head LIMIT 1"));
+        }
+        st.HeadPM1 = head[0][2].toInt();
+        st.WarekiFlg = head[0][3].toInt();
+        st.KisyuDate = QDate::fromString(head[0][1].toString(), Qt::ISODate);
+
+        forceDataFolder(st.WorkPath);
+        schema::MkTableW(www, aaa);
+
+        // Department list: department 0 is the level-0 row, input departments are members of
+        // the total chosen first.
+        if (st.MirudakeFlg != 1) {
+            db::Transaction t(aaa);
+            aaa.exec(QStringLiteral("UPDATE BUMON SET F4 = 0 WHERE code = 0"));
+            aaa.exec(QStringLiteral("UPDATE BUMON SET F11 = 1 WHERE F1 = 1"));
+            t.commit();
+        }
+        st.BumonF1.fill(0);
+        st.BumonF2.fill(0);
+        const auto bumon = aaa.rows(QStringLiteral("SELECT F1, F2 FROM BUMON ORDER BY code"));
+        for (int i = 0; i < bumon.size() && i < kBumonSlots; ++i) {
+            st.BumonF1[i] = bumon[i][0].toInt();
+            st.BumonF2[i] = bumon[i][1].toInt();
+        }
+        reloadBumonList();
+        locateBumon(st.StartBumon);
+        if (PageControl1->currentIndex() == 1) DBGrid1->setFocus();
+
+        st.CurBumonNo = -1;
+        dm_.ConstInitil();
+        const QString caption = QStringLiteral("データパス名【") + st.DataPathName + QStringLiteral("】");
+        setWindowTitle(caption);
+        LabelPath->setText(caption);
+    } catch (const std::exception&) {
+        ui::Prompt::show(kOpenFailed, this);
+        dm_.state().StartAbort = true;
+        close();
+        return false;
+    }
+    DBGrid1->setEnabled(true);
+    try {
+        dm_.anbunrituhenkou();
+    } catch (const db::DbError& e) {
+        ui::Prompt::error(e.message(), this);
+    }
+    applyLockState();
+    // A view-only login reads the data folder and writes nothing into it from here on.
+    if (st.MirudakeFlg == 1) aaa.setReadOnly(true);
+    dataOpen_ = true;
+    return true;
+}
+
+void Tmain::applyLockState() {
+    SharedState& st = dm_.state();
+    LockState lock;
+    try {
+        lock = readLock(dm_.AAA());
+    } catch (const db::DbError&) {
+    }
+    st.LockFlg = lock.locked ? 1 : -1;
+    LabelLock->setText(lock.locked ? lockLabelText(lock) : QString());
+    LabelLock->setVisible(lock.locked);
+    buttons_.value(QStringLiteral("BtnLock"))->setVisible(!lock.locked);
+    applyLockGuard(dm_.AAA(), lock.locked);
+}
+
+bool Tmain::CheckExclusive() {
+    try {
+        db::ExclusiveLock lock = dm_.AAA().tryExclusive(QStringLiteral("head"));
+        if (lock) return true;
+    } catch (const db::DbError&) {
+    }
+    ui::Prompt::show(kExclusive, this);
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Department list
+
+void Tmain::reloadBumonList() {
+    const int keep = cursorBumonCode();
+    bumonModel_->removeRows(0, bumonModel_->rowCount());
+    try {
+        const auto rows = dm_.AAA().rows(
+            QStringLiteral("SELECT code, Bumonmei, F1, F4, F12, F11 FROM BUMON ORDER BY code"));
+        for (const auto& r : rows) {
+            QList<QStandardItem*> items;
+            for (const auto& v : r) items.append(new QStandardItem(v.isNull() ? QString() : v.toString()));
+            bumonModel_->appendRow(items);
+        }
+    } catch (const db::DbError&) {
+    }
+    if (!locateBumon(keep) && bumonModel_->rowCount() > 0)
+        DBGrid1->setCurrentIndex(bumonModel_->index(0, 0));
+}
+
+int Tmain::cursorBumonCode() const {
+    const QModelIndex i = DBGrid1->currentIndex();
+    if (!i.isValid()) return -1;
+    return bumonModel_->item(i.row(), 0)->text().toInt();
+}
+
+bool Tmain::locateBumon(int code) {
+    for (int r = 0; r < bumonModel_->rowCount(); ++r) {
+        if (bumonModel_->item(r, 0)->text().toInt() == code) {
+            DBGrid1->setCurrentIndex(bumonModel_->index(r, 0));
+            DBGrid1->selectRow(r);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Tmain::DBGrid1Click() {
+    const QModelIndex i = DBGrid1->currentIndex();
+    if (!i.isValid() || bumonModel_->item(i.row(), 2)->text().toInt() != 1) return;
+    try {
+        dm_.AAA().exec(QStringLiteral("UPDATE BUMON SET F11 = 1 WHERE code = ?"), {cursorBumonCode()});
+        bumonModel_->item(i.row(), 5)->setText(QStringLiteral("1"));
+    } catch (const db::DbError&) {
+        // A locked or view-only folder keeps its marks.
+    }
+}
+
+bool Tmain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == DBGrid1) {
+        if (event->type() == QEvent::FocusIn && dataOpen_) reloadBumonList();
+        if (event->type() == QEvent::FocusOut && cursorBumonCode() >= 0)
+            memoBID = QString::number(cursorBumonCode());
+    } else if (event->type() == QEvent::MouseButtonDblClick) {
+        const QString name = watched->objectName();
+        if (name == QLatin1String("LabelHidden1") || name == QLatin1String("LabelHidden2"))
+            BtnRateoRatena->setVisible(true);
+        else if (name == QLatin1String("LabelHidden3"))
+            BtnReIndex2->setVisible(true);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool Tmain::fallbackBumonChk(int code, bool Bchk) {
+    // Until the department selection of the data module is installed: the globals of the row,
+    // the refusal of a total department where an input department is needed, no member dialog.
+    SharedState& st = dm_.state();
+    db::Database& aaa = dm_.AAA();
+    st.BumonCount = static_cast<int>(aaa.rowCount(QStringLiteral("BUMON")));
+    const auto rows = aaa.rows(
+        QStringLiteral("SELECT code, Bumonmei, F1, F4 FROM BUMON WHERE code = ?"), {code});
+    if (rows.isEmpty()) return false;
+    const bool input = rows[0][2].toInt() == 1;
+    if (Bchk && !input) {
+        ui::Prompt::show(QStringLiteral("ここは入力部門ではないので、選択できません。"), this);
+        return false;
+    }
+    st.BumonF4 = rows[0][3].toInt();
+    st.InputBumon = input ? 1 : 0;
+    st.CurBumonNo = code;
+    st.CurBumonCode = QString::number(code);
+    st.CurBumonMei = rows[0][1].toString().replace(QChar(0x3000), QLatin1Char(' ')).trimmed();
+    st.SelBumonNo = code;
+    if (dm_.JA == 1) {
+        st.CurBumonMei = QStringLiteral("自動按分");
+        st.InputBumon = kInputBumonAuto;
+    }
+    if (st.InputBumon == 0 && dm_.heigouShow != 1)
+        ui::Prompt::info(ScreenRegistry::notice(QStringLiteral("Theigou")), this);
+    return true;
+}
+
+bool Tmain::selectDepartment(const MenuCommand& c, int rowCode) {
+    if (c.dept == DeptMode::None) return true;
+    auto run = [&](bool Bchk) {
+        const auto& fn = bumonChk();
+        return fn ? fn(rowCode, Bchk) : fallbackBumonChk(rowCode, Bchk);
+    };
+    try {
+        switch (c.dept) {
+        case DeptMode::Input:
+            return run(true);
+        case DeptMode::Any:
+            return run(false);
+        case DeptMode::AnyNoDialog: {
+            dm_.heigouShow = 1;
+            const bool ok = run(false);
+            if (ok) dm_.heigouShow = 0;
+            return ok;
+        }
+        case DeptMode::None:
+            break;
+        }
+    } catch (const db::DbError& e) {
+        ui::Prompt::error(e.message(), this);
+        return false;
+    }
+    return true;
+}
+
+void Tmain::PageControl1Change() {
+    SharedState& st = dm_.state();
+    dm_.heigouShow = 1;
+    PanelBumonInOut->setVisible(st.HeadPM1 != 0);
+    const int tab = PageControl1->currentIndex();
+    if (tab == 0 || tab == 2) {
+        static const MenuCommand any{QString(), tab, QString(), DeptMode::Any, false, false, false};
+        if (dataOpen_ && !selectDepartment(any, cursorBumonCode())) {
+            PageControl1->blockSignals(true);
+            if (bumonModel_->rowCount() == 1) {
+                PageControl1->setCurrentIndex(0);
+            } else {
+                PageControl1->setCurrentIndex(1);
+                DBGrid1->setFocus();
+            }
+            PageControl1->blockSignals(false);
+        }
+    } else if (tab == 1) {
+        if (!memoBID.isEmpty()) locateBumon(memoBID.toInt());
+        DBGrid1->setFocus();
+    }
+    dm_.heigouShow = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+void Tmain::resetDir() { QDir::setCurrent(dm_.state().ProgramDir); }
+
+void Tmain::runCommand(const QString& id) {
+    const MenuCommand* c = findMenuCommand(id);
+    QPushButton* b = buttons_.value(id);
+    if (!c || !b || !b->isEnabled()) return;
+    const int rowCode = cursorBumonCode();
+    if (c->exclusive && !CheckExclusive()) return;
+    if (id == QLatin1String("BtnUtiwake")) {
+        const QModelIndex i = DBGrid1->currentIndex();
+        if (i.isValid() && bumonModel_->item(i.row(), 2)->text().toInt() == 1) {
+            ui::Prompt::show(QStringLiteral("ここは集計部門ではありませんので内訳表は選択できません。"), this);
+            return;
+        }
+    }
+    if (!selectDepartment(*c, rowCode)) return;
+    runAfter(id, rowCode);
+    if (c->resetDir) resetDir();
+    if (dataOpen_) DBGrid1->setFocus();
+}
+
+void Tmain::runAfter(const QString& id, int /*rowCode*/) {
+    SharedState& st = dm_.state();
+    auto open = [this](const char* name, const QVariantMap& o = {}) {
+        return ScreenRegistry::open(QString::fromLatin1(name), this, o);
+    };
+    if (id == QLatin1String("BtnKaikeiKisyu")) {
+        open("Thead");
+        L1->setText(st.HoujinMei);
+    } else if (id == QLatin1String("BtnKurikoshi")) {
+        open("Tkurikoshi");
+    } else if (id == QLatin1String("BtnYosan")) {
+        open("Tyosan");
+    } else if (id == QLatin1String("BtnKamoku")) {
+        open("Tkamoku");
+    } else if (id == QLatin1String("BtnBumon")) {
+        commandBumon();
+    } else if (id == QLatin1String("BtnDataPath")) {
+        commandDataPath();
+    } else if (id == QLatin1String("BtnAnbun")) {
+        open("Tanbunsette");
+    } else if (id == QLatin1String("BtnKatudo")) {
+        open("Tkamoku_Pelm");
+    } else if (id == QLatin1String("BtnZenjitu")) {
+        open("Tzenjitu");
+    } else if (id == QLatin1String("BtnLock")) {
+        commandLock();
+    } else if (id == QLatin1String("BtnInput3")) {
+        st.DenpyoFlg = 1;
+        open("TInput3");
+    } else if (id == QLatin1String("BtnInput4")) {
+        open("Tinput4");
+    } else if (id == QLatin1String("BtnMotocyou")) {
+        st.MotocyoFlg = 1;
+        commandPeriod(QStringLiteral("kikan1B"),
+                      {{QStringLiteral("naitoriVisible"), true},
+                       {QStringLiteral("runJidouAnbunHandler"), st.InputBumon == 0}},
+                      QStringLiteral("Tmotocyou"), true);
+        st.MotocyoFlg = 0;
+    } else if (id == QLatin1String("BtnMotocyou2")) {
+        commandPeriod(QStringLiteral("kikan1B"),
+                      {{QStringLiteral("naitoriVisible"), false},
+                       {QStringLiteral("jidouAnbunVisible"), false}},
+                      QStringLiteral("Tmotocyou2"), false);
+    } else if (id == QLatin1String("BtnShisan")) {
+        commandPeriod(QStringLiteral("kikan1B"),
+                      {{QStringLiteral("comparisonVisible"), true},
+                       {QStringLiteral("naitoriVisible"), true}},
+                      QStringLiteral("Tshisanhyou1"), false);
+    } else if (id == QLatin1String("BtnTukibetu")) {
+        if (open("kikanD") == 1) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            QApplication::restoreOverrideCursor();
+            open("Ttukibetu");
+        }
+    } else if (id == QLatin1String("BtnKessan")) {
+        if (open("kikan") == 1) open("Tkessansyo1");
+    } else if (id == QLatin1String("BtnUtiwake")) {
+        if (open("kikan3C") == 1) open("Tbumonbetu");
+    } else if (id == QLatin1String("BtnSyohizei")) {
+        open(st.SyohizeiMode != 0 ? "Tsyohizei2" : "Tsyohizei");
+    } else if (id == QLatin1String("BtnBackup")) {
+        open("TdataBackUpB");
+    } else if (id == QLatin1String("BtnPathRec")) {
+        commandPathRec();
+    } else if (id == QLatin1String("BtnShinnendo")) {
+        open("TShinnendo");
+        OpenDataFolder();
+    } else if (id == QLatin1String("BtnReIndex")) {
+        commandReIndex();
+    } else if (id == QLatin1String("BtnBumonInOut")) {
+        open("TBumonInOut");
+    } else if (id == QLatin1String("BtnConvert")) {
+        commandConvert();
+    } else if (id == QLatin1String("BtnLinkD")) {
+        commandLinkD();
+    } else if (id == QLatin1String("BtnKingakuCH")) {
+        open("TkingakuCH");
+    }
+}
+
+void Tmain::commandPeriod(const QString& dialog, const QVariantMap& options, const QString& screen,
+                          bool ledger) {
+    SharedState& st = dm_.state();
+    if (ScreenRegistry::open(dialog, this, options) != 1) return;
+    ScreenRegistry::open(screen, this);
+    st.SeiriMode = 0;
+    if (ledger) locateBumon(st.CurBumonCode.toInt());
+}
+
+void Tmain::commandBumon() {
+    SharedState& st = dm_.state();
+    const int flg = ScreenRegistry::open(QStringLiteral("TBumonM"), this);
+    if (flg == 1) {
+        if (!OpenDataFolder()) return;
+        ScreenRegistry::open(QStringLiteral("Tkamoku"), this);
+    }
+    reloadBumonList();
+    if (bumonModel_->rowCount() > 0) {
+        const int code = bumonModel_->item(0, 0)->text().toInt();
+        DBGrid1->setCurrentIndex(bumonModel_->index(0, 0));
+        st.CurBumonNo = code;
+        st.CurBumonCode = QString::number(code);
+    }
+}
+
+void Tmain::refreshWorkHeadDates(bool withKisyu) {
+    SharedState& st = dm_.state();
+    try {
+        const QDate kisyu = QDate::fromString(
+            dm_.AAA().scalar(QStringLiteral("SELECT \"会計期首\" FROM head LIMIT 1")).toString(),
+            Qt::ISODate);
+        if (!kisyu.isValid()) return;
+        const QString from = kisyu.toString(Qt::ISODate);
+        const QString to = kisyu.addYears(1).addDays(-1).toString(Qt::ISODate);
+        db::Database& www = dm_.WWW();
+        const qint64 id = firstRowId(www, QStringLiteral("head"));
+        if (id == 0) {
+            www.exec(QStringLiteral("INSERT INTO head (\"会計期首\", \"自期日\", \"至期日\") VALUES (?, ?, ?)"),
+                     {from, from, to});
+        } else if (withKisyu) {
+            www.exec(QStringLiteral("UPDATE head SET \"自期日\" = ?, \"会計期首\" = ?, \"至期日\" = ? WHERE rowid = ?"),
+                     {from, from, to, id});
+        } else {
+            www.exec(QStringLiteral("UPDATE head SET \"自期日\" = ?, \"至期日\" = ? WHERE rowid = ?"),
+                     {from, to, id});
+        }
+        st.KisyuDate = kisyu;
+    } catch (const db::DbError& e) {
+        ui::Prompt::error(e.message(), this);
+    }
+}
+
+void Tmain::commandDataPath() {
+    SharedState& st = dm_.state();
+    {
+        TDataPath dlg(dm_.HM(), st, this);
+        dlg.exec();
+    }
+    if (!OpenDataFolder()) return;
+    refreshWorkHeadDates(false);
+    if (bumonModel_->rowCount() <= 1)
+        ui::Prompt::show(QStringLiteral("初期設定メニューの部門登録を行ってください。"), this);
+}
+
+void Tmain::commandPathRec() {
+    {
+        TPathRec dlg(dm_.HM(), dm_.state(), this);
+        dlg.exec();
+    }
+    if (!OpenDataFolder()) return;
+    refreshWorkHeadDates(true);
+}
+
+void Tmain::commandLock() {
+    {
+        TLockFm dlg(dm_.AAA(), dm_.state().DataPathName, this);
+        dlg.exec();
+    }
+    OpenDataFolder();
+}
+
+void Tmain::commandReIndex() {
+    if (!ui::Prompt::yesNo(repairWarning(), this, ui::Icon::Warning)) return;
+    ScreenRegistry::open(QStringLiteral("TReIndex"), this);
+}
+
+void Tmain::commandConvert() {
+    ui::Prompt::show(kBackupFirst, this);
+    ScreenRegistry::open(QStringLiteral("TConvert"), this);
+}
+
+void Tmain::commandLinkD() {
+    ui::Prompt::show(kBackupFirst, this);
+    if (dm_.state().CurBumonNo == -1) {
+        ui::Prompt::show(QStringLiteral("部門が選択されていません。"), this);
+        return;
+    }
+    ScreenRegistry::open(QStringLiteral("TLinkD"), this);
+}
+
+void Tmain::commandVersionUp() {
+    MaintenanceAddresses a{setting(setting::UpdaterUrl), setting(setting::ProgramFileUrl),
+                           setting(setting::RemoteSupportUrl)};
+    if (runVersionUp(a, dm_.state().ProgramDir, this)) close();
+}
+
+void Tmain::commandRemote() {
+    MaintenanceAddresses a{setting(setting::UpdaterUrl), setting(setting::ProgramFileUrl),
+                           setting(setting::RemoteSupportUrl)};
+    runRemoteMaintenance(a, dm_.state().ProgramDir, this);
+}
+
+void Tmain::commandRateoRatena() {
+    if (ScreenRegistry::open(QStringLiteral("DBIsamVUP1"), this) == ScreenRegistry::kMissing) return;
+    ScreenRegistry::open(QStringLiteral("DBIsamVUP2"), this);
+}
+
+void Tmain::commandReIndex2() {
+    try {
+        dm_.AAA().exec(QStringLiteral("insert into Mkamoku Select * From MkamokuAAA"));
+        ui::Prompt::show(QStringLiteral("終了しました。"), this);
+    } catch (const db::DbError& e) {
+        ui::Prompt::error(e.message(), this);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Closing
+
+void Tmain::FormClose() {
+    SharedState& st = dm_.state();
+    // Only a department that was made current is remembered; a start that ended early keeps the
+    // one saved before.
+    if (!dataOpen_ || st.CurBumonCode.isEmpty()) return;
+    try {
+        dm_.HM().exec(QStringLiteral("UPDATE headM SET PM12 = ?"), {st.CurBumonCode.toInt()});
+    } catch (...) {
+    }
+}
+
+void Tmain::closeEvent(QCloseEvent* e) {
+    FormClose();
+    QMainWindow::closeEvent(e);
+}
+
+}  // namespace pel::core
