@@ -1,0 +1,201 @@
+// The start sequence driven headless: scripted answers to the login, the boxes and the
+// data-folder dialog; the exact messages and what was written to the tables.
+#include "StartupFixture.h"
+
+#include "core/dm/DM.h"
+#include "core/startup/MenuCommands.h"
+#include "core/startup/ScreenRegistry.h"
+#include "core/startup/U_DataPath.h"
+#include "core/startup/U_main.h"
+#include "platform/db/Database.h"
+#include "platform/ui/ScriptedPrompt.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+using namespace pel::core;
+using namespace startup_test;
+using pel::ui::Answer;
+
+namespace {
+
+// The twelve commands a view-only login disables.
+const QStringList kViewOnlyDisabled = {
+    "BtnInput3", "BtnInput4", "BtnKaikeiKisyu", "BtnKurikoshi", "BtnYosan", "BtnShinnendo",
+    "BtnBackup", "BtnBumonInOut", "BtnBumon", "BtnKamoku", "BtnAnbun", "BtnReIndex"};
+
+// A program folder whose settings name an existing data folder "2024/".
+struct Opened {
+    ProgramFolder prog;
+    QString data;
+    explicit Opened(const DataFolderSpec& spec = {}) {
+        data = prog.dir + QStringLiteral("/2024");
+        makeDataFolder(data, spec);
+        prog.exec(QStringLiteral("UPDATE headM SET PathName1 = '2024/'"));
+    }
+};
+
+}  // namespace
+
+TEST(StartSequence, WithoutSettingsTableEnds) {
+    ProgramFolder prog(/*withHeadM=*/false);
+    ScopedDM dm(prog.dir);
+    pel::ui::ScopedScript script;
+    LoginAs login(kDefaultPassword);
+    Tmain w(*dm);
+    w.startSequence();
+    EXPECT_EQ(script->texts(), QStringList{QStringLiteral("実行できる環境ではありませんので、終了します。")});
+    EXPECT_TRUE(dm->state().StartAbort);
+    EXPECT_FALSE(dm->isDataBound());
+}
+
+TEST(StartSequence, WrongPasswordEndsWithNothingOpened) {
+    Opened f;
+    ScopedDM dm(f.prog.dir);
+    pel::ui::ScopedScript script;
+    LoginAs login(QStringLiteral("1111"));
+    Tmain w(*dm);
+    w.startSequence();
+    EXPECT_EQ(script->texts(), QStringList{QStringLiteral("ユーザーパスワードが違いますので、終了します。")});
+    EXPECT_TRUE(dm->state().StartAbort);
+    EXPECT_FALSE(dm->isDataBound());
+    EXPECT_NE(w.windowTitle(), QStringLiteral("データパス名【2024/】"));
+}
+
+TEST(StartSequence, ProgramFileMustCarryTheEditionName) {
+    Opened f;
+    QFile::rename(f.prog.dir + "/Pelmora", f.prog.dir + "/Pelmora2");
+    ScopedDM dm(f.prog.dir);
+    pel::ui::ScopedScript script;
+    LoginAs login(kDefaultPassword);
+    Tmain w(*dm);
+    w.startSequence();
+    EXPECT_EQ(script->texts(),
+              QStringList{QStringLiteral("実行プログラムのファイル名が変更されているために実行できません。")});
+    EXPECT_FALSE(dm->isDataBound());
+}
+
+TEST(StartSequence, FirstStartAsksForTheDataFolderAndOpensAnEmptyYear) {
+    struct Case {
+        QDate today;
+        QDate kisyu;
+    } cases[] = {{QDate(2025, 2, 10), QDate(2024, 4, 1)},
+                 {QDate(2025, 1, 5), QDate(2024, 4, 1)},
+                 {QDate(2025, 3, 1), QDate(2025, 4, 1)},
+                 {QDate(2025, 12, 31), QDate(2025, 4, 1)}};
+    for (const auto& c : cases) {
+        ProgramFolder prog;
+        TodayIs day(c.today);
+        ScopedDM dm(prog.dir);
+        pel::ui::ScopedScript script;
+        script->answer(Answer::Yes);  // 新規にデータフォルダを作成しますがよろしいですか。
+        LoginAs login(kDefaultPassword);
+        QString offered;
+        onModal<TDataPath>([&](TDataPath* d) {
+            offered = d->EditPath->text();
+            d->EditPath->setText(QStringLiteral("books/year"));
+            d->BtnExec->click();
+        });
+        Tmain w(*dm);
+        w.startSequence();
+        const QString year = QString::number(c.kisyu.year());
+        EXPECT_EQ(offered, year + "/");
+        EXPECT_EQ(script->texts(),
+                  QStringList{QStringLiteral("新規にデータフォルダを作成しますがよろしいですか。")});
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("データパス名【books/year/】"));
+        EXPECT_EQ(w.LabelPath->text(), w.windowTitle());
+        EXPECT_EQ(w.PageControl1->currentIndex(), 0);
+        EXPECT_EQ(prog.scalar("SELECT PathName1 FROM headM").toString(), QStringLiteral("books/year/"));
+        const QString data = prog.dir + "/books/year";
+        EXPECT_EQ(dataScalar(data, "SELECT \"会計期首\" FROM head").toString(),
+                  c.kisyu.toString(Qt::ISODate));
+        EXPECT_EQ(dataScalar(data, "SELECT \"自期日\" FROM head").toString(),
+                  c.kisyu.toString(Qt::ISODate));
+        EXPECT_EQ(dataScalar(data, "SELECT \"至期日\" FROM head").toString(),
+                  QDate(c.kisyu.year() + 1, 3, 31).toString(Qt::ISODate));
+        EXPECT_EQ(dataScalar(data, "SELECT PM1 * 10 + PM2 FROM head").toInt(), 11);
+        EXPECT_EQ(dm->state().KisyuDate, c.kisyu);
+        EXPECT_EQ(dm->state().HeadPM1, 1);
+        EXPECT_FALSE(dm->state().StartAbort);
+    }
+}
+
+TEST(StartSequence, ViewOnlyLoginDisablesTheTwelveAndRefusesWrites) {
+    Opened f;
+    ScopedDM dm(f.prog.dir);
+    pel::ui::ScopedScript script;
+    LoginAs login(QStringLiteral("00000"));
+    Tmain w(*dm);
+    w.startSequence();
+    ASSERT_TRUE(script->texts().isEmpty()) << script->texts().join('|').toStdString();
+    EXPECT_EQ(dm->state().MirudakeFlg, 1);
+    for (const auto& c : menuCommands())
+        EXPECT_EQ(w.commandButton(c.id)->isEnabled(), !kViewOnlyDisabled.contains(c.id))
+            << c.id.toStdString();
+    EXPECT_THROW(dm->AAA().exec("INSERT INTO denpyou1 (SNo, Sub_No) VALUES (1, 1)"), pel::db::DbError);
+    EXPECT_THROW(dm->HM().exec("UPDATE headM SET PM12 = 5"), pel::db::DbError);
+    // The work folder stays writable for the calculations of the books.
+    EXPECT_NO_THROW(dm->WWW().exec("DELETE FROM head WHERE 0"));
+    // A disabled command does nothing even when called.
+    w.runCommand("BtnKaikeiKisyu");
+    EXPECT_TRUE(script->texts().isEmpty());
+}
+
+TEST(StartSequence, LockedFolderShowsTheLabelAndRefusesVoucherWrites) {
+    Opened f({.locked = true});
+    ScopedDM dm(f.prog.dir);
+    pel::ui::ScopedScript script;
+    LoginAs login(kDefaultPassword);
+    Tmain w(*dm);
+    w.startSequence();
+    EXPECT_EQ(dm->state().LockFlg, 1);
+    EXPECT_FALSE(w.LabelLock->isHidden());
+    EXPECT_EQ(w.LabelLock->text(), QStringLiteral("このデータはロックされています。\r\nロック期日：2025/05/31"));
+    EXPECT_TRUE(w.commandButton("BtnLock")->isHidden());
+    EXPECT_THROW(dm->AAA().exec("INSERT INTO denpyou1 (SNo, Sub_No) VALUES (1, 1)"), pel::db::DbError);
+    EXPECT_THROW(dm->AAA().exec("UPDATE kamoku SET FlgA = 1"), pel::db::DbError);
+    EXPECT_NO_THROW(dm->WWW().exec("DELETE FROM head WHERE 0"));
+    EXPECT_EQ(dataScalar(f.data, "SELECT COUNT(*) FROM denpyou1").toInt(), 0);
+}
+
+TEST(StartSequence, UnlockedFolderOffersTheLockCommand) {
+    Opened f;
+    ScopedDM dm(f.prog.dir);
+    pel::ui::ScopedScript script;
+    LoginAs login(kMasterCode);
+    Tmain w(*dm);
+    w.startSequence();
+    EXPECT_EQ(dm->state().MirudakeFlg, 0);
+    EXPECT_EQ(dm->state().LockFlg, -1);
+    EXPECT_TRUE(w.LabelLock->isHidden());
+    EXPECT_FALSE(w.commandButton("BtnLock")->isHidden());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("データパス名【2024/】"));
+    EXPECT_EQ(w.L1->text(), QStringLiteral("学校法人テスト学園"));
+    EXPECT_EQ(w.L3->text(), QStringLiteral("最新更新日2024年10月03日"));
+    EXPECT_NO_THROW(dm->AAA().exec("INSERT INTO denpyou1 (SNo, Sub_No) VALUES (1, 1)"));
+}
+
+TEST(StartSequence, CloseStoresTheCurrentDepartmentAndTheNextStartSelectsIt) {
+    Opened f;
+    {
+        ScopedDM dm(f.prog.dir);
+        pel::ui::ScopedScript script;
+        LoginAs login(kDefaultPassword);
+        Tmain w(*dm);
+        w.startSequence();
+        ASSERT_TRUE(w.locateBumon(2));
+        w.PageControl1->setCurrentIndex(0);  // the tab change makes the row current
+        EXPECT_EQ(dm->state().CurBumonNo, 2);
+        w.close();
+    }
+    EXPECT_EQ(f.prog.scalar("SELECT PM12 FROM headM").toInt(), 2);
+    ScopedDM dm(f.prog.dir);
+    pel::ui::ScopedScript script;
+    LoginAs login(kDefaultPassword);
+    Tmain w(*dm);
+    w.startSequence();
+    EXPECT_EQ(w.cursorBumonCode(), 2);
+}
