@@ -179,7 +179,11 @@ bool Tmain::OpenDataFolder() {
     const QString folder = resolveDataPath(st.DataPathName, st.ProgramDir);
     try {
         forceDataFolder(folder);
+        // The data module binds the resolved folder; the menu keeps the path as stored (it is
+        // shown in the captions and written back to the settings).
+        const QString stored = st.DataPathName;
         dm_.DataPath();
+        st.DataPathName = stored;
     } catch (const db::DbError& e) {
         ui::Prompt::error(e.message(), this);
         ui::Prompt::show(kOpenFailed, this);
@@ -380,9 +384,11 @@ bool Tmain::fallbackBumonChk(int code, bool Bchk) {
     SharedState& st = dm_.state();
     db::Database& aaa = dm_.AAA();
     st.BumonCount = static_cast<int>(aaa.rowCount(QStringLiteral("BUMON")));
-    const auto rows = aaa.rows(
+    auto rows = aaa.rows(
         QStringLiteral("SELECT code, Bumonmei, F1, F4 FROM BUMON WHERE code = ?"), {code});
-    if (rows.isEmpty()) return false;
+    // An empty department list reads as the empty row: department 0, a total.
+    if (rows.isEmpty()) rows.append(QVariantList{0, QString(), QVariant(), 0});
+    code = rows[0][0].toInt();
     const bool input = rows[0][2].toInt() == 1;
     if (Bchk && !input) {
         ui::Prompt::show(QStringLiteral("ここは入力部門ではないので、選択できません。"), this);

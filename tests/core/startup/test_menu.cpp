@@ -1,0 +1,202 @@
+// Commands of the main menu: department checks, the exclusive-use test, refusals, the registry of
+// later screens and what runs afterwards.
+#include "StartupFixture.h"
+
+#include "core/dm/DM.h"
+#include "core/startup/ScreenRegistry.h"
+#include "core/startup/U_DataPath.h"
+#include "core/startup/U_Lock.h"
+#include "core/startup/U_PW.h"
+#include "core/startup/U_main.h"
+#include "platform/db/Database.h"
+#include "platform/ui/ScriptedPrompt.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+using namespace pel::core;
+using namespace startup_test;
+using pel::ui::Answer;
+
+namespace {
+
+struct Menu {
+    ProgramFolder prog;
+    QString data;
+    ScopedDM dm;
+    std::unique_ptr<Tmain> w;
+    explicit Menu(const QString& password = kDefaultPassword)
+        : data(prog.dir + "/2024"), dm((makeDataFolder(prog.dir + "/2024"),
+                                        prog.exec("UPDATE headM SET PathName1 = '2024/'"), prog.dir)) {
+        pel::ui::ScopedScript script;
+        LoginAs login(password);
+        w = std::make_unique<Tmain>(*dm);
+        w->startSequence();
+    }
+};
+
+// Registers a screen for the guard's lifetime and counts its openings.
+struct FakeScreen {
+    QString name;
+    int result;
+    int opened = 0;
+    QVariantMap options;
+    std::function<void()> onOpen;
+    FakeScreen(QString n, int r = 1) : name(std::move(n)), result(r) {
+        ScreenRegistry::add(name, [this](const ScreenContext& c) {
+            ++opened;
+            options = c.options;
+            if (onOpen) onOpen();
+            return result;
+        });
+    }
+    ~FakeScreen() { ScreenRegistry::remove(name); }
+};
+
+}  // namespace
+
+TEST(MainMenu, TabsAndStartingTab) {
+    Menu m;
+    ASSERT_EQ(m.w->PageControl1->count(), 3);
+    EXPECT_EQ(m.w->PageControl1->tabText(0), QStringLiteral("初期設定メニュー"));
+    EXPECT_EQ(m.w->PageControl1->tabText(1), QStringLiteral("メインメニュー"));
+    EXPECT_EQ(m.w->PageControl1->tabText(2), QStringLiteral("補助作業メニュー"));
+    EXPECT_EQ(m.w->PageControl1->currentIndex(), 1);
+    EXPECT_EQ(m.w->cursorBumonCode(), 0);
+}
+
+TEST(MainMenu, ScreensNotRegisteredAnswerWithANotice) {
+    Menu m;
+    pel::ui::ScopedScript script;
+    m.w->runCommand("BtnKamoku");
+    EXPECT_EQ(script->texts(), QStringList{ScreenRegistry::notice("Tkamoku")});
+}
+
+TEST(MainMenu, ExclusiveCommandsRefuseWhileAnotherUserHoldsTheSettings) {
+    Menu m;
+    FakeScreen thead("Thead");
+    pel::db::Database other;
+    other.open(m.data);
+    {
+        ASSERT_TRUE(other.acquireShared("head"));  // another computer has the settings open
+        pel::ui::ScopedScript script;
+        for (const char* id : {"BtnKaikeiKisyu", "BtnYosan", "BtnKamoku", "BtnAnbun"}) m.w->runCommand(id);
+        EXPECT_EQ(script->texts(),
+                  QStringList(4, QStringLiteral("他のユーザーが編集中なので実行できません。")));
+        EXPECT_EQ(thead.opened, 0);
+        other.releaseShared("head");
+    }
+    pel::ui::ScopedScript script;
+    m.w->runCommand("BtnKaikeiKisyu");
+    EXPECT_EQ(thead.opened, 1);
+    EXPECT_TRUE(script->texts().isEmpty());
+}
+
+TEST(MainMenu, DepartmentRefusals) {
+    Menu m;
+    FakeScreen input3("TInput3");
+    FakeScreen kikan3C("kikan3C");
+    ASSERT_TRUE(m.w->locateBumon(0));  // the corporation total
+    {
+        pel::ui::ScopedScript script;
+        m.w->runCommand("BtnInput3");
+        EXPECT_EQ(script->texts(), QStringList{QStringLiteral("ここは入力部門ではないので、選択できません。")});
+        EXPECT_EQ(input3.opened, 0);
+    }
+    ASSERT_TRUE(m.w->locateBumon(1));  // an input department
+    {
+        pel::ui::ScopedScript script;
+        m.w->runCommand("BtnUtiwake");
+        EXPECT_EQ(script->texts(),
+                  QStringList{QStringLiteral("ここは集計部門ではありませんので内訳表は選択できません。")});
+        EXPECT_EQ(kikan3C.opened, 0);
+        m.w->runCommand("BtnInput3");
+        EXPECT_EQ(input3.opened, 1);
+        EXPECT_EQ(m.dm->state().CurBumonNo, 1);
+        EXPECT_EQ(m.dm->state().DenpyoFlg, 1);
+    }
+}
+
+TEST(MainMenu, LedgerRunsThePeriodDialogThenTheLedger) {
+    Menu m;
+    FakeScreen kikan("kikan1B", 0);
+    FakeScreen ledger("Tmotocyou");
+    ASSERT_TRUE(m.w->locateBumon(2));
+    m.w->runCommand("BtnMotocyou");
+    EXPECT_EQ(kikan.opened, 1);
+    EXPECT_EQ(ledger.opened, 0);  // cancelled
+    EXPECT_TRUE(kikan.options.value("naitoriVisible").toBool());
+    kikan.result = 1;
+    ledger.onOpen = [&] {
+        EXPECT_EQ(m.dm->state().MotocyoFlg, 1);
+        m.dm->state().SeiriMode = 2;
+        m.dm->state().CurBumonCode = "1";  // the ledger corrected a voucher of department 1
+        m.w->locateBumon(0);
+    };
+    m.w->runCommand("BtnMotocyou");
+    EXPECT_EQ(ledger.opened, 1);
+    EXPECT_EQ(m.dm->state().SeiriMode, 0);
+    EXPECT_EQ(m.dm->state().MotocyoFlg, 0);
+    EXPECT_EQ(m.w->cursorBumonCode(), 1);
+}
+
+TEST(MainMenu, DataPathCommandReopensAndAsksForDepartments) {
+    Menu m;
+    const QString other = m.prog.dir + "/2025";
+    makeDataFolder(other, {.kisyu = QDate(2025, 4, 1)});
+    pel::db::Database d;
+    d.open(other);
+    d.exec("DELETE FROM BUMON WHERE code > 0");
+    pel::ui::ScopedScript script;
+    onModal<TDataPath>([](TDataPath* dlg) {
+        dlg->EditPath->setText("2025");
+        dlg->BtnExec->click();
+    });
+    m.w->runCommand("BtnDataPath");
+    EXPECT_EQ(script->texts(), QStringList{QStringLiteral("初期設定メニューの部門登録を行ってください。")});
+    EXPECT_EQ(m.w->windowTitle(), QStringLiteral("データパス名【2025/】"));
+    EXPECT_EQ(m.dm->WWW().scalar("SELECT \"自期日\" || ' ' || \"至期日\" FROM head").toString(),
+              QStringLiteral("2025-04-01 2026-03-31"));
+}
+
+TEST(MainMenu, LockCommandLocksAndReopens) {
+    Menu m;
+    pel::ui::ScopedScript script;
+    script->answer(Answer::Yes);
+    onModal<TLockFm>([](TLockFm* dlg) {
+        dlg->DateEdit1->setDate(QDate(2025, 3, 31));
+        dlg->BtnExec->click();
+    });
+    m.w->runCommand("BtnLock");
+    EXPECT_EQ(m.dm->state().LockFlg, 1);
+    EXPECT_TRUE(m.w->commandButton("BtnLock")->isHidden());
+    EXPECT_EQ(m.w->LabelLock->text(), QStringLiteral("このデータはロックされています。\r\nロック期日：2025/03/31"));
+    EXPECT_THROW(m.dm->AAA().exec("INSERT INTO denpyou1 (SNo, Sub_No) VALUES (1, 1)"), pel::db::DbError);
+}
+
+TEST(MainMenu, ImportNeedsACurrentDepartment) {
+    Menu m;
+    FakeScreen linkD("TLinkD");
+    pel::ui::ScopedScript script;
+    m.w->runCommand("BtnLinkD");
+    EXPECT_EQ(script->texts(), (QStringList{QStringLiteral("必ずバックアップを取って行ってください。"),
+                                            QStringLiteral("部門が選択されていません。")}));
+    EXPECT_EQ(linkD.opened, 0);
+}
+
+TEST(LoginPrompt, TheDialogIsPrefilledAndItsCloseCountsAsOk) {
+    QString got;
+    onModal<TPW>([](TPW* pw) {
+        EXPECT_EQ(pw->windowTitle(), QStringLiteral("ユーザーパスワード入力"));
+        EXPECT_EQ(pw->Edit1->text(), kDefaultPassword);
+        EXPECT_EQ(pw->Edit1->echoMode(), QLineEdit::Password);
+        pw->Edit1->setText("0012");
+        pw->close();
+    });
+    got = TPW::ask(kDefaultPassword);
+    EXPECT_EQ(got, QStringLiteral("0012"));
+}
