@@ -1,6 +1,7 @@
 #include "core/startup/DataFolders.h"
 
 #include "core/dm/SharedState.h"
+#include "core/schema/DBIsamVup.h"
 #include "core/startup/DataPaths.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Prompt.h"
@@ -47,7 +48,7 @@ QString headFormat(const QString& folder) {
 void upgradeHead(const QString& folder) {
     db::Database d;
     d.open(folder);
-    d.setFormatVersion(QStringLiteral("head"), QString::fromLatin1(db::Database::CurrentFormat));
+    schema::TDBIsamVup::UpgradeTable(d, QStringLiteral("head"));
 }
 
 StampResult checkStamp(const QString& folder, const QString& edition, const QStringList& olderCodes,

@@ -54,3 +54,11 @@ void setViewPassword(db::Database& hm, qint64 number) {
 }
 
 }  // namespace pel::core
+
+namespace pel::core {
+void installProgramSettings(const QString& programFolder, const InstallValues& v) {
+    db::Database hm;
+    hm.open(programFolder);
+    installDefaultSettings(hm, v);
+}
+}  // namespace pel::core

@@ -49,3 +49,9 @@ void setUserPassword(db::Database& hm, qint64 number);
 void setViewPassword(db::Database& hm, qint64 number);
 
 }  // namespace pel::core
+
+namespace pel::core {
+// The installer's step: opens the settings database of programFolder and writes the values
+// (installDefaultSettings). Raises pel::db::DbError.
+void installProgramSettings(const QString& programFolder, const InstallValues& v);
+}  // namespace pel::core

@@ -1,6 +1,7 @@
 #include "core/startup/U_main.h"
 
 #include "core/dm/DM.h"
+#include "core/schema/DBIsamVup.h"
 #include "core/schema/MakeTable.h"
 #include "core/startup/DataLock.h"
 #include "core/startup/DataPaths.h"
@@ -123,7 +124,7 @@ void Tmain::startSequence() {
         abortStart();
         return;
     }
-    if (hm.formatVersion(QStringLiteral("headM")) == QLatin1String(db::Database::OlderFormat)) {
+    if (schema::TDBIsamVup::IsOlderFormat(hm, QStringLiteral("headM"))) {
         ui::Prompt::show(kOlderProgram, this);
         abortStart();
         return;
@@ -195,7 +196,7 @@ bool Tmain::OpenDataFolder() {
     aaa.setWriteGuard({});
 
     // Tables of the older format: upgraded only with the user's consent.
-    if (aaa.formatVersion(QStringLiteral("kamoku")) == QLatin1String(db::Database::OlderFormat)) {
+    if (schema::TDBIsamVup::IsOlderFormat(aaa, QStringLiteral("kamoku"))) {
         ui::Prompt::show(QStringLiteral("このデータはバージョンが異なるので、実行できません。終了します。"), this);
         if (!ui::Prompt::yesNo(QStringLiteral("新しいバージョンへデータ変更してもよいでしょうか。"), this,
                                ui::Icon::Warning)) {
@@ -209,8 +210,12 @@ bool Tmain::OpenDataFolder() {
             close();
             return false;
         }
-        if (ScreenRegistry::open(QStringLiteral("DBIsamVUP2"), this) == ScreenRegistry::kMissing) {
+        try {
+            schema::TDBIsamVup::DBIsamVUP2(aaa, st.WorkPath);
+        } catch (const db::DbError& e) {
+            ui::Prompt::error(e.message(), this);
             ui::Prompt::show(kOpenFailed, this);
+            dm_.state().StartAbort = true;
             close();
             return false;
         }
@@ -678,8 +683,12 @@ void Tmain::commandRemote() {
 }
 
 void Tmain::commandRateoRatena() {
-    if (ScreenRegistry::open(QStringLiteral("DBIsamVUP1"), this) == ScreenRegistry::kMissing) return;
-    ScreenRegistry::open(QStringLiteral("DBIsamVUP2"), this);
+    try {
+        schema::DBIsamVUP1(dm_.HM());
+        schema::TDBIsamVup::DBIsamVUP2(dm_.AAA(), dm_.state().WorkPath);
+    } catch (const db::DbError& e) {
+        ui::Prompt::error(e.message(), this);
+    }
 }
 
 void Tmain::commandReIndex2() {
