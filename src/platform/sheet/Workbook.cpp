@@ -1,0 +1,224 @@
+#include "platform/sheet/Workbook.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
+
+namespace pel::sheet {
+
+namespace {
+
+// Excel's limits: 1,048,576 rows, 16,384 columns, 32,767 characters in a cell.
+constexpr int kMaxRows = 1048576;
+constexpr int kMaxCols = 16384;
+constexpr int kMaxCellChars = 32767;
+
+lxw_color_t toLxw(const QColor& c) { return lxw_color_t((c.red() << 16) | (c.green() << 8) | c.blue()); }
+
+QString sanitizeSheetName(QString n) {
+    static const QString bad = QStringLiteral("[]:*?/\\");
+    for (QChar& ch : n)
+        if (bad.contains(ch)) ch = QLatin1Char('_');
+    // Excel refuses a name that starts or ends with an apostrophe.
+    while (n.startsWith(QLatin1Char('\''))) n.remove(0, 1);
+    while (n.endsWith(QLatin1Char('\''))) n.chop(1);
+    if (n.size() > 31) n = n.left(31);
+    return n;
+}
+
+}  // namespace
+
+QString CellFormat::key() const {
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9|%10|%11")
+        .arg(bold)
+        .arg(italic)
+        .arg(fontName)
+        .arg(fontSize)
+        .arg(fontColor.isValid() ? fontColor.name() : QString())
+        .arg(fill.isValid() ? fill.name() : QString())
+        .arg(numberFormat)
+        .arg(int(align))
+        .arg(wrap)
+        .arg(border)
+        .arg(0);
+}
+
+QString columnName(int col) {
+    QString s;
+    ++col;
+    while (col > 0) {
+        int r = (col - 1) % 26;
+        s.prepend(QChar('A' + r));
+        col = (col - 1) / 26;
+    }
+    return s;
+}
+
+struct Workbook::Impl {
+    QTemporaryDir tmp{QDir::tempPath() + "/pel-xlsx-XXXXXX"};
+    QString tmpFile;
+    lxw_workbook* wb = nullptr;
+    std::map<QString, lxw_format*> formats;
+    QSet<QString> names;  // lower-case sheet names in use (Excel compares them ignoring case)
+    bool saved = false;
+};
+
+Workbook::Workbook() : d_(std::make_unique<Impl>()) {
+    d_->tmpFile = d_->tmp.path() + "/book.xlsx";
+    if (d_->tmp.isValid()) d_->wb = workbook_new(QFile::encodeName(d_->tmpFile).constData());
+}
+
+Workbook::~Workbook() {
+    // A workbook that was never saved still owns libxlsxwriter's memory; closing it writes the
+    // temporary file, which the temporary folder then removes.
+    if (d_->wb && !d_->saved) workbook_close(d_->wb);
+}
+
+Worksheet& Workbook::addSheet(const QString& name) {
+    QString base = sanitizeSheetName(name.trimmed());
+    if (base.isEmpty()) base = QStringLiteral("Sheet%1").arg(sheets_.size() + 1);
+    QString n = base;
+    for (int i = 2; d_->names.contains(n.toLower()); ++i) {
+        QString suffix = QStringLiteral("(%1)").arg(i);
+        n = base.left(31 - suffix.size()) + suffix;
+    }
+    d_->names.insert(n.toLower());
+    lxw_worksheet* ws = nullptr;
+    if (d_->wb && !d_->saved) ws = workbook_add_worksheet(d_->wb, n.toUtf8().constData());
+    if (!ws && warning_.isEmpty()) warning_ = QStringLiteral("シート「%1」を追加できません。").arg(n);
+    sheets_.push_back(std::unique_ptr<Worksheet>(new Worksheet(this, ws, n)));
+    return *sheets_.back();
+}
+
+void* Workbook::formatFor(const CellFormat& f) {
+    if (!d_->wb) return nullptr;
+    const QString k = f.key();
+    if (k == CellFormat().key()) return nullptr;
+    auto it = d_->formats.find(k);
+    if (it != d_->formats.end()) return it->second;
+    lxw_format* fmt = workbook_add_format(d_->wb);
+    if (f.bold) format_set_bold(fmt);
+    if (f.italic) format_set_italic(fmt);
+    if (!f.fontName.isEmpty()) format_set_font_name(fmt, f.fontName.toUtf8().constData());
+    if (f.fontSize > 0) format_set_font_size(fmt, f.fontSize);
+    if (f.fontColor.isValid()) format_set_font_color(fmt, toLxw(f.fontColor));
+    if (f.fill.isValid()) {
+        format_set_pattern(fmt, LXW_PATTERN_SOLID);
+        format_set_bg_color(fmt, toLxw(f.fill));
+    }
+    if (!f.numberFormat.isEmpty()) format_set_num_format(fmt, f.numberFormat.toUtf8().constData());
+    switch (f.align) {
+        case CellFormat::Align::Left: format_set_align(fmt, LXW_ALIGN_LEFT); break;
+        case CellFormat::Align::Center: format_set_align(fmt, LXW_ALIGN_CENTER); break;
+        case CellFormat::Align::Right: format_set_align(fmt, LXW_ALIGN_RIGHT); break;
+        case CellFormat::Align::General: break;
+    }
+    if (f.wrap) format_set_text_wrap(fmt);
+    if (f.border) format_set_border(fmt, LXW_BORDER_THIN);
+    d_->formats.emplace(k, fmt);
+    return fmt;
+}
+
+bool Workbook::save(const QString& path, QString* error) {
+    auto fail = [&](const QString& why) {
+        if (error) *error = QStringLiteral("ファイル「%1」を保存できませんでした。\n%2").arg(path, why);
+        return false;
+    };
+    if (!d_->wb || d_->saved) return fail(QStringLiteral("ブックが作成されていません。"));
+    if (sheets_.empty()) addSheet();
+    d_->saved = true;
+    lxw_error rc = workbook_close(d_->wb);
+    d_->wb = nullptr;
+    if (rc != LXW_NO_ERROR) return fail(QString::fromUtf8(lxw_strerror(rc)));
+
+    QFile in(d_->tmpFile);
+    if (!in.open(QIODevice::ReadOnly)) return fail(in.errorString());
+    const QByteArray bytes = in.readAll();
+    in.close();
+    // Written beside the target and renamed over it, so that a failed export never leaves a
+    // half-written file in place of a good one.
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) return fail(out.errorString());
+    if (out.write(bytes) != bytes.size()) {
+        out.cancelWriting();
+        return fail(out.errorString());
+    }
+    if (!out.commit()) return fail(out.errorString());
+    QFile::remove(d_->tmpFile);
+    return true;
+}
+
+void Worksheet::note(int err, const QString& what) {
+    if (err == LXW_NO_ERROR || !book_->warning_.isEmpty()) return;
+    book_->warning_ = QStringLiteral("%1: %2").arg(what, QString::fromUtf8(lxw_strerror(lxw_error(err))));
+}
+
+static bool inSheet(int row, int col) { return row >= 0 && row < kMaxRows && col >= 0 && col < kMaxCols; }
+
+void Worksheet::writeText(int row, int col, const QString& text, const CellFormat& fmt) {
+    if (!ws_) return;
+    if (!inSheet(row, col)) {
+        note(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE, columnName(qMax(col, 0)) + QString::number(row + 1));
+        return;
+    }
+    QString t = text;
+    if (t.size() > kMaxCellChars) {
+        note(LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED, columnName(col) + QString::number(row + 1));
+        t = t.left(kMaxCellChars);
+        if (t.back().isHighSurrogate()) t.chop(1);
+    }
+    auto* f = static_cast<lxw_format*>(book_->formatFor(fmt));
+    lxw_error rc;
+    // An empty string is a blank cell to Excel; keep the format (frame) all the same.
+    if (t.isEmpty())
+        rc = f ? worksheet_write_blank(static_cast<lxw_worksheet*>(ws_), lxw_row_t(row), lxw_col_t(col), f)
+               : LXW_NO_ERROR;
+    else
+        rc = worksheet_write_string(static_cast<lxw_worksheet*>(ws_), lxw_row_t(row), lxw_col_t(col),
+                                    t.toUtf8().constData(), f);
+    note(rc, columnName(col) + QString::number(row + 1));
+}
+
+void Worksheet::writeNumber(int row, int col, double value, const CellFormat& fmt) {
+    if (!ws_) return;
+    if (!inSheet(row, col)) {
+        note(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE, columnName(qMax(col, 0)) + QString::number(row + 1));
+        return;
+    }
+    auto* f = static_cast<lxw_format*>(book_->formatFor(fmt));
+    note(worksheet_write_number(static_cast<lxw_worksheet*>(ws_), lxw_row_t(row), lxw_col_t(col), value, f),
+         columnName(col) + QString::number(row + 1));
+}
+
+void Worksheet::writeBlank(int row, int col, const CellFormat& fmt) {
+    if (!ws_ || !inSheet(row, col)) return;
+    auto* f = static_cast<lxw_format*>(book_->formatFor(fmt));
+    if (f) worksheet_write_blank(static_cast<lxw_worksheet*>(ws_), lxw_row_t(row), lxw_col_t(col), f);
+}
+
+void Worksheet::setColumnWidth(int col, double width) { setColumnWidth(col, col, width); }
+
+void Worksheet::setColumnWidth(int firstCol, int lastCol, double width) {
+    if (!ws_ || firstCol < 0 || lastCol < firstCol || lastCol >= kMaxCols) return;
+    note(worksheet_set_column(static_cast<lxw_worksheet*>(ws_), lxw_col_t(firstCol), lxw_col_t(lastCol), width,
+                              nullptr),
+         columnName(firstCol));
+}
+
+void Worksheet::setRowHeight(int row, double points) {
+    if (!ws_ || row < 0 || row >= kMaxRows) return;
+    note(worksheet_set_row(static_cast<lxw_worksheet*>(ws_), lxw_row_t(row), points, nullptr),
+         QString::number(row + 1));
+}
+
+void Worksheet::freezePanes(int row, int col) {
+    if (!ws_ || !inSheet(row, col)) return;
+    worksheet_freeze_panes(static_cast<lxw_worksheet*>(ws_), lxw_row_t(row), lxw_col_t(col));
+}
+
+}  // namespace pel::sheet
