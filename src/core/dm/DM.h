@@ -1,0 +1,166 @@
+#pragma once
+// The data module: created first at start-up and kept until the program ends. It owns the four
+// databases (program folder HM, the open fiscal year AAA, the work folder WWW, a past year BBB),
+// the report-header dataset and the shared state of the program, and it holds the routines that
+// move the current department's data between the data folder and the work folder.
+//
+// The program reaches the one data module through DM(); the start-up creates a TDM and installs
+// it. A test builds its own TDM (on a temporary program folder) and installs it with ScopedDM, so
+// tests never share state.
+#include "core/dm/DateCaptions.h"
+#include "core/dm/SharedState.h"
+
+#include <QDate>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace pel::db {
+class Database;
+class Dataset;
+}  // namespace pel::db
+
+namespace pel::core {
+
+// A department-0 journal line that the work journal could not split over the departments: neither
+// its debit nor its credit account has a ratio row with a ratio above 0. It is kept with its full
+// amounts (labelled with the department being built) and reported to the user.
+struct UnapportionedLine {
+    int SNo = 0;
+    int Sub_No = 0;
+    QDate hizuke;
+    QString Lcode;
+    QString Rcode;
+    bool operator==(const UnapportionedLine&) const = default;
+};
+
+// What a work-journal build did.
+struct WorkJournalResult {
+    int rows = 0;  // rows written to the work journal
+    std::vector<UnapportionedLine> unapportioned;
+};
+
+class TDM {
+public:
+    // DMCreate. programDir: the program folder (the current directory at start when empty). The
+    // program-folder database HM is bound to it; AAA and WWW stay unbound until DataPath.
+    explicit TDM(const QString& programDir = QString());
+    ~TDM();
+    TDM(const TDM&) = delete;
+    TDM& operator=(const TDM&) = delete;
+
+    SharedState& state() { return state_; }
+    const SharedState& state() const { return state_; }
+
+    // --- databases ------------------------------------------------------------------------------
+    pel::db::Database& HM();   // program folder: headM, Regist, PathRec
+    pel::db::Database& AAA();  // data folder of the open fiscal year
+    pel::db::Database& WWW();  // work folder "WKData" under the program folder
+    pel::db::Database& BBB();  // a past year's data folder (same-period comparison)
+    bool isDataBound() const;  // AAA and WWW are bound (DataPath ran)
+    bool isPastYearBound() const;
+
+    // Binds AAA to DataPathName and WWW to WorkPath (both set by the caller), creating the work
+    // folder when missing; SeiriMode and MikessaiFlg go back to 0.
+    void DataPath();
+    // Binds BBB to a past year's data folder, read-only; an empty folder unbinds it.
+    void bindPastYear(const QString& folder);
+    // Closes AAA, WWW and BBB (the data folder is about to change or be copied).
+    void closeData();
+
+    // The one-time conversion of apportionment ratios from per cent to per mille, run at the end
+    // of every opening of the data folder. Returns true when it converted.
+    bool anbunrituhenkou();
+
+    // --- tax constants and date captions -------------------------------------------------------
+    // Reads the year's head into SyohizeiMode, NaitoriMode, MaxGyou; shifts the simplified tax
+    // codes once per folder; fills the tax tables and the statement titles.
+    void ConstInitil();
+    // The consumption-tax factors valid on Ddate.
+    void ConstInitil2(const QDate& Ddate);
+    // One date as heading text in the style of WarekiFlg (see DateCaptions.h).
+    QString dspDate(const QDate& Adate, int Kubun) const;
+    // Sets the display formats of the date fields of DispHead (自期日, 至期日, 会計期首) from the
+    // work head's dates; P = 1 words the end date as a plain date.
+    void reki(int P);
+    // The formats reki set last, and a field of the report header shown through them.
+    const HeadDateFormats& dispHeadFormats() const { return headFormats_; }
+    QString dispHeadText(const QString& field);
+
+    // The report-header dataset (frxDBDatasetHead) over the work head; the report templates take
+    // their headings from it. Opened on first use.
+    pel::db::Dataset& DispHead();
+
+    // --- work copies and the work journal -----------------------------------------------------
+    // The current department's chart (Mkamoku, Mkamoku2, Mhojokamoku of B_ID = CurBumonCode)
+    // into the work kamoku, kamoku2, hojokamoku, result columns left empty.
+    void WkamokuCopy();
+    // Renews 補助科目名 of the work hojokamoku rows from the department's sub-accounts.
+    void WkhojoCopy();
+    // The work chart (results included) back into the department copies of CurBumonNo.
+    void CopyWdataToMdata();
+    // The chart rows of the current department into Mtukibetu and Mtukibetu2 (emptied first).
+    void WtukibetuCopy();
+
+    // The work journal of the current department (CurBumonNo, InputBumon, NewYearMode), with
+    // department-0 lines split by the ratios. An input department, the apportionment
+    // pseudo-department and the new-year run replace the work journal; for a total department
+    // (InputBumon 0) the call appends the lines of the member CurBumonNo and adds its shares to
+    // the department-0 accumulator lines. Lines that cannot be apportioned are returned and, when
+    // warnings are on, shown once through the prompt.
+    WorkJournalResult WdenpyoMake();
+    // The same from the past year's journal (BBB) into the work denpyou1B.
+    WorkJournalResult WdenpyoBMake();
+    // The work journal of a total department: exactly the rows of emptying the work journal and
+    // calling WdenpyoMake once per member in order, but reading the journal once and writing in
+    // key order. Leaves CurBumonNo / CurBumonCode on the last member, as the loop does.
+    WorkJournalResult WdenpyoMakeTotal(const std::vector<int>& members);
+    WorkJournalResult WdenpyoBMakeTotal(const std::vector<int>& members);
+
+    // Whether the work-journal builds show the warning about lines they could not apportion
+    // (on by default; a loop that reports them itself turns it off).
+    void setApportionWarnings(bool on) { warnUnapportioned_ = on; }
+    bool apportionWarnings() const { return warnUnapportioned_; }
+
+    // Public fields of the data module.
+    int heigouShow = 0;  // 1: department selection asks for no member departments
+    int JA = 0;          // 1: the department being selected is "自動按分"
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+    SharedState state_;
+    HeadDateFormats headFormats_;
+    bool warnUnapportioned_ = true;
+};
+
+// The program's data module. Throws std::logic_error when none is installed.
+TDM& DM();
+bool hasDM();
+// Installs dm as the program's data module (nullptr: none); returns the previous one.
+TDM* installDM(TDM* dm);
+
+// A data module of its own for a test (or a tool), installed for the guard's lifetime.
+class ScopedDM {
+public:
+    explicit ScopedDM(const QString& programDir);
+    ~ScopedDM();
+    ScopedDM(const ScopedDM&) = delete;
+    ScopedDM& operator=(const ScopedDM&) = delete;
+    TDM& operator*() { return *dm_; }
+    TDM* operator->() { return dm_.get(); }
+    TDM& dm() { return *dm_; }
+
+private:
+    std::unique_ptr<TDM> dm_;
+    TDM* previous_;
+};
+
+// The shared state of the installed data module: DM().state().
+inline SharedState& state() { return DM().state(); }
+
+// The Japanese message shown for lines the work journal could not apportion.
+QString unapportionedMessage(const std::vector<UnapportionedLine>& lines);
+
+}  // namespace pel::core

@@ -1,0 +1,167 @@
+#include "platform/text/Csv.h"
+
+#include "platform/text/Cp932.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace pel::text {
+
+QString csvQuote(const QString& value) {
+    QString v = value;
+    v.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + v + QLatin1Char('"');
+}
+
+QString csvLine(const QList<CsvValue>& values) {
+    QString line;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0) line += QLatin1Char(',');
+        line += values[i].quoted ? csvQuote(values[i].text) : values[i].text;
+    }
+    return line;
+}
+
+QString csvQuotedLine(const QStringList& values) {
+    QList<CsvValue> vs;
+    vs.reserve(values.size());
+    for (const QString& v : values) vs.append({v, true});
+    return csvLine(vs);
+}
+
+namespace {
+
+// The characters of s that CP932 cannot hold, each once, in order of appearance.
+QString unencodable(const QString& s) {
+    QString out;
+    for (qsizetype i = 0; i < s.size();) {
+        qsizetype n = (s[i].isHighSurrogate() && i + 1 < s.size()) ? 2 : 1;
+        QString ch = s.mid(i, n);
+        if (!isCp932Encodable(ch) && !out.contains(ch)) out += ch;
+        i += n;
+    }
+    return out;
+}
+
+}  // namespace
+
+QByteArray CsvWriter::encode(QList<CsvLossyLine>* lossy) const {
+    QByteArray out;
+    for (qsizetype i = 0; i < lines_.size(); ++i) {
+        bool bad = false;
+        out += toCp932(lines_[i], &bad);
+        out += "\r\n";
+        if (bad && lossy) lossy->append({static_cast<int>(i + 1), unencodable(lines_[i])});
+    }
+    return out;
+}
+
+bool CsvWriter::save(const QString& path, QList<CsvLossyLine>* lossy, QString* error) const {
+    // Written to a temporary file and renamed, so that a failed write leaves no half file.
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    QByteArray bytes = encode(lossy);
+    if (f.write(bytes) != bytes.size() || !f.commit()) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+QString decodeCsvBytes(const QByteArray& bytes) {
+    if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
+    if (bytes.startsWith("\xFF\xFE")) {
+        QStringDecoder d(QStringConverter::Utf16LE);
+        return d(bytes.mid(2));
+    }
+    if (bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder d(QStringConverter::Utf16BE);
+        return d(bytes.mid(2));
+    }
+    return fromCp932(bytes);
+}
+
+QList<QStringList> parseCsv(const QString& text, int maxValues) {
+    QList<QStringList> records;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        QStringList values;
+        // One record: values up to an unquoted line end or the end of the text.
+        for (;;) {
+            QString value;
+            if (i < n && text[i] == QLatin1Char('"')) {
+                ++i;
+                for (;;) {
+                    if (i >= n) break;  // unterminated quote: the value runs to the end
+                    QChar c = text[i];
+                    if (c == QLatin1Char('"')) {
+                        if (i + 1 < n && text[i + 1] == QLatin1Char('"')) {
+                            value += QLatin1Char('"');
+                            i += 2;
+                            continue;
+                        }
+                        ++i;
+                        break;
+                    }
+                    value += c;
+                    ++i;
+                }
+                // Anything between the closing quote and the next comma belongs to the value.
+                while (i < n && text[i] != QLatin1Char(',') && text[i] != QLatin1Char('\r') &&
+                       text[i] != QLatin1Char('\n')) {
+                    value += text[i];
+                    ++i;
+                }
+            } else {
+                while (i < n && text[i] != QLatin1Char(',') && text[i] != QLatin1Char('\r') &&
+                       text[i] != QLatin1Char('\n')) {
+                    value += text[i];
+                    ++i;
+                }
+            }
+            if (values.size() < maxValues) values.append(value);
+            if (i < n && text[i] == QLatin1Char(',')) {
+                ++i;
+                continue;
+            }
+            break;
+        }
+        // The line end.
+        if (i < n && text[i] == QLatin1Char('\r')) {
+            ++i;
+            if (i < n && text[i] == QLatin1Char('\n')) ++i;
+        } else if (i < n && text[i] == QLatin1Char('\n')) {
+            ++i;
+        }
+        records.append(values);
+    }
+    return records;
+}
+
+bool readCsvFile(const QString& path, QList<QStringList>& records, QString* error, int maxValues) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    records = parseCsv(decodeCsvBytes(bytes), maxValues);
+    return true;
+}
+
+QString removeCsvCommas(const QString& value) {
+    QString v = value;
+    v.remove(QLatin1Char(','));
+    return v;
+}
+
+}  // namespace pel::text

@@ -1,0 +1,74 @@
+#pragma once
+// The CSV files that the table routines exchange with spreadsheets and with other installations.
+//
+// Written files: system code page (CP932) without byte-order mark, lines ended by CR LF, numbers
+// bare and every other value in double quotes. A double quote inside a value is doubled, so that
+// what is written reads back the same.
+//
+// Read files: CP932 unless the file begins with a byte-order mark of UTF-8 or UTF-16 (little or
+// big endian). A value that begins with a double quote runs to its closing quote and may hold
+// commas and line breaks; a doubled quote inside it stands for one quote.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace pel::text {
+
+// One value of a written line: bare (numbers) or quoted (text, dates, flags, everything else).
+struct CsvValue {
+    QString text;
+    bool quoted = true;
+};
+
+// "value" with inner quotes doubled.
+QString csvQuote(const QString& value);
+
+// One line without its line end.
+QString csvLine(const QList<CsvValue>& values);
+// A line of quoted values (the header of display labels).
+QString csvQuotedLine(const QStringList& values);
+
+// A line that CP932 cannot hold as it is: its 1-based line number in the file and the characters
+// that would not read back the same.
+struct CsvLossyLine {
+    int line = 0;
+    QString characters;
+};
+
+// Builds a file in memory, line by line, and encodes it to CP932 with CR LF line ends.
+class CsvWriter {
+public:
+    void addLine(const QString& line) { lines_.append(line); }
+    void addValues(const QList<CsvValue>& values) { lines_.append(csvLine(values)); }
+    int lineCount() const { return static_cast<int>(lines_.size()); }
+
+    // The file's bytes; *lossy (when given) receives every line holding characters that CP932
+    // cannot hold (they are written as "?", never silently dropped from the report).
+    QByteArray encode(QList<CsvLossyLine>* lossy = nullptr) const;
+
+    // Writes the file (created or overwritten). Returns false with *error set when the file
+    // cannot be written whole.
+    bool save(const QString& path, QList<CsvLossyLine>* lossy = nullptr,
+              QString* error = nullptr) const;
+
+private:
+    QStringList lines_;
+};
+
+// The text of a file's bytes: UTF-8 or UTF-16 when a byte-order mark says so, CP932 otherwise.
+QString decodeCsvBytes(const QByteArray& bytes);
+
+// Splits text into records of values. Line ends are CR LF, LF or CR outside quotes; a blank line
+// is a record of one empty value; a final line end adds no record. A record keeps at most
+// maxValues values (the rest of the line is dropped).
+QList<QStringList> parseCsv(const QString& text, int maxValues = 1001);
+
+// Reads and parses a file. Returns false with *error set when the file cannot be read.
+bool readCsvFile(const QString& path, QList<QStringList>& records, QString* error = nullptr,
+                 int maxValues = 1001);
+
+// The value with every comma removed (thousands separators in numbers typed in spreadsheets).
+QString removeCsvCommas(const QString& value);
+
+}  // namespace pel::text

@@ -1,0 +1,143 @@
+#include "platform/text/Cp932.h"
+#include "platform/text/Csv.h"
+
+#include "common/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QStringEncoder>
+
+using namespace pel::text;
+
+namespace {
+
+QByteArray utf8(const char* s) { return QByteArray(s); }
+
+}  // namespace
+
+// Every awkward value survives write, CP932 encoding, decoding and parsing unchanged.
+TEST(Csv, RoundTripKeepsEveryValue) {
+    const QList<QList<CsvValue>> rows = {
+        {{"1", false}, {QStringLiteral("学校法人　山田学園"), true}, {"2024/04/01", true}},
+        {{"-1234.5", false}, {QStringLiteral("彼は\"こんにちは\"と言った"), true}, {"", true}},
+        {{"", false}, {QStringLiteral("1,234,567円"), true}, {"\"", true}},
+        {{"0", false}, {QStringLiteral("一行目\r\n二行目\n三行目"), true}, {",,", true}},
+        {{"7", false}, {QStringLiteral("  前後の空白  "), true}, {QStringLiteral("①～￢"), true}},
+    };
+    CsvWriter w;
+    w.addLine(csvQuotedLine({QStringLiteral("番号"), QStringLiteral("名称"), QStringLiteral("日付")}));
+    for (const auto& r : rows) w.addValues(r);
+    QList<CsvLossyLine> lossy;
+    QByteArray bytes = w.encode(&lossy);
+    EXPECT_TRUE(lossy.isEmpty());
+
+    QList<QStringList> back = parseCsv(decodeCsvBytes(bytes));
+    ASSERT_EQ(back.size(), rows.size() + 1);
+    EXPECT_EQ(back[0], QStringList({QStringLiteral("番号"), QStringLiteral("名称"),
+                                    QStringLiteral("日付")}));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        ASSERT_EQ(back[i + 1].size(), rows[i].size()) << i;
+        for (qsizetype j = 0; j < rows[i].size(); ++j)
+            EXPECT_EQ(back[i + 1][j], rows[i][j].text) << i << "," << j;
+    }
+}
+
+TEST(Csv, WrittenBytesAreCp932WithCrLfNoBomQuotesDoubled) {
+    CsvWriter w;
+    w.addLine(csvQuotedLine({QStringLiteral("科目名"), "SNo"}));
+    w.addValues({{QStringLiteral("現金"), true}, {"12", false}});
+    w.addValues({{"a\"b", true}, {"", false}});
+    QByteArray bytes = w.encode();
+    QByteArray expected = "\"" + toCp932(QStringLiteral("科目名")) + "\",\"SNo\"\r\n\"" +
+                          toCp932(QStringLiteral("現金")) + "\",12\r\n\"a\"\"b\",\r\n";
+    EXPECT_EQ(bytes, expected);
+    EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
+}
+
+TEST(Csv, CharactersCp932CannotHoldAreReportedWithTheirLine) {
+    CsvWriter w;
+    w.addLine("\"h\"");
+    w.addValues({{QStringLiteral("ok"), true}});
+    w.addValues({{QStringLiteral("Café 𠮷野家 é"), true}});
+    QList<CsvLossyLine> lossy;
+    w.encode(&lossy);
+    ASSERT_EQ(lossy.size(), 1);
+    EXPECT_EQ(lossy[0].line, 3);
+    EXPECT_EQ(lossy[0].characters, QStringLiteral("é𠮷"));
+}
+
+// A file written elsewhere in UTF-8 or UTF-16 with a byte-order mark reads like our own CP932 file.
+TEST(Csv, ByteOrderMarksSelectTheEncoding) {
+    const QString text = QStringLiteral("\"名称\",\"金額\"\r\n\"学校法人「あ」, 本部\",\"1,500\"\r\n");
+    const QList<QStringList> expected = {
+        {QStringLiteral("名称"), QStringLiteral("金額")},
+        {QStringLiteral("学校法人「あ」, 本部"), QStringLiteral("1,500")}};
+
+    QStringEncoder le(QStringConverter::Utf16LE), be(QStringConverter::Utf16BE);
+    const QList<QPair<const char*, QByteArray>> files = {
+        {"cp932", toCp932(text)},
+        {"utf8-bom", utf8("\xEF\xBB\xBF") + text.toUtf8()},
+        {"utf16le-bom", QByteArray("\xFF\xFE", 2) + QByteArray(le(text))},
+        {"utf16be-bom", QByteArray("\xFE\xFF", 2) + QByteArray(be(text))},
+    };
+    peltest::TempDir tmp;
+    for (const auto& [name, bytes] : files) {
+        QString path = tmp.sub(QString::fromLatin1(name) + ".csv");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        QList<QStringList> got;
+        ASSERT_TRUE(readCsvFile(path, got)) << name;
+        EXPECT_EQ(got, expected) << name;
+    }
+}
+
+TEST(Csv, ParserCases) {
+    struct Case {
+        const char* name;
+        QString text;
+        QList<QStringList> records;
+    };
+    const QList<Case> cases = {
+        {"final line end adds nothing", "a,b\r\n", {{"a", "b"}}},
+        {"no final line end", "a,b", {{"a", "b"}}},
+        {"blank line inside", "h\r\n\r\n1\r\n", {{"h"}, {""}, {"1"}}},
+        {"LF and CR line ends", "a\nb\rc", {{"a"}, {"b"}, {"c"}}},
+        {"blank LF lines", "a\n\nb\n", {{"a"}, {""}, {"b"}}},
+        {"empty values", ",,", {{"", "", ""}}},
+        {"bare quote inside unquoted value", "ab\"c,d", {{"ab\"c", "d"}}},
+        {"text after closing quote", "\"ab\"c,d", {{"abc", "d"}}},
+        {"unterminated quote runs to end", "\"a,b\r\nc", {{"a,b\r\nc"}}},
+        {"quoted empty", "\"\",1", {{"", "1"}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parseCsv(c.text), c.records) << c.name;
+}
+
+TEST(Csv, ValuesBeyondTheLimitAreDropped) {
+    QStringList many;
+    for (int i = 0; i < 1005; ++i) many << QString::number(i);
+    QList<QStringList> got = parseCsv(many.join(','));
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got[0].size(), 1001);
+    EXPECT_EQ(got[0].last(), "1000");
+}
+
+TEST(Csv, CommaRemovalForNumbers) {
+    EXPECT_EQ(removeCsvCommas("1,234,567"), "1234567");
+    EXPECT_EQ(removeCsvCommas("-12"), "-12");
+}
+
+TEST(Csv, SaveFailsWhenTheFolderIsMissing) {
+    peltest::TempDir tmp;
+    QFile blocker(tmp.sub("file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    CsvWriter w;
+    w.addLine("x");
+    QString err;
+    EXPECT_FALSE(w.save(tmp.sub("file") + "/out.csv", nullptr, &err));
+    EXPECT_FALSE(err.isEmpty());
+    EXPECT_TRUE(w.save(tmp.sub("ok.csv"), nullptr, &err));
+}
