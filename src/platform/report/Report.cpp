@@ -118,7 +118,7 @@ private:
     using BandList = std::vector<std::unique_ptr<Band>>;
 
     void runPage(Page* p);
-    void runBands(const BandList& bands, bool topLevel);
+    void runBands(const BandList& bands);
     void runDetail(Band* d);
     void newPage();
     void finishPage(bool last);
@@ -151,6 +151,7 @@ private:
     Page* page_ = nullptr;
     Band* pageHeader_ = nullptr;
     Band* pageFooter_ = nullptr;
+    Band* title_ = nullptr;
     int cur_ = -1;          // index of the page being filled
     int firstOfPage_ = 0;   // index of the first prepared page of the template page
     double y_ = 0, bodyBottom_ = 0, freshY_ = 0;
@@ -273,8 +274,9 @@ void Engine::applyParams(const QString& dataSet) {
 
 void Engine::runPage(Page* p) {
     page_ = p;
-    pageHeader_ = pageFooter_ = nullptr;
+    pageHeader_ = pageFooter_ = title_ = nullptr;
     for (const auto& b : p->bands) {
+        if (b->kind == BandKind::ReportTitle && !title_) title_ = b.get();
         if (b->kind == BandKind::PageHeader && !pageHeader_) pageHeader_ = b.get();
         if (b->kind == BandKind::PageFooter && !pageFooter_) pageFooter_ = b.get();
     }
@@ -289,7 +291,7 @@ void Engine::runPage(Page* p) {
     activeHeadings_.clear();
     firstOfPage_ = doc_.pageCount();
     newPage();
-    runBands(p->bands, true);
+    runBands(p->bands);
     finishPage(true);
 }
 
@@ -320,6 +322,8 @@ void Engine::newPage() {
     for (Agg& a : aggs_)
         if (a.owner->kind == BandKind::PageFooter) a.sum = a.min = a.max = 0, a.count = 0;
     const bool firstPage = cur_ == firstOfPage_;
+    // The report title stands above the page header of the first page.
+    if (firstPage && title_) printBand(title_);
     if (pageHeader_ && (pageHeader_->printOnFirstPage || !firstPage)) printBand(pageHeader_, !firstPage);
     const double savedX = xOff_;
     xOff_ = 0;
@@ -364,8 +368,7 @@ void Engine::finishPage(bool last) {
     bodyBottom_ = savedBottom;
 }
 
-void Engine::runBands(const BandList& bands, bool topLevel) {
-    Band* title = nullptr;
+void Engine::runBands(const BandList& bands) {
     Band* header = nullptr;
     Band* master = nullptr;
     Band* footer = nullptr;
@@ -374,7 +377,6 @@ void Engine::runBands(const BandList& bands, bool topLevel) {
     for (const auto& bp : bands) {
         Band* b = bp.get();
         switch (b->kind) {
-            case BandKind::ReportTitle: if (!title) title = b; break;
             case BandKind::Header: if (!header) header = b; break;
             case BandKind::GroupHeader: groups.push_back(b); break;
             case BandKind::MasterData: if (!master) master = b; break;
@@ -405,7 +407,6 @@ void Engine::runBands(const BandList& bands, bool topLevel) {
     std::vector<std::shared_ptr<Node>> conds;
     for (Band* g : groups) conds.push_back(parseExpression(g->condition));
 
-    if (title && topLevel) printBand(title);
     for (const auto& bp : bands) resetAggregates(bp.get());
 
     if (master) {
@@ -736,7 +737,7 @@ void Engine::placeBand(Band* b, bool repeated) {
             y_ = top + s->y;
             xOff_ = savedX + (x0 - page_->leftMargin - savedX) + s->x;
             ++subDepth_;
-            runBands(s->bands, false);
+            runBands(s->bands);
             --subDepth_;
             xOff_ = savedX;
             if (cur_ > endPage || (cur_ == endPage && y_ > endY)) {
