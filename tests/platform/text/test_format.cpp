@@ -67,6 +67,9 @@ TEST(FormatFloat, ExactIntegersAndScaledMoney) {
     EXPECT_EQ(FormatFloat(QStringLiteral("#,0;△#,0"), qint64(-1234567890123)),
               QStringLiteral("△1,234,567,890,123"));
     EXPECT_EQ(FormatFloat(QStringLiteral("#,0;△#,0;#,0"), 0), QStringLiteral("0"));
+    EXPECT_EQ(FormatFloat(QStringLiteral("#,0;△#,0"), -5L), QStringLiteral("△5"));
+    EXPECT_EQ(FormatFloat(QStringLiteral("#,0"), 4000000000U), QStringLiteral("4,000,000,000"));
+    EXPECT_EQ(FormatThousands(-2500), QStringLiteral("-2,500"));
     // Ten-thousandths of a yen.
     EXPECT_EQ(FormatFloatScaled(QStringLiteral("#,0.####"), 123456789, 4), QStringLiteral("12,345.6789"));
     EXPECT_EQ(FormatFloatScaled(QStringLiteral("#,0"), -5000, 4), QStringLiteral("-1"));
