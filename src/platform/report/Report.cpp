@@ -821,7 +821,14 @@ bool Report::prepare(Document& doc, bool append, QString* error) {
     Engine e(*this, doc);
     engine_ = &e;
     const size_t before = doc.pages.size();
-    bool ok = e.run(error);
+    bool ok = false;
+    try {
+        ok = e.run(error);
+    } catch (const std::exception& ex) {
+        // A data source that fails (a query the database refuses) stops the print with its
+        // message; nothing half-prepared is kept.
+        if (error) *error = QString::fromUtf8(ex.what());
+    }
     engine_ = nullptr;
     if (!ok) doc.pages.resize(before);
     return ok;
