@@ -20,9 +20,11 @@
 //    the end. Letters are recognised in either case. Names are the Japanese ones (月 names
 //    "4月", weekdays "月"/"月曜日", 午前/午後).
 //
-// Numbers come as double, as int64 (exact), or as int64 units of 10^-scale (exact money values
-// kept in ten-thousandths). Doubles are taken at 15 significant digits, so that binary noise
-// (2.675 stored as 2.67499…) does not change a rounding.
+// Exponent forms ("0.00E+00") are not supported: "E" is copied like any other character.
+//
+// Numbers come as double, as int64 (exact), or as int64 units of 10^-scale (exact money values:
+// a db::Currency prints with FormatFloatScaled(pattern, c.raw(), 4)). Doubles are taken at 15
+// significant digits, so that binary noise (2.675 stored as 2.67499…) does not change a rounding.
 #include <QDate>
 #include <QDateTime>
 #include <QString>
