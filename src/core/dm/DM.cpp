@@ -339,37 +339,56 @@ QString TDM::dspDate(const QDate& Adate, int Kubun) const
     return pel::core::dspDate(Adate, Kubun, state_.WarekiFlg);
 }
 
+namespace {
+
+// Gives the date fields of the report header the formats reki chose.
+void applyHeadFormats(Dataset& ds, const HeadDateFormats& f)
+{
+    if (!ds.isActive()) return;
+    if (auto* x = ds.findField(QStringLiteral("会計期首"))) x->setDisplayFormat(f.kaikeiKisyu);
+    if (auto* x = ds.findField(QStringLiteral("自期日"))) x->setDisplayFormat(f.jiKijitsu);
+    if (auto* x = ds.findField(QStringLiteral("至期日"))) x->setDisplayFormat(f.shiKijitsu);
+}
+
+}  // namespace
+
 Dataset& TDM::DispHead()
 {
     if (!d_->dispHead) {
         d_->dispHead = std::make_unique<Dataset>(WWW());
         d_->dispHead->setTableName(QStringLiteral("head"));
+        // Whoever opens it (a report) sees the formats of the last reki.
+        QObject::connect(d_->dispHead.get(), &Dataset::afterOpen, d_->dispHead.get(),
+                         [this] { applyHeadFormats(*d_->dispHead, headFormats_); });
     }
     return *d_->dispHead;
 }
 
 void TDM::reki(int P)
 {
-    Dataset& ds = DispHead();
-    if (!ds.isActive()) ds.open();
-    ds.first();
-    const QDate ji = ds.isEmpty() ? QDate() : ds.field(QStringLiteral("自期日")).asDate();
-    const QDate shi = ds.isEmpty() ? QDate() : ds.field(QStringLiteral("至期日")).asDate();
+    const auto rows = WWW().rows(QStringLiteral("SELECT \"自期日\", \"至期日\" FROM head LIMIT 1"));
+    QDate ji, shi;
+    if (!rows.isEmpty()) {
+        ji = QDate::fromString(rows.first().value(0).toString(), Qt::ISODate);
+        shi = QDate::fromString(rows.first().value(1).toString(), Qt::ISODate);
+    }
     headFormats_ = rekiFormats(ji, shi, state_.WarekiFlg, P);
-    if (auto* f = ds.findField(QStringLiteral("会計期首"))) f->setDisplayFormat(headFormats_.kaikeiKisyu);
-    if (auto* f = ds.findField(QStringLiteral("自期日"))) f->setDisplayFormat(headFormats_.jiKijitsu);
-    if (auto* f = ds.findField(QStringLiteral("至期日"))) f->setDisplayFormat(headFormats_.shiKijitsu);
+    if (d_->dispHead) applyHeadFormats(*d_->dispHead, headFormats_);
 }
 
 QString TDM::dispHeadText(const QString& field)
 {
-    Dataset& ds = DispHead();
-    if (!ds.isActive()) ds.open();
-    if (ds.isEmpty()) return {};
-    const pel::db::Field& f = ds.field(field);
-    if (f.type() == pel::db::FieldType::Date && !f.displayFormat().isEmpty())
-        return formatHeadDate(f.asDate(), f.displayFormat());
-    return f.asString();
+    const auto rows = WWW().rows(
+        QStringLiteral("SELECT %1 FROM head LIMIT 1").arg(Database::quoteIdent(field)));
+    if (rows.isEmpty()) return {};
+    const QVariant v = rows.first().value(0);
+    const QString* pattern = nullptr;
+    if (field == QStringLiteral("会計期首")) pattern = &headFormats_.kaikeiKisyu;
+    if (field == QStringLiteral("自期日")) pattern = &headFormats_.jiKijitsu;
+    if (field == QStringLiteral("至期日")) pattern = &headFormats_.shiKijitsu;
+    if (pattern && !pattern->isEmpty())
+        return formatHeadDate(QDate::fromString(v.toString(), Qt::ISODate), *pattern);
+    return v.isNull() ? QString() : v.toString();
 }
 
 // ---- work copies --------------------------------------------------------------------------------

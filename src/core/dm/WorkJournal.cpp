@@ -115,23 +115,29 @@ struct Layout {
     QStringList targetNames;
 };
 
-int indexOf(const QList<pel::db::FieldDef>& fields, const char* name)
+int indexOf(const QStringList& names, const char* name)
 {
-    for (int i = 0; i < fields.size(); ++i)
-        if (fields[i].name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return i;
+    for (int i = 0; i < names.size(); ++i)
+        if (names[i].compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return i;
     return -1;
+}
+
+// The columns of a table in order, from the statement itself (works on read-only connections).
+QStringList columnNames(Database& db, const QString& table)
+{
+    if (!db.tableExists(table))
+        throw DbError(QStringLiteral("テーブル %1 がありません。").arg(table), DbError::Kind::NoSuchTable);
+    Stmt st(db.handle(), QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(Database::quoteIdent(table)));
+    QStringList names;
+    for (int i = 0; i < sqlite3_column_count(st.get()); ++i)
+        names << QString::fromUtf8(sqlite3_column_name(st.get(), i));
+    return names;
 }
 
 Layout layoutOf(const WorkJournalSource& src)
 {
-    const auto sf = src.journal->fields(src.journalTable);
-    const auto tf = src.work->fields(src.workTable);
-    if (sf.isEmpty())
-        throw DbError(QStringLiteral("テーブル %1 がありません。").arg(src.journalTable),
-                      DbError::Kind::NoSuchTable);
-    if (tf.isEmpty())
-        throw DbError(QStringLiteral("テーブル %1 がありません。").arg(src.workTable),
-                      DbError::Kind::NoSuchTable);
+    const QStringList sf = columnNames(*src.journal, src.journalTable);
+    const QStringList tf = columnNames(*src.work, src.workTable);
     Layout l;
     l.sourceCount = int(sf.size());
     l.targetCount = int(tf.size());
@@ -154,7 +160,7 @@ Layout layoutOf(const WorkJournalSource& src)
         if (v < 0)
             throw DbError(QStringLiteral("仕訳テーブルの項目が不足しています。"),
                           DbError::Kind::NoSuchField);
-    for (const auto& f : tf) l.targetNames << f.name;
+    l.targetNames = tf;
     return l;
 }
 

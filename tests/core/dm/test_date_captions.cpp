@@ -104,7 +104,7 @@ TEST(DateCaptions, RekiSetsTheFormatsOfTheReportHeader)
     EXPECT_EQ(dm->dispHeadText("自期日"), QStringLiteral("(自)2024年 4月 1日"));
     EXPECT_EQ(dm->dispHeadText("至期日"), QStringLiteral("(至)2025年 3月31日"));
     EXPECT_EQ(dm->dispHeadText("会計期首"), QStringLiteral("2024 年度"));
-    EXPECT_EQ(dm->DispHead().field("至期日").displayFormat(), dm->dispHeadFormats().shiKijitsu);
+    EXPECT_EQ(dm->dispHeadFormats().shiKijitsu, QStringLiteral("\"(至)\"yyyy\"年\" m\"月\"d\"日\""));
 
     dm->reki(1);
     EXPECT_EQ(dm->dispHeadText("至期日"), QStringLiteral("2025年3月31日"));
