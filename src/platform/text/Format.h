@@ -30,6 +30,7 @@
 #include <QString>
 
 #include <initializer_list>
+#include <type_traits>
 
 namespace pel::text {
 
@@ -41,7 +42,10 @@ QString LongDateFormat();   // "yyyy'年'm'月'd'日'"
 
 QString FormatFloat(const QString& pattern, double value);
 QString FormatFloat(const QString& pattern, qint64 value);
-inline QString FormatFloat(const QString& pattern, int value) {
+// Any other integer type (int, long, unsigned) goes through the exact int64 form.
+template <typename T>
+    requires(std::is_integral_v<T> && !std::is_same_v<T, qint64> && !std::is_same_v<T, bool>)
+QString FormatFloat(const QString& pattern, T value) {
     return FormatFloat(pattern, static_cast<qint64>(value));
 }
 // value = units × 10^-scale (scale 0 … 18), formatted exactly.
@@ -86,6 +90,11 @@ QString Format(const QString& fmt, std::initializer_list<FormatArg> args);
 // Thousands separators and `decimals` places: Format("%.<decimals>n").
 QString FormatThousands(double value, int decimals = 0);
 QString FormatThousands(qint64 value);
+template <typename T>
+    requires(std::is_integral_v<T> && !std::is_same_v<T, qint64> && !std::is_same_v<T, bool>)
+QString FormatThousands(T value) {
+    return FormatThousands(static_cast<qint64>(value));
+}
 
 QString FormatDateTime(const QString& pattern, const QDateTime& value);
 QString FormatDateTime(const QString& pattern, const QDate& value);
