@@ -97,6 +97,7 @@ void Document::resolvePageNumbers() {
             QString s;
             for (const TextPart& part : it.deferred->parts)
                 s += part.expr ? valueText(evaluate(part.expr.get(), ctx), it.format, it.hideZeros) : part.literal;
+            s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
             it.text = s;
         }
     }

@@ -607,6 +607,11 @@ Item Engine::makeText(Object* o, Band* b) {
             lastText_.insert(o, text);
         }
     }
+    // Captions join their lines with CR LF; one line break each.
+    if (text.contains(QLatin1Char('\r'))) {
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    }
     it.text = text;
     return it;
 }
