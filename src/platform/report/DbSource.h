@@ -30,6 +30,7 @@ public:
     int rowCount() const override { return rows_.rowCount(); }
     QVariant value(const QString& field) const override { return rows_.value(field); }
     bool hasField(const QString& field) const override { return rows_.hasField(field); }
+    QStringList fieldNames() const override { return rows_.fieldNames(); }
     void setParameter(const QString& name, const QVariant& value) override;
 
 private:
@@ -53,6 +54,7 @@ public:
     int rowCount() const override { return ds_.isActive() ? ds_.recordCount() : 0; }
     QVariant value(const QString& field) const override;
     bool hasField(const QString& field) const override;
+    QStringList fieldNames() const override { return ds_.fieldNames(); }
     // A dataset in query mode re-runs its SQL with the master's values as named parameters.
     void setParameter(const QString& name, const QVariant& value) override;
 
