@@ -234,7 +234,9 @@ void TDM::DataPath()
     if (state_.WorkPath.isEmpty()) state_.WorkPath = state_.ProgramDir + QStringLiteral("/WKData/");
     state_.WorkPath = folderPath(state_.ProgramDir, state_.WorkPath);
     d_->AAA.open(state_.DataPathName);
+    // Opened at once (creating the work folder when missing), so that datasets over it open too.
     d_->wwwFolder = state_.WorkPath;
+    WWW();
     state_.SeiriMode = 0;
     state_.MikessaiFlg = 0;
 }

@@ -61,8 +61,9 @@ public:
     bool isDataBound() const;  // AAA and WWW are bound (DataPath ran)
     bool isPastYearBound() const;
 
-    // Binds AAA to DataPathName and WWW to WorkPath (both set by the caller), creating the work
-    // folder when missing; SeiriMode and MikessaiFlg go back to 0.
+    // Binds AAA to DataPathName and WWW to WorkPath (set by the caller; WorkPath defaults to
+    // ProgramDir + "/WKData/"), creating the folders when missing. A relative path is taken from
+    // the program folder. SeiriMode and MikessaiFlg go back to 0; the shared datasets are closed.
     void DataPath();
     // Binds BBB to a past year's data folder, read-only; an empty folder unbinds it.
     void bindPastYear(const QString& folder);
