@@ -311,3 +311,101 @@ TEST(ReportEngine, PictureFromAFileAndRendering) {
         }
     EXPECT_TRUE(red);
 }
+
+TEST(ReportEngine, FootersReadTheGroupsLastRow) {
+    Ledger l(3, 2);
+    l.report.setText("Memo30", "[frxDBDataset1.\"Bumonmei\"] [frxDBDataset1.\"code\"] 合計");
+    QString seenInHook;
+    l.report.onBeforePrint("GroupFooter1", [&] { seenInHook += l.report.value("frxDBDataset1", "code").toString() + ";"; });
+    Document doc;
+    ASSERT_TRUE(l.report.prepare(doc));
+    ASSERT_EQ(doc.pageCount(), 2);
+    EXPECT_EQ(itemsWith(doc, 0, "11110 0003 合計").size(), 1u) << doc.pageText(0).toStdString();
+    EXPECT_EQ(itemsWith(doc, 1, "22220 0005 合計").size(), 1u);
+    EXPECT_EQ(seenInHook, "0003;0005;");
+}
+
+TEST(ReportEngine, MemosGrowWithTheirTextAndBandsFollow) {
+    Report r;
+    const char* json = R"({"pages":[{"margins":[10,10,10,10],"bands":[
+      {"kind":"masterData","name":"MasterData1","height":5,"dataset":"ds","stretch":true,"objects":[
+        {"name":"note","x":0,"width":30,"height":5,"field":"note","stretch":"actual"},
+        {"name":"side","x":30,"width":20,"height":5,"text":"右","stretch":"maxHeight","frame":"all"}]}]}]})";
+    ASSERT_TRUE(r.loadJson(json));
+    auto ds = std::make_shared<MemoryTable>(QStringList{"note"});
+    ds->addRow({QStringLiteral("短い")});
+    ds->addRow({QStringLiteral("学校法人の会計基準に従って作成した計算書類の注記事項を長く書いた文章")});
+    ds->addRow({QStringLiteral("次")});
+    r.setDataSource("ds", ds);
+    Document doc;
+    ASSERT_TRUE(r.prepare(doc));
+    auto shortRow = itemsWith(doc, 0, "短い"), longRow = itemsWith(doc, 0, "学校法人"), next = itemsWith(doc, 0, "次");
+    ASSERT_EQ(longRow.size(), 1u);
+    EXPECT_NEAR(shortRow[0]->rect.height(), 5, 0.01);
+    EXPECT_GT(longRow[0]->rect.height(), 10) << "the long note wraps onto several lines";
+    EXPECT_NEAR(next[0]->rect.top(), longRow[0]->rect.bottom(), 0.01) << "the next row starts below the grown one";
+    // The side memo stretches to the grown band's height.
+    std::vector<const Item*> sides = itemsWith(doc, 0, "右");
+    ASSERT_EQ(sides.size(), 3u);
+    EXPECT_NEAR(sides[1]->rect.height(), longRow[0]->rect.height(), 0.01);
+}
+
+TEST(ReportEngine, TemplatesLoadByName) {
+    Report::setTemplateFolder(QStringLiteral(PEL_FIXTURES_DIR "/reports"));
+    Report r;
+    QString err;
+    EXPECT_TRUE(r.loadNamed("labels", &err)) << err.toStdString();
+    EXPECT_EQ(r.name(), "labels");
+    EXPECT_NE(r.object("memoName"), nullptr);
+    EXPECT_FALSE(r.loadNamed("no_such_report", &err));
+    EXPECT_TRUE(err.contains("no_such_report.json"));
+    Report::setTemplateFolder({});
+}
+
+TEST(ReportEngine, BandOptionsOfThePrints) {
+    Report r;
+    const char* json = R"({"pages":[{"margins":[10,10,10,10],"bands":[
+      {"kind":"reportTitle","name":"ReportTitle1","height":10,"objects":[
+        {"name":"memoStartEnd","width":80,"height":10,"text":"x"}]},
+      {"kind":"pageHeader","name":"PageHeader1","height":6,"printOnFirstPage":false,"objects":[
+        {"name":"cont","width":80,"height":6,"text":"続き"}]},
+      {"kind":"header","name":"Header1","height":6,"reprintOnNewPage":true,"objects":[
+        {"name":"head","width":80,"height":6,"text":"見出し"}]},
+      {"kind":"masterData","name":"MasterData1","height":10,"dataset":"ds","objects":[
+        {"name":"v","width":80,"height":10,"text":"行[ds.\"n\"]"}]},
+      {"kind":"footer","name":"Footer1","height":6,"child":"Child2","objects":[
+        {"name":"f","width":80,"height":6,"text":"計"}]},
+      {"kind":"child","name":"Child2","height":6,"objects":[
+        {"name":"c","width":80,"height":6,"text":"別紙"}]},
+      {"kind":"summary","name":"Summary1","height":20,"objects":[
+        {"name":"blank","width":80,"height":5,"text":"空行[LINE#]"}]},
+      {"kind":"pageFooter","name":"PageFooter1","height":8,"printOnLastPage":false,"objects":[
+        {"name":"pg","width":80,"height":6,"text":"p[PAGE#]"}]}]}]})";
+    ASSERT_TRUE(r.loadJson(json));
+    auto ds = std::make_shared<MemoryTable>(QStringList{"n"});
+    for (int i = 1; i <= 60; ++i) ds->addRow({i});
+    r.setDataSource("ds", ds);
+    ASSERT_TRUE(r.setText("memoStartEnd", "自 令和6年4月1日\r\n至 令和7年3月31日"));
+    // As the duplex option of the ledger does: the band after the footer starts a new page when
+    // the footer ends on an odd page.
+    r.onAfterPrint("Footer1", [&] { r.band("Child2")->startNewPage = r.pageNumber() % 2 == 1; });
+    Document doc;
+    ASSERT_TRUE(r.prepare(doc));
+    ASSERT_EQ(doc.pageCount(), 4);
+    EXPECT_EQ(itemsWith(doc, 0, "自 令和6年4月1日")[0]->text, "自 令和6年4月1日\n至 令和7年3月31日");
+    // Body 10 to 279 mm (above the footer): 25 rows under the title and the heading, 25 under the
+    // page header and the heading, 10 on the third page.
+    EXPECT_EQ(itemsWith(doc, 0, "行").size(), 25u);
+    EXPECT_EQ(itemsWith(doc, 1, "行").size(), 25u);
+    EXPECT_EQ(itemsWith(doc, 2, "行").size(), 10u);
+    for (int p = 0; p < 3; ++p) {
+        EXPECT_EQ(itemsWith(doc, p, "見出し").size(), 1u) << p;
+        EXPECT_EQ(itemsWith(doc, p, "続き").size(), p == 0 ? 0u : 1u) << p;
+        EXPECT_EQ(itemsWith(doc, p, QStringLiteral("p%1").arg(p + 1)).size(), 1u) << p;
+    }
+    EXPECT_EQ(itemsWith(doc, 2, "計").size(), 1u);
+    EXPECT_EQ(itemsWith(doc, 3, "別紙").size(), 1u);
+    EXPECT_TRUE(itemsWith(doc, 3, "見出し").empty()) << "the data heading ends with the data";
+    EXPECT_TRUE(itemsWith(doc, 3, "p4").empty()) << "no page footer on the last page";
+    EXPECT_EQ(itemsWith(doc, 3, "空行60").size(), 1u);
+}
