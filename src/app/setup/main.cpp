@@ -1,6 +1,7 @@
 // pelmora-setup <program-folder>: the installer step that prepares a program folder's settings
 // database and work folder.
 #include "core/schema/Setup.h"
+#include "core/startup/InstallSettings.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Prompt.h"
 
@@ -27,6 +28,21 @@ public:
     QString chooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
 };
 
+// The installation's login secrets and the maker's addresses. The program keeps them only in the
+// settings database (the master code as its digest), never in its own code.
+pel::core::InstallValues installValues() {
+    pel::core::InstallValues v;
+    v.masterCode = QStringLiteral("4649");
+    v.defaultPassword = QStringLiteral("1234");
+    const QString site = QStringLiteral("https://www.pelmora.example.jp/");
+    v.homePageUrl = site;
+    v.newsUrl = site + QStringLiteral("news/news.pdf");
+    v.updaterUrl = site + QStringLiteral("download/dload");
+    v.programFileUrl = site + QStringLiteral("download/Pelmora");
+    v.remoteSupportUrl = site + QStringLiteral("download/TeamViewerQS");
+    return v;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -39,6 +55,7 @@ int main(int argc, char* argv[]) {
     pel::ui::Prompt::install(std::make_shared<ConsolePrompt>());
     try {
         pel::schema::InstallProgramFolder(args[1]);
+        pel::core::installProgramSettings(args[1], installValues());
     } catch (const pel::db::DbError& e) {
         std::fprintf(stderr, "pelmora-setup: %s\n", e.message().toLocal8Bit().constData());
         return 1;

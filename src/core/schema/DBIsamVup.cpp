@@ -4,6 +4,8 @@
 #include "platform/db/Database.h"
 #include "platform/ui/Prompt.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QVector>
 
 namespace pel::schema {
@@ -157,6 +159,36 @@ void TDBIsamVup::DBIsamVUP2(Database& aaa, Database* www) {
     tx.commit();
 }
 
+void TDBIsamVup::DBIsamVUP2(Database& aaa, const QString& workPath) {
+    if (workPath.isEmpty() ||
+        !QFileInfo::exists(QDir(workPath).filePath(QString::fromLatin1(Database::FileName)))) {
+        DBIsamVUP2(aaa, nullptr);
+        return;
+    }
+    Database www;
+    www.open(workPath, db::OpenOptions{.readOnly = false, .create = false, .fullSync = false});
+    DBIsamVUP2(aaa, &www);
+}
+
+namespace {
+
+// Shared by both forms of the check; upgrade runs DBIsamVUP2 with the caller's work folder.
+template <typename Upgrade>
+bool checkDataFolder(Database& hm, Database& aaa, Upgrade upgrade) {
+    if (!TDBIsamVup::IsOlderFormat(aaa, QStringLiteral("kamoku"))) return true;
+    ui::Prompt::show(QStringLiteral("このデータはバージョンが異なるので、実行できません。終了します。"));
+    if (ui::Prompt::yesNo(QStringLiteral("新しいバージョンへデータ変更してもよいでしょうか。"),
+                          nullptr, ui::Icon::Warning)) {
+        upgrade();
+        return true;
+    }
+    hm.exec(QStringLiteral("UPDATE HeadM SET PathName1 = NULL"));
+    ui::Prompt::show(kVersionRefused);
+    return false;
+}
+
+}  // namespace
+
 bool CheckProgramFolderFormat(Database& hm) {
     if (!TDBIsamVup::IsOlderFormat(hm, QStringLiteral("headM"))) return true;
     ui::Prompt::show(kVersionRefused);
@@ -164,16 +196,11 @@ bool CheckProgramFolderFormat(Database& hm) {
 }
 
 bool CheckDataFolderFormat(Database& hm, Database& aaa, Database* www) {
-    if (!TDBIsamVup::IsOlderFormat(aaa, QStringLiteral("kamoku"))) return true;
-    ui::Prompt::show(QStringLiteral("このデータはバージョンが異なるので、実行できません。終了します。"));
-    if (ui::Prompt::yesNo(QStringLiteral("新しいバージョンへデータ変更してもよいでしょうか。"),
-                          nullptr, ui::Icon::Warning)) {
-        TDBIsamVup::DBIsamVUP2(aaa, www);
-        return true;
-    }
-    hm.exec(QStringLiteral("UPDATE HeadM SET PathName1 = NULL"));
-    ui::Prompt::show(kVersionRefused);
-    return false;
+    return checkDataFolder(hm, aaa, [&] { TDBIsamVup::DBIsamVUP2(aaa, www); });
+}
+
+bool CheckDataFolderFormat(Database& hm, Database& aaa, const QString& workPath) {
+    return checkDataFolder(hm, aaa, [&] { TDBIsamVup::DBIsamVUP2(aaa, workPath); });
 }
 
 }  // namespace pel::schema

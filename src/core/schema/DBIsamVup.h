@@ -33,6 +33,8 @@ public:
     //  6. the old kinds of the departments become levels in F4.
     // Steps 4 to 6 run in one transaction. Failures are raised as pel::db::DbError.
     static void DBIsamVUP2(db::Database& aaa, db::Database* www);
+    // The same with the work folder by path: it takes part only when it already holds tables.
+    static void DBIsamVUP2(db::Database& aaa, const QString& workPath);
 };
 
 // Start-up checks.
@@ -47,6 +49,7 @@ bool CheckProgramFolderFormat(db::Database& hm);
 // emptied), shows the version message and returns false (the program then ends). True at once
 // when the folder is current.
 bool CheckDataFolderFormat(db::Database& hm, db::Database& aaa, db::Database* www);
+bool CheckDataFolderFormat(db::Database& hm, db::Database& aaa, const QString& workPath);
 
 inline void DBIsamVUP1(db::Database& hm) { TDBIsamVup::DBIsamVUP1(hm); }
 inline void DBIsamVUP2(db::Database& aaa, db::Database* www) { TDBIsamVup::DBIsamVUP2(aaa, www); }

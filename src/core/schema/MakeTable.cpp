@@ -201,6 +201,17 @@ void TMakeTable::SeedSyohizei(Database& aaa) {
     tx.commit();
 }
 
+void TMakeTable::conv_kanizei(Database& aaa) {
+    const Params from{QStringLiteral("2019-09-30")};
+    Transaction tx(aaa);
+    aaa.exec(QStringLiteral("UPDATE denpyou1 SET LflgS = LflgS + 1 WHERE hizuke >= ? AND LflgS > 5"),
+             from);
+    aaa.exec(QStringLiteral("UPDATE denpyou1 SET RflgS = RflgS + 1 WHERE hizuke >= ? AND RflgS > 5"),
+             from);
+    aaa.exec(QStringLiteral("UPDATE Head SET PM9 = 1"));
+    tx.commit();
+}
+
 void TMakeTable::MkheadM(Database& hm) {
     MakeHeadM(hm);
     rebuildWhen(lacks(hm, QStringLiteral("HeadM"), QStringLiteral("PathName3")), hm,

@@ -42,6 +42,12 @@ public:
 
     // The consumption-tax rates appended to an empty syohizei.
     static void SeedSyohizei(db::Database& aaa);
+
+    // Tax-code shift of the journal for the rates of 2019-10-01: on every line dated 2019-09-30
+    // or later, a tax code LflgS or RflgS above 5 moves up by one. Head.PM9 := 1 is written in the
+    // same transaction, so the shift can never run twice on a folder (the caller runs it only
+    // while PM9 is 0).
+    static void conv_kanizei(db::Database& aaa);
 };
 
 // The same steps as plain functions, for the data module and the installer.

@@ -94,6 +94,7 @@ private:
     bool hasRowid_ = true;
     std::unique_ptr<SqliteStmt> ins_;
     qint64 duplicates_ = 0;
+    QStringList keyCols_;
 
     // Inserts the current row of st (columns from `first` on) into the fresh table.
     bool insertRow(sqlite3_stmt* st, int first, bool withRowid) {
@@ -134,7 +135,7 @@ private:
         QStringList ranges;
         auto finish = [&] {
             if (!ranges.isEmpty())
-                s.note = ranges.join(QStringLiteral("、")) + QStringLiteral("が読めません");
+                s.note = ranges.join(QStringLiteral("、"));
         };
         qint64 from = kMinRowid;
         qint64 lastGood = 0;  // last row number read
@@ -155,6 +156,7 @@ private:
                 any = true;
             }
             if (rc == SQLITE_DONE) return finish();
+            const QString before = any ? describe(lastGood) : QString();
             // Unreadable pages: find the first row number after them that can be read again,
             // stepping ahead in growing strides and then narrowing down.
             const qint64 bad = any ? lastGood + 1 : from;
@@ -175,7 +177,7 @@ private:
             if (hi < 0) {
                 // Nothing after the damage can be read; how many rows were there is unknown.
                 s.tailLost = true;
-                ranges << QStringLiteral("行番号 %1 以降").arg(skippedFrom);
+                ranges << between(before, QString());
                 return finish();
             }
             qint64 lo = bad;  // unreadable
@@ -189,15 +191,59 @@ private:
             }
             if (probe(hi, &found) == 1) {
                 s.tailLost = true;
-                ranges << QStringLiteral("行番号 %1 以降").arg(skippedFrom);
+                ranges << between(before, QString());
                 return finish();
             }
             if (found > skippedFrom) s.lost += found - skippedFrom;
-            ranges << (found - 1 > skippedFrom
-                           ? QStringLiteral("行番号 %1～%2").arg(skippedFrom).arg(found - 1)
-                           : QStringLiteral("行番号 %1").arg(skippedFrom));
+            ranges << between(before, describeSource(found));
             from = found;
         }
+    }
+
+    // The key columns that name a row for the user (the primary key, or the first column).
+    QStringList keyColumns() {
+        if (!keyCols_.isEmpty()) return keyCols_;
+        QList<QPair<int, QString>> keys;
+        QString first;
+        SqliteStmt st(to_, QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdent(table_)));
+        while (st.ok() && sqlite3_step(st.get()) == SQLITE_ROW) {
+            QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1)));
+            if (first.isEmpty()) first = name;
+            int k = sqlite3_column_int(st.get(), 5);
+            if (k > 0) keys.append({k, name});
+        }
+        std::sort(keys.begin(), keys.end());
+        for (const auto& k : keys) keyCols_ << k.second;
+        if (keyCols_.isEmpty() && !first.isEmpty()) keyCols_ << first;
+        return keyCols_;
+    }
+
+    // "SNo=236 Sub_No=1": the key of the row with this row number, read from db.
+    QString describeIn(sqlite3* db, qint64 rowid) {
+        const QStringList cols = keyColumns();
+        QStringList q;
+        for (const QString& c : cols) q << quoteIdent(c);
+        SqliteStmt st(db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?")
+                              .arg(q.join(QLatin1Char(',')), quoteIdent(table_)));
+        if (!st.ok()) return {};
+        sqlite3_bind_int64(st.get(), 1, rowid);
+        if (sqlite3_step(st.get()) != SQLITE_ROW) return {};
+        QStringList parts;
+        for (int i = 0; i < cols.size(); ++i) {
+            const unsigned char* t = sqlite3_column_text(st.get(), i);
+            parts << cols[i] + QLatin1Char('=') +
+                         (t ? QString::fromUtf8(reinterpret_cast<const char*>(t)) : QStringLiteral("NULL"));
+        }
+        return parts.join(QLatin1Char(' '));
+    }
+    QString describe(qint64 rowid) { return describeIn(to_, rowid); }
+    QString describeSource(qint64 rowid) { return describeIn(from_, rowid); }
+
+    static QString between(const QString& before, const QString& after) {
+        if (before.isEmpty() && after.isEmpty()) return QStringLiteral("読めない行の位置は不明");
+        if (before.isEmpty()) return QStringLiteral("%1 より前の行").arg(after);
+        if (after.isEmpty()) return QStringLiteral("%1 より後の行").arg(before);
+        return QStringLiteral("%1 と %2 の間の行").arg(before, after);
     }
 
     // Tables without row numbers: read forwards until the damage, then backwards from the end.
@@ -564,12 +610,4 @@ QString repairDoneMessage() {
 QString repairErrorMessage() {
     return QStringLiteral("エラーが発生しました。ヴェルタまでご連絡ください。");
 }
-QString repairQuestion() {
-    return QStringLiteral(
-        "現在、把握しているデータファイルの破損で修復可能な作業を実行します。\n"
-        "この処理を行う前に必ずデータフォルダのバックアップを取ってから実行してください。\n"
-        "この処理でも復旧しない場合は、障害が生じる前にバックアップをしたデータファイルで復旧させてください。\n"
-        "この処理を実行する場合は 【はい】 中断する場合は 【いいえ】 を選んでください。  ");
-}
-
 }  // namespace pel::core

@@ -70,7 +70,5 @@ RepairReport repairFolders(const QString& dataFolder, const QString& workFolder,
 // The closing messages.
 QString repairDoneMessage();      // データ修復及びインデックスの再構築が終わりました。
 QString repairErrorMessage();     // エラーが発生しました。ヴェルタまでご連絡ください。
-// The question the command asks first (four lines).
-QString repairQuestion();
 
 }  // namespace pel::core

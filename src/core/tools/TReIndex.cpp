@@ -50,17 +50,4 @@ void TReIndex::Work() {
     }
 }
 
-bool runReIndexCommand(const QString& dataFolder, const QString& workFolder,
-                       std::function<void()> closeData, std::function<void()> reopenData,
-                       QWidget* parent) {
-    if (!ui::Prompt::yesNo(repairQuestion(), parent, ui::Icon::Warning, ui::Answer::No)) return false;
-    TReIndex f(parent);
-    f.dataFolder = dataFolder;
-    f.workFolder = workFolder;
-    f.closeData = std::move(closeData);
-    f.reopenData = std::move(reopenData);
-    f.Work();
-    return true;
-}
-
 }  // namespace pel::core

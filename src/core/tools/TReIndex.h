@@ -1,6 +1,6 @@
 #pragma once
-// 破損ファイルの修復: the repair run. The main menu asks its question, creates the form without
-// showing it, runs Work and releases it; the user sees only the question and the messages.
+// 破損ファイルの修復: the repair run. The main menu asks its question (Yes only goes on), creates
+// the form without showing it, runs Work and releases it; the user sees only the question and the messages.
 //
 // On SQLite the run closes the data module's databases (the files may be replaced), checks and
 // repairs the data folder's and the work folder's database files (Repair.h), rebuilds the keys of
@@ -40,11 +40,5 @@ public:
 private:
     RepairReport report_;
 };
-
-// The main menu's command: the question (warning, Yes/No), and on Yes the run. Returns true when
-// the run took place.
-bool runReIndexCommand(const QString& dataFolder, const QString& workFolder,
-                       std::function<void()> closeData, std::function<void()> reopenData,
-                       QWidget* parent = nullptr);
 
 }  // namespace pel::core

@@ -1,6 +1,7 @@
 #include "core/tools/TdataBackUpB.h"
 
 #include "core/tools/BackupCopy.h"
+#include "platform/db/Database.h"
 #include "platform/ui/Prompt.h"
 
 #include <QApplication>
@@ -26,6 +27,29 @@ QString& helpUrl() {
     return url;
 }
 }  // namespace
+
+BackupSettings HeadMBackupStore::load() {
+    BackupSettings s;
+    const QList<QVariantList> rows =
+        hm_.rows(QStringLiteral("SELECT PathName2, PM13 FROM headM ORDER BY rowid LIMIT 1"));
+    if (!rows.isEmpty()) {
+        s.base = rows[0].value(0).toString();
+        s.method = rows[0].value(1).toInt() == kBackupOverwrite ? kBackupOverwrite : kBackupTimeSeries;
+    }
+    return s;
+}
+
+void HeadMBackupStore::save(const BackupSettings& s) {
+    const QVariant row = hm_.scalar(QStringLiteral("SELECT rowid FROM headM ORDER BY rowid LIMIT 1"));
+    const auto f = hm_.field(QStringLiteral("headM"), QStringLiteral("PathName2"));
+    const QVariant base = f ? db::Database::toStorage(*f, s.base) : QVariant(s.base);
+    if (row.isValid() && !row.isNull())
+        hm_.exec(QStringLiteral("UPDATE headM SET PathName2=?, PM13=? WHERE rowid=?"),
+                 db::Params({base, s.method, row}));
+    else
+        hm_.exec(QStringLiteral("INSERT INTO headM(PathName2, PM13) VALUES(?, ?)"),
+                 db::Params({base, s.method}));
+}
 
 void TdataBackUpB::setHelpUrl(const QString& url) { helpUrl() = url; }
 

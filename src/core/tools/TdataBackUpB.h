@@ -14,6 +14,10 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
+namespace pel::db {
+class Database;
+}
+
 namespace pel::core {
 
 // headM.PathName2 and headM.PM13 as the screen reads and writes them.
@@ -27,6 +31,17 @@ public:
     virtual ~BackupSettingsStore() = default;
     virtual BackupSettings load() = 0;
     virtual void save(const BackupSettings& s) = 0;
+};
+
+// The store over the program folder's headM (its one row; created when the table is empty).
+class HeadMBackupStore : public BackupSettingsStore {
+public:
+    explicit HeadMBackupStore(pel::db::Database& hm) : hm_(hm) {}
+    BackupSettings load() override;
+    void save(const BackupSettings& s) override;
+
+private:
+    pel::db::Database& hm_;
 };
 
 class TdataBackUpB : public QDialog {

@@ -25,6 +25,8 @@ public:
     // The current row's value of a field (null when the field is unknown or past the end).
     virtual QVariant value(const QString& field) const = 0;
     virtual bool hasField(const QString& field) const = 0;
+    // Every field name (the report keeps a group's last row with them while its footer prints).
+    virtual QStringList fieldNames() const = 0;
     // Master-detail: the master's current values by parameter name. The source re-selects its
     // rows on the next first().
     virtual void setParameter(const QString& name, const QVariant& value) {
@@ -51,6 +53,7 @@ public:
     int rowCount() const override;
     QVariant value(const QString& field) const override;
     bool hasField(const QString& field) const override;
+    QStringList fieldNames() const override { return fields_; }
     void setParameter(const QString& name, const QVariant& value) override;
 
 private:

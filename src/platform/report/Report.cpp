@@ -66,6 +66,10 @@ public:
 
     // EvalContext
     QVariant field(const QString& ds, const QString& f) override {
+        if (!frozen_.isEmpty()) {
+            auto fr = frozen_.constFind(ds.toLower());
+            if (fr != frozen_.constEnd()) return fr->value(f.toLower());
+        }
         DataSource* s = r_.dataSource(ds);
         if (!s || s->eof()) return {};
         return s->value(f);
@@ -171,6 +175,8 @@ private:
     QHash<const Object*, QString> lastText_;  // suppressed repeated values
     QHash<QString, QImage> files_;
     QHash<const Band*, const Band*> childOf_;  // child band -> band it follows
+    // While group footers print, the master data set reads as the group's last row.
+    QHash<QString, QHash<QString, QVariant>> frozen_;
 };
 
 bool Engine::run(QString* error) {
@@ -185,7 +191,9 @@ bool Engine::run(QString* error) {
         if (!b->child.isEmpty())
             if (Band* c = findBand(b->child)) childOf_.insert(c, b);
     }
-    for (auto it = r_.sources_.begin(); it != r_.sources_.end(); ++it) it.value()->open();
+    // Detail sources run when their master row hands them its values.
+    for (auto it = r_.sources_.begin(); it != r_.sources_.end(); ++it)
+        if (!r_.links_.contains(it.key())) it.value()->open();
     doc_.nextSegment();
     for (const auto& p : r_.tmpl_.pages) {
         if (!p->visible) continue;
@@ -422,6 +430,10 @@ void Engine::runBands(const BandList& bands) {
             if (header->reprintOnNewPage) activeHeadings_.push_back(header);
         }
         const size_t headingBase = activeHeadings_.size();
+        // Footers and the summary read the last row of the data, as printed.
+        const bool keepLast = ds && (!gfooters.empty() || footer || summary);
+        const QStringList fieldNames = keepLast ? ds->fieldNames() : QStringList();
+        QHash<QString, QVariant> lastRow;
         std::vector<QVariant> prev(groups.size());
         bool first = true;
         line_ = 0;
@@ -441,12 +453,11 @@ void Engine::runBands(const BandList& bands) {
                     }
             }
             if (!first && level < groups.size()) {
-                // The footers print while the data sources still stand on the group's last row,
-                // as the report engine they replace does: so move back is not possible; the
-                // footers read totals, and headings read the new row.
-                for (size_t j = groups.size(); j-- > level;) {
+                // The footers of the groups that end read the group's last row.
+                frozen_.insert(master->dataSet.toLower(), lastRow);
+                for (size_t j = groups.size(); j-- > level;)
                     if (footerOf[j]) printBand(footerOf[j]);
-                }
+                frozen_.remove(master->dataSet.toLower());
             }
             for (size_t j = level; j < groups.size(); ++j) {
                 while (activeHeadings_.size() > headingBase + j) activeHeadings_.pop_back();
@@ -466,11 +477,16 @@ void Engine::runBands(const BandList& bands) {
             for (Band* d : details) runDetail(d);
             prev = vals;
             first = false;
+            if (ds && keepLast) {
+                lastRow.clear();
+                for (const QString& f : fieldNames) lastRow.insert(f.toLower(), ds->value(f));
+            }
             if (ds)
                 ds->next();
             else
                 --fixedRows;
         }
+        if (!first && keepLast) frozen_.insert(master->dataSet.toLower(), lastRow);
         if (!first)
             for (size_t j = groups.size(); j-- > 0;)
                 if (footerOf[j]) printBand(footerOf[j]);
@@ -480,6 +496,7 @@ void Engine::runBands(const BandList& bands) {
     }
     if (footer) printBand(footer);
     if (summary) printBand(summary);
+    if (master) frozen_.remove(master->dataSet.toLower());
 }
 
 void Engine::runDetail(Band* d) {
@@ -762,6 +779,22 @@ bool Report::loadJson(const QByteArray& json, QString* error, const QString& bas
     return tmpl_.loadJson(json, error, baseDir);
 }
 
+namespace {
+QString& templateFolder() {
+    static QString folder;
+    return folder;
+}
+}  // namespace
+
+void Report::setTemplateFolder(const QString& folder) { templateFolder() = folder; }
+
+bool Report::loadNamed(const QString& name, QString* error) {
+    const QString file = name.endsWith(QLatin1String(".json"), Qt::CaseInsensitive) ? name : name + ".json";
+    const QString dir = templateFolder().isEmpty() ? QStringLiteral(":/reports") : templateFolder();
+    tmpl_.name = QFileInfo(file).completeBaseName();
+    return tmpl_.load(dir + "/" + file, error);
+}
+
 bool Report::setText(const QString& name, const QString& text) {
     Object* o = object(name);
     if (!o) return false;
@@ -808,6 +841,7 @@ void Report::clearHooks() {
 }
 
 QVariant Report::value(const QString& dataSet, const QString& field) const {
+    if (engine_) return engine_->field(dataSet, field);
     DataSource* s = dataSource(dataSet);
     if (!s || s->eof()) return {};
     return s->value(field);
@@ -821,7 +855,14 @@ bool Report::prepare(Document& doc, bool append, QString* error) {
     Engine e(*this, doc);
     engine_ = &e;
     const size_t before = doc.pages.size();
-    bool ok = e.run(error);
+    bool ok = false;
+    try {
+        ok = e.run(error);
+    } catch (const std::exception& ex) {
+        // A data source that fails (a query the database refuses) stops the print with its
+        // message; nothing half-prepared is kept.
+        if (error) *error = QString::fromUtf8(ex.what());
+    }
     engine_ = nullptr;
     if (!ok) doc.pages.resize(before);
     return ok;

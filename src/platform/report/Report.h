@@ -36,6 +36,11 @@ public:
     // Loads the template; on failure false with a Japanese message in *error.
     bool load(const QString& path, QString* error = nullptr);
     bool loadJson(const QByteArray& json, QString* error = nullptr, const QString& baseDir = {});
+    // Loads a template of the program by its name ("motocyou" for reports/motocyou.json): from
+    // the folder set with setTemplateFolder() when there is one, else from the templates built
+    // into the program.
+    bool loadNamed(const QString& name, QString* error = nullptr);
+    static void setTemplateFolder(const QString& folder);
     Template& tmpl() { return tmpl_; }
     const Template& tmpl() const { return tmpl_; }
     QString name() const { return tmpl_.name; }

@@ -169,7 +169,6 @@ struct Reader {
         b->printOnFirstPage = o.value("printOnFirstPage").toBool(true);
         b->printOnLastPage = o.value("printOnLastPage").toBool(true);
         b->stretch = o.value("stretch").toBool(false);
-        b->keepTogether = o.value("keepTogether").toBool(false);
         b->rows = o.value("rows").toInt(0);
         b->font = font(o.value("font"), here);
         for (const QJsonValue& v : o.value("objects").toArray()) b->objects.push_back(object(v.toObject(), here));

@@ -117,7 +117,6 @@ struct Band {
     bool printOnFirstPage = true;    // page header / footer
     bool printOnLastPage = true;     // page footer
     bool stretch = false;            // height follows the tallest object
-    bool keepTogether = false;
     int rows = 0;                    // master data without data set: prints this many times
     FontSpec font;                   // the memos take the band's font where they set none
     std::vector<std::unique_ptr<Object>> objects;

@@ -84,9 +84,11 @@ TEST(SchemaOlderFormat, OlderDataFolderIsConvertedAndThenOpens) {
     createOld(www, Folder::Work, "denpyou1", {"FlgT"});  // the old key of the work journal
     www.exec("INSERT INTO denpyou1 (SNo, Sub_No) VALUES (1, 1)");
     markAllOlder(www);
+    www.close();
 
     script->answer(Answer::Yes);
-    EXPECT_TRUE(pel::schema::CheckDataFolderFormat(hm, aaa, &www));
+    EXPECT_TRUE(pel::schema::CheckDataFolderFormat(hm, aaa, tmp.sub("work")));
+    www.open(tmp.sub("work"));
     EXPECT_EQ(script->texts(), QStringList({kDataOld, kAsk}));
     EXPECT_EQ(script->shown.value(1).icon, pel::ui::Icon::Warning);
 

@@ -263,3 +263,19 @@ TEST(SchemaMakeTableW, WorkFolderIsRenewedAndLastingTablesSurvive) {
     EXPECT_EQ(dump(www), w1);
     EXPECT_EQ(dump(aaa), a1);
 }
+
+TEST(SchemaMakeTable, TaxCodeShiftMovesCodesAboveFiveFromTheChangeOn) {
+    peltest::TempDir tmp;
+    Database aaa;
+    aaa.open(tmp.sub("data"));
+    TMakeTable::MkTableA(aaa);
+    aaa.exec("INSERT INTO Head (PM3, PM9) VALUES (1, 0)");
+    aaa.exec("INSERT INTO denpyou1 (SNo, Sub_No, hizuke, LflgS, RflgS) VALUES "
+             "(1, 1, '2019-09-29', 6, 7), (2, 1, '2019-09-30', 5, 6), (3, 1, '2020-04-01', 7, NULL), "
+             "(3, 2, '2020-04-01', 0, 9)");
+    TMakeTable::conv_kanizei(aaa);
+    EXPECT_EQ(column(aaa, "SELECT COALESCE(LflgS, 'n') || '/' || COALESCE(RflgS, 'n') FROM denpyou1 "
+                          "ORDER BY SNo, Sub_No"),
+              QStringList({"6/7", "5/7", "8/n", "0/10"}));
+    EXPECT_EQ(aaa.scalar("SELECT PM9 FROM Head").toInt(), 1);
+}

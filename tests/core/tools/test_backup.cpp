@@ -1,6 +1,7 @@
 #include "core/tools/BackupCopy.h"
 #include "core/tools/SqliteFile.h"
 #include "core/tools/TdataBackUpB.h"
+#include "platform/db/Database.h"
 #include "platform/ui/ScriptedPrompt.h"
 
 #include "common/TempDir.h"
@@ -156,6 +157,8 @@ TEST(Backup, CopyWhileAnotherConnectionWritesIsConsistent) {
                                "INSERT INTO denpyou1 VALUES(%1,2,'b',1); COMMIT;")
                            .arg(n)))
                 ++written;
+            // Vouchers are typed, not streamed: a short pause between them.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     });
     while (phase == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -166,6 +169,7 @@ TEST(Backup, CopyWhileAnotherConnectionWritesIsConsistent) {
     BackupResult r = copyDataFolder(data, target);
     stop = true;
     writer.join();
+    EXPECT_GT(written.load(), 0);
 
     ASSERT_TRUE(r.ok()) << r.message().toStdString();
     const QString copy = target + "/2024/tables.db";
@@ -271,4 +275,39 @@ TEST(BackupScreen, RefusalsAndFailureKeepTheScreenOpen) {
     EXPECT_TRUE(f.isVisible());
     f.Button3->click();
     EXPECT_EQ(store.s.base, "plain/bk");
+}
+
+// The choice is kept in headM and shown again the next time.
+TEST(BackupScreen, MethodAndBaseComeBackFromHeadM) {
+    peltest::TempDir tmp;
+    const QString prog = tmp.sub("prog", true);
+    makeDataFolder(prog + "/2024", 1);
+    pel::db::Database hm;
+    hm.open(prog);
+    pel::db::TableDef headM;
+    headM.name = "HeadM";
+    headM.fields = {pel::db::VarChar("法人名", 100), pel::db::Int("PM13"), pel::db::VarChar("PathName2", 100)};
+    hm.createTable(headM);
+    hm.exec("INSERT INTO HeadM(\"法人名\") VALUES('学校法人')");
+    HeadMBackupStore store(hm);
+    pel::ui::ScopedScript script;
+    {
+        TdataBackUpB f("2024/", prog, store);
+        f.now = [] { return kAt; };
+        f.show();
+        EXPECT_EQ(f.Edit1->text(), defaultBackupBase());
+        EXPECT_TRUE(f.RadioTime->isChecked());
+        f.Edit1->setText("保存");
+        f.RadioOver->click();
+        f.Button2->click();
+        EXPECT_EQ(script->lastText(), backupDoneMessage(QStringLiteral("保存/")));
+    }
+    EXPECT_EQ(hm.rows("SELECT \"法人名\", PM13, PathName2 FROM HeadM"),
+              QList<QVariantList>({{QStringLiteral("学校法人"), 1, QStringLiteral("保存")}}));
+    TdataBackUpB g("2024/", prog, store);
+    g.show();
+    EXPECT_EQ(g.Edit1->text(), QStringLiteral("保存"));
+    EXPECT_TRUE(g.RadioOver->isChecked());
+    EXPECT_EQ(g.target(), QStringLiteral("保存/"));
+    EXPECT_TRUE(QFileInfo::exists(prog + QStringLiteral("/保存/2024/tables.db")));
 }

@@ -119,17 +119,6 @@ TEST(Repair, EmptyLearningListStaysEmpty) {
     EXPECT_EQ(column(d.workDb, "SELECT count(*) FROM WKTBL0"), QStringList({"0"}));
 }
 
-TEST(Repair, AnsweringNoChangesNothing) {
-    Folders d;
-    QByteArray before = bytesOf(d.workDb);
-    pel::ui::ScopedScript script;
-    script->answer(pel::ui::Answer::No);
-    EXPECT_FALSE(runReIndexCommand(d.data, d.work, {}, {}));
-    EXPECT_EQ(script->texts(), QStringList({repairQuestion()}));
-    EXPECT_EQ(script->shown[0].icon, pel::ui::Icon::Warning);
-    EXPECT_EQ(bytesOf(d.workDb), before);
-}
-
 // Bytes overwritten in one of the journal's pages: the readable rows survive in a fresh file, the
 // damaged file is kept aside untouched, and the user is told which rows were lost.
 TEST(Repair, DamagedTablePagesAreRecoveredAndTheLossReported) {
@@ -188,8 +177,36 @@ TEST(Repair, DamagedTablePagesAreRecoveredAndTheLossReported) {
                                     .arg(survived)
                                     .arg(kVouchers - survived)))
         << report.toStdString();
+    // The lost rows are named by the keys around them.
+    const QStringList missing = column(d.dataDb,
+        QString("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM n WHERE x<%1) "
+                "SELECT min(x) || ' ' || max(x) FROM n WHERE x NOT IN (SELECT SNo FROM denpyou1)").arg(kVouchers));
+    const QStringList mM = missing.value(0).split(' ');
+    ASSERT_EQ(mM.size(), 2);
+    EXPECT_TRUE(report.contains(QStringLiteral("（SNo=%1 Sub_No=1 と SNo=%2 Sub_No=1 の間の行）")
+                                    .arg(mM[0].toInt() - 1)
+                                    .arg(mM[1].toInt() + 1)))
+        << report.toStdString();
     EXPECT_EQ(script->texts()[1], repairDoneMessage());
-    if (qEnvironmentVariableIsSet("PEL_SHOW")) qInfo("%s", qPrintable(report));
+}
+
+TEST(Repair, DamagedLastPageLosesTheTail) {
+    Folders d;
+    const int leaves = column(d.dataDb, "SELECT count(*) FROM dbstat WHERE name='denpyou1' AND pagetype='leaf'")
+                           .value(0).toInt();
+    d.damage("denpyou1", leaves - 1);
+    FileRepair fr = repairDatabaseFile(d.dataDb, kAt);
+    EXPECT_TRUE(fr.recovered);
+    ASSERT_EQ(fr.tables.size(), 1);
+    EXPECT_TRUE(fr.tables[0].tailLost);
+    const qint64 survived = column(d.dataDb, "SELECT count(*) FROM denpyou1").value(0).toLongLong();
+    EXPECT_EQ(fr.tables[0].recovered, survived);
+    EXPECT_EQ(column(d.dataDb, "SELECT max(SNo) FROM denpyou1").value(0).toLongLong(), survived);
+    EXPECT_EQ(fr.tables[0].note, QStringLiteral("SNo=%1 Sub_No=1 より後の行").arg(survived));
+    RepairReport rep;
+    rep.files << fr;
+    EXPECT_TRUE(rep.problemsText().contains(
+        QStringLiteral("・denpyou1：%1 行を復旧、読めない部分の行を失いました").arg(survived)));
 }
 
 TEST(Repair, DamagedIndexLosesNothing) {

@@ -9,8 +9,12 @@
 #include <QStringList>
 
 #include <memory>
+#include <ostream>
 
 #include "platform/report/Report.h"
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace reporttest {
 

@@ -311,3 +311,53 @@ TEST(ReportEngine, PictureFromAFileAndRendering) {
         }
     EXPECT_TRUE(red);
 }
+
+TEST(ReportEngine, FootersReadTheGroupsLastRow) {
+    Ledger l(3, 2);
+    l.report.setText("Memo30", "[frxDBDataset1.\"Bumonmei\"] [frxDBDataset1.\"code\"] 合計");
+    QString seenInHook;
+    l.report.onBeforePrint("GroupFooter1", [&] { seenInHook += l.report.value("frxDBDataset1", "code").toString() + ";"; });
+    Document doc;
+    ASSERT_TRUE(l.report.prepare(doc));
+    ASSERT_EQ(doc.pageCount(), 2);
+    EXPECT_EQ(itemsWith(doc, 0, "11110 0003 合計").size(), 1u) << doc.pageText(0).toStdString();
+    EXPECT_EQ(itemsWith(doc, 1, "22220 0005 合計").size(), 1u);
+    EXPECT_EQ(seenInHook, "0003;0005;");
+}
+
+TEST(ReportEngine, MemosGrowWithTheirTextAndBandsFollow) {
+    Report r;
+    const char* json = R"({"pages":[{"margins":[10,10,10,10],"bands":[
+      {"kind":"masterData","name":"MasterData1","height":5,"dataset":"ds","stretch":true,"objects":[
+        {"name":"note","x":0,"width":30,"height":5,"field":"note","stretch":"actual"},
+        {"name":"side","x":30,"width":20,"height":5,"text":"右","stretch":"maxHeight","frame":"all"}]}]}]})";
+    ASSERT_TRUE(r.loadJson(json));
+    auto ds = std::make_shared<MemoryTable>(QStringList{"note"});
+    ds->addRow({QStringLiteral("短い")});
+    ds->addRow({QStringLiteral("学校法人の会計基準に従って作成した計算書類の注記事項を長く書いた文章")});
+    ds->addRow({QStringLiteral("次")});
+    r.setDataSource("ds", ds);
+    Document doc;
+    ASSERT_TRUE(r.prepare(doc));
+    auto shortRow = itemsWith(doc, 0, "短い"), longRow = itemsWith(doc, 0, "学校法人"), next = itemsWith(doc, 0, "次");
+    ASSERT_EQ(longRow.size(), 1u);
+    EXPECT_NEAR(shortRow[0]->rect.height(), 5, 0.01);
+    EXPECT_GT(longRow[0]->rect.height(), 10) << "the long note wraps onto several lines";
+    EXPECT_NEAR(next[0]->rect.top(), longRow[0]->rect.bottom(), 0.01) << "the next row starts below the grown one";
+    // The side memo stretches to the grown band's height.
+    std::vector<const Item*> sides = itemsWith(doc, 0, "右");
+    ASSERT_EQ(sides.size(), 3u);
+    EXPECT_NEAR(sides[1]->rect.height(), longRow[0]->rect.height(), 0.01);
+}
+
+TEST(ReportEngine, TemplatesLoadByName) {
+    Report::setTemplateFolder(QStringLiteral(PEL_FIXTURES_DIR "/reports"));
+    Report r;
+    QString err;
+    EXPECT_TRUE(r.loadNamed("labels", &err)) << err.toStdString();
+    EXPECT_EQ(r.name(), "labels");
+    EXPECT_NE(r.object("memoName"), nullptr);
+    EXPECT_FALSE(r.loadNamed("no_such_report", &err));
+    EXPECT_TRUE(err.contains("no_such_report.json"));
+    Report::setTemplateFolder({});
+}
