@@ -2,6 +2,7 @@
 
 #include "core/dm/TaxConstants.h"
 #include "core/dm/WorkJournal.h"
+#include "core/schema/MakeTable.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/Prompt.h"
@@ -143,9 +144,25 @@ void copyBackByPosition(Database& work, const QString& workTable, Database& mast
 struct TDM::Impl {
     Database HM, AAA, WWW, BBB;
     QString hmFolder, wwwFolder;
-    std::unique_ptr<Dataset> dispHead;
+    // Declared after the databases, so destroyed before them.
+    std::unique_ptr<Dataset> dispHead, headM, regTB, mHead, head, bumonTB;
 
-    void closeDatasets() { dispHead.reset(); }
+    // Datasets outlive a change of folder: they are closed, and open again on the database
+    // object, which is the same whatever folder it is bound to.
+    void closeDatasets()
+    {
+        for (auto* ds : {&dispHead, &headM, &regTB, &mHead, &head, &bumonTB})
+            if (*ds) (*ds)->close();
+    }
+
+    Dataset& shared(std::unique_ptr<Dataset>& slot, Database& db, const char* table)
+    {
+        if (!slot) {
+            slot = std::make_unique<Dataset>(db);
+            slot->setTableName(QString::fromUtf8(table));
+        }
+        return *slot;
+    }
 };
 
 TDM::TDM(const QString& programDir) : d_(std::make_unique<Impl>())
@@ -217,7 +234,9 @@ void TDM::DataPath()
     if (state_.WorkPath.isEmpty()) state_.WorkPath = state_.ProgramDir + QStringLiteral("/WKData/");
     state_.WorkPath = folderPath(state_.ProgramDir, state_.WorkPath);
     d_->AAA.open(state_.DataPathName);
+    // Opened at once (creating the work folder when missing), so that datasets over it open too.
     d_->wwwFolder = state_.WorkPath;
+    WWW();
     state_.SeiriMode = 0;
     state_.MikessaiFlg = 0;
 }
@@ -307,18 +326,14 @@ void TDM::ConstInitil()
     const bool mark = state_.SyohizeiMode != 0 && pm9 != 1;
     if ((shift || mark) && !db.isReadOnly()) {
         try {
-            Transaction tx(db);
             if (shift) {
-                const Params since{taxCodeShiftDate()};
-                db.exec(QStringLiteral(
-                            "UPDATE denpyou1 SET LflgS=LflgS+1 WHERE hizuke>=? AND LflgS>5"),
-                        since);
-                db.exec(QStringLiteral(
-                            "UPDATE denpyou1 SET RflgS=RflgS+1 WHERE hizuke>=? AND RflgS>5"),
-                        since);
+                // Shifts and writes PM9 := 1 in one transaction.
+                pel::schema::TMakeTable::conv_kanizei(db);
+            } else {
+                Transaction tx(db);
+                db.exec(QStringLiteral("UPDATE head SET PM9=1"));
+                tx.commit();
             }
-            db.exec(QStringLiteral("UPDATE head SET PM9=1"));
-            tx.commit();
         } catch (const DbError& e) {
             if (e.kind() != DbError::Kind::ReadOnly) throw;
         }
@@ -355,13 +370,41 @@ void applyHeadFormats(Dataset& ds, const HeadDateFormats& f)
 Dataset& TDM::DispHead()
 {
     if (!d_->dispHead) {
-        d_->dispHead = std::make_unique<Dataset>(WWW());
-        d_->dispHead->setTableName(QStringLiteral("head"));
+        d_->shared(d_->dispHead, d_->WWW, "head");
         // Whoever opens it (a report) sees the formats of the last reki.
         QObject::connect(d_->dispHead.get(), &Dataset::afterOpen, d_->dispHead.get(),
                          [this] { applyHeadFormats(*d_->dispHead, headFormats_); });
     }
+    if (!d_->WWW.isOpen()) WWW();
     return *d_->dispHead;
+}
+
+Dataset& TDM::HeadM()
+{
+    HM();
+    return d_->shared(d_->headM, d_->HM, "headM");
+}
+
+Dataset& TDM::RegTB()
+{
+    HM();
+    return d_->shared(d_->regTB, d_->HM, "Regist");
+}
+
+Dataset& TDM::MHead()
+{
+    return d_->shared(d_->mHead, d_->AAA, "head");
+}
+
+Dataset& TDM::head()
+{
+    WWW();
+    return d_->shared(d_->head, d_->WWW, "head");
+}
+
+Dataset& TDM::BumonTB()
+{
+    return d_->shared(d_->bumonTB, d_->AAA, "BUMON");
 }
 
 void TDM::reki(int P)

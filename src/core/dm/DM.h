@@ -61,8 +61,9 @@ public:
     bool isDataBound() const;  // AAA and WWW are bound (DataPath ran)
     bool isPastYearBound() const;
 
-    // Binds AAA to DataPathName and WWW to WorkPath (both set by the caller), creating the work
-    // folder when missing; SeiriMode and MikessaiFlg go back to 0.
+    // Binds AAA to DataPathName and WWW to WorkPath (set by the caller; WorkPath defaults to
+    // ProgramDir + "/WKData/"), creating the folders when missing. A relative path is taken from
+    // the program folder. SeiriMode and MikessaiFlg go back to 0; the shared datasets are closed.
     void DataPath();
     // Binds BBB to a past year's data folder, read-only; an empty folder unbinds it.
     void bindPastYear(const QString& folder);
@@ -89,8 +90,17 @@ public:
     QString dispHeadText(const QString& field);
 
     // The report-header dataset (frxDBDatasetHead) over the work head; the report templates take
-    // their headings from it. Opened on first use.
+    // their headings from it, with the date formats of the last reki.
     pel::db::Dataset& DispHead();
+
+    // Datasets that several screens share, set to their table and left closed: the caller opens
+    // and closes them around each use. They live as long as the data module; binding the data
+    // folder again closes them.
+    pel::db::Dataset& HeadM();    // headM of the program folder
+    pel::db::Dataset& RegTB();    // Regist of the program folder (saved options)
+    pel::db::Dataset& MHead();    // head of the data folder (the year's settings)
+    pel::db::Dataset& head();     // head of the work folder
+    pel::db::Dataset& BumonTB();  // BUMON of the data folder (the main form's department list)
 
     // --- work copies and the work journal -----------------------------------------------------
     // The current department's chart (Mkamoku, Mkamoku2, Mhojokamoku of B_ID = CurBumonCode)
