@@ -239,6 +239,7 @@ void TDM::DataPath()
     WWW();
     state_.SeiriMode = 0;
     state_.MikessaiFlg = 0;
+    lastWarned_.clear();
 }
 
 void TDM::bindPastYear(const QString& folder)
@@ -282,8 +283,6 @@ bool TDM::anbunrituhenkou()
     }
     if (!perCent) return false;
 
-    pel::ui::Prompt::show(QStringLiteral(
-        "按分割を100分率から1000分率に変更しましたので、現在の按分率に10をかける処理を行います。"));
     const QStringList names = fieldNames(db, QStringLiteral("anbunwari"));
     int from = -1;
     for (int i = 0; i < names.size(); ++i)
@@ -294,10 +293,20 @@ bool TDM::anbunrituhenkou()
         const QString q = Database::quoteIdent(names[i]);
         sets << q + QStringLiteral("=") + q + QStringLiteral("*10");
     }
-    Transaction tx(db);
-    db.exec(QStringLiteral("UPDATE anbunwari SET %1 WHERE COALESCE(FlgA,0)=0")
-                .arg(sets.join(QLatin1Char(','))));
-    tx.commit();
+    // A folder that cannot be written now (view-only, locked) keeps its ratios until an opening
+    // that can; the user is told only when the conversion is made.
+    if (db.isReadOnly()) return false;
+    try {
+        Transaction tx(db);
+        db.exec(QStringLiteral("UPDATE anbunwari SET %1 WHERE COALESCE(FlgA,0)=0")
+                    .arg(sets.join(QLatin1Char(','))));
+        tx.commit();
+    } catch (const DbError& e) {
+        if (e.kind() != DbError::Kind::ReadOnly) throw;
+        return false;
+    }
+    pel::ui::Prompt::show(QStringLiteral(
+        "按分割を100分率から1000分率に変更しましたので、現在の按分率に10をかける処理を行います。"));
     return true;
 }
 
@@ -536,15 +545,14 @@ void TDM::WtukibetuCopy()
 
 // ---- work journal -------------------------------------------------------------------------------
 
-namespace {
-
-void warnIfAny(bool on, const WorkJournalResult& r)
+void TDM::warnUnapportioned(const WorkJournalResult& r)
 {
-    if (on && !r.unapportioned.empty())
-        pel::ui::Prompt::warning(unapportionedMessage(r.unapportioned));
+    // The same lines come back for every department of a run (and for every later report until
+    // the ratios or the vouchers change): the user is told once.
+    if (!warnUnapportioned_ || r.unapportioned.empty() || r.unapportioned == lastWarned_) return;
+    lastWarned_ = r.unapportioned;
+    pel::ui::Prompt::warning(unapportionedMessage(r.unapportioned));
 }
-
-}  // namespace
 
 WorkJournalResult TDM::WdenpyoMake()
 {
@@ -555,7 +563,7 @@ WorkJournalResult TDM::WdenpyoMake()
     const bool replace = state_.InputBumon > 0 || state_.NewYearMode == 1;
     const bool accumulate = state_.InputBumon == 0;
     WorkJournalResult r = buildDepartmentJournal(src, state_.CurBumonNo, replace, accumulate);
-    warnIfAny(warnUnapportioned_, r);
+    warnUnapportioned(r);
     return r;
 }
 
@@ -569,7 +577,7 @@ WorkJournalResult TDM::WdenpyoBMake()
     const bool replace = state_.InputBumon > 0 || state_.NewYearMode == 1;
     const bool accumulate = state_.InputBumon == 0;
     WorkJournalResult r = buildDepartmentJournal(src, state_.CurBumonNo, replace, accumulate);
-    warnIfAny(warnUnapportioned_, r);
+    warnUnapportioned(r);
     return r;
 }
 
@@ -587,7 +595,7 @@ WorkJournalResult TDM::WdenpyoMakeTotal(const std::vector<int>& members)
         state_.CurBumonNo = last;
         state_.CurBumonCode = QString::number(last);
     }
-    warnIfAny(warnUnapportioned_, r);
+    warnUnapportioned(r);
     return r;
 }
 
@@ -606,7 +614,7 @@ WorkJournalResult TDM::WdenpyoBMakeTotal(const std::vector<int>& members)
         state_.CurBumonNo = last;
         state_.CurBumonCode = QString::number(last);
     }
-    warnIfAny(warnUnapportioned_, r);
+    warnUnapportioned(r);
     return r;
 }
 

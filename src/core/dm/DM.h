@@ -129,7 +129,8 @@ public:
     WorkJournalResult WdenpyoBMakeTotal(const std::vector<int>& members);
 
     // Whether the work-journal builds show the warning about lines they could not apportion
-    // (on by default; a loop that reports them itself turns it off).
+    // (on by default; a loop that reports them itself turns it off). The same lines are shown
+    // once until they change or the data folder is bound again.
     void setApportionWarnings(bool on) { warnUnapportioned_ = on; }
     bool apportionWarnings() const { return warnUnapportioned_; }
 
@@ -143,6 +144,8 @@ private:
     SharedState state_;
     HeadDateFormats headFormats_;
     bool warnUnapportioned_ = true;
+    std::vector<UnapportionedLine> lastWarned_;
+    void warnUnapportioned(const WorkJournalResult& r);
 };
 
 // The program's data module. Throws std::logic_error when none is installed.

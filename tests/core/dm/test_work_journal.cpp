@@ -136,11 +136,17 @@ TEST_F(WorkJournal, InputDepartmentGetsItsLinesAndItsShares)
         QStringLiteral("按分比が設定されていない科目の自動按分仕訳が1件あります。")));
     EXPECT_TRUE(script->lastText().contains(QStringLiteral("伝票番号 990005-1　2024/06/10　借方 1110　貸方 1120")));
 
-    // A second build replaces the first.
-    (*dm)->setApportionWarnings(false);
+    // A second build replaces the first, and the same lines are not announced again.
     (*dm)->WdenpyoMake();
     EXPECT_EQ(work(), expected("expected_bumon2.csv"));
     EXPECT_EQ(script->shown.size(), 1);
+    makeCurrent(1, 1);
+    (*dm)->WdenpyoMake();
+    EXPECT_EQ(script->shown.size(), 1);
+    // After the folder is opened again they are.
+    (*dm)->DataPath();
+    (*dm)->WdenpyoMake();
+    EXPECT_EQ(script->shown.size(), 2);
 }
 
 TEST_F(WorkJournal, ZeroShareLeavesNoLineAndOtherDepartmentsStayOut)
