@@ -5,6 +5,7 @@
 #include "core/dm/DM.h"
 #include "core/dm/WorkJournal.h"
 #include "platform/db/Database.h"
+#include "platform/db/Dataset.h"
 #include "platform/ui/ScriptedPrompt.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +148,28 @@ TEST_F(WorkJournal, InputDepartmentGetsItsLinesAndItsShares)
     (*dm)->DataPath();
     (*dm)->WdenpyoMake();
     EXPECT_EQ(script->shown.size(), 2);
+}
+
+TEST_F(WorkJournal, OpenWorkJournalDatasetSeesTheNewLines)
+{
+    (*dm)->setApportionWarnings(false);
+    pel::db::Dataset& w = (*dm)->Wden1TB();
+    w.open();
+    EXPECT_EQ(w.recordCount(), 0);
+    makeCurrent(2, 1);
+    (*dm)->WdenpyoMake();
+    w.first();
+    EXPECT_EQ(w.recordCount(), 9);
+    EXPECT_EQ(w.field("SNo").asInteger(), 20001);
+    (*dm)->WdenpyoMakeTotal({1, 2, 3});
+    w.first();
+    EXPECT_EQ(w.recordCount(), int(expected("expected_total.csv").size()));
+    // Binding the folders again closes it; it opens again on the new binding.
+    (*dm)->DataPath();
+    EXPECT_FALSE(w.isActive());
+    w.open();
+    EXPECT_EQ(w.recordCount(), int(expected("expected_total.csv").size()));
+    w.close();
 }
 
 TEST_F(WorkJournal, ZeroShareLeavesNoLineAndOtherDepartmentsStayOut)
