@@ -738,11 +738,9 @@ void Engine::placeBand(Band* b, bool repeated) {
     }
     const double x0 = page_->leftMargin + xOff_ + (columnar ? col_ * colStride() : 0);
     const double top = y_;
-    const int row = repeated ? -1 : doc_.nextRow();
     PreparedPage& pg = doc_.pages[size_t(cur_)];
     for (Placed& p : placed) {
         p.item.rect.translate(x0, top);
-        p.item.row = row;
         p.item.repeated = repeated || b->kind == BandKind::PageFooter;
         pg.items.push_back(std::move(p.item));
     }
