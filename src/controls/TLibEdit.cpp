@@ -91,7 +91,8 @@ void TLibEdit::setFieldLink(std::unique_ptr<FieldLink> link) {
 }
 
 int TLibEdit::byteLimit() const {
-    return link_ && !link_->isNumeric() ? link_->size() : 0;
+    if (link_) return link_->isNumeric() ? 0 : link_->size();
+    return editType_ == TEditType::Strin ? MaxBytes : 0;
 }
 
 bool TLibEdit::fits(const QString& t) const {
