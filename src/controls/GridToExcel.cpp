@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QHeaderView>
+#include <utility>
 
 namespace pel::controls {
 namespace {
@@ -38,17 +39,12 @@ void GridToExcel(TLibGrid* grid) {
     }
     grid->postEdits();
 
-    QList<int> cols;
-    QHeaderView* h = grid->horizontalHeader();
-    for (int v = 0; v < h->count(); ++v) {
-        const int c = h->logicalIndex(v);
-        if (c >= 0 && c < grid->columnCountBound() && !grid->isColumnHidden(c)) cols << c;
-    }
+    const QList<int> cols = grid->shownColumns();
     QList<GridSheetColumn> columns;
     for (int c : cols) {
         GridSheetColumn sc;
         sc.title = m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-        sc.width = qMax(1, grid->gridColumn(c).width);
+        sc.width = qMax(1, std::as_const(*grid).gridColumn(c).width);
         sc.numeric = m->isNumericColumn(c);
         columns << sc;
     }

@@ -130,36 +130,69 @@ GridColumn& TLibGrid::addColumn(const QString& field, const QString& title, int 
     c.width = width;
     c.format = format;
     model_->columns << c;
-    model_->rebuildColumns();
+    markColumnsChanged();
     return model_->columns.last();
 }
 
 void TLibGrid::setColumns(const QList<GridColumn>& columns) {
     model_->columns = columns;
-    model_->rebuildColumns();
+    markColumnsChanged();
 }
 
 void TLibGrid::clearColumns() {
     model_->columns.clear();
-    model_->rebuildColumns();
+    markColumnsChanged();
 }
 
-int TLibGrid::columnCountBound() const { return static_cast<int>(model_->shown().size()); }
+// Column settings take effect together: a change marks them, and they are applied before the grid
+// is next shown, read or painted (or at once by applyColumns).
+void TLibGrid::markColumnsChanged() {
+    if (columnsDirty_) return;
+    columnsDirty_ = true;
+    QMetaObject::invokeMethod(this, [this] { ensureColumns(); }, Qt::QueuedConnection);
+}
+
+void TLibGrid::ensureColumns() const {
+    if (!columnsDirty_) return;
+    auto* self = const_cast<TLibGrid*>(this);
+    self->columnsDirty_ = false;
+    self->model_->rebuildColumns();
+}
+
+int TLibGrid::columnCountBound() const {
+    ensureColumns();
+    return static_cast<int>(model_->shown().size());
+}
 
 GridColumn& TLibGrid::gridColumn(int i) {
-    return model_->columns.isEmpty() ? const_cast<GridColumn&>(model_->shown()[i]) : model_->columns[i];
+    ensureColumns();
+    if (model_->columns.isEmpty()) model_->columns = model_->shown();
+    markColumnsChanged();
+    return model_->columns[i];
 }
 
-const GridColumn& TLibGrid::gridColumn(int i) const { return model_->shown()[i]; }
+const GridColumn& TLibGrid::gridColumn(int i) const {
+    ensureColumns();
+    return model_->shown()[i];
+}
 
 int TLibGrid::columnOfField(const QString& field) const {
+    ensureColumns();
     const auto& cols = model_->shown();
     for (int i = 0; i < cols.size(); ++i)
         if (cols[i].field.compare(field, Qt::CaseInsensitive) == 0) return i;
     return -1;
 }
 
-void TLibGrid::applyColumns() { model_->rebuildColumns(); }
+void TLibGrid::applyColumns() {
+    columnsDirty_ = false;
+    model_->rebuildColumns();
+}
+
+void TLibGrid::showEvent(QShowEvent* e) {
+    ensureColumns();
+    QTableView::showEvent(e);
+}
 
 int TLibGrid::pixelWidth(int chars) const {
     return qMax(1, chars) * fontMetrics().horizontalAdvance(QLatin1Char('0')) + 8;
@@ -213,7 +246,21 @@ void TLibGrid::setSelectedColumn(int column) {
         setCurrentIndex(model_->index(r, column));
 }
 
-QString TLibGrid::cellText(int row, int column) const { return model_->displayText(row, column); }
+QList<int> TLibGrid::shownColumns() const {
+    ensureColumns();
+    QList<int> cols;
+    const QHeaderView* h = horizontalHeader();
+    for (int v = 0; v < h->count(); ++v) {
+        const int c = h->logicalIndex(v);
+        if (c >= 0 && c < model_->columnCount() && !isColumnHidden(c)) cols << c;
+    }
+    return cols;
+}
+
+QString TLibGrid::cellText(int row, int column) const {
+    ensureColumns();
+    return model_->displayText(row, column);
+}
 
 void TLibGrid::refresh() {
     if (db::Dataset* ds = dataset(); ds && ds->isActive() && ds->state() == db::Dataset::State::Browse) {
@@ -328,7 +375,8 @@ void TLibGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
         return;
     }
     model_->busy = false;
-    if (target != current.row()) {
+    // Posting re-read the rows and may have put the view back on the posted row: go to the target.
+    if (currentIndex().row() != target || currentIndex().column() != current.column()) {
         syncing_ = true;
         setCurrentIndex(model_->index(target, current.column()));
         syncing_ = false;

@@ -7,6 +7,7 @@
 //   grid->addColumn("code").readOnly = true;       // title and width from the field
 //   grid->addColumn("Bumonmei", "部門の名称", 30);
 //   grid->addColumn("F12", "集計=1").visible = false;
+//   grid->setReadOnly(LockFlg == 1);
 //
 // Typing edits the current row in place; leaving the row (arrow keys, click, Enter on the last
 // column in NextRow mode, the focus leaving the grid) posts it, Escape cancels the cell and a
@@ -86,8 +87,10 @@ public:
     const GridColumn& gridColumn(int i) const;
     // -1 when the field has no column.
     int columnOfField(const QString& field) const;
-    // Applies changed column settings (titles, widths, visibility) to the view.
+    // Column settings changed through addColumn/gridColumn apply by themselves before the grid is
+    // next shown or read; applyColumns applies them at once.
     void applyColumns();
+    void ensureColumns() const;
 
     // ---- behaviour -----------------------------------------------------------------------------
     bool isReadOnly() const { return readOnly_; }
@@ -128,6 +131,8 @@ public:
     bool postEdits();
     // Re-reads the rows (after the screen changed the table by SQL).
     void refresh();
+    // The columns the user sees, in the order shown (hidden ones left out).
+    QList<int> shownColumns() const;
     // The text a cell shows (row 0-based, column of the bound columns).
     QString cellText(int row, int column) const;
     DatasetModel* datasetModel() const { return model_; }
@@ -145,11 +150,13 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void updateGeometries() override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     friend class DatasetModel;
     friend class GridDelegate;
     void syncToDataset();
+    void markColumnsChanged();
     void applyColumnsToView();
     void reportError(const QString& message);
     void onFocusChanged(QWidget* old, QWidget* now);
@@ -176,7 +183,7 @@ private:
     QColor rowColor2_;
     EnterMode enterMode_ = EnterMode::NextColumnThenRow;
     bool syncing_ = false;
-    int pendingInsertRow_ = -1;
+    bool columnsDirty_ = false;
 };
 
 }  // namespace pel::controls

@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QStringEncoder>
+#include <utility>
 
 namespace pel::controls {
 namespace {
@@ -66,6 +67,7 @@ int TLibXGrid::CopyCsvFile() {
     connect(progress->cancelButton(), &QPushButton::clicked, this, &TLibXGrid::ProButtonClick);
     CancelFlg = false;
     FileString.clear();
+    ensureColumns();
     int count = 0;
 
     db::Dataset* ds = dataset();
@@ -80,12 +82,7 @@ int TLibXGrid::CopyCsvFile() {
         return 0;
     }
 
-    // Columns in the order the user sees them, hidden ones left out.
-    QList<int> cols;
-    for (int v = 0; v < horizontalHeader()->count(); ++v) {
-        const int c = horizontalHeader()->logicalIndex(v);
-        if (c >= 0 && c < columnCountBound() && !isColumnHidden(c) && gridColumn(c).width >= 0) cols << c;
-    }
+    const QList<int> cols = shownColumns();
     auto line = [&](auto valueOf) {
         QStringList values;
         for (int c : cols) values << quoted(text::TrimSpaces(valueOf(c)));
@@ -157,17 +154,13 @@ bool TLibXGrid::writeExcelFromLines(const QString& path, QString* errorText) {
         }
         return out;
     };
-    QList<int> cols;
-    for (int v = 0; v < horizontalHeader()->count(); ++v) {
-        const int c = horizontalHeader()->logicalIndex(v);
-        if (c >= 0 && c < columnCountBound() && !isColumnHidden(c) && gridColumn(c).width >= 0) cols << c;
-    }
+    const QList<int> cols = shownColumns();
     QList<GridSheetColumn> columns;
     QStringList titles = FColumnName && !FileString.isEmpty() ? split(FileString.first()) : QStringList();
     for (int i = 0; i < cols.size(); ++i) {
         GridSheetColumn sc;
         sc.title = titles.value(i);
-        sc.width = qMax(1, gridColumn(cols[i]).width);
+        sc.width = qMax(1, std::as_const(*this).gridColumn(cols[i]).width);
         // A title ending in "." marks a text column: its cells stay text whatever they look like.
         sc.numeric = datasetModel()->isNumericColumn(cols[i]) && !sc.title.endsWith(u'.');
         columns << sc;

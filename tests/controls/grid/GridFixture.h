@@ -84,7 +84,6 @@ struct GridFixture {
         grid->addColumn(QStringLiteral("code"), QStringLiteral("コード"), 5).readOnly = true;
         grid->addColumn(QStringLiteral("Bumonmei"), QStringLiteral("部門の名称"), 30);
         grid->addColumn(QStringLiteral("Kingaku"), QStringLiteral("金額"), 12, QStringLiteral("#,##0.##"));
-        grid->applyColumns();
         form.resize(500, 300);
         form.show();
         form.activateWindow();

@@ -27,8 +27,7 @@ TEST(LibGrid, EditPostAndCancelAgainstTheTable) {
     EXPECT_EQ(g->cellText(1, 1), QStringLiteral("総務部"));
 
     typeText(g, QStringLiteral("1234567.5"));
-    key(Qt::Key_Return);
-    key(Qt::Key_Down);  // leaving the row posts it
+    key(Qt::Key_Return);  // the last column: on to the next row, which posts this one
     EXPECT_EQ(f.ds->state(), Dataset::State::Browse);
     EXPECT_EQ(f.stored(2, "Bumonmei"), QStringLiteral("総務部"));
     EXPECT_DOUBLE_EQ(f.db.scalar(QStringLiteral("SELECT Kingaku FROM BUMON WHERE code=2")).toDouble(), 1234567.5);
