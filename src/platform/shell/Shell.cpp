@@ -46,6 +46,16 @@ bool StartProgram(const QString& program, const QStringList& arguments, const QS
     return ok;
 }
 
+bool StartCheckedProgram(const QString& program, const QString& expectedSha256,
+                         const QStringList& arguments, const QString& workingDir, qint64* pid) {
+    if (pid) *pid = 0;
+    if (!Sha256Matches(program, expectedSha256)) return false;
+    QFile f(program);
+    if (!f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ReadOwner))
+        return false;
+    return StartProgram(QFileInfo(program).absoluteFilePath(), arguments, workingDir, pid);
+}
+
 QString Sha256OfFile(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};

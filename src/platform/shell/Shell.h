@@ -19,6 +19,13 @@ bool OpenDocument(const QString& target);
 bool StartProgram(const QString& program, const QStringList& arguments = {},
                   const QString& workingDir = {}, qint64* pid = nullptr);
 
+// Starts a downloaded program only when its SHA-256 equals `expectedSha256`; the file is made
+// executable for its owner first (a download arrives without that right). False, and nothing
+// started, when the checksum is missing or differs or the start fails.
+bool StartCheckedProgram(const QString& program, const QString& expectedSha256,
+                         const QStringList& arguments = {}, const QString& workingDir = {},
+                         qint64* pid = nullptr);
+
 // SHA-256 of a file's contents as 64 lower-case hex digits; empty when the file cannot be read.
 QString Sha256OfFile(const QString& path);
 

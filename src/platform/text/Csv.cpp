@@ -87,14 +87,26 @@ QString decodeCsvBytes(const QByteArray& bytes) {
 
 QList<QStringList> parseCsv(const QString& text, int maxValues) {
     QList<QStringList> records;
+    for (const QList<CsvValue>& r : parseCsvValues(text, maxValues)) {
+        QStringList values;
+        values.reserve(r.size());
+        for (const CsvValue& v : r) values.append(v.text);
+        records.append(values);
+    }
+    return records;
+}
+
+QList<QList<CsvValue>> parseCsvValues(const QString& text, int maxValues) {
+    QList<QList<CsvValue>> records;
     const qsizetype n = text.size();
     qsizetype i = 0;
     while (i < n) {
-        QStringList values;
+        QList<CsvValue> values;
         // One record: values up to an unquoted line end or the end of the text.
         for (;;) {
             QString value;
-            if (i < n && text[i] == QLatin1Char('"')) {
+            const bool quoted = i < n && text[i] == QLatin1Char('"');
+            if (quoted) {
                 ++i;
                 for (;;) {
                     if (i >= n) break;  // unterminated quote: the value runs to the end
@@ -124,7 +136,7 @@ QList<QStringList> parseCsv(const QString& text, int maxValues) {
                     ++i;
                 }
             }
-            if (values.size() < maxValues) values.append(value);
+            if (values.size() < maxValues) values.append({value, quoted});
             if (i < n && text[i] == QLatin1Char(',')) {
                 ++i;
                 continue;
@@ -141,6 +153,30 @@ QList<QStringList> parseCsv(const QString& text, int maxValues) {
         records.append(values);
     }
     return records;
+}
+
+namespace {
+bool readBytes(const QString& path, QByteArray& bytes, QString* error) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+bool readCsvFileValues(const QString& path, QList<QList<CsvValue>>& records, QString* error,
+                       int maxValues) {
+    QByteArray bytes;
+    if (!readBytes(path, bytes, error)) return false;
+    records = parseCsvValues(decodeCsvBytes(bytes), maxValues);
+    return true;
 }
 
 bool readCsvFile(const QString& path, QList<QStringList>& records, QString* error, int maxValues) {

@@ -64,6 +64,12 @@ QString decodeCsvBytes(const QByteArray& bytes);
 // maxValues values (the rest of the line is dropped).
 QList<QStringList> parseCsv(const QString& text, int maxValues = 1001);
 
+// The same, telling for each value whether it was written in quotes (an empty quoted value is
+// empty text, an empty bare value is no value at all).
+QList<QList<CsvValue>> parseCsvValues(const QString& text, int maxValues = 1001);
+bool readCsvFileValues(const QString& path, QList<QList<CsvValue>>& records,
+                       QString* error = nullptr, int maxValues = 1001);
+
 // Reads and parses a file. Returns false with *error set when the file cannot be read.
 bool readCsvFile(const QString& path, QList<QStringList>& records, QString* error = nullptr,
                  int maxValues = 1001);

@@ -20,14 +20,17 @@
 //    the end. Letters are recognised in either case. Names are the Japanese ones (月 names
 //    "4月", weekdays "月"/"月曜日", 午前/午後).
 //
-// Numbers come as double, as int64 (exact), or as int64 units of 10^-scale (exact money values
-// kept in ten-thousandths). Doubles are taken at 15 significant digits, so that binary noise
-// (2.675 stored as 2.67499…) does not change a rounding.
+// Exponent forms ("0.00E+00") are not supported: "E" is copied like any other character.
+//
+// Numbers come as double, as int64 (exact), or as int64 units of 10^-scale (exact money values:
+// a db::Currency prints with FormatFloatScaled(pattern, c.raw(), 4)). Doubles are taken at 15
+// significant digits, so that binary noise (2.675 stored as 2.67499…) does not change a rounding.
 #include <QDate>
 #include <QDateTime>
 #include <QString>
 
 #include <initializer_list>
+#include <type_traits>
 
 namespace pel::text {
 
@@ -39,7 +42,10 @@ QString LongDateFormat();   // "yyyy'年'm'月'd'日'"
 
 QString FormatFloat(const QString& pattern, double value);
 QString FormatFloat(const QString& pattern, qint64 value);
-inline QString FormatFloat(const QString& pattern, int value) {
+// Any other integer type (int, long, unsigned) goes through the exact int64 form.
+template <typename T>
+    requires(std::is_integral_v<T> && !std::is_same_v<T, qint64> && !std::is_same_v<T, bool>)
+QString FormatFloat(const QString& pattern, T value) {
     return FormatFloat(pattern, static_cast<qint64>(value));
 }
 // value = units × 10^-scale (scale 0 … 18), formatted exactly.
@@ -84,6 +90,11 @@ QString Format(const QString& fmt, std::initializer_list<FormatArg> args);
 // Thousands separators and `decimals` places: Format("%.<decimals>n").
 QString FormatThousands(double value, int decimals = 0);
 QString FormatThousands(qint64 value);
+template <typename T>
+    requires(std::is_integral_v<T> && !std::is_same_v<T, qint64> && !std::is_same_v<T, bool>)
+QString FormatThousands(T value) {
+    return FormatThousands(static_cast<qint64>(value));
+}
 
 QString FormatDateTime(const QString& pattern, const QDateTime& value);
 QString FormatDateTime(const QString& pattern, const QDate& value);

@@ -141,3 +141,16 @@ TEST(Csv, SaveFailsWhenTheFolderIsMissing) {
     EXPECT_FALSE(err.isEmpty());
     EXPECT_TRUE(w.save(tmp.sub("ok.csv"), nullptr, &err));
 }
+
+// The reader tells an empty quoted value (empty text) from an empty bare one (no value).
+TEST(Csv, QuotedFlagsOfValues) {
+    QList<QList<CsvValue>> got = parseCsvValues("\"\",,\"a\"\"\",1\r\n");
+    ASSERT_EQ(got.size(), 1);
+    ASSERT_EQ(got[0].size(), 4);
+    const bool quoted[] = {true, false, true, false};
+    const char* texts[] = {"", "", "a\"", "1"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(got[0][i].quoted, quoted[i]) << i;
+        EXPECT_EQ(got[0][i].text, QString::fromLatin1(texts[i])) << i;
+    }
+}

@@ -81,6 +81,25 @@ TEST(Shell, StartProgramPassesArgumentsWithoutAShell) {
     EXPECT_FALSE(StartProgram(QString()));
 }
 
+TEST(Shell, StartCheckedProgramStartsOnlyWhatWasExpected) {
+    peltest::TempDir tmp;
+    const QString prog = tmp.sub(QStringLiteral("dload"));
+    QFile f(prog);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\ntouch \"$1\"\n");
+    f.close();
+    const QString sum = Sha256OfFile(prog);
+    const QString marker = tmp.sub(QStringLiteral("started"));
+
+    EXPECT_FALSE(StartCheckedProgram(prog, QString(64, QLatin1Char('0')), {marker}));
+    EXPECT_FALSE(StartCheckedProgram(prog, QString(), {marker}));
+    EXPECT_FALSE(QFileInfo(prog).isExecutable());
+
+    ASSERT_TRUE(StartCheckedProgram(prog, sum, {marker}, tmp.path()));
+    EXPECT_TRUE(QFileInfo(prog).isExecutable());
+    EXPECT_TRUE(waitForFile(marker));
+}
+
 TEST(Shell, Sha256OfFile) {
     peltest::TempDir tmp;
     const QString path = tmp.sub(QStringLiteral("abc.txt"));

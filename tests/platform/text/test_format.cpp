@@ -67,6 +67,9 @@ TEST(FormatFloat, ExactIntegersAndScaledMoney) {
     EXPECT_EQ(FormatFloat(QStringLiteral("#,0;△#,0"), qint64(-1234567890123)),
               QStringLiteral("△1,234,567,890,123"));
     EXPECT_EQ(FormatFloat(QStringLiteral("#,0;△#,0;#,0"), 0), QStringLiteral("0"));
+    EXPECT_EQ(FormatFloat(QStringLiteral("#,0;△#,0"), -5L), QStringLiteral("△5"));
+    EXPECT_EQ(FormatFloat(QStringLiteral("#,0"), 4000000000U), QStringLiteral("4,000,000,000"));
+    EXPECT_EQ(FormatThousands(-2500), QStringLiteral("-2,500"));
     // Ten-thousandths of a yen.
     EXPECT_EQ(FormatFloatScaled(QStringLiteral("#,0.####"), 123456789, 4), QStringLiteral("12,345.6789"));
     EXPECT_EQ(FormatFloatScaled(QStringLiteral("#,0"), -5000, 4), QStringLiteral("-1"));
@@ -123,6 +126,8 @@ TEST(Format, Specifications) {
         {"%m negative", Format(QStringLiteral("%m"), {-5.0}), "-¥5"},
         {"%e", Format(QStringLiteral("%e"), {1234.5}), "1.23450000000000E+003"},
         {"%g", Format(QStringLiteral("%g"), {0.5}), "0.5"},
+        {"%g voucher number", Format(QStringLiteral("%g"), {123456.0}), "123456"},
+        {"-  %2g line number", Format(QStringLiteral("-  %2g"), {3}), "-   3"},
         {"path example", Format(QStringLiteral("(例２) C:\\%.4d\\"), {2024}), "(例２) C:\\2024\\"},
     };
     for (const auto& c : cases) {
@@ -172,6 +177,10 @@ TEST(FormatDateTime, PatternsAndEras) {
     }
     const QDateTime t(QDate(2024, 4, 1), QTime(13, 5, 9, 7));
     EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy/mm/dd hh:mm:ss"), t), QStringLiteral("2024/04/01 13:05:09"));
+    // "mm" after an hour is minutes, even with quoted text between them.
+    EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy\"年\"mm\"月\"dd\"日\"hh\"時\"mm\"分\""),
+                             QDateTime(QDate(2024, 10, 7), QTime(13, 5))),
+              QStringLiteral("2024年10月07日13時05分"));
     EXPECT_EQ(FormatDateTime(QStringLiteral("h:nn am/pm"), t), QStringLiteral("1:05 pm"));
     EXPECT_EQ(FormatDateTime(QStringLiteral("ampm h時"), t), QStringLiteral("午後 1時"));
     EXPECT_EQ(FormatDateTime(QStringLiteral("hh:nn:ss.zzz"), t), QStringLiteral("13:05:09.007"));

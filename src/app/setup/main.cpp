@@ -1,0 +1,64 @@
+// pelmora-setup <program-folder>: the installer step that prepares a program folder's settings
+// database and work folder.
+#include "core/schema/Setup.h"
+#include "core/startup/InstallSettings.h"
+#include "platform/db/DbError.h"
+#include "platform/ui/Prompt.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// The installer has no windows: boxes are written to the error stream and questions answered no.
+class ConsolePrompt : public pel::ui::PromptBackend {
+public:
+    pel::ui::Answer message(QWidget*, const pel::ui::Shown& box, pel::ui::Answer) override {
+        std::fprintf(stderr, "%s\n", box.text.toLocal8Bit().constData());
+        return box.buttons == pel::ui::Buttons::Ok ? pel::ui::Answer::Ok : pel::ui::Answer::No;
+    }
+    bool inputText(QWidget*, const QString&, const QString&, QString&, bool) override {
+        return false;
+    }
+    QString openFile(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFile(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString chooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
+};
+
+// The installation's login secrets and the maker's addresses. The program keeps them only in the
+// settings database (the master code as its digest), never in its own code.
+pel::core::InstallValues installValues() {
+    pel::core::InstallValues v;
+    v.masterCode = QStringLiteral("4649");
+    v.defaultPassword = QStringLiteral("1234");
+    const QString site = QStringLiteral("https://www.pelmora.example.jp/");
+    v.homePageUrl = site;
+    v.newsUrl = site + QStringLiteral("news/news.pdf");
+    v.updaterUrl = site + QStringLiteral("download/dload");
+    v.programFileUrl = site + QStringLiteral("download/Pelmora");
+    v.remoteSupportUrl = site + QStringLiteral("download/TeamViewerQS");
+    return v;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 2) {
+        std::fprintf(stderr, "usage: pelmora-setup <program-folder>\n");
+        return 2;
+    }
+    pel::ui::Prompt::install(std::make_shared<ConsolePrompt>());
+    try {
+        pel::schema::InstallProgramFolder(args[1]);
+        pel::core::installProgramSettings(args[1], installValues());
+    } catch (const pel::db::DbError& e) {
+        std::fprintf(stderr, "pelmora-setup: %s\n", e.message().toLocal8Bit().constData());
+        return 1;
+    }
+    return 0;
+}

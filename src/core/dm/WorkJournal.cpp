@@ -1,0 +1,427 @@
+#include "core/dm/WorkJournal.h"
+
+#include "core/dm/Apportion.h"
+#include "platform/db/Database.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+// The work journal is rebuilt before nearly every calculation and a year holds a few hundred
+// thousand lines, so this file steps the journal and writes the work rows through SQLite's own
+// statements on the connections of the database layer: a value is handed from the journal row to
+// the work row without being converted on the way. The writes still run inside the layer's
+// transaction, under its write guard, and the layer is told that the work table changed.
+
+namespace pel::core {
+
+using pel::db::Database;
+using pel::db::DbError;
+
+namespace {
+
+class Stmt {
+public:
+    Stmt(sqlite3* db, const QString& sql) : db_(db)
+    {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt_, nullptr) != SQLITE_OK)
+            fail(QStringLiteral("prepare"));
+    }
+    ~Stmt() { sqlite3_finalize(stmt_); }
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+
+    sqlite3_stmt* get() const { return stmt_; }
+    // Steps a SELECT: true on a row, false at the end.
+    bool row()
+    {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        fail(QStringLiteral("step"));
+    }
+    // Runs a write and makes the statement ready for the next one.
+    void run()
+    {
+        const int rc = sqlite3_step(stmt_);
+        sqlite3_reset(stmt_);
+        if (rc != SQLITE_DONE) fail(QStringLiteral("write"));
+    }
+
+    [[noreturn]] void fail(const QString& what) const
+    {
+        const int code = sqlite3_extended_errcode(db_);
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(db_));
+        const auto kind = (code & 0xff) == SQLITE_CONSTRAINT ? DbError::Kind::DuplicateKey
+                          : (code & 0xff) == SQLITE_READONLY || (code & 0xff) == SQLITE_AUTH
+                              ? DbError::Kind::ReadOnly
+                          : (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED
+                              ? DbError::Kind::Locked
+                              : DbError::Kind::General;
+        throw DbError(QStringLiteral("作業仕訳の作成でエラーが発生しました。(%1: %2)").arg(what, msg),
+                      kind, code);
+    }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// The usable ratio rows of anbunwari by account code: rows whose ratios are all 0 (or empty) are
+// left out, so they behave as no row at all.
+class RatioTable {
+public:
+    explicit RatioTable(Database& db)
+    {
+        if (!db.tableExists(QStringLiteral("anbunwari"))) return;
+        pel::db::Query q = db.query(QStringLiteral("SELECT * FROM anbunwari"));
+        const int n = q.columnCount();
+        // Department k's ratio is the column at position k + 5: code, 科目名, FlgA, FlgB, FlgC, 合計.
+        while (q.next()) {
+            RatioRow row;
+            row.reserve(std::max(0, n - 6));
+            for (int c = 6; c < n; ++c) row.push_back(int(q.toInt(c)));
+            if (!apportions(row)) continue;
+            rows_.emplace(q.toString(0).toStdString(), std::move(row));
+        }
+    }
+
+    const RatioRow* find(sqlite3_stmt* st, int col) const
+    {
+        if (rows_.empty() || sqlite3_column_type(st, col) == SQLITE_NULL) return nullptr;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+        const int len = sqlite3_column_bytes(st, col);
+        key_.assign(text, std::size_t(len));
+        auto it = rows_.find(key_);
+        return it == rows_.end() ? nullptr : &it->second;
+    }
+
+private:
+    std::unordered_map<std::string, RatioRow> rows_;
+    mutable std::string key_;
+};
+
+struct Layout {
+    int sourceCount = 0;
+    int targetCount = 0;
+    // source
+    int sSNo = -1, sSubNo = -1, sHizuke = -1, sLcode = -1, sRcode = -1, sL = -1, sR = -1, sT = -1;
+    // target
+    int tL = -1, tR = -1, tT = -1, tW = -1, tSNo = -1, tSubNo = -1;
+    QStringList targetNames;
+};
+
+int indexOf(const QStringList& names, const char* name)
+{
+    for (int i = 0; i < names.size(); ++i)
+        if (names[i].compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+// The columns of a table in order, from the statement itself (works on read-only connections).
+QStringList columnNames(Database& db, const QString& table)
+{
+    if (!db.tableExists(table))
+        throw DbError(QStringLiteral("テーブル %1 がありません。").arg(table), DbError::Kind::NoSuchTable);
+    Stmt st(db.handle(), QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(Database::quoteIdent(table)));
+    QStringList names;
+    for (int i = 0; i < sqlite3_column_count(st.get()); ++i)
+        names << QString::fromUtf8(sqlite3_column_name(st.get(), i));
+    return names;
+}
+
+Layout layoutOf(const WorkJournalSource& src)
+{
+    const QStringList sf = columnNames(*src.journal, src.journalTable);
+    const QStringList tf = columnNames(*src.work, src.workTable);
+    Layout l;
+    l.sourceCount = int(sf.size());
+    l.targetCount = int(tf.size());
+    l.sSNo = indexOf(sf, "SNo");
+    l.sSubNo = indexOf(sf, "Sub_No");
+    l.sHizuke = indexOf(sf, "hizuke");
+    l.sLcode = indexOf(sf, "Lcode");
+    l.sRcode = indexOf(sf, "Rcode");
+    l.sL = indexOf(sf, "Lkingaku");
+    l.sR = indexOf(sf, "Rkingaku");
+    l.sT = indexOf(sf, "FlgT");
+    l.tL = indexOf(tf, "Lkingaku");
+    l.tR = indexOf(tf, "Rkingaku");
+    l.tT = indexOf(tf, "FlgT");
+    l.tW = indexOf(tf, "FlgW");
+    l.tSNo = indexOf(tf, "SNo");
+    l.tSubNo = indexOf(tf, "Sub_No");
+    for (int v : {l.sSNo, l.sSubNo, l.sLcode, l.sRcode, l.sL, l.sR, l.sT, l.tL, l.tR, l.tT, l.tW,
+                  l.tSNo, l.tSubNo})
+        if (v < 0)
+            throw DbError(QStringLiteral("仕訳テーブルの項目が不足しています。"),
+                          DbError::Kind::NoSuchField);
+    l.targetNames = tf;
+    return l;
+}
+
+QString insertSql(const QString& table, const Layout& l, bool replace)
+{
+    QStringList cols, marks;
+    for (const QString& n : l.targetNames) {
+        cols << Database::quoteIdent(n);
+        marks << QStringLiteral("?");
+    }
+    return QStringLiteral("INSERT %1INTO %2 (%3) VALUES (%4)")
+        .arg(replace ? QStringLiteral("OR REPLACE ") : QString(), Database::quoteIdent(table),
+             cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+}
+
+Currency amountOf(sqlite3_stmt* st, int col)
+{
+    return Currency::fromDouble(sqlite3_column_double(st, col));
+}
+
+// Writes one work row: the journal row's values by position, then what the line becomes.
+struct Override {
+    int flgT = 0;
+    std::optional<Currency> debit;   // Lkingaku
+    std::optional<Currency> credit;  // Rkingaku
+    bool clearW = false;             // FlgW := 0
+};
+
+void writeRow(Stmt& ins, sqlite3_stmt* sel, const Layout& l, const Override& o)
+{
+    sqlite3_stmt* st = ins.get();
+    for (int i = 0; i < l.targetCount; ++i) {
+        if (i == l.tT) {
+            sqlite3_bind_int(st, i + 1, o.flgT);
+        } else if (i == l.tL && o.debit) {
+            sqlite3_bind_double(st, i + 1, o.debit->toDouble());
+        } else if (i == l.tR && o.credit) {
+            sqlite3_bind_double(st, i + 1, o.credit->toDouble());
+        } else if (i == l.tW && o.clearW) {
+            sqlite3_bind_int(st, i + 1, 0);
+        } else if (i < l.sourceCount) {
+            sqlite3_bind_value(st, i + 1, sqlite3_column_value(sel, i));
+        } else {
+            sqlite3_bind_null(st, i + 1);
+        }
+    }
+    ins.run();
+}
+
+UnapportionedLine unapportionedOf(sqlite3_stmt* sel, const Layout& l)
+{
+    UnapportionedLine u;
+    u.SNo = sqlite3_column_int(sel, l.sSNo);
+    u.Sub_No = sqlite3_column_int(sel, l.sSubNo);
+    if (l.sHizuke >= 0 && sqlite3_column_type(sel, l.sHizuke) != SQLITE_NULL)
+        u.hizuke = QDate::fromString(
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(sel, l.sHizuke))),
+            Qt::ISODate);
+    u.Lcode = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(sel, l.sLcode)));
+    u.Rcode = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(sel, l.sRcode)));
+    return u;
+}
+
+// How one department-0 line is split: the ratio row used and which side's amount it splits.
+struct Split {
+    const RatioRow* row = nullptr;
+    bool creditSide = false;
+};
+
+Split splitOf(const RatioTable& ratios, sqlite3_stmt* sel, const Layout& l)
+{
+    if (const RatioRow* r = ratios.find(sel, l.sLcode)) return {r, false};
+    if (const RatioRow* r = ratios.find(sel, l.sRcode)) return {r, true};
+    return {};
+}
+
+QString orderedSelect(const WorkJournalSource& src, const QString& where)
+{
+    return QStringLiteral("SELECT * FROM %1%2 ORDER BY SNo, Sub_No")
+        .arg(Database::quoteIdent(src.journalTable), where);
+}
+
+// Tells the layer that the work table changed, so that datasets over it read it again.
+void markWritten(const WorkJournalSource& src)
+{
+    src.work->exec(QStringLiteral("DELETE FROM %1 WHERE 0").arg(Database::quoteIdent(src.workTable)));
+}
+
+void requireSource(const WorkJournalSource& src)
+{
+    if (!src.journal || !src.ratios || !src.work || !src.journal->isOpen() || !src.ratios->isOpen()
+        || !src.work->isOpen())
+        throw DbError(QStringLiteral("データフォルダが開かれていません。"), DbError::Kind::State);
+}
+
+}  // namespace
+
+WorkJournalResult buildDepartmentJournal(const WorkJournalSource& src, int department, bool replace,
+                                         bool accumulate)
+{
+    requireSource(src);
+    const Layout l = layoutOf(src);
+    const RatioTable ratios(*src.ratios);
+    // Department 0 is the accumulator itself: its lines are never added to themselves.
+    accumulate = accumulate && department != 0;
+
+    WorkJournalResult result;
+    pel::db::Transaction tx(*src.work);
+    if (replace)
+        src.work->exec(QStringLiteral("DELETE FROM %1").arg(Database::quoteIdent(src.workTable)));
+
+    Stmt sel(src.journal->handle(),
+             orderedSelect(src, department != 0
+                                    ? QStringLiteral(" WHERE COALESCE(FlgT,0)=0 OR FlgT=?1")
+                                    : QString()));
+    if (department != 0) sqlite3_bind_int(sel.get(), 1, department);
+    Stmt ins(src.work->handle(), insertSql(src.workTable, l, false));
+    std::optional<Stmt> accIns, accGet;
+    if (accumulate) {
+        accIns.emplace(src.work->handle(), insertSql(src.workTable, l, true));
+        accGet.emplace(src.work->handle(),
+                       QStringLiteral("SELECT %2, %3 FROM %1 WHERE SNo=?1 AND Sub_No=?2 AND FlgT=0")
+                           .arg(Database::quoteIdent(src.workTable),
+                                Database::quoteIdent(l.targetNames[l.tL]),
+                                Database::quoteIdent(l.targetNames[l.tR])));
+    }
+
+    sqlite3_stmt* st = sel.get();
+    while (sel.row()) {
+        const int T = sqlite3_column_int(st, l.sT);
+        Currency DA = amountOf(st, l.sL);
+        Currency CA = amountOf(st, l.sR);
+        Override o;
+        o.flgT = department;
+        if (department != 0 && T == 0) {
+            const Split sp = splitOf(ratios, st, l);
+            if (sp.row) {
+                const Currency S = apportionShare(sp.creditSide ? CA : DA, *sp.row, department);
+                DA = CA = S;
+                o.debit = o.credit = S;
+                o.clearW = true;
+            } else {
+                result.unapportioned.push_back(unapportionedOf(st, l));
+            }
+        }
+        const bool hasAmount = DA != Currency() || CA != Currency();
+        if (accumulate && T == 0 && hasAmount) {
+            Currency U, V;
+            sqlite3_stmt* g = accGet->get();
+            sqlite3_bind_int(g, 1, sqlite3_column_int(st, l.sSNo));
+            sqlite3_bind_int(g, 2, sqlite3_column_int(st, l.sSubNo));
+            if (accGet->row()) {
+                U = Currency::fromDouble(sqlite3_column_double(g, 0));
+                V = Currency::fromDouble(sqlite3_column_double(g, 1));
+            }
+            sqlite3_reset(g);
+            Override acc;
+            acc.flgT = 0;
+            acc.debit = DA + U;
+            acc.credit = CA + V;
+            writeRow(*accIns, st, l, acc);
+            ++result.rows;
+        }
+        if (T != 0 || hasAmount) {
+            writeRow(ins, st, l, o);
+            ++result.rows;
+        }
+    }
+    markWritten(src);
+    tx.commit();
+    return result;
+}
+
+WorkJournalResult buildTotalJournal(const WorkJournalSource& src, std::vector<int> members)
+{
+    requireSource(src);
+    std::sort(members.begin(), members.end());
+    members.erase(std::unique(members.begin(), members.end()), members.end());
+    members.erase(std::remove_if(members.begin(), members.end(), [](int m) { return m <= 0; }),
+                  members.end());
+
+    const Layout l = layoutOf(src);
+    const RatioTable ratios(*src.ratios);
+    WorkJournalResult result;
+    pel::db::Transaction tx(*src.work);
+    src.work->exec(QStringLiteral("DELETE FROM %1").arg(Database::quoteIdent(src.workTable)));
+    if (members.empty()) {
+        tx.commit();
+        return result;
+    }
+
+    std::vector<char> isMember(std::size_t(members.back()) + 1, 0);
+    for (int m : members) isMember[std::size_t(m)] = 1;
+
+    Stmt sel(src.journal->handle(), orderedSelect(src, QString()));
+    Stmt ins(src.work->handle(), insertSql(src.workTable, l, false));
+    sqlite3_stmt* st = sel.get();
+
+    // Amounts of one department-0 line for each member, in member order.
+    std::vector<std::pair<Currency, Currency>> perMember(members.size());
+    while (sel.row()) {
+        const int T = sqlite3_column_int(st, l.sT);
+        if (T != 0) {
+            // A member's own line, as it is.
+            if (T > 0 && std::size_t(T) < isMember.size() && isMember[std::size_t(T)]) {
+                Override o;
+                o.flgT = T;
+                writeRow(ins, st, l, o);
+                ++result.rows;
+            }
+            continue;
+        }
+
+        const Currency DA = amountOf(st, l.sL);
+        const Currency CA = amountOf(st, l.sR);
+        const Split sp = splitOf(ratios, st, l);
+        Currency sumL, sumR;
+        bool anyAmount = false;
+        if (sp.row) {
+            const std::vector<Currency> shares = apportion(sp.creditSide ? CA : DA, *sp.row);
+            for (std::size_t i = 0; i < members.size(); ++i) {
+                const std::size_t k = std::size_t(members[i]);
+                const Currency S = k <= shares.size() ? shares[k - 1] : Currency();
+                perMember[i] = {S, S};
+            }
+        } else {
+            result.unapportioned.push_back(unapportionedOf(st, l));
+            for (auto& p : perMember) p = {DA, CA};
+        }
+        for (const auto& [a, b] : perMember) {
+            if (a == Currency() && b == Currency()) continue;
+            sumL += a;
+            sumR += b;
+            anyAmount = true;
+        }
+        // Key order: the accumulator (FlgT 0) before the members' lines.
+        if (anyAmount) {
+            Override acc;
+            acc.flgT = 0;
+            acc.debit = sumL;
+            acc.credit = sumR;
+            writeRow(ins, st, l, acc);
+            ++result.rows;
+        }
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            const auto& [a, b] = perMember[i];
+            if (a == Currency() && b == Currency()) continue;
+            Override o;
+            o.flgT = members[i];
+            if (sp.row) {
+                o.debit = a;
+                o.credit = b;
+                o.clearW = true;
+            }
+            writeRow(ins, st, l, o);
+            ++result.rows;
+        }
+    }
+    markWritten(src);
+    tx.commit();
+    return result;
+}
+
+}  // namespace pel::core

@@ -1,0 +1,46 @@
+#pragma once
+// The work journal: the journal lines of one department (or of the members of a total department)
+// in the work folder, with the department-0 lines split over the departments by the ratios of
+// anbunwari.
+//
+// Rules for a department-0 line (FlgT 0) when department m is built:
+//  - The line is apportioned by the ratio row of its debit account when that row hands out
+//    anything, otherwise by the row of its credit account; it is apportioned once, never a share
+//    of a share. Its amounts become m's share on both sides, and FlgW 0.
+//  - A share of 0 leaves no line for m.
+//  - A line that neither side can apportion (no row, or a row of zeros) keeps its full amounts,
+//    labelled m, and is reported back as unapportioned.
+// For a total department each line of department 0 also gets an accumulator line labelled 0 that
+// holds the sum of the members' amounts.
+#include "core/dm/DM.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace pel::db {
+class Database;
+}
+
+namespace pel::core {
+
+struct WorkJournalSource {
+    pel::db::Database* journal = nullptr;  // the data folder (or a past year's)
+    QString journalTable = QStringLiteral("denpyou1");
+    pel::db::Database* ratios = nullptr;   // the open year's data folder (anbunwari)
+    pel::db::Database* work = nullptr;     // the work folder
+    QString workTable = QStringLiteral("denpyou1");
+};
+
+// One department's lines. department 0 copies every line unsplit (labelled 0). replace empties the
+// work table first; accumulate adds the department's amounts of department-0 lines to the
+// accumulator lines (a member of a total department). One transaction on the work folder.
+WorkJournalResult buildDepartmentJournal(const WorkJournalSource& src, int department, bool replace,
+                                         bool accumulate);
+
+// The journal of a total department made of these members (department 0 and repeats ignored):
+// the rows of emptying the work table and building every member with accumulation, in member
+// order; the journal is read once and the rows are written in key order in one transaction.
+WorkJournalResult buildTotalJournal(const WorkJournalSource& src, std::vector<int> members);
+
+}  // namespace pel::core

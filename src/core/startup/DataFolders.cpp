@@ -1,0 +1,156 @@
+#include "core/startup/DataFolders.h"
+
+#include "core/dm/SharedState.h"
+#include "core/schema/DBIsamVup.h"
+#include "core/startup/DataPaths.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Prompt.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace pel::core {
+namespace {
+
+const QString kNotData = QStringLiteral("この会計のデータディレクトリではありませんので、ご確認ください。");
+const QString kOtherEdition = QStringLiteral("会計のバージョンが違いますので、実行できません。");
+
+bool hasDatabaseFile(const QString& folder) {
+    return QFileInfo::exists(QDir(folder).filePath(QString::fromLatin1(db::Database::FileName)));
+}
+
+}  // namespace
+
+QStringList dataPathOlderCodes() {
+    return {QStringLiteral("Fennoly"), QStringLiteral("Hollind"), QStringLiteral("Dorvent")};
+}
+QStringList pathRecOlderCodes() { return {QStringLiteral("Fennoly"), QStringLiteral("Hollind")}; }
+
+bool folderHasHead(const QString& folder) {
+    if (!hasDatabaseFile(folder)) return false;
+    db::Database d;
+    db::OpenOptions o;
+    o.readOnly = true;
+    o.create = false;
+    d.open(folder, o);
+    return d.tableExists(QStringLiteral("head"));
+}
+
+QString headFormat(const QString& folder) {
+    db::Database d;
+    db::OpenOptions o;
+    o.readOnly = true;
+    o.create = false;
+    d.open(folder, o);
+    return d.formatVersion(QStringLiteral("head"));
+}
+
+void upgradeHead(const QString& folder) {
+    db::Database d;
+    d.open(folder);
+    schema::TDBIsamVup::UpgradeTable(d, QStringLiteral("head"));
+}
+
+StampResult checkStamp(const QString& folder, const QString& edition, const QStringList& olderCodes,
+                       bool write) {
+    db::Database d;
+    db::OpenOptions o;
+    o.readOnly = !write;
+    o.create = false;
+    d.open(folder, o);
+    const auto rows = d.rows(QStringLiteral("SELECT rowid, PassWord FROM head LIMIT 1"));
+    QString stamp = rows.isEmpty() ? QString() : rows[0][1].toString().trimmed();
+    if (olderCodes.contains(stamp, Qt::CaseSensitive)) stamp.clear();
+    if (stamp.isEmpty()) {
+        if (write) {
+            if (rows.isEmpty())
+                d.exec(QStringLiteral("INSERT INTO head (PassWord) VALUES (?)"), {edition});
+            else
+                d.exec(QStringLiteral("UPDATE head SET PassWord = ? WHERE rowid = ?"),
+                       {edition, rows[0][0]});
+        }
+        return StampResult::Accepted;
+    }
+    return stamp.compare(edition, Qt::CaseInsensitive) == 0 ? StampResult::Accepted
+                                                            : StampResult::OtherEdition;
+}
+
+void storeDataPath(const QString& path, db::Database& hm, SharedState& st) {
+    st.DataPathName = path;
+    if (st.MirudakeFlg == 1) return;  // a view-only login writes nothing into the settings
+    const auto rows = hm.rows(QStringLiteral("SELECT rowid FROM headM LIMIT 1"));
+    if (rows.isEmpty())
+        hm.exec(QStringLiteral("INSERT INTO headM (PathName1) VALUES (?)"), {path});
+    else
+        hm.exec(QStringLiteral("UPDATE headM SET PathName1 = ? WHERE rowid = ?"), {path, rows[0][0]});
+}
+
+bool acceptDataPath(const QString& typed, db::Database& hm, SharedState& st, QWidget* parent) {
+    const QString path = normalizeDataPath(typed);
+    if (path.isEmpty()) return false;
+    const QString folder = resolveDataPath(path, st.ProgramDir);
+    const bool write = st.MirudakeFlg != 1;
+    if (QFileInfo(folder).isDir()) {
+        if (!folderHasHead(folder)) {
+            ui::Prompt::show(kNotData, parent);
+            return false;
+        }
+        if (headFormat(folder) == QLatin1String(db::Database::OlderFormat)) {
+            if (!ui::Prompt::yesNo(QStringLiteral("新しいバージョンへデータ変更してもよいでしょうか。"),
+                                   parent, ui::Icon::Warning))
+                return false;
+            upgradeHead(folder);
+        }
+        if (checkStamp(folder, st.EditionCode, dataPathOlderCodes(), write) !=
+            StampResult::Accepted) {
+            ui::Prompt::show(kOtherEdition, parent);
+            return false;
+        }
+    } else {
+        if (ui::Prompt::yesNoCancel(QStringLiteral("新規にデータフォルダを作成しますがよろしいですか。"),
+                                    parent, ui::Icon::Warning) != ui::Answer::Yes)
+            return false;
+        if (!forceDataFolder(folder)) {
+            ui::Prompt::show(
+                QStringLiteral("データパス名が不正ですので、新規にデータフォルダの作成が出来ません。"),
+                parent);
+            return false;
+        }
+    }
+    storeDataPath(path, hm, st);
+    return true;
+}
+
+int selectRegisteredPath(const QString& stored, db::Database& hm, SharedState& st, QWidget* parent) {
+    const QString path = normalizeDataPath(stored);
+    if (path.isEmpty()) return 0;
+    const QString folder = resolveDataPath(path, st.ProgramDir);
+    if (!QFileInfo(folder).isDir()) {
+        ui::Prompt::show(QStringLiteral("データパス名が不正ですので、選択できません。"), parent);
+        return -1;
+    }
+    if (!folderHasHead(folder)) {
+        ui::Prompt::show(kNotData, parent);
+        return -1;
+    }
+    const bool write = st.MirudakeFlg != 1;
+    if (write && headFormat(folder) == QLatin1String(db::Database::OlderFormat)) upgradeHead(folder);
+    if (checkStamp(folder, st.EditionCode, pathRecOlderCodes(), write) != StampResult::Accepted) {
+        ui::Prompt::show(kOtherEdition, parent);
+        return 0;
+    }
+    storeDataPath(path, hm, st);
+    return 1;
+}
+
+void ensurePathRec(db::Database& hm) {
+    if (hm.tableExists(QStringLiteral("PathRec"))) return;
+    db::TableDef def;
+    def.name = QStringLiteral("PathRec");
+    def.fields = {db::Int(QStringLiteral("No")), db::VarChar(QStringLiteral("会計年度"), 50),
+                  db::VarChar(QStringLiteral("データパス名"), 100)};
+    def.key = {QStringLiteral("No")};
+    hm.createTable(def);
+}
+
+}  // namespace pel::core

@@ -1,0 +1,51 @@
+#pragma once
+// What the data-folder dialog and the register of years decide about a folder before they accept
+// it: that it holds this system's year data (a head table), that its head is in the current
+// format (upgraded when it is not), and that it is stamped for this edition (head.PassWord; an
+// empty stamp, or the code of an older edition, is replaced by EditionCode).
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace pel::db {
+class Database;
+}
+
+namespace pel::core {
+
+struct SharedState;
+
+// The older edition codes that count as an empty stamp.
+QStringList dataPathOlderCodes();  // the data-folder dialog: Fennoly, Hollind, Dorvent
+QStringList pathRecOlderCodes();   // the register: Fennoly, Hollind
+
+// True when the folder (absolute) holds a database with a head table.
+bool folderHasHead(const QString& folder);
+// The format marker of the folder's head ("3.00" for the older format).
+QString headFormat(const QString& folder);
+// Brings the folder's head table to the current format.
+void upgradeHead(const QString& folder);
+
+enum class StampResult { Accepted, OtherEdition };
+// Reads the stamp; an empty or older stamp is replaced by `edition` (only when `write` is true).
+StampResult checkStamp(const QString& folder, const QString& edition, const QStringList& olderCodes,
+                       bool write);
+
+// The data-folder dialog's 実　行 for the typed path: true when the folder was accepted; then
+// DataPathName holds it and, unless the login is view-only, headM.PathName1 too. A refused path is
+// not stored.
+bool acceptDataPath(const QString& typed, db::Database& hm, SharedState& st, QWidget* parent);
+
+// The register's 選　　択 for the path of the row under the cursor. Returns 1 when accepted, 0
+// when refused without a message or by the edition stamp, -1 when refused with a message after
+// which the dialog searches for the open folder's row again.
+int selectRegisteredPath(const QString& path, db::Database& hm, SharedState& st, QWidget* parent);
+
+// Stores the accepted path as the open data folder.
+void storeDataPath(const QString& path, db::Database& hm, SharedState& st);
+
+// The register of years: creates PathRec when missing.
+void ensurePathRec(db::Database& hm);
+
+}  // namespace pel::core

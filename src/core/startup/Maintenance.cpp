@@ -1,0 +1,156 @@
+#include "core/startup/Maintenance.h"
+
+#include "platform/ui/Prompt.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QUrl>
+
+namespace pel::core {
+namespace {
+
+// Nothing the maker publishes comes near this; a larger answer is not what we asked for.
+constexpr qint64 kMaxDownload = 512LL * 1024 * 1024;
+
+bool isHttps(const QString& url) {
+    const QUrl u(url, QUrl::StrictMode);
+    return u.isValid() && u.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
+           !u.host().isEmpty();
+}
+
+bool httpsDownload(const QString& url, const QString& file) {
+    if (!isHttps(url)) return false;
+    QNetworkAccessManager nam;
+    QNetworkRequest req{QUrl(url)};
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                     QNetworkRequest::NoLessSafeRedirectPolicy);
+    req.setTransferTimeout(60000);
+    QNetworkReply* reply = nam.get(req);
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly)) {
+        reply->abort();
+        reply->deleteLater();
+        return false;
+    }
+    bool tooBig = false;
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        const QByteArray chunk = reply->readAll();
+        if (out.pos() + chunk.size() > kMaxDownload) {
+            tooBig = true;
+            reply->abort();
+            return;
+        }
+        out.write(chunk);
+    });
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (!tooBig) out.write(reply->readAll());
+    const bool ok = !tooBig && reply->error() == QNetworkReply::NoError &&
+                    reply->url().scheme() == QLatin1String("https");
+    reply->deleteLater();
+    if (!ok) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+QString fileSha256(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    if (!h.addData(&f)) return {};
+    return QString::fromLatin1(h.result().toHex());
+}
+
+bool startDetached(const QString& program, const QStringList& args) {
+    QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner | QFile::ReadOwner);
+    return QProcess::startDetached(program, args, QFileInfo(program).absolutePath());
+}
+
+// The first 64 hex digits of a published digest file ("<hex>  name" or the hex alone).
+QString publishedDigest(const QString& digestFile) {
+    QFile f(digestFile);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QString text = QString::fromLatin1(f.read(4096));
+    static const QRegularExpression re(QStringLiteral("\\b([0-9A-Fa-f]{64})\\b"));
+    const auto m = re.match(text);
+    return m.hasMatch() ? m.captured(1).toLower() : QString();
+}
+
+}  // namespace
+
+MaintenanceServices defaultMaintenanceServices() {
+    return {httpsDownload, fileSha256, startDetached};
+}
+
+MaintenanceServices& maintenanceServices() {
+    static MaintenanceServices s = defaultMaintenanceServices();
+    return s;
+}
+
+void setMaintenanceServices(const MaintenanceServices& s) {
+    const MaintenanceServices d = defaultMaintenanceServices();
+    maintenanceServices() = {s.download ? s.download : d.download,
+                             s.sha256OfFile ? s.sha256OfFile : d.sha256OfFile,
+                             s.start ? s.start : d.start};
+}
+
+bool downloadVerified(const QString& url, const QString& file) {
+    auto& s = maintenanceServices();
+    if (!isHttps(url)) return false;
+    QFile::remove(file);
+    if (!s.download(url, file)) return false;
+    const QString digestFile = file + QStringLiteral(".sha256");
+    const bool gotDigest = s.download(url + QStringLiteral(".sha256"), digestFile);
+    const QString want = gotDigest ? publishedDigest(digestFile) : QString();
+    QFile::remove(digestFile);
+    const QString have = s.sha256OfFile(file).trimmed().toLower();
+    if (want.isEmpty() || have != want) {
+        QFile::remove(file);
+        return false;
+    }
+    return true;
+}
+
+bool runVersionUp(const MaintenanceAddresses& a, const QString& programDir, QWidget* parent) {
+    const QString ask = QStringLiteral("バージョンアップを実行しますか。\r\n"
+                                       "ただし、ソフトの更新中は実行できない場合があります。");
+    if (!ui::Prompt::yesNo(ask, parent, ui::Icon::Information)) return false;
+    const QString file = QDir(programDir).filePath(QStringLiteral("dload"));
+    const bool ok = downloadVerified(a.updaterUrl, file) &&
+                    maintenanceServices().start(file, {a.programFileUrl, QString()});
+    if (!ok) {
+        ui::Prompt::show(QStringLiteral("バージョンアップが正常に出来ませんでした。"), parent);
+        return false;
+    }
+    return true;
+}
+
+void runRemoteMaintenance(const MaintenanceAddresses& a, const QString& programDir,
+                          QWidget* parent) {
+    const QString ask = QStringLiteral(
+        "リモートメンテナンスが出来ます。\r\n"
+        "①　セキュリティーの警告が出たら”許可”を選んでください。\r\n"
+        "②　使用中のIDとパスワードを連絡してください。");
+    if (!ui::Prompt::yesNo(ask, parent, ui::Icon::Information)) return;
+    const QString file = QDir(programDir).filePath(QStringLiteral("TeamViewerQS"));
+    if (!downloadVerified(a.remoteUrl, file)) {
+        ui::Prompt::show(QStringLiteral("メンテナンスツールが正常に出来ませんでした。"), parent);
+        return;
+    }
+    if (!maintenanceServices().start(file, {}))
+        ui::Prompt::show(QStringLiteral("リモートメンテナンスが出来ませんでした。"), parent);
+}
+
+}  // namespace pel::core

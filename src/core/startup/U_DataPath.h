@@ -1,0 +1,47 @@
+#pragma once
+// The data-folder dialog TDataPath ("データパス名の設定"): a typed or browsed path, a new folder
+// created on request, an existing folder accepted only with this edition's data. It closes only
+// once 実　行 accepted a folder (or by the window's close, which the caller treats as giving up).
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace pel::db {
+class Database;
+}
+
+namespace pel::core {
+
+struct SharedState;
+
+class TDataPath : public QDialog {
+    Q_OBJECT
+public:
+    TDataPath(db::Database& hm, SharedState& st, QWidget* parent = nullptr);
+
+    QLineEdit* EditPath = nullptr;
+    QLabel* LabelEx1 = nullptr;
+    QLabel* LabelEx2 = nullptr;
+    QLabel* LabelEx3 = nullptr;
+    QLabel* LabelProgramDir = nullptr;
+    QPushButton* BtnBrowse = nullptr;  // 参照
+    QPushButton* BtnExec = nullptr;    // 実　行
+
+    void FormActivate();
+    void BtnBrowseClick();
+    void BtnExecClick();
+    bool accepted() const { return accepted_; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    db::Database& hm_;
+    SharedState& st_;
+    bool accepted_ = false;
+};
+
+}  // namespace pel::core

@@ -1,0 +1,60 @@
+#include "core/startup/U_PassChk.h"
+
+#include "core/dm/SharedState.h"
+#include "core/startup/InstallSettings.h"
+#include "core/startup/Passwords.h"
+#include "core/startup/U_PW.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Prompt.h"
+
+namespace pel::core {
+
+LoginSecrets TPassChk::readSecrets(db::Database& hm) {
+    // Older installations kept the numbers themselves; they are moved to digests once.
+    const auto row = hm.rows(QStringLiteral("SELECT rowid, PM5, PM4 FROM headM LIMIT 1"));
+    if (!row.isEmpty()) {
+        const qint64 id = row[0][0].toLongLong();
+        const qint64 pm5 = row[0][1].toLongLong();
+        const qint64 pm4 = row[0][2].toLongLong();
+        if (pm5 != 0 || pm4 != 0) {
+            db::Transaction t(hm);
+            if (pm5 != 0) setUserPassword(hm, pm5);
+            if (pm4 != 0) setViewPassword(hm, pm4);
+            hm.exec(QStringLiteral("UPDATE headM SET PM5 = 0, PM4 = 0 WHERE rowid = ?"), {id});
+            t.commit();
+        }
+    }
+    LoginSecrets s;
+    s.userDigest = readSetting(hm, QString::fromLatin1(setting::UserPasswordDigest));
+    s.viewDigest = readSetting(hm, QString::fromLatin1(setting::ViewPasswordDigest));
+    s.defaultPassword = readSetting(hm, QString::fromLatin1(setting::DefaultUserPassword));
+    s.masterDigest = readSetting(hm, QString::fromLatin1(setting::MasterCodeDigest));
+    return s;
+}
+
+bool TPassChk::StartInt(db::Database& hm, SharedState& st, QWidget* parent) {
+    const auto names = hm.rows(QStringLiteral("SELECT \"法人名\", \"代表者\" FROM headM LIMIT 1"));
+    if (!names.isEmpty()) {
+        st.HoujinMei = names[0][0].toString();
+        st.Daihyousya = names[0][1].toString();
+    }
+    const LoginSecrets secrets = readSecrets(hm);
+    if (asked_) return true;
+    asked_ = true;
+    st.MirudakeFlg = 0;
+    const QString typed = TPW::ask(secrets.defaultPassword, parent);
+    st.UserPassText = typed;
+    switch (checkLogin(secrets, typed)) {
+    case LoginResult::Full:
+        return true;
+    case LoginResult::ViewOnly:
+        st.MirudakeFlg = 1;
+        return true;
+    case LoginResult::Refused:
+        break;
+    }
+    ui::Prompt::show(QStringLiteral("ユーザーパスワードが違いますので、終了します。"), parent);
+    return false;
+}
+
+}  // namespace pel::core

@@ -1,0 +1,74 @@
+#pragma once
+// The repair of the data folder's and the work folder's database files (破損ファイルの修復).
+//
+// For each file: PRAGMA integrity_check. A healthy file has its indexes rebuilt (REINDEX) and is
+// optimised (ANALYZE, VACUUM). A damaged file is first copied aside whole (beside it, named
+// "tables.db.damaged-<date>-<time>"), then everything that can still be read is copied into a
+// fresh file, table by table and row by row, skipping the unreadable pages; the fresh file takes
+// the damaged file's place only after it passes the integrity check itself. What could not be
+// read is reported per table, never passed over in silence.
+//
+// All of this works on the files directly: the data module's connections must be closed first.
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace pel::core {
+
+// One table of a damaged file.
+struct TableSalvage {
+    QString table;
+    qint64 recovered = 0;
+    // Rows that could not be read: counted from the gaps in the row numbers that the damaged
+    // pages left, so an estimate; -1 when the table could not be read at all.
+    qint64 lost = 0;
+    bool tailLost = false;  // rows at the end (or of a table without row numbers) were lost,
+                            // how many cannot be told
+    QString note;  // what went wrong, for the report
+};
+
+struct FileRepair {
+    QString file;
+    bool opened = false;
+    bool healthy = false;     // the integrity check found nothing
+    bool recovered = false;   // a damaged file was rebuilt into a fresh one
+    QString keptAside;        // copy of the damaged file, when it was damaged
+    QStringList problems;     // what the integrity check reported (first lines)
+    QList<TableSalvage> tables;  // tables of a damaged file with losses or notes
+    QStringList failures;     // steps that failed (reindex, optimise, recovery, replace)
+    // True when nothing was lost and no step failed.
+    bool clean() const;
+};
+
+// Checks one database file and repairs it as described above. A file that does not exist is
+// reported as clean and untouched.
+FileRepair repairDatabaseFile(const QString& dbFile, const QDateTime& now);
+
+// Rebuilds the keys that are known to break: the primary keys of BUMON and Mkamoku (REINDEX)
+// and Mkamoku's index FlgCBcode. Failures are returned as texts.
+QStringList rebuildDataFolderKeys(const QString& dbFile);
+
+// Renumbers the learning list WKTBL0 to 1, 2, 3 … in its present key order, in one
+// transaction. False with *error set when it fails (nothing is changed then).
+bool renumberWKTBL0(const QString& workDbFile, QString* error = nullptr);
+
+struct RepairReport {
+    QList<FileRepair> files;
+    QStringList keyFailures;
+    bool renumbered = true;
+    QString renumberError;
+    // Empty when every file was healthy and every step worked; otherwise the text that tells
+    // the user what was found, what was kept aside and what could not be repaired.
+    QString problemsText() const;
+};
+
+// The run of 破損ファイルの修復 on the data folder's and the work folder's database files.
+RepairReport repairFolders(const QString& dataFolder, const QString& workFolder,
+                           const QDateTime& now = QDateTime::currentDateTime());
+
+// The closing messages.
+QString repairDoneMessage();      // データ修復及びインデックスの再構築が終わりました。
+QString repairErrorMessage();     // エラーが発生しました。ヴェルタまでご連絡ください。
+
+}  // namespace pel::core

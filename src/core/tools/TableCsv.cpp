@@ -1,0 +1,338 @@
+#include "core/tools/TableCsv.h"
+
+#include "platform/db/Currency.h"
+#include "platform/text/Cp932.h"
+#include "platform/ui/Prompt.h"
+
+#include <QFileInfo>
+
+namespace pel::core {
+
+using pel::db::Database;
+using pel::db::DbError;
+using pel::db::FieldDef;
+using pel::db::FieldType;
+using pel::db::Params;
+using pel::text::CsvLossyLine;
+using pel::text::CsvValue;
+
+namespace {
+
+bool isNumberKind(FieldType t) {
+    switch (t) {
+    case FieldType::Integer:
+    case FieldType::SmallInt:
+    case FieldType::Money:
+    case FieldType::Float:
+    case FieldType::AutoInc: return true;
+    default: return false;
+    }
+}
+
+// The plain text of a stored value, and whether it is written in quotes.
+CsvValue csvValueOf(const FieldDef& f, const QVariant& stored) {
+    const QVariant v = Database::fromStorage(f, stored);
+    if (!v.isValid() || v.isNull()) return {QString(), false};
+    switch (f.type) {
+    case FieldType::Integer:
+    case FieldType::SmallInt:
+    case FieldType::AutoInc: return {QString::number(v.toLongLong()), false};
+    case FieldType::Money: return {pel::db::Currency::fromDouble(v.toDouble()).toString(), false};
+    case FieldType::Float: return {QString::number(v.toDouble(), 'g', 15), false};
+    case FieldType::Date: return {v.toDate().toString(QStringLiteral("yyyy/MM/dd")), true};
+    case FieldType::Boolean:
+        return {v.toBool() ? QStringLiteral("True") : QStringLiteral("False"), true};
+    case FieldType::Blob: return {QString::fromUtf8(v.toByteArray()), true};
+    case FieldType::VarChar:
+    case FieldType::Char: return {v.toString(), true};
+    }
+    return {v.toString(), true};
+}
+
+// A computed column of a query: numbers bare, the rest quoted.
+CsvValue csvValueOfPlain(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return {QString(), false};
+    if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+        return {QString::number(v.toLongLong()), false};
+    if (v.typeId() == QMetaType::Double) return {QString::number(v.toDouble(), 'g', 15), false};
+    if (v.typeId() == QMetaType::QByteArray) return {QString::fromUtf8(v.toByteArray()), true};
+    return {v.toString(), true};
+}
+
+// The value of a CSV field as it is stored in field f; `line` names the line in the error.
+QVariant storedValueOf(const FieldDef& f, const CsvValue& v, int line) {
+    QString t = v.text;
+    if (f.isText()) {
+        if (t.isEmpty()) return v.quoted ? QVariant(QString()) : QVariant();
+    } else {
+        if (isNumberKind(f.type)) t = pel::text::removeCsvCommas(t);
+        if (t.trimmed().isEmpty()) return QVariant();
+    }
+    try {
+        return Database::toStorage(f, t);
+    } catch (const DbError& e) {
+        throw DbError(QStringLiteral("%1 行目の %2：%3").arg(line).arg(f.name, e.message()),
+                      DbError::Kind::Conversion);
+    }
+}
+
+QString orderBy(const Database& db, const QString& table) {
+    const QStringList key = db.tableDef(table).key;
+    if (key.isEmpty()) return QStringLiteral(" ORDER BY rowid");
+    QStringList q;
+    for (const QString& k : key) q << Database::quoteIdent(k);
+    return QStringLiteral(" ORDER BY ") + q.join(QLatin1Char(','));
+}
+
+// The target fields a key mode looks up: the first keyMode fields of the table's key, or of the
+// table itself when the key is shorter.
+QList<FieldDef> keyFields(const Database& db, const QString& table, const QList<FieldDef>& fields,
+                          int keyMode) {
+    QList<FieldDef> out;
+    const QStringList key = db.tableDef(table).key;
+    for (int j = 0; j < keyMode; ++j) {
+        if (key.size() >= keyMode) {
+            for (const FieldDef& f : fields)
+                if (f.name.compare(key[j], Qt::CaseInsensitive) == 0) out << f;
+        } else if (j < fields.size()) {
+            out << fields[j];
+        }
+    }
+    return out;
+}
+
+// Finds the row whose key fields equal the values; -1 when none.
+qint64 findRow(Database& db, const QString& table, const QList<FieldDef>& keys,
+               const QVariantList& values) {
+    QStringList where;
+    for (const FieldDef& k : keys) where << Database::quoteIdent(k.name) + QStringLiteral(" IS ?");
+    QVariant r = db.scalar(QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY rowid LIMIT 1")
+                               .arg(Database::quoteIdent(table), where.join(QStringLiteral(" AND "))),
+                           Params(values));
+    return r.isValid() && !r.isNull() ? r.toLongLong() : -1;
+}
+
+void updateRow(Database& db, const QString& table, qint64 rowid, const QStringList& cols,
+               QVariantList values) {
+    if (cols.isEmpty()) return;
+    QStringList set;
+    for (const QString& c : cols) set << Database::quoteIdent(c) + QStringLiteral("=?");
+    values << rowid;
+    db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?")
+                .arg(Database::quoteIdent(table), set.join(QLatin1Char(','))),
+            Params(values));
+}
+
+void insertRow(Database& db, const QString& table, const QStringList& cols,
+               const QVariantList& values) {
+    if (cols.isEmpty()) {
+        db.exec(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(Database::quoteIdent(table)));
+        return;
+    }
+    QStringList q, marks;
+    for (const QString& c : cols) {
+        q << Database::quoteIdent(c);
+        marks << QStringLiteral("?");
+    }
+    db.exec(QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+                .arg(Database::quoteIdent(table), q.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+            Params(values));
+}
+
+QString headerLine(const QStringList& names, const QStringList& labels) {
+    QStringList shown;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        shown << (i < labels.size() && !labels[i].isEmpty() ? labels[i] : names[i]);
+    return pel::text::csvQuotedLine(shown);
+}
+
+CsvWriteResult save(const pel::text::CsvWriter& w, const QString& fileName, QWidget* parent) {
+    CsvWriteResult r;
+    r.rows = w.lineCount() - 1;
+    if (!w.save(fileName, &r.lossy, &r.error)) {
+        ui::Prompt::error(QStringLiteral("ファイルに書き込めません。\n") + fileName +
+                              QLatin1Char('\n') + r.error,
+                          parent);
+        r.lossy.clear();
+        return r;
+    }
+    r.written = true;
+    if (!r.lossy.isEmpty()) ui::Prompt::warning(cp932ReportText(r.lossy, true), parent);
+    return r;
+}
+
+}  // namespace
+
+QString cp932ReportText(const QList<CsvLossyLine>& lines, bool writing) {
+    if (lines.isEmpty()) return {};
+    QString t = writing ? QStringLiteral("次の行にはシフトJISで表せない文字があるため、その文字を"
+                                         "「?」にして書き出しました。")
+                        : QStringLiteral("次の行にはシフトJISで表せない文字があります。そのまま"
+                                         "取り込みましたが、印刷やCSV出力では正しく表せません。");
+    const int shown = qMin<int>(20, static_cast<int>(lines.size()));
+    for (int i = 0; i < shown; ++i)
+        t += QStringLiteral("\n　%1 行目：%2").arg(lines[i].line).arg(lines[i].characters);
+    if (lines.size() > shown) t += QStringLiteral("\n　ほか %1 行").arg(lines.size() - shown);
+    return t;
+}
+
+CsvWriteResult TableToCsv(Database& db, const QString& table, const QString& fileName,
+                          const QStringList& labels, QWidget* parent) {
+    if (QFileInfo::exists(fileName) &&
+        ui::Prompt::yesNoCancel(QStringLiteral("同名のファイルがあります。上書をしてもよいですか？"),
+                                parent, ui::Icon::Warning) != ui::Answer::Yes)
+        return {};
+    const QList<FieldDef> fields = db.fields(table);
+    QStringList names;
+    for (const FieldDef& f : fields) names << f.name;
+    pel::text::CsvWriter w;
+    w.addLine(headerLine(names, labels));
+    pel::db::Query q = db.query(QStringLiteral("SELECT * FROM %1").arg(Database::quoteIdent(table)) +
+                                orderBy(db, table));
+    while (q.next()) {
+        QList<CsvValue> values;
+        for (int i = 0; i < fields.size(); ++i) values << csvValueOf(fields[i], q.value(i));
+        w.addValues(values);
+    }
+    return save(w, fileName, parent);
+}
+
+CsvWriteResult QueryToCsv(Database& db, const QString& sql, const Params& params,
+                          const QString& fileName, const QStringList& labels, QWidget* parent) {
+    pel::db::Query q = db.query(sql, params);
+    QStringList names;
+    QList<FieldDef> kinds;
+    QList<bool> declared;
+    for (int i = 0; i < q.columnCount(); ++i) {
+        names << q.columnName(i);
+        const QString d = q.declaredType(i);
+        bool ok = false;
+        kinds << pel::db::fieldFromDeclared(names.last(), d, &ok);
+        declared << (!d.isEmpty() && ok);
+    }
+    pel::text::CsvWriter w;
+    w.addLine(headerLine(names, labels));
+    while (q.next()) {
+        QList<CsvValue> values;
+        for (int i = 0; i < names.size(); ++i)
+            values << (declared[i] ? csvValueOf(kinds[i], q.value(i)) : csvValueOfPlain(q.value(i)));
+        w.addValues(values);
+    }
+    return save(w, fileName, parent);
+}
+
+CsvReadResult CsvToTable(const QString& fileName, Database& db, const QString& table, int keyMode,
+                         const CsvReadOptions& options, QWidget* parent) {
+    CsvReadResult r;
+    if (!QFileInfo::exists(fileName)) return r;
+    r.fileFound = true;
+    QList<QList<CsvValue>> records;
+    QString error;
+    if (!pel::text::readCsvFileValues(fileName, records, &error))
+        throw DbError(QStringLiteral("ファイルを読めません。\n%1\n%2").arg(fileName, error));
+
+    const QList<FieldDef> fields = db.fields(table);
+    if (fields.isEmpty())
+        throw DbError(QStringLiteral("テーブル %1 がありません。").arg(table), DbError::Kind::NoSuchTable);
+    const int start = fields[0].type == FieldType::AutoInc ? 1 : 0;
+    keyMode = qBound(0, keyMode, 3);
+    const QList<FieldDef> keys = keyFields(db, table, fields, keyMode);
+
+    pel::db::Transaction tx(db);
+    if (keyMode == 0) db.emptyTable(table);
+    for (qsizetype n = 1; n < records.size(); ++n) {
+        const QList<CsvValue>& rec = records[n];
+        const int line = static_cast<int>(n + 1);
+        ++r.lines;
+        QString odd;
+        for (const CsvValue& v : rec) {
+            bool lossy = false;
+            pel::text::toCp932(v.text, &lossy);
+            if (lossy)
+                for (const QChar& c : v.text)
+                    if (!pel::text::isCp932Encodable(QString(c)) && !odd.contains(c)) odd += c;
+        }
+        QStringList cols;
+        QVariantList values;
+        for (int i = start; i < qMin<qsizetype>(rec.size(), fields.size()); ++i) {
+            cols << fields[i].name;
+            values << storedValueOf(fields[i], rec[i], line);
+        }
+        qint64 row = -1;
+        if (keyMode > 0) {
+            QVariantList keyValues;
+            for (int j = 0; j < keys.size(); ++j)
+                keyValues << (j < rec.size() ? storedValueOf(keys[j], rec[j], line) : QVariant());
+            row = findRow(db, table, keys, keyValues);
+        }
+        if (row >= 0) {
+            updateRow(db, table, row, cols, values);
+            ++r.updated;
+        } else if (keyMode == 0 || options.appendNotFound) {
+            insertRow(db, table, cols, values);
+            ++r.appended;
+        } else {
+            ++r.skipped;
+            continue;
+        }
+        if (!odd.isEmpty()) r.unencodable.append({line, odd});
+    }
+    tx.commit();
+    if (options.warn && !r.unencodable.isEmpty())
+        ui::Prompt::warning(cp932ReportText(r.unencodable, false), parent);
+    return r;
+}
+
+int CopyTableData(Database& source, const QString& sourceTable, Database& target,
+                  const QString& targetTable, int keyMode) {
+    if (!target.tableExists(targetTable)) target.createTableLike(targetTable, source, sourceTable);
+    const QList<FieldDef> sFields = source.fields(sourceTable);
+    const QList<FieldDef> tFields = target.fields(targetTable);
+    const int n = static_cast<int>(qMin(sFields.size(), tFields.size()));
+    QStringList cols;
+    for (int i = 0; i < n; ++i) cols << tFields[i].name;
+    keyMode = qBound(0, keyMode, 3);
+    const QList<FieldDef> keys = keyFields(target, targetTable, tFields, keyMode);
+
+    // Read the source whole first: source and target may be one database.
+    QList<QVariantList> rows;
+    {
+        pel::db::Query q = source.query(
+            QStringLiteral("SELECT * FROM %1").arg(Database::quoteIdent(sourceTable)) +
+            orderBy(source, sourceTable));
+        while (q.next()) {
+            QVariantList v;
+            for (int i = 0; i < n; ++i)
+                v << Database::toStorage(tFields[i], Database::fromStorage(sFields[i], q.value(i)));
+            rows << v;
+        }
+    }
+    pel::db::Transaction tx(target);
+    QList<qint64> targetRows;
+    if (keyMode == 0) {
+        pel::db::Query q = target.query(
+            QStringLiteral("SELECT rowid FROM %1").arg(Database::quoteIdent(targetTable)) +
+            orderBy(target, targetTable));
+        while (q.next()) targetRows << q.toInt(0);
+    }
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        qint64 row = -1;
+        if (keyMode == 0) {
+            if (r < targetRows.size()) row = targetRows[r];
+        } else {
+            QVariantList keyValues;
+            for (int j = 0; j < keys.size(); ++j)
+                keyValues << (j < n ? Database::toStorage(keys[j], Database::fromStorage(tFields[j], rows[r][j]))
+                                    : QVariant());
+            row = findRow(target, targetTable, keys, keyValues);
+        }
+        if (row >= 0)
+            updateRow(target, targetTable, row, cols, rows[r]);
+        else
+            insertRow(target, targetTable, cols, rows[r]);
+    }
+    tx.commit();
+    return static_cast<int>(rows.size());
+}
+
+}  // namespace pel::core

@@ -1,0 +1,88 @@
+#pragma once
+// The shared table routines: CopyTableData copies the rows of one table into another, TableToCsv
+// and QueryToCsv write a table or a query result as a CSV file, CsvToTable reads such a file into
+// a table. Every write runs in one transaction of the target database: a failure leaves the
+// target as it was.
+//
+// The CSV layout (platform/text/Csv.h for the codec): line 1 the display label of every field in
+// double quotes; then one line per row, every field in field order; numbers (SMALLINT, INTEGER,
+// FLOAT, MONEY, AUTOINC) bare, everything else (text, dates as yyyy/mm/dd, True/False) in double
+// quotes with inner quotes doubled. An empty field is written as nothing; empty text as "".
+//
+// Reading: values go to the table's fields by position (value i to field i); when the first
+// field is an auto-increment field position 0 is skipped on both sides and the engine numbers
+// the row. Commas are removed from values of number fields ("1,234" is 1234); text keeps them.
+// A value of nothing stores NULL; "" stores empty text in a text field and NULL elsewhere.
+#include "platform/db/Database.h"
+#include "platform/text/Csv.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace pel::core {
+
+// Key mode of CopyTableData and CsvToTable: 0 no key; 1, 2 or 3 the first one, two or three
+// values of the row are looked up in the target's key.
+struct CsvWriteResult {
+    bool written = false;  // false: the user declined to overwrite, or the write failed
+    int rows = 0;
+    QString error;
+    // Lines with characters CP932 cannot hold; they are written as "?" and reported.
+    QList<pel::text::CsvLossyLine> lossy;
+};
+
+struct CsvReadResult {
+    bool fileFound = false;
+    int lines = 0;     // data lines read (the header not counted)
+    int appended = 0;
+    int updated = 0;
+    int skipped = 0;   // lines whose key was not found when appending is off
+    // Data lines (1-based line numbers of the file) holding characters CP932 cannot hold; they
+    // are stored as they are and reported, as a later CSV or print in CP932 cannot show them.
+    QList<pel::text::CsvLossyLine> unencodable;
+};
+
+// The report of characters that CP932 cannot hold, for a message box; empty when none.
+QString cp932ReportText(const QList<pel::text::CsvLossyLine>& lines, bool writing);
+
+// TableToCsv: asks "同名のファイルがあります。上書をしてもよいですか？" when the file exists (only
+// Yes writes). labels: display labels by field position (missing ones: the field name). The rows
+// in key order (insertion order for a table without key). A warning names the lines whose
+// characters CP932 cannot hold.
+CsvWriteResult TableToCsv(pel::db::Database& db, const QString& table, const QString& fileName,
+                          const QStringList& labels = {}, QWidget* parent = nullptr);
+
+// QueryToCsv: the result of a SELECT in the same layout, without the question. Columns of a table
+// take the kind of their declared type; computed columns are bare when they hold numbers.
+CsvWriteResult QueryToCsv(pel::db::Database& db, const QString& sql,
+                          const pel::db::Params& params, const QString& fileName,
+                          const QStringList& labels = {}, QWidget* parent = nullptr);
+
+struct CsvReadOptions {
+    // false: a line whose key is not found is not appended (the filtered-table case: the table
+    // takes updates of the rows it already holds and nothing else).
+    bool appendNotFound = true;
+    // Warn the user about characters CP932 cannot hold.
+    bool warn = true;
+};
+
+// CsvToTable: nothing when the file does not exist. Key mode 0 empties the table and appends
+// every line; key modes 1 to 3 update the row with the same first values or append one. Raises
+// DbError (nothing changed) when a value does not convert to its field's type; the message names
+// the line.
+CsvReadResult CsvToTable(const QString& fileName, pel::db::Database& db, const QString& table,
+                         int keyMode, const CsvReadOptions& options = {},
+                         QWidget* parent = nullptr);
+
+// CopyTableData: every row of the source (in key order) into the target, field by field by
+// position, creating the target with the source's layout when it does not exist. Key mode 0
+// writes the source rows over the target's rows in order and appends the rest (a one-row table
+// like Head is overwritten; several rows stay several rows); key modes 1 to 3 update the row with
+// the same key or append. Returns the rows copied.
+int CopyTableData(pel::db::Database& source, const QString& sourceTable,
+                  pel::db::Database& target, const QString& targetTable, int keyMode);
+
+}  // namespace pel::core

@@ -1,0 +1,89 @@
+#include "platform/db/Currency.h"
+
+#include <cmath>
+
+namespace pel::db {
+
+Currency Currency::fromDouble(double v) {
+    if (!std::isfinite(v)) return Currency();
+    return Currency(std::llround(v * double(Scale)));
+}
+
+double roundMoney(double v) {
+    if (!std::isfinite(v)) return 0.0;
+    return double(std::llround(v * double(Currency::Scale))) / double(Currency::Scale);
+}
+
+std::int64_t Currency::roundYen() const {
+    std::int64_t q = raw_ / Scale, r = raw_ % Scale;
+    if (r >= Scale / 2) ++q;
+    else if (r <= -Scale / 2) --q;
+    return q;
+}
+
+Currency Currency::fromString(const QString& text, bool* ok) {
+    QString s = text.trimmed();
+    s.remove(QLatin1Char(','));
+    bool good = false;
+    std::int64_t result = 0;
+    do {
+        if (s.isEmpty()) break;
+        int i = 0;
+        bool neg = false;
+        if (s[0] == QLatin1Char('-') || s[0] == QLatin1Char('+')) { neg = s[0] == QLatin1Char('-'); i = 1; }
+        std::int64_t whole = 0;
+        int digits = 0;
+        for (; i < s.size() && s[i].isDigit() && s[i].unicode() < 128; ++i, ++digits) {
+            if (whole > 92233720368546LL) { digits = -1; break; }
+            whole = whole * 10 + (s[i].unicode() - '0');
+        }
+        if (digits < 0) break;
+        std::int64_t frac = 0;
+        int fracDigits = 0;
+        bool roundUp = false;
+        if (i < s.size() && s[i] == QLatin1Char('.')) {
+            ++i;
+            for (; i < s.size() && s[i].isDigit() && s[i].unicode() < 128; ++i) {
+                int dgt = s[i].unicode() - '0';
+                if (fracDigits < 4) { frac = frac * 10 + dgt; ++fracDigits; ++digits; }
+                else if (fracDigits == 4) { roundUp = dgt >= 5; ++fracDigits; ++digits; }
+            }
+        }
+        if (i != s.size() || digits == 0) {
+            // Not plain decimal text: accept what a double reads (exponents and the like).
+            bool dok = false;
+            double d = s.toDouble(&dok);
+            if (!dok) break;
+            result = fromDouble(d).raw_;
+            good = true;
+            break;
+        }
+        for (int k = std::min(fracDigits, 4); k < 4; ++k) frac *= 10;
+        result = whole * Scale + frac + (roundUp ? 1 : 0);
+        if (neg) result = -result;
+        good = true;
+    } while (false);
+    if (ok) *ok = good;
+    return good ? Currency(result) : Currency();
+}
+
+QString Currency::toString() const {
+    std::int64_t a = raw_ < 0 ? -raw_ : raw_;
+    QString s = QString::number(a / Scale);
+    std::int64_t f = a % Scale;
+    if (f) {
+        QString fs = QString::number(f).rightJustified(4, QLatin1Char('0'));
+        while (fs.endsWith(QLatin1Char('0'))) fs.chop(1);
+        s += QLatin1Char('.') + fs;
+    }
+    if (raw_ < 0) s.prepend(QLatin1Char('-'));
+    return s;
+}
+
+Currency Currency::mulDiv(std::int64_t numerator, std::int64_t denominator) const {
+    if (denominator == 0) return Currency();
+    __int128 p = __int128(raw_) * numerator;
+    return Currency(std::int64_t(p / denominator));
+}
+
+}  // namespace pel::db

@@ -1,0 +1,341 @@
+#pragma once
+// One database = one folder holding one SQLite file "tables.db" (the program folder HM, a fiscal
+// year's data folder AAA, the work folder WWW, a past year BBB). One connection per Database;
+// ATTACH where one statement must span two folders.
+//
+// Conventions the layer keeps for every caller:
+//  - Table names are not case-sensitive ("denpyou1", "Denpyou1"); SQLite folds ASCII case itself,
+//    and every lookup of the layer compares names without case.
+//  - Values are always bound, never spliced into SQL. Identifiers that must be built at run time
+//    go through quoteIdent().
+//  - Text keys compare as binary UTF-8 (SQLite's BINARY collation). For the ASCII codes that make
+//    up the keys of the books this is the engine's order; full-width text may sort differently
+//    from CP932 byte order.
+//  - Every write of more than one row belongs in one Transaction.
+//  - Failures raise DbError, never crash.
+#include "platform/db/Currency.h"
+#include "platform/db/DbError.h"
+#include "platform/db/TableDef.h"
+
+#include <QDate>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <utility>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace pel::db {
+
+class Database;
+
+// Statement parameters: positional ("?" in order) or named (":PM1"; a name may be given with or
+// without its colon). Values: QString, integers, double, bool (0/1), QDate (ISO text),
+// QByteArray (blob), Currency (REAL rounded to 4 decimals), an invalid/null QVariant (NULL).
+class Params {
+public:
+    Params() = default;
+    Params(std::initializer_list<QVariant> positional) : positional_(positional) {}
+    Params(const QVariantList& positional) : positional_(positional) {}
+    Params(const QVariantMap& named);
+    static Params named(std::initializer_list<std::pair<QString, QVariant>> values);
+
+    Params& add(const QVariant& v) { positional_.append(v); return *this; }
+    Params& set(const QString& name, const QVariant& v);
+
+    const QVariantList& positional() const { return positional_; }
+    const QList<std::pair<QString, QVariant>>& named() const { return named_; }
+    bool isEmpty() const { return positional_.isEmpty() && named_.isEmpty(); }
+
+private:
+    QVariantList positional_;
+    QList<std::pair<QString, QVariant>> named_;  // names kept with their leading ':'
+};
+
+// Forward-only cursor over the rows of one SELECT. Move-only; the statement goes back to the
+// database's cache when the Query is closed or destroyed. Keep a Query short-lived: while it is
+// open it holds a read lock on the file.
+class Query {
+public:
+    Query() = default;
+    Query(Query&& o) noexcept;
+    Query& operator=(Query&& o) noexcept;
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+    ~Query();
+
+    // Steps to the next row; false at the end (the statement is then released).
+    bool next();
+    void close();
+    bool isOpen() const { return stmt_ != nullptr; }
+
+    int columnCount() const;
+    QString columnName(int i) const;
+    int columnIndex(const QString& name) const;  // case-insensitive, -1 when missing
+    QString declaredType(int i) const;           // "VARCHAR(40)" for a table column, "" otherwise
+
+    // The value of the current row: qlonglong, double, QString, QByteArray or null QVariant.
+    QVariant value(int i) const;
+    QVariant value(const QString& name) const;  // DbError when no such column
+    bool isNull(int i) const;
+    qint64 toInt(int i) const;          // NULL -> 0
+    double toDouble(int i) const;       // NULL -> 0
+    QString toString(int i) const;      // NULL -> ""
+    QDate toDate(int i) const;          // ISO text -> QDate, NULL -> invalid
+    Currency toCurrency(int i) const;   // rounded to the nearest ten-thousandth
+    qint64 toInt(const QString& name) const { return toInt(mustIndex(name)); }
+    double toDouble(const QString& name) const { return toDouble(mustIndex(name)); }
+    QString toString(const QString& name) const { return toString(mustIndex(name)); }
+    QDate toDate(const QString& name) const { return toDate(mustIndex(name)); }
+    Currency toCurrency(const QString& name) const { return toCurrency(mustIndex(name)); }
+
+private:
+    friend class Database;
+    Query(Database* db, sqlite3_stmt* stmt, bool cached, QString sql);
+    int mustIndex(const QString& name) const;
+    Database* db_ = nullptr;
+    sqlite3_stmt* stmt_ = nullptr;
+    bool cached_ = false;
+    QString sql_;
+};
+
+struct OpenOptions {
+    bool readOnly = false;
+    bool create = true;          // create the folder's file when missing (never when readOnly)
+    bool fullSync = true;        // synchronous=FULL (program and data folders); NORMAL otherwise
+    int busyTimeoutMs = 5000;
+};
+
+class ExclusiveLock;
+
+class Database {
+public:
+    static constexpr const char* FileName = "tables.db";
+    static constexpr const char* LockFileName = "tables.lck";
+    static constexpr const char* CurrentFormat = "4.00";  // tables written by this program
+    static constexpr const char* OlderFormat = "3.00";    // tables of the older layout
+
+    Database();
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens folder/tables.db (the folder is created when missing unless readOnly). Closes first
+    // when open. Sets the pragmas: journal_mode=DELETE, synchronous FULL/NORMAL, busy timeout,
+    // trusted_schema=OFF, defensive mode, double-quoted string literals off.
+    void open(const QString& folder, const OpenOptions& options = {});
+    void close();
+    bool isOpen() const { return db_ != nullptr; }
+    QString folder() const { return folder_; }
+    QString filePath() const;
+
+    // Read-only at run time (after a view-only login): every later write raises DbError. Turning
+    // it off again is refused for a database opened read-only.
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const { return readOnly_; }
+
+    // A write guard is asked, for every table a statement writes (insert, update, delete, create,
+    // drop, alter, index changes), whether the write may go ahead; false refuses it with a
+    // DbError (Kind::ReadOnly). It sees tables of this database only (not attached ones, not the
+    // layer's own "_meta"). The guard is consulted when a statement is prepared, so call
+    // setWriteGuard() again (or refreshWriteGuard()) whenever its answer may change.
+    using WriteGuard = std::function<bool(const QString& table)>;
+    // `message` is what the refusal says ("%1" stands for the table); a default is used when empty.
+    void setWriteGuard(WriteGuard guard, const QString& message = {});
+    void refreshWriteGuard();
+
+    // ---- SQL ----------------------------------------------------------------------------------
+    // Runs one statement or a script of several (each statement gets the named parameters it
+    // uses; positional ones go to a single statement). Returns the rows changed by the last one.
+    int exec(const QString& sql, const Params& params = {});
+    Query query(const QString& sql, const Params& params = {});
+    // First column of the first row (null QVariant when no row).
+    QVariant scalar(const QString& sql, const Params& params = {});
+    // Every row as a list of values (small results only).
+    QList<QVariantList> rows(const QString& sql, const Params& params = {});
+    qint64 lastInsertRowId() const;
+    // "name" with inner quotes doubled: the one helper for identifiers built at run time.
+    static QString quoteIdent(const QString& identifier);
+
+    // ATTACH folder/tables.db AS alias (the path is bound, the alias quoted).
+    void attach(const QString& folder, const QString& alias, bool readOnly = false);
+    void detach(const QString& alias);
+
+    bool inTransaction() const;
+
+    // ---- tables -------------------------------------------------------------------------------
+    QStringList tableNames() const;  // user tables, "_meta" and SQLite's own left out
+    bool tableExists(const QString& table) const;
+    // The name as it is stored ("TEKIYOU" for "tekiyou"); empty when missing.
+    QString storedTableName(const QString& table) const;
+    // CREATE TABLE IF NOT EXISTS from the definition (and its indexes, "<table>_<index>"); the
+    // format marker of a table created here is CurrentFormat.
+    void createTable(const TableDef& def);
+    void createIndex(const QString& table, const IndexDef& index);  // IF NOT EXISTS
+    void dropIndex(const QString& table, const QString& index);     // IF EXISTS
+    void dropTable(const QString& table);                           // IF EXISTS
+    void emptyTable(const QString& table);
+    // Renames a table; its indexes follow ("<to>_<index>") and so does its format marker.
+    void renameTable(const QString& from, const QString& to);
+    // Copies structure and rows of `from` into a new table `to` (in `target`, default this
+    // database); `to` must not exist.
+    void copyTable(const QString& from, const QString& to, Database* target = nullptr);
+    // Creates `table` here with the layout (fields, key, indexes) of `sourceTable` in `source`,
+    // unless it exists.
+    void createTableLike(const QString& table, const Database& source, const QString& sourceTable);
+    // Adds every field of def that the table lacks (ALTER TABLE ADD); returns the names added.
+    QStringList addMissingColumns(const TableDef& def);
+    void addColumn(const QString& table, const FieldDef& field);
+
+    // Layout read back from the file.
+    QList<FieldDef> fields(const QString& table) const;
+    std::optional<FieldDef> field(const QString& table, const QString& field) const;
+    bool hasField(const QString& table, const QString& field) const { return this->field(table, field).has_value(); }
+    // Byte width as the engine reported it (FieldDef::byteWidth), -1 when the field is missing.
+    int fieldWidth(const QString& table, const QString& field) const;
+    TableDef tableDef(const QString& table) const;  // fields, key, indexes (logical names)
+    qint64 rowCount(const QString& table) const;
+
+    // Rebuild by copy, used when a table's layout is older than its creation script: drop a
+    // table "XXXX" if any, rename `table` to "XXXX", run `create` (which must create `table` with
+    // the current layout), copy every row from "XXXX" by field name (copyRowsByName). "XXXX" stays
+    // until the next rebuild. Runs in one transaction: on any failure (other than a field that
+    // does not convert) everything is rolled back, so `table` keeps its old layout and rows, and
+    // the DbError propagates.
+    static constexpr const char* RebuildScratchTable = "XXXX";
+    using FieldErrorHandler = std::function<void(const QString& field, const QString& message)>;
+    void rebuildByCopy(const QString& table, const std::function<void()>& create,
+                       const FieldErrorHandler& onFieldError = {});
+    // For every row of `from`, appends a row to `to` and copies each field `to` also has (by name,
+    // converted to the target's type as text would be); a field that fails is reported through
+    // onFieldError (once per field name and row) and left empty. Returns the rows copied.
+    int copyRowsByName(const QString& from, const QString& to, const FieldErrorHandler& onFieldError = {});
+
+    // Format marker of a table ("4.00" ours, "3.00" the older layout), kept in "_meta". A table
+    // without a marker reads as CurrentFormat; empty for a missing table.
+    QString formatVersion(const QString& table) const;
+    void setFormatVersion(const QString& table, const QString& version);
+
+    // ---- exclusive use across processes -------------------------------------------------------
+    // Datasets hold a shared lock on the table they have open (an OFD lock on the folder's lock
+    // file). tryExclusive() tries a non-blocking exclusive lock: it fails while another process
+    // (or another Database object on the same folder) has the table open or held. This database's
+    // own datasets do not count. The lock is released when the ExclusiveLock goes.
+    ExclusiveLock tryExclusive(const QString& table);
+    // Used by Dataset: a shared hold on a table; false when someone else holds it exclusively.
+    bool acquireShared(const QString& table);
+    void releaseShared(const QString& table);
+
+    // ---- maintenance --------------------------------------------------------------------------
+    // Online copy of the live database into folder/tables.db (SQLite backup API), replacing it.
+    void backupTo(const QString& folder) const;
+    // PRAGMA integrity_check; the problems found, empty when healthy.
+    QStringList integrityCheck() const;
+    void reindex(const QString& table = {});
+    void vacuum();
+
+    // Per-table change counter of this connection (bumped by every write the layer runs); lets
+    // datasets notice that their rows changed underneath them.
+    quint64 tableVersion(const QString& table) const;
+
+    // Raw handle, for the few places that need the C API.
+    sqlite3* handle() const { return db_; }
+
+    // Converts a value for storage in a field of the given type (text cut to CP932 bytes, money
+    // rounded, dates as ISO text, ...); raises DbError(Kind::Conversion) when it cannot.
+    static QVariant toStorage(const FieldDef& field, const QVariant& value);
+    // Converts a stored value back to the field's C++ type (QDate, bool, double, qlonglong ...).
+    static QVariant fromStorage(const FieldDef& field, const QVariant& stored);
+
+private:
+    friend class Query;
+    friend class Transaction;
+    friend class Dataset;
+    friend class ExclusiveLock;
+    // Prepares the first statement of utf8[offset..]; *next gets the offset after it; null stmt
+    // when only blanks or comments are left. Single statements come from / go to the cache.
+    sqlite3_stmt* prepare(const QByteArray& utf8, int offset, int* next, bool* cached);
+    void release(sqlite3_stmt* stmt, bool cached);
+    void bindParams(sqlite3_stmt* stmt, const Params& params, int* positionalUsed);
+    [[noreturn]] void fail(int rc, const QString& context = {}) const;
+    void flushStatements();
+    void bumpWritten(sqlite3_stmt* stmt);
+    void bumpTable(const QString& table);
+    void ensureMeta();
+    void releaseExclusive(const QString& table);
+    void requireOpen() const;
+
+    sqlite3* db_ = nullptr;
+    QString folder_;
+    bool readOnly_ = false;
+    bool openedReadOnly_ = false;
+    WriteGuard guard_;
+    QString guardMessage_;
+    quint64 generation_ = 0;  // bumped when guard or read-only change: older statements are dropped
+    quint64 rollbacks_ = 0;
+    QMultiHash<QByteArray, sqlite3_stmt*> cache_;  // sql -> idle prepared statements
+    struct StmtInfo {
+        QSet<QString> written;  // tables of "main" the statement writes (lower case)
+        quint64 generation = 0;
+        QByteArray key;  // cache key (the SQL text) for cacheable statements
+    };
+    QHash<sqlite3_stmt*, StmtInfo> info_;
+    QSet<QString>* collecting_ = nullptr;  // filled by the authorizer during prepare
+    QString refused_;                      // table the guard refused during prepare
+    QHash<QString, quint64> versions_;
+    int savepointDepth_ = 0;
+    // locks
+    int lockFd_ = -1;
+    QHash<QString, int> sharedCount_;
+    QSet<QString> exclusive_;
+    static int authorizer(void* self, int action, const char* a, const char* b, const char* dbName,
+                          const char* trigger);
+};
+
+// A held exclusive lock on a table; release() or destruction gives it up.
+class ExclusiveLock {
+public:
+    ExclusiveLock() = default;
+    ExclusiveLock(ExclusiveLock&& o) noexcept : db_(std::exchange(o.db_, nullptr)), table_(o.table_) {}
+    ExclusiveLock& operator=(ExclusiveLock&& o) noexcept;
+    ~ExclusiveLock() { release(); }
+    explicit operator bool() const { return db_ != nullptr; }
+    bool acquired() const { return db_ != nullptr; }
+    void release();
+
+private:
+    friend class Database;
+    ExclusiveLock(Database* db, QString table) : db_(db), table_(std::move(table)) {}
+    Database* db_ = nullptr;
+    QString table_;
+};
+
+// Transaction guard: BEGIN (IMMEDIATE by default, so that two writers never deadlock on the
+// upgrade of a read lock) on construction, ROLLBACK in the destructor unless commit() ran.
+// Nested guards become savepoints of the enclosing transaction.
+class Transaction {
+public:
+    enum class Mode { Immediate, Deferred };
+    explicit Transaction(Database& db, Mode mode = Mode::Immediate);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+    void rollback();
+    bool isActive() const { return active_; }
+
+private:
+    Database& db_;
+    bool active_ = false;
+    QString savepoint_;  // empty for the outermost
+};
+
+}  // namespace pel::db

@@ -1,0 +1,256 @@
+#include "DmTables.h"
+
+#include "common/TempDir.h"
+#include "core/dm/Apportion.h"
+#include "core/dm/DM.h"
+#include "core/dm/WorkJournal.h"
+#include "platform/db/Database.h"
+#include "platform/ui/ScriptedPrompt.h"
+
+#include <gtest/gtest.h>
+
+using namespace pel::core;
+using pel::db::Currency;
+using pel::db::Database;
+
+namespace {
+
+// ---- apportionment ------------------------------------------------------------------------
+
+struct ApportionCase {
+    const char* name;
+    qint64 amount;
+    RatioRow ratios;
+    std::vector<qint64> shares;
+};
+
+TEST(Apportion, SharesAreTruncatedAndTheRemainderGoesToTheFirstLargest)
+{
+    const ApportionCase cases[] = {
+        {"remainder of one yen", 1'000'001, {500, 300, 200}, {500'001, 300'000, 200'000}},
+        {"two largest, the first wins", 999, {400, 400, 200}, {401, 399, 199}},
+        {"negative amount, truncated toward zero", -1'001, {300, 300, 400}, {-300, -300, -401}},
+        {"nothing left over", 1'000, {333, 333, 334}, {333, 333, 334}},
+        {"halves", 1'001, {500, 500}, {501, 500}},
+        {"row totalling 900 still hands out everything", 1'000, {600, 300, 0}, {700, 300, 0}},
+        {"row totalling 1100 takes back from the largest", 1'000, {600, 500}, {500, 500}},
+        {"all zero hands out nothing", 5'000, {0, 0, 0}, {0, 0, 0}},
+        {"zero amount", 0, {500, 500}, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto shares = apportion(Currency::fromYen(c.amount), c.ratios);
+        ASSERT_EQ(shares.size(), c.shares.size());
+        Currency sum;
+        for (std::size_t k = 0; k < shares.size(); ++k) {
+            EXPECT_EQ(shares[k], Currency::fromYen(c.shares[k])) << "department " << k + 1;
+            sum += shares[k];
+        }
+        if (apportions(c.ratios)) {
+            EXPECT_EQ(sum, Currency::fromYen(c.amount));
+        }
+        EXPECT_EQ(apportionShare(Currency::fromYen(c.amount), c.ratios, 1),
+                  Currency::fromYen(c.shares[0]));
+    }
+    EXPECT_FALSE(apportions({0, 0, 0}));
+    EXPECT_FALSE(apportions({}));
+    EXPECT_TRUE(apportions({0, 1000}));
+    EXPECT_EQ(apportionShare(Currency::fromYen(100), {500, 500}, 3), Currency());
+}
+
+TEST(Apportion, FractionsOfAYenAreCutFromEveryShare)
+{
+    // 100.5 yen at 500/500: 50.25 -> 50 each, the 0.5 left over to department 1.
+    const auto shares = apportion(Currency::fromRaw(1'005'000), {500, 500});
+    EXPECT_EQ(shares[0], Currency::fromRaw(505'000));
+    EXPECT_EQ(shares[1], Currency::fromYen(50));
+}
+
+// ---- the work journal over the fixture year -------------------------------------------------
+
+const QStringList kColumns{"SNo", "Sub_No", "FlgT", "Lcode", "Rcode", "Lkingaku", "Rkingaku", "FlgW"};
+const QString kOrder = QStringLiteral("SNo, Sub_No, FlgT");
+
+QString fixture(const QString& file)
+{
+    return QStringLiteral(PEL_FIXTURES_DIR "/dm_workjournal/") + file;
+}
+
+QList<QStringList> expected(const QString& file)
+{
+    auto rows = dmtest::readCsv(fixture(file));
+    rows.removeFirst();
+    for (auto& r : rows)
+        while (r.size() < kColumns.size()) r << QString();
+    return rows;
+}
+
+class WorkJournal : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dm = std::make_unique<ScopedDM>(tmp.path());
+        SharedState& s = st();
+        s.DataPathName = tmp.sub("2024", true);
+        s.WorkPath = tmp.sub("WKData", true);
+        (*dm)->DataPath();
+        dmtest::createDataTables(aaa(), 3);
+        dmtest::createWorkTables(www());
+        dmtest::loadCsv(aaa(), "BUMON", fixture("bumon.csv"));
+        dmtest::loadCsv(aaa(), "anbunwari", fixture("anbunwari.csv"));
+        dmtest::loadCsv(aaa(), "denpyou1", fixture("denpyou1.csv"));
+    }
+
+    SharedState& st() { return (*dm)->state(); }
+    Database& aaa() { return (*dm)->AAA(); }
+    Database& www() { return (*dm)->WWW(); }
+    QList<QStringList> work(const QString& table = "denpyou1")
+    {
+        return dmtest::tableText(www(), table, kColumns, kOrder);
+    }
+    void makeCurrent(int code, int inputBumon)
+    {
+        st().CurBumonNo = code;
+        st().CurBumonCode = QString::number(code);
+        st().InputBumon = inputBumon;
+    }
+
+    peltest::TempDir tmp;
+    std::unique_ptr<ScopedDM> dm;
+};
+
+TEST_F(WorkJournal, InputDepartmentGetsItsLinesAndItsShares)
+{
+    pel::ui::ScopedScript script;
+    makeCurrent(2, 1);
+    const WorkJournalResult r = (*dm)->WdenpyoMake();
+    EXPECT_EQ(work(), expected("expected_bumon2.csv"));
+    EXPECT_EQ(r.rows, 9);
+
+    // The voucher that no ratio row covers is kept whole and reported once.
+    ASSERT_EQ(r.unapportioned.size(), 1u);
+    EXPECT_EQ(r.unapportioned[0], (UnapportionedLine{990005, 1, QDate(2024, 6, 10), "1110", "1120"}));
+    ASSERT_EQ(script->shown.size(), 1);
+    EXPECT_EQ(script->shown[0].icon, pel::ui::Icon::Warning);
+    EXPECT_TRUE(script->lastText().startsWith(
+        QStringLiteral("按分比が設定されていない科目の自動按分仕訳が1件あります。")));
+    EXPECT_TRUE(script->lastText().contains(QStringLiteral("伝票番号 990005-1　2024/06/10　借方 1110　貸方 1120")));
+
+    // A second build replaces the first.
+    (*dm)->setApportionWarnings(false);
+    (*dm)->WdenpyoMake();
+    EXPECT_EQ(work(), expected("expected_bumon2.csv"));
+    EXPECT_EQ(script->shown.size(), 1);
+}
+
+TEST_F(WorkJournal, ZeroShareLeavesNoLineAndOtherDepartmentsStayOut)
+{
+    (*dm)->setApportionWarnings(false);
+    makeCurrent(3, 1);
+    (*dm)->WdenpyoMake();
+    const auto rows = work();
+    for (const auto& r : rows) EXPECT_EQ(r[2], "3");
+    // 990006 at 600/300/0 gives department 3 nothing; its own empty line 30002 stays.
+    EXPECT_FALSE(std::any_of(rows.begin(), rows.end(), [](const QStringList& r) { return r[0] == "990006"; }));
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const QStringList& r) { return r[0] == "30002"; }));
+    EXPECT_EQ(rows.size(), 9);
+}
+
+TEST_F(WorkJournal, TotalDepartmentAddsUpItsMembersInOnePass)
+{
+    (*dm)->setApportionWarnings(false);
+    makeCurrent(0, 0);
+    const WorkJournalResult r = (*dm)->WdenpyoMakeTotal({1, 2, 3});
+    EXPECT_EQ(work(), expected("expected_total.csv"));
+    EXPECT_EQ(r.rows, expected("expected_total.csv").size());
+    EXPECT_EQ(r.unapportioned.size(), 1u);
+    // The loop leaves the last member current.
+    EXPECT_EQ(st().CurBumonNo, 3);
+    EXPECT_EQ(st().CurBumonCode, "3");
+}
+
+TEST_F(WorkJournal, OnePassGivesTheSameRowsAsTheMemberLoop)
+{
+    (*dm)->setApportionWarnings(false);
+    const QStringList all{"SNo",      "Sub_No",   "hizuke", "Lcode", "Rcode", "LHcode", "RHcode",
+                          "Lkingaku", "Rkingaku", "tekiyou1", "tekiyou2", "LflgS", "RflgS", "FlgT",
+                          "FlgU",     "FlgV",     "FlgW",   "FlgX",  "FlgY",  "FlgZ"};
+    for (const std::vector<int>& members : {std::vector<int>{1, 2, 3}, std::vector<int>{1, 3},
+                                            std::vector<int>{2}}) {
+        // The loop: the caller empties the work journal and builds every member in turn.
+        www().exec("DELETE FROM denpyou1");
+        for (int m : members) {
+            makeCurrent(m, 0);
+            (*dm)->WdenpyoMake();
+        }
+        const auto looped = dmtest::tableText(www(), "denpyou1", all, kOrder);
+        (*dm)->WdenpyoMakeTotal(members);
+        EXPECT_EQ(dmtest::tableText(www(), "denpyou1", all, kOrder), looped)
+            << "members " << members.size();
+    }
+}
+
+TEST_F(WorkJournal, DepartmentZeroCopiesTheJournalUnsplit)
+{
+    (*dm)->setApportionWarnings(false);
+    makeCurrent(0, kInputBumonAuto);
+    const WorkJournalResult r = (*dm)->WdenpyoMake();
+    const auto rows = work();
+    EXPECT_EQ(rows.size(), 13);
+    EXPECT_EQ(r.unapportioned.size(), 0u);
+    for (const auto& row : rows) EXPECT_EQ(row[2], "0");
+    EXPECT_EQ(rows[5], (QStringList{"990001", "1", "0", "5100", "1110", "1000001", "1000001", ""}));
+}
+
+TEST_F(WorkJournal, NewYearRunReplacesEvenForATotal)
+{
+    (*dm)->setApportionWarnings(false);
+    makeCurrent(1, 1);
+    (*dm)->WdenpyoMake();
+    st().NewYearMode = 1;
+    makeCurrent(2, 0);
+    (*dm)->WdenpyoMake();
+    const auto rows = work();
+    for (const auto& r : rows) EXPECT_NE(r[2], "1");
+}
+
+TEST_F(WorkJournal, PastYearJournalUsesTheOpenYearsRatios)
+{
+    (*dm)->setApportionWarnings(false);
+    // The past year: the same journal in another folder.
+    Database past;
+    past.open(tmp.sub("2023", true));
+    past.createTable(dmtest::denpyou1());
+    dmtest::loadCsv(past, "denpyou1", fixture("denpyou1.csv"));
+    past.close();
+    (*dm)->bindPastYear(tmp.sub("2023"));
+    ASSERT_TRUE((*dm)->isPastYearBound());
+
+    makeCurrent(2, 1);
+    (*dm)->WdenpyoBMake();
+    EXPECT_EQ(work("denpyou1B"), expected("expected_bumon2.csv"));
+    (*dm)->WdenpyoBMakeTotal({1, 2, 3});
+    EXPECT_EQ(work("denpyou1B"), expected("expected_total.csv"));
+    EXPECT_TRUE(work("denpyou1").isEmpty());
+}
+
+TEST_F(WorkJournal, FailureLeavesTheWorkJournalAsItWasAndNoTransactionOpen)
+{
+    (*dm)->setApportionWarnings(false);
+    makeCurrent(2, 1);
+    (*dm)->WdenpyoMake();
+    const auto before = work();
+    // Building a member twice without emptying collides on the work key.
+    makeCurrent(2, 0);
+    EXPECT_THROW((*dm)->WdenpyoMake(), pel::db::DbError);
+    EXPECT_FALSE(www().inTransaction());
+    EXPECT_EQ(work(), before);
+    // A journal table that is missing fails the same way.
+    aaa().exec("ALTER TABLE denpyou1 RENAME TO denpyou1_gone");
+    makeCurrent(2, 1);
+    EXPECT_THROW((*dm)->WdenpyoMake(), pel::db::DbError);
+    EXPECT_FALSE(www().inTransaction());
+    EXPECT_EQ(work(), before);
+}
+
+}  // namespace

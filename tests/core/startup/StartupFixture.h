@@ -1,0 +1,76 @@
+#pragma once
+// A program folder as the installer leaves it, data folders of a fiscal year, and helpers that
+// answer the start-up's modal dialogs the way a user would.
+#include "common/TempDir.h"
+#include "core/dm/DM.h"
+#include "core/startup/U_PW.h"
+#include "core/startup/Today.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+namespace pel::db {
+class Database;
+}
+
+namespace startup_test {
+
+// The installer's values of the fixture.
+inline const QString kDefaultPassword = QStringLiteral("2580");
+inline const QString kMasterCode = QStringLiteral("9753");
+
+struct ProgramFolder {
+    peltest::TempDir tmp;
+    QString dir;
+    explicit ProgramFolder(bool withHeadM = true, bool withProgramFile = true);
+    // Runs SQL on the program folder's database (a connection of its own).
+    void exec(const QString& sql, const QVariantList& params = {});
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+};
+
+struct DataFolderSpec {
+    QString stamp = QStringLiteral("Pelmora");
+    QDate kisyu = QDate(2024, 4, 1);  // invalid: an empty year
+    bool locked = false;
+    QDate lockDate = QDate(2025, 5, 31);
+};
+// A data folder with its tables, departments 0 (total), 1 and 2 (input) and the head row.
+void makeDataFolder(const QString& folder, const DataFolderSpec& spec = {});
+QVariant dataScalar(const QString& folder, const QString& sql, const QVariantList& params = {});
+
+// Answers the next modal dialog of type Dlg, once it is shown.
+template <class Dlg>
+void onModal(std::function<void(Dlg*)> act) {
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        auto* w = qobject_cast<Dlg*>(QApplication::activeModalWidget());
+        if (!w) return;
+        timer->stop();
+        timer->deleteLater();
+        act(w);
+    });
+    timer->start();
+}
+
+// Types `text` at the login prompt for the guard's lifetime.
+class LoginAs {
+public:
+    explicit LoginAs(const QString& text) {
+        pel::core::TPW::setAnswerer([text](const QString&) { return text; });
+    }
+    ~LoginAs() { pel::core::TPW::setAnswerer({}); }
+};
+
+// Fixes today's date for the guard's lifetime.
+class TodayIs {
+public:
+    explicit TodayIs(const QDate& d) { pel::core::setToday(d); }
+    ~TodayIs() { pel::core::setToday({}); }
+};
+
+}  // namespace startup_test

@@ -1,0 +1,225 @@
+// The data-folder dialog, the register of years and the data lock, on real folders.
+#include "StartupFixture.h"
+
+#include "core/dm/SharedState.h"
+#include "core/startup/DataFolders.h"
+#include "core/startup/DataLock.h"
+#include "core/startup/U_DataPath.h"
+#include "core/startup/U_Lock.h"
+#include "core/startup/U_PathRec.h"
+#include "platform/db/Database.h"
+#include "platform/ui/ScriptedPrompt.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace pel::core;
+using namespace startup_test;
+using pel::ui::Answer;
+
+namespace {
+
+const QString kOther = QStringLiteral("会計のバージョンが違いますので、実行できません。");
+const QString kNotData = QStringLiteral("この会計のデータディレクトリではありませんので、ご確認ください。");
+
+struct Env {
+    ProgramFolder prog;
+    pel::db::Database hm;
+    SharedState st;
+    Env() {
+        hm.open(prog.dir);
+        st.ProgramDir = prog.dir;
+        st.DataPathName = QStringLiteral("old/");
+    }
+    QString stored() { return hm.scalar("SELECT PathName1 FROM headM").toString(); }
+};
+
+}  // namespace
+
+TEST(DataFolders, EditionStampRules) {
+    struct Case {
+        const char* name;
+        QString stamp;
+        bool viaRegister;
+        bool accepted;
+        QString stampAfter;
+    } cases[] = {
+        {"this edition", "Pelmora", false, true, "Pelmora"},
+        {"this edition in lower case", "pelmora", false, true, "pelmora"},
+        {"empty stamp is written", "", false, true, "Pelmora"},
+        {"Dorvent counts as empty in the dialog", "Dorvent", false, true, "Pelmora"},
+        {"Dorvent refused by the register", "Dorvent", true, false, "Dorvent"},
+        {"Hollind counts as empty in the register", "Hollind", true, true, "Pelmora"},
+        {"another edition", "Kestrel", false, false, "Kestrel"},
+        {"another edition in the register", "Kestrel", true, false, "Kestrel"},
+    };
+    for (const auto& c : cases) {
+        Env e;
+        const QString folder = e.prog.dir + "/2024";
+        DataFolderSpec spec;
+        spec.stamp = c.stamp;
+        makeDataFolder(folder, spec);
+        pel::ui::ScopedScript script;
+        const bool ok = c.viaRegister ? selectRegisteredPath("2024", e.hm, e.st, nullptr) == 1
+                                      : acceptDataPath(" 2024 ", e.hm, e.st, nullptr);
+        EXPECT_EQ(ok, c.accepted) << c.name;
+        EXPECT_EQ(dataScalar(folder, "SELECT PassWord FROM head").toString(), c.stampAfter) << c.name;
+        if (ok) {
+            EXPECT_EQ(e.st.DataPathName, QStringLiteral("2024/")) << c.name;
+            EXPECT_EQ(e.stored(), QStringLiteral("2024/")) << c.name;
+            EXPECT_TRUE(script->texts().isEmpty()) << c.name;
+        } else {
+            // A refused path is not stored.
+            EXPECT_EQ(e.st.DataPathName, QStringLiteral("old/")) << c.name;
+            EXPECT_EQ(e.stored(), QString()) << c.name;
+            EXPECT_EQ(script->texts(), QStringList{kOther}) << c.name;
+        }
+    }
+}
+
+TEST(DataFolders, FoldersWithoutDataAndMissingFolders) {
+    Env e;
+    QDir().mkpath(e.prog.dir + "/empty");
+    {
+        pel::ui::ScopedScript script;
+        EXPECT_FALSE(acceptDataPath("empty", e.hm, e.st, nullptr));
+        EXPECT_EQ(selectRegisteredPath("empty/", e.hm, e.st, nullptr), -1);
+        EXPECT_EQ(script->texts(), (QStringList{kNotData, kNotData}));
+    }
+    {
+        pel::ui::ScopedScript script;
+        EXPECT_EQ(selectRegisteredPath("missing/", e.hm, e.st, nullptr), -1);
+        EXPECT_EQ(script->texts(), QStringList{QStringLiteral("データパス名が不正ですので、選択できません。")});
+        EXPECT_FALSE(QFileInfo::exists(e.prog.dir + "/missing"));
+    }
+    {
+        pel::ui::ScopedScript script;
+        script->answer(Answer::No);
+        EXPECT_FALSE(acceptDataPath("missing", e.hm, e.st, nullptr));
+        EXPECT_FALSE(QFileInfo::exists(e.prog.dir + "/missing"));
+        script->answer(Answer::Yes);
+        EXPECT_TRUE(acceptDataPath(e.prog.dir + "/missing\\deeper", e.hm, e.st, nullptr));
+        EXPECT_TRUE(QFileInfo(e.prog.dir + "/missing/deeper").isDir());
+        EXPECT_EQ(e.stored(), e.prog.dir + "/missing/deeper/");
+    }
+    {
+        // A file where a folder level should be: nothing can be created.
+        QFile f(e.prog.dir + "/afile");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        pel::ui::ScopedScript script;
+        script->answer(Answer::Yes);
+        EXPECT_FALSE(acceptDataPath("afile/x", e.hm, e.st, nullptr));
+        EXPECT_EQ(script->lastText(),
+                  QStringLiteral("データパス名が不正ですので、新規にデータフォルダの作成が出来ません。"));
+    }
+}
+
+TEST(DataFolders, ViewOnlyChoosesWithoutWriting) {
+    Env e;
+    e.st.MirudakeFlg = 1;
+    const QString folder = e.prog.dir + "/2024";
+    DataFolderSpec spec;
+    spec.stamp.clear();
+    makeDataFolder(folder, spec);
+    pel::ui::ScopedScript script;
+    EXPECT_TRUE(acceptDataPath("2024", e.hm, e.st, nullptr));
+    EXPECT_EQ(e.st.DataPathName, QStringLiteral("2024/"));
+    EXPECT_EQ(e.stored(), QString());
+    EXPECT_EQ(dataScalar(folder, "SELECT PassWord FROM head").toString(), QString());
+}
+
+TEST(DataPathDialog, BrowseMakesTheFolderRelativeAndExecAccepts) {
+    Env e;
+    makeDataFolder(e.prog.dir + "/2025");
+    TodayIs day(QDate(2025, 2, 1));
+    pel::ui::ScopedScript script;
+    script->answer(e.prog.dir + "/2025");
+    TDataPath dlg(e.hm, e.st);
+    EXPECT_EQ(dlg.EditPath->text(), QStringLiteral("2024/"));  // offered, not stored
+    EXPECT_EQ(dlg.LabelEx1->text(), QStringLiteral("(例１) 2024/"));
+    EXPECT_EQ(e.stored(), QString());
+    dlg.BtnBrowse->click();
+    EXPECT_EQ(script->choosers, QStringList{QStringLiteral("フォルダ参照")});
+    EXPECT_EQ(dlg.EditPath->text(), QStringLiteral("2025/"));
+    dlg.BtnExec->click();
+    EXPECT_TRUE(dlg.accepted());
+    EXPECT_EQ(e.stored(), QStringLiteral("2025/"));
+}
+
+TEST(PathRecDialog, AddDeleteAndSearch) {
+    Env e;
+    makeDataFolder(e.prog.dir + "/2024");
+    e.st.DataPathName = QStringLiteral("2024/");
+    pel::ui::ScopedScript script;
+    {
+        TPathRec dlg(e.hm, e.st);
+        EXPECT_EQ(dlg.EditOld->text(), QStringLiteral("2024/"));
+        EXPECT_EQ(dlg.rowCount(), 0);
+        for (int i = 0; i < 5; ++i) dlg.BtnAddClick();
+        EXPECT_EQ(e.hm.scalar("SELECT group_concat(No) FROM PathRec").toString(), QStringLiteral("1,2,3,4,5"));
+        dlg.setCurrentRow(2);
+        script->answer(Answer::Yes);
+        dlg.BtnDeleteClick();
+        EXPECT_EQ(script->lastText(), QStringLiteral("カーソルポインタがあるレコードを削除します。"));
+        dlg.BtnAddClick();
+        EXPECT_EQ(e.hm.scalar("SELECT group_concat(No) FROM PathRec").toString(), QStringLiteral("1,2,4,5,6"));
+        e.hm.exec("UPDATE PathRec SET \"データパス名\" = '2024/' WHERE No = 4");
+    }
+    TPathRec dlg(e.hm, e.st);
+    EXPECT_EQ(dlg.currentRow(), 2);  // the row of the open folder
+    dlg.BtnSelectClick();
+    EXPECT_TRUE(dlg.selected());
+}
+
+TEST(DataLock, LockOnceAndGuardTheFolder) {
+    ProgramFolder prog;
+    const QString folder = prog.dir + "/2024";
+    makeDataFolder(folder);
+    pel::db::Database aaa;
+    aaa.open(folder);
+    {
+        pel::ui::ScopedScript script;
+        TLockFm dlg(aaa, QStringLiteral("2024/"));
+        EXPECT_EQ(dlg.LabelPath->text(), QStringLiteral("ロックするデータパス名 ： 2024/"));
+        dlg.DateEdit1->setDate(QDate(2025, 6, 30));
+        script->answer(Answer::No);
+        dlg.BtnExecClick();
+        EXPECT_EQ(script->lastText(), QStringLiteral("実行してもよいですか。"));
+        EXPECT_EQ(aaa.rowCount("LockF"), 0);
+        script->answer(Answer::Yes);
+        dlg.BtnExecClick();
+        EXPECT_EQ(script->texts().size(), 2);
+    }
+    LockState s = readLock(aaa);
+    EXPECT_TRUE(s.locked);
+    EXPECT_EQ(s.date, QDate(2025, 6, 30));
+    {
+        pel::ui::ScopedScript script;
+        TLockFm dlg(aaa, QStringLiteral("2024/"));
+        script->answer(Answer::Yes);
+        dlg.BtnExecClick();
+        EXPECT_EQ(script->lastText(), QStringLiteral("このデータは既にロックされています。"));
+        EXPECT_EQ(aaa.rowCount("LockF"), 1);
+    }
+    applyLockGuard(aaa, true);
+    EXPECT_THROW(aaa.exec("INSERT INTO denpyou1 (SNo, Sub_No) VALUES (1, 1)"), pel::db::DbError);
+    EXPECT_THROW(aaa.exec("DELETE FROM BUMON"), pel::db::DbError);
+    EXPECT_NO_THROW(aaa.exec("UPDATE LockF SET Fdate = Fdate"));
+    applyLockGuard(aaa, false);
+    EXPECT_NO_THROW(aaa.exec("INSERT INTO denpyou1 (SNo, Sub_No) VALUES (1, 1)"));
+}
+
+TEST(DataLock, ARowWithAnotherKeyDoesNotLock) {
+    ProgramFolder prog;
+    const QString folder = prog.dir + "/2024";
+    makeDataFolder(folder);
+    pel::db::Database aaa;
+    aaa.open(folder);
+    aaa.exec("INSERT INTO LockF (Fkey, Fdate) VALUES (7, '2025-01-01')");
+    EXPECT_FALSE(readLock(aaa).locked);
+    EXPECT_EQ(writeLock(aaa, QDate(2025, 2, 2)), LockResult::AlreadyLocked);
+}

@@ -1,0 +1,80 @@
+#include "Fixtures.h"
+#include "common/TempDir.h"
+
+#include <gtest/gtest.h>
+
+using namespace pel::db;
+
+namespace {
+
+struct DbTest : ::testing::Test {
+    peltest::TempDir tmp;
+    Database db;
+    void SetUp() override { db.open(tmp.sub("data")); }
+};
+
+TEST_F(DbTest, CreatesTablesAndReadsTheLayoutBack) {
+    db.createTable(peltest::journalDef());
+    db.createTable(peltest::journalDef());  // IF NOT EXISTS
+    EXPECT_TRUE(db.tableExists("Denpyou1"));
+    EXPECT_EQ(db.storedTableName("DENPYOU1"), "denpyou1");
+    TableDef back = db.tableDef("denpyou1");
+    EXPECT_EQ(back.fields, peltest::journalDef().fields);
+    EXPECT_EQ(back.key, QStringList({"SNo", "Sub_No"}));
+    ASSERT_EQ(back.indexes.size(), 1);
+    EXPECT_EQ(back.indexes[0].name, "hizuke");
+    EXPECT_EQ(back.indexes[0].fields, QStringList({"hizuke", "SNo", "Sub_No"}));
+    EXPECT_EQ(db.fieldWidth("denpyou1", "tekiyou1"), 40);
+    EXPECT_EQ(db.fieldWidth("denpyou1", "FlgX"), 2);
+    EXPECT_EQ(db.fieldWidth("denpyou1", "nothing"), -1);
+    EXPECT_EQ(db.formatVersion("denpyou1"), "4.00");
+    EXPECT_EQ(db.tableNames(), QStringList({"denpyou1"}));
+}
+
+TEST_F(DbTest, ExecBindsNamedAndPositionalParametersAndRunsScripts) {
+    db.createTable(peltest::journalDef());
+    db.exec("INSERT INTO denpyou1 (SNo, Sub_No, tekiyou1) VALUES (:PM1, :PM2, :PM3)",
+            Params::named({{"PM1", 1}, {":PM2", 2}, {"PM3", "x'); DROP TABLE denpyou1; --"}}));
+    db.exec("INSERT INTO denpyou1 (SNo, Sub_No, hizuke) VALUES (?, ?, ?)", {2, 1, QDate(2024, 4, 1)});
+    db.exec("UPDATE denpyou1 SET FlgX=:PM1 WHERE SNo=:PM2; UPDATE denpyou1 SET FlgY=:PM1 WHERE SNo=:PM2;",
+            Params::named({{"PM1", 7}, {"PM2", 2}}));
+    EXPECT_EQ(db.scalar("SELECT tekiyou1 FROM Denpyou1 WHERE SNo=1").toString(), "x'); DROP TABLE denpyou1; --");
+    EXPECT_EQ(db.scalar("SELECT hizuke FROM denpyou1 WHERE SNo=2").toString(), "2024-04-01");
+    EXPECT_EQ(db.scalar("SELECT FlgX + FlgY FROM denpyou1 WHERE SNo=2").toInt(), 14);
+    try {
+        db.exec("INSERT INTO denpyou1 (SNo, Sub_No) VALUES (1, 2)");
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.kind(), DbError::Kind::DuplicateKey);
+        EXPECT_TRUE(e.message().startsWith("キーが重複しています。"));
+    }
+}
+
+TEST_F(DbTest, TransactionRollsBackOnException) {
+    db.createTable(peltest::journalDef());
+    try {
+        Transaction tr(db);
+        db.exec("INSERT INTO denpyou1 (SNo, Sub_No) VALUES (1, 1)");
+        {
+            Transaction inner(db);
+            db.exec("INSERT INTO denpyou1 (SNo, Sub_No) VALUES (2, 1)");
+            inner.commit();
+        }
+        throw std::runtime_error("boom");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(db.rowCount("denpyou1"), 0);
+    EXPECT_FALSE(db.inTransaction());
+    {
+        Transaction tr(db);
+        db.exec("INSERT INTO denpyou1 (SNo, Sub_No) VALUES (1, 1)");
+        {
+            Transaction inner(db);
+            db.exec("INSERT INTO denpyou1 (SNo, Sub_No) VALUES (2, 1)");
+        }  // inner rolled back only
+        tr.commit();
+    }
+    EXPECT_EQ(db.rowCount("denpyou1"), 1);
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include "ReportFixtures.h"
+#include "common/TempDir.h"
+
+using namespace pel::report;
+
+namespace {
+
+struct SheetCell {
+    QString ref;
+    bool isString = false;
+    QString value;  // the text of a string cell, the number of a number cell
+};
+
+// The cells of the first sheet, row by row, with shared strings looked up.
+std::vector<std::vector<SheetCell>> readSheet(const QString& xlsx) {
+    QStringList strings;
+    const QString sst = reporttest::unzipPart(xlsx, "xl/sharedStrings.xml");
+    QRegularExpression si("<si>(.*?)</si>", QRegularExpression::DotMatchesEverythingOption);
+    QRegularExpression t("<t[^>]*>(.*?)</t>", QRegularExpression::DotMatchesEverythingOption);
+    for (auto it = si.globalMatch(sst); it.hasNext();) {
+        QString all;
+        for (auto jt = t.globalMatch(it.next().captured(1)); jt.hasNext();) all += jt.next().captured(1);
+        strings << all.replace("&amp;", "&").replace("&lt;", "<").replace("&gt;", ">");
+    }
+    std::vector<std::vector<SheetCell>> rows;
+    const QString xml = reporttest::unzipPart(xlsx, "xl/worksheets/sheet1.xml");
+    QRegularExpression row("<row [^>]*>(.*?)</row>", QRegularExpression::DotMatchesEverythingOption);
+    QRegularExpression cell("<c r=\"([A-Z]+\\d+)\"([^>]*?)(?:/>|>(.*?)</c>)", QRegularExpression::DotMatchesEverythingOption);
+    QRegularExpression v("<v>(.*?)</v>");
+    for (auto it = row.globalMatch(xml); it.hasNext();) {
+        std::vector<SheetCell> cells;
+        for (auto jt = cell.globalMatch(it.next().captured(1)); jt.hasNext();) {
+            auto m = jt.next();
+            SheetCell c;
+            c.ref = m.captured(1);
+            c.isString = m.captured(2).contains("t=\"s\"");
+            QString val = v.match(m.captured(3)).captured(1);
+            c.value = c.isString ? strings.value(val.toInt()) : val;
+            cells.push_back(c);
+        }
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+}  // namespace
+
+TEST(ReportExport, LedgerXlsxHasNumbersAsNumbersAndCodesAsText) {
+    reporttest::Ledger l;
+    // A memo text that looks like a formula must stay text.
+    l.rows->addRow({"22220", "=1+2", QStringLiteral("=SUM(A1)"), 5.0, 0.0, 0});
+    Document doc;
+    ASSERT_TRUE(l.report.prepare(doc));
+    peltest::TempDir tmp;
+    const QString path = tmp.sub("ledger.xlsx");
+    QString err;
+    ASSERT_TRUE(doc.exportXlsx(path, &err, "総勘定元帳")) << err.toStdString();
+    EXPECT_FALSE(reporttest::unzipPart(path, "xl/worksheets/sheet1.xml").contains("<f>"));
+
+    const auto rows = readSheet(path);
+    auto findRow = [&](const QString& first) -> const std::vector<SheetCell>* {
+        for (const auto& r : rows)
+            if (!r.empty() && r[0].value == first) return &r;
+        return nullptr;
+    };
+    // Row 0012: code as text, debit and credit as numbers, in their own columns.
+    const auto* r12 = findRow("0012");
+    ASSERT_NE(r12, nullptr);
+    ASSERT_EQ(r12->size(), 3u);
+    EXPECT_TRUE((*r12)[0].isString);
+    EXPECT_FALSE((*r12)[1].isString);
+    EXPECT_EQ((*r12)[1].value, "12000");
+    EXPECT_EQ((*r12)[2].value, "250012");
+    // Amounts stand in the columns of their headings.
+    const auto* titles = findRow("コード");
+    ASSERT_NE(titles, nullptr);
+    ASSERT_EQ(titles->size(), 4u);
+    auto col = [](const SheetCell& c) { return c.ref.left(c.ref.indexOf(QRegularExpression("\\d"))); };
+    EXPECT_EQ(col((*r12)[1]), col((*titles)[2]));
+    EXPECT_EQ(col((*r12)[2]), col((*titles)[3]));
+    // A negative amount stays a negative number (the triangle is the cell's number format).
+    const auto* r3 = findRow("0003");
+    ASSERT_NE(r3, nullptr);
+    EXPECT_EQ((*r3)[1].value, "-300");
+    EXPECT_TRUE(reporttest::unzipPart(path, "xl/styles.xml").contains("&quot;△&quot;#,##0"));
+    // A hidden zero is an empty cell, not a zero.
+    const auto* r5 = findRow("0005");
+    ASSERT_NE(r5, nullptr);
+    EXPECT_EQ(r5->size(), 1u);
+    // Sub-report lines are rows of their own.
+    bool sub = false;
+    for (const auto& r : rows)
+        for (const auto& c : r) sub = sub || c.value.contains("普通預金Ａ");
+    EXPECT_TRUE(sub);
+    // Formula-like texts are strings.
+    const auto* rf = findRow("=1+2");
+    ASSERT_NE(rf, nullptr);
+    EXPECT_TRUE((*rf)[0].isString);
+    EXPECT_EQ((*rf)[1].value, "=SUM(A1)");
+    // The group heading that repeats on the second page, the page header after the first page
+    // and the page footers are not exported again.
+    int headings = 0, footers = 0, columnTitles = 0;
+    for (const auto& r : rows)
+        for (const auto& c : r) {
+            headings += c.value == "科目コード (11110)" ? 1 : 0;
+            footers += c.value.contains(" of ") ? 1 : 0;
+            columnTitles += c.value == "コード" ? 1 : 0;
+        }
+    EXPECT_EQ(headings, 1);
+    EXPECT_EQ(footers, 0);
+    EXPECT_EQ(columnTitles, 1);
+}
+
+TEST(ReportExport, FailedExportsReportAndLeaveNoFile) {
+    reporttest::Ledger l(2, 0);
+    Document doc;
+    ASSERT_TRUE(l.report.prepare(doc));
+    peltest::TempDir tmp;
+    QString err;
+    EXPECT_FALSE(doc.exportPdf(tmp.sub("missing/x.pdf"), &err));
+    EXPECT_TRUE(err.contains("保存できませんでした")) << err.toStdString();
+    EXPECT_FALSE(doc.exportXlsx(tmp.sub("missing/x.xlsx"), &err));
+    EXPECT_TRUE(err.contains("保存できませんでした"));
+}

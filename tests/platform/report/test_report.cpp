@@ -1,0 +1,363 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include "ReportFixtures.h"
+#include "common/TempDir.h"
+#include "platform/report/Report.h"
+
+using namespace pel::report;
+using reporttest::Ledger;
+
+namespace {
+
+// Text items of a page whose text contains `needle`.
+std::vector<const Item*> itemsWith(const Document& doc, int page, const QString& needle) {
+    std::vector<const Item*> out;
+    for (const Item& it : doc.pages[size_t(page)].items)
+        if (it.kind == Item::Kind::Text && it.text.contains(needle)) out.push_back(&it);
+    return out;
+}
+
+}  // namespace
+
+TEST(ReportEngine, LedgerPdfHasGroupsPageNumbersAndFormats) {
+    Ledger l;
+    l.report.setVisible("SysMemo2", false);
+    Document doc;
+    QString err;
+    ASSERT_TRUE(l.report.prepare(doc, false, &err)) << err.toStdString();
+    ASSERT_EQ(doc.pageCount(), 3);
+
+    peltest::TempDir tmp;
+    const QString pdf = tmp.sub("ledger.pdf");
+    ASSERT_TRUE(doc.exportPdf(pdf, &err)) << err.toStdString();
+    const QStringList pages = reporttest::pdfPages(pdf);
+    ASSERT_EQ(pages.size(), 3);
+
+    // Group 11110 runs over two pages numbered within the group; 22220 restarts at 1.
+    const QString p1 = reporttest::plain(pages[0]), p2 = reporttest::plain(pages[1]), p3 = reporttest::plain(pages[2]);
+    EXPECT_TRUE(p1.contains("総勘定元帳"));
+    EXPECT_TRUE(p1.contains(reporttest::plain("学校法人テスト学園")));
+    EXPECT_TRUE(p1.contains("令和07年03月31日"));
+    EXPECT_TRUE(p1.contains("科目コード (11110)"));
+    EXPECT_TRUE(p1.contains("1 of 2"));
+    EXPECT_TRUE(p1.contains("通し 1"));
+    EXPECT_TRUE(p2.contains("科目コード (11110)")) << "the group heading is printed again on its next page";
+    EXPECT_TRUE(p2.contains("2 of 2"));
+    EXPECT_TRUE(p2.contains("通し 2"));
+    EXPECT_FALSE(p2.contains("総勘定元帳")) << "the report title prints once";
+    EXPECT_TRUE(p3.contains("科目コード (22220)"));
+    EXPECT_TRUE(p3.contains("1 of 1"));
+    EXPECT_TRUE(p3.contains("通し 3"));
+    EXPECT_FALSE(p1.contains("22220"));
+
+    // Negative amounts with a triangle, thousands separators, the sub-report under row 0003.
+    EXPECT_TRUE(p1.contains("△300"));
+    EXPECT_TRUE(p1.contains("250,002"));
+    EXPECT_TRUE(p1.contains(reporttest::plain("* 普通預金Ａ")));
+    EXPECT_TRUE(p1.contains(reporttest::plain("* 普通預金Ｂ")));
+    EXPECT_TRUE(p1.contains("2,222,222"));
+    EXPECT_TRUE(p1.contains(reporttest::plain("* 定期預金Ｃ")));
+
+    // Group totals and the report summary.
+    double sumA = 0, sumB = 0, sumR = 0;
+    for (int i = 1; i <= 60; ++i) sumA += reporttest::debitOf(i), sumR += reporttest::creditOf(i);
+    for (int i = 61; i <= 70; ++i) sumB += reporttest::debitOf(i);
+    const auto fmt = [](double v) { return formatValue(v, DisplayFormat{FormatKind::Auto, "#,0;△#,0;#,0"}); };
+    EXPECT_TRUE(p2.contains(reporttest::plain("合　　　計")));
+    EXPECT_TRUE(p2.contains(fmt(sumA))) << fmt(sumA).toStdString();
+    EXPECT_TRUE(p2.contains(fmt(sumR))) << fmt(sumR).toStdString();
+    EXPECT_TRUE(p3.contains(fmt(sumB)));
+    EXPECT_TRUE(p3.contains("総件数 70 件")) << p3.toStdString();
+    EXPECT_TRUE(p3.contains("借方総計 " + fmt(sumA + sumB)));
+
+    // Hidden zeros: row 0005's debit is zero and prints blank; its credit (not zero) prints.
+    auto row5 = itemsWith(doc, 0, "0005");
+    ASSERT_EQ(row5.size(), 1u);
+    const double top = row5[0]->rect.top();
+    int debitCells = 0;
+    for (const Item& it : doc.pages[0].items) {
+        if (it.kind == Item::Kind::Text && std::fabs(it.rect.top() - top) < 0.01 &&
+            std::fabs(it.rect.left() - 110) < 0.01) {
+            ++debitCells;
+            EXPECT_TRUE(it.text.isEmpty()) << it.text.toStdString();
+        }
+    }
+    EXPECT_EQ(debitCells, 1);
+
+    // The seal picture came from the BLOB field.
+    bool picture = false;
+    for (const Item& it : doc.pages[0].items)
+        if (it.kind == Item::Kind::Image && !it.image.isNull()) picture = true;
+    EXPECT_TRUE(picture);
+
+    if (qEnvironmentVariableIsSet("PEL_KEEP_TEMP")) {
+        QProcess::execute("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", pdf, tmp.sub("page")});
+    }
+}
+
+TEST(ReportEngine, RepeatedValuesAreSuppressedAndRowsStretch) {
+    Ledger l(12, 0);
+    Document doc;
+    ASSERT_TRUE(l.report.prepare(doc));
+    // 科目0 for rows 1-9, 科目1 for 10-12: each name prints once.
+    EXPECT_EQ(itemsWith(doc, 0, "科目0").size(), 1u);
+    EXPECT_EQ(itemsWith(doc, 0, "科目1").size(), 1u);
+    // Every row moves down by the band's height (5 mm) plus the sub-report lines under it.
+    auto r1 = itemsWith(doc, 0, "0001"), r2 = itemsWith(doc, 0, "0002"), r4 = itemsWith(doc, 0, "0004");
+    ASSERT_FALSE(r1.empty());
+    EXPECT_NEAR(r2[0]->rect.top() - r1[0]->rect.top(), 5.0, 0.01);
+    EXPECT_NEAR(r4[0]->rect.top() - r1[0]->rect.top(), 5.0 * 3 + 4.5 * 2, 0.01);
+}
+
+TEST(ReportEngine, ObjectsFoundIgnoringCaseAndHooksChangeThemPerRow) {
+    Ledger l(20, 0);
+    Report& r = l.report;
+    EXPECT_EQ(r.object("shapecolor"), r.object("ShapeColor"));
+    EXPECT_NE(r.band("masterdata1"), nullptr);
+    EXPECT_EQ(r.object("NoSuchMemo"), nullptr);
+    EXPECT_FALSE(r.setText("NoSuchMemo", "x"));
+    ASSERT_TRUE(r.setText("MEMOTITLE", "総勘定元帳　【現金】"));
+
+    // The shading script of the templates, as a hook: grey on total rows, white elsewhere.
+    std::vector<int> pagesSeen;
+    r.onBeforePrint("MasterData1", [&] {
+        Object* s = r.object("ShapeColor");
+        s->color = r.value("frxDBDataset1", "FlgA").toInt() == 3 ? QColor(0xE0, 0xE0, 0xE0) : QColor(Qt::white);
+        pagesSeen.push_back(r.pageNumber());
+    });
+    int afterCount = 0;
+    r.onAfterPrint("GroupFooter1", [&] { ++afterCount; });
+    Document doc;
+    ASSERT_TRUE(r.prepare(doc));
+    EXPECT_EQ(pagesSeen.size(), 20u);
+    EXPECT_EQ(afterCount, 1);
+    int grey = 0, white = 0;
+    for (const Item& it : doc.pages[0].items)
+        if (it.kind == Item::Kind::Shape && it.shape == ShapeKind::Rectangle) {
+            if (it.color == QColor(0xE0, 0xE0, 0xE0)) ++grey;
+            if (it.color == QColor(Qt::white)) ++white;
+        }
+    EXPECT_EQ(grey, 2);  // rows 10 and 20
+    EXPECT_EQ(white, 18);
+    EXPECT_EQ(itemsWith(doc, 0, "総勘定元帳　【現金】").size(), 1u);
+
+    // A hidden band and a rebound data field take effect at the next prepare.
+    r.setVisible("Child1", false);
+    r.object("memoF2")->dataField = "Lkingaku";
+    r.clearHooks();
+    ASSERT_TRUE(r.prepare(doc));
+    EXPECT_TRUE(itemsWith(doc, 0, "普通預金Ａ").empty());
+    int thousand = 0;
+    for (const Item& it : doc.pages[0].items) thousand += it.text == "1,000" ? 1 : 0;
+    EXPECT_EQ(thousand, 2);  // row 1's debit, now in both columns
+}
+
+TEST(ReportEngine, StartPageOffsetAndTwoTemplatesNumberContinuously) {
+    Ledger l;
+    // The print screens write the start page into the page memo as an expression.
+    l.report.setText("memoPage", "- [<page#>+5-1] -");
+    Report labels;
+    ASSERT_TRUE(labels.load(reporttest::fixture("labels.json")));
+    auto ds = std::make_shared<MemoryTable>(QStringList{"name", "amount"});
+    for (int i = 1; i <= 40; ++i) ds->addRow({QStringLiteral("宛名%1").arg(i), -1000.0 * i});
+    labels.setDataSource("ds", ds);
+
+    Document doc;
+    ASSERT_TRUE(l.report.prepare(doc));
+    ASSERT_TRUE(labels.prepare(doc, true));
+    ASSERT_EQ(doc.pageCount(), 5);
+    EXPECT_FALSE(itemsWith(doc, 0, "- 5 -").empty());
+    EXPECT_FALSE(itemsWith(doc, 2, "- 7 -").empty());
+    EXPECT_FALSE(itemsWith(doc, 2, "1 of 1").empty());
+    EXPECT_FALSE(itemsWith(doc, 3, "- 4 - / 5").empty()) << doc.pageText(3).toStdString();
+    EXPECT_FALSE(itemsWith(doc, 4, "- 5 - / 5").empty());
+
+    // A start page for the whole document moves [PAGE#] and [TOTALPAGES#] alike.
+    doc.firstPageNumber = 10;
+    doc.resolvePageNumbers();
+    EXPECT_FALSE(itemsWith(doc, 4, "- 14 - / 14").empty());
+
+    peltest::TempDir tmp;
+    const QString pdf = tmp.sub("both.pdf");
+    ASSERT_TRUE(doc.exportPdf(pdf));
+    const QStringList pages = reporttest::pdfPages(pdf);
+    ASSERT_EQ(pages.size(), 5);
+    EXPECT_TRUE(reporttest::plain(pages[3]).contains("宛名ラベル"));
+    EXPECT_TRUE(reporttest::plain(pages[3]).contains("- 13 - / 14"));
+    EXPECT_TRUE(reporttest::plain(pages[4]).contains("宛名40"));
+    EXPECT_TRUE(reporttest::plain(pages[4]).contains("△40,000"));
+}
+
+TEST(ReportEngine, PageColumnsFillColumnByColumn) {
+    Report labels;
+    ASSERT_TRUE(labels.load(reporttest::fixture("labels.json")));
+    auto ds = std::make_shared<MemoryTable>(QStringList{"name", "amount"});
+    for (int i = 1; i <= 40; ++i) ds->addRow({QStringLiteral("宛名%1番").arg(i), 1000.0 * i});
+    labels.setDataSource("ds", ds);
+    Document doc;
+    ASSERT_TRUE(labels.prepare(doc));
+    ASSERT_EQ(doc.pageCount(), 2);
+    // Body from 20 mm (below the title) to 279 mm (above the footer): 12 labels of 20 mm a
+    // column; columns 65 mm apart ((190 - 2 × 5) / 3 + 5).
+    auto at = [&](int page, int i) {
+        auto v = itemsWith(doc, page, QStringLiteral("宛名%1番").arg(i));
+        EXPECT_EQ(v.size(), 1u) << i;
+        return v.empty() ? QPointF() : v[0]->rect.topLeft();
+    };
+    EXPECT_NEAR(at(0, 1).x(), 12, 0.01);
+    EXPECT_NEAR(at(0, 1).y(), 22, 0.01);
+    EXPECT_NEAR(at(0, 12).x(), 12, 0.01);
+    EXPECT_NEAR(at(0, 12).y(), 22 + 11 * 20, 0.01);
+    EXPECT_NEAR(at(0, 13).x(), 77, 0.01);
+    EXPECT_NEAR(at(0, 13).y(), 22, 0.01);
+    EXPECT_NEAR(at(0, 25).x(), 142, 0.01);
+    EXPECT_NEAR(at(0, 36).y(), 22 + 11 * 20, 0.01);
+    // The next page has no title: its first column starts at the top margin.
+    EXPECT_NEAR(at(1, 37).x(), 12, 0.01);
+    EXPECT_NEAR(at(1, 37).y(), 12, 0.01);
+    // Vertical writing keeps its text; the export lays it out a character a line.
+    EXPECT_FALSE(itemsWith(doc, 0, "縦書").empty());
+}
+
+TEST(ReportEngine, PaperSizesAndOrientation) {
+    struct Case {
+        const char* paper;
+        const char* orientation;
+        QSizeF mm;
+    };
+    const Case cases[] = {
+        {"A4", "portrait", {210, 297}}, {"A3", "landscape", {420, 297}}, {"A5", "landscape", {210, 148}},
+        {"B5", "landscape", {257, 182}},
+    };
+    for (const Case& c : cases) {
+        Report r;
+        const QString json = QStringLiteral(
+                                 "{\"pages\":[{\"paper\":\"%1\",\"orientation\":\"%2\",\"bands\":[{\"kind\":\"reportTitle\","
+                                 "\"height\":10,\"objects\":[{\"name\":\"m\",\"width\":50,\"height\":5,\"text\":\"x\"}]}]}]}")
+                                 .arg(c.paper, c.orientation);
+        ASSERT_TRUE(r.loadJson(json.toUtf8()));
+        Document doc;
+        ASSERT_TRUE(r.prepare(doc));
+        ASSERT_EQ(doc.pageCount(), 1);
+        EXPECT_NEAR(doc.pages[0].size.width(), c.mm.width(), 0.5) << c.paper;
+        EXPECT_NEAR(doc.pages[0].size.height(), c.mm.height(), 0.5) << c.paper;
+    }
+    EXPECT_EQ(paperFromName("B5"), QPageSize::JisB5);
+}
+
+TEST(ReportEngine, MistakesAreReportedInJapanese) {
+    Report r;
+    QString err;
+    EXPECT_FALSE(r.load(reporttest::fixture("no-such.json"), &err));
+    EXPECT_TRUE(err.contains("開けません"));
+    EXPECT_FALSE(r.loadJson("{\"pages\":[{\"bands\":[{\"kind\":\"nonsense\"}]}]}", &err));
+    EXPECT_TRUE(err.contains("帯の種類")) << err.toStdString();
+    EXPECT_FALSE(r.loadJson("{ not json", &err));
+
+    ASSERT_TRUE(r.load(reporttest::fixture("ledger.json")));
+    Document doc;
+    EXPECT_FALSE(r.prepare(doc, false, &err));
+    EXPECT_TRUE(err.contains("frxDBDataset1")) << err.toStdString();
+    EXPECT_EQ(doc.pageCount(), 0);
+}
+
+TEST(ReportEngine, EmptyDataPrintsHeadingsOnly) {
+    Ledger l(0, 0);
+    Document doc;
+    ASSERT_TRUE(l.report.prepare(doc));
+    ASSERT_EQ(doc.pageCount(), 1);
+    const QString t = doc.pageText(0);
+    EXPECT_TRUE(t.contains("総勘定元帳"));
+    EXPECT_TRUE(t.contains("勘　定　科　目"));
+    EXPECT_FALSE(t.contains("合　　　計"));
+    EXPECT_TRUE(t.contains("総件数 0 件"));
+}
+
+TEST(ReportEngine, PictureFromAFileAndRendering) {
+    peltest::TempDir tmp;
+    const QString png = tmp.sub("logo.png");
+    QFile f(png);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(reporttest::sealPng());
+    f.close();
+    Ledger l(3, 0);
+    Object* pic = l.report.object("Picture1");
+    pic->dataSet.clear();
+    pic->dataField.clear();
+    pic->file = png;
+    Document doc;
+    ASSERT_TRUE(l.report.prepare(doc));
+    bool found = false;
+    for (const Item& it : doc.pages[0].items)
+        if (it.kind == Item::Kind::Image && it.image.width() == 64) found = true;
+    EXPECT_TRUE(found);
+    // The page renders: red seal ink where the picture stands.
+    QImage img = doc.pageImage(0, 100);
+    ASSERT_FALSE(img.isNull());
+    const Item* seal = nullptr;
+    for (const Item& it : doc.pages[0].items)
+        if (it.kind == Item::Kind::Image) seal = &it;
+    ASSERT_NE(seal, nullptr);
+    bool red = false;
+    const QRect r(int(seal->rect.left() / 25.4 * 100), int(seal->rect.top() / 25.4 * 100),
+                  int(seal->rect.width() / 25.4 * 100), int(seal->rect.height() / 25.4 * 100));
+    for (int y = r.top(); y < r.bottom() && !red; ++y)
+        for (int x = r.left(); x < r.right() && !red; ++x) {
+            QColor c = img.pixelColor(x, y);
+            red = c.red() > 200 && c.green() < 100;
+        }
+    EXPECT_TRUE(red);
+}
+
+TEST(ReportEngine, FootersReadTheGroupsLastRow) {
+    Ledger l(3, 2);
+    l.report.setText("Memo30", "[frxDBDataset1.\"Bumonmei\"] [frxDBDataset1.\"code\"] 合計");
+    QString seenInHook;
+    l.report.onBeforePrint("GroupFooter1", [&] { seenInHook += l.report.value("frxDBDataset1", "code").toString() + ";"; });
+    Document doc;
+    ASSERT_TRUE(l.report.prepare(doc));
+    ASSERT_EQ(doc.pageCount(), 2);
+    EXPECT_EQ(itemsWith(doc, 0, "11110 0003 合計").size(), 1u) << doc.pageText(0).toStdString();
+    EXPECT_EQ(itemsWith(doc, 1, "22220 0005 合計").size(), 1u);
+    EXPECT_EQ(seenInHook, "0003;0005;");
+}
+
+TEST(ReportEngine, MemosGrowWithTheirTextAndBandsFollow) {
+    Report r;
+    const char* json = R"({"pages":[{"margins":[10,10,10,10],"bands":[
+      {"kind":"masterData","name":"MasterData1","height":5,"dataset":"ds","stretch":true,"objects":[
+        {"name":"note","x":0,"width":30,"height":5,"field":"note","stretch":"actual"},
+        {"name":"side","x":30,"width":20,"height":5,"text":"右","stretch":"maxHeight","frame":"all"}]}]}]})";
+    ASSERT_TRUE(r.loadJson(json));
+    auto ds = std::make_shared<MemoryTable>(QStringList{"note"});
+    ds->addRow({QStringLiteral("短い")});
+    ds->addRow({QStringLiteral("学校法人の会計基準に従って作成した計算書類の注記事項を長く書いた文章")});
+    ds->addRow({QStringLiteral("次")});
+    r.setDataSource("ds", ds);
+    Document doc;
+    ASSERT_TRUE(r.prepare(doc));
+    auto shortRow = itemsWith(doc, 0, "短い"), longRow = itemsWith(doc, 0, "学校法人"), next = itemsWith(doc, 0, "次");
+    ASSERT_EQ(longRow.size(), 1u);
+    EXPECT_NEAR(shortRow[0]->rect.height(), 5, 0.01);
+    EXPECT_GT(longRow[0]->rect.height(), 10) << "the long note wraps onto several lines";
+    EXPECT_NEAR(next[0]->rect.top(), longRow[0]->rect.bottom(), 0.01) << "the next row starts below the grown one";
+    // The side memo stretches to the grown band's height.
+    std::vector<const Item*> sides = itemsWith(doc, 0, "右");
+    ASSERT_EQ(sides.size(), 3u);
+    EXPECT_NEAR(sides[1]->rect.height(), longRow[0]->rect.height(), 0.01);
+}
+
+TEST(ReportEngine, TemplatesLoadByName) {
+    Report::setTemplateFolder(QStringLiteral(PEL_FIXTURES_DIR "/reports"));
+    Report r;
+    QString err;
+    EXPECT_TRUE(r.loadNamed("labels", &err)) << err.toStdString();
+    EXPECT_EQ(r.name(), "labels");
+    EXPECT_NE(r.object("memoName"), nullptr);
+    EXPECT_FALSE(r.loadNamed("no_such_report", &err));
+    EXPECT_TRUE(err.contains("no_such_report.json"));
+    Report::setTemplateFolder({});
+}
