@@ -29,9 +29,8 @@ bool isNumberKind(FieldType t) {
     }
 }
 
-// The plain text of a stored value, and whether it is written in quotes.
-CsvValue csvValueOf(const FieldDef& f, const QVariant& stored) {
-    const QVariant v = Database::fromStorage(f, stored);
+// The plain text of a value in the field's C++ type, and whether it is written in quotes.
+CsvValue csvValueOfTyped(const FieldDef& f, const QVariant& v) {
     if (!v.isValid() || v.isNull()) return {QString(), false};
     switch (f.type) {
     case FieldType::Integer:
@@ -47,6 +46,11 @@ CsvValue csvValueOf(const FieldDef& f, const QVariant& stored) {
     case FieldType::Char: return {v.toString(), true};
     }
     return {v.toString(), true};
+}
+
+// The same from the stored form.
+CsvValue csvValueOf(const FieldDef& f, const QVariant& stored) {
+    return csvValueOfTyped(f, Database::fromStorage(f, stored));
 }
 
 // A computed column of a query: numbers bare, the rest quoted.
@@ -74,6 +78,13 @@ QVariant storedValueOf(const FieldDef& f, const CsvValue& v, int line) {
         throw DbError(QStringLiteral("%1 行目の %2：%3").arg(line).arg(f.name, e.message()),
                       DbError::Kind::Conversion);
     }
+}
+
+// Characters of a line's values that CP932 cannot hold.
+QString unencodableIn(const QList<CsvValue>& rec) {
+    QString odd;
+    for (const CsvValue& v : rec) odd += pel::text::cp932Unencodable(v.text);
+    return pel::text::cp932Unencodable(odd);  // each character once
 }
 
 QString orderBy(const Database& db, const QString& table) {
@@ -244,14 +255,7 @@ CsvReadResult CsvToTable(const QString& fileName, Database& db, const QString& t
         const QList<CsvValue>& rec = records[n];
         const int line = static_cast<int>(n + 1);
         ++r.lines;
-        QString odd;
-        for (const CsvValue& v : rec) {
-            bool lossy = false;
-            pel::text::toCp932(v.text, &lossy);
-            if (lossy)
-                for (const QChar& c : v.text)
-                    if (!pel::text::isCp932Encodable(QString(c)) && !odd.contains(c)) odd += c;
-        }
+        const QString odd = unencodableIn(rec);
         QStringList cols;
         QVariantList values;
         for (int i = start; i < qMin<qsizetype>(rec.size(), fields.size()); ++i) {
@@ -332,6 +336,220 @@ int CopyTableData(Database& source, const QString& sourceTable, Database& target
             insertRow(target, targetTable, cols, rows[r]);
     }
     tx.commit();
+    return static_cast<int>(rows.size());
+}
+
+
+namespace {
+
+// Opens a dataset for a routine and puts it back as it was: closed again, or on its row.
+class DatasetUse {
+public:
+    explicit DatasetUse(pel::db::Dataset& ds) : ds_(ds), wasActive_(ds.isActive()) {
+        if (!wasActive_) ds_.open();
+        bookmark_ = ds_.bookmark();
+        ds_.disableControls();
+    }
+    ~DatasetUse() {
+        try {
+            if (ds_.state() == pel::db::Dataset::State::Edit ||
+                ds_.state() == pel::db::Dataset::State::Insert)
+                ds_.cancel();
+            ds_.enableControls();
+            if (!wasActive_)
+                ds_.close();
+            else if (bookmark_ >= 0 && ds_.bookmarkValid(bookmark_))
+                ds_.gotoBookmark(bookmark_);
+        } catch (...) {
+        }
+    }
+    DatasetUse(const DatasetUse&) = delete;
+    DatasetUse& operator=(const DatasetUse&) = delete;
+
+private:
+    pel::db::Dataset& ds_;
+    bool wasActive_;
+    pel::db::Dataset::Bookmark bookmark_ = -1;
+};
+
+CsvWriteResult datasetToCsv(pel::db::Dataset& ds, const QString& fileName, QWidget* parent) {
+    pel::text::CsvWriter w;
+    {
+        DatasetUse use(ds);
+        QStringList labels;
+        for (int i = 0; i < ds.fieldCount(); ++i) labels << ds.field(i).displayLabel();
+        w.addLine(pel::text::csvQuotedLine(labels));
+        ds.first();
+        while (!ds.isEmpty() && !ds.eof()) {
+            QList<CsvValue> values;
+            for (int i = 0; i < ds.fieldCount(); ++i)
+                values << csvValueOfTyped(ds.field(i).def(), ds.field(i).value());
+            w.addValues(values);
+            ds.next();
+        }
+    }
+    return save(w, fileName, parent);
+}
+
+// The stored fields of a table dataset in order (calculated fields take no values).
+QList<pel::db::Field*> storedFields(pel::db::Dataset& ds) {
+    QList<pel::db::Field*> out;
+    for (int i = 0; i < ds.fieldCount(); ++i)
+        if (!ds.field(i).isCalculated()) out << &ds.field(i);
+    return out;
+}
+
+// Positions ds on the row whose leading key fields hold values: in the current order when it has
+// enough fields, otherwise on the first fields of the table.
+bool seekKey(pel::db::Dataset& ds, const QList<pel::db::Field*>& fields, const QVariantList& values) {
+    const QStringList order = ds.indexFields();
+    if (order.size() >= values.size()) return ds.findKey(values);
+    QStringList names;
+    for (int j = 0; j < values.size() && j < fields.size(); ++j) names << fields[j]->name();
+    return ds.locate(names.join(QLatin1Char(';')), values);
+}
+
+FieldDef keyFieldDef(pel::db::Dataset& ds, const QList<pel::db::Field*>& fields, int j) {
+    const QStringList order = ds.indexFields();
+    if (j < order.size())
+        if (pel::db::Field* f = ds.findField(order[j])) return f->def();
+    return j < fields.size() ? fields[j]->def() : FieldDef();
+}
+
+}  // namespace
+
+CsvWriteResult TableToCsv(pel::db::Dataset& table, const QString& fileName, QWidget* parent) {
+    if (QFileInfo::exists(fileName) &&
+        ui::Prompt::yesNoCancel(QStringLiteral("同名のファイルがあります。上書をしてもよいですか？"),
+                                parent, ui::Icon::Warning) != ui::Answer::Yes)
+        return {};
+    return datasetToCsv(table, fileName, parent);
+}
+
+CsvWriteResult QueryToCsv(pel::db::Dataset& query, const QString& fileName, QWidget* parent) {
+    return datasetToCsv(query, fileName, parent);
+}
+
+CsvReadResult CsvToTable(const QString& fileName, pel::db::Dataset& table, int keyMode,
+                         const CsvReadOptions& options, QWidget* parent) {
+    CsvReadResult r;
+    if (!QFileInfo::exists(fileName)) return r;
+    r.fileFound = true;
+    QList<QList<CsvValue>> records;
+    QString error;
+    if (!pel::text::readCsvFileValues(fileName, records, &error))
+        throw DbError(QStringLiteral("ファイルを読めません。\n%1\n%2").arg(fileName, error));
+    Database& db = *table.database();
+    keyMode = qBound(0, keyMode, 3);
+    {
+        DatasetUse use(table);
+        const QList<pel::db::Field*> fields = storedFields(table);
+        if (fields.isEmpty()) return r;
+        const int start = fields[0]->type() == FieldType::AutoInc ? 1 : 0;
+        const bool mayAppend = keyMode == 0 || (options.appendNotFound && !table.filtered());
+        pel::db::Transaction tx(db);
+        try {
+            if (keyMode == 0) {
+                db.emptyTable(table.tableName());
+                table.refresh();
+            }
+            for (qsizetype n = 1; n < records.size(); ++n) {
+                const QList<CsvValue>& rec = records[n];
+                const int line = static_cast<int>(n + 1);
+                ++r.lines;
+                bool found = false;
+                if (keyMode > 0) {
+                    QVariantList keyValues;
+                    for (int j = 0; j < keyMode; ++j)
+                        keyValues << (j < rec.size() ? storedValueOf(keyFieldDef(table, fields, j), rec[j], line)
+                                                     : QVariant());
+                    found = seekKey(table, fields, keyValues);
+                }
+                if (found) {
+                    table.edit();
+                    ++r.updated;
+                } else if (mayAppend) {
+                    table.append();
+                    ++r.appended;
+                } else {
+                    ++r.skipped;
+                    continue;
+                }
+                const QString odd = unencodableIn(rec);
+                for (int i = start; i < qMin<qsizetype>(rec.size(), fields.size()); ++i)
+                    fields[i]->setValue(Database::fromStorage(fields[i]->def(),
+                                                              storedValueOf(fields[i]->def(), rec[i], line)));
+                table.post();
+                if (!odd.isEmpty()) r.unencodable.append({line, odd});
+            }
+            tx.commit();
+        } catch (...) {
+            if (table.state() != pel::db::Dataset::State::Browse) table.cancel();
+            tx.rollback();
+            table.refresh();
+            throw;
+        }
+    }
+    if (options.warn && !r.unencodable.isEmpty())
+        ui::Prompt::warning(cp932ReportText(r.unencodable, false), parent);
+    return r;
+}
+
+int CopyTableData(pel::db::Dataset& source, pel::db::Dataset& target, int keyMode) {
+    Database& sdb = *source.database();
+    Database& tdb = *target.database();
+    if (!target.isActive() && !tdb.tableExists(target.tableName()))
+        tdb.createTableLike(target.tableName(), sdb, source.tableName());
+    keyMode = qBound(0, keyMode, 3);
+    QList<QVariantList> rows;
+    {
+        DatasetUse use(source);
+        const QList<pel::db::Field*> sFields = storedFields(source);
+        source.first();
+        while (!source.isEmpty() && !source.eof()) {
+            QVariantList v;
+            for (pel::db::Field* f : sFields) v << f->value();
+            rows << v;
+            source.next();
+        }
+    }
+    DatasetUse use(target);
+    const QList<pel::db::Field*> tFields = storedFields(target);
+    QList<pel::db::Dataset::Bookmark> targetRows;
+    if (keyMode == 0) {
+        target.first();
+        while (!target.isEmpty() && !target.eof()) {
+            targetRows << target.bookmark();
+            target.next();
+        }
+    }
+    pel::db::Transaction tx(tdb);
+    try {
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            const QVariantList& row = rows[r];
+            bool found = false;
+            if (keyMode == 0) {
+                found = r < targetRows.size() && target.gotoBookmark(targetRows[r]);
+            } else {
+                QVariantList keyValues;
+                for (int j = 0; j < keyMode; ++j) keyValues << row.value(j);
+                found = seekKey(target, tFields, keyValues);
+            }
+            if (found)
+                target.edit();
+            else
+                target.append();
+            for (int i = 0; i < qMin<qsizetype>(row.size(), tFields.size()); ++i)
+                tFields[i]->setValue(row[i]);
+            target.post();
+        }
+        tx.commit();
+    } catch (...) {
+        if (target.state() != pel::db::Dataset::State::Browse) target.cancel();
+        tx.rollback();
+        target.refresh();
+        throw;
+    }
     return static_cast<int>(rows.size());
 }
 

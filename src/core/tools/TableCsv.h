@@ -14,6 +14,7 @@
 // the row. Commas are removed from values of number fields ("1,234" is 1234); text keeps them.
 // A value of nothing stores NULL; "" stores empty text in a text field and NULL elsewhere.
 #include "platform/db/Database.h"
+#include "platform/db/Dataset.h"
 #include "platform/text/Csv.h"
 
 #include <QList>
@@ -84,5 +85,21 @@ CsvReadResult CsvToTable(const QString& fileName, pel::db::Database& db, const Q
 // the same key or append. Returns the rows copied.
 int CopyTableData(pel::db::Database& source, const QString& sourceTable,
                   pel::db::Database& target, const QString& targetTable, int keyMode);
+
+// The same routines over datasets, as the screens hold their tables and queries. The dataset is
+// opened when it is closed and closed again afterwards; an open one keeps its position.
+//  - TableToCsv / QueryToCsv: the display label of every field (calculated ones included) and
+//    every row of the dataset's view (filter, range and order applied) from the first to the last.
+//  - CsvToTable: key lookups in the dataset's current order (findKey); a filtered dataset takes
+//    updates of the rows it shows and appends nothing. Calculated fields take no values.
+//  - CopyTableData: the source's rows as its view shows them; key lookups in the target's current
+//    order.
+CsvWriteResult TableToCsv(pel::db::Dataset& table, const QString& fileName,
+                          QWidget* parent = nullptr);
+CsvWriteResult QueryToCsv(pel::db::Dataset& query, const QString& fileName,
+                          QWidget* parent = nullptr);
+CsvReadResult CsvToTable(const QString& fileName, pel::db::Dataset& table, int keyMode,
+                         const CsvReadOptions& options = {}, QWidget* parent = nullptr);
+int CopyTableData(pel::db::Dataset& source, pel::db::Dataset& target, int keyMode);
 
 }  // namespace pel::core

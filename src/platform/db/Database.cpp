@@ -496,12 +496,16 @@ void Database::bindParams(sqlite3_stmt* st, const Params& params, int* positiona
     }
 }
 
-void Database::bumpTable(const QString& table) { ++versions_[lower(table)]; }
+void Database::bumpTable(const QString& table) {
+    ++versions_[lower(table)];
+    ++anyChange_;
+}
 
 void Database::bumpWritten(sqlite3_stmt* stmt) {
     auto it = info_.constFind(stmt);
     if (it == info_.constEnd()) return;
     for (const QString& t : it->written) ++versions_[t];
+    if (!it->written.isEmpty()) ++anyChange_;
 }
 
 quint64 Database::tableVersion(const QString& table) const {
@@ -654,6 +658,7 @@ void Transaction::rollback() {
     if (!active_) return;
     active_ = false;
     ++db_.rollbacks_;
+    ++db_.anyChange_;
     if (savepoint_.isEmpty()) {
         db_.savepointDepth_ = 0;
         if (db_.inTransaction()) db_.exec(QStringLiteral("ROLLBACK"));

@@ -99,6 +99,7 @@ public:
 
 private:
     friend class Database;
+    friend class Dataset;
     Query(Database* db, sqlite3_stmt* stmt, bool cached, QString sql);
     int mustIndex(const QString& name) const;
     Database* db_ = nullptr;
@@ -281,6 +282,7 @@ private:
     QString guardMessage_;
     quint64 generation_ = 0;  // bumped when guard or read-only change: older statements are dropped
     quint64 rollbacks_ = 0;
+    quint64 anyChange_ = 0;  // bumped with every table version: a cheap "nothing changed" test
     QMultiHash<QByteArray, sqlite3_stmt*> cache_;  // sql -> idle prepared statements
     struct StmtInfo {
         QSet<QString> written;  // tables of "main" the statement writes (lower case)

@@ -86,6 +86,7 @@ public:
 
 private:
     friend class Dataset;
+    const void* browseCell() const;  // the page cell of the current row in Browse state, or null
     Field(Dataset* ds, FieldDef def, int index, bool calculated)
         : ds_(ds), def_(std::move(def)), index_(index), calculated_(calculated) {}
     Dataset* ds_;
@@ -257,6 +258,12 @@ private:
     void setBufferValue(int index, const QVariant& storedOrCalc);
     void rebuild(qint64 keepRowId);
     void buildFields();
+    QVariantList rowKey(qint64 id);
+    QVariantList toKey(const QVariantList& values) const;
+    int lowerBound(const QVariantList& key);
+    void moveTo(int pos);
+    void requireWritable() const;
+    void startInsert();
 };
 
 }  // namespace pel::db

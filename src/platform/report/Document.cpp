@@ -66,8 +66,8 @@ QString fontFamilyFor(const QString& name) {
     if (n == "ipagothic" || n == "ipaゴシック") return "IPAGothic";
     if (n.contains("明朝") || n.contains("mincho") || n.contains("serif") || n.contains("times")) return "IPAexMincho";
     // Fixed-pitch Gothic faces: names are lined up with blanks in them, so keep one fixed pitch.
-    const bool proportional = n.contains('p') && (n.contains("ｐ") || n.contains("pgothic") || n.contains("p ゴシック") ||
-                                                  n.contains("pゴシック"));
+    const bool proportional = n.contains(u'ｐ') || n.contains("pgothic") || n.contains("p gothic") ||
+                              n.contains("pゴシック") || n.contains("p ゴシック");
     if ((n.contains("ゴシック") || n.contains("gothic")) && !proportional &&
         (n.contains("ms") || n.contains("ｍｓ") || n.contains("ipa")))
         return "IPAGothic";
@@ -97,6 +97,7 @@ void Document::resolvePageNumbers() {
             QString s;
             for (const TextPart& part : it.deferred->parts)
                 s += part.expr ? valueText(evaluate(part.expr.get(), ctx), it.format, it.hideZeros) : part.literal;
+            s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
             it.text = s;
         }
     }

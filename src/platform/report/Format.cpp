@@ -40,8 +40,9 @@ bool toNumber(const QVariant& v, double* out) {
 }
 
 bool isZeroNumber(const QVariant& v) {
+    // Only numbers: a code "0" or "000" is text and prints as it is.
     double d;
-    return toNumber(v, &d) && std::fabs(d) < 0.00005;
+    return v.typeId() != QMetaType::QString && toNumber(v, &d) && std::fabs(d) < 0.00005;
 }
 
 bool toDate(const QVariant& v, QDate* out) {
@@ -116,6 +117,7 @@ QString formatDate(const QString& pattern, const QDate& d) {
 QString formatValue(const QVariant& value, const DisplayFormat& fmt) {
     if (!value.isValid() || value.isNull()) return QString();
     if (fmt.pattern.isEmpty() || fmt.kind == FormatKind::Text) {
+        if (value.typeId() == QMetaType::QString) return value.toString();
         if (value.typeId() == QMetaType::Double) {
             double d = value.toDouble();
             if (std::fabs(d - std::round(d)) < 1e-9 && std::fabs(d) < 1e15) return QString::number(qint64(std::llround(d)));
@@ -130,16 +132,22 @@ QString formatValue(const QVariant& value, const DisplayFormat& fmt) {
     if (kind == FormatKind::Auto) {
         if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime)
             kind = FormatKind::Date;
+        else if (value.typeId() == QMetaType::QString)
+            // Text keeps its form (account codes keep their leading zeros); ISO date text takes
+            // a date pattern. A number format applies to text only when the template says so.
+            kind = toDate(value, &date) && looksDate(fmt.pattern) ? FormatKind::Date : FormatKind::Text;
         else if (toNumber(value, &num) && looksNumeric(fmt.pattern))
             kind = FormatKind::Number;
-        else if (toDate(value, &date) && looksDate(fmt.pattern))
-            kind = FormatKind::Date;
         else
-            kind = looksNumeric(fmt.pattern) ? FormatKind::Number : FormatKind::Text;
+            kind = FormatKind::Text;
     }
     if (kind == FormatKind::Date) {
         if (!toDate(value, &date)) return value.toString();
         return formatDate(fmt.pattern, date);
+    }
+    if (kind == FormatKind::Text) {
+        if (value.typeId() == QMetaType::Double) return formatValue(value, DisplayFormat{});
+        return value.toString();
     }
     if (kind == FormatKind::Number) {
         if (fmt.pattern.contains(QLatin1Char('%'))) return formatPrintf(fmt.pattern, value);

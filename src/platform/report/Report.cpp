@@ -1,5 +1,7 @@
 #include "platform/report/Report.h"
 
+#include "platform/report/ReportFonts.h"
+
 #include <QDate>
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -523,7 +525,7 @@ QFont Engine::fontFor(const Object* o, const Band* b) const {
         italic = italic || s->italic;
         underline = underline || s->underline;
     }
-    QFont f(fontFamilyFor(name));
+    QFont f(reportFamily(fontFamilyFor(name)));
     f.setPointSizeF(size > 0 ? size : 9);
     f.setBold(bold);
     f.setItalic(italic);
@@ -604,6 +606,11 @@ Item Engine::makeText(Object* o, Band* b) {
         } else {
             lastText_.insert(o, text);
         }
+    }
+    // Captions join their lines with CR LF; one line break each.
+    if (text.contains(QLatin1Char('\r'))) {
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     }
     it.text = text;
     return it;

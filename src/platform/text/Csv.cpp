@@ -30,10 +30,7 @@ QString csvQuotedLine(const QStringList& values) {
     return csvLine(vs);
 }
 
-namespace {
-
-// The characters of s that CP932 cannot hold, each once, in order of appearance.
-QString unencodable(const QString& s) {
+QString cp932Unencodable(const QString& s) {
     QString out;
     for (qsizetype i = 0; i < s.size();) {
         qsizetype n = (s[i].isHighSurrogate() && i + 1 < s.size()) ? 2 : 1;
@@ -44,15 +41,13 @@ QString unencodable(const QString& s) {
     return out;
 }
 
-}  // namespace
-
 QByteArray CsvWriter::encode(QList<CsvLossyLine>* lossy) const {
     QByteArray out;
     for (qsizetype i = 0; i < lines_.size(); ++i) {
         bool bad = false;
         out += toCp932(lines_[i], &bad);
         out += "\r\n";
-        if (bad && lossy) lossy->append({static_cast<int>(i + 1), unencodable(lines_[i])});
+        if (bad && lossy) lossy->append({static_cast<int>(i + 1), cp932Unencodable(lines_[i])});
     }
     return out;
 }

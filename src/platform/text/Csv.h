@@ -36,6 +36,9 @@ struct CsvLossyLine {
     QString characters;
 };
 
+// The characters of s that CP932 cannot hold (or not read back the same), each once, in order.
+QString cp932Unencodable(const QString& s);
+
 // Builds a file in memory, line by line, and encodes it to CP932 with CR LF line ends.
 class CsvWriter {
 public:

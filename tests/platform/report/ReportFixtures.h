@@ -75,11 +75,11 @@ inline QStringList pdfPages(const QString& pdf) {
     return pages;
 }
 
-// Text compared the way pdftotext gives it back: compatibility forms folded (the PDF's text map
-// names some ideographs by their radical code points, which fold to the same character), blank
-// runs and full-width blanks as one blank.
+// Text compared the way pdftotext gives it back: runs of blanks, full-width ones included, as one
+// blank. Characters are compared as they are: the PDF must name 人 as 人, not as its radical.
 inline QString plain(const QString& s) {
-    QString n = s.normalized(QString::NormalizationForm_KC);
+    QString n = s;
+    n.replace(QChar(0x3000), QChar(' '));
     n.replace(QRegularExpression("[ \\t]+"), " ");
     return n;
 }

@@ -3,6 +3,7 @@
 #include "ReportFixtures.h"
 #include "common/TempDir.h"
 #include "platform/db/Database.h"
+#include "platform/db/Dataset.h"
 #include "platform/report/DbSource.h"
 #include "platform/report/Report.h"
 
@@ -68,4 +69,31 @@ TEST(ReportDbSource, QueriesWithMasterDetailParameters) {
     EXPECT_FALSE(r.prepare(doc, false, &err));
     EXPECT_FALSE(err.isEmpty());
     EXPECT_EQ(doc.pageCount(), 0);
+}
+
+TEST(ReportDbSource, DatasetsOfTheScreensReadInPlace) {
+    peltest::TempDir tmp;
+    pel::db::Database db;
+    db.open(tmp.path());
+    db.exec("CREATE TABLE kamoku (code VARCHAR(5), 科目名 VARCHAR(40), hizuke DATE);"
+            "CREATE TABLE hojo (code VARCHAR(5), 補助科目名 VARCHAR(20), kingaku MONEY);");
+    db.exec("INSERT INTO kamoku VALUES ('01120', '普通預金', '2025-03-31'), ('01110', '現金', NULL)");
+    db.exec("INSERT INTO hojo VALUES ('01120', 'Ａ銀行', 100), ('01120', 'Ｂ銀行', 200), ('01110', 'Ｃ', 7)");
+
+    pel::db::Dataset kamoku(db), hojo(db);
+    kamoku.setTableName("kamoku");
+    kamoku.setIndexFieldNames("code");
+    hojo.setSql("SELECT * FROM hojo WHERE code = :code ORDER BY 補助科目名", pel::db::Params::named({{"code", ""}}));
+    Report r;
+    QString err;
+    ASSERT_TRUE(r.loadJson(kTemplate, &err)) << err.toStdString();
+    r.setDataSource("qKamoku", std::make_shared<DatasetSource>(kamoku));
+    r.setDataSource("qHojo", std::make_shared<DatasetSource>(hojo));
+    r.setMasterDetail("qHojo", "qKamoku", {{"code", "code"}});
+    Document doc;
+    ASSERT_TRUE(r.prepare(doc, false, &err)) << err.toStdString();
+    EXPECT_TRUE(kamoku.isActive()) << "a closed dataset is opened when the report starts";
+    const QStringList expected = {"01110 現金", "・Ｃ 7", "01120 普通預金 令和07年3月31日", "・Ａ銀行 100", "・Ｂ銀行 200",
+                                  "補助合計 307"};
+    EXPECT_EQ(doc.pageText(0).split('\n'), expected);
 }

@@ -29,9 +29,20 @@ TEST(ReportFormat, DisplayFormatsOfTheTemplates) {
         {"western date", QDate(2024, 4, 1), DisplayFormat{FormatKind::Auto, "yy-mm-dd"}, "24-04-01"},
         {"null prints nothing", QVariant(), tri, ""},
         {"text stays text", QStringLiteral("0012"), DisplayFormat{}, "0012"},
+        {"a code keeps its zeros under a number format", QStringLiteral("0012"), tri, "0012"},
+        {"text formatted as a number when the template says so", QStringLiteral("-1234"),
+         DisplayFormat{FormatKind::Number, "#,0;△#,0;#,0"}, "△1,234"},
         {"whole double without decimals", 1500.0, DisplayFormat{}, "1500"},
     };
     for (const Case& c : cases) EXPECT_EQ(formatValue(c.value, c.fmt), c.expected) << c.name;
+}
+
+TEST(ReportFormat, OnlyNumbersCountAsZeros) {
+    EXPECT_TRUE(isZeroNumber(0.0));
+    EXPECT_TRUE(isZeroNumber(qint64(0)));
+    EXPECT_FALSE(isZeroNumber(QStringLiteral("0")));
+    EXPECT_FALSE(isZeroNumber(QVariant()));
+    EXPECT_FALSE(isZeroNumber(0.5));
 }
 
 TEST(ReportFormat, SpreadsheetNumberFormats) {

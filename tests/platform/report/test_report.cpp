@@ -361,3 +361,51 @@ TEST(ReportEngine, TemplatesLoadByName) {
     EXPECT_TRUE(err.contains("no_such_report.json"));
     Report::setTemplateFolder({});
 }
+
+TEST(ReportEngine, BandOptionsOfThePrints) {
+    Report r;
+    const char* json = R"({"pages":[{"margins":[10,10,10,10],"bands":[
+      {"kind":"reportTitle","name":"ReportTitle1","height":10,"objects":[
+        {"name":"memoStartEnd","width":80,"height":10,"text":"x"}]},
+      {"kind":"pageHeader","name":"PageHeader1","height":6,"printOnFirstPage":false,"objects":[
+        {"name":"cont","width":80,"height":6,"text":"続き"}]},
+      {"kind":"header","name":"Header1","height":6,"reprintOnNewPage":true,"objects":[
+        {"name":"head","width":80,"height":6,"text":"見出し"}]},
+      {"kind":"masterData","name":"MasterData1","height":10,"dataset":"ds","objects":[
+        {"name":"v","width":80,"height":10,"text":"行[ds.\"n\"]"}]},
+      {"kind":"footer","name":"Footer1","height":6,"child":"Child2","objects":[
+        {"name":"f","width":80,"height":6,"text":"計"}]},
+      {"kind":"child","name":"Child2","height":6,"objects":[
+        {"name":"c","width":80,"height":6,"text":"別紙"}]},
+      {"kind":"summary","name":"Summary1","height":20,"objects":[
+        {"name":"blank","width":80,"height":5,"text":"空行[LINE#]"}]},
+      {"kind":"pageFooter","name":"PageFooter1","height":8,"printOnLastPage":false,"objects":[
+        {"name":"pg","width":80,"height":6,"text":"p[PAGE#]"}]}]}]})";
+    ASSERT_TRUE(r.loadJson(json));
+    auto ds = std::make_shared<MemoryTable>(QStringList{"n"});
+    for (int i = 1; i <= 60; ++i) ds->addRow({i});
+    r.setDataSource("ds", ds);
+    ASSERT_TRUE(r.setText("memoStartEnd", "自 令和6年4月1日\r\n至 令和7年3月31日"));
+    // As the duplex option of the ledger does: the band after the footer starts a new page when
+    // the footer ends on an odd page.
+    r.onAfterPrint("Footer1", [&] { r.band("Child2")->startNewPage = r.pageNumber() % 2 == 1; });
+    Document doc;
+    ASSERT_TRUE(r.prepare(doc));
+    ASSERT_EQ(doc.pageCount(), 4);
+    EXPECT_EQ(itemsWith(doc, 0, "自 令和6年4月1日")[0]->text, "自 令和6年4月1日\n至 令和7年3月31日");
+    // Body 10 to 279 mm (above the footer): 25 rows under the title and the heading, 25 under the
+    // page header and the heading, 10 on the third page.
+    EXPECT_EQ(itemsWith(doc, 0, "行").size(), 25u);
+    EXPECT_EQ(itemsWith(doc, 1, "行").size(), 25u);
+    EXPECT_EQ(itemsWith(doc, 2, "行").size(), 10u);
+    for (int p = 0; p < 3; ++p) {
+        EXPECT_EQ(itemsWith(doc, p, "見出し").size(), 1u) << p;
+        EXPECT_EQ(itemsWith(doc, p, "続き").size(), p == 0 ? 0u : 1u) << p;
+        EXPECT_EQ(itemsWith(doc, p, QStringLiteral("p%1").arg(p + 1)).size(), 1u) << p;
+    }
+    EXPECT_EQ(itemsWith(doc, 2, "計").size(), 1u);
+    EXPECT_EQ(itemsWith(doc, 3, "別紙").size(), 1u);
+    EXPECT_TRUE(itemsWith(doc, 3, "見出し").empty()) << "the data heading ends with the data";
+    EXPECT_TRUE(itemsWith(doc, 3, "p4").empty()) << "no page footer on the last page";
+    EXPECT_EQ(itemsWith(doc, 3, "空行60").size(), 1u);
+}

@@ -1,0 +1,65 @@
+#include "core/dm/DM.h"
+#include "core/tools/Repair.h"
+#include "core/tools/TdataBackUpB.h"
+#include "core/tools/ToolScreens.h"
+#include "platform/db/Database.h"
+#include "platform/ui/ScriptedPrompt.h"
+
+#include "common/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace pel::core;
+
+namespace {
+
+struct Program {
+    peltest::TempDir tmp;
+    QString prog = tmp.sub("prog", true);
+    ScopedDM dm{prog};
+    Program() {
+        dm->state().DataPathName = "2024/";
+        dm->DataPath();
+        dm->AAA().exec("CREATE TABLE BUMON(code INTEGER, Bumonmei VARCHAR(40), PRIMARY KEY(code));"
+                       "INSERT INTO BUMON VALUES(0,'法人全体'),(1,'本部');");
+        dm->WWW().exec("CREATE TABLE WKTBL0(renNo SMALLINT, code1 VARCHAR(5), F SMALLINT, PRIMARY KEY(renNo));"
+                       "INSERT INTO WKTBL0 VALUES(9,'2000',0),(5,'1000',0);");
+        dm->HM().exec("CREATE TABLE HeadM(\"法人名\" VARCHAR(100), PM13 INTEGER, PathName2 VARCHAR(100));"
+                      "INSERT INTO HeadM(\"法人名\") VALUES('学校法人');");
+    }
+};
+
+}  // namespace
+
+TEST(ToolScreens, RepairRunOnTheDataModule) {
+    Program p;
+    pel::ui::ScopedScript script;
+    EXPECT_EQ(runTReIndex(nullptr), 1);
+    EXPECT_EQ(script->texts(), QStringList({repairDoneMessage()}));
+    ASSERT_TRUE(p.dm->AAA().isOpen());
+    EXPECT_EQ(p.dm->AAA().scalar("SELECT count(*) FROM BUMON").toInt(), 2);
+    EXPECT_EQ(p.dm->WWW().rows("SELECT renNo, code1 FROM WKTBL0 ORDER BY renNo"),
+              QList<QVariantList>({{1, "1000"}, {2, "2000"}}));
+}
+
+TEST(ToolScreens, BackupScreenOnTheDataModule) {
+    Program p;
+    pel::ui::ScopedScript script;
+    QTimer::singleShot(0, [] {
+        auto* f = qobject_cast<TdataBackUpB*>(QApplication::activeModalWidget());
+        ASSERT_NE(f, nullptr);
+        f->Edit1->setText("bk");
+        f->Button2->click();
+    });
+    EXPECT_EQ(openTdataBackUpB(nullptr), 1);
+    ASSERT_EQ(script->texts().size(), 1);
+    EXPECT_TRUE(script->texts()[0].startsWith(QStringLiteral("データのバックアップは終わりました。\n保存先は　bk/")));
+    EXPECT_EQ(p.dm->HM().scalar("SELECT PathName2 FROM HeadM").toString(), "bk");
+    EXPECT_TRUE(QFileInfo::exists(p.prog + "/bk"));
+}
