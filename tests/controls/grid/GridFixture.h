@@ -69,19 +69,11 @@ struct GridFixture {
         tr.commit();
         ds = std::make_unique<Dataset>(db);
         ds->setTableName(QStringLiteral("BUMON"));
-        try {
-            ds->open();
-        } catch (const pel::db::DbError& e) {
-            // The dataset's first landing carries its interface only; these tests wait for it.
-            if (e.message() != QStringLiteral("未実装の操作です。")) throw;
-            unimplemented = true;
-        }
+        ds->open();
     }
-    bool unimplemented = false;
 
     // The grid on a shown, active form, columns code (read-only), name, amount.
     void show() {
-        if (unimplemented) return;
         auto* lay = new QVBoxLayout(&form);
         grid = new TLibXGrid(&form);
         lay->addWidget(grid);

@@ -11,7 +11,6 @@ using namespace pel::controls;
 // Entry fields bound to the fields of a real table, beside the grid over the same dataset.
 TEST(LibEditBinding, ShowsTheRecordAndWritesItBack) {
     GridFixture f(3);
-    if (f.unimplemented) GTEST_SKIP() << "the dataset is not implemented yet";
     auto* name = new TLibEdit(&f.form);
     auto* amount = new TLibEdit(&f.form);
     amount->setEditType(TEditType::Numin);
@@ -51,7 +50,6 @@ TEST(LibEditBinding, ShowsTheRecordAndWritesItBack) {
 // Enter in the grid: the screen's own handler first, otherwise down the column in NextRow mode.
 TEST(LibGridEnter, ScreenHandlerAndNextRowMode) {
     GridFixture f(3);
-    if (f.unimplemented) GTEST_SKIP() << "the dataset is not implemented yet";
     f.show();
     TLibGrid* g = f.grid;
     g->setEnterMode(TLibGrid::EnterMode::NextRow);

@@ -91,7 +91,6 @@ struct ExportFixture : GridFixture {
         QDir(program).mkpath(QStringLiteral("CSV"));
         setProgramFolder(program);
         show();
-        if (unimplemented) return;
         grid->addColumn(QStringLiteral("F1"), QStringLiteral("区分")).visible = false;
         grid->applyColumns();
     }
@@ -102,7 +101,6 @@ struct ExportFixture : GridFixture {
 
 TEST(LibXGrid, CsvFileOfThreeVisibleColumnsAndTwoRecords) {
     ExportFixture f(2);
-    if (f.unimplemented) GTEST_SKIP() << "the dataset is not implemented yet";
     pel::ui::ScopedScript script;
     EXPECT_EQ(f.grid->FCSVFileName, f.program + QStringLiteral("/CSV/TMP$$$.CSV"));
     f.ds->last();
@@ -129,7 +127,6 @@ TEST(LibXGrid, CsvFileOfThreeVisibleColumnsAndTwoRecords) {
 
 TEST(LibXGrid, CancelAfterTwentyOfFiftyKeepsThoseLines) {
     ExportFixture f(50);
-    if (f.unimplemented) GTEST_SKIP() << "the dataset is not implemented yet";
     pel::ui::ScopedScript script;
     QObject::connect(f.grid, &TLibXGrid::csvProgress, [&](int done, int) {
         if (done != 20) return;
@@ -147,7 +144,6 @@ TEST(LibXGrid, CancelAfterTwentyOfFiftyKeepsThoseLines) {
 
 TEST(LibXGrid, NothingToExportOrNowhereToWrite) {
     ExportFixture f(2);
-    if (f.unimplemented) GTEST_SKIP() << "the dataset is not implemented yet";
     pel::ui::ScopedScript script;
     f.ds->edit();  // a row being edited
     EXPECT_EQ(f.grid->CopyCsvFile(), 0);
@@ -166,7 +162,6 @@ TEST(LibXGrid, NothingToExportOrNowhereToWrite) {
 // Codes keep their zeros and texts stay texts; amounts are numbers.
 TEST(GridToExcel, WritesTextCellsAndOpensTheFile) {
     ExportFixture f(3);
-    if (f.unimplemented) GTEST_SKIP() << "the dataset is not implemented yet";
     f.db.exec(QStringLiteral("UPDATE BUMON SET Bumonmei='=SUM(A1:A2)' WHERE code=3"));
     f.grid->refresh();
     f.grid->clearColumns();
@@ -220,7 +215,6 @@ TEST(GridToExcel, WritesTextCellsAndOpensTheFile) {
 // CopyExcel goes through the text file; a title ending in "." keeps its column as text.
 TEST(LibXGrid, CopyExcelKeepsMarkedColumnsAsText) {
     ExportFixture f(2);
-    if (f.unimplemented) GTEST_SKIP() << "the dataset is not implemented yet";
     f.grid->gridColumn(0).title = QStringLiteral("コード.");
     f.grid->applyColumns();
     f.grid->FSheetName = QStringLiteral("部門");

@@ -14,7 +14,6 @@ using pel::controls::TLibGrid;
 // throws the change away.
 TEST(LibGrid, EditPostAndCancelAgainstTheTable) {
     GridFixture f;
-    if (f.unimplemented) GTEST_SKIP() << "the dataset is not implemented yet";
     f.show();
     TLibGrid* g = f.grid;
     g->setCurrentIndex(g->model()->index(1, 1));  // 部門2, name
@@ -56,7 +55,6 @@ TEST(LibGrid, EditPostAndCancelAgainstTheTable) {
 
 TEST(LibGrid, ReadOnlySwitchAndReadOnlyRowsAndColumns) {
     GridFixture f;
-    if (f.unimplemented) GTEST_SKIP() << "the dataset is not implemented yet";
     f.show();
     TLibGrid* g = f.grid;
     pel::ui::ScopedScript script;
@@ -106,7 +104,6 @@ TEST(LibGrid, ReadOnlySwitchAndReadOnlyRowsAndColumns) {
 
 TEST(LibGrid, AppendInsertAndDeleteAreRefusable) {
     GridFixture f(3);
-    if (f.unimplemented) GTEST_SKIP() << "the dataset is not implemented yet";
     f.show();
     TLibGrid* g = f.grid;
     g->gridColumn(0).readOnly = false;  // the code is typed for a new row
@@ -165,7 +162,6 @@ TEST(LibGrid, AppendInsertAndDeleteAreRefusable) {
 // A row the table refuses (a key that exists already) keeps the cursor, with the reason shown.
 TEST(LibGrid, RefusedPostKeepsTheRow) {
     GridFixture f(3);
-    if (f.unimplemented) GTEST_SKIP() << "the dataset is not implemented yet";
     f.show();
     TLibGrid* g = f.grid;
     g->gridColumn(0).readOnly = false;
@@ -185,7 +181,6 @@ TEST(LibGrid, RefusedPostKeepsTheRow) {
 
 TEST(LibGrid, WheelMovesAPagePerNotch) {
     GridFixture f(60);
-    if (f.unimplemented) GTEST_SKIP() << "the dataset is not implemented yet";
     f.show();
     TLibGrid* g = f.grid;
     g->setCurrentIndex(g->model()->index(0, 1));
@@ -202,7 +197,6 @@ TEST(LibGrid, WheelMovesAPagePerNotch) {
 // The dataset moved by the screen moves the grid's cursor.
 TEST(LibGrid, FollowsTheDatasetCursor) {
     GridFixture f(10);
-    if (f.unimplemented) GTEST_SKIP() << "the dataset is not implemented yet";
     f.show();
     f.ds->findKey({7});
     EXPECT_EQ(f.grid->currentIndex().row(), 6);
