@@ -472,3 +472,23 @@ TEST(ReportEngine, SubReportsSideBySideRunOverPages) {
         }
     }
 }
+
+TEST(ReportEngine, OddTemplatesDoNotHang) {
+    // A child chain that comes back on itself, and a page header taller than the page.
+    Report r;
+    const char* json = R"({"pages":[{"paper":"A5","orientation":"landscape","margins":[10,10,10,10],"bands":[
+      {"kind":"pageHeader","name":"PageHeader1","height":200,"objects":[{"name":"h","width":50,"height":5,"text":"大"}]},
+      {"kind":"masterData","name":"MasterData1","height":5,"dataset":"ds","child":"ChildA","objects":[
+        {"name":"v","width":50,"height":5,"text":"[ds.\"n\"]"}]},
+      {"kind":"child","name":"ChildA","height":5,"child":"ChildB","objects":[{"name":"a","width":50,"height":5,"text":"A"}]},
+      {"kind":"child","name":"ChildB","height":5,"child":"ChildA","objects":[{"name":"b","width":50,"height":5,"text":"B"}]}
+    ]}]})";
+    ASSERT_TRUE(r.loadJson(json));
+    auto ds = std::make_shared<MemoryTable>(QStringList{"n"});
+    for (int i = 1; i <= 3; ++i) ds->addRow({i});
+    r.setDataSource("ds", ds);
+    Document doc;
+    ASSERT_TRUE(r.prepare(doc));
+    EXPECT_GE(doc.pageCount(), 3);
+    EXPECT_LE(doc.pageCount(), 200);
+}
