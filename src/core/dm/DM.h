@@ -61,8 +61,9 @@ public:
     bool isDataBound() const;  // AAA and WWW are bound (DataPath ran)
     bool isPastYearBound() const;
 
-    // Binds AAA to DataPathName and WWW to WorkPath (both set by the caller), creating the work
-    // folder when missing; SeiriMode and MikessaiFlg go back to 0.
+    // Binds AAA to DataPathName and WWW to WorkPath (set by the caller; WorkPath defaults to
+    // ProgramDir + "/WKData/"), creating the folders when missing. A relative path is taken from
+    // the program folder. SeiriMode and MikessaiFlg go back to 0; the shared datasets are closed.
     void DataPath();
     // Binds BBB to a past year's data folder, read-only; an empty folder unbinds it.
     void bindPastYear(const QString& folder);
@@ -89,8 +90,29 @@ public:
     QString dispHeadText(const QString& field);
 
     // The report-header dataset (frxDBDatasetHead) over the work head; the report templates take
-    // their headings from it. Opened on first use.
+    // their headings from it, with the date formats of the last reki.
     pel::db::Dataset& DispHead();
+
+    // Datasets that several screens share, set to their table and left closed: the caller opens
+    // and closes them around each use. They live as long as the data module; binding the data
+    // folder again closes them.
+    pel::db::Dataset& HeadM();          // program folder: headM
+    pel::db::Dataset& RegTB();          // program folder: Regist (saved options)
+    pel::db::Dataset& MHead();          // data folder: head (the year's settings)
+    pel::db::Dataset& BumonTB();        // data folder: BUMON (the main form's department list)
+    pel::db::Dataset& Regist2TB();      // data folder: Regist2
+    pel::db::Dataset& den1TB();         // data folder: denpyou1 (key order SNo, Sub_No)
+    pel::db::Dataset& MkamokuTB();      // data folder: Mkamoku (filter "B_ID=" + code)
+    pel::db::Dataset& Mkamoku2TB();     // data folder: Mkamoku2
+    pel::db::Dataset& MhojokamokuTB();  // data folder: Mhojokamoku
+    pel::db::Dataset& kamoku3TB();      // data folder: kamoku3
+    pel::db::Dataset& head();           // work folder: head
+    pel::db::Dataset& Wden1TB();        // work folder: denpyou1 (the work journal)
+    pel::db::Dataset& WkamokuTB();      // work folder: kamoku
+    pel::db::Dataset& Wkamoku2TB();     // work folder: kamoku2
+    pel::db::Dataset& WhojokamokuTB();  // work folder: hojokamoku
+    pel::db::Dataset& Wkamoku3TB();     // work folder: kamoku3
+    pel::db::Dataset& WTable();         // work folder: the table name set by the caller
 
     // --- work copies and the work journal -----------------------------------------------------
     // The current department's chart (Mkamoku, Mkamoku2, Mhojokamoku of B_ID = CurBumonCode)
@@ -119,7 +141,8 @@ public:
     WorkJournalResult WdenpyoBMakeTotal(const std::vector<int>& members);
 
     // Whether the work-journal builds show the warning about lines they could not apportion
-    // (on by default; a loop that reports them itself turns it off).
+    // (on by default; a loop that reports them itself turns it off). The same lines are shown
+    // once until they change or the data folder is bound again.
     void setApportionWarnings(bool on) { warnUnapportioned_ = on; }
     bool apportionWarnings() const { return warnUnapportioned_; }
 
@@ -133,6 +156,8 @@ private:
     SharedState state_;
     HeadDateFormats headFormats_;
     bool warnUnapportioned_ = true;
+    std::vector<UnapportionedLine> lastWarned_;
+    void warnUnapportioned(const WorkJournalResult& r);
 };
 
 // The program's data module. Throws std::logic_error when none is installed.

@@ -1,6 +1,7 @@
 #include "core/dm/DateCaptions.h"
 
 #include "platform/text/Era.h"
+#include "platform/text/Format.h"
 
 namespace pel::core {
 
@@ -90,49 +91,10 @@ HeadDateFormats rekiFormats(const QDate& jiKijitsu, const QDate& shiKijitsu, int
     return f;
 }
 
-}  // namespace pel::core
-
-namespace pel::core {
-
 QString formatHeadDate(const QDate& date, const QString& pattern)
 {
     if (!date.isValid()) return {};
-    QString out;
-    const int n = pattern.size();
-    int i = 0;
-    while (i < n) {
-        const QChar c = pattern[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            // Quoted text is copied; an unclosed quote runs to the end of the pattern.
-            int j = i + 1;
-            while (j < n && pattern[j] != c) ++j;
-            out += pattern.mid(i + 1, j - i - 1);
-            i = j < n ? j + 1 : n;
-            continue;
-        }
-        const QChar lc = c.toLower();
-        int run = 1;
-        while (i + run < n && pattern[i + run].toLower() == lc) ++run;
-        if (lc == QLatin1Char('y')) {
-            out += run <= 2 ? QStringLiteral("%1").arg(date.year() % 100, 2, 10, QLatin1Char('0'))
-                            : QString::number(date.year());
-        } else if (lc == QLatin1Char('m')) {
-            out += run == 1 ? QString::number(date.month())
-                            : QStringLiteral("%1").arg(date.month(), 2, 10, QLatin1Char('0'));
-        } else if (lc == QLatin1Char('d')) {
-            out += run == 1 ? QString::number(date.day())
-                            : QStringLiteral("%1").arg(date.day(), 2, 10, QLatin1Char('0'));
-        } else if (lc == QLatin1Char('g')) {
-            out += run == 1 ? QString(pel::text::eraInitial(date)) : pel::text::eraName(date);
-        } else if (lc == QLatin1Char('e')) {
-            const int y = pel::text::eraYear(date);
-            out += run == 1 ? QString::number(y) : pel::text::eraYearTwoDigits(y);
-        } else {
-            out += pattern.mid(i, run);
-        }
-        i += run;
-    }
-    return out;
+    return pel::text::FormatDateTime(pattern, date);
 }
 
 }  // namespace pel::core

@@ -14,8 +14,4 @@ void fillTaxTables(SharedState& s);
 // The rate factors valid on Ddate (before or from TaxChangeDate) and TaxFactorByCode.
 void applyTaxFactors(SharedState& s, const QDate& Ddate);
 
-// Vouchers dated on or after this day move their simplified-method codes above 5 up by one when a
-// folder first runs under the simplified method (the 10 % codes were inserted after code 6).
-inline QDate taxCodeShiftDate() { return QDate(2019, 9, 30); }
-
 }  // namespace pel::core

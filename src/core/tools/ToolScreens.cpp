@@ -1,6 +1,7 @@
 #include "core/tools/ToolScreens.h"
 
 #include "core/dm/DM.h"
+#include "core/startup/ScreenRegistry.h"
 #include "core/tools/TReIndex.h"
 #include "core/tools/TdataBackUpB.h"
 
@@ -22,6 +23,13 @@ int runTReIndex(QWidget* parent) {
     f.reopenData = [&dm] { dm.DataPath(); };
     f.Work();
     return 1;
+}
+
+void registerToolScreens() {
+    ScreenRegistry::add(QStringLiteral("TdataBackUpB"),
+                        [](const ScreenContext& c) { return openTdataBackUpB(c.parent); });
+    ScreenRegistry::add(QStringLiteral("TReIndex"),
+                        [](const ScreenContext& c) { return runTReIndex(c.parent); });
 }
 
 }  // namespace pel::core

@@ -15,4 +15,7 @@ int openTdataBackUpB(QWidget* parent);
 // and the state read at opening refer to the files that were replaced).
 int runTReIndex(QWidget* parent);
 
+// Adds both to the main menu's registry of screens under "TdataBackUpB" and "TReIndex".
+void registerToolScreens();
+
 }  // namespace pel::core

@@ -1,5 +1,7 @@
 #include "platform/db/Database.h"
 
+#include "platform/db/Dataset.h"
+
 #include "platform/text/Cp932.h"
 
 #include <QDateTime>
@@ -316,6 +318,8 @@ void Database::open(const QString& folder, const OpenOptions& options) {
 }
 
 void Database::close() {
+    for (Dataset* ds : QSet<Dataset*>(datasets_)) ds->close();
+    datasets_.clear();
     if (lockFd_ >= 0) {
         ::close(lockFd_);  // gives up every lock of this description
         lockFd_ = -1;
@@ -629,7 +633,7 @@ Transaction::Transaction(Database& db, Mode mode) : db_(db) {
         savepoint_ = QStringLiteral("pel_sp_%1").arg(++db_.savepointDepth_);
         db_.exec("SAVEPOINT " + savepoint_);
     } else {
-        const bool immediate = mode == Mode::Immediate && !db_.openedReadOnly_;
+        const bool immediate = mode == Mode::Immediate && !db_.readOnly_;
         db_.exec(immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
     }
     active_ = true;

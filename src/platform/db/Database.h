@@ -116,6 +116,7 @@ struct OpenOptions {
 };
 
 class ExclusiveLock;
+class Dataset;
 
 class Database {
 public:
@@ -133,6 +134,7 @@ public:
     // when open. Sets the pragmas: journal_mode=DELETE, synchronous FULL/NORMAL, busy timeout,
     // trusted_schema=OFF, defensive mode, double-quoted string literals off.
     void open(const QString& folder, const OpenOptions& options = {});
+    // Closes the connection; datasets still open on it are closed first.
     void close();
     bool isOpen() const { return db_ != nullptr; }
     QString folder() const { return folder_; }
@@ -297,6 +299,7 @@ private:
     // locks
     int lockFd_ = -1;
     QHash<QString, int> sharedCount_;
+    QSet<Dataset*> datasets_;  // open datasets on this connection
     QSet<QString> exclusive_;
     static int authorizer(void* self, int action, const char* a, const char* b, const char* dbName,
                           const char* trigger);

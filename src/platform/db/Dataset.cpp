@@ -345,10 +345,9 @@ Dataset::Dataset(Database& db, QObject* parent) : QObject(parent), d(std::make_u
 Dataset::Dataset(QObject* parent) : QObject(parent), d(std::make_unique<Impl>()) {}
 
 Dataset::~Dataset() {
-    try {
-        if (d->locked && db_) db_->releaseShared(d->tableKey);
-    } catch (...) {
-    }
+    if (!db_ || !isActive()) return;
+    if (d->locked) db_->releaseShared(d->tableKey);
+    db_->datasets_.remove(this);
 }
 
 void Dataset::setDatabase(Database* db) {
@@ -582,6 +581,7 @@ void Dataset::open() {
     bof_ = true;
     eof_ = x.ids.empty();
     state_ = State::Browse;
+    db_->datasets_.insert(this);
     modified_ = false;
     loadCurrent();
     emit stateChanged();
@@ -594,6 +594,7 @@ void Dataset::close() {
     if (!isActive()) return;
     Impl& x = *d;
     if (x.locked) db_->releaseShared(x.tableKey);
+    db_->datasets_.remove(this);
     const bool wasQuery = x.queryMode;
     x = Impl();
     x.queryMode = wasQuery;
@@ -1218,7 +1219,9 @@ void Dataset::post() {
         }
         if (!sets.isEmpty()) {
             vals << id;
-            db_->exec("UPDATE " + t + " SET " + sets.join(QLatin1Char(',')) + " WHERE rowid=?", Params(vals));
+            const int n = db_->exec("UPDATE " + t + " SET " + sets.join(QLatin1Char(',')) + " WHERE rowid=?", Params(vals));
+            if (n == 0)
+                throw DbError(QStringLiteral("レコードは他のユーザーによって削除されています。"), DbError::Kind::State);
         }
     } else {
         QStringList cols, marks;

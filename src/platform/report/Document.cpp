@@ -77,7 +77,6 @@ QString fontFamilyFor(const QString& name) {
 
 void Document::clear() {
     pages.clear();
-    rowCounter_ = 0;
     segmentCounter_ = 0;
 }
 
@@ -262,21 +261,22 @@ bool Document::exportXlsx(const QString& path, QString* error, const QString& sh
     // repeat on every page and the page footers are left out.
     struct Cell {
         const Item* item;
-        int key;  // printed band
+        int page;
         double top;
     };
     std::vector<Cell> cells;
     std::set<long> lefts;  // 0.5 mm steps
-    for (const auto& pg : pages)
-        for (const Item& it : pg.items) {
+    for (size_t p = 0; p < pages.size(); ++p)
+        for (const Item& it : pages[p].items) {
             if (it.kind != Item::Kind::Text || it.repeated) continue;
             if (it.text.isEmpty() && !it.isNumber) continue;
-            cells.push_back({&it, it.row, it.rect.top()});
+            cells.push_back({&it, int(p), it.rect.top()});
             lefts.insert(std::lround(it.rect.left() * 2));
         }
     std::stable_sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) {
-        if (a.key != b.key) return a.key < b.key;
-        return a.top < b.top;
+        if (a.page != b.page) return a.page < b.page;
+        if (a.top != b.top) return a.top < b.top;
+        return a.item->rect.left() < b.item->rect.left();
     });
     std::vector<long> cols(lefts.begin(), lefts.end());
     auto colOf = [&](const Item* it) {
@@ -290,15 +290,15 @@ bool Document::exportXlsx(const QString& path, QString* error, const QString& sh
         ws.setColumnWidth(int(c), std::clamp(widthMm / 2.0, 2.0, 80.0));
     }
     int row = -1;
-    int lastKey = -2;
+    int lastPage = -1;
     double lineTop = 0;
     std::set<int> used;
     for (const Cell& c : cells) {
-        // A printed band with memos on several lines (a date over a voucher number) gives one
-        // row per line.
-        if (c.key != lastKey || c.top > lineTop + 1.0) {
+        // One row per printed line: a band with memos on two lines (a date over a voucher
+        // number) gives two rows, lists printed side by side share their rows.
+        if (c.page != lastPage || c.top > lineTop + 1.0) {
             ++row;
-            lastKey = c.key;
+            lastPage = c.page;
             lineTop = c.top;
             used.clear();
         }

@@ -53,7 +53,6 @@ struct Item {
     bool isNumber = false;
     double number = 0;
     QString excelFormat;
-    int row = -1;          // printed band this item belongs to
     bool repeated = false; // page headers after the first page, reprinted group headers, page footers
 };
 
@@ -93,13 +92,10 @@ public:
     // Prints pages from..to (1-based, inclusive; 0 for all) on a paged device (a QPrinter).
     void print(QPagedPaintDevice& device, int fromPage = 0, int toPage = 0) const;
 
-    // Internal: the next free band-row number for the spreadsheet export.
-    int nextRow() { return rowCounter_++; }
     int nextSegment() { return ++segmentCounter_; }
     int currentSegment() const { return segmentCounter_; }
 
 private:
-    int rowCounter_ = 0;
     int segmentCounter_ = 0;
 };
 

@@ -164,6 +164,8 @@ private:
     double xOff_ = 0;       // sub-report offset
     int subDepth_ = 0;
     bool pageHasBody_ = false;
+    bool inNewPage_ = false;
+    int childDepth_ = 0;
     bool inColumns_ = false;
     int col_ = 0;
     double colTop_ = 0, colMaxY_ = 0;
@@ -324,6 +326,7 @@ void Engine::newPage() {
     cur_ = doc_.pageCount() - 1;
     pageStates_.resize(size_t(doc_.pageCount()));
     y_ = page_->topMargin;
+    freshY_ = y_;
     inColumns_ = false;
     col_ = 0;
     pageHasBody_ = false;
@@ -332,6 +335,8 @@ void Engine::newPage() {
     for (Agg& a : aggs_)
         if (a.owner->kind == BandKind::PageFooter) a.sum = a.min = a.max = 0, a.count = 0;
     const bool firstPage = cur_ == firstOfPage_;
+    // Headings taller than the page are printed as they are: they never ask for another page.
+    inNewPage_ = true;
     // The report title stands above the page header of the first page.
     if (firstPage && title_) printBand(title_);
     if (pageHeader_ && (pageHeader_->printOnFirstPage || !firstPage)) printBand(pageHeader_, !firstPage);
@@ -342,6 +347,7 @@ void Engine::newPage() {
     for (Band* h : std::vector<Band*>(activeHeadings_)) printBand(h, true);
     subDepth_ = savedDepth;
     xOff_ = savedX;
+    inNewPage_ = false;
     freshY_ = y_;
     pageStates_[size_t(cur_)].bodyTop = y_;
 }
@@ -630,9 +636,12 @@ bool Engine::printBand(Band* b, bool repeated) {
     band_ = b;
     callHooks(r_.after_, b->name);
     band_ = savedBand;
-    if (!b->child.isEmpty()) {
+    // Child bands follow their band; a chain that comes back on itself stops.
+    if (!b->child.isEmpty() && childDepth_ < 16) {
         Band* c = findBand(b->child);
+        ++childDepth_;
         if (c && c != b) printBand(c, repeated);
+        --childDepth_;
     }
     return true;
 }
@@ -722,7 +731,7 @@ void Engine::placeBand(Band* b, bool repeated) {
         colTop_ = y_;
         colMaxY_ = y_;
     }
-    if (paged && y_ + height > bodyBottom_ + kEps && y_ > freshY_ + kEps) {
+    if (paged && !inNewPage_ && y_ + height > bodyBottom_ + kEps && y_ > freshY_ + kEps) {
         if (columnar && col_ + 1 < page_->columns) {
             ++col_;
             y_ = colTop_;
@@ -738,11 +747,9 @@ void Engine::placeBand(Band* b, bool repeated) {
     }
     const double x0 = page_->leftMargin + xOff_ + (columnar ? col_ * colStride() : 0);
     const double top = y_;
-    const int row = repeated ? -1 : doc_.nextRow();
     PreparedPage& pg = doc_.pages[size_t(cur_)];
     for (Placed& p : placed) {
         p.item.rect.translate(x0, top);
-        p.item.row = row;
         p.item.repeated = repeated || b->kind == BandKind::PageFooter;
         pg.items.push_back(std::move(p.item));
     }

@@ -25,6 +25,7 @@ pel::db::TableDef workDenpyou1(const QString& name = QStringLiteral("denpyou1"))
 pel::db::TableDef workKamoku();
 pel::db::TableDef workKamoku2();
 pel::db::TableDef workHojokamoku();
+pel::db::TableDef workHead();
 pel::db::TableDef mtukibetu(int months);
 pel::db::TableDef mtukibetu2(int months);
 

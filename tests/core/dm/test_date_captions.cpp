@@ -113,6 +113,23 @@ TEST(DateCaptions, RekiSetsTheFormatsOfTheReportHeader)
     dm->reki(0);
     EXPECT_EQ(dm->dispHeadText("自期日"), QStringLiteral("(自)令和06年 4月 1日"));
     EXPECT_EQ(dm->dspDate(QDate(2024, 4, 1), 0), QStringLiteral("令和06年4月1日"));
+
+    // The report-header dataset carries the formats, whether it was open at reki or opens later.
+    pel::db::Dataset& head = dm->DispHead();
+    head.open();
+    EXPECT_EQ(head.field("自期日").displayFormat(), dm->dispHeadFormats().jiKijitsu);
+    dm->state().WarekiFlg = 1;
+    dm->reki(1);
+    EXPECT_EQ(head.field("至期日").displayFormat(), QStringLiteral("yyyy'年'm'月'd'日'"));
+    EXPECT_EQ(head.field("会計期首").displayFormat(), QStringLiteral("yyyy' 年度"));
+
+    // Binding the folders again closes the shared datasets; they open again on the new binding.
+    dm->DataPath();
+    EXPECT_FALSE(head.isActive());
+    head.open();
+    EXPECT_EQ(head.field("至期日").displayFormat(), QStringLiteral("yyyy'年'm'月'd'日'"));
+    EXPECT_EQ(head.field("至期日").asDate(), QDate(2025, 3, 31));
+    head.close();
 }
 
 }  // namespace

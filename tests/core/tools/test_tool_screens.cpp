@@ -1,4 +1,5 @@
 #include "core/dm/DM.h"
+#include "core/startup/ScreenRegistry.h"
 #include "core/tools/Repair.h"
 #include "core/tools/TdataBackUpB.h"
 #include "core/tools/ToolScreens.h"
@@ -40,7 +41,8 @@ struct Program {
 TEST(ToolScreens, RepairRunOnTheDataModule) {
     Program p;
     pel::ui::ScopedScript script;
-    EXPECT_EQ(runTReIndex(nullptr), 1);
+    registerToolScreens();
+    EXPECT_EQ(ScreenRegistry::open("TReIndex"), 1);
     EXPECT_EQ(script->texts(), QStringList({repairDoneMessage()}));
     ASSERT_TRUE(p.dm->AAA().isOpen());
     EXPECT_EQ(p.dm->AAA().scalar("SELECT count(*) FROM BUMON").toInt(), 2);

@@ -126,3 +126,38 @@ TEST(ReportExport, FailedExportsReportAndLeaveNoFile) {
     EXPECT_FALSE(doc.exportXlsx(tmp.sub("missing/x.xlsx"), &err));
     EXPECT_TRUE(err.contains("保存できませんでした"));
 }
+
+TEST(ReportExport, ListsSideBySideShareTheirRows) {
+    Report r;
+    const char* json = R"({"pages":[{"margins":[10,10,10,10],"bands":[
+      {"kind":"masterData","name":"MasterData1","height":1,"objects":[
+        {"kind":"subReport","name":"SubL","x":0,"y":0,"width":90,"height":5,"bands":[
+          {"kind":"masterData","name":"masterData1","height":5,"dataset":"L","objects":[
+            {"name":"nameL","width":60,"height":5,"field":"name"},
+            {"name":"memoF1","x":60,"width":30,"height":5,"field":"amount","format":"%2.0n"}]}]},
+        {"kind":"subReport","name":"SubR","x":95,"y":0,"width":90,"height":5,"bands":[
+          {"kind":"masterData","name":"masterData2","height":5,"dataset":"R","objects":[
+            {"name":"nameR","width":60,"height":5,"field":"name"},
+            {"name":"memoF2","x":60,"width":30,"height":5,"field":"amount","format":"%2.0n"}]}]}]}]}]})";
+    ASSERT_TRUE(r.loadJson(json));
+    auto left = std::make_shared<MemoryTable>(QStringList{"name", "amount"});
+    auto right = std::make_shared<MemoryTable>(QStringList{"name", "amount"});
+    left->addRow({QStringLiteral("現金"), 1000.0});
+    left->addRow({QStringLiteral("預金"), 2000.0});
+    right->addRow({QStringLiteral("未払金"), 300.0});
+    r.setDataSource("L", left);
+    r.setDataSource("R", right);
+    Document doc;
+    ASSERT_TRUE(r.prepare(doc));
+    peltest::TempDir tmp;
+    ASSERT_TRUE(doc.exportXlsx(tmp.sub("bs.xlsx")));
+    const auto rows = readSheet(tmp.sub("bs.xlsx"));
+    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(rows[0].size(), 4u);
+    EXPECT_EQ(rows[0][0].value, "現金");
+    EXPECT_EQ(rows[0][1].value, "1000");
+    EXPECT_EQ(rows[0][2].value, "未払金");
+    EXPECT_EQ(rows[0][3].value, "300");
+    ASSERT_EQ(rows[1].size(), 2u);
+    EXPECT_EQ(rows[1][0].value, "預金");
+}

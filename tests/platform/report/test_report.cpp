@@ -409,3 +409,86 @@ TEST(ReportEngine, BandOptionsOfThePrints) {
     EXPECT_TRUE(itemsWith(doc, 3, "p4").empty()) << "no page footer on the last page";
     EXPECT_EQ(itemsWith(doc, 3, "空行60").size(), 1u);
 }
+
+TEST(ReportEngine, SubReportsSideBySideRunOverPages) {
+    Report r;
+    const char* json = R"({"pages":[{"margins":[10,10,10,10],"bands":[
+      {"kind":"pageHeader","name":"PageHeader1","height":6,"objects":[
+        {"name":"h","width":80,"height":6,"text":"勘定科目 期首繰越金"}]},
+      {"kind":"masterData","name":"MasterData1","height":2,"objects":[
+        {"kind":"subReport","name":"SubL","x":0,"y":2,"width":90,"height":5,"bands":[
+          {"kind":"masterData","name":"masterData1","height":5,"dataset":"L","objects":[
+            {"name":"memoL","width":60,"height":5,"text":"左[L.\"n\"]"}]},
+          {"kind":"footer","name":"FooterL","height":5,"objects":[
+            {"name":"sumL","width":60,"height":5,"text":"左計[SUM(<L.\"n\">)]"}]}]},
+        {"kind":"subReport","name":"SubR","x":95,"y":2,"width":90,"height":5,"bands":[
+          {"kind":"masterData","name":"masterData2","height":5,"dataset":"R","objects":[
+            {"name":"memoR","width":60,"height":5,"text":"右[R.\"n\"]"}]}]}]},
+      {"kind":"summary","name":"Summary1","height":6,"objects":[
+        {"name":"end","width":80,"height":6,"text":"以上"}]},
+      {"kind":"pageFooter","name":"PageFooter1","height":8,"objects":[
+        {"name":"pg","width":80,"height":6,"text":"[PAGE#] / [TOTALPAGES#]"}]}]}]})";
+    ASSERT_TRUE(r.loadJson(json));
+    auto left = std::make_shared<MemoryTable>(QStringList{"n"}), right = std::make_shared<MemoryTable>(QStringList{"n"});
+    for (int i = 1; i <= 70; ++i) left->addRow({i});
+    for (int i = 1; i <= 30; ++i) right->addRow({i});
+    r.setDataSource("L", left);
+    r.setDataSource("R", right);
+    Document doc;
+    ASSERT_TRUE(r.prepare(doc));
+    ASSERT_EQ(doc.pageCount(), 2);
+    // Body 16 to 279 mm: the lists start at 18 mm, 52 rows of 5 mm on the first page.
+    EXPECT_EQ(itemsWith(doc, 0, "左").size(), 52u);
+    EXPECT_EQ(itemsWith(doc, 0, "右").size(), 30u);
+    EXPECT_EQ(itemsWith(doc, 1, "左").size(), 19u);  // 18 rows and the total
+    EXPECT_TRUE(itemsWith(doc, 1, "右").empty());
+    EXPECT_NEAR(itemsWith(doc, 0, "右1")[0]->rect.left(), 105, 0.01);
+    EXPECT_NEAR(itemsWith(doc, 0, "右1")[0]->rect.top(), itemsWith(doc, 0, "左1")[0]->rect.top(), 0.01);
+    EXPECT_NEAR(itemsWith(doc, 1, "左53")[0]->rect.top(), 16, 0.01);
+    EXPECT_EQ(itemsWith(doc, 1, "左計2485").size(), 1u);
+    // The flow goes on below the longer list.
+    EXPECT_NEAR(itemsWith(doc, 1, "以上")[0]->rect.top(), itemsWith(doc, 1, "左計")[0]->rect.bottom(), 0.01);
+    for (int p = 0; p < 2; ++p) {
+        EXPECT_EQ(itemsWith(doc, p, "勘定科目").size(), 1u) << p;
+        EXPECT_EQ(itemsWith(doc, p, QStringLiteral("%1 / 2").arg(p + 1)).size(), 1u) << p;
+    }
+
+    // The other way round: the right list is the longer one, and both lists are long.
+    for (int rightRows : {70, 120}) {
+        left->clear();
+        right->clear();
+        for (int i = 1; i <= 60; ++i) left->addRow({i});
+        for (int i = 1; i <= rightRows; ++i) right->addRow({i});
+        ASSERT_TRUE(r.prepare(doc));
+        const int pages = rightRows == 70 ? 2 : 3;
+        ASSERT_EQ(doc.pageCount(), pages) << rightRows;
+        EXPECT_EQ(itemsWith(doc, 1, "左").size(), 9u);  // 8 rows and the total
+        EXPECT_NEAR(itemsWith(doc, 1, "右53")[0]->rect.top(), 16, 0.01);
+        EXPECT_NEAR(itemsWith(doc, 1, "左53")[0]->rect.top(), 16, 0.01);
+        EXPECT_EQ(itemsWith(doc, pages - 1, "以上").size(), 1u);
+        for (int p = 0; p < pages; ++p) {
+            EXPECT_EQ(itemsWith(doc, p, "勘定科目").size(), 1u) << p;
+            EXPECT_EQ(itemsWith(doc, p, QStringLiteral("%1 / %2").arg(p + 1).arg(pages)).size(), 1u) << p;
+        }
+    }
+}
+
+TEST(ReportEngine, OddTemplatesDoNotHang) {
+    // A child chain that comes back on itself, and a page header taller than the page.
+    Report r;
+    const char* json = R"({"pages":[{"paper":"A5","orientation":"landscape","margins":[10,10,10,10],"bands":[
+      {"kind":"pageHeader","name":"PageHeader1","height":200,"objects":[{"name":"h","width":50,"height":5,"text":"大"}]},
+      {"kind":"masterData","name":"MasterData1","height":5,"dataset":"ds","child":"ChildA","objects":[
+        {"name":"v","width":50,"height":5,"text":"[ds.\"n\"]"}]},
+      {"kind":"child","name":"ChildA","height":5,"child":"ChildB","objects":[{"name":"a","width":50,"height":5,"text":"A"}]},
+      {"kind":"child","name":"ChildB","height":5,"child":"ChildA","objects":[{"name":"b","width":50,"height":5,"text":"B"}]}
+    ]}]})";
+    ASSERT_TRUE(r.loadJson(json));
+    auto ds = std::make_shared<MemoryTable>(QStringList{"n"});
+    for (int i = 1; i <= 3; ++i) ds->addRow({i});
+    r.setDataSource("ds", ds);
+    Document doc;
+    ASSERT_TRUE(r.prepare(doc));
+    EXPECT_GE(doc.pageCount(), 3);
+    EXPECT_LE(doc.pageCount(), 200);
+}

@@ -1,0 +1,132 @@
+#include "core/deptsel/BumonChk.h"
+
+#include "core/dm/DM.h"
+#include "core/dm/SharedState.h"
+#include "platform/db/Database.h"
+#include "platform/text/LibUtil.h"
+#include "platform/ui/Prompt.h"
+
+namespace pel::core {
+
+namespace {
+
+bool isEmptyValue(const QVariant& v) {
+    if (v.isNull()) return true;
+    if (v.typeId() == QMetaType::QString) return v.toString().isEmpty();
+    if (v.typeId() == QMetaType::QByteArray) return v.toByteArray().isEmpty();
+    return false;
+}
+
+bool alwaysCopied(const QString& field) {
+    static const QStringList names{
+        QStringLiteral("職印１"), QStringLiteral("職印２"), QStringLiteral("職印３"),
+        QStringLiteral("職印４"), QStringLiteral("職印５"), QStringLiteral("image1"),
+        QStringLiteral("image2"), QStringLiteral("image3"), QStringLiteral("image4"),
+        QStringLiteral("image5")};
+    return names.contains(field, Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+bool selectBumon(db::Database& aaa, SharedState& st, int code, bool Bchk, int JA, QWidget* parent) {
+    st.BumonCount = int(aaa.rowCount(QStringLiteral("BUMON")));
+    auto rows = aaa.rows(QStringLiteral("SELECT code, Bumonmei, F1, F4 FROM BUMON WHERE code = ?"),
+                         db::Params{code});
+    // An empty department list reads as its empty row: department 0, a total of level 0.
+    if (rows.isEmpty()) rows.append(QVariantList{0, QString(), QVariant(), 0});
+    const QVariantList& r = rows.first();
+    const bool input = r[2].toInt() == 1;
+    if (Bchk && !input) {
+        ui::Prompt::show(kNotInputBumonMessage, parent);
+        return false;
+    }
+    st.BumonF4 = r[3].toInt();
+    st.InputBumon = input ? 1 : 0;
+    st.CurBumonNo = r[0].toInt();
+    st.CurBumonCode = QString::number(st.CurBumonNo);
+    st.CurBumonMei = text::TrimSpaces(r[1].toString());
+    st.SelBumonNo = st.CurBumonNo;
+    if (JA == 1) {
+        st.CurBumonMei = QStringLiteral("自動按分");
+        st.InputBumon = kInputBumonAuto;
+    }
+    return true;
+}
+
+void refreshWorkHead(db::Database& aaa, db::Database& www, SharedState& st) {
+    const QString head = QStringLiteral("head");
+    const QList<db::FieldDef> workFields = www.fields(head);
+
+    QHash<QString, QVariant> year;  // by lower-case name, stored form
+    {
+        auto q = aaa.query(QStringLiteral("SELECT * FROM head LIMIT 1"));
+        if (q.next())
+            for (int i = 0; i < q.columnCount(); ++i) year.insert(q.columnName(i).toLower(), q.value(i));
+    }
+    auto yearValue = [&](const QString& name) { return year.value(name.toLower()); };
+
+    db::Transaction t(www);
+    qint64 rowid = 0;
+    QHash<QString, QVariant> work;
+    {
+        auto q = www.query(QStringLiteral("SELECT rowid, * FROM head LIMIT 1"));
+        if (q.next()) {
+            rowid = q.toInt(0);
+            for (int i = 1; i < q.columnCount(); ++i) work.insert(q.columnName(i).toLower(), q.value(i));
+        }
+    }
+
+    QStringList names;
+    db::Params params;
+    for (const db::FieldDef& f : workFields) {
+        const QString key = f.name.toLower();
+        QVariant v = work.value(key);
+        const bool inYear = year.contains(key);
+        if (key == QStringLiteral("法人名")) {
+            v = db::Database::toStorage(f, st.HoujinMei);
+        } else if (key == QStringLiteral("施設名")) {
+            v = db::Database::toStorage(f, text::TrimSpaces(st.CurBumonMei));
+        } else if (inYear && (alwaysCopied(f.name) || key == QStringLiteral("会計期首") ||
+                              isEmptyValue(v))) {
+            v = yearValue(f.name);
+            if (!v.isNull() && f.type != db::FieldType::Blob)
+                v = db::Database::toStorage(f, db::Database::fromStorage(f, v));
+        } else {
+            continue;
+        }
+        names << db::Database::quoteIdent(f.name);
+        params.add(v);
+    }
+    if (rowid != 0) {
+        QStringList sets;
+        for (const QString& n : names) sets << n + QStringLiteral(" = ?");
+        params.add(rowid);
+        www.exec(QStringLiteral("UPDATE head SET %1 WHERE rowid = ?").arg(sets.join(QStringLiteral(", "))),
+                 params);
+    } else if (!names.isEmpty()) {
+        QStringList marks;
+        for (int i = 0; i < names.size(); ++i) marks << QStringLiteral("?");
+        www.exec(QStringLiteral("INSERT INTO head (%1) VALUES (%2)")
+                     .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                 params);
+    }
+    t.commit();
+
+    st.HeadPM1 = yearValue(QStringLiteral("PM1")).toInt();
+    st.WarekiFlg = yearValue(QStringLiteral("PM2")).toInt();
+    st.KisyuDate = QDate::fromString(yearValue(QStringLiteral("会計期首")).toString(), Qt::ISODate);
+}
+
+void setWorkHeadShisetsu(db::Database& www, const QString& name) {
+    db::Transaction t(www);
+    const QVariant id = www.scalar(QStringLiteral("SELECT rowid FROM head LIMIT 1"));
+    QVariant v = text::TrimSpaces(name);
+    if (auto f = www.field(QStringLiteral("head"), QStringLiteral("施設名"))) v = db::Database::toStorage(*f, v);
+    if (id.isNull())
+        www.exec(QStringLiteral("INSERT INTO head (\"施設名\") VALUES (?)"), db::Params{v});
+    else
+        www.exec(QStringLiteral("UPDATE head SET \"施設名\" = ? WHERE rowid = ?"), db::Params{v, id});
+    t.commit();
+}
+
+}  // namespace pel::core
