@@ -1118,6 +1118,10 @@ void Database::vacuum() {
     requireOpen();
     if (readOnly_) throw DbError(QStringLiteral("読み取り専用のため最適化できません。"), DbError::Kind::ReadOnly);
     exec(QStringLiteral("VACUUM"));
+    // VACUUM may renumber the row ids of tables without an integer key: every dataset reads its
+    // rows again.
+    ++rollbacks_;
+    ++anyChange_;
 }
 
 // ---- value conversion ---------------------------------------------------------------------------
