@@ -1,28 +1,32 @@
-#include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
-#include <QVBoxLayout>
-
+// The program: the data module first, then the main form, which runs the start sequence (login,
+// checks, the data folder) when it is first shown, and the message loop.
+#include "core/dm/DM.h"
+#include "core/startup/U_main.h"
 #include "platform/ui/Prompt.h"
+
+#include <QApplication>
+#include <QDir>
+
+namespace pel::app {
+// Each subsystem's screens join the main menu's registry here.
+void registerScreens();
+}  // namespace pel::app
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     const QString title = QStringLiteral("ミルテ");
     app.setApplicationName(title);
+    app.setApplicationDisplayName(title);
     pel::ui::Prompt::setDefaultCaption(title);
 
-    QMainWindow w;
-    w.setWindowTitle(title);
-    auto* central = new QWidget(&w);
-    auto* layout = new QVBoxLayout(central);
-    auto* heading = new QLabel(title, central);
-    QFont f = heading->font();
-    f.setPointSize(20);
-    heading->setFont(f);
-    layout->addWidget(heading);
-    layout->addStretch();
-    w.setCentralWidget(central);
-    w.resize(900, 640);
-    w.show();
-    return app.exec();
+    // The program folder is the current directory at start.
+    pel::core::TDM dm(QDir::currentPath());
+    pel::core::installDM(&dm);
+    pel::app::registerScreens();
+
+    pel::core::Tmain mainForm(dm);
+    mainForm.show();
+    const int rc = app.exec();
+    pel::core::installDM(nullptr);
+    return rc;
 }

@@ -1,15 +1,10 @@
 #include "controls/NumberText.h"
 
-#include <QStringList>
+#include "platform/text/Format.h"
+#include "platform/text/LibUtil.h"
 
 namespace pel::controls {
 namespace {
-
-// Half-width: ASCII up to U+007E and the half-width katakana; everything else is full-width.
-bool isZenkaku(QChar c) {
-    const ushort u = c.unicode();
-    return !(u <= 0x7E || (u >= 0xFF61 && u <= 0xFF9F));
-}
 
 QString stripLeadingZeros(const QString& s) {
     int i = 0;
@@ -39,95 +34,14 @@ QString incrementDigits(const QString& digits) {
     return QStringLiteral("1") + r;
 }
 
-struct Section {
-    QString prefix, suffix;
-    int minInt = 0;
-    int minFrac = 0;
-    int maxFrac = 0;
-    bool grouping = false;
-    bool hasDigits = false;
-};
-
-Section parseSection(const QString& p) {
-    Section s;
-    bool inFrac = false;
-    bool seenDigit = false;
-    QString literal;
-    QChar quote;
-    for (int i = 0; i < p.size(); ++i) {
-        const QChar c = p[i];
-        if (!quote.isNull()) {
-            if (c == quote) quote = QChar();
-            else literal += c;
-            continue;
-        }
-        if (c == u'"' || c == u'\'') {
-            quote = c;
-            continue;
-        }
-        if (c == u'#' || c == u'0') {
-            if (!seenDigit) {
-                s.prefix = literal;
-                literal.clear();
-            }
-            seenDigit = true;
-            if (inFrac) {
-                ++s.maxFrac;
-                if (c == u'0') s.minFrac = s.maxFrac;
-            } else if (c == u'0') {
-                ++s.minInt;
-            }
-        } else if (c == u',' && !inFrac) {
-            s.grouping = true;
-        } else if (c == u'.' && !inFrac) {
-            inFrac = true;
-        } else {
-            literal += c;
-        }
-    }
-    if (seenDigit) s.suffix = literal;
-    else s.prefix = literal;
-    s.hasDigits = seenDigit;
-    return s;
-}
-
-QString layout(const Decimal& v, const Section& s) {
-    if (!s.hasDigits) return s.prefix;
-    QString in = v.intDigits;
-    while (in.size() < s.minInt) in.prepend(u'0');
-    if (s.grouping && in.size() > 3) {
-        QString g;
-        const int first = in.size() % 3 == 0 ? 3 : in.size() % 3;
-        g = in.left(first);
-        for (int i = first; i < in.size(); i += 3) g += u',' + in.mid(i, 3);
-        in = g;
-    }
-    QString frac = v.fracDigits;
-    while (frac.size() < s.minFrac) frac += u'0';
-    QString r = in;
-    if (!frac.isEmpty()) r += u'.' + frac;
-    return s.prefix + r + s.suffix;
-}
-
 }  // namespace
 
-QString NumStr(const QString& text) {
-    QString t;
-    t.reserve(text.size());
-    for (QChar c : text) t += isZenkaku(c) ? QChar(u' ') : c;
-    QString r;
-    if (t.contains(u'-')) r += u'-';
-    bool dot = false;
-    for (QChar c : t) {
-        if (c >= u'0' && c <= u'9') {
-            r += c;
-        } else if (c == u'.' && !dot) {
-            r += c;
-            dot = true;
-        }
-    }
-    if (r.isEmpty() || r == QStringLiteral("-")) return QStringLiteral("0");
-    return r;
+Decimal typedNumber(const QString& text) {
+    const QString t = text::ZenkakuToSpace(text);
+    bool digit = false;
+    for (QChar ch : t) digit = digit || (ch >= u'0' && ch <= u'9');
+    if (!digit && t.contains(u'.')) return Decimal();
+    return Decimal::parse(text::NumStr(text));
 }
 
 Decimal Decimal::parse(const QString& plain) {
@@ -179,40 +93,21 @@ bool Decimal::absExceeds(qint64 limit) const {
     return !fracDigits.isEmpty();
 }
 
-QString formatDecimal(const Decimal& value, const QString& pattern) {
-    // Split into sections at semicolons outside quotes.
-    QStringList sections;
-    QString cur;
-    QChar quote;
-    for (QChar c : pattern) {
-        if (!quote.isNull()) {
-            if (c == quote) quote = QChar();
-        } else if (c == u'"' || c == u'\'') {
-            quote = c;
-        } else if (c == u';') {
-            sections << cur;
-            cur.clear();
-            continue;
-        }
-        cur += c;
-    }
-    sections << cur;
+bool Decimal::toUnits(qint64* units, int* scale) const {
+    if (!valid || intDigits.size() + fracDigits.size() > 18) return false;
+    bool ok = false;
+    const qint64 u = (intDigits + fracDigits).isEmpty() ? 0 : (intDigits + fracDigits).toLongLong(&ok);
+    if (!ok && !(intDigits + fracDigits).isEmpty()) return false;
+    *units = negative ? -u : u;
+    *scale = static_cast<int>(fracDigits.size());
+    return true;
+}
 
-    const Section first = parseSection(sections[0]);
-    const Decimal r = value.rounded(first.maxFrac);
-    if (r.isZero() && sections.size() >= 3 && !sections[2].isEmpty()) {
-        const Section z = parseSection(sections[2]);
-        return layout(r, z);
-    }
-    if (r.negative && sections.size() >= 2 && !sections[1].isEmpty()) {
-        const Section n = parseSection(sections[1]);
-        Decimal a = value.rounded(n.maxFrac);
-        a.negative = false;
-        return layout(a, n);
-    }
-    QString out = layout(r, first);
-    if (r.negative) out.prepend(u'-');
-    return out;
+QString formatDecimal(const Decimal& value, const QString& pattern) {
+    qint64 units = 0;
+    int scale = 0;
+    if (value.toUnits(&units, &scale)) return text::FormatFloatScaled(pattern, units, scale);
+    return text::FormatFloat(pattern, value.toDouble());
 }
 
 }  // namespace pel::controls

@@ -1,15 +1,14 @@
 #pragma once
-// Numbers as the entry fields and grids type and show them: the number hidden in a typed text,
-// and a display pattern of the "#,##0.##" kind. Amounts are handled as decimal text throughout, so
+// Numbers as the entry fields and grids type and show them. Amounts are handled as decimal text throughout, so
 // a typed 0.1 or 123456789012.3456 shows exactly as typed, never as a binary approximation.
 #include <QString>
 
 namespace pel::controls {
 
-// The number in a typed text: full-width characters do not count (they turn into blanks); the
-// result is negative when a "-" stands anywhere; then every digit and the first "." in order.
-// An empty result or a lone "-" gives "0". The result may still be no number (".", "-.").
-QString NumStr(const QString& text);
+// The number in a typed text (the text layer's NumStr), invalid for a text that holds a decimal
+// point but no digit at all (".", "-.") and so is no number.
+struct Decimal;
+Decimal typedNumber(const QString& text);
 
 // A decimal number split into its parts; `valid` is false for a text without any digit.
 struct Decimal {
@@ -27,12 +26,12 @@ struct Decimal {
     double toDouble() const;
     // |value| > limit, for a whole-number limit.
     bool absExceeds(qint64 limit) const;
+    // The value as integer units of 10^-scale for exact formatting (scale at most 18 digits in
+    // all); false when it does not fit.
+    bool toUnits(qint64* units, int* scale) const;
 };
 
-// Formats a decimal by a display pattern of "#", "0", ",", "." and literal text, with up to three
-// sections "positive;negative;zero" as the desktop formats have them: "#,##0.####" shows
-// 1234567.5 as 1,234,567.5, "#,#" shows 0 as an empty text. Rounds half away from zero to the
-// pattern's places.
+// Formats a decimal exactly by a display pattern ("#,##0.####", "#,#", sections "pos;neg;zero").
 QString formatDecimal(const Decimal& value, const QString& pattern);
 
 // The number format of amount fields.

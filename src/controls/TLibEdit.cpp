@@ -3,6 +3,7 @@
 #include "controls/FocusNav.h"
 #include "controls/NumberText.h"
 #include "platform/text/Cp932.h"
+#include "platform/text/LibUtil.h"
 #include "platform/ui/Prompt.h"
 
 #include <QApplication>
@@ -21,14 +22,6 @@ namespace {
 constexpr qint64 kAmountLimit = 500'000'000'000LL;
 // QLineEdit's own "no limit".
 constexpr int kNoLimit = 32767;
-
-bool isBlank(QChar c) { return c == u' ' || c == QChar(0x3000); }
-
-QString trimRight(const QString& s) {
-    int n = s.size();
-    while (n > 0 && isBlank(s[n - 1])) --n;
-    return s.left(n);
-}
 
 // A cut must not leave half of a surrogate pair behind.
 QString dropDanglingSurrogate(QString s) {
@@ -98,7 +91,8 @@ void TLibEdit::setFieldLink(std::unique_ptr<FieldLink> link) {
 }
 
 int TLibEdit::byteLimit() const {
-    return link_ && !link_->isNumeric() ? link_->size() : 0;
+    if (link_) return link_->isNumeric() ? 0 : link_->size();
+    return editType_ == TEditType::Strin ? MaxBytes : 0;
 }
 
 bool TLibEdit::fits(const QString& t) const {
@@ -108,7 +102,7 @@ bool TLibEdit::fits(const QString& t) const {
 }
 
 QString TLibEdit::storedForm(const QString& raw) const {
-    QString s = trimRight(raw);
+    QString s = text::TrimSpaceLR(raw, QStringLiteral("R"));
     if (maxLength_ > 0 && s.size() > maxLength_) s = dropDanglingSurrogate(s.left(maxLength_));
     if (const int bytes = byteLimit(); bytes > 0) s = text::leftCp932Bytes(s, bytes);
     return s;
@@ -117,7 +111,7 @@ QString TLibEdit::storedForm(const QString& raw) const {
 QString TLibEdit::formatted(const QString& raw, bool* ok) const {
     if (ok) *ok = true;
     if (editType_ != TEditType::Numin) return raw;
-    const Decimal d = Decimal::parse(NumStr(raw));
+    const Decimal d = typedNumber(raw);
     if (!d.valid) {
         if (ok) *ok = false;
         return raw;
@@ -125,7 +119,7 @@ QString TLibEdit::formatted(const QString& raw, bool* ok) const {
     QString r = usingText_.isEmpty() ? d.plain() : formatDecimal(d, usingText_);
     if (r.startsWith(u'.')) r.prepend(u'0');
     else if (r.startsWith(QStringLiteral("-."))) r = QStringLiteral("-0.") + r.mid(2);
-    const Decimal shown = Decimal::parse(NumStr(r));
+    const Decimal shown = typedNumber(r);
     if (r.contains(u'E', Qt::CaseInsensitive) || d.rounded(4).absExceeds(kAmountLimit) ||
         shown.absExceeds(kAmountLimit)) {
         if (ok) *ok = false;
@@ -140,7 +134,7 @@ QString TLibEdit::exitValue() const {
     bool ok = false;
     QString f = formatted(text(), &ok);
     if (!ok) f = enterText_;
-    const Decimal d = Decimal::parse(NumStr(f));
+    const Decimal d = typedNumber(f);
     return d.valid ? d.plain() : QStringLiteral("0");
 }
 

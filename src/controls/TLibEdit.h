@@ -50,6 +50,8 @@ public:
     // Stored by the screens; the control does not use it.
     QString ExitText;
     TExitMode ExitMode = TExitMode::None;
+    // An unbound Strin field's size in CP932 bytes (0: none); a bound one takes its field's.
+    int MaxBytes = 0;
     bool EnterKeyNextField = true;
     bool NextPrevKey = true;
     bool AutoClear = false;

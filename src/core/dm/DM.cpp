@@ -9,6 +9,8 @@
 
 #include <QDir>
 
+#include <map>
+
 #include <stdexcept>
 
 namespace pel::core {
@@ -145,21 +147,23 @@ struct TDM::Impl {
     Database HM, AAA, WWW, BBB;
     QString hmFolder, wwwFolder;
     // Declared after the databases, so destroyed before them.
-    std::unique_ptr<Dataset> dispHead, headM, regTB, mHead, head, bumonTB;
+    std::unique_ptr<Dataset> dispHead;
+    std::map<QString, std::unique_ptr<Dataset>> datasets;  // by component name
 
     // Datasets outlive a change of folder: they are closed, and open again on the database
     // object, which is the same whatever folder it is bound to.
     void closeDatasets()
     {
-        for (auto* ds : {&dispHead, &headM, &regTB, &mHead, &head, &bumonTB})
-            if (*ds) (*ds)->close();
+        if (dispHead) dispHead->close();
+        for (auto& [name, ds] : datasets) ds->close();
     }
 
-    Dataset& shared(std::unique_ptr<Dataset>& slot, Database& db, const char* table)
+    Dataset& shared(const char* component, Database& db, const char* table)
     {
+        auto& slot = datasets[QString::fromLatin1(component)];
         if (!slot) {
             slot = std::make_unique<Dataset>(db);
-            slot->setTableName(QString::fromUtf8(table));
+            if (table) slot->setTableName(QString::fromUtf8(table));
         }
         return *slot;
     }
@@ -239,6 +243,7 @@ void TDM::DataPath()
     WWW();
     state_.SeiriMode = 0;
     state_.MikessaiFlg = 0;
+    lastWarned_.clear();
 }
 
 void TDM::bindPastYear(const QString& folder)
@@ -282,8 +287,6 @@ bool TDM::anbunrituhenkou()
     }
     if (!perCent) return false;
 
-    pel::ui::Prompt::show(QStringLiteral(
-        "按分割を100分率から1000分率に変更しましたので、現在の按分率に10をかける処理を行います。"));
     const QStringList names = fieldNames(db, QStringLiteral("anbunwari"));
     int from = -1;
     for (int i = 0; i < names.size(); ++i)
@@ -294,10 +297,20 @@ bool TDM::anbunrituhenkou()
         const QString q = Database::quoteIdent(names[i]);
         sets << q + QStringLiteral("=") + q + QStringLiteral("*10");
     }
-    Transaction tx(db);
-    db.exec(QStringLiteral("UPDATE anbunwari SET %1 WHERE COALESCE(FlgA,0)=0")
-                .arg(sets.join(QLatin1Char(','))));
-    tx.commit();
+    // A folder that cannot be written now (view-only, locked) keeps its ratios until an opening
+    // that can; the user is told only when the conversion is made.
+    if (db.isReadOnly()) return false;
+    try {
+        Transaction tx(db);
+        db.exec(QStringLiteral("UPDATE anbunwari SET %1 WHERE COALESCE(FlgA,0)=0")
+                    .arg(sets.join(QLatin1Char(','))));
+        tx.commit();
+    } catch (const DbError& e) {
+        if (e.kind() != DbError::Kind::ReadOnly) throw;
+        return false;
+    }
+    pel::ui::Prompt::show(QStringLiteral(
+        "按分割を100分率から1000分率に変更しましたので、現在の按分率に10をかける処理を行います。"));
     return true;
 }
 
@@ -370,42 +383,33 @@ void applyHeadFormats(Dataset& ds, const HeadDateFormats& f)
 Dataset& TDM::DispHead()
 {
     if (!d_->dispHead) {
-        d_->shared(d_->dispHead, d_->WWW, "head");
+        d_->dispHead = std::make_unique<Dataset>(d_->WWW);
+        d_->dispHead->setTableName(QStringLiteral("head"));
         // Whoever opens it (a report) sees the formats of the last reki.
         QObject::connect(d_->dispHead.get(), &Dataset::afterOpen, d_->dispHead.get(),
                          [this] { applyHeadFormats(*d_->dispHead, headFormats_); });
     }
-    if (!d_->WWW.isOpen()) WWW();
     return *d_->dispHead;
 }
 
-Dataset& TDM::HeadM()
-{
-    HM();
-    return d_->shared(d_->headM, d_->HM, "headM");
-}
-
-Dataset& TDM::RegTB()
-{
-    HM();
-    return d_->shared(d_->regTB, d_->HM, "Regist");
-}
-
-Dataset& TDM::MHead()
-{
-    return d_->shared(d_->mHead, d_->AAA, "head");
-}
-
-Dataset& TDM::head()
-{
-    WWW();
-    return d_->shared(d_->head, d_->WWW, "head");
-}
-
-Dataset& TDM::BumonTB()
-{
-    return d_->shared(d_->bumonTB, d_->AAA, "BUMON");
-}
+// The shared components, each on its folder's database.
+Dataset& TDM::HeadM() { HM(); return d_->shared("HeadM", d_->HM, "headM"); }
+Dataset& TDM::RegTB() { HM(); return d_->shared("RegTB", d_->HM, "Regist"); }
+Dataset& TDM::MHead() { return d_->shared("MHead", d_->AAA, "head"); }
+Dataset& TDM::BumonTB() { return d_->shared("BumonTB", d_->AAA, "BUMON"); }
+Dataset& TDM::Regist2TB() { return d_->shared("Regist2TB", d_->AAA, "Regist2"); }
+Dataset& TDM::den1TB() { return d_->shared("den1TB", d_->AAA, "denpyou1"); }
+Dataset& TDM::MkamokuTB() { return d_->shared("MkamokuTB", d_->AAA, "Mkamoku"); }
+Dataset& TDM::Mkamoku2TB() { return d_->shared("Mkamoku2TB", d_->AAA, "Mkamoku2"); }
+Dataset& TDM::MhojokamokuTB() { return d_->shared("MhojokamokuTB", d_->AAA, "Mhojokamoku"); }
+Dataset& TDM::kamoku3TB() { return d_->shared("kamoku3TB", d_->AAA, "kamoku3"); }
+Dataset& TDM::head() { return d_->shared("head", d_->WWW, "head"); }
+Dataset& TDM::Wden1TB() { return d_->shared("Wden1TB", d_->WWW, "denpyou1"); }
+Dataset& TDM::WkamokuTB() { return d_->shared("WkamokuTB", d_->WWW, "kamoku"); }
+Dataset& TDM::Wkamoku2TB() { return d_->shared("Wkamoku2TB", d_->WWW, "kamoku2"); }
+Dataset& TDM::WhojokamokuTB() { return d_->shared("WhojokamokuTB", d_->WWW, "hojokamoku"); }
+Dataset& TDM::Wkamoku3TB() { return d_->shared("Wkamoku3TB", d_->WWW, "kamoku3"); }
+Dataset& TDM::WTable() { return d_->shared("WTable", d_->WWW, nullptr); }
 
 void TDM::reki(int P)
 {
@@ -536,15 +540,14 @@ void TDM::WtukibetuCopy()
 
 // ---- work journal -------------------------------------------------------------------------------
 
-namespace {
-
-void warnIfAny(bool on, const WorkJournalResult& r)
+void TDM::warnUnapportioned(const WorkJournalResult& r)
 {
-    if (on && !r.unapportioned.empty())
-        pel::ui::Prompt::warning(unapportionedMessage(r.unapportioned));
+    // The same lines come back for every department of a run (and for every later report until
+    // the ratios or the vouchers change): the user is told once.
+    if (!warnUnapportioned_ || r.unapportioned.empty() || r.unapportioned == lastWarned_) return;
+    lastWarned_ = r.unapportioned;
+    pel::ui::Prompt::warning(unapportionedMessage(r.unapportioned));
 }
-
-}  // namespace
 
 WorkJournalResult TDM::WdenpyoMake()
 {
@@ -555,7 +558,7 @@ WorkJournalResult TDM::WdenpyoMake()
     const bool replace = state_.InputBumon > 0 || state_.NewYearMode == 1;
     const bool accumulate = state_.InputBumon == 0;
     WorkJournalResult r = buildDepartmentJournal(src, state_.CurBumonNo, replace, accumulate);
-    warnIfAny(warnUnapportioned_, r);
+    warnUnapportioned(r);
     return r;
 }
 
@@ -569,7 +572,7 @@ WorkJournalResult TDM::WdenpyoBMake()
     const bool replace = state_.InputBumon > 0 || state_.NewYearMode == 1;
     const bool accumulate = state_.InputBumon == 0;
     WorkJournalResult r = buildDepartmentJournal(src, state_.CurBumonNo, replace, accumulate);
-    warnIfAny(warnUnapportioned_, r);
+    warnUnapportioned(r);
     return r;
 }
 
@@ -587,7 +590,7 @@ WorkJournalResult TDM::WdenpyoMakeTotal(const std::vector<int>& members)
         state_.CurBumonNo = last;
         state_.CurBumonCode = QString::number(last);
     }
-    warnIfAny(warnUnapportioned_, r);
+    warnUnapportioned(r);
     return r;
 }
 
@@ -606,7 +609,7 @@ WorkJournalResult TDM::WdenpyoBMakeTotal(const std::vector<int>& members)
         state_.CurBumonNo = last;
         state_.CurBumonCode = QString::number(last);
     }
-    warnIfAny(warnUnapportioned_, r);
+    warnUnapportioned(r);
     return r;
 }
 

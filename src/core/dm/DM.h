@@ -96,11 +96,23 @@ public:
     // Datasets that several screens share, set to their table and left closed: the caller opens
     // and closes them around each use. They live as long as the data module; binding the data
     // folder again closes them.
-    pel::db::Dataset& HeadM();    // headM of the program folder
-    pel::db::Dataset& RegTB();    // Regist of the program folder (saved options)
-    pel::db::Dataset& MHead();    // head of the data folder (the year's settings)
-    pel::db::Dataset& head();     // head of the work folder
-    pel::db::Dataset& BumonTB();  // BUMON of the data folder (the main form's department list)
+    pel::db::Dataset& HeadM();          // program folder: headM
+    pel::db::Dataset& RegTB();          // program folder: Regist (saved options)
+    pel::db::Dataset& MHead();          // data folder: head (the year's settings)
+    pel::db::Dataset& BumonTB();        // data folder: BUMON (the main form's department list)
+    pel::db::Dataset& Regist2TB();      // data folder: Regist2
+    pel::db::Dataset& den1TB();         // data folder: denpyou1 (key order SNo, Sub_No)
+    pel::db::Dataset& MkamokuTB();      // data folder: Mkamoku (filter "B_ID=" + code)
+    pel::db::Dataset& Mkamoku2TB();     // data folder: Mkamoku2
+    pel::db::Dataset& MhojokamokuTB();  // data folder: Mhojokamoku
+    pel::db::Dataset& kamoku3TB();      // data folder: kamoku3
+    pel::db::Dataset& head();           // work folder: head
+    pel::db::Dataset& Wden1TB();        // work folder: denpyou1 (the work journal)
+    pel::db::Dataset& WkamokuTB();      // work folder: kamoku
+    pel::db::Dataset& Wkamoku2TB();     // work folder: kamoku2
+    pel::db::Dataset& WhojokamokuTB();  // work folder: hojokamoku
+    pel::db::Dataset& Wkamoku3TB();     // work folder: kamoku3
+    pel::db::Dataset& WTable();         // work folder: the table name set by the caller
 
     // --- work copies and the work journal -----------------------------------------------------
     // The current department's chart (Mkamoku, Mkamoku2, Mhojokamoku of B_ID = CurBumonCode)
@@ -129,7 +141,8 @@ public:
     WorkJournalResult WdenpyoBMakeTotal(const std::vector<int>& members);
 
     // Whether the work-journal builds show the warning about lines they could not apportion
-    // (on by default; a loop that reports them itself turns it off).
+    // (on by default; a loop that reports them itself turns it off). The same lines are shown
+    // once until they change or the data folder is bound again.
     void setApportionWarnings(bool on) { warnUnapportioned_ = on; }
     bool apportionWarnings() const { return warnUnapportioned_; }
 
@@ -143,6 +156,8 @@ private:
     SharedState state_;
     HeadDateFormats headFormats_;
     bool warnUnapportioned_ = true;
+    std::vector<UnapportionedLine> lastWarned_;
+    void warnUnapportioned(const WorkJournalResult& r);
 };
 
 // The program's data module. Throws std::logic_error when none is installed.

@@ -1,18 +1,13 @@
 #include "core/startup/Maintenance.h"
 
+#include "platform/shell/Download.h"
+#include "platform/shell/Shell.h"
 #include "platform/ui/Prompt.h"
 
-#include <QCryptographicHash>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QFileInfo>
-#include <QProcess>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace pel::core {
@@ -28,54 +23,16 @@ bool isHttps(const QString& url) {
 }
 
 bool httpsDownload(const QString& url, const QString& file) {
-    if (!isHttps(url)) return false;
-    QNetworkAccessManager nam;
-    QNetworkRequest req{QUrl(url)};
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                     QNetworkRequest::NoLessSafeRedirectPolicy);
-    req.setTransferTimeout(60000);
-    QNetworkReply* reply = nam.get(req);
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) {
-        reply->abort();
-        reply->deleteLater();
-        return false;
-    }
-    bool tooBig = false;
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-        const QByteArray chunk = reply->readAll();
-        if (out.pos() + chunk.size() > kMaxDownload) {
-            tooBig = true;
-            reply->abort();
-            return;
-        }
-        out.write(chunk);
-    });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    if (!tooBig) out.write(reply->readAll());
-    const bool ok = !tooBig && reply->error() == QNetworkReply::NoError &&
-                    reply->url().scheme() == QLatin1String("https");
-    reply->deleteLater();
-    if (!ok) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    shell::DownloadOptions o;
+    o.maxBytes = kMaxDownload;
+    return isHttps(url) && shell::DownloadFile(url, file, o);
 }
 
-QString fileSha256(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    if (!h.addData(&f)) return {};
-    return QString::fromLatin1(h.result().toHex());
-}
+QString fileSha256(const QString& path) { return shell::Sha256OfFile(path); }
 
 bool startDetached(const QString& program, const QStringList& args) {
     QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner | QFile::ReadOwner);
-    return QProcess::startDetached(program, args, QFileInfo(program).absolutePath());
+    return shell::StartProgram(program, args, QFileInfo(program).absolutePath());
 }
 
 // The first 64 hex digits of a published digest file ("<hex>  name" or the hex alone).

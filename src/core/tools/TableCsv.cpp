@@ -251,9 +251,11 @@ CsvReadResult CsvToTable(const QString& fileName, Database& db, const QString& t
 
     pel::db::Transaction tx(db);
     if (keyMode == 0) db.emptyTable(table);
+    const int total = static_cast<int>(records.size()) - 1;
     for (qsizetype n = 1; n < records.size(); ++n) {
         const QList<CsvValue>& rec = records[n];
         const int line = static_cast<int>(n + 1);
+        if (options.progress) options.progress(r.lines, total);
         ++r.lines;
         const QString odd = unencodableIn(rec);
         QStringList cols;
@@ -282,6 +284,7 @@ CsvReadResult CsvToTable(const QString& fileName, Database& db, const QString& t
         if (!odd.isEmpty()) r.unencodable.append({line, odd});
     }
     tx.commit();
+    if (options.progress) options.progress(qMax(0, total), qMax(0, total));
     if (options.warn && !r.unencodable.isEmpty())
         ui::Prompt::warning(cp932ReportText(r.unencodable, false), parent);
     return r;
@@ -453,9 +456,11 @@ CsvReadResult CsvToTable(const QString& fileName, pel::db::Dataset& table, int k
                 db.emptyTable(table.tableName());
                 table.refresh();
             }
+            const int total = static_cast<int>(records.size()) - 1;
             for (qsizetype n = 1; n < records.size(); ++n) {
                 const QList<CsvValue>& rec = records[n];
                 const int line = static_cast<int>(n + 1);
+                if (options.progress) options.progress(r.lines, total);
                 ++r.lines;
                 bool found = false;
                 if (keyMode > 0) {
@@ -483,6 +488,7 @@ CsvReadResult CsvToTable(const QString& fileName, pel::db::Dataset& table, int k
                 if (!odd.isEmpty()) r.unencodable.append({line, odd});
             }
             tx.commit();
+            if (options.progress) options.progress(qMax(0, total), qMax(0, total));
         } catch (...) {
             if (table.state() != pel::db::Dataset::State::Browse) table.cancel();
             tx.rollback();

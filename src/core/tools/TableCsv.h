@@ -21,6 +21,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 namespace pel::core {
@@ -68,6 +70,8 @@ struct CsvReadOptions {
     bool appendNotFound = true;
     // Warn the user about characters CP932 cannot hold.
     bool warn = true;
+    // Called before each data line and once at the end (done == total), for a progress bar.
+    std::function<void(int done, int total)> progress;
 };
 
 // CsvToTable: nothing when the file does not exist. Key mode 0 empties the table and appends

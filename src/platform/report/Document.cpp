@@ -214,24 +214,32 @@ QImage Document::pageImage(int page, double dpi) const {
     return img;
 }
 
-void Document::print(QPagedPaintDevice& device, int fromPage, int toPage) const {
-    if (pages.empty()) return;
+bool Document::print(QPagedPaintDevice& device, int fromPage, int toPage, Progress* progress) const {
+    if (pages.empty()) return true;
     int from = fromPage <= 0 ? 1 : fromPage;
     int to = toPage <= 0 ? pageCount() : std::min(toPage, pageCount());
-    if (from > to) return;
+    if (from > to) return true;
+    if (progress) progress->start(QStringLiteral("印刷しています"), to - from + 1);
     device.setPageLayout(layoutFor(pages[size_t(from - 1)]));
     QPainter p(&device);
+    bool ok = true;
     for (int i = from; i <= to; ++i) {
         if (i > from) {
             device.setPageLayout(layoutFor(pages[size_t(i - 1)]));
             device.newPage();
         }
         renderPage(p, i - 1, device.logicalDpiX());
+        if (progress && !progress->step(i - from + 1)) {
+            ok = false;
+            break;
+        }
     }
     p.end();
+    if (progress) progress->end();
+    return ok;
 }
 
-bool Document::exportPdf(const QString& path, QString* error, const QString& title) const {
+bool Document::exportPdf(const QString& path, QString* error, const QString& title, Progress* progress) const {
     QBuffer buf;
     buf.open(QIODevice::WriteOnly);
     {
@@ -243,8 +251,9 @@ bool Document::exportPdf(const QString& path, QString* error, const QString& tit
             // An empty report still gives a valid file with one blank page.
             QPainter p(&w);
             p.end();
-        } else {
-            print(w);
+        } else if (!print(w, 0, 0, progress)) {
+            if (error) *error = cancelledMessage();
+            return false;
         }
     }
     buf.close();
@@ -256,7 +265,7 @@ bool Document::exportPdf(const QString& path, QString* error, const QString& tit
     return true;
 }
 
-bool Document::exportXlsx(const QString& path, QString* error, const QString& sheetName) const {
+bool Document::exportXlsx(const QString& path, QString* error, const QString& sheetName, Progress* progress) const {
     // One spreadsheet row per printed row; columns by the left edges of the memos. Headings that
     // repeat on every page and the page footers are left out.
     struct Cell {
@@ -293,7 +302,13 @@ bool Document::exportXlsx(const QString& path, QString* error, const QString& sh
     int lastPage = -1;
     double lineTop = 0;
     std::set<int> used;
+    if (progress) progress->start(QStringLiteral("Excel ファイルに出力しています"), pageCount());
     for (const Cell& c : cells) {
+        if (progress && c.page != lastPage && !progress->step(c.page)) {
+            progress->end();
+            if (error) *error = cancelledMessage();
+            return false;
+        }
         // One row per printed line: a band with memos on two lines (a date over a voucher
         // number) gives two rows, lists printed side by side share their rows.
         if (c.page != lastPage || c.top > lineTop + 1.0) {
@@ -315,6 +330,7 @@ bool Document::exportXlsx(const QString& path, QString* error, const QString& sh
             ws.writeText(row, col, it->text, fmt);
         }
     }
+    if (progress) progress->end();
     return book.save(path, error);
 }
 

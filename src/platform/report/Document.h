@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/report/Expr.h"
+#include "platform/report/Progress.h"
 #include "platform/report/Template.h"
 
 class QPainter;
@@ -87,10 +88,14 @@ public:
 
     // Exports; on failure false with a Japanese message in *error. The file is written beside
     // its target and renamed over it, so a failed export leaves no half-written file.
-    bool exportPdf(const QString& path, QString* error = nullptr, const QString& title = {}) const;
-    bool exportXlsx(const QString& path, QString* error = nullptr, const QString& sheetName = {}) const;
+    // With a progress, each page is a step, and a stop leaves no file.
+    bool exportPdf(const QString& path, QString* error = nullptr, const QString& title = {},
+                   Progress* progress = nullptr) const;
+    bool exportXlsx(const QString& path, QString* error = nullptr, const QString& sheetName = {},
+                    Progress* progress = nullptr) const;
     // Prints pages from..to (1-based, inclusive; 0 for all) on a paged device (a QPrinter).
-    void print(QPagedPaintDevice& device, int fromPage = 0, int toPage = 0) const;
+    // Returns false when the user stopped it through progress.
+    bool print(QPagedPaintDevice& device, int fromPage = 0, int toPage = 0, Progress* progress = nullptr) const;
 
     int nextSegment() { return ++segmentCounter_; }
     int currentSegment() const { return segmentCounter_; }

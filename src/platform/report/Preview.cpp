@@ -223,9 +223,8 @@ void Preview::printDocument() {
     } else if (printer.printRange() == QPrinter::CurrentPage) {
         from = to = page_ + 1;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    doc_.print(printer, from, to);
-    QApplication::restoreOverrideCursor();
+    DialogProgress progress(this);
+    doc_.print(printer, from, to, &progress);
 }
 
 void Preview::exportPdf() {
@@ -246,9 +245,8 @@ void Preview::exportXlsx() {
 
 bool Preview::exportPdfTo(const QString& path) {
     QString err;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = doc_.exportPdf(path, &err, key_);
-    QApplication::restoreOverrideCursor();
+    DialogProgress progress(this);
+    const bool ok = doc_.exportPdf(path, &err, key_, &progress);
     if (!ok) {
         pel::ui::Prompt::error(err, this);
         return false;
@@ -260,9 +258,8 @@ bool Preview::exportPdfTo(const QString& path) {
 
 bool Preview::exportXlsxTo(const QString& path) {
     QString err;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = doc_.exportXlsx(path, &err, key_.left(31));
-    QApplication::restoreOverrideCursor();
+    DialogProgress progress(this);
+    const bool ok = doc_.exportXlsx(path, &err, key_.left(31), &progress);
     if (!ok) {
         pel::ui::Prompt::error(err, this);
         return false;

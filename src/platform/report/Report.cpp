@@ -62,7 +62,8 @@ const QImage& measureDevice() {
 // Lays one report out into a document.
 class Engine : public EvalContext {
 public:
-    Engine(Report& r, Document& d) : r_(r), doc_(d) {}
+    Engine(Report& r, Document& d, Progress* progress) : r_(r), doc_(d), progress_(progress) {}
+    struct Cancelled {};
 
     bool run(QString* error);
 
@@ -154,6 +155,7 @@ private:
 
     Report& r_;
     Document& doc_;
+    Progress* progress_ = nullptr;
     Page* page_ = nullptr;
     Band* pageHeader_ = nullptr;
     Band* pageFooter_ = nullptr;
@@ -324,6 +326,7 @@ void Engine::newPage() {
     pg.templateName = r_.tmpl_.name;
     doc_.pages.push_back(std::move(pg));
     cur_ = doc_.pageCount() - 1;
+    if (progress_ && !progress_->step(cur_ + 1)) throw Cancelled{};
     pageStates_.resize(size_t(doc_.pageCount()));
     y_ = page_->topMargin;
     freshY_ = y_;
@@ -864,21 +867,28 @@ QVariant Report::value(const QString& dataSet, const QString& field) const {
 int Report::pageNumber() const { return engine_ ? engine_->pageNumber() : 0; }
 int Report::pageInGroup() const { return engine_ ? engine_->pageInGroup() : 0; }
 
-bool Report::prepare(Document& doc, bool append, QString* error) {
+bool Report::prepare(Document& doc, bool append, QString* error, Progress* progress) {
     if (!append) doc.clear();
-    Engine e(*this, doc);
+    Engine e(*this, doc, progress);
     engine_ = &e;
     const size_t before = doc.pages.size();
     bool ok = false;
+    if (progress) progress->start(QStringLiteral("帳票を作成しています"), 0);
     try {
         ok = e.run(error);
+    } catch (const Engine::Cancelled&) {
+        if (error) *error = cancelledMessage();
     } catch (const std::exception& ex) {
         // A data source that fails (a query the database refuses) stops the print with its
         // message; nothing half-prepared is kept.
         if (error) *error = QString::fromUtf8(ex.what());
     }
     engine_ = nullptr;
-    if (!ok) doc.pages.resize(before);
+    if (progress) progress->end();
+    if (!ok) {
+        doc.pages.resize(before);
+        doc.resolvePageNumbers();
+    }
     return ok;
 }
 

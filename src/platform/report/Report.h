@@ -20,6 +20,7 @@
 
 #include "platform/report/DataSource.h"
 #include "platform/report/Document.h"
+#include "platform/report/Progress.h"
 #include "platform/report/Template.h"
 
 namespace pel::report {
@@ -77,8 +78,10 @@ public:
     int pageInGroup() const;
 
     // Lays the report out. append = false drops the document's earlier pages first. Opens the
-    // data sources. On failure (a band bound to a missing data source) false with a message.
-    bool prepare(Document& doc, bool append = false, QString* error = nullptr);
+    // data sources. On failure (a band bound to a missing data source, a query the database
+    // refuses, the user stopping it through progress) false with a message; the document then
+    // keeps only the pages it had.
+    bool prepare(Document& doc, bool append = false, QString* error = nullptr, Progress* progress = nullptr);
 
 private:
     friend class Engine;

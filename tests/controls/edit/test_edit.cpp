@@ -75,11 +75,12 @@ void wheel(QWidget* target, int delta) {
 
 }  // namespace
 
-TEST(NumberText, NumStrAndFormat) {
-    EXPECT_EQ(NumStr(QStringLiteral("9,876.5.4-")), QStringLiteral("-9876.54"));
-    EXPECT_EQ(NumStr(QStringLiteral("abc")), QStringLiteral("0"));
-    EXPECT_EQ(NumStr(QStringLiteral("-")), QStringLiteral("0"));
-    EXPECT_EQ(NumStr(QStringLiteral("１２3")), QStringLiteral("3"));  // full-width digits do not count
+TEST(NumberText, TypedNumbersFormatExactly) {
+    EXPECT_EQ(typedNumber(QStringLiteral("9,876.5.4-")).plain(), QStringLiteral("-9876.54"));
+    EXPECT_EQ(typedNumber(QStringLiteral("-")).plain(), QStringLiteral("0"));
+    EXPECT_EQ(typedNumber(QStringLiteral("１２3")).plain(), QStringLiteral("3"));  // full-width digits do not count
+    EXPECT_FALSE(typedNumber(QStringLiteral(".")).valid);
+    EXPECT_FALSE(typedNumber(QStringLiteral("-.")).valid);
     struct Case { const char* in; const char* pattern; const char* out; };
     const Case cases[] = {
         {"1234567.5", "###,###,###,###,##0.####", "1,234,567.5"},

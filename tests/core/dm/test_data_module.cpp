@@ -84,6 +84,19 @@ TEST_F(DataFolder, PerCentRatiosBecomePerMilleOnce)
     EXPECT_EQ(script->shown.size(), 1);
 }
 
+TEST_F(DataFolder, PerCentRatiosWaitForAFolderThatCanBeWritten)
+{
+    pel::ui::ScopedScript script;
+    putRatios(aaa(), {{"5200", 0, 100, 50, 30, 20}});
+    aaa().setWriteGuard([](const QString& t) { return t.compare("anbunwari", Qt::CaseInsensitive) != 0; });
+    EXPECT_FALSE((*dm)->anbunrituhenkou());
+    EXPECT_TRUE(script->shown.isEmpty());
+    EXPECT_EQ(aaa().scalar("SELECT bumon1 FROM anbunwari").toInt(), 50);
+    aaa().setWriteGuard({});
+    EXPECT_TRUE((*dm)->anbunrituhenkou());
+    EXPECT_EQ(aaa().scalar("SELECT bumon1 FROM anbunwari").toInt(), 500);
+}
+
 TEST_F(DataFolder, PerMilleRatiosAndEmptyTablesStayAsTheyAre)
 {
     pel::ui::ScopedScript script;

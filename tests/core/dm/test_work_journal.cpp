@@ -5,6 +5,7 @@
 #include "core/dm/DM.h"
 #include "core/dm/WorkJournal.h"
 #include "platform/db/Database.h"
+#include "platform/db/Dataset.h"
 #include "platform/ui/ScriptedPrompt.h"
 
 #include <gtest/gtest.h>
@@ -136,11 +137,39 @@ TEST_F(WorkJournal, InputDepartmentGetsItsLinesAndItsShares)
         QStringLiteral("按分比が設定されていない科目の自動按分仕訳が1件あります。")));
     EXPECT_TRUE(script->lastText().contains(QStringLiteral("伝票番号 990005-1　2024/06/10　借方 1110　貸方 1120")));
 
-    // A second build replaces the first.
-    (*dm)->setApportionWarnings(false);
+    // A second build replaces the first, and the same lines are not announced again.
     (*dm)->WdenpyoMake();
     EXPECT_EQ(work(), expected("expected_bumon2.csv"));
     EXPECT_EQ(script->shown.size(), 1);
+    makeCurrent(1, 1);
+    (*dm)->WdenpyoMake();
+    EXPECT_EQ(script->shown.size(), 1);
+    // After the folder is opened again they are.
+    (*dm)->DataPath();
+    (*dm)->WdenpyoMake();
+    EXPECT_EQ(script->shown.size(), 2);
+}
+
+TEST_F(WorkJournal, OpenWorkJournalDatasetSeesTheNewLines)
+{
+    (*dm)->setApportionWarnings(false);
+    pel::db::Dataset& w = (*dm)->Wden1TB();
+    w.open();
+    EXPECT_EQ(w.recordCount(), 0);
+    makeCurrent(2, 1);
+    (*dm)->WdenpyoMake();
+    w.first();
+    EXPECT_EQ(w.recordCount(), 9);
+    EXPECT_EQ(w.field("SNo").asInteger(), 20001);
+    (*dm)->WdenpyoMakeTotal({1, 2, 3});
+    w.first();
+    EXPECT_EQ(w.recordCount(), int(expected("expected_total.csv").size()));
+    // Binding the folders again closes it; it opens again on the new binding.
+    (*dm)->DataPath();
+    EXPECT_FALSE(w.isActive());
+    w.open();
+    EXPECT_EQ(w.recordCount(), int(expected("expected_total.csv").size()));
+    w.close();
 }
 
 TEST_F(WorkJournal, ZeroShareLeavesNoLineAndOtherDepartmentsStayOut)

@@ -4,6 +4,10 @@
 #include "core/dm/SharedState.h"
 #include "core/startup/DataFolders.h"
 #include "core/startup/DataLock.h"
+#include "core/startup/InstallSettings.h"
+#include "core/startup/LoginRules.h"
+#include "core/startup/Passwords.h"
+#include "core/startup/U_PassChk.h"
 #include "core/startup/U_DataPath.h"
 #include "core/startup/U_Lock.h"
 #include "core/startup/U_PathRec.h"
@@ -222,4 +226,57 @@ TEST(DataLock, ARowWithAnotherKeyDoesNotLock) {
     aaa.exec("INSERT INTO LockF (Fkey, Fdate) VALUES (7, '2025-01-01')");
     EXPECT_FALSE(readLock(aaa).locked);
     EXPECT_EQ(writeLock(aaa, QDate(2025, 2, 2)), LockResult::AlreadyLocked);
+}
+
+TEST(InstallSettings, SecretsAreKeptAsDigestsAndOldNumbersMigrate) {
+    ProgramFolder prog;
+    pel::db::Database hm;
+    hm.open(prog.dir);
+    const QString master = readSetting(hm, setting::MasterCodeDigest);
+    EXPECT_TRUE(isPasswordDigest(master));
+    EXPECT_FALSE(master.contains(kMasterCode));
+    EXPECT_EQ(readSetting(hm, setting::DefaultUserPassword), kDefaultPassword);
+    // A second installation keeps what is there.
+    InstallValues again;
+    again.masterCode = "1111";
+    again.defaultPassword = "2222";
+    installDefaultSettings(hm, again);
+    EXPECT_EQ(readSetting(hm, setting::MasterCodeDigest), master);
+    EXPECT_EQ(readSetting(hm, setting::DefaultUserPassword), kDefaultPassword);
+
+    // An older installation with the numbers in clear in headM.
+    hm.exec("UPDATE headM SET PM5 = 12, PM4 = 345");
+    const LoginSecrets s = TPassChk::readSecrets(hm);
+    EXPECT_EQ(hm.scalar("SELECT PM5 + PM4 FROM headM").toInt(), 0);
+    EXPECT_EQ(checkLogin(s, "0012"), LoginResult::Full);
+    EXPECT_EQ(checkLogin(s, "00345"), LoginResult::ViewOnly);
+    EXPECT_EQ(checkLogin(s, kDefaultPassword), LoginResult::Refused);
+    EXPECT_EQ(checkLogin(s, kMasterCode), LoginResult::Full);
+    EXPECT_FALSE(hm.scalar("SELECT group_concat(Value) FROM PelSettings").toString().contains("0012"));
+    // Zero puts the default password back.
+    setUserPassword(hm, 0);
+    EXPECT_EQ(checkLogin(TPassChk::readSecrets(hm), kDefaultPassword), LoginResult::Full);
+}
+
+TEST(Login, StartIntShowsTheRefusalAndSetsViewOnly) {
+    ProgramFolder prog;
+    pel::db::Database hm;
+    hm.open(prog.dir);
+    struct Case {
+        QString typed;
+        bool ok;
+        int mirudake;
+    } cases[] = {{kDefaultPassword, true, 0}, {"00000", true, 1}, {"0000", false, 0}};
+    for (const auto& c : cases) {
+        SharedState st;
+        TPassChk chk;
+        pel::ui::ScopedScript script;
+        LoginAs login(c.typed);
+        EXPECT_EQ(chk.StartInt(hm, st), c.ok) << c.typed.toStdString();
+        EXPECT_EQ(st.MirudakeFlg, c.mirudake);
+        EXPECT_EQ(st.UserPassText, c.typed);
+        EXPECT_EQ(st.HoujinMei, QStringLiteral("学校法人テスト学園"));
+        EXPECT_EQ(script->texts(), c.ok ? QStringList()
+                                        : QStringList{QStringLiteral("ユーザーパスワードが違いますので、終了します。")});
+    }
 }

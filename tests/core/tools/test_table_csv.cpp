@@ -155,7 +155,11 @@ TEST(TableCsv, AutoIncrementFirstFieldIsNumberedAnew) {
     t.key = {"ID"};
     d.db.createTable(t);
     writeBytes(d.file("a.csv"), "\"ID\",\"name\"\r\n50,\"a\"\r\n60,\"b\"\r\n");
-    CsvToTable(d.file("a.csv"), d.db, "cw", 0);
+    CsvReadOptions o;
+    QList<QPair<int, int>> steps;
+    o.progress = [&](int done, int total) { steps.append({done, total}); };
+    CsvToTable(d.file("a.csv"), d.db, "cw", 0, o);
+    EXPECT_EQ(steps, (QList<QPair<int, int>>{{0, 2}, {1, 2}, {2, 2}}));
     auto rows = all(d.db, "cw");
     ASSERT_EQ(rows.size(), 2);
     EXPECT_NE(rows[0][0].toLongLong(), 50);

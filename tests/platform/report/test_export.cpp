@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include "ReportFixtures.h"
@@ -45,6 +46,12 @@ std::vector<std::vector<SheetCell>> readSheet(const QString& xlsx) {
         rows.push_back(cells);
     }
     return rows;
+}
+
+bool hasText(const Document& doc, int page, const QString& text) {
+    for (const Item& it : doc.pages[size_t(page)].items)
+        if (it.text == text) return true;
+    return false;
 }
 
 }  // namespace
@@ -160,4 +167,50 @@ TEST(ReportExport, ListsSideBySideShareTheirRows) {
     EXPECT_EQ(rows[0][3].value, "300");
     ASSERT_EQ(rows[1].size(), 2u);
     EXPECT_EQ(rows[1][0].value, "預金");
+}
+
+namespace {
+
+// Stops after a number of steps, and records what it was told.
+class StopAfter : public Progress {
+public:
+    explicit StopAfter(int steps) : limit_(steps) {}
+    void start(const QString& what, int) override { started << what; }
+    bool step(int) override { return ++steps_ <= limit_; }
+    void end() override { ++ended; }
+    QStringList started;
+    int ended = 0;
+
+private:
+    int limit_;
+    int steps_ = 0;
+};
+
+}  // namespace
+
+TEST(ReportExport, LongWorkReportsProgressAndCanBeStopped) {
+    reporttest::Ledger l;
+    Document doc;
+    ASSERT_TRUE(l.report.prepare(doc));
+    ASSERT_EQ(doc.pageCount(), 3);
+
+    // Stopping a prepare that appends keeps the pages the document had.
+    StopAfter stopPrepare(1);
+    QString err;
+    EXPECT_FALSE(l.report.prepare(doc, true, &err, &stopPrepare));
+    EXPECT_EQ(err, "処理を中止しました。");
+    EXPECT_EQ(doc.pageCount(), 3);
+    EXPECT_EQ(stopPrepare.ended, 1);
+    EXPECT_TRUE(hasText(doc, 2, "通し 3"));
+
+    peltest::TempDir tmp;
+    StopAfter stopPdf(1), stopXlsx(1), all(100);
+    EXPECT_FALSE(doc.exportPdf(tmp.sub("a.pdf"), &err, {}, &stopPdf));
+    EXPECT_EQ(err, "処理を中止しました。");
+    EXPECT_FALSE(QFile::exists(tmp.sub("a.pdf")));
+    EXPECT_FALSE(doc.exportXlsx(tmp.sub("a.xlsx"), &err, {}, &stopXlsx));
+    EXPECT_FALSE(QFile::exists(tmp.sub("a.xlsx")));
+    EXPECT_TRUE(doc.exportPdf(tmp.sub("b.pdf"), &err, {}, &all));
+    EXPECT_EQ(all.started, QStringList{"印刷しています"});
+    EXPECT_EQ(all.ended, 1);
 }

@@ -1,0 +1,38 @@
+#pragma once
+// Writes rows of a grid to a new .xlsx file. A column of a number field gets number cells; every
+// other column text cells, so that codes such as "00123" keep their zeros and a text starting
+// with "=" is never taken for a formula.
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace pel::controls {
+
+struct GridSheetColumn {
+    QString title;
+    double width = 10;    // characters
+    bool numeric = false;  // cells that read as numbers become numbers
+};
+
+struct GridSheetStyle {
+    QString sheetName;
+    bool header = true;
+    bool border = false;
+    QColor cellColor;
+    QColor titleColor;
+    QFont font;           // family empty: the default font
+    bool useFont = false;
+    QColor fontColor;
+    bool autoFit = false;
+};
+
+// rows: one text per column. False with a message for the user when the file cannot be written.
+bool writeGridSheet(const QString& path, const QList<GridSheetColumn>& columns,
+                    const QList<QStringList>& rows, const GridSheetStyle& style, QString* error);
+
+// Reads a number the way the grid shows it ("1,234", "-5.5"); false for anything else.
+bool sheetNumber(const QString& text, double* value);
+
+}  // namespace pel::controls

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include "GridFixture.h"
+#include "controls/GridModel.h"
+#include "platform/ui/ScriptedPrompt.h"
+
+using namespace gridtest;
+using pel::controls::CellParams;
+using pel::controls::GridColumn;
+using pel::controls::GridRow;
+using pel::controls::TLibGrid;
+
+// Typing changes the row in place; it reaches the table when the row is left, and Escape instead
+// throws the change away.
+TEST(LibGrid, EditPostAndCancelAgainstTheTable) {
+    GridFixture f;
+    f.show();
+    TLibGrid* g = f.grid;
+    g->setCurrentIndex(g->model()->index(1, 1));  // 部門2, name
+    EXPECT_EQ(f.ds->recNo(), 2);
+
+    typeText(g, QStringLiteral("総務部"));
+    key(Qt::Key_Return);  // written into the row, the cursor moves to the amount
+    EXPECT_EQ(g->currentIndex().column(), 2);
+    EXPECT_EQ(f.ds->state(), Dataset::State::Edit);
+    EXPECT_EQ(f.stored(2, "Bumonmei"), QStringLiteral("部門2"));  // not posted yet
+    EXPECT_EQ(g->cellText(1, 1), QStringLiteral("総務部"));
+
+    typeText(g, QStringLiteral("1234567.5"));
+    key(Qt::Key_Return);  // the last column: on to the next row, which posts this one
+    EXPECT_EQ(f.ds->state(), Dataset::State::Browse);
+    EXPECT_EQ(f.stored(2, "Bumonmei"), QStringLiteral("総務部"));
+    EXPECT_DOUBLE_EQ(f.db.scalar(QStringLiteral("SELECT Kingaku FROM BUMON WHERE code=2")).toDouble(), 1234567.5);
+    EXPECT_EQ(g->cellText(1, 2), QStringLiteral("1,234,567.5"));
+    EXPECT_EQ(g->currentIndex().row(), 2);
+    EXPECT_EQ(f.ds->recNo(), 3);
+
+    // Escape: the first closes the cell editor, the second cancels the row.
+    g->setCurrentIndex(g->model()->index(2, 1));
+    typeText(g, QStringLiteral("経理部"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(f.ds->state(), Dataset::State::Edit);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(f.ds->state(), Dataset::State::Browse);
+    EXPECT_EQ(g->cellText(2, 1), QStringLiteral("部門3"));
+    EXPECT_EQ(f.stored(3, "Bumonmei"), QStringLiteral("部門3"));
+
+    // Focus leaving the grid for another control posts the row as well.
+    g->setCurrentIndex(g->model()->index(3, 1));
+    typeText(g, QStringLiteral("教務部"));
+    key(Qt::Key_Return);
+    f.after->setFocus();
+    EXPECT_EQ(f.stored(4, "Bumonmei"), QStringLiteral("教務部"));
+}
+
+TEST(LibGrid, ReadOnlySwitchAndReadOnlyRowsAndColumns) {
+    GridFixture f;
+    f.show();
+    TLibGrid* g = f.grid;
+    pel::ui::ScopedScript script;
+
+    g->setReadOnly(true);  // the data lock
+    g->setCurrentIndex(g->model()->index(0, 1));
+    typeText(g, QStringLiteral("x"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(f.ds->state(), Dataset::State::Browse);
+    g->setCurrentIndex(g->model()->index(4, 1));
+    key(Qt::Key_Down);  // no new row at the end either
+    EXPECT_EQ(g->model()->rowCount(), 5);
+    EXPECT_EQ(f.ds->state(), Dataset::State::Browse);
+
+    g->setReadOnly(false);
+    // The code column is read-only; so are rows the screen says are (F1 = 0 here).
+    g->RowReadOnly = [](const GridRow& r) { return r.asInteger(QStringLiteral("F1")) == 0; };
+    g->setCurrentIndex(g->model()->index(0, 0));
+    typeText(g, QStringLiteral("9"));
+    EXPECT_EQ(f.ds->state(), Dataset::State::Browse);
+    g->setCurrentIndex(g->model()->index(1, 1));  // code 2: F1 = 0
+    typeText(g, QStringLiteral("x"));
+    EXPECT_EQ(f.ds->state(), Dataset::State::Browse);
+    g->setCurrentIndex(g->model()->index(2, 1));  // code 3: F1 = 1
+    typeText(g, QStringLiteral("x"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(f.ds->state(), Dataset::State::Edit);
+    EXPECT_TRUE(g->postEdits());
+    EXPECT_EQ(f.stored(3, "Bumonmei"), QStringLiteral("x"));
+    EXPECT_TRUE(script->shown.isEmpty());
+
+    // Colours by row from the screen, then the column's, then every second row.
+    g->setRowColor2(QColor(240, 240, 255));
+    g->gridColumn(2).color = QColor(135, 206, 235);
+    g->applyColumns();
+    g->OnGetCellParams = [](const GridRow& r, const GridColumn&, CellParams& p) {
+        if (r.asInteger(QStringLiteral("code")) == 1) p.background = Qt::yellow;
+    };
+    auto bg = [&](int row, int col) {
+        return g->model()->data(g->model()->index(row, col), Qt::BackgroundRole).value<QColor>();
+    };
+    EXPECT_EQ(bg(0, 1), QColor(Qt::yellow));
+    EXPECT_EQ(bg(1, 2), QColor(135, 206, 235));
+    EXPECT_EQ(bg(1, 1), QColor(240, 240, 255));
+    EXPECT_FALSE(g->model()->data(g->model()->index(2, 1), Qt::BackgroundRole).isValid());
+}
+
+TEST(LibGrid, AppendInsertAndDeleteAreRefusable) {
+    GridFixture f(3);
+    f.show();
+    TLibGrid* g = f.grid;
+    g->gridColumn(0).readOnly = false;  // the code is typed for a new row
+    g->applyColumns();
+    pel::ui::ScopedScript script;
+
+    g->AllowInsert = false;
+    g->setCurrentIndex(g->model()->index(2, 0));
+    key(Qt::Key_Down);
+    key(Qt::Key_Insert);
+    EXPECT_EQ(g->model()->rowCount(), 3);
+
+    g->AllowInsert = true;
+    key(Qt::Key_Down);  // Down on the last row appends
+    EXPECT_EQ(g->model()->rowCount(), 4);
+    EXPECT_EQ(f.ds->state(), Dataset::State::Insert);
+    EXPECT_EQ(g->currentIndex().row(), 3);
+    key(Qt::Key_Up);  // left untouched, the new row goes away again
+    EXPECT_EQ(g->model()->rowCount(), 3);
+    EXPECT_EQ(f.rowCount(), 3);
+
+    g->setCurrentIndex(g->model()->index(2, 0));
+    key(Qt::Key_Down);
+    typeText(g, QStringLiteral("7"));
+    key(Qt::Key_Return);
+    typeText(g, QStringLiteral("新部門"));
+    key(Qt::Key_Return);
+    key(Qt::Key_Up);
+    EXPECT_EQ(f.rowCount(), 4);
+    EXPECT_EQ(f.stored(7, "Bumonmei"), QStringLiteral("新部門"));
+    EXPECT_EQ(g->model()->rowCount(), 4);
+
+    // A screen's before-insert hook refuses as well.
+    f.ds->beforeInsert = [](Dataset&) { return false; };
+    g->setCurrentIndex(g->model()->index(3, 1));
+    key(Qt::Key_Down);
+    EXPECT_EQ(g->model()->rowCount(), 4);
+    f.ds->beforeInsert = nullptr;
+
+    // Ctrl+Delete asks first; AllowDelete off does nothing at all.
+    g->AllowDelete = false;
+    key(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_TRUE(script->shown.isEmpty());
+    g->AllowDelete = true;
+    script->answer(pel::ui::Answer::No);
+    key(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(f.rowCount(), 4);
+    script->answer(pel::ui::Answer::Yes);
+    key(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(f.rowCount(), 3);
+    EXPECT_EQ(g->model()->rowCount(), 3);
+    EXPECT_EQ(script->texts(), (QStringList{QStringLiteral("レコードを削除しますか？"),
+                                            QStringLiteral("レコードを削除しますか？")}));
+}
+
+// A row the table refuses (a key that exists already) keeps the cursor, with the reason shown.
+TEST(LibGrid, RefusedPostKeepsTheRow) {
+    GridFixture f(3);
+    f.show();
+    TLibGrid* g = f.grid;
+    g->gridColumn(0).readOnly = false;
+    g->applyColumns();
+    pel::ui::ScopedScript script;
+    g->setCurrentIndex(g->model()->index(2, 0));
+    typeText(g, QStringLiteral("1"));
+    key(Qt::Key_Return);
+    key(Qt::Key_Up);
+    EXPECT_EQ(script->shown.size(), 1);
+    EXPECT_EQ(f.ds->state(), Dataset::State::Edit);
+    EXPECT_EQ(g->currentIndex().row(), 2);
+    EXPECT_EQ(f.stored(3, "code"), QStringLiteral("3"));
+    key(Qt::Key_Escape);
+    EXPECT_EQ(f.ds->state(), Dataset::State::Browse);
+}
+
+TEST(LibGrid, WheelMovesAPagePerNotch) {
+    GridFixture f(60);
+    f.show();
+    TLibGrid* g = f.grid;
+    g->setCurrentIndex(g->model()->index(0, 1));
+    wheel(g->viewport(), -120);
+    const int page = g->currentIndex().row();
+    EXPECT_GT(page, 1);
+    EXPECT_EQ(f.ds->recNo(), page + 1);
+    wheel(g->viewport(), 60);  // a touch-pad step does nothing
+    EXPECT_EQ(g->currentIndex().row(), page);
+    wheel(g->viewport(), 120);
+    EXPECT_EQ(g->currentIndex().row(), 0);
+}
+
+// The dataset moved by the screen moves the grid's cursor.
+TEST(LibGrid, FollowsTheDatasetCursor) {
+    GridFixture f(10);
+    f.show();
+    f.ds->findKey({7});
+    EXPECT_EQ(f.grid->currentIndex().row(), 6);
+    f.db.exec(QStringLiteral("UPDATE BUMON SET Bumonmei='改名' WHERE code=7"));
+    f.grid->refresh();
+    EXPECT_EQ(f.grid->cellText(6, 1), QStringLiteral("改名"));
+}
