@@ -48,6 +48,11 @@ void DatasetModel::setDataset(db::Dataset* ds) {
                      << connect(ds, &db::Dataset::stateChanged, this, &DatasetModel::onStateChanged)
                      << connect(ds, &db::Dataset::afterScroll, this, [this] {
                             if (!busy) grid_->syncToDataset();
+                        })
+                     << connect(ds, &QObject::destroyed, this, [this] {
+                            // A screen that frees its dataset first leaves an empty grid.
+                            ds_ = nullptr;
+                            reload();
                         });
     }
     rebuildColumns();

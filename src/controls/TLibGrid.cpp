@@ -101,7 +101,7 @@ TLibGrid::TLibGrid(QWidget* parent) : QTableView(parent) {
                     QAbstractItemView::EditKeyPressed);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
-    setTabKeyNavigation(false);
+    setTabKeyNavigation(true);  // Tab moves between cells, as the list screens expect
     setWordWrap(false);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

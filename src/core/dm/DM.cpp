@@ -555,6 +555,7 @@ WorkJournalResult TDM::WdenpyoMake()
     src.journal = &AAA();
     src.ratios = &AAA();
     src.work = &WWW();
+    src.progress = progress_;
     const bool replace = state_.InputBumon > 0 || state_.NewYearMode == 1;
     const bool accumulate = state_.InputBumon == 0;
     WorkJournalResult r = buildDepartmentJournal(src, state_.CurBumonNo, replace, accumulate);
@@ -568,6 +569,7 @@ WorkJournalResult TDM::WdenpyoBMake()
     src.journal = &BBB();
     src.ratios = &AAA();
     src.work = &WWW();
+    src.progress = progress_;
     src.workTable = QStringLiteral("denpyou1B");
     const bool replace = state_.InputBumon > 0 || state_.NewYearMode == 1;
     const bool accumulate = state_.InputBumon == 0;
@@ -582,6 +584,7 @@ WorkJournalResult TDM::WdenpyoMakeTotal(const std::vector<int>& members)
     src.journal = &AAA();
     src.ratios = &AAA();
     src.work = &WWW();
+    src.progress = progress_;
     WorkJournalResult r = buildTotalJournal(src, members);
     int last = -1;
     for (int m : members)
@@ -600,6 +603,7 @@ WorkJournalResult TDM::WdenpyoBMakeTotal(const std::vector<int>& members)
     src.journal = &BBB();
     src.ratios = &AAA();
     src.work = &WWW();
+    src.progress = progress_;
     src.workTable = QStringLiteral("denpyou1B");
     WorkJournalResult r = buildTotalJournal(src, members);
     int last = -1;

@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -144,6 +145,10 @@ public:
     // (on by default; a loop that reports them itself turns it off). The same lines are shown
     // once until they change or the data folder is bound again.
     void setApportionWarnings(bool on) { warnUnapportioned_ = on; }
+    // A hook the work-journal builds call now and then (by elapsed time) with the journal lines
+    // read so far and their count; a screen moves its progress bar and processes its events there.
+    using ProgressHook = std::function<void(qint64 done, qint64 total)>;
+    void setWorkProgress(ProgressHook hook) { progress_ = std::move(hook); }
     bool apportionWarnings() const { return warnUnapportioned_; }
 
     // Public fields of the data module.
@@ -156,6 +161,7 @@ private:
     SharedState state_;
     HeadDateFormats headFormats_;
     bool warnUnapportioned_ = true;
+    ProgressHook progress_;
     std::vector<UnapportionedLine> lastWarned_;
     void warnUnapportioned(const WorkJournalResult& r);
 };

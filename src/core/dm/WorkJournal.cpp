@@ -3,6 +3,8 @@
 #include "core/dm/Apportion.h"
 #include "platform/db/Database.h"
 
+#include <QElapsedTimer>
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -249,6 +251,37 @@ void markWritten(const WorkJournalSource& src)
     src.work->exec(QStringLiteral("DELETE FROM %1 WHERE 0").arg(Database::quoteIdent(src.workTable)));
 }
 
+// Reports how far the build got, at most every 100 ms.
+class Progress {
+public:
+    Progress(const WorkJournalSource& src, const QString& countSql, int department) : fn_(src.progress)
+    {
+        if (!fn_) return;
+        Stmt count(src.journal->handle(), countSql);
+        if (department != 0) sqlite3_bind_int(count.get(), 1, department);
+        total_ = count.row() ? sqlite3_column_int64(count.get(), 0) : 0;
+        timer_.start();
+        fn_(0, total_);
+    }
+    void step()
+    {
+        ++done_;
+        if (fn_ && timer_.elapsed() >= 100) {
+            fn_(done_, total_);
+            timer_.restart();
+        }
+    }
+    void end()
+    {
+        if (fn_) fn_(total_, total_);
+    }
+
+private:
+    std::function<void(qint64, qint64)> fn_;
+    QElapsedTimer timer_;
+    qint64 done_ = 0, total_ = 0;
+};
+
 void requireSource(const WorkJournalSource& src)
 {
     if (!src.journal || !src.ratios || !src.work || !src.journal->isOpen() || !src.ratios->isOpen()
@@ -288,8 +321,15 @@ WorkJournalResult buildDepartmentJournal(const WorkJournalSource& src, int depar
                                 Database::quoteIdent(l.targetNames[l.tR])));
     }
 
+    const QString where = department != 0 ? QStringLiteral(" WHERE COALESCE(FlgT,0)=0 OR FlgT=?1")
+                                          : QString();
+    Progress progress(src,
+                      QStringLiteral("SELECT COUNT(*) FROM %1%2")
+                          .arg(Database::quoteIdent(src.journalTable), where),
+                      department);
     sqlite3_stmt* st = sel.get();
     while (sel.row()) {
+        progress.step();
         const int T = sqlite3_column_int(st, l.sT);
         Currency DA = amountOf(st, l.sL);
         Currency CA = amountOf(st, l.sR);
@@ -331,6 +371,7 @@ WorkJournalResult buildDepartmentJournal(const WorkJournalSource& src, int depar
     }
     markWritten(src);
     tx.commit();
+    progress.end();
     return result;
 }
 
@@ -358,10 +399,13 @@ WorkJournalResult buildTotalJournal(const WorkJournalSource& src, std::vector<in
     Stmt sel(src.journal->handle(), orderedSelect(src, QString()));
     Stmt ins(src.work->handle(), insertSql(src.workTable, l, false));
     sqlite3_stmt* st = sel.get();
+    Progress progress(
+        src, QStringLiteral("SELECT COUNT(*) FROM %1").arg(Database::quoteIdent(src.journalTable)), 0);
 
     // Amounts of one department-0 line for each member, in member order.
     std::vector<std::pair<Currency, Currency>> perMember(members.size());
     while (sel.row()) {
+        progress.step();
         const int T = sqlite3_column_int(st, l.sT);
         if (T != 0) {
             // A member's own line, as it is.
@@ -421,6 +465,7 @@ WorkJournalResult buildTotalJournal(const WorkJournalSource& src, std::vector<in
     }
     markWritten(src);
     tx.commit();
+    progress.end();
     return result;
 }
 

@@ -16,6 +16,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace pel::db {
@@ -30,6 +31,9 @@ struct WorkJournalSource {
     pel::db::Database* ratios = nullptr;   // the open year's data folder (anbunwari)
     pel::db::Database* work = nullptr;     // the work folder
     QString workTable = QStringLiteral("denpyou1");
+    // Called now and then (by elapsed time) with the journal lines read so far and their count,
+    // so that a screen can move a progress bar and stay painted.
+    std::function<void(qint64 done, qint64 total)> progress;
 };
 
 // One department's lines. department 0 copies every line unsplit (labelled 0). replace empties the

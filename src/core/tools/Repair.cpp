@@ -117,8 +117,10 @@ private:
     // 0: a row at or after `at` was found (*rowid set); 1: no row at or after `at`; -1: the
     // pages there cannot be read.
     int probe(qint64 at, qint64* rowid) {
-        SqliteStmt st(from_, QStringLiteral("SELECT rowid FROM %1 WHERE rowid >= ? ORDER BY rowid LIMIT 1")
-                                 .arg(quoteIdent(table_)));
+        // Every column is read, so that a row whose contents lie on a broken page counts as
+        // unreadable even though its row number can be read.
+        SqliteStmt st(from_, QStringLiteral("SELECT rowid,%1 FROM %2 WHERE rowid >= ? ORDER BY rowid LIMIT 1")
+                                 .arg(colList_, quoteIdent(table_)));
         if (!st.ok()) return -1;
         sqlite3_bind_int64(st.get(), 1, at);
         int rc = sqlite3_step(st.get());
@@ -134,12 +136,11 @@ private:
                                 .arg(colList_, quoteIdent(table_));
         QStringList ranges;
         auto finish = [&] {
-            if (!ranges.isEmpty())
-                s.note = ranges.join(QStringLiteral("、"));
+            if (!ranges.isEmpty()) s.note = ranges.join(QStringLiteral("、"));
         };
-        qint64 from = kMinRowid;
-        qint64 lastGood = 0;  // last row number read
-        bool any = false;
+        qint64 resumeAt = kMinRowid;  // where the next scan starts
+        qint64 lastGood = 0;          // last row number read
+        bool any = false;             // any row read so far
         for (;;) {
             SqliteStmt st(from_, sql);
             if (!st.ok()) {
@@ -147,42 +148,57 @@ private:
                 s.note = QString::fromUtf8(sqlite3_errmsg(from_));
                 return;
             }
-            sqlite3_bind_int64(st.get(), 1, from);
+            sqlite3_bind_int64(st.get(), 1, resumeAt);
             int rc;
+            bool readNow = false;
             while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
                 qint64 r = sqlite3_column_int64(st.get(), 0);
                 if (insertRow(st.get(), 1, true)) ++s.recovered;
                 lastGood = r;
-                any = true;
+                any = readNow = true;
             }
             if (rc == SQLITE_DONE) return finish();
+
+            // The first row number that cannot be read, and where the gap began for the count.
+            qint64 bad, gapStart;
+            if (readNow) {
+                bad = gapStart = lastGood + 1;
+            } else if (resumeAt == kMinRowid) {
+                // The first pages are damaged. Row numbers that the engine gives start at 1, so
+                // the search for readable rows starts there.
+                bad = gapStart = 1;
+            } else {
+                gapStart = resumeAt;  // the row found last time cannot be read whole
+                bad = resumeAt + 1;
+            }
             const QString before = any ? describe(lastGood) : QString();
-            // Unreadable pages: find the first row number after them that can be read again,
-            // stepping ahead in growing strides and then narrowing down.
-            const qint64 bad = any ? lastGood + 1 : from;
-            const qint64 skippedFrom = any ? lastGood + 1 : 1;
-            if (bad == kMaxRowid) return finish();
+            if (readNow && lastGood == kMaxRowid) return finish();
+
+            // Step ahead in growing strides until something can be read again, then narrow down
+            // to the first readable row number.
             qint64 found = 0;
             qint64 step = 1;
             qint64 hi = -1;
+            bool reached = false;
             for (;;) {
-                qint64 x = (kMaxRowid - bad < step) ? kMaxRowid : bad + step;
+                const qint64 x = bad > kMaxRowid - step ? kMaxRowid : bad + step;
                 if (probe(x, &found) >= 0) {
                     hi = x;
+                    reached = true;
                     break;
                 }
                 if (x == kMaxRowid) break;
-                if (step < std::numeric_limits<qint64>::max() / 4) step *= 2;
+                if (step <= kMaxRowid / 2) step *= 2;
             }
-            if (hi < 0) {
-                // Nothing after the damage can be read; how many rows were there is unknown.
-                s.tailLost = true;
+            if (!reached) {
+                s.tailLost = true;  // nothing after the damage can be read
                 ranges << between(before, QString());
                 return finish();
             }
             qint64 lo = bad;  // unreadable
-            while (hi - lo > 1) {
-                qint64 mid = lo + (hi - lo) / 2;
+            if (probe(bad, &found) >= 0) hi = bad;
+            while (static_cast<quint64>(hi) - static_cast<quint64>(lo) > 1) {
+                const qint64 mid = lo + static_cast<qint64>((static_cast<quint64>(hi) - static_cast<quint64>(lo)) / 2);
                 qint64 f = 0;
                 if (probe(mid, &f) >= 0)
                     hi = mid;
@@ -194,9 +210,9 @@ private:
                 ranges << between(before, QString());
                 return finish();
             }
-            if (found > skippedFrom) s.lost += found - skippedFrom;
+            if (found > gapStart) s.lost += found - gapStart;
             ranges << between(before, describeSource(found));
-            from = found;
+            resumeAt = found;
         }
     }
 

@@ -3,6 +3,7 @@
 #include "platform/db/Dataset.h"
 
 #include "platform/text/Cp932.h"
+#include "platform/text/Format.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -132,7 +133,7 @@ QString storedAsText(const FieldDef& f, const QVariant& stored) {
     case FieldType::Date: return dateText(v.toDate());
     case FieldType::Boolean: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case FieldType::Money: return Currency::fromDouble(v.toDouble()).toString();
-    case FieldType::Float: return QString::number(v.toDouble(), 'g', 15);
+    case FieldType::Float: return pel::text::FloatToStr(v.toDouble());
     default: return v.toString();
     }
 }
@@ -242,7 +243,7 @@ double Query::toDouble(int i) const { return stmt_ ? sqlite3_column_double(stmt_
 QString Query::toString(int i) const {
     if (!stmt_) return QString();
     if (sqlite3_column_type(stmt_, i) == SQLITE_FLOAT)
-        return QString::number(sqlite3_column_double(stmt_, i), 'g', 15);
+        return pel::text::FloatToStr(sqlite3_column_double(stmt_, i));
     return sqliteText(stmt_, i);
 }
 QDate Query::toDate(int i) const {
@@ -499,6 +500,8 @@ void Database::bindParams(sqlite3_stmt* st, const Params& params, int* positiona
         if (!found) sqlite3_bind_null(st, i);
     }
 }
+
+void Database::tableChanged(const QString& table) { bumpTable(table); }
 
 void Database::bumpTable(const QString& table) {
     ++versions_[lower(table)];
@@ -1198,7 +1201,7 @@ QVariant Database::toStorage(const FieldDef& f, const QVariant& v) {
         QString s;
         if (v.typeId() == QMetaType::QDate) s = dateText(v.toDate());
         else if (v.typeId() == QMetaType::Bool) s = v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-        else if (v.typeId() == QMetaType::Double) s = QString::number(v.toDouble(), 'g', 15);
+        else if (v.typeId() == QMetaType::Double) s = pel::text::FloatToStr(v.toDouble());
         else if (v.metaType() == QMetaType::fromType<Currency>()) s = v.value<Currency>().toString();
         else s = v.toString();
         // VARCHAR(n) is n bytes of CP932: the engine keeps only what fits, never half a character.
@@ -1274,7 +1277,7 @@ QVariant Database::fromStorage(const FieldDef& f, const QVariant& stored) {
     case FieldType::Blob: return stored.typeId() == QMetaType::QByteArray ? stored : QVariant(stored.toString().toUtf8());
     case FieldType::VarChar:
     case FieldType::Char:
-        if (stored.typeId() == QMetaType::Double) return QString::number(stored.toDouble(), 'g', 15);
+        if (stored.typeId() == QMetaType::Double) return pel::text::FloatToStr(stored.toDouble());
         if (stored.typeId() == QMetaType::QByteArray) return QString::fromUtf8(stored.toByteArray());
         return stored.toString();
     }

@@ -248,6 +248,9 @@ public:
     // Per-table change counter of this connection (bumped by every write the layer runs); lets
     // datasets notice that their rows changed underneath them.
     quint64 tableVersion(const QString& table) const;
+    // For writes made past the layer (statements prepared on handle()): tells open datasets over
+    // the table to read it again on their next move.
+    void tableChanged(const QString& table);
 
     // Raw handle, for the few places that need the C API.
     sqlite3* handle() const { return db_; }

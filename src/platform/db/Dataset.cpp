@@ -1,6 +1,7 @@
 #include "platform/db/Dataset.h"
 
 #include "platform/db/FilterSql.h"
+#include "platform/text/Format.h"
 
 #include <QDateTime>
 
@@ -19,6 +20,7 @@ Field::Formatter& formatter() {
 }
 
 constexpr int PageRows = 256;
+constexpr int LongPageRows = 2048;
 
 // One stored value of a page, decoded only when asked for.
 struct Cell {
@@ -201,12 +203,12 @@ QString Field::asString() const {
     case FieldType::Date: return dateText(v.toDate());
     case FieldType::Boolean: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case FieldType::Money: return Currency::fromDouble(v.toDouble()).toString();
-    case FieldType::Float: return QString::number(v.toDouble(), 'g', 15);
+    case FieldType::Float: return pel::text::FloatToStr(v.toDouble());
     case FieldType::Blob: return QString::fromUtf8(v.toByteArray());
     default: break;
     }
     if (v.typeId() == QMetaType::QDate) return dateText(v.toDate());
-    if (v.typeId() == QMetaType::Double) return QString::number(v.toDouble(), 'g', 15);
+    if (v.typeId() == QMetaType::Double) return pel::text::FloatToStr(v.toDouble());
     if (v.metaType() == QMetaType::fromType<Currency>()) return v.value<Currency>().toString();
     return v.toString();
 }
@@ -333,7 +335,21 @@ int Field::displayWidth() const {
 }
 
 QString Field::displayText() const {
-    if (!format_.isEmpty() && formatter() && !isNull()) return formatter()(value(), format_);
+    if (format_.isEmpty() || isNull()) return asString();
+    if (formatter()) return formatter()(value(), format_);
+    // The engine's display formats: FormatFloat patterns for numbers, FormatDateTime for dates.
+    switch (def_.type) {
+    case FieldType::Money: return pel::text::FormatFloatScaled(format_, asCurrency().raw(), 4);
+    case FieldType::Float: return pel::text::FormatFloat(format_, asFloat());
+    case FieldType::Integer:
+    case FieldType::SmallInt:
+    case FieldType::AutoInc: return pel::text::FormatFloat(format_, asLargeInt());
+    case FieldType::Date: return pel::text::FormatDateTime(format_, asDate());
+    default: break;
+    }
+    const QVariant v = value();
+    if (v.typeId() == QMetaType::Double) return pel::text::FormatFloat(format_, v.toDouble());
+    if (v.typeId() == QMetaType::LongLong) return pel::text::FormatFloat(format_, v.toLongLong());
     return asString();
 }
 
@@ -720,17 +736,23 @@ void Dataset::loadCurrent() {
     if (!x.queryMode && (x.pos < x.pageStart || x.pos >= x.pageStart + x.pageCount)) {
         for (int attempt = 0; attempt < 2; ++attempt) {
             // Load a page around the cursor, looking ahead in the direction of travel.
-            int start = x.pos;
-            if (x.pageStart >= 0 && x.pos < x.pageStart) start = std::max(0, x.pos - PageRows + 1);
-            const int end = std::min(int(x.ids.size()), start + PageRows);
+            // Rows whose ids run on without gaps (a table written in key order) are read by one
+            // range scan in long pages; others by id lists in shorter ones.
+            const bool backwards = x.pageStart >= 0 && x.pos < x.pageStart;
+            auto window = [&](int rows, int* from, int* to) {
+                *from = backwards ? std::max(0, x.pos - rows + 1) : x.pos;
+                *to = std::min(int(x.ids.size()), *from + rows);
+            };
+            int start = 0, end = 0;
+            window(LongPageRows, &start, &end);
+            bool contiguous = true;
+            for (int i = start + 1; i < end && contiguous; ++i) contiguous = x.ids[size_t(i)] == x.ids[size_t(start)] + (i - start);
+            if (!contiguous) window(PageRows, &start, &end);
             const int n = end - start;
             const int cols = x.ncols();
             x.clearPage();
             x.cells.assign(size_t(n) * size_t(cols), Cell());
             std::vector<bool> seenRow(size_t(n), false);
-            bool contiguous = true;
-            for (int i = 1; i < n && contiguous; ++i)
-                contiguous = x.ids[size_t(start + i)] == x.ids[size_t(start)] + i;
             QString sql = "SELECT rowid," + x.cols + " FROM " + Database::quoteIdent(x.table);
             Params params;
             if (contiguous) {
@@ -1067,7 +1089,7 @@ bool Dataset::locate(const QString& fields, const QVariantList& values, const Lo
         if (!w.isValid() || w.isNull()) return !have.isValid() || have.isNull();
         if (def.isText() || w.typeId() == QMetaType::QString) {
             QString a = have.toString(), b = w.toString();
-            if (have.typeId() == QMetaType::Double) a = QString::number(have.toDouble(), 'g', 15);
+            if (have.typeId() == QMetaType::Double) a = pel::text::FloatToStr(have.toDouble());
             const Qt::CaseSensitivity cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
             if (!have.isValid() || have.isNull()) return false;
             return options.partialKey ? a.startsWith(b, cs) : a.compare(b, cs) == 0;

@@ -44,7 +44,8 @@ public:
     // (money, float), QDate, bool, QString, QByteArray; null QVariant when empty.
     QVariant value() const;
     bool isNull() const;
-    QString asString() const;      // "" when null; dates "yyyy/MM/dd"; booleans "True"/"False"
+    // "" when null; dates "yyyy/MM/dd"; booleans "True"/"False"; floats as FloatToStr.
+    QString asString() const;
     int asInteger() const;         // 0 when null
     qint64 asLargeInt() const;
     double asFloat() const;
@@ -77,10 +78,11 @@ public:
     void setVisible(bool v) { visible_ = v; }
     bool readOnly() const { return readOnly_; }
     void setReadOnly(bool v) { readOnly_ = v; }
-    // asString(), or the value through the display formatter when a display format is set.
+    // asString(), or with a display format the value through the engine's format routines
+    // (FormatFloat patterns like "###,###,##0" for numbers, exact for money; FormatDateTime
+    // patterns for dates), or through the formatter installed with setFormatter().
     QString displayText() const;
-    // The formatter that displayText() uses for a display format (installed by the text layer's
-    // Delphi-style format routines; the default ignores the format).
+    // Replaces the built-in formatting of displayText() (null restores it).
     using Formatter = std::function<QString(const QVariant& value, const QString& format)>;
     static void setFormatter(Formatter f);
 

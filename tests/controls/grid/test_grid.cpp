@@ -204,3 +204,26 @@ TEST(LibGrid, FollowsTheDatasetCursor) {
     f.grid->refresh();
     EXPECT_EQ(f.grid->cellText(6, 1), QStringLiteral("改名"));
 }
+
+// Fixed columns stay at the left while the rest scrolls, and editing goes on as before.
+TEST(LibGrid, FixedColumnsAndADatasetFreedFirst) {
+    GridFixture f(3);
+    f.show();
+    TLibGrid* g = f.grid;
+    g->setFixedCols(1);
+    auto* fixed = g->findChild<QTableView*>();
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_TRUE(fixed->isVisible());
+    EXPECT_FALSE(fixed->isColumnHidden(0));
+    EXPECT_TRUE(fixed->isColumnHidden(1));
+    EXPECT_EQ(fixed->width(), g->columnWidth(0));
+    g->setCurrentIndex(g->model()->index(0, 1));
+    typeText(g, QStringLiteral("本部"));
+    key(Qt::Key_Return);
+    EXPECT_TRUE(g->postEdits());
+    EXPECT_EQ(f.stored(1, "Bumonmei"), QStringLiteral("本部"));
+
+    f.ds.reset();
+    EXPECT_EQ(g->model()->rowCount(), 0);
+    EXPECT_EQ(g->cellText(0, 1), QString());
+}

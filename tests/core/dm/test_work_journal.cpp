@@ -189,8 +189,13 @@ TEST_F(WorkJournal, TotalDepartmentAddsUpItsMembersInOnePass)
 {
     (*dm)->setApportionWarnings(false);
     makeCurrent(0, 0);
+    std::vector<std::pair<qint64, qint64>> reported;
+    (*dm)->setWorkProgress([&](qint64 done, qint64 total) { reported.emplace_back(done, total); });
     const WorkJournalResult r = (*dm)->WdenpyoMakeTotal({1, 2, 3});
     EXPECT_EQ(work(), expected("expected_total.csv"));
+    ASSERT_GE(reported.size(), 2u);
+    EXPECT_EQ(reported.front(), (std::pair<qint64, qint64>{0, 13}));
+    EXPECT_EQ(reported.back(), (std::pair<qint64, qint64>{13, 13}));
     EXPECT_EQ(r.rows, expected("expected_total.csv").size());
     EXPECT_EQ(r.unapportioned.size(), 1u);
     // The loop leaves the last member current.

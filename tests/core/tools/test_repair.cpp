@@ -209,6 +209,41 @@ TEST(Repair, DamagedLastPageLosesTheTail) {
         QStringLiteral("・denpyou1：%1 行を復旧、読めない部分の行を失いました").arg(survived)));
 }
 
+TEST(Repair, DamagedFirstPageLosesTheHead) {
+    Folders d;
+    d.damage("denpyou1", 0);
+    FileRepair fr = repairDatabaseFile(d.dataDb, kAt);
+    ASSERT_TRUE(fr.recovered);
+    ASSERT_EQ(fr.tables.size(), 1);
+    const qint64 first = column(d.dataDb, "SELECT min(SNo) FROM denpyou1").value(0).toLongLong();
+    EXPECT_GT(first, 1);
+    EXPECT_EQ(fr.tables[0].lost, first - 1);
+    EXPECT_EQ(fr.tables[0].recovered, kVouchers - (first - 1));
+    EXPECT_EQ(fr.tables[0].note, QStringLiteral("SNo=%1 Sub_No=1 より前の行").arg(first));
+}
+
+// A row whose long text lies on a broken overflow page: that one row is lost, its neighbours stay.
+TEST(Repair, RowThatCannotBeReadWholeIsPassedOver) {
+    Folders d;
+    exec(d.dataDb, QString("UPDATE denpyou1 SET tekiyou1='%1' WHERE SNo=500").arg(QString(5000, QChar('z'))));
+    QStringList pages = column(d.dataDb, "SELECT pageno FROM dbstat WHERE name='denpyou1' AND pagetype='overflow' "
+                                         "ORDER BY pageno");
+    ASSERT_FALSE(pages.isEmpty());
+    {
+        QFile f(d.dataDb);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(qint64(pages[0].toInt() - 1) * 1024);
+        f.write(QByteArray("\x7f\xff\xff\xff", 4));  // the next-page link points nowhere
+    }
+    FileRepair fr = repairDatabaseFile(d.dataDb, kAt);
+    ASSERT_TRUE(fr.recovered);
+    ASSERT_EQ(fr.tables.size(), 1);
+    EXPECT_EQ(fr.tables[0].lost, 1);
+    EXPECT_EQ(fr.tables[0].recovered, kVouchers - 1);
+    EXPECT_EQ(fr.tables[0].note, QStringLiteral("SNo=499 Sub_No=1 と SNo=501 Sub_No=1 の間の行"));
+    EXPECT_EQ(column(d.dataDb, "SELECT count(*) FROM denpyou1 WHERE SNo=500"), QStringList({"0"}));
+}
+
 TEST(Repair, DamagedIndexLosesNothing) {
     Folders d;
     d.damage("denpyou1_hizuke", 3);

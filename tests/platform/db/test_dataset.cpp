@@ -325,3 +325,77 @@ TEST_F(DatasetTest, QueryModeCalculatedFieldsAndEvents) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DatasetTest, DisplayFormatsAndLabelsForGrids) {
+    db.exec("INSERT INTO kamoku (code, 科目名, 予算, 比, FlgA) VALUES ('1', '現金', 1234567.5, 12.345, 3)");
+    addLine(1, 1, "2024-04-01");
+    Dataset ds(db);
+    ds.setTableName("kamoku");
+    ds.open();
+    ds.field("予算").setDisplayFormat("###,###,###,##0");
+    ds.field("比").setDisplayFormat("0.0");
+    ds.field("FlgA").setDisplayFormat("000");
+    ds.field("科目名").setDisplayLabel("科目");
+    ds.field("code").setVisible(false);
+    EXPECT_EQ(ds.field("予算").displayText(), "1,234,568");
+    EXPECT_EQ(ds.field("比").displayText(), "12.3");
+    EXPECT_EQ(ds.field("FlgA").displayText(), "003");
+    EXPECT_EQ(ds.field("予算").asString(), "1234567.5");
+    EXPECT_EQ(ds.field("科目名").displayWidth(), 40);
+    // Display settings stay when the dataset is opened again.
+    ds.close();
+    ds.open();
+    EXPECT_EQ(ds.field("科目名").displayLabel(), "科目");
+    EXPECT_FALSE(ds.field("code").visible());
+    EXPECT_EQ(ds.field("予算").displayText(), "1,234,568");
+
+    Dataset j(db);
+    j.setTableName("denpyou1");
+    j.open();
+    j.field("hizuke").setDisplayFormat("yyyy'年'm'月'd'日'");
+    EXPECT_EQ(j.field("hizuke").displayText(), "2024年4月1日");
+}
+
+}  // namespace
+
+namespace {
+
+// More rows than one page, in an order that is not the order they were written in: walking
+// either way, jumping and filtering must give exactly what SQL gives.
+TEST_F(DatasetTest, PagesOverLargeTablesMatchSqlOrder) {
+    {
+        Transaction tr(db);
+        for (int i = 0; i < 3000; ++i)
+            db.exec("INSERT INTO denpyou1 (SNo, Sub_No, hizuke, FlgT) VALUES (?, 1, ?, ?)",
+                    {(i * 7919) % 3000, QDate(2024, 4, 1).addDays(i % 50), i % 3});
+        tr.commit();
+    }
+    auto sqlOrder = [&](const QString& sql) {
+        QList<int> out;
+        for (const QVariantList& r : db.rows(sql)) out << r[0].toInt();
+        return out;
+    };
+    Dataset ds(db);
+    ds.setTableName("denpyou1");
+    ds.setIndexName("hizuke");
+    ds.open();
+    QList<int> fwd, back;
+    for (ds.first(); !ds.eof(); ds.next()) fwd << ds.field("SNo").asInteger();
+    for (ds.last(); !ds.bof(); ds.prior()) back.prepend(ds.field("SNo").asInteger());
+    const QList<int> want = sqlOrder("SELECT SNo FROM denpyou1 ORDER BY hizuke, SNo, Sub_No");
+    EXPECT_EQ(fwd, want);
+    EXPECT_EQ(back, want);
+    ds.setRecNo(1700);
+    EXPECT_EQ(ds.field("SNo").asInteger(), want[1699]);
+    EXPECT_EQ(ds.moveBy(-1000), -1000);
+    EXPECT_EQ(ds.field("SNo").asInteger(), want[699]);
+    ds.setFilter("FlgT=1");
+    ds.setFiltered(true);
+    QList<int> filtered;
+    for (ds.first(); !ds.eof(); ds.next()) filtered << ds.field("SNo").asInteger();
+    EXPECT_EQ(filtered, sqlOrder("SELECT SNo FROM denpyou1 WHERE FlgT=1 ORDER BY hizuke, SNo, Sub_No"));
+}
+
+}  // namespace
