@@ -398,8 +398,10 @@ int Database::authorizer(void* p, int action, const char* a, const char* b, cons
     const QByteArray db = dbName ? QByteArray(dbName) : QByteArray("main");
     if (db == "temp") return SQLITE_OK;
     const QString t = QString::fromUtf8(table);
-    const bool internal = t.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) ||
-                          t.compare(QLatin1String("_meta"), Qt::CaseInsensitive) == 0;
+    // SQLite's own tables: real writes to them come only with a statement that is itself checked
+    // (DDL, an insert into an AUTOINC table); declaring a pragma table reports one as well.
+    if (t.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)) return SQLITE_OK;
+    const bool internal = t.compare(QLatin1String("_meta"), Qt::CaseInsensitive) == 0;
     if (self->readOnly_) {
         self->refused_ = t;
         return SQLITE_DENY;
@@ -1116,6 +1118,10 @@ void Database::vacuum() {
     requireOpen();
     if (readOnly_) throw DbError(QStringLiteral("読み取り専用のため最適化できません。"), DbError::Kind::ReadOnly);
     exec(QStringLiteral("VACUUM"));
+    // VACUUM may renumber the row ids of tables without an integer key: every dataset reads its
+    // rows again.
+    ++rollbacks_;
+    ++anyChange_;
 }
 
 // ---- value conversion ---------------------------------------------------------------------------

@@ -78,6 +78,7 @@ struct Dataset::Impl {
     bool locked = false;
     QStringList order;     // fields of the current order
     QList<int> orderIdx;
+    QString keySql;        // reads the order fields of one row
     SqlCondition cond;     // filter
     QString cols;          // quoted column list
     std::vector<qint64> ids;
@@ -477,6 +478,7 @@ void Dataset::buildFields() {
 
     x.order.clear();
     x.orderIdx.clear();
+    x.keySql.clear();
     if (!x.queryMode) {
         QStringList order;
         if (!indexFieldNames_.isEmpty()) {
@@ -542,10 +544,15 @@ void Dataset::open() {
         QString sql = sql_;
         Params params = params_;
         if (!x.cond.sql.isEmpty()) {
-            if (!params_.named().isEmpty())
-                throw DbError(QStringLiteral("名前付きパラメータの問い合わせにはフィルタを使えません。"), DbError::Kind::BadFilter);
+            if (!params_.named().isEmpty()) {
+                // The query names its parameters: name the filter's values too.
+                x.cond = translateFilter(filter_, x.defs, QStringLiteral("pel_filter_"));
+                for (int i = 0; i < x.cond.params.size(); ++i)
+                    params.set(QStringLiteral("pel_filter_%1").arg(i), x.cond.params[i]);
+            } else {
+                for (const QVariant& v : x.cond.params) params.add(v);
+            }
             sql = "SELECT * FROM (" + sql_ + ") WHERE " + x.cond.sql;
-            for (const QVariant& v : x.cond.params) params.add(v);
         }
         probe.close();
         Query q = db_->query(sql, params);
@@ -699,13 +706,14 @@ QVariantList Dataset::rowKey(qint64 id) {
     Impl& x = *d;
     QVariantList out;
     if (x.orderIdx.isEmpty()) return out;
-    QStringList cols;
-    for (const QString& f : x.order) cols << Database::quoteIdent(f);
-    Query q = db_->query("SELECT " + cols.join(QLatin1Char(',')) + " FROM " + Database::quoteIdent(x.table) +
-                             " WHERE rowid=?",
-                         Params{id});
+    if (x.keySql.isEmpty()) {
+        QStringList cols;
+        for (const QString& f : x.order) cols << Database::quoteIdent(f);
+        x.keySql = "SELECT " + cols.join(QLatin1Char(',')) + " FROM " + Database::quoteIdent(x.table) + " WHERE rowid=?";
+    }
+    Query q = db_->query(x.keySql, Params{id});
     if (q.next())
-        for (int i = 0; i < cols.size(); ++i) out << q.value(i);
+        for (int i = 0; i < x.order.size(); ++i) out << q.value(i);
     return out;
 }
 

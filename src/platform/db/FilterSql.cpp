@@ -107,7 +107,8 @@ struct Node {
 
 class Parser {
 public:
-    Parser(const QString& text, const QList<FieldDef>& fields) : text_(text), fields_(fields), toks_(tokenize(text)) {}
+    Parser(const QString& text, const QList<FieldDef>& fields, const QString& prefix)
+        : text_(text), fields_(fields), prefix_(prefix), toks_(tokenize(text)) {}
 
     SqlCondition run() {
         SqlCondition out;
@@ -122,6 +123,7 @@ public:
 private:
     const QString& text_;
     const QList<FieldDef>& fields_;
+    QString prefix_;
     QList<Token> toks_;
     int at_ = 0;
     QVariantList params_;
@@ -152,7 +154,7 @@ private:
         n.kind = kind;
         n.param = int(params_.size());
         params_ << v;
-        n.sql = QStringLiteral("?");
+        n.sql = prefix_.isEmpty() ? QStringLiteral("?") : ":" + prefix_ + QString::number(n.param);
         return n;
     }
 
@@ -368,8 +370,8 @@ private:
 
 }  // namespace
 
-SqlCondition translateFilter(const QString& filter, const QList<FieldDef>& fields) {
-    return Parser(filter, fields).run();
+SqlCondition translateFilter(const QString& filter, const QList<FieldDef>& fields, const QString& namedPrefix) {
+    return Parser(filter, fields, namedPrefix).run();
 }
 
 }  // namespace pel::db

@@ -16,6 +16,8 @@ struct SqlCondition {
 };
 
 // Raises DbError(Kind::BadFilter) for text it cannot read or a field the list does not hold.
-SqlCondition translateFilter(const QString& filter, const QList<FieldDef>& fields);
+// With a namedPrefix the placeholders are named (":<prefix>0", ":<prefix>1" ...) instead of "?", for
+// statements that already use named parameters.
+SqlCondition translateFilter(const QString& filter, const QList<FieldDef>& fields, const QString& namedPrefix = {});
 
 }  // namespace pel::db

@@ -195,6 +195,24 @@ void Worksheet::writeNumber(int row, int col, double value, const CellFormat& fm
          columnName(col) + QString::number(row + 1));
 }
 
+void Worksheet::writeDate(int row, int col, const QDate& date, const CellFormat& fmt) {
+    if (!ws_) return;
+    if (!date.isValid() || date.year() < 1900 || date.year() > 9999) {
+        writeText(row, col, date.isValid() ? date.toString(QStringLiteral("yyyy/MM/dd")) : QString(), fmt);
+        return;
+    }
+    if (!inSheet(row, col)) {
+        note(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE, columnName(qMax(col, 0)) + QString::number(row + 1));
+        return;
+    }
+    CellFormat f = fmt;
+    if (f.numberFormat.isEmpty()) f.numberFormat = QStringLiteral("yyyy/mm/dd");
+    lxw_datetime dt{date.year(), date.month(), date.day(), 0, 0, 0};
+    note(worksheet_write_datetime(static_cast<lxw_worksheet*>(ws_), lxw_row_t(row), lxw_col_t(col), &dt,
+                                  static_cast<lxw_format*>(book_->formatFor(f))),
+         columnName(col) + QString::number(row + 1));
+}
+
 void Worksheet::writeBlank(int row, int col, const CellFormat& fmt) {
     if (!ws_ || !inSheet(row, col)) return;
     auto* f = static_cast<lxw_format*>(book_->formatFor(fmt));

@@ -11,6 +11,7 @@
 //   QString err;
 //   if (!book.save("/path/out.xlsx", &err)) ... show err
 #include <QColor>
+#include <QDate>
 #include <QString>
 
 #include <map>
@@ -54,6 +55,9 @@ public:
     // Cells are counted from 0 (row 0, column 0 is A1).
     void writeText(int row, int col, const QString& text, const CellFormat& fmt = {});
     void writeNumber(int row, int col, double value, const CellFormat& fmt = {});
+    // A date as a spreadsheet date; without a number format in fmt it shows as "yyyy/mm/dd".
+    // An invalid date or one before 1900 is written as its text.
+    void writeDate(int row, int col, const QDate& date, const CellFormat& fmt = {});
     // An empty cell that still carries a format (frame, fill).
     void writeBlank(int row, int col, const CellFormat& fmt);
     // Column width in character units as Excel shows them.

@@ -8,6 +8,8 @@
 #include "platform/db/Dataset.h"
 #include "platform/ui/ScriptedPrompt.h"
 
+#include <QRandomGenerator>
+
 #include <gtest/gtest.h>
 
 using namespace pel::core;
@@ -221,6 +223,49 @@ TEST_F(WorkJournal, OnePassGivesTheSameRowsAsTheMemberLoop)
         (*dm)->WdenpyoMakeTotal(members);
         EXPECT_EQ(dmtest::tableText(www(), "denpyou1", all, kOrder), looped)
             << "members " << members.size();
+    }
+}
+
+TEST_F(WorkJournal, OnePassMatchesTheLoopOnARandomYear)
+{
+    (*dm)->setApportionWarnings(false);
+    QRandomGenerator rng(7);
+    aaa().exec("DELETE FROM denpyou1");
+    aaa().exec("DELETE FROM anbunwari");
+    // Ratio rows over departments 1-3: some apportion (not always to 1000), some are zeros.
+    for (int a = 0; a < 8; ++a) {
+        const int r1 = int(rng.bounded(600)), r2 = int(rng.bounded(400));
+        const bool zero = a % 3 == 0;
+        aaa().exec("INSERT INTO anbunwari (code, FlgA, \"合計\", bumon1, bumon2, bumon3) VALUES (?,0,?,?,?,?)",
+                   {QString::number(5000 + a), zero ? 0 : 1000, zero ? 0 : r1, zero ? 0 : r2,
+                    zero ? 0 : 1000 - r1 - r2});
+    }
+    pel::db::Transaction tx(aaa());
+    for (int i = 0; i < 400; ++i) {
+        const auto code = [&] { return QString::number(rng.bounded(4) == 0 ? 1110 : 5000 + int(rng.bounded(10))); };
+        const qint64 yen = qint64(rng.bounded(2'000'001)) - 1'000'000;
+        const int t = rng.bounded(3) == 0 ? 0 : int(rng.bounded(4));  // 0 to 3, 0 twice as often
+        aaa().exec("INSERT INTO denpyou1 (SNo, Sub_No, hizuke, Lcode, Rcode, Lkingaku, Rkingaku, FlgT, FlgW) "
+                   "VALUES (?,?,?,?,?,?,?,?,?)",
+                   {i / 3 + 1, i % 3 + 1, QDate(2024, 4, 1).addDays(i % 300), code(), code(),
+                    double(yen) + (i % 7 == 0 ? 0.5 : 0.0), double(rng.bounded(3) ? yen : 0), t,
+                    rng.bounded(2) ? QVariant(1) : QVariant()});
+    }
+    tx.commit();
+
+    const QStringList all{"SNo", "Sub_No", "hizuke", "Lcode", "Rcode", "Lkingaku", "Rkingaku", "FlgT", "FlgW"};
+    for (const std::vector<int>& members : {std::vector<int>{1, 2, 3}, std::vector<int>{2, 3}}) {
+        www().exec("DELETE FROM denpyou1");
+        std::size_t looseLines = 0;
+        for (int m : members) {
+            makeCurrent(m, 0);
+            looseLines += (*dm)->WdenpyoMake().unapportioned.size();
+        }
+        const auto looped = dmtest::tableText(www(), "denpyou1", all, kOrder);
+        const WorkJournalResult r = (*dm)->WdenpyoMakeTotal(members);
+        EXPECT_EQ(dmtest::tableText(www(), "denpyou1", all, kOrder), looped);
+        EXPECT_EQ(r.rows, looped.size());
+        EXPECT_EQ(r.unapportioned.size() * members.size(), looseLines);
     }
 }
 

@@ -399,3 +399,19 @@ TEST_F(DatasetTest, PagesOverLargeTablesMatchSqlOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DatasetTest, FilterOverAQueryWithNamedParameters) {
+    for (int i = 1; i <= 6; ++i) addLine(i, 1, "2024-04-0" + QString::number(i), i % 2 ? "odd" : "even");
+    Dataset q(db);
+    q.setSql("SELECT SNo, tekiyou1 FROM denpyou1 WHERE SNo >= :PM1 ORDER BY SNo", Params::named({{"PM1", 2}}));
+    q.setFilter("tekiyou1 = 'even' and SNo < 6");
+    q.setFiltered(true);
+    q.open();
+    QList<int> got;
+    for (q.first(); !q.eof(); q.next()) got << q.field("SNo").asInteger();
+    EXPECT_EQ(got, QList<int>({2, 4}));
+}
+
+}  // namespace

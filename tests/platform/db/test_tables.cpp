@@ -224,3 +224,36 @@ TEST_F(TablesTest, ExclusiveTestSeesADatasetOfAnotherProcess) {
 }
 
 }  // namespace
+
+namespace {
+
+// A past year opened read-only (the comparison year) and a statement spanning two folders.
+TEST_F(TablesTest, ReadOnlyFolderAndAttachedDatabase) {
+    db.createTable(peltest::journalDef());
+    db.exec("INSERT INTO denpyou1 (SNo, Sub_No, Lkingaku) VALUES (1, 1, 100), (2, 1, 250)");
+    db.close();
+
+    Database past;
+    past.open(tmp.sub("data"), OpenOptions{true});
+    Dataset ds(past);
+    ds.setTableName("denpyou1");
+    ds.setFilter("Lkingaku > 150");
+    ds.setFiltered(true);
+    ds.open();
+    EXPECT_EQ(ds.recordCount(), 1);
+    EXPECT_EQ(past.tableDef("denpyou1").key, QStringList({"SNo", "Sub_No"}));
+    EXPECT_THROW(ds.edit(), DbError);
+    EXPECT_THROW(past.exec("DELETE FROM denpyou1"), DbError);
+    EXPECT_THROW(past.setReadOnly(false), DbError);
+
+    Database work;
+    work.open(tmp.sub("work"));
+    work.createTable(peltest::journalDef("denpyou1B"));
+    work.attach(tmp.sub("data"), "BBB", true);
+    work.exec("INSERT INTO denpyou1B SELECT * FROM BBB.denpyou1 WHERE Lkingaku > ?", {50});
+    EXPECT_EQ(work.rowCount("denpyou1B"), 2);
+    EXPECT_THROW(work.exec("DELETE FROM BBB.denpyou1"), DbError);  // attached read-only
+    work.detach("BBB");
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QPdfWriter>
 #include <QRegularExpression>
 
 #include "ReportFixtures.h"
@@ -213,4 +214,35 @@ TEST(ReportExport, LongWorkReportsProgressAndCanBeStopped) {
     EXPECT_TRUE(doc.exportPdf(tmp.sub("b.pdf"), &err, {}, &all));
     EXPECT_EQ(all.started, QStringList{"印刷しています"});
     EXPECT_EQ(all.ended, 1);
+}
+
+TEST(ReportExport, PageRangesAndMixedPaperSizes) {
+    reporttest::Ledger l(3, 0);
+    Report a5;
+    ASSERT_TRUE(a5.loadJson(R"({"pages":[{"paper":"A5","orientation":"landscape","bands":[
+      {"kind":"reportTitle","height":10,"objects":[{"name":"t","width":80,"height":8,"text":"伺　い　書"}]}]}]})"));
+    Document doc;
+    ASSERT_TRUE(l.report.prepare(doc));
+    ASSERT_TRUE(a5.prepare(doc, true));
+    ASSERT_EQ(doc.pageCount(), 2);
+    peltest::TempDir tmp;
+    const QString pdf = tmp.sub("mixed.pdf");
+    ASSERT_TRUE(doc.exportPdf(pdf));
+    QProcess info;
+    info.start("pdfinfo", {"-f", "1", "-l", "2", pdf});
+    info.waitForFinished(10000);
+    const QString out = QString::fromUtf8(info.readAllStandardOutput());
+    // A4 portrait is 595 × 842 points, A5 landscape 595 × 420.
+    EXPECT_TRUE(out.contains(QRegularExpression("Page\\s+1 size:\\s+595(\\.\\d+)? x 84[12]"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QRegularExpression("Page\\s+2 size:\\s+595(\\.\\d+)? x 4(19|20)"))) << out.toStdString();
+
+    // Printing a range: the second page alone.
+    const QString part = tmp.sub("part.pdf");
+    {
+        QPdfWriter w(part);
+        ASSERT_TRUE(doc.print(w, 2, 2));
+    }
+    const QStringList pages = reporttest::pdfPages(part);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(reporttest::plain(pages[0]).contains("伺 い 書"));
 }

@@ -41,6 +41,8 @@ TEST(SheetWorkbook, TextStaysTextAndNumbersStayNumbers) {
         ws.writeNumber(1, 0, 1234567, CellFormat::number("#,##0"));
         ws.writeNumber(1, 1, -2500.5, CellFormat::number("#,##0;△#,##0"));
         ws.writeText(1, 2, "学校法人　会計");
+        ws.writeDate(2, 0, QDate(2025, 3, 31));
+        ws.writeDate(2, 1, QDate());
         ws.setColumnWidth(0, 12);
         ws.setColumnWidth(1, 3, 20);
         QString err;
@@ -60,8 +62,11 @@ TEST(SheetWorkbook, TextStaysTextAndNumbersStayNumbers) {
     EXPECT_FALSE(cellXml(xml, "A2").contains("t=\"s\""));
     EXPECT_TRUE(cellXml(xml, "B2").contains("<v>-2500.5</v>"));
     EXPECT_TRUE(xml.contains("width=\"12"));
+    EXPECT_TRUE(cellXml(xml, "A3").contains("<v>45747</v>")) << "2025-03-31 as a date serial";
+    EXPECT_TRUE(cellXml(xml, "B3").isEmpty()) << "an empty date leaves the cell empty";
     const QString styles = unzipPart(path, "xl/styles.xml");
     EXPECT_TRUE(styles.contains("#,##0;△#,##0"));
+    EXPECT_TRUE(styles.contains("yyyy/mm/dd"));
     EXPECT_TRUE(unzipPart(path, "xl/workbook.xml").contains("総勘定元帳"));
 }
 
