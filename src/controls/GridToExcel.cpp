@@ -37,7 +37,8 @@ void GridToExcel(TLibGrid* grid) {
         ui::Prompt::error(cannot, grid);
         return;
     }
-    grid->postEdits();
+    // A row the table refuses stays in edit with its message shown; nothing is exported then.
+    if (!grid->postEdits()) return;
 
     const QList<int> cols = grid->shownColumns();
     QList<GridSheetColumn> columns;

@@ -32,7 +32,13 @@ QString dropDanglingSurrogate(QString s) {
 }  // namespace
 
 TLibEdit::TLibEdit(QWidget* parent) : QLineEdit(parent) {
+    // A disabled field stays readable: dark text on the grey of the window frame.
     normalPalette_ = palette();
+    normalPalette_.setColor(QPalette::Disabled, QPalette::Text,
+                            normalPalette_.color(QPalette::Active, QPalette::WindowText));
+    normalPalette_.setColor(QPalette::Disabled, QPalette::Base,
+                            normalPalette_.color(QPalette::Active, QPalette::Window));
+    setPalette(normalPalette_);
     setOriginalStyle(true);
     connect(this, &QLineEdit::textChanged, this, &TLibEdit::onTextChanged);
 }

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -102,6 +103,14 @@ Preview::Preview(const Document& doc, const QString& key, QWidget* parent) : QDi
     for (const auto& z : kZooms) zoomBox_->addItem(QString::fromUtf16(z.caption), z.zoom);
     connect(zoomBox_, &QComboBox::activated, this, [this](int i) { setZoom(zoomBox_->itemData(i).toInt()); });
     bar->addWidget(zoomBox_);
+    bar->addSpacing(16);
+    findEdit_ = new QLineEdit(this);
+    findEdit_->setObjectName("findEdit");
+    findEdit_->setPlaceholderText(QStringLiteral("検索"));
+    findEdit_->setMaximumWidth(160);
+    connect(findEdit_, &QLineEdit::returnPressed, this, [this] { find(findEdit_->text()); });
+    bar->addWidget(findEdit_);
+    button(QStringLiteral("検索"), [this] { find(findEdit_->text()); })->setObjectName("findButton");
     bar->addStretch();
     button(QStringLiteral("閉じる"), [this] { reject(); })->setObjectName("closeButton");
 
@@ -204,6 +213,21 @@ void Preview::keyPressEvent(QKeyEvent* e) {
         default: break;
     }
     QDialog::keyPressEvent(e);
+}
+
+bool Preview::find(const QString& text) {
+    const QString needle = text.trimmed();
+    if (needle.isEmpty() || doc_.pageCount() == 0) return false;
+    const int n = doc_.pageCount();
+    for (int k = 1; k <= n; ++k) {
+        const int p = (page_ + k) % n;
+        if (doc_.pageText(p).contains(needle, Qt::CaseInsensitive)) {
+            setCurrentPage(p);
+            return true;
+        }
+    }
+    pel::ui::Prompt::info(QStringLiteral("「%1」は見つかりません。").arg(needle), this);
+    return false;
 }
 
 void Preview::printDocument() {

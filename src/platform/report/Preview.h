@@ -16,6 +16,7 @@
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QScrollArea;
 class QSpinBox;
 class QToolButton;
@@ -51,6 +52,9 @@ public:
     // The toolbar commands. The exports ask for the file name through the prompt and report a
     // failure in a message box.
     void printDocument();
+    // Finds the text on the pages after the current one (then from the first page) and shows
+    // that page; tells the user when no page has it.
+    bool find(const QString& text);
     void exportPdf();
     void exportXlsx();
     // Exports to a given file and opens it; false (after telling the user) on failure.
@@ -75,6 +79,7 @@ private:
     QSpinBox* pageSpin_ = nullptr;
     QLabel* pageCount_ = nullptr;
     QComboBox* zoomBox_ = nullptr;
+    QLineEdit* findEdit_ = nullptr;
     QString lastDir_;
 };
 

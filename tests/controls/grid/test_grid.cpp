@@ -227,3 +227,22 @@ TEST(LibGrid, FixedColumnsAndADatasetFreedFirst) {
     EXPECT_EQ(g->model()->rowCount(), 0);
     EXPECT_EQ(g->cellText(0, 1), QString());
 }
+
+// The line under the current row, from the left edge to the current cell's right edge.
+TEST(LibGrid, LineUnderTheCurrentRow) {
+    GridFixture f(5);
+    f.show();
+    TLibGrid* g = f.grid;
+    g->SelectedLine = QPen(QColor(255, 0, 0));
+    g->setCurrentIndex(g->model()->index(2, 1));
+    const QRect cell = g->visualRect(g->currentIndex());
+    auto redAt = [&](int x) {
+        const QImage img = g->viewport()->grab().toImage();
+        return img.pixelColor(x, cell.bottom()) == QColor(255, 0, 0);
+    };
+    EXPECT_FALSE(redAt(cell.left() + 3));
+    g->setSelectLine(true);
+    EXPECT_TRUE(redAt(2));                 // from the grid's left edge
+    EXPECT_TRUE(redAt(cell.left() + 3));
+    EXPECT_FALSE(redAt(cell.right() + 5));  // not past the current cell
+}

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -93,6 +94,27 @@ TEST(ReportPreview, NavigatesZoomsAndExportsThenOpensTheFile) {
     }
     Preview::setSettingsStore({});
     Preview::setOpener({});
+}
+
+TEST(ReportPreview, FindsTextOnTheFollowingPages) {
+    reporttest::Ledger l;
+    Document doc;
+    ASSERT_TRUE(l.report.prepare(doc));
+    Preview pv(doc, "ledger-find");
+    auto* edit = pv.findChild<QLineEdit*>("findEdit");
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, "22220");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(pv.currentPage(), 2);
+    // From the last page the search goes round to the first.
+    EXPECT_TRUE(pv.find("11110"));
+    EXPECT_EQ(pv.currentPage(), 0);
+    EXPECT_TRUE(pv.find("11110"));
+    EXPECT_EQ(pv.currentPage(), 1);
+    pel::ui::ScopedScript script;
+    EXPECT_FALSE(pv.find("存在しない科目"));
+    EXPECT_EQ(script->lastText(), "「存在しない科目」は見つかりません。");
+    EXPECT_EQ(pv.currentPage(), 1);
 }
 
 TEST(ReportPreview, EmptyDocumentShowsAMessage) {
