@@ -1,6 +1,6 @@
 // Journal-sized walk: 300,000 denpyou1 rows inserted in one transaction, then read back in key
 // order once through a Dataset and once through the bare SQLite C API. Prints both times and
-// "ratio: X" (layer / bare, CPU time); the layer should stay within 1.5x.
+// "ratio: X" (layer / bare, CPU time, median of paired runs); the layer should stay within 1.5x.
 #include "platform/db/Dataset.h"
 
 #include <QCoreApplication>
@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 using namespace pel::db;
 
@@ -113,27 +114,33 @@ int main(int argc, char** argv) {
         }
         sqlite3_finalize(st);
     };
-    // Alternate the two and keep the best of three each, so that neither profits from a warmer
-    // cache or suffers from a busy machine more than the other.
+    // Alternate the two, pairing each layer walk with the bare walk right after it: the machine
+    // may be busy, and a pair sees about the same load. The ratio printed is the median of the
+    // pairs' ratios; the times are the best of each.
     Sums layer, bare;
     double layerMs = 1e300, bareMs = 1e300;
     {
         Sums warm;
         bareWalk(warm);
     }
-    for (int round = 0; round < 5; ++round) {
+    std::vector<double> ratios;
+    for (int round = 0; round < 7; ++round) {
         layer = Sums();
         double c = cpuMs();
         layerWalk(layer);
-        layerMs = std::min(layerMs, cpuMs() - c);
+        const double l = cpuMs() - c;
         bare = Sums();
         c = cpuMs();
         bareWalk(bare);
-        bareMs = std::min(bareMs, cpuMs() - c);
+        const double b = cpuMs() - c;
+        layerMs = std::min(layerMs, l);
+        bareMs = std::min(bareMs, b);
+        ratios.push_back(l / b);
     }
+    std::sort(ratios.begin(), ratios.end());
 
-    std::printf("rows: %lld\ninsert (one transaction): %.1f ms\nread through Dataset (CPU, best of 5): %.1f ms\n"
-                "read through bare C API (CPU, best of 5): %.1f ms\n",
+    std::printf("rows: %lld\ninsert (one transaction): %.1f ms\nread through Dataset (CPU, best of 7): %.1f ms\n"
+                "read through bare C API (CPU, best of 7): %.1f ms\n",
                 layer.rows, insertMs, layerMs, bareMs);
     if (layer.rows != bare.rows || layer.ints != bare.ints || layer.textBytes != bare.textBytes ||
         qAbs(layer.money - bare.money) > 0.01) {
@@ -141,6 +148,6 @@ int main(int argc, char** argv) {
                     layer.textBytes, bare.rows, bare.ints, bare.textBytes);
         return 1;
     }
-    std::printf("ratio: %.2f\n", layerMs / bareMs);
+    std::printf("ratio: %.2f\n", ratios[ratios.size() / 2]);
     return 0;
 }

@@ -248,7 +248,7 @@ QString orderedSelect(const WorkJournalSource& src, const QString& where)
 // Tells the layer that the work table changed, so that datasets over it read it again.
 void markWritten(const WorkJournalSource& src)
 {
-    src.work->exec(QStringLiteral("DELETE FROM %1 WHERE 0").arg(Database::quoteIdent(src.workTable)));
+    src.work->tableChanged(src.workTable);
 }
 
 // Reports how far the build got, at most every 100 ms.

@@ -33,9 +33,11 @@ void applyLockGuard(db::Database& aaa, bool locked) {
         aaa.setWriteGuard({});
         return;
     }
-    aaa.setWriteGuard([](const QString& table) {
-        return table.compare(QLatin1String("LockF"), Qt::CaseInsensitive) == 0;
-    });
+    aaa.setWriteGuard(
+        [](const QString& table) {
+            return table.compare(QLatin1String("LockF"), Qt::CaseInsensitive) == 0;
+        },
+        QStringLiteral("このデータはロックされていますので、変更できません。（%1）"));
 }
 
 }  // namespace pel::core

@@ -143,8 +143,10 @@ QWidget* Tmain::buildTab(int tab) {
         DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
         DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
         DBGrid1->verticalHeader()->setVisible(false);
-        DBGrid1->horizontalHeader()->setStretchLastSection(true);
+        DBGrid1->setColumnWidth(0, 64);
         DBGrid1->setColumnWidth(1, 220);
+        DBGrid1->setColumnWidth(2, 64);
+        DBGrid1->setMinimumWidth(380);
         DBGrid1->installEventFilter(this);
         connect(DBGrid1, &QTableView::clicked, this, [this] { DBGrid1Click(); });
         left->addWidget(DBGrid1, 1);

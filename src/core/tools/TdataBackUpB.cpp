@@ -141,6 +141,7 @@ void TdataBackUpB::showEvent(QShowEvent* e) {
 
 void TdataBackUpB::FormActivate() {
     activated_ = true;
+    Button4->setEnabled(!helpUrl().isEmpty());
     LabelSource->setText(dataPathName_);
     source_ = backupSource(dataPathName_, programDir_);
     BackupSettings s = store_.load();

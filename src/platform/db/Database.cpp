@@ -142,6 +142,19 @@ QString storedAsText(const FieldDef& f, const QVariant& stored) {
 
 // ---- Params -------------------------------------------------------------------------------------
 
+Params::Params(std::initializer_list<QVariant> positional) : positional_(positional) {
+    if (positional_.size() == 1) {
+        const QVariant only = positional_.first();
+        if (only.typeId() == QMetaType::QVariantList) {
+            positional_ = only.toList();
+        } else if (only.typeId() == QMetaType::QVariantMap) {
+            positional_.clear();
+            const QVariantMap m = only.toMap();
+            for (auto it = m.begin(); it != m.end(); ++it) set(it.key(), it.value());
+        }
+    }
+}
+
 Params::Params(const QVariantMap& named) {
     for (auto it = named.begin(); it != named.end(); ++it) set(it.key(), it.value());
 }

@@ -43,7 +43,9 @@ class Database;
 class Params {
 public:
     Params() = default;
-    Params(std::initializer_list<QVariant> positional) : positional_(positional) {}
+    // Params{list} and Params{map} with one QVariantList / QVariantMap inside are taken as that
+    // list or map, not as one value holding it.
+    Params(std::initializer_list<QVariant> positional);
     Params(const QVariantList& positional) : positional_(positional) {}
     Params(const QVariantMap& named);
     static Params named(std::initializer_list<std::pair<QString, QVariant>> values);

@@ -200,3 +200,40 @@ TEST(LoginPrompt, TheDialogIsPrefilledAndItsCloseCountsAsOk) {
     got = TPW::ask(kDefaultPassword);
     EXPECT_EQ(got, QStringLiteral("0012"));
 }
+
+TEST(MainMenu, ViewOnlyMayStillSwitchFoldersButStoresNothing) {
+    Menu m(QStringLiteral("00000"));
+    ASSERT_EQ(m.dm->state().MirudakeFlg, 1);
+    const QString other = m.prog.dir + "/2025";
+    makeDataFolder(other, {.stamp = QString(), .kisyu = QDate(2025, 4, 1)});
+    pel::ui::ScopedScript script;
+    onModal<TDataPath>([](TDataPath* dlg) {
+        dlg->EditPath->setText("2025");
+        dlg->BtnExec->click();
+    });
+    m.w->runCommand("BtnDataPath");
+    EXPECT_EQ(m.w->windowTitle(), QStringLiteral("データパス名【2025/】"));
+    EXPECT_EQ(m.prog.scalar("SELECT PathName1 FROM headM").toString(), QStringLiteral("2024/"));
+    EXPECT_EQ(dataScalar(other, "SELECT PassWord FROM head").toString(), QString());
+    EXPECT_THROW(m.dm->AAA().exec("INSERT INTO denpyou1 (SNo, Sub_No) VALUES (1, 1)"), pel::db::DbError);
+    m.w->close();
+    EXPECT_EQ(m.prog.scalar("SELECT COALESCE(PM12, -1) FROM headM").toInt(), -1);
+}
+
+TEST(MainMenu, LockedFolderRefusalNamesTheLock) {
+    Menu m;
+    pel::db::Database other;
+    other.open(m.data);
+    other.exec("INSERT INTO LockF (Fkey, Fdate) VALUES (1844, '2025-05-31')");
+    pel::ui::ScopedScript script;
+    onModal<TDataPath>([](TDataPath* dlg) { dlg->BtnExec->click(); });
+    m.w->runCommand("BtnDataPath");  // reopens the same folder, which reads the lock again
+    EXPECT_EQ(m.dm->state().LockFlg, 1);
+    try {
+        m.dm->AAA().exec("DELETE FROM denpyou1");
+        ADD_FAILURE() << "write allowed";
+    } catch (const pel::db::DbError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("このデータはロックされていますので、変更できません。")))
+            << e.message().toStdString();
+    }
+}

@@ -41,6 +41,10 @@ TEST_F(DbTest, ExecBindsNamedAndPositionalParametersAndRunsScripts) {
     EXPECT_EQ(db.scalar("SELECT tekiyou1 FROM Denpyou1 WHERE SNo=1").toString(), "x'); DROP TABLE denpyou1; --");
     EXPECT_EQ(db.scalar("SELECT hizuke FROM denpyou1 WHERE SNo=2").toString(), "2024-04-01");
     EXPECT_EQ(db.scalar("SELECT FlgX + FlgY FROM denpyou1 WHERE SNo=2").toInt(), 14);
+    const QVariantList list{2, 1};
+    EXPECT_EQ(db.scalar("SELECT FlgX FROM denpyou1 WHERE SNo=? AND Sub_No=?", Params{list}).toInt(), 7);
+    const QVariantMap map{{"PM1", 2}};
+    EXPECT_EQ(db.scalar("SELECT FlgY FROM denpyou1 WHERE SNo=:PM1", Params{map}).toInt(), 7);
     try {
         db.exec("INSERT INTO denpyou1 (SNo, Sub_No) VALUES (1, 2)");
         FAIL();
