@@ -158,8 +158,9 @@ Theigou::Theigou(db::Database& aaa, db::Database& www, SharedState& st, QWidget*
                                 QAbstractItemView::EditKeyPressed);
     FixDBGrid1->verticalHeader()->setDefaultSectionSize(22);
     FixDBGrid1->setColumnWidth(HeigouModel::ColCode, 50);
-    FixDBGrid1->setColumnWidth(HeigouModel::ColName, 240);
-    for (int c = HeigouModel::ColF1; c < HeigouModel::ColumnCount; ++c) FixDBGrid1->setColumnWidth(c, 80);
+    FixDBGrid1->setColumnWidth(HeigouModel::ColName, 220);
+    for (int c = HeigouModel::ColF1; c < HeigouModel::ColumnCount; ++c) FixDBGrid1->setColumnWidth(c, 78);
+    FixDBGrid1->setMinimumWidth(50 + 220 + 4 * 78 + 50);
 
     auto* nameLabel = new QLabel(QStringLiteral("合計の名称"), this);
     Edit1 = new controls::TLibEdit(this);
@@ -197,9 +198,12 @@ Theigou::Theigou(db::Database& aaa, db::Database& www, SharedState& st, QWidget*
     buttons->addWidget(BtnJikkou);
     buttons->addWidget(BtnCancel);
     side->addLayout(buttons);
-    body->addLayout(side);
+    auto* sidePanel = new QWidget(this);
+    sidePanel->setLayout(side);
+    sidePanel->setFixedWidth(400);
+    body->addWidget(sidePanel);
     top->addLayout(body, 1);
-    resize(980, 520);
+    resize(1060, 520);
 }
 
 void Theigou::showEvent(QShowEvent* e) {

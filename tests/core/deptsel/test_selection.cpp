@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QKeyEvent>
+#include <QPixmap>
 #include <QPushButton>
 
 using namespace pel::core;
@@ -215,4 +216,17 @@ TEST_F(HeigouTest, EnterMovesToTheNextRow) {
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(dlg->FixDBGrid1, &enter);
     EXPECT_EQ(dlg->FixDBGrid1->currentIndex().row(), rowOf(22));
+}
+
+// The dialog as the user sees it; written to PEL_SCREENSHOT_DIR when it is set.
+TEST_F(HeigouTest, Screenshot) {
+    const QPixmap shot = dlg->grab();
+    ASSERT_FALSE(shot.isNull());
+    const QString dir = qEnvironmentVariable("PEL_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        EXPECT_TRUE(shot.save(dir + QStringLiteral("/Theigou.png")));
+    }
+    EXPECT_TRUE(dlg->FixDBGrid1->isVisible());
+    EXPECT_TRUE(dlg->Edit1->isVisible());
+    EXPECT_TRUE(dlg->BtnJikkou->isVisible());
 }

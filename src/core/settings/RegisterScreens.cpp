@@ -1,0 +1,21 @@
+#include "core/settings/RegisterScreens.h"
+
+#include "core/deptsel/BumonChk.h"
+#include "core/dm/DM.h"
+#include "core/settings/U_head.h"
+#include "core/startup/ScreenRegistry.h"
+
+#include <QApplication>
+
+namespace pel::core {
+
+void registerDeptselScreens() {
+    setBumonChk([](int code, bool Bchk) { return BumonChk(DM(), code, Bchk, QApplication::activeWindow()); });
+    ScreenRegistry::add(QStringLiteral("Thead"), [](const ScreenContext& c) {
+        Thead screen(DM(), c.parent);
+        screen.exec();
+        return 1;
+    });
+}
+
+}  // namespace pel::core
