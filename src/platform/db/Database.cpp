@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QUrl>
 
 #include <sqlite3.h>
@@ -332,7 +333,11 @@ void Database::open(const QString& folder, const OpenOptions& options) {
 }
 
 void Database::close() {
-    for (Dataset* ds : QSet<Dataset*>(datasets_)) ds->close();
+    // A handler of a closing dataset may close or delete another: hold them by guarded pointers.
+    QList<QPointer<Dataset>> open;
+    for (Dataset* ds : std::as_const(datasets_)) open << QPointer<Dataset>(ds);
+    for (const QPointer<Dataset>& ds : open)
+        if (ds) ds->close();
     datasets_.clear();
     if (lockFd_ >= 0) {
         ::close(lockFd_);  // gives up every lock of this description

@@ -111,6 +111,7 @@ struct Dataset::Impl {
         arena.clear();
     }
     const Cell* cellAt(int p, int col) const {
+        if (p < 0 || p >= int(ids.size())) return nullptr;
         if (queryMode) return &qcells[size_t(p) * size_t(ncols()) + size_t(col)];
         if (p < pageStart || p >= pageStart + pageCount) return nullptr;
         return &cells[size_t(p - pageStart) * size_t(ncols()) + size_t(col)];

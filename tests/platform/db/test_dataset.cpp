@@ -412,6 +412,29 @@ TEST_F(DatasetTest, FilterOverAQueryWithNamedParameters) {
     QList<int> got;
     for (q.first(); !q.eof(); q.next()) got << q.field("SNo").asInteger();
     EXPECT_EQ(got, QList<int>({2, 4}));
+
+    // An empty result reads as empty fields, never as a crash.
+    Dataset none(db);
+    none.setSql("SELECT SNo, tekiyou1, hizuke FROM denpyou1 WHERE SNo < 0");
+    none.open();
+    EXPECT_TRUE(none.isEmpty());
+    EXPECT_TRUE(none.eof());
+    EXPECT_EQ(none.field("SNo").asInteger(), 0);
+    EXPECT_EQ(none.field("tekiyou1").asString(), "");
+    EXPECT_FALSE(none.field("hizuke").asDate().isValid());
+    EXPECT_TRUE(none.field("SNo").isNull());
+    Dataset empty(db);
+    empty.setTableName("kamoku");
+    empty.open();
+    EXPECT_EQ(empty.recNo(), 0);
+    EXPECT_EQ(empty.field("FlgA").asInteger(), 0);
+    EXPECT_EQ(empty.field("予算").asCurrency(), Currency());
+    EXPECT_FALSE(empty.findKey({"1"}));
+    empty.findNearest({"1"});
+    EXPECT_THROW(empty.deleteRecord(), DbError);
+    empty.edit();  // an empty table edits by appending
+    EXPECT_EQ(empty.state(), Dataset::State::Insert);
+    empty.cancel();
 }
 
 }  // namespace

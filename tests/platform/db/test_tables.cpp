@@ -257,3 +257,24 @@ TEST_F(TablesTest, ReadOnlyFolderAndAttachedDatabase) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rebinding a database to another folder closes what was open on the old one.
+TEST_F(TablesTest, ClosingTheDatabaseClosesItsDatasets) {
+    db.createTable(peltest::kamokuDef());
+    auto a = std::make_unique<Dataset>(db);
+    Dataset b(db);
+    for (Dataset* ds : {a.get(), &b}) {
+        ds->setTableName("kamoku");
+        ds->open();
+    }
+    QObject::connect(&b, &Dataset::afterClose, [&] { a.reset(); });
+    db.open(tmp.sub("other"));
+    EXPECT_FALSE(b.isActive());
+    EXPECT_EQ(a, nullptr);
+    EXPECT_THROW(b.first(), DbError);
+    EXPECT_TRUE(db.tryExclusive("kamoku").acquired());
+}
+
+}  // namespace

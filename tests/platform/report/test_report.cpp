@@ -230,12 +230,13 @@ TEST(ReportEngine, PaperSizesAndOrientation) {
     };
     const Case cases[] = {
         {"A4", "portrait", {210, 297}}, {"A3", "landscape", {420, 297}}, {"A5", "landscape", {210, 148}},
-        {"B5", "landscape", {257, 182}},
+        {"B5", "landscape", {257, 182}}, {"custom", "portrait", {182, 257}},
     };
     for (const Case& c : cases) {
         Report r;
         const QString json = QStringLiteral(
-                                 "{\"pages\":[{\"paper\":\"%1\",\"orientation\":\"%2\",\"bands\":[{\"kind\":\"reportTitle\","
+                                 "{\"pages\":[{\"paper\":\"%1\",\"orientation\":\"%2\",\"width\":182,\"height\":257,"
+                                 "\"bands\":[{\"kind\":\"reportTitle\","
                                  "\"height\":10,\"objects\":[{\"name\":\"m\",\"width\":50,\"height\":5,\"text\":\"x\"}]}]}]}")
                                  .arg(c.paper, c.orientation);
         ASSERT_TRUE(r.loadJson(json.toUtf8()));
