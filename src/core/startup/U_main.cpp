@@ -1,5 +1,6 @@
 #include "core/startup/U_main.h"
 
+#include "controls/TLibXGrid.h"
 #include "core/dm/DM.h"
 #include "core/schema/DBIsamVup.h"
 #include "core/schema/MakeTable.h"
@@ -14,6 +15,7 @@
 #include "core/startup/U_Lock.h"
 #include "core/startup/U_PathRec.h"
 #include "platform/db/Database.h"
+#include "platform/db/Dataset.h"
 #include "platform/ui/Prompt.h"
 
 #include <QApplication>
@@ -22,7 +24,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -64,7 +65,12 @@ Tmain::Tmain(TDM& dm, QWidget* parent) : QMainWindow(parent), dm_(dm) {
     setWindowTitle(QStringLiteral("ミルテ"));
 }
 
-Tmain::~Tmain() = default;
+Tmain::~Tmain() {
+    if (BumonTB) {
+        DBGrid1->setDataset(nullptr);
+        BumonTB->close();
+    }
+}
 
 QPushButton* Tmain::commandButton(const QString& id) const { return buttons_.value(id); }
 
@@ -183,6 +189,7 @@ bool Tmain::OpenDataFolder() {
         // The data module binds the resolved folder; the menu keeps the path as stored (it is
         // shown in the captions and written back to the settings).
         const QString stored = st.DataPathName;
+        if (BumonTB) BumonTB->close();
         dm_.DataPath();
         st.DataPathName = stored;
     } catch (const db::DbError& e) {
@@ -324,47 +331,52 @@ bool Tmain::CheckExclusive() {
 // Department list
 
 void Tmain::reloadBumonList() {
-    const int keep = cursorBumonCode();
-    bumonModel_->removeRows(0, bumonModel_->rowCount());
     try {
-        const auto rows = dm_.AAA().rows(
-            QStringLiteral("SELECT code, Bumonmei, F1, F4, F12, F11 FROM BUMON ORDER BY code"));
-        for (const auto& r : rows) {
-            QList<QStandardItem*> items;
-            for (const auto& v : r) items.append(new QStandardItem(v.isNull() ? QString() : v.toString()));
-            bumonModel_->appendRow(items);
+        if (!BumonTB) {
+            BumonTB = std::make_unique<db::Dataset>();
+            DBGrid1->setDataset(BumonTB.get());
         }
+        if (BumonTB->isActive()) {
+            BumonTB->refresh();
+            return;
+        }
+        BumonTB->setDatabase(&dm_.AAA());
+        BumonTB->setTableName(QStringLiteral("BUMON"));
+        BumonTB->setFiltered(false);
+        BumonTB->open();
     } catch (const db::DbError&) {
+        // No department table: the list stays empty.
     }
-    if (!locateBumon(keep) && bumonModel_->rowCount() > 0)
-        DBGrid1->setCurrentIndex(bumonModel_->index(0, 0));
+}
+
+int Tmain::bumonRowCount() const {
+    return BumonTB && BumonTB->isActive() ? BumonTB->recordCount() : 0;
 }
 
 int Tmain::cursorBumonCode() const {
-    const QModelIndex i = DBGrid1->currentIndex();
-    if (!i.isValid()) return -1;
-    return bumonModel_->item(i.row(), 0)->text().toInt();
+    if (!BumonTB || !BumonTB->isActive() || BumonTB->isEmpty()) return -1;
+    return BumonTB->field(QStringLiteral("code")).asInteger();
+}
+
+int Tmain::cursorBumonF1() const {
+    if (!BumonTB || !BumonTB->isActive() || BumonTB->isEmpty()) return 0;
+    return BumonTB->field(QStringLiteral("F1")).asInteger();
 }
 
 bool Tmain::locateBumon(int code) {
-    for (int r = 0; r < bumonModel_->rowCount(); ++r) {
-        if (bumonModel_->item(r, 0)->text().toInt() == code) {
-            DBGrid1->setCurrentIndex(bumonModel_->index(r, 0));
-            DBGrid1->selectRow(r);
-            return true;
-        }
-    }
-    return false;
+    if (!BumonTB || !BumonTB->isActive()) return false;
+    return BumonTB->locate(QStringLiteral("code"), {code});
 }
 
 void Tmain::DBGrid1Click() {
-    const QModelIndex i = DBGrid1->currentIndex();
-    if (!i.isValid() || bumonModel_->item(i.row(), 2)->text().toInt() != 1) return;
+    if (cursorBumonF1() != 1) return;
     try {
-        dm_.AAA().exec(QStringLiteral("UPDATE BUMON SET F11 = 1 WHERE code = ?"), {cursorBumonCode()});
-        bumonModel_->item(i.row(), 5)->setText(QStringLiteral("1"));
+        BumonTB->edit();
+        BumonTB->field(QStringLiteral("F11")).setAsInteger(1);
+        BumonTB->post();
     } catch (const db::DbError&) {
         // A locked or view-only folder keeps its marks.
+        if (BumonTB->state() != db::Dataset::State::Browse) BumonTB->cancel();
     }
 }
 
@@ -451,7 +463,7 @@ void Tmain::PageControl1Change() {
         static const MenuCommand any{QString(), tab, QString(), DeptMode::Any, false, false, false};
         if (dataOpen_ && !selectDepartment(any, cursorBumonCode())) {
             PageControl1->blockSignals(true);
-            if (bumonModel_->rowCount() == 1) {
+            if (bumonRowCount() == 1) {
                 PageControl1->setCurrentIndex(0);
             } else {
                 PageControl1->setCurrentIndex(1);
@@ -478,8 +490,7 @@ void Tmain::runCommand(const QString& id) {
     const int rowCode = cursorBumonCode();
     if (c->exclusive && !CheckExclusive()) return;
     if (id == QLatin1String("BtnUtiwake")) {
-        const QModelIndex i = DBGrid1->currentIndex();
-        if (i.isValid() && bumonModel_->item(i.row(), 2)->text().toInt() == 1) {
+        if (cursorBumonF1() == 1) {
             ui::Prompt::show(QStringLiteral("ここは集計部門ではありませんので内訳表は選択できません。"), this);
             return;
         }
@@ -539,11 +550,9 @@ void Tmain::runAfter(const QString& id, int /*rowCode*/) {
                        {QStringLiteral("naitoriVisible"), true}},
                       QStringLiteral("Tshisanhyou1"), false);
     } else if (id == QLatin1String("BtnTukibetu")) {
-        if (open("kikanD") == 1) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            QApplication::restoreOverrideCursor();
-            open("Ttukibetu");
-        }
+        // The monthly summary fills its tables while it is created: it shows the wait cursor
+        // until it is ready.
+        if (open("kikanD") == 1) open("Ttukibetu", {{QStringLiteral("waitCursorOnCreate"), true}});
     } else if (id == QLatin1String("BtnKessan")) {
         if (open("kikan") == 1) open("Tkessansyo1");
     } else if (id == QLatin1String("BtnUtiwake")) {
@@ -587,9 +596,9 @@ void Tmain::commandBumon() {
         ScreenRegistry::open(QStringLiteral("Tkamoku"), this);
     }
     reloadBumonList();
-    if (bumonModel_->rowCount() > 0) {
-        const int code = bumonModel_->item(0, 0)->text().toInt();
-        DBGrid1->setCurrentIndex(bumonModel_->index(0, 0));
+    if (bumonRowCount() > 0) {
+        BumonTB->first();
+        const int code = cursorBumonCode();
         st.CurBumonNo = code;
         st.CurBumonCode = QString::number(code);
     }
@@ -630,7 +639,7 @@ void Tmain::commandDataPath() {
     }
     if (!OpenDataFolder()) return;
     refreshWorkHeadDates(false);
-    if (bumonModel_->rowCount() <= 1)
+    if (bumonRowCount() <= 1)
         ui::Prompt::show(QStringLiteral("初期設定メニューの部門登録を行ってください。"), this);
 }
 
