@@ -3,6 +3,7 @@
 #include "StartupFixture.h"
 
 #include "core/dm/DM.h"
+#include "core/startup/MenuCommands.h"
 #include "core/startup/ScreenRegistry.h"
 #include "core/startup/U_DataPath.h"
 #include "core/startup/U_Lock.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/ScriptedPrompt.h"
 
 #include <QDateEdit>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -266,4 +268,70 @@ TEST(MainMenu, TabChangeSelectsTheDepartmentWithoutTheMemberDialog) {
     EXPECT_EQ(yosan.opened, 1);
     EXPECT_EQ(m.dm->heigouShow, 0);
     setBumonChk({});
+}
+
+TEST(MainMenu, EachCommandOpensItsScreen) {
+    Menu m;
+    ASSERT_TRUE(m.w->locateBumon(1));  // an input department, so that every selection succeeds
+    struct Case {
+        const char* id;
+        const char* screen;
+        QList<Answer> answers;  // questions the command asks first
+    } cases[] = {
+        {"BtnKaikeiKisyu", "Thead", {}},         {"BtnKurikoshi", "Tkurikoshi", {}},
+        {"BtnYosan", "Tyosan", {}},              {"BtnKamoku", "Tkamoku", {}},
+        {"BtnAnbun", "Tanbunsette", {}},         {"BtnKatudo", "Tkamoku_Pelm", {}},
+        {"BtnZenjitu", "Tzenjitu", {}},          {"BtnInput3", "TInput3", {}},
+        {"BtnInput4", "Tinput4", {}},            {"BtnMotocyou2", "kikan1B", {}},
+        {"BtnShisan", "kikan1B", {}},            {"BtnTukibetu", "kikanD", {}},
+        {"BtnKessan", "kikan", {}},              {"BtnSyohizei", "Tsyohizei", {}},
+        {"BtnBackup", "TdataBackUpB", {}},       {"BtnShinnendo", "TShinnendo", {}},
+        {"BtnReIndex", "TReIndex", {Answer::Yes}}, {"BtnBumonInOut", "TBumonInOut", {}},
+        {"BtnConvert", "TConvert", {}},          {"BtnKingakuCH", "TkingakuCH", {}},
+    };
+    for (const auto& c : cases) {
+        FakeScreen screen(c.screen, 0);
+        pel::ui::ScopedScript script;
+        for (Answer a : c.answers) script->answer(a);
+        QDir::setCurrent(QDir::tempPath());
+        ASSERT_TRUE(m.w->locateBumon(1));  // reopening the folder moves the cursor
+        m.w->runCommand(c.id);
+        EXPECT_EQ(screen.opened, 1) << c.id;
+        EXPECT_EQ(script->pending(), 0) << c.id;
+        EXPECT_TRUE(script->unexpected.isEmpty()) << c.id;
+        const MenuCommand* cmd = findMenuCommand(c.id);
+        if (cmd->resetDir) {
+            EXPECT_EQ(QDir::cleanPath(QDir::currentPath()), m.dm->state().ProgramDir) << c.id;
+        }
+    }
+    {
+        // The repair asks first; No stops it.
+        FakeScreen repair("TReIndex");
+        pel::ui::ScopedScript script;
+        script->answer(Answer::No);
+        m.w->runCommand("BtnReIndex");
+        EXPECT_EQ(repair.opened, 0);
+        EXPECT_TRUE(script->lastText().startsWith(
+            QStringLiteral("現在、把握しているデータファイルの破損で修復可能な作業を実行します。\r")));
+    }
+    {
+        // The simplified method has a screen of its own.
+        m.dm->state().SyohizeiMode = 1;
+        FakeScreen s2("Tsyohizei2");
+        pel::ui::ScopedScript script;
+        ASSERT_TRUE(m.w->locateBumon(1));
+        m.w->runCommand("BtnSyohizei");
+        EXPECT_EQ(s2.opened, 1);
+    }
+    {
+        // Departments: new data reopens the folder and goes on to the chart; the first row is
+        // made current afterwards.
+        FakeScreen bumon("TBumonM", 1);
+        FakeScreen kamoku("Tkamoku");
+        pel::ui::ScopedScript script;
+        m.w->runCommand("BtnBumon");
+        EXPECT_EQ(kamoku.opened, 1);
+        EXPECT_EQ(m.dm->state().CurBumonNo, 0);
+        EXPECT_EQ(m.w->cursorBumonCode(), 0);
+    }
 }
