@@ -46,7 +46,6 @@ TEST(ReportKeepTogether, GroupsStartANewPageRatherThanSplitUnlessTallerThanAPage
     ASSERT_TRUE(doc.exportPdf(pdf));
     const QStringList pages = reporttest::pdfPages(pdf);
     ASSERT_EQ(pages.size(), 3);
-    if (qEnvironmentVariableIsSet("KEEP_DUMP")) std::cerr << pages.join("\n====\n").toStdString();
     EXPECT_EQ(pageOf(pages, "計A=20"), 0);
     // B moved whole to page 2; its total counts each row once.
     EXPECT_EQ(pageOf(pages, "見出B"), 1);
