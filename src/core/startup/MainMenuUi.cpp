@@ -1,6 +1,7 @@
 // Layout of the main form: heading, three tabs of command buttons, the department list.
 #include "core/startup/MenuCommands.h"
 #include "core/startup/U_main.h"
+#include "controls/TLibXGrid.h"
 #include "core/startup/InstallSettings.h"
 #include "platform/shell/Shell.h"
 
@@ -9,7 +10,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -129,23 +129,18 @@ QWidget* Tmain::buildTab(int tab) {
     if (tab == 1) {
         auto* h = new QHBoxLayout(page);
         auto* left = new QVBoxLayout;
-        DBGrid1 = new QTableView(page);
+        DBGrid1 = new controls::TLibXGrid(page);
         DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-        bumonModel_ = new QStandardItemModel(0, 6, this);
-        bumonModel_->setHorizontalHeaderLabels({QStringLiteral("部門No"),
-                                                QStringLiteral("区　　分　　名"),
-                                                QStringLiteral("入力＝1"),
-                                                QStringLiteral("集計区分"),
-                                                QStringLiteral("集計=1"), QStringLiteral("F11")});
-        DBGrid1->setModel(bumonModel_);
-        for (int col = 3; col < 6; ++col) DBGrid1->setColumnHidden(col, true);
-        DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-        DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-        DBGrid1->verticalHeader()->setVisible(false);
-        DBGrid1->setColumnWidth(0, 64);
-        DBGrid1->setColumnWidth(1, 220);
-        DBGrid1->setColumnWidth(2, 64);
+        DBGrid1->setReadOnly(true);
+        DBGrid1->setRowSelect(true);
+        DBGrid1->AllowInsert = false;
+        DBGrid1->AllowDelete = false;
+        DBGrid1->addColumn(QStringLiteral("code"), QStringLiteral("部門No"), 6);
+        DBGrid1->addColumn(QStringLiteral("Bumonmei"), QStringLiteral("区　　分　　名"), 30);
+        DBGrid1->addColumn(QStringLiteral("F1"), QStringLiteral("入力＝1"), 7);
+        DBGrid1->addColumn(QStringLiteral("F4"), QStringLiteral("集計区分"), 7).visible = false;
+        DBGrid1->addColumn(QStringLiteral("F12"), QStringLiteral("集計=1"), 7).visible = false;
+        DBGrid1->addColumn(QStringLiteral("F11"), QStringLiteral("F11"), 4).visible = false;
         DBGrid1->setMinimumWidth(380);
         DBGrid1->installEventFilter(this);
         connect(DBGrid1, &QTableView::clicked, this, [this] { DBGrid1Click(); });

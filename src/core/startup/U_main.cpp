@@ -1,5 +1,6 @@
 #include "core/startup/U_main.h"
 
+#include "controls/TLibXGrid.h"
 #include "core/dm/DM.h"
 #include "core/schema/DBIsamVup.h"
 #include "core/schema/MakeTable.h"
@@ -14,6 +15,7 @@
 #include "core/startup/U_Lock.h"
 #include "core/startup/U_PathRec.h"
 #include "platform/db/Database.h"
+#include "platform/db/Dataset.h"
 #include "platform/ui/Prompt.h"
 
 #include <QApplication>
@@ -22,7 +24,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -36,23 +37,6 @@ const QString kExclusive = QStringLiteral("他のユーザーが編集中なの�
 const QString kOlderProgram =
     QStringLiteral("データのバージョンが異なるので、このソフトでは実行できませんので、終了します。");
 const QString kOpenFailed = QStringLiteral("問題が発生していますので、システムを終了します。　");
-const QString kBackupFirst = QStringLiteral("必ずバックアップを取って行ってください。");
-
-QString repairWarning() {
-    return QStringLiteral(
-               "現在、把握しているデータファイルの破損で修復可能な作業を実行します。\r"
-               "この処理を行う前に必ずデータフォルダのバックアップを取ってから実行してください。\r"
-               "この処理でも復旧しない場合は、障害が生じる前にバックアップをしたデータファイルで復旧させてください。\r"
-               "この処理を実行する場合は 【はい】 中断する場合は 【いいえ】 を選んでください。") +
-           QStringLiteral("　　　　　　　　");
-}
-
-// The one row of a settings table (headM, head), by rowid; 0 when the table is empty.
-qint64 firstRowId(db::Database& d, const QString& table) {
-    return d.scalar(QStringLiteral("SELECT rowid FROM %1 LIMIT 1").arg(db::Database::quoteIdent(table)))
-        .toLongLong();
-}
-
 }  // namespace
 
 Tmain::Tmain(TDM& dm, QWidget* parent) : QMainWindow(parent), dm_(dm) {
@@ -64,7 +48,12 @@ Tmain::Tmain(TDM& dm, QWidget* parent) : QMainWindow(parent), dm_(dm) {
     setWindowTitle(QStringLiteral("ミルテ"));
 }
 
-Tmain::~Tmain() = default;
+Tmain::~Tmain() {
+    if (BumonTB) {
+        DBGrid1->setDataset(nullptr);
+        BumonTB->close();
+    }
+}
 
 QPushButton* Tmain::commandButton(const QString& id) const { return buttons_.value(id); }
 
@@ -183,6 +172,7 @@ bool Tmain::OpenDataFolder() {
         // The data module binds the resolved folder; the menu keeps the path as stored (it is
         // shown in the captions and written back to the settings).
         const QString stored = st.DataPathName;
+        if (BumonTB) BumonTB->close();
         dm_.DataPath();
         st.DataPathName = stored;
     } catch (const db::DbError& e) {
@@ -324,47 +314,52 @@ bool Tmain::CheckExclusive() {
 // Department list
 
 void Tmain::reloadBumonList() {
-    const int keep = cursorBumonCode();
-    bumonModel_->removeRows(0, bumonModel_->rowCount());
     try {
-        const auto rows = dm_.AAA().rows(
-            QStringLiteral("SELECT code, Bumonmei, F1, F4, F12, F11 FROM BUMON ORDER BY code"));
-        for (const auto& r : rows) {
-            QList<QStandardItem*> items;
-            for (const auto& v : r) items.append(new QStandardItem(v.isNull() ? QString() : v.toString()));
-            bumonModel_->appendRow(items);
+        if (!BumonTB) {
+            BumonTB = std::make_unique<db::Dataset>();
+            DBGrid1->setDataset(BumonTB.get());
         }
+        if (BumonTB->isActive()) {
+            BumonTB->refresh();
+            return;
+        }
+        BumonTB->setDatabase(&dm_.AAA());
+        BumonTB->setTableName(QStringLiteral("BUMON"));
+        BumonTB->setFiltered(false);
+        BumonTB->open();
     } catch (const db::DbError&) {
+        // No department table: the list stays empty.
     }
-    if (!locateBumon(keep) && bumonModel_->rowCount() > 0)
-        DBGrid1->setCurrentIndex(bumonModel_->index(0, 0));
+}
+
+int Tmain::bumonRowCount() const {
+    return BumonTB && BumonTB->isActive() ? BumonTB->recordCount() : 0;
 }
 
 int Tmain::cursorBumonCode() const {
-    const QModelIndex i = DBGrid1->currentIndex();
-    if (!i.isValid()) return -1;
-    return bumonModel_->item(i.row(), 0)->text().toInt();
+    if (!BumonTB || !BumonTB->isActive() || BumonTB->isEmpty()) return -1;
+    return BumonTB->field(QStringLiteral("code")).asInteger();
+}
+
+int Tmain::cursorBumonF1() const {
+    if (!BumonTB || !BumonTB->isActive() || BumonTB->isEmpty()) return 0;
+    return BumonTB->field(QStringLiteral("F1")).asInteger();
 }
 
 bool Tmain::locateBumon(int code) {
-    for (int r = 0; r < bumonModel_->rowCount(); ++r) {
-        if (bumonModel_->item(r, 0)->text().toInt() == code) {
-            DBGrid1->setCurrentIndex(bumonModel_->index(r, 0));
-            DBGrid1->selectRow(r);
-            return true;
-        }
-    }
-    return false;
+    if (!BumonTB || !BumonTB->isActive()) return false;
+    return BumonTB->locate(QStringLiteral("code"), {code});
 }
 
 void Tmain::DBGrid1Click() {
-    const QModelIndex i = DBGrid1->currentIndex();
-    if (!i.isValid() || bumonModel_->item(i.row(), 2)->text().toInt() != 1) return;
+    if (cursorBumonF1() != 1) return;
     try {
-        dm_.AAA().exec(QStringLiteral("UPDATE BUMON SET F11 = 1 WHERE code = ?"), {cursorBumonCode()});
-        bumonModel_->item(i.row(), 5)->setText(QStringLiteral("1"));
+        BumonTB->edit();
+        BumonTB->field(QStringLiteral("F11")).setAsInteger(1);
+        BumonTB->post();
     } catch (const db::DbError&) {
         // A locked or view-only folder keeps its marks.
+        if (BumonTB->state() != db::Dataset::State::Browse) BumonTB->cancel();
     }
 }
 
@@ -451,7 +446,7 @@ void Tmain::PageControl1Change() {
         static const MenuCommand any{QString(), tab, QString(), DeptMode::Any, false, false, false};
         if (dataOpen_ && !selectDepartment(any, cursorBumonCode())) {
             PageControl1->blockSignals(true);
-            if (bumonModel_->rowCount() == 1) {
+            if (bumonRowCount() == 1) {
                 PageControl1->setCurrentIndex(0);
             } else {
                 PageControl1->setCurrentIndex(1);
@@ -464,240 +459,6 @@ void Tmain::PageControl1Change() {
         DBGrid1->setFocus();
     }
     dm_.heigouShow = 0;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Commands
-
-void Tmain::resetDir() { QDir::setCurrent(dm_.state().ProgramDir); }
-
-void Tmain::runCommand(const QString& id) {
-    const MenuCommand* c = findMenuCommand(id);
-    QPushButton* b = buttons_.value(id);
-    if (!c || !b || !b->isEnabled()) return;
-    const int rowCode = cursorBumonCode();
-    if (c->exclusive && !CheckExclusive()) return;
-    if (id == QLatin1String("BtnUtiwake")) {
-        const QModelIndex i = DBGrid1->currentIndex();
-        if (i.isValid() && bumonModel_->item(i.row(), 2)->text().toInt() == 1) {
-            ui::Prompt::show(QStringLiteral("ここは集計部門ではありませんので内訳表は選択できません。"), this);
-            return;
-        }
-    }
-    if (!selectDepartment(*c, rowCode)) return;
-    runAfter(id, rowCode);
-    if (c->resetDir) resetDir();
-    if (dataOpen_) DBGrid1->setFocus();
-}
-
-void Tmain::runAfter(const QString& id, int /*rowCode*/) {
-    SharedState& st = dm_.state();
-    auto open = [this](const char* name, const QVariantMap& o = {}) {
-        return ScreenRegistry::open(QString::fromLatin1(name), this, o);
-    };
-    if (id == QLatin1String("BtnKaikeiKisyu")) {
-        open("Thead");
-        L1->setText(st.HoujinMei);
-    } else if (id == QLatin1String("BtnKurikoshi")) {
-        open("Tkurikoshi");
-    } else if (id == QLatin1String("BtnYosan")) {
-        open("Tyosan");
-    } else if (id == QLatin1String("BtnKamoku")) {
-        open("Tkamoku");
-    } else if (id == QLatin1String("BtnBumon")) {
-        commandBumon();
-    } else if (id == QLatin1String("BtnDataPath")) {
-        commandDataPath();
-    } else if (id == QLatin1String("BtnAnbun")) {
-        open("Tanbunsette");
-    } else if (id == QLatin1String("BtnKatudo")) {
-        open("Tkamoku_Pelm");
-    } else if (id == QLatin1String("BtnZenjitu")) {
-        open("Tzenjitu");
-    } else if (id == QLatin1String("BtnLock")) {
-        commandLock();
-    } else if (id == QLatin1String("BtnInput3")) {
-        st.DenpyoFlg = 1;
-        open("TInput3");
-    } else if (id == QLatin1String("BtnInput4")) {
-        open("Tinput4");
-    } else if (id == QLatin1String("BtnMotocyou")) {
-        st.MotocyoFlg = 1;
-        commandPeriod(QStringLiteral("kikan1B"),
-                      {{QStringLiteral("naitoriVisible"), true},
-                       {QStringLiteral("runJidouAnbunHandler"), st.InputBumon == 0}},
-                      QStringLiteral("Tmotocyou"), true);
-        st.MotocyoFlg = 0;
-    } else if (id == QLatin1String("BtnMotocyou2")) {
-        commandPeriod(QStringLiteral("kikan1B"),
-                      {{QStringLiteral("naitoriVisible"), false},
-                       {QStringLiteral("jidouAnbunVisible"), false}},
-                      QStringLiteral("Tmotocyou2"), false);
-    } else if (id == QLatin1String("BtnShisan")) {
-        commandPeriod(QStringLiteral("kikan1B"),
-                      {{QStringLiteral("comparisonVisible"), true},
-                       {QStringLiteral("naitoriVisible"), true}},
-                      QStringLiteral("Tshisanhyou1"), false);
-    } else if (id == QLatin1String("BtnTukibetu")) {
-        if (open("kikanD") == 1) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            QApplication::restoreOverrideCursor();
-            open("Ttukibetu");
-        }
-    } else if (id == QLatin1String("BtnKessan")) {
-        if (open("kikan") == 1) open("Tkessansyo1");
-    } else if (id == QLatin1String("BtnUtiwake")) {
-        if (open("kikan3C") == 1) open("Tbumonbetu");
-    } else if (id == QLatin1String("BtnSyohizei")) {
-        open(st.SyohizeiMode != 0 ? "Tsyohizei2" : "Tsyohizei");
-    } else if (id == QLatin1String("BtnBackup")) {
-        open("TdataBackUpB");
-    } else if (id == QLatin1String("BtnPathRec")) {
-        commandPathRec();
-    } else if (id == QLatin1String("BtnShinnendo")) {
-        open("TShinnendo");
-        OpenDataFolder();
-    } else if (id == QLatin1String("BtnReIndex")) {
-        commandReIndex();
-    } else if (id == QLatin1String("BtnBumonInOut")) {
-        open("TBumonInOut");
-    } else if (id == QLatin1String("BtnConvert")) {
-        commandConvert();
-    } else if (id == QLatin1String("BtnLinkD")) {
-        commandLinkD();
-    } else if (id == QLatin1String("BtnKingakuCH")) {
-        open("TkingakuCH");
-    }
-}
-
-void Tmain::commandPeriod(const QString& dialog, const QVariantMap& options, const QString& screen,
-                          bool ledger) {
-    SharedState& st = dm_.state();
-    if (ScreenRegistry::open(dialog, this, options) != 1) return;
-    ScreenRegistry::open(screen, this);
-    st.SeiriMode = 0;
-    if (ledger) locateBumon(st.CurBumonCode.toInt());
-}
-
-void Tmain::commandBumon() {
-    SharedState& st = dm_.state();
-    const int flg = ScreenRegistry::open(QStringLiteral("TBumonM"), this);
-    if (flg == 1) {
-        if (!OpenDataFolder()) return;
-        ScreenRegistry::open(QStringLiteral("Tkamoku"), this);
-    }
-    reloadBumonList();
-    if (bumonModel_->rowCount() > 0) {
-        const int code = bumonModel_->item(0, 0)->text().toInt();
-        DBGrid1->setCurrentIndex(bumonModel_->index(0, 0));
-        st.CurBumonNo = code;
-        st.CurBumonCode = QString::number(code);
-    }
-}
-
-void Tmain::refreshWorkHeadDates(bool withKisyu) {
-    SharedState& st = dm_.state();
-    try {
-        const QDate kisyu = QDate::fromString(
-            dm_.AAA().scalar(QStringLiteral("SELECT \"会計期首\" FROM head LIMIT 1")).toString(),
-            Qt::ISODate);
-        if (!kisyu.isValid()) return;
-        const QString from = kisyu.toString(Qt::ISODate);
-        const QString to = kisyu.addYears(1).addDays(-1).toString(Qt::ISODate);
-        db::Database& www = dm_.WWW();
-        const qint64 id = firstRowId(www, QStringLiteral("head"));
-        if (id == 0) {
-            www.exec(QStringLiteral("INSERT INTO head (\"会計期首\", \"自期日\", \"至期日\") VALUES (?, ?, ?)"),
-                     {from, from, to});
-        } else if (withKisyu) {
-            www.exec(QStringLiteral("UPDATE head SET \"自期日\" = ?, \"会計期首\" = ?, \"至期日\" = ? WHERE rowid = ?"),
-                     {from, from, to, id});
-        } else {
-            www.exec(QStringLiteral("UPDATE head SET \"自期日\" = ?, \"至期日\" = ? WHERE rowid = ?"),
-                     {from, to, id});
-        }
-        st.KisyuDate = kisyu;
-    } catch (const db::DbError& e) {
-        ui::Prompt::error(e.message(), this);
-    }
-}
-
-void Tmain::commandDataPath() {
-    SharedState& st = dm_.state();
-    {
-        TDataPath dlg(dm_.HM(), st, this);
-        dlg.exec();
-    }
-    if (!OpenDataFolder()) return;
-    refreshWorkHeadDates(false);
-    if (bumonModel_->rowCount() <= 1)
-        ui::Prompt::show(QStringLiteral("初期設定メニューの部門登録を行ってください。"), this);
-}
-
-void Tmain::commandPathRec() {
-    {
-        TPathRec dlg(dm_.HM(), dm_.state(), this);
-        dlg.exec();
-    }
-    if (!OpenDataFolder()) return;
-    refreshWorkHeadDates(true);
-}
-
-void Tmain::commandLock() {
-    {
-        TLockFm dlg(dm_.AAA(), dm_.state().DataPathName, this);
-        dlg.exec();
-    }
-    OpenDataFolder();
-}
-
-void Tmain::commandReIndex() {
-    if (!ui::Prompt::yesNo(repairWarning(), this, ui::Icon::Warning)) return;
-    ScreenRegistry::open(QStringLiteral("TReIndex"), this);
-}
-
-void Tmain::commandConvert() {
-    ui::Prompt::show(kBackupFirst, this);
-    ScreenRegistry::open(QStringLiteral("TConvert"), this);
-}
-
-void Tmain::commandLinkD() {
-    ui::Prompt::show(kBackupFirst, this);
-    if (dm_.state().CurBumonNo == -1) {
-        ui::Prompt::show(QStringLiteral("部門が選択されていません。"), this);
-        return;
-    }
-    ScreenRegistry::open(QStringLiteral("TLinkD"), this);
-}
-
-void Tmain::commandVersionUp() {
-    MaintenanceAddresses a{setting(setting::UpdaterUrl), setting(setting::ProgramFileUrl),
-                           setting(setting::RemoteSupportUrl)};
-    if (runVersionUp(a, dm_.state().ProgramDir, this)) close();
-}
-
-void Tmain::commandRemote() {
-    MaintenanceAddresses a{setting(setting::UpdaterUrl), setting(setting::ProgramFileUrl),
-                           setting(setting::RemoteSupportUrl)};
-    runRemoteMaintenance(a, dm_.state().ProgramDir, this);
-}
-
-void Tmain::commandRateoRatena() {
-    try {
-        schema::DBIsamVUP1(dm_.HM());
-        schema::TDBIsamVup::DBIsamVUP2(dm_.AAA(), dm_.state().WorkPath);
-    } catch (const db::DbError& e) {
-        ui::Prompt::error(e.message(), this);
-    }
-}
-
-void Tmain::commandReIndex2() {
-    try {
-        dm_.AAA().exec(QStringLiteral("insert into Mkamoku Select * From MkamokuAAA"));
-        ui::Prompt::show(QStringLiteral("終了しました。"), this);
-    } catch (const db::DbError& e) {
-        ui::Prompt::error(e.message(), this);
-    }
 }
 
 // ---------------------------------------------------------------------------------------------

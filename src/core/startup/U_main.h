@@ -7,12 +7,19 @@
 #include <QMap>
 #include <QVariantMap>
 
+#include <memory>
+
 class QLabel;
 class QPushButton;
 class QTabWidget;
-class QTableView;
-class QStandardItemModel;
 class QWidget;
+
+namespace pel::db {
+class Dataset;
+}
+namespace pel::controls {
+class TLibXGrid;
+}
 
 namespace pel::core {
 
@@ -42,7 +49,9 @@ public:
 
     // Controls, named as the form names them.
     QTabWidget* PageControl1 = nullptr;
-    QTableView* DBGrid1 = nullptr;
+    controls::TLibXGrid* DBGrid1 = nullptr;
+    // The department list's table: every row of BUMON of the open data folder.
+    std::unique_ptr<db::Dataset> BumonTB;
     QLabel* L1 = nullptr;
     QLabel* L3 = nullptr;
     QLabel* LabelPath = nullptr;
@@ -62,6 +71,9 @@ public:
     int cursorBumonCode() const;
     bool locateBumon(int code);
     void reloadBumonList();
+    int bumonRowCount() const;
+    // F1 of the row under the cursor (1: input department).
+    int cursorBumonF1() const;
 
 protected:
     void changeEvent(QEvent* e) override;
@@ -100,7 +112,6 @@ private:
 
     TDM& dm_;
     QMap<QString, QPushButton*> buttons_;
-    QStandardItemModel* bumonModel_ = nullptr;
     TPassChk PassChk;
     bool started_ = false;
     bool dataOpen_ = false;

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTest>
 
 using namespace pel::core;
 using depttest::Folders;
@@ -216,6 +217,19 @@ TEST_F(HeigouTest, EnterMovesToTheNextRow) {
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(dlg->FixDBGrid1, &enter);
     EXPECT_EQ(dlg->FixDBGrid1->currentIndex().row(), rowOf(22));
+
+    // Typing into 集計対象 and pressing Enter stores the value, marks the row and moves on.
+    dlg->activateWindow();
+    dlg->FixDBGrid1->setFocus();
+    dlg->FixDBGrid1->setCurrentIndex(dlg->model->index(rowOf(23), HeigouModel::ColF12));
+    QTest::keyClick(dlg->FixDBGrid1, Qt::Key_1);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, dlg->FixDBGrid1);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(dlg->model->rows()[size_t(rowOf(23))].F12, 1);
+    EXPECT_TRUE(red(23));
+    EXPECT_EQ(dlg->FixDBGrid1->currentIndex().row(), rowOf(30));
 }
 
 // The dialog as the user sees it; written to PEL_SCREENSHOT_DIR when it is set.

@@ -237,3 +237,33 @@ TEST(MainMenu, LockedFolderRefusalNamesTheLock) {
             << e.message().toStdString();
     }
 }
+
+TEST(MainMenu, TabChangeSelectsTheDepartmentWithoutTheMemberDialog) {
+    Menu m;
+    QList<std::tuple<int, bool, int>> calls;  // code, Bchk, heigouShow
+    bool refuse = false;
+    setBumonChk([&](int code, bool Bchk) {
+        calls.append({code, Bchk, m.dm->heigouShow});
+        return !refuse;
+    });
+    ASSERT_TRUE(m.w->locateBumon(2));
+    m.w->PageControl1->setCurrentIndex(2);
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0], std::make_tuple(2, false, 1));
+    EXPECT_EQ(m.dm->heigouShow, 0);
+    EXPECT_EQ(m.w->PageControl1->currentIndex(), 2);
+    refuse = true;
+    m.w->PageControl1->setCurrentIndex(0);
+    EXPECT_EQ(m.w->PageControl1->currentIndex(), 1);  // refused with several departments
+    // Budget: any department, no member dialog; the flag stays set when the selection refuses.
+    FakeScreen yosan("Tyosan");
+    m.w->runCommand("BtnYosan");
+    EXPECT_EQ(std::get<2>(calls.back()), 1);
+    EXPECT_EQ(yosan.opened, 0);
+    refuse = false;
+    m.dm->heigouShow = 0;
+    m.w->runCommand("BtnYosan");
+    EXPECT_EQ(yosan.opened, 1);
+    EXPECT_EQ(m.dm->heigouShow, 0);
+    setBumonChk({});
+}

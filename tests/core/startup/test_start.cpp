@@ -199,3 +199,49 @@ TEST(StartSequence, CloseStoresTheCurrentDepartmentAndTheNextStartSelectsIt) {
     w.startSequence();
     EXPECT_EQ(w.cursorBumonCode(), 2);
 }
+
+TEST(StartSequence, OlderFormatFolders) {
+    const QString older = QStringLiteral("データのバージョンが異なるので、このソフトでは実行できませんので、終了します。");
+    {
+        // The program folder's settings in the older format end the start.
+        Opened f;
+        {
+            pel::db::Database hm;
+            hm.open(f.prog.dir);
+            hm.setFormatVersion("headM", "3.00");
+        }
+        ScopedDM dm(f.prog.dir);
+        pel::ui::ScopedScript script;
+        LoginAs login(kDefaultPassword);
+        Tmain w(*dm);
+        w.startSequence();
+        EXPECT_EQ(script->texts(), QStringList{older});
+        EXPECT_FALSE(dm->isDataBound());
+    }
+    for (const bool agree : {false, true}) {
+        Opened f;
+        {
+            pel::db::Database d;
+            d.open(f.data);
+            d.setFormatVersion("kamoku", "3.00");
+        }
+        ScopedDM dm(f.prog.dir);
+        pel::ui::ScopedScript script;
+        script->answer(agree ? Answer::Yes : Answer::No);
+        LoginAs login(kDefaultPassword);
+        Tmain w(*dm);
+        w.startSequence();
+        const QString notRunnable = QStringLiteral("このデータはバージョンが異なるので、実行できません。終了します。");
+        const QString ask = QStringLiteral("新しいバージョンへデータ変更してもよいでしょうか。");
+        if (agree) {
+            EXPECT_EQ(script->texts(), (QStringList{notRunnable, ask}));
+            EXPECT_FALSE(dm->state().StartAbort);
+            EXPECT_EQ(dm->AAA().formatVersion("kamoku"), QStringLiteral("4.00"));
+            EXPECT_EQ(w.windowTitle(), QStringLiteral("データパス名【2024/】"));
+        } else {
+            EXPECT_EQ(script->texts(), (QStringList{notRunnable, ask, older}));
+            EXPECT_TRUE(dm->state().StartAbort);
+            EXPECT_EQ(f.prog.scalar("SELECT PathName1 FROM headM").toString(), QString());
+        }
+    }
+}

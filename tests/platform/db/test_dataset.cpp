@@ -413,6 +413,16 @@ TEST_F(DatasetTest, FilterOverAQueryWithNamedParameters) {
     for (q.first(); !q.eof(); q.next()) got << q.field("SNo").asInteger();
     EXPECT_EQ(got, QList<int>({2, 4}));
 
+    // A date field compared with text takes the text as a date, in either spelling.
+    Dataset t(db);
+    t.setTableName("denpyou1");
+    t.setFilter("hizuke >= '2024/04/04' and hizuke <> '2024-04-05'");
+    t.setFiltered(true);
+    t.open();
+    got.clear();
+    for (t.first(); !t.eof(); t.next()) got << t.field("SNo").asInteger();
+    EXPECT_EQ(got, QList<int>({4, 6}));
+
     // An empty result reads as empty fields, never as a crash.
     Dataset none(db);
     none.setSql("SELECT SNo, tekiyou1, hizuke FROM denpyou1 WHERE SNo < 0");
