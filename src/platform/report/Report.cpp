@@ -683,7 +683,6 @@ Item Engine::makeText(Object* o, Band* b) {
         }
         QVariant v = evaluate(part.expr.get(), *this);
         QString s = (o->hideZeros && isZeroNumber(v)) ? QString() : formatValue(v, o->format);
-        if (v.typeId() == QMetaType::QDate && o->format.isEmpty()) s = v.toDate().toString("yyyy/MM/dd");
         text += s;
         if (deferred) {
             if (part.usesPage) {
