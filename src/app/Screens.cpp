@@ -1,10 +1,13 @@
 // The screens of the later subsystems, registered by class name for the main menu
 // (pel::core::ScreenRegistry). A subsystem adds its registration call here when its screens land;
 // until then the menu answers their commands with a one-line notice.
+#include "core/settings/RegisterScreens.h"
 #include "core/startup/ScreenRegistry.h"
 
 namespace pel::app {
 
-void registerScreens() {}
+void registerScreens() {
+    pel::core::registerDeptselScreens();  // BumonChk, Thead
+}
 
 }  // namespace pel::app

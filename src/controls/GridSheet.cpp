@@ -24,12 +24,15 @@ bool writeGridSheet(const QString& path, const QList<GridSheetColumn>& columns,
 
     sheet::CellFormat base;
     base.border = style.border;
+    base.borderLine = style.borderLine;
+    base.borderColor = style.borderColor;
     base.fill = style.cellColor;
     if (style.useFont) {
         base.fontName = style.font.family();
         if (style.font.pointSizeF() > 0) base.fontSize = style.font.pointSizeF();
         base.bold = style.font.bold();
         base.italic = style.font.italic();
+        base.strikeOut = style.font.strikeOut();
     }
     base.fontColor = style.fontColor;
     sheet::CellFormat title = base;
@@ -66,6 +69,8 @@ bool writeGridSheet(const QString& path, const QList<GridSheetColumn>& columns,
         ++r;
     }
     for (int c = 0; c < columns.size(); ++c) ws.setColumnWidth(c, widths[c]);
+    ws.setLandscape(style.landscape);
+    if (!style.pageHeader.isEmpty()) ws.setHeader(style.pageHeader);
     return book.save(path, error);
 }
 

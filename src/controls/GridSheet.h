@@ -2,6 +2,8 @@
 // Writes rows of a grid to a new .xlsx file. A column of a number field gets number cells; every
 // other column text cells, so that codes such as "00123" keep their zeros and a text starting
 // with "=" is never taken for a formula.
+#include "platform/sheet/Workbook.h"
+
 #include <QColor>
 #include <QFont>
 #include <QList>
@@ -20,12 +22,16 @@ struct GridSheetStyle {
     QString sheetName;
     bool header = true;
     bool border = false;
+    sheet::CellFormat::Line borderLine = sheet::CellFormat::Line::Thin;
+    QColor borderColor;   // invalid: automatic
     QColor cellColor;
     QColor titleColor;
     QFont font;           // family empty: the default font
     bool useFont = false;
     QColor fontColor;
     bool autoFit = false;
+    bool landscape = false;
+    QString pageHeader;   // Excel header codes ("&C&A": the sheet name in the centre); empty: none
 };
 
 // rows: one text per column. False with a message for the user when the file cannot be written.

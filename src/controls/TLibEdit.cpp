@@ -11,6 +11,9 @@
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -29,6 +32,54 @@ QString dropDanglingSurrogate(QString s) {
     return s;
 }
 
+// The line edit takes its caret width from the style each time it paints; this style answers with
+// the width of the field being painted.
+class CaretStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int current = 2;
+    int pixelMetric(PixelMetric m, const QStyleOption* o, const QWidget* w) const override {
+        if (m == PM_TextCursorWidth) {
+            if (auto* e = qobject_cast<const TLibEdit*>(w)) return e->caretWidth();
+            return current;
+        }
+        return QProxyStyle::pixelMetric(m, o, w);
+    }
+};
+
+CaretStyle* caretStyle() {
+    static QPointer<CaretStyle> style;
+    if (!style) {
+        // Over a copy of the application's style, so that the fields look like every other one.
+        style = new CaretStyle(QStyleFactory::create(QApplication::style()->name()));
+        style->setParent(qApp);
+    }
+    return style;
+}
+
+// One code point at a time, so that the length never changes (a German sharp s stays one letter)
+// and the caret keeps its place.
+QString convertCase(const QString& s, bool upper) {
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        char32_t c = s[i].unicode();
+        const bool pair = s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate();
+        if (pair) c = QChar::surrogateToUcs4(s[i], s[i + 1]);
+        const char32_t d = upper ? QChar::toUpper(c) : QChar::toLower(c);
+        // Keep the character when its other case would take a different number of units.
+        if (QChar::requiresSurrogates(d) == pair) c = d;
+        if (pair) {
+            out += QChar(QChar::highSurrogate(c));
+            out += QChar(QChar::lowSurrogate(c));
+            ++i;
+        } else {
+            out += QChar(char16_t(c));
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 TLibEdit::TLibEdit(QWidget* parent) : QLineEdit(parent) {
@@ -40,7 +91,14 @@ TLibEdit::TLibEdit(QWidget* parent) : QLineEdit(parent) {
                             normalPalette_.color(QPalette::Active, QPalette::Window));
     setPalette(normalPalette_);
     setOriginalStyle(true);
+    setStyle(caretStyle());
+    // Text set by the program or dropped in takes the case too.
+    connect(this, &QLineEdit::textChanged, this, &TLibEdit::applyCharCase);
     connect(this, &QLineEdit::textChanged, this, &TLibEdit::onTextChanged);
+    // The wide caret follows the character it covers.
+    connect(this, &QLineEdit::cursorPositionChanged, this, [this] {
+        if (overWrite_) update();
+    });
 }
 
 TLibEdit::~TLibEdit() = default;
@@ -83,6 +141,49 @@ void TLibEdit::setOriginalStyle(bool on) {
     setFrame(true);
     setAlignment(editType_ == TEditType::Numin ? Qt::AlignRight | Qt::AlignVCenter
                                                 : Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void TLibEdit::setOverWrite(bool on) {
+    overWrite_ = on;
+    update();
+}
+
+QString TLibEdit::cased(const QString& s) const {
+    if (charCase_ == TEditCharCase::ecNormal) return s;
+    return convertCase(s, charCase_ == TEditCharCase::ecUpperCase);
+}
+
+void TLibEdit::setCharCase(TEditCharCase c) {
+    charCase_ = c;
+    applyCharCase();
+}
+
+void TLibEdit::applyCharCase() {
+    const QString t = cased(text());
+    if (t == text()) return;
+    const int pos = cursorPosition();
+    // Converting is not typing: a shown value does not become modified by it.
+    const bool wasUpdating = updating_;
+    updating_ = true;
+    setText(t);
+    updating_ = wasUpdating;
+    setCursorPosition(pos);
+}
+
+int TLibEdit::caretWidth() const {
+    constexpr int kNarrow = 2;
+    const QString t = text();
+    const int pos = cursorPosition();
+    if (!overWrite_ || editType_ != TEditType::Strin || pos >= t.size()) return kNarrow;
+    QString ch = t.mid(pos, t[pos].isHighSurrogate() && pos + 1 < t.size() ? 2 : 1);
+    if (echoMode() == QLineEdit::Password)
+        ch = QChar(char16_t(style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, this)));
+    return qMax(kNarrow, fontMetrics().horizontalAdvance(ch));
+}
+
+void TLibEdit::paintEvent(QPaintEvent* e) {
+    caretStyle()->current = caretWidth();
+    QLineEdit::paintEvent(e);
 }
 
 void TLibEdit::setPasswordChar(QChar c) {
@@ -279,7 +380,7 @@ void TLibEdit::moveFocus(bool next, QWidget* target) {
 }
 
 void TLibEdit::pasteLimited() {
-    QString clip = QApplication::clipboard()->text();
+    QString clip = cased(QApplication::clipboard()->text());
     clip.replace(u'\r', u' ').replace(u'\n', u' ');
     if (editType_ == TEditType::Strin) {
         QString t = text();
@@ -347,7 +448,7 @@ void TLibEdit::keyPressEvent(QKeyEvent* e) {
         return;
     }
     if (key == Qt::Key_Insert && mods == Qt::NoModifier) {
-        overWrite_ = !overWrite_;
+        setOverWrite(!overWrite_);
         e->accept();
         return;
     }
@@ -364,7 +465,7 @@ void TLibEdit::keyPressEvent(QKeyEvent* e) {
         return;
     }
 
-    const QString typed = e->text();
+    const QString typed = cased(e->text());
     const bool printable = !typed.isEmpty() && typed[0].isPrint() &&
                            !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     if (!printable || isReadOnly()) {
@@ -393,7 +494,8 @@ void TLibEdit::keyPressEvent(QKeyEvent* e) {
         pos = selectionStart();
         removeLen = static_cast<int>(selectedText().size());
     } else if (!clearFirst && overWrite_ && pos < base.size()) {
-        removeLen = 1;
+        // A character outside the basic plane is replaced whole, never half of it.
+        removeLen = base[pos].isHighSurrogate() && pos + 1 < base.size() ? 2 : 1;
     }
     if (editType_ == TEditType::Strin) {
         const QString after = base.left(pos) + typed + base.mid(pos + removeLen);
@@ -410,7 +512,7 @@ void TLibEdit::keyPressEvent(QKeyEvent* e) {
 }
 
 void TLibEdit::inputMethodEvent(QInputMethodEvent* e) {
-    const QString commit = e->commitString();
+    const QString commit = cased(e->commitString());
     if (commit.isEmpty() || editType_ != TEditType::Strin || isReadOnly()) {
         QLineEdit::inputMethodEvent(e);
         return;
@@ -425,11 +527,11 @@ void TLibEdit::inputMethodEvent(QInputMethodEvent* e) {
     while (!fit.isEmpty() && !fits(t.left(pos) + fit + t.mid(pos))) fit.chop(1);
     fit = dropDanglingSurrogate(fit);
     startEdit();
-    if (fit == commit) {
+    if (fit == e->commitString()) {
         QLineEdit::inputMethodEvent(e);
         return;
     }
-    if (CheckBeep) beep();
+    if (fit != commit && CheckBeep) beep();
     QInputMethodEvent cut(e->preeditString(), e->attributes());
     cut.setCommitString(fit, e->replacementStart(), e->replacementLength());
     QLineEdit::inputMethodEvent(&cut);

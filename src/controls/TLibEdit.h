@@ -14,6 +14,8 @@ namespace pel::controls {
 
 enum class TEditType { Strin, Numin };
 enum class TExitMode { None };
+// Case of the text: as typed, or every letter turned to capitals or small letters.
+enum class TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 
 // The colour of the field that has the focus.
 inline const QColor kFocusColor{250, 190, 211};
@@ -40,7 +42,14 @@ public:
     QColor EnterColor() const { return enterColor_; }
     void setEnterColor(const QColor& c) { enterColor_ = c; }
     bool OverWrite() const { return overWrite_; }
-    void setOverWrite(bool on) { overWrite_ = on; }
+    void setOverWrite(bool on);
+    // Letters typed, pasted or set are turned to this case; setting it converts the text at once
+    // (the former case is not kept).
+    TEditCharCase CharCase() const { return charCase_; }
+    void setCharCase(TEditCharCase c);
+    // The caret's width in pixels: in overwrite mode a Strin field's caret covers the character
+    // it will replace; otherwise it is 2 pixels wide.
+    int caretWidth() const;
     // Sets the character shown in place of every character typed (a null char shows the text).
     void setPasswordChar(QChar c);
     QChar PasswordChar() const { return passwordChar_; }
@@ -86,6 +95,7 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void inputMethodEvent(QInputMethodEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     // The display form of a text: the formatted number, or the text itself.
@@ -99,6 +109,8 @@ private:
     void setFocusColor(bool on);
     void pasteLimited();
     void onTextChanged();
+    QString cased(const QString& s) const;
+    void applyCharCase();
 
     TEditType editType_ = TEditType::Strin;
     QString usingText_;
@@ -106,6 +118,7 @@ private:
     bool originalStyle_ = true;
     QColor enterColor_ = kFocusColor;
     bool overWrite_ = false;
+    TEditCharCase charCase_ = TEditCharCase::ecNormal;
     QChar passwordChar_;
     QString enterText_;
     bool firstKey_ = false;

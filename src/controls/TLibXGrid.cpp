@@ -30,6 +30,17 @@ QString quoted(const QString& v) {
     return u'"' + QString(v).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
+// FCellBorderWeight holds Excel's border weights: 1 hairline, 2 thin, -4138 medium, 4 thick.
+// Any other value draws the ordinary thin frame rather than none at all.
+sheet::CellFormat::Line borderLine(int weight) {
+    switch (weight) {
+        case 1: return sheet::CellFormat::Line::Hair;
+        case -4138: return sheet::CellFormat::Line::Medium;
+        case 4: return sheet::CellFormat::Line::Thick;
+        default: return sheet::CellFormat::Line::Thin;
+    }
+}
+
 bool saveUtf16(const QString& path, const QStringList& lines) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
@@ -171,12 +182,17 @@ bool TLibXGrid::writeExcelFromLines(const QString& path, QString* errorText) {
     style.sheetName = FSheetName;
     style.header = FColumnName;
     style.border = FCellBorderWeight != 0;
+    style.borderLine = borderLine(FCellBorderWeight);
+    style.borderColor = FCellBorderColor;
     style.cellColor = FCellColor;
     style.titleColor = FCellTitleColor;
     style.font = FCellFont;
     style.useFont = true;
     style.fontColor = FCellFontColor;
     style.autoFit = FAutoFit;
+    style.landscape = FPageOrientation == TPageOrientation::xlLandscape;
+    // A named sheet prints its name at the top of every page.
+    if (!FSheetName.isEmpty()) style.pageHeader = QStringLiteral("&C&A");
     return writeGridSheet(path, columns, rows, style, errorText);
 }
 

@@ -29,6 +29,7 @@ public:
     QString FSheetName;
     QFont FCellFont;
     QColor FCellFontColor;  // invalid: the sheet's default
+    // Excel's border weights: 1 hairline, 2 thin, -4138 medium, 4 thick; 0 draws no frame.
     int FCellBorderWeight = 2;
     QColor FCellBorderColor = Qt::black;
     QColor FCellColor;       // invalid: no fill

@@ -6,6 +6,7 @@
 #include <QMutex>
 
 #include "platform/report/Format.h"
+#include "platform/text/Format.h"
 
 namespace pel::report {
 
@@ -313,7 +314,7 @@ QVariant evaluate(const Node* n, EvalContext& ctx) {
                 return t ? arg(1) : arg(2);
             }
             if (n->name == "TRIM") return arg(0).toString().trimmed();
-            if (n->name == "FORMATFLOAT") return formatFloat(arg(0).toString(), arg(1).toDouble());
+            if (n->name == "FORMATFLOAT") return pel::text::FormatFloat(arg(0).toString(), arg(1).toDouble());
             if (n->name == "DATE") return QDate::currentDate();
             if (n->name == "TIME") return QTime::currentTime();
             return QVariant();

@@ -96,11 +96,7 @@ bool looksDate(const QString& p) {
            q.contains(QLatin1String("ee")) || q.contains(QLatin1Char('g'));
 }
 
-}  // namespace
-
-// The layer formats through the shared text formatter, so that screens and prints agree.
-QString formatFloat(const QString& pattern, double v) { return pel::text::FormatFloat(pattern, v); }
-
+// "%2.0n" and the like: integers go through the exact form, text as it is.
 QString formatPrintf(const QString& pattern, const QVariant& v) {
     if (v.typeId() == QMetaType::QString) return pel::text::Format(pattern, {v.toString()});
     double d = 0;
@@ -109,21 +105,16 @@ QString formatPrintf(const QString& pattern, const QVariant& v) {
     return pel::text::Format(pattern, {d});
 }
 
-QString formatDate(const QString& pattern, const QDate& d) {
-    if (!d.isValid()) return QString();
-    return pel::text::FormatDateTime(pattern, d);
-}
+}  // namespace
 
 QString formatValue(const QVariant& value, const DisplayFormat& fmt) {
     if (!value.isValid() || value.isNull()) return QString();
     if (fmt.pattern.isEmpty() || fmt.kind == FormatKind::Text) {
         if (value.typeId() == QMetaType::QString) return value.toString();
-        if (value.typeId() == QMetaType::Double) {
-            double d = value.toDouble();
-            if (std::fabs(d - std::round(d)) < 1e-9 && std::fabs(d) < 1e15) return QString::number(qint64(std::llround(d)));
-            return QString::number(d, 'g', 15);
-        }
-        if (value.typeId() == QMetaType::QDate) return value.toDate().toString(QStringLiteral("yyyy/MM/dd"));
+        // Without a format numbers and dates print as the screens show them.
+        if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+            return pel::text::FloatToStr(value.toDouble());
+        if (value.typeId() == QMetaType::QDate) return pel::text::DateToStr(value.toDate());
         return value.toString();
     }
     FormatKind kind = fmt.kind;
@@ -143,17 +134,18 @@ QString formatValue(const QVariant& value, const DisplayFormat& fmt) {
     }
     if (kind == FormatKind::Date) {
         if (!toDate(value, &date)) return value.toString();
-        return formatDate(fmt.pattern, date);
+        return pel::text::FormatDateTime(fmt.pattern, date);
     }
     if (kind == FormatKind::Text) {
-        if (value.typeId() == QMetaType::Double) return formatValue(value, DisplayFormat{});
+        if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+            return pel::text::FloatToStr(value.toDouble());
         return value.toString();
     }
     if (kind == FormatKind::Number) {
         if (fmt.pattern.contains(QLatin1Char('%'))) return formatPrintf(fmt.pattern, value);
         if (!toNumber(value, &num)) return value.toString();
         if (isIntegral(value)) return pel::text::FormatFloat(fmt.pattern, qint64(value.toLongLong()));
-        return formatFloat(fmt.pattern, num);
+        return pel::text::FormatFloat(fmt.pattern, num);
     }
     return value.toString();
 }

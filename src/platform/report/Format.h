@@ -5,8 +5,8 @@
 //  - printf-like formats "%2.0n" (thousands separators), "%d", "%.2f", "%s";
 //  - date patterns "yyyy/mm/dd", "yy-mm-dd", "ggee年mm月dd日" (Japanese era and its year),
 //    with quoted literals.
-// Every formatting of the report layer goes through formatValue(), so the layer can switch to
-// the shared text formatter in one place.
+// formatValue() decides which kind of format a value takes; the formatting itself is the shared
+// text formatter's (pel::text::FormatFloat, Format, FormatDateTime), so screens and prints agree.
 #include <QString>
 #include <QVariant>
 
@@ -35,10 +35,5 @@ bool toDate(const QVariant& v, class QDate* out);
 // The spreadsheet number format that shows numbers like the display format (used by the xlsx
 // export, which writes amounts as numbers). Empty when the format is no number format.
 QString excelNumberFormat(const DisplayFormat& fmt, bool hideZeros);
-
-// Building blocks, exposed for tests.
-QString formatFloat(const QString& pattern, double v);
-QString formatPrintf(const QString& pattern, const QVariant& v);
-QString formatDate(const QString& pattern, const class QDate& d);
 
 }  // namespace pel::report

@@ -123,6 +123,25 @@ private:
         bool footerDone = false;
     };
     using BandList = std::vector<std::unique_ptr<Band>>;
+    // The layout state at one point, to lay a kept-together block out again from there.
+    struct Snapshot {
+        int pages = 0, cur = 0, segment = 0;
+        size_t items = 0, pageStates = 0;
+        bool footerDone = false;
+        double y = 0, freshY = 0, bodyBottom = 0, colTop = 0, colMaxY = 0;
+        bool hasBody = false, inColumns = false;
+        int col = 0, line = 0;
+        std::vector<Band*> headings;
+        std::vector<Agg> aggs;
+        QHash<const Object*, QString> lastText;
+        QHash<QString, QHash<QString, QVariant>> frozen;
+    };
+    // Where a band was placed: its page, and whether it opened the body of that page.
+    struct Watch {
+        const Band* band = nullptr;
+        int page = -1;
+        bool fresh = false;
+    };
 
     void runPage(Page* p);
     void runBands(const BandList& bands);
@@ -131,6 +150,10 @@ private:
     void finishPage(bool last);
     void moveToPage(int index);
     bool printBand(Band* b, bool repeated = false);
+    bool printBandNow(Band* b, bool repeated);
+    Snapshot save() const;
+    void restore(const Snapshot& s);
+    void keepBlock(Band* b, const std::function<void()>& body);
     void placeBand(Band* b, bool repeated);
     Item makeText(Object* o, Band* b);
     QFont fontFor(const Object* o, const Band* b) const;
@@ -183,6 +206,7 @@ private:
     QHash<const Band*, const Band*> childOf_;  // child band -> band it follows
     // While group footers print, the master data set reads as the group's last row.
     QHash<QString, QHash<QString, QVariant>> frozen_;
+    Watch* watch_ = nullptr;
 };
 
 bool Engine::run(QString* error) {
@@ -347,7 +371,9 @@ void Engine::newPage() {
     xOff_ = 0;
     const int savedDepth = subDepth_;
     subDepth_ = 0;
-    for (Band* h : std::vector<Band*>(activeHeadings_)) printBand(h, true);
+    // Every open group has its place in the list; only those that ask for it print again.
+    for (Band* h : std::vector<Band*>(activeHeadings_))
+        if (h->reprintOnNewPage) printBand(h, true);
     subDepth_ = savedDepth;
     xOff_ = savedX;
     inNewPage_ = false;
@@ -448,59 +474,131 @@ void Engine::runBands(const BandList& bands) {
         std::vector<QVariant> prev(groups.size());
         bool first = true;
         line_ = 0;
-        while (more()) {
-            std::vector<QVariant> vals(groups.size());
-            band_ = master;
-            for (size_t i = 0; i < groups.size(); ++i)
-                vals[i] = conds[i] ? evaluate(conds[i].get(), *this) : QVariant();
-            size_t level = groups.size();
-            if (first) {
-                level = 0;
-            } else {
+        int rowIndex = 0;  // rows passed since first()
+        // Groups kept together: where each began, to lay it out again from there on a new page
+        // (pass 1) or, when it is taller than a page, where it was (pass 2).
+        struct Kept {
+            Snapshot snap;
+            int page = -1;
+            bool fresh = false;
+            int pass = 0;
+            size_t level = 0;
+            int row = 0, fixedRows = 0;
+            bool first = true;
+            std::vector<QVariant> prev;
+            QHash<QString, QVariant> lastRow;
+        };
+        std::vector<Kept> kept(groups.size());
+        const bool canKeep = subDepth_ == 0;
+        int resumeLevel = -1;  // the group whose rows run again
+        auto relayGroup = [&](size_t j) {
+            Kept& k = kept[j];
+            if (!canKeep || !groups[j]->keepTogether || k.page < 0 || k.pass >= 2 || cur_ == k.page) return false;
+            if (k.pass == 0 && k.fresh) return false;  // taller than a page: split from the top of one
+            restore(k.snap);
+            if (ds) {
+                ds->first();
+                for (int i = 0; i < k.row && !ds->eof(); ++i) ds->next();
+            }
+            rowIndex = k.row;
+            fixedRows = k.fixedRows;
+            first = k.first;
+            prev = k.prev;
+            lastRow = k.lastRow;
+            ++k.pass;
+            // The groups that ended before this row are not reprinted above it.
+            while (activeHeadings_.size() > headingBase + k.level) activeHeadings_.pop_back();
+            if (k.pass == 1) newPage();
+            resumeLevel = int(j);
+            return true;
+        };
+        for (;;) {
+            while (more()) {
+                std::vector<QVariant> vals(groups.size());
+                band_ = master;
                 for (size_t i = 0; i < groups.size(); ++i)
-                    if (!sameValue(vals[i], prev[i])) {
-                        level = i;
-                        break;
-                    }
-            }
-            if (!first && level < groups.size()) {
-                // The footers of the groups that end read the group's last row.
-                frozen_.insert(master->dataSet.toLower(), lastRow);
-                for (size_t j = groups.size(); j-- > level;)
-                    if (footerOf[j]) printBand(footerOf[j]);
-                frozen_.remove(master->dataSet.toLower());
-            }
-            for (size_t j = level; j < groups.size(); ++j) {
-                while (activeHeadings_.size() > headingBase + j) activeHeadings_.pop_back();
-                if (footerOf[j]) resetAggregates(footerOf[j]);
-                resetAggregates(groups[j]);
-                lastText_.clear();
-                Band* g = groups[j];
-                if (g->visible && g->resetPageNumbers && subDepth_ == 0) {
-                    if (pageHasBody_) newPage();
-                    doc_.pages[size_t(cur_)].segment = doc_.nextSegment();
+                    vals[i] = conds[i] ? evaluate(conds[i].get(), *this) : QVariant();
+                size_t level = groups.size();
+                const bool resuming = resumeLevel >= 0;
+                if (resuming) {
+                    level = kept[size_t(resumeLevel)].level;
+                } else if (first) {
+                    level = 0;
+                } else {
+                    for (size_t i = 0; i < groups.size(); ++i)
+                        if (!sameValue(vals[i], prev[i])) {
+                            level = i;
+                            break;
+                        }
                 }
-                printBand(g);
-                activeHeadings_.push_back(g);
+                if (!resuming && !first && level < groups.size()) {
+                    // The footers of the groups that end read the group's last row.
+                    frozen_.insert(master->dataSet.toLower(), lastRow);
+                    bool again = false;
+                    for (size_t j = groups.size(); j-- > level && !again;) {
+                        if (footerOf[j]) printBand(footerOf[j]);
+                        again = relayGroup(j);
+                    }
+                    frozen_.remove(master->dataSet.toLower());
+                    if (again) continue;
+                }
+                if (canKeep && level < groups.size()) {
+                    bool anyKept = false;
+                    for (size_t j = level; j < groups.size(); ++j) anyKept = anyKept || groups[j]->keepTogether;
+                    if (anyKept) {
+                        const Snapshot snap = save();
+                        for (size_t j = level; j < groups.size(); ++j) {
+                            // A group laid out again keeps its first start point and pass.
+                            if (!groups[j]->keepTogether || (resuming && j <= size_t(resumeLevel))) continue;
+                            kept[j] = Kept{snap, -1, false, 0, level, rowIndex, fixedRows, first, prev, lastRow};
+                        }
+                    }
+                }
+                resumeLevel = -1;
+                for (size_t j = level; j < groups.size(); ++j) {
+                    while (activeHeadings_.size() > headingBase + j) activeHeadings_.pop_back();
+                    if (footerOf[j]) resetAggregates(footerOf[j]);
+                    resetAggregates(groups[j]);
+                    lastText_.clear();
+                    Band* g = groups[j];
+                    if (g->visible && g->resetPageNumbers && subDepth_ == 0) {
+                        if (pageHasBody_) newPage();
+                        doc_.pages[size_t(cur_)].segment = doc_.nextSegment();
+                    }
+                    Watch w{g};
+                    watch_ = &w;
+                    printBand(g);
+                    watch_ = nullptr;
+                    kept[j].page = w.page;
+                    kept[j].fresh = w.fresh;
+                    activeHeadings_.push_back(g);
+                }
+                keepBlock(master, [&] {
+                    ++line_;
+                    if (printBand(master)) accumulate(master);
+                    for (Band* d : details) runDetail(d);
+                });
+                prev = vals;
+                first = false;
+                if (ds && keepLast) {
+                    lastRow.clear();
+                    for (const QString& f : fieldNames) lastRow.insert(f.toLower(), ds->value(f));
+                }
+                if (ds)
+                    ds->next();
+                else
+                    --fixedRows;
+                ++rowIndex;
             }
-            ++line_;
-            if (printBand(master)) accumulate(master);
-            for (Band* d : details) runDetail(d);
-            prev = vals;
-            first = false;
-            if (ds && keepLast) {
-                lastRow.clear();
-                for (const QString& f : fieldNames) lastRow.insert(f.toLower(), ds->value(f));
-            }
-            if (ds)
-                ds->next();
-            else
-                --fixedRows;
+            if (!first && keepLast) frozen_.insert(master->dataSet.toLower(), lastRow);
+            bool again = false;
+            if (!first)
+                for (size_t j = groups.size(); j-- > 0 && !again;) {
+                    if (footerOf[j]) printBand(footerOf[j]);
+                    again = relayGroup(j);
+                }
+            if (!again) break;
         }
-        if (!first && keepLast) frozen_.insert(master->dataSet.toLower(), lastRow);
-        if (!first)
-            for (size_t j = groups.size(); j-- > 0;)
-                if (footerOf[j]) printBand(footerOf[j]);
         while (activeHeadings_.size() > headingBase) activeHeadings_.pop_back();
         if (header && header->reprintOnNewPage && !activeHeadings_.empty() && activeHeadings_.back() == header)
             activeHeadings_.pop_back();
@@ -585,7 +683,6 @@ Item Engine::makeText(Object* o, Band* b) {
         }
         QVariant v = evaluate(part.expr.get(), *this);
         QString s = (o->hideZeros && isZeroNumber(v)) ? QString() : formatValue(v, o->format);
-        if (v.typeId() == QMetaType::QDate && o->format.isEmpty()) s = v.toDate().toString("yyyy/MM/dd");
         text += s;
         if (deferred) {
             if (part.usesPage) {
@@ -626,6 +723,84 @@ Item Engine::makeText(Object* o, Band* b) {
 }
 
 bool Engine::printBand(Band* b, bool repeated) {
+    // Group headers and master bands keep their blocks together where their rows are walked.
+    if (b && b->keepTogether && !repeated && !inNewPage_ && b->kind != BandKind::GroupHeader &&
+        b->kind != BandKind::MasterData) {
+        bool printed = false;
+        keepBlock(b, [&] { printed = printBandNow(b, repeated); });
+        return printed;
+    }
+    return printBandNow(b, repeated);
+}
+
+Engine::Snapshot Engine::save() const {
+    Snapshot s;
+    s.pages = doc_.pageCount();
+    s.cur = cur_;
+    s.segment = doc_.pages[size_t(cur_)].segment;
+    s.items = doc_.pages[size_t(cur_)].items.size();
+    s.pageStates = pageStates_.size();
+    s.footerDone = pageStates_[size_t(cur_)].footerDone;
+    s.y = y_;
+    s.freshY = freshY_;
+    s.bodyBottom = bodyBottom_;
+    s.colTop = colTop_;
+    s.colMaxY = colMaxY_;
+    s.hasBody = pageHasBody_;
+    s.inColumns = inColumns_;
+    s.col = col_;
+    s.line = line_;
+    s.headings = activeHeadings_;
+    s.aggs = aggs_;
+    s.lastText = lastText_;
+    s.frozen = frozen_;
+    return s;
+}
+
+void Engine::restore(const Snapshot& s) {
+    doc_.pages.resize(size_t(s.pages));
+    cur_ = s.cur;
+    PreparedPage& pg = doc_.pages[size_t(cur_)];
+    pg.segment = s.segment;
+    pg.items.erase(pg.items.begin() + std::ptrdiff_t(s.items), pg.items.end());
+    pageStates_.resize(s.pageStates);
+    pageStates_[size_t(cur_)].footerDone = s.footerDone;
+    y_ = s.y;
+    freshY_ = s.freshY;
+    bodyBottom_ = s.bodyBottom;
+    colTop_ = s.colTop;
+    colMaxY_ = s.colMaxY;
+    pageHasBody_ = s.hasBody;
+    inColumns_ = s.inColumns;
+    col_ = s.col;
+    line_ = s.line;
+    activeHeadings_ = s.headings;
+    aggs_ = s.aggs;
+    lastText_ = s.lastText;
+    frozen_ = s.frozen;
+}
+
+// Lays a band and what follows it out; when that splits over pages, lays it out again on a new
+// page, and when it splits there too (taller than a page), once more where it was.
+void Engine::keepBlock(Band* b, const std::function<void()>& body) {
+    if (!b->keepTogether || subDepth_ > 0 || cur_ < 0) {
+        body();
+        return;
+    }
+    const Snapshot s = save();
+    for (int pass = 0;; ++pass) {
+        Watch w{b};
+        watch_ = &w;
+        body();
+        if (watch_ == &w) watch_ = nullptr;
+        const bool split = w.page >= 0 && cur_ != w.page;
+        if (!split || pass == 2 || (pass == 0 && w.fresh)) return;
+        restore(s);
+        if (pass == 0) newPage();
+    }
+}
+
+bool Engine::printBandNow(Band* b, bool repeated) {
     if (!b || !b->visible) return false;
     const Band* savedBand = band_;
     band_ = b;
@@ -747,6 +922,11 @@ void Engine::placeBand(Band* b, bool repeated) {
                 colMaxY_ = y_;
             }
         }
+    }
+    if (watch_ && watch_->band == b && !repeated) {
+        watch_->page = cur_;
+        watch_->fresh = !pageHasBody_;
+        watch_ = nullptr;
     }
     const double x0 = page_->leftMargin + xOff_ + (columnar ? col_ * colStride() : 0);
     const double top = y_;

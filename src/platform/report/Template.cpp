@@ -165,6 +165,7 @@ struct Reader {
         b->group = o.value("group").toString();
         b->startNewPage = o.value("startNewPage").toBool(false);
         b->reprintOnNewPage = o.value("reprintOnNewPage").toBool(false);
+        b->keepTogether = o.value("keepTogether").toBool(false);
         b->resetPageNumbers = o.value("resetPageNumbers").toBool(false);
         b->printOnFirstPage = o.value("printOnFirstPage").toBool(true);
         b->printOnLastPage = o.value("printOnLastPage").toBool(true);

@@ -113,6 +113,10 @@ struct Band {
     QString group;       // group footer: its header's name (empty: paired by order)
     bool startNewPage = false;
     bool reprintOnNewPage = false;   // group header / header: again at the top of every page
+    // Group header: the group (header, rows, footer) starts a new page rather than split, unless
+    // it is taller than a page. Other bands: the band with its child bands (a master band: with
+    // its detail rows) likewise.
+    bool keepTogether = false;
     bool resetPageNumbers = false;   // group header: [PAGE] and [TOTALPAGES] count from each group
     bool printOnFirstPage = true;    // page header / footer
     bool printOnLastPage = true;     // page footer

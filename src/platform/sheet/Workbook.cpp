@@ -34,7 +34,7 @@ QString sanitizeSheetName(QString n) {
 }  // namespace
 
 QString CellFormat::key() const {
-    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9|%10|%11")
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9|%10|%11|%12|%13")
         .arg(bold)
         .arg(italic)
         .arg(fontName)
@@ -45,7 +45,9 @@ QString CellFormat::key() const {
         .arg(int(align))
         .arg(wrap)
         .arg(border)
-        .arg(0);
+        .arg(border ? int(borderLine) : 0)
+        .arg(border && borderColor.isValid() ? borderColor.name() : QString())
+        .arg(strikeOut);
 }
 
 QString columnName(int col) {
@@ -104,6 +106,7 @@ void* Workbook::formatFor(const CellFormat& f) {
     lxw_format* fmt = workbook_add_format(d_->wb);
     if (f.bold) format_set_bold(fmt);
     if (f.italic) format_set_italic(fmt);
+    if (f.strikeOut) format_set_font_strikeout(fmt);
     if (!f.fontName.isEmpty()) format_set_font_name(fmt, f.fontName.toUtf8().constData());
     if (f.fontSize > 0) format_set_font_size(fmt, f.fontSize);
     if (f.fontColor.isValid()) format_set_font_color(fmt, toLxw(f.fontColor));
@@ -119,7 +122,15 @@ void* Workbook::formatFor(const CellFormat& f) {
         case CellFormat::Align::General: break;
     }
     if (f.wrap) format_set_text_wrap(fmt);
-    if (f.border) format_set_border(fmt, LXW_BORDER_THIN);
+    if (f.border) {
+        switch (f.borderLine) {
+            case CellFormat::Line::Hair: format_set_border(fmt, LXW_BORDER_HAIR); break;
+            case CellFormat::Line::Thin: format_set_border(fmt, LXW_BORDER_THIN); break;
+            case CellFormat::Line::Medium: format_set_border(fmt, LXW_BORDER_MEDIUM); break;
+            case CellFormat::Line::Thick: format_set_border(fmt, LXW_BORDER_THICK); break;
+        }
+        if (f.borderColor.isValid()) format_set_border_color(fmt, toLxw(f.borderColor));
+    }
     d_->formats.emplace(k, fmt);
     return fmt;
 }
@@ -237,6 +248,18 @@ void Worksheet::setRowHeight(int row, double points) {
 void Worksheet::freezePanes(int row, int col) {
     if (!ws_ || !inSheet(row, col)) return;
     worksheet_freeze_panes(static_cast<lxw_worksheet*>(ws_), lxw_row_t(row), lxw_col_t(col));
+}
+
+void Worksheet::setLandscape(bool landscape) {
+    if (!ws_) return;
+    if (landscape) worksheet_set_landscape(static_cast<lxw_worksheet*>(ws_));
+    else worksheet_set_portrait(static_cast<lxw_worksheet*>(ws_));
+}
+
+void Worksheet::setHeader(const QString& codes) {
+    if (!ws_) return;
+    note(worksheet_set_header(static_cast<lxw_worksheet*>(ws_), codes.toUtf8().constData()),
+         QStringLiteral("ヘッダー"));
 }
 
 }  // namespace pel::sheet

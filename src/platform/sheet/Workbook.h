@@ -22,9 +22,12 @@ namespace pel::sheet {
 
 struct CellFormat {
     enum class Align { General, Left, Center, Right };
+    // Line styles of a cell frame, thinnest to thickest.
+    enum class Line { Hair, Thin, Medium, Thick };
 
     bool bold = false;
     bool italic = false;
+    bool strikeOut = false;
     QString fontName;        // empty: the workbook's default font
     double fontSize = 0;     // points; 0: default
     QColor fontColor;        // invalid: default
@@ -32,7 +35,9 @@ struct CellFormat {
     QString numberFormat;    // Excel number format; empty: General
     Align align = Align::General;
     bool wrap = false;
-    bool border = false;     // thin border on all four sides
+    bool border = false;     // a frame on all four sides, drawn as below
+    Line borderLine = Line::Thin;
+    QColor borderColor;      // invalid: automatic (black)
 
     static CellFormat number(const QString& fmt) {
         CellFormat f;
@@ -67,6 +72,12 @@ public:
     void setRowHeight(int row, double points);
     // Keeps the rows above `row` and the columns left of `col` in view while scrolling.
     void freezePanes(int row, int col);
+    // Prints the sheet across (landscape) or down (portrait, the default) the paper.
+    void setLandscape(bool landscape);
+    // The printed page header in Excel's header codes: "&L", "&C", "&R" start the left, centre
+    // and right parts, "&A" is the sheet's name, "&P" the page number, "&&" a plain "&".
+    // At most 255 characters; a longer header is left out with a warning.
+    void setHeader(const QString& codes);
 
     QString name() const { return name_; }
 

@@ -9,6 +9,8 @@
 #include "platform/ui/ScriptedPrompt.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -210,6 +212,119 @@ TEST(LibEdit, StrinCharacterLimitAndOverwrite) {
     EXPECT_TRUE(e->OverWrite());
     type(e, QStringLiteral("XY"));
     EXPECT_EQ(e->text(), QStringLiteral("aXYd"));
+    // A character outside the basic plane is replaced whole.
+    e->setText(QStringLiteral("a𠀋b"));
+    e->setCursorPosition(1);
+    type(e, QStringLiteral("c"));
+    EXPECT_EQ(e->text(), QStringLiteral("acb"));
+}
+
+// Letters take the field's case however they arrive; other characters and the length stay.
+TEST(LibEdit, CharCaseConvertsLetters) {
+    enum class Way { Typed, Pasted, InputMethod, SetByProgram, FromField };
+    struct Case {
+        const char* name;
+        TEditCharCase charCase;
+        Way way;
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"typed upper", TEditCharCase::ecUpperCase, Way::Typed, "ab-1c", "AB-1C"},
+        {"typed lower", TEditCharCase::ecLowerCase, Way::Typed, "AbC", "abc"},
+        {"typed as is", TEditCharCase::ecNormal, Way::Typed, "aBc", "aBc"},
+        {"pasted", TEditCharCase::ecUpperCase, Way::Pasted, "abc", "ABC"},
+        {"full-width and kana", TEditCharCase::ecUpperCase, Way::InputMethod, "ａｂ会計かな", "ＡＢ会計かな"},
+        {"sharp s keeps its length", TEditCharCase::ecUpperCase, Way::Typed, "straße", "STRAßE"},
+        {"set by the program", TEditCharCase::ecLowerCase, Way::SetByProgram, "ABC", "abc"},
+        {"shown from the field", TEditCharCase::ecUpperCase, Way::FromField, "abc", "ABC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Form f;
+        auto* e = f.add(new TLibEdit);
+        auto* other = f.add(new TLibEdit);
+        e->setCharCase(c.charCase);
+        MemoryField* field = nullptr;
+        if (c.way == Way::FromField) {
+            auto link = std::make_unique<MemoryField>();
+            link->value = QString::fromUtf8(c.in);
+            field = link.get();
+            e->setFieldLink(std::move(link));
+        }
+        f.show();
+        e->setFocus();
+        const QString in = QString::fromUtf8(c.in);
+        switch (c.way) {
+            case Way::Typed: type(e, in); break;
+            case Way::Pasted:
+                QApplication::clipboard()->setText(in);
+                QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+                break;
+            case Way::InputMethod: {
+                QInputMethodEvent ime;
+                ime.setCommitString(in);
+                QApplication::sendEvent(e, &ime);
+                break;
+            }
+            case Way::SetByProgram: e->setText(in); break;
+            case Way::FromField: break;
+        }
+        EXPECT_EQ(e->text(), QString::fromUtf8(c.out));
+        other->setFocus();
+        EXPECT_EQ(e->text(), QString::fromUtf8(c.out));
+        if (field) {
+            EXPECT_EQ(field->writes, 0) << "showing a value does not write it back";
+        }
+    }
+    // Setting the case converts what is already there.
+    TLibEdit e;
+    e.setText(QStringLiteral("Kaikei"));
+    e.setCharCase(TEditCharCase::ecUpperCase);
+    EXPECT_EQ(e.text(), QStringLiteral("KAIKEI"));
+}
+
+// In overwrite mode a text field's caret covers the character it will replace.
+TEST(LibEdit, OverwriteCaretIsAsWideAsTheCharacter) {
+    Form f;
+    auto* e = f.add(new TLibEdit);
+    auto* n = f.add(new TLibEdit);
+    n->setEditType(TEditType::Numin);
+    f.show();
+    e->setFocus();
+    e->setText(QStringLiteral("W会"));
+    e->setCursorPosition(0);
+    EXPECT_EQ(e->caretWidth(), 2);
+    const QImage narrow = e->grab().toImage();
+    QTest::keyClick(e, Qt::Key_Insert);
+    ASSERT_TRUE(e->OverWrite());
+    const int w = e->fontMetrics().horizontalAdvance(QStringLiteral("W"));
+    EXPECT_EQ(e->caretWidth(), qMax(2, w));
+    // What is painted: past the 2 pixels both carets invert, the wide one changes a band of the
+    // rest of the letter's width.
+    const QImage wide = e->grab().toImage();
+    ASSERT_EQ(wide.size(), narrow.size());
+    int first = wide.width(), last = -1;
+    for (int x = 0; x < wide.width(); ++x)
+        for (int y = 0; y < wide.height(); ++y)
+            if (wide.pixel(x, y) != narrow.pixel(x, y)) {
+                first = qMin(first, x);
+                last = qMax(last, x);
+            }
+    EXPECT_GE(last - first + 1, w - 3);
+    EXPECT_LE(last - first + 1, w);
+    e->setCursorPosition(1);
+    EXPECT_EQ(e->caretWidth(), e->fontMetrics().horizontalAdvance(QStringLiteral("会")));
+    e->end(false);
+    EXPECT_EQ(e->caretWidth(), 2);  // nothing to replace at the end
+
+    // A number field keeps the narrow caret.
+    n->setFocus();
+    n->setText(QStringLiteral("123"));
+    n->setCursorPosition(0);
+    QTest::keyClick(n, Qt::Key_Insert);
+    ASSERT_TRUE(n->OverWrite());
+    EXPECT_EQ(n->caretWidth(), 2);
 }
 
 TEST(LibEdit, HomeTwiceEmptiesAndEscapeRestoresStoredValue) {

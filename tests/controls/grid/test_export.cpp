@@ -212,12 +212,16 @@ TEST(GridToExcel, WritesTextCellsAndOpensTheFile) {
     setExcelExportFolder(QString());
 }
 
-// CopyExcel goes through the text file; a title ending in "." keeps its column as text.
-TEST(LibXGrid, CopyExcelKeepsMarkedColumnsAsText) {
+// CopyExcel goes through the text file; a title ending in "." keeps its column as text, and the
+// page and frames follow the grid's settings.
+TEST(LibXGrid, CopyExcelKeepsTextColumnsAndSetsUpThePage) {
     ExportFixture f(2);
     f.grid->gridColumn(0).title = QStringLiteral("コード.");
     f.grid->applyColumns();
     f.grid->FSheetName = QStringLiteral("部門");
+    f.grid->FPageOrientation = TPageOrientation::xlLandscape;
+    f.grid->FCellBorderWeight = 4;
+    f.grid->FCellBorderColor = QColor(0, 0, 255);
     QStringList opened;
     ScopedDocumentOpener opener([&](const QString& p) {
         opened << p;
@@ -234,4 +238,25 @@ TEST(LibXGrid, CopyExcelKeepsMarkedColumnsAsText) {
     EXPECT_FALSE(isText(cells.value("C3")));
     EXPECT_DOUBLE_EQ(cells.value("C3").value.toDouble(), 2001);
     EXPECT_TRUE(script->shown.isEmpty());
+    // Printed across the page with the sheet's name on top; thick blue frames.
+    const QString sheet = QString::fromUtf8(unzipMember(opened.first(), QStringLiteral("xl/worksheets/sheet1.xml")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("orientation=\"landscape\""))) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<oddHeader>&amp;C&amp;A</oddHeader>")));
+    EXPECT_TRUE(QString::fromUtf8(unzipMember(opened.first(), QStringLiteral("xl/workbook.xml")))
+                    .contains(QStringLiteral("name=\"部門\"")));
+    const QString styles = QString::fromUtf8(unzipMember(opened.first(), QStringLiteral("xl/styles.xml")));
+    EXPECT_TRUE(styles.contains(QStringLiteral("<left style=\"thick\"><color rgb=\"FF0000FF\"/></left>")))
+        << styles.toStdString();
+
+    // Defaults otherwise: portrait, no header without a sheet name, no frame at weight 0.
+    f.grid->FSheetName.clear();
+    f.grid->FPageOrientation = TPageOrientation::xlPortrait;
+    f.grid->FCellBorderWeight = 0;
+    EXPECT_TRUE(f.grid->CopyExcel());
+    ASSERT_EQ(opened.size(), 2);
+    const QString plain = QString::fromUtf8(unzipMember(opened.last(), QStringLiteral("xl/worksheets/sheet1.xml")));
+    EXPECT_FALSE(plain.contains(QStringLiteral("landscape")));
+    EXPECT_FALSE(plain.contains(QStringLiteral("oddHeader")));
+    EXPECT_FALSE(QString::fromUtf8(unzipMember(opened.last(), QStringLiteral("xl/styles.xml")))
+                     .contains(QStringLiteral("<left style=")));
 }

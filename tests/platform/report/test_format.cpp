@@ -33,6 +33,8 @@ TEST(ReportFormat, DisplayFormatsOfTheTemplates) {
         {"text formatted as a number when the template says so", QStringLiteral("-1234"),
          DisplayFormat{FormatKind::Number, "#,0;△#,0;#,0"}, "△1,234"},
         {"whole double without decimals", 1500.0, DisplayFormat{}, "1500"},
+        {"fraction without a format", 0.1 + 0.2, DisplayFormat{}, "0.3"},
+        {"date without a format", QDate(2024, 4, 1), DisplayFormat{}, "2024/04/01"},
     };
     for (const Case& c : cases) EXPECT_EQ(formatValue(c.value, c.fmt), c.expected) << c.name;
 }

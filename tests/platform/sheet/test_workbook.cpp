@@ -105,3 +105,41 @@ TEST(SheetWorkbook, OutOfRangeCellIsAWarningNotAFailure) {
     EXPECT_EQ(pel::sheet::columnName(27), "AB");
     EXPECT_EQ(pel::sheet::columnName(16383), "XFD");
 }
+
+// Page set-up and frames reach the package as Excel reads them.
+TEST(SheetWorkbook, OrientationHeaderAndFrames) {
+    peltest::TempDir tmp;
+    const QString path = tmp.sub("p.xlsx");
+    {
+        Workbook book;
+        auto& across = book.addSheet("横");
+        across.setLandscape(true);
+        across.setHeader("&C&A");
+        CellFormat red;
+        red.border = true;
+        red.borderLine = CellFormat::Line::Medium;
+        red.borderColor = QColor(255, 0, 0);
+        red.strikeOut = true;
+        across.writeText(0, 0, "a", red);
+        CellFormat plain;
+        plain.border = true;
+        across.writeText(0, 1, "b", plain);
+        auto& down = book.addSheet("縦");
+        down.setLandscape(true);
+        down.setLandscape(false);
+        down.setHeader(QString(300, 'x'));  // too long: left out, with a warning
+        EXPECT_FALSE(book.firstWarning().isEmpty());
+        ASSERT_TRUE(book.save(path));
+    }
+    const QString first = unzipPart(path, "xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(first.contains("orientation=\"landscape\"")) << first.toStdString();
+    EXPECT_TRUE(first.contains("<oddHeader>&amp;C&amp;A</oddHeader>"));
+    const QString second = unzipPart(path, "xl/worksheets/sheet2.xml");
+    EXPECT_FALSE(second.contains("landscape"));
+    EXPECT_FALSE(second.contains("oddHeader"));
+    const QString styles = unzipPart(path, "xl/styles.xml");
+    EXPECT_TRUE(styles.contains("<left style=\"medium\"><color rgb=\"FFFF0000\"/></left>"))
+        << styles.toStdString();
+    EXPECT_TRUE(styles.contains("<left style=\"thin\"><color auto=\"1\"/></left>"));
+    EXPECT_TRUE(styles.contains("<strike/>"));
+}
