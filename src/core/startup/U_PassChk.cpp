@@ -11,16 +11,23 @@ namespace pel::core {
 
 LoginSecrets TPassChk::readSecrets(db::Database& hm) {
     // Older installations kept the numbers themselves; they are moved to digests once.
+    // A user password above four digits is the marker that the year-settings screen replaces by
+    // the default password; it stays where that screen looks for it and counts as it reads.
     const auto row = hm.rows(QStringLiteral("SELECT rowid, PM5, PM4 FROM headM LIMIT 1"));
+    qint64 marker = 0;
     if (!row.isEmpty()) {
         const qint64 id = row[0][0].toLongLong();
-        const qint64 pm5 = row[0][1].toLongLong();
+        qint64 pm5 = row[0][1].toLongLong();
         const qint64 pm4 = row[0][2].toLongLong();
+        if (pm5 > 9999) {
+            marker = pm5;
+            pm5 = 0;
+        }
         if (pm5 != 0 || pm4 != 0) {
             db::Transaction t(hm);
             if (pm5 != 0) setUserPassword(hm, pm5);
             if (pm4 != 0) setViewPassword(hm, pm4);
-            hm.exec(QStringLiteral("UPDATE headM SET PM5 = 0, PM4 = 0 WHERE rowid = ?"), {id});
+            hm.exec(QStringLiteral("UPDATE headM SET PM5 = ?, PM4 = 0 WHERE rowid = ?"), {marker, id});
             t.commit();
         }
     }
@@ -29,6 +36,7 @@ LoginSecrets TPassChk::readSecrets(db::Database& hm) {
     s.viewDigest = readSetting(hm, QString::fromLatin1(setting::ViewPasswordDigest));
     s.defaultPassword = readSetting(hm, QString::fromLatin1(setting::DefaultUserPassword));
     s.masterDigest = readSetting(hm, QString::fromLatin1(setting::MasterCodeDigest));
+    if (marker != 0) s.userDigest = hashPassword(userPasswordText(marker));
     return s;
 }
 

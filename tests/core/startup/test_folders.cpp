@@ -253,6 +253,13 @@ TEST(InstallSettings, SecretsAreKeptAsDigestsAndOldNumbersMigrate) {
     EXPECT_EQ(checkLogin(s, kDefaultPassword), LoginResult::Refused);
     EXPECT_EQ(checkLogin(s, kMasterCode), LoginResult::Full);
     EXPECT_FALSE(hm.scalar("SELECT group_concat(Value) FROM PelSettings").toString().contains("0012"));
+    // A number above four digits stays in headM for the year-settings screen and is what counts.
+    hm.exec("UPDATE headM SET PM5 = 12345");
+    const LoginSecrets marked = TPassChk::readSecrets(hm);
+    EXPECT_EQ(hm.scalar("SELECT PM5 FROM headM").toInt(), 12345);
+    EXPECT_EQ(checkLogin(marked, "12345"), LoginResult::Full);
+    EXPECT_EQ(checkLogin(marked, "0012"), LoginResult::Refused);
+    hm.exec("UPDATE headM SET PM5 = 0");
     // Zero puts the default password back.
     setUserPassword(hm, 0);
     EXPECT_EQ(checkLogin(TPassChk::readSecrets(hm), kDefaultPassword), LoginResult::Full);
