@@ -3,11 +3,13 @@
 // until then the menu answers their commands with a one-line notice.
 #include "core/settings/RegisterScreens.h"
 #include "core/startup/ScreenRegistry.h"
+#include "core/tools/ToolScreens.h"
 
 namespace pel::app {
 
 void registerScreens() {
     pel::core::registerDeptselScreens();  // BumonChk, Thead
+    pel::core::registerToolScreens();     // TdataBackUpB, TReIndex
 }
 
 }  // namespace pel::app

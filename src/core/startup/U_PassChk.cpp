@@ -1,6 +1,7 @@
 #include "core/startup/U_PassChk.h"
 
 #include "core/dm/SharedState.h"
+#include "core/settings/YearSettings.h"
 #include "core/startup/InstallSettings.h"
 #include "core/startup/Passwords.h"
 #include "core/startup/U_PW.h"
@@ -19,7 +20,9 @@ LoginSecrets TPassChk::readSecrets(db::Database& hm) {
         const qint64 id = row[0][0].toLongLong();
         qint64 pm5 = row[0][1].toLongLong();
         const qint64 pm4 = row[0][2].toLongLong();
-        if (pm5 > 9999) {
+        // The installation's reset value is kept as it is too, so that the year-settings screen
+        // can recognise it and put the default password back.
+        if (pm5 > 9999 || (pm5 != 0 && settings::userPasswordResetRequested(hm))) {
             marker = pm5;
             pm5 = 0;
         }

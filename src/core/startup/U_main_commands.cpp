@@ -5,6 +5,7 @@
 #include "controls/TLibXGrid.h"
 #include "core/dm/DM.h"
 #include "core/schema/DBIsamVup.h"
+#include "core/settings/YearSettings.h"
 #include "core/startup/InstallSettings.h"
 #include "core/startup/Maintenance.h"
 #include "core/startup/MenuCommands.h"
@@ -176,7 +177,7 @@ void Tmain::refreshWorkHeadDates(bool withKisyu) {
             Qt::ISODate);
         if (!kisyu.isValid()) return;
         const QString from = kisyu.toString(Qt::ISODate);
-        const QString to = kisyu.addYears(1).addDays(-1).toString(Qt::ISODate);
+        const QString to = settings::fiscalYearEnd(kisyu).toString(Qt::ISODate);
         db::Database& www = dm_.WWW();
         const qint64 id = firstRowId(www, QStringLiteral("head"));
         if (id == 0) {
@@ -227,6 +228,9 @@ void Tmain::commandLock() {
 void Tmain::commandReIndex() {
     if (!ui::Prompt::yesNo(repairWarning(), this, ui::Icon::Warning)) return;
     ScreenRegistry::open(QStringLiteral("TReIndex"), this);
+    // The repair may have replaced the data and work files: the department list and the state
+    // read at opening must come from the new ones.
+    OpenDataFolder();
 }
 
 void Tmain::commandConvert() {

@@ -10,6 +10,7 @@
 #include "core/settings/YearSettings.h"
 #include "core/startup/InstallSettings.h"
 #include "core/startup/Passwords.h"
+#include "core/startup/U_PassChk.h"
 #include "platform/db/Database.h"
 #include "platform/ui/ScriptedPrompt.h"
 
@@ -331,3 +332,21 @@ TEST_F(HeadScreen, OpenedThroughTheMenuRegistry) {
     setBumonChk({});
     ScreenRegistry::remove(QStringLiteral("Thead"));
 }
+
+// The login runs before the year settings can be opened; a short reset value must survive it.
+TEST_F(HeadScreen, ResetValueSurvivesTheLogin) {
+    for (const char* value : {"97531", "1357"}) {
+        SCOPED_TRACE(value);
+        writeSetting(d().HM(), QStringLiteral("UserPasswordResetDigest"),
+                     hashPassword(QString::fromLatin1(value)));
+        d().HM().exec(QStringLiteral("UPDATE headM SET PM5 = ?"), {QString::fromLatin1(value).toInt()});
+        TPassChk::readSecrets(d().HM());
+        EXPECT_EQ(d().HM().scalar(QStringLiteral("SELECT PM5 FROM headM")).toInt(),
+                  QString::fromLatin1(value).toInt());
+        open();
+        EXPECT_TRUE(screen->close());
+        EXPECT_TRUE(userDigest().isEmpty());
+        EXPECT_EQ(d().HM().scalar(QStringLiteral("SELECT PM5 FROM headM")).toInt(), 0);
+    }
+}
+
