@@ -258,39 +258,23 @@ private:
         return l;
     }
 
-    Node additive() {
-        Node l = multiplicative();
-        for (;;) {
-            if (peek().kind == Tok::Op && (peek().text == "+" || peek().text == "-")) {
-                const QString op = take().text;
-                Node r = multiplicative();
-                Node n;
-                n.kind = Kind::Number;
-                if (l.kind == Kind::Field && l.field && l.field->isNumeric()) l.sql = "COALESCE(" + l.sql + ",0)";
-                if (r.kind == Kind::Field && r.field && r.field->isNumeric()) r.sql = "COALESCE(" + r.sql + ",0)";
-                n.sql = "(" + l.sql + " " + op + " " + r.sql + ")";
-                l = n;
-                continue;
-            }
-            return l;
+    Node additive() { return arithmetic(&Parser::multiplicative, "+", "-"); }
+    Node multiplicative() { return arithmetic(&Parser::unary, "*", "/"); }
+    // One level of left-associative arithmetic; a NULL number field counts as 0, as in every
+    // flag and amount test of the books.
+    Node arithmetic(Node (Parser::*operand)(), const char* op1, const char* op2) {
+        Node l = (this->*operand)();
+        while (peek().kind == Tok::Op && (peek().text == op1 || peek().text == op2)) {
+            const QString op = take().text;
+            Node r = (this->*operand)();
+            if (l.kind == Kind::Field && l.field && l.field->isNumeric()) l.sql = "COALESCE(" + l.sql + ",0)";
+            if (r.kind == Kind::Field && r.field && r.field->isNumeric()) r.sql = "COALESCE(" + r.sql + ",0)";
+            Node n;
+            n.kind = Kind::Number;
+            n.sql = "(" + l.sql + " " + op + " " + r.sql + ")";
+            l = n;
         }
-    }
-    Node multiplicative() {
-        Node l = unary();
-        for (;;) {
-            if (peek().kind == Tok::Op && (peek().text == "*" || peek().text == "/")) {
-                const QString op = take().text;
-                Node r = unary();
-                Node n;
-                n.kind = Kind::Number;
-                if (l.kind == Kind::Field && l.field && l.field->isNumeric()) l.sql = "COALESCE(" + l.sql + ",0)";
-                if (r.kind == Kind::Field && r.field && r.field->isNumeric()) r.sql = "COALESCE(" + r.sql + ",0)";
-                n.sql = "(" + l.sql + " " + op + " " + r.sql + ")";
-                l = n;
-                continue;
-            }
-            return l;
-        }
+        return l;
     }
     Node unary() {
         if (acceptOp("-")) {

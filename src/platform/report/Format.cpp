@@ -10,8 +10,7 @@
 
 namespace pel::report {
 
-bool toNumber(const QVariant& v, double* out) {
-    if (!v.isValid() || v.isNull()) return false;
+bool isNumericType(const QVariant& v) {
     switch (v.typeId()) {
         case QMetaType::Int:
         case QMetaType::UInt:
@@ -23,8 +22,19 @@ bool toNumber(const QVariant& v, double* out) {
         case QMetaType::UShort:
         case QMetaType::Long:
         case QMetaType::ULong:
-            *out = v.toDouble();
             return true;
+        default:
+            return false;
+    }
+}
+
+bool toNumber(const QVariant& v, double* out) {
+    if (!v.isValid() || v.isNull()) return false;
+    if (isNumericType(v)) {
+        *out = v.toDouble();
+        return true;
+    }
+    switch (v.typeId()) {
         case QMetaType::Bool:
             *out = v.toBool() ? 1 : 0;
             return true;

@@ -27,6 +27,8 @@ QString formatValue(const QVariant& value, const DisplayFormat& fmt);
 bool isZeroNumber(const QVariant& v);
 
 // The value as a number when it is one (numeric type, or text that reads as a number).
+// True for the integer and floating-point variant types (not text, not bool).
+bool isNumericType(const QVariant& v);
 bool toNumber(const QVariant& v, double* out);
 
 // The value as a date when it is one (QDate, QDateTime or ISO "YYYY-MM-DD" text).

@@ -24,22 +24,6 @@ bool isColumnar(BandKind k) {
            k == BandKind::DetailData || k == BandKind::Child || k == BandKind::GroupFooter;
 }
 
-bool isNumericType(const QVariant& v) {
-    switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Double:
-        case QMetaType::Float:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-            return true;
-        default:
-            return false;
-    }
-}
-
 bool sameValue(const QVariant& a, const QVariant& b) {
     double x, y;
     if (isNumericType(a) && isNumericType(b) && toNumber(a, &x) && toNumber(b, &y)) return x == y;
