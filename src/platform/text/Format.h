@@ -11,7 +11,7 @@
 //    empty or missing section falls back to the first one (with "-" for negatives). Rounding is
 //    half away from zero on the value's decimal digits. A value that rounds to zero takes the
 //    zero section, or the first without a sign: "-0" and "△0" never print.
-//  - Format specifications ("%2.0n", "%d", "%.2d", "%5s", "%.1f", "%s年%2d月%2d日"):
+//  - Format directives ("%2.0n", "%d", "%.2d", "%5s", "%.1f", "%s年%2d月%2d日"):
 //    %[index:][-][width][.precision]type with the types d u x f n m e g s and "%%"; width pads
 //    with blanks (to the left, or to the right after "-"), counted in characters.
 //  - Date patterns ("yyyy/mm/dd", "yyyy'年'm'月'd'日'", "ggee年m月d日", "yy/mm/dd"): y, m, d,
@@ -82,7 +82,7 @@ private:
     QString s_;
 };
 
-// Fills the specifications of fmt from args. A specification without an argument, or of an
+// Fills the directives of fmt from args. A directive without an argument, or of an
 // unknown type, is copied as it stands instead of failing; a number given to %s prints as text,
 // a fraction given to %d is rounded half away from zero.
 QString Format(const QString& fmt, std::initializer_list<FormatArg> args);

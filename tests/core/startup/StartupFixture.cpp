@@ -41,23 +41,23 @@ QVariant ProgramFolder::scalar(const QString& sql, const QVariantList& params) {
     return hm.scalar(sql, params);
 }
 
-void makeDataFolder(const QString& folder, const DataFolderSpec& spec) {
+void makeDataFolder(const QString& folder, const DataFolderSetup& setup) {
     QDir().mkpath(folder);
     pel::db::Database d;
     d.open(folder);
     pel::schema::MkTableA(d);
     d.exec(QStringLiteral("INSERT INTO head (PassWord, \"会計期首\", \"自期日\", \"至期日\", PM1, PM2) "
                           "VALUES (?, ?, ?, ?, 1, 1)"),
-           {spec.stamp, spec.kisyu.isValid() ? QVariant(spec.kisyu.toString(Qt::ISODate)) : QVariant(),
-            spec.kisyu.isValid() ? QVariant(spec.kisyu.toString(Qt::ISODate)) : QVariant(),
-            spec.kisyu.isValid() ? QVariant(spec.kisyu.addYears(1).addDays(-1).toString(Qt::ISODate))
+           {setup.stamp, setup.kisyu.isValid() ? QVariant(setup.kisyu.toString(Qt::ISODate)) : QVariant(),
+            setup.kisyu.isValid() ? QVariant(setup.kisyu.toString(Qt::ISODate)) : QVariant(),
+            setup.kisyu.isValid() ? QVariant(setup.kisyu.addYears(1).addDays(-1).toString(Qt::ISODate))
                                  : QVariant()});
     d.exec(QStringLiteral("INSERT INTO BUMON (code, Bumonmei, F1, F4, F12) VALUES "
                           "(0, '法人全体', NULL, 0, NULL), (1, '高等学校', 1, 1, 1), "
                           "(2, '中学校', 1, 1, 1)"));
-    if (spec.locked)
+    if (setup.locked)
         d.exec(QStringLiteral("INSERT INTO LockF (Fkey, Fdate) VALUES (1844, ?)"),
-               {spec.lockDate.toString(Qt::ISODate)});
+               {setup.lockDate.toString(Qt::ISODate)});
 }
 
 QVariant dataScalar(const QString& folder, const QString& sql, const QVariantList& params) {

@@ -32,14 +32,14 @@ struct ProgramFolder {
     QVariant scalar(const QString& sql, const QVariantList& params = {});
 };
 
-struct DataFolderSpec {
+struct DataFolderSetup {
     QString stamp = QStringLiteral("Pelmora");
     QDate kisyu = QDate(2024, 4, 1);  // invalid: an empty year
     bool locked = false;
     QDate lockDate = QDate(2025, 5, 31);
 };
 // A data folder with its tables, departments 0 (total), 1 and 2 (input) and the head row.
-void makeDataFolder(const QString& folder, const DataFolderSpec& spec = {});
+void makeDataFolder(const QString& folder, const DataFolderSetup& setup = {});
 QVariant dataScalar(const QString& folder, const QString& sql, const QVariantList& params = {});
 
 // Answers the next modal dialog of type Dlg, once it is shown.

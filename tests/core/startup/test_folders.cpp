@@ -63,9 +63,9 @@ TEST(DataFolders, EditionStampRules) {
     for (const auto& c : cases) {
         Env e;
         const QString folder = e.prog.dir + "/2024";
-        DataFolderSpec spec;
-        spec.stamp = c.stamp;
-        makeDataFolder(folder, spec);
+        DataFolderSetup setup;
+        setup.stamp = c.stamp;
+        makeDataFolder(folder, setup);
         pel::ui::ScopedScript script;
         const bool ok = c.viaRegister ? selectRegisteredPath("2024", e.hm, e.st, nullptr) == 1
                                       : acceptDataPath(" 2024 ", e.hm, e.st, nullptr);
@@ -126,9 +126,9 @@ TEST(DataFolders, ViewOnlyChoosesWithoutWriting) {
     Env e;
     e.st.MirudakeFlg = 1;
     const QString folder = e.prog.dir + "/2024";
-    DataFolderSpec spec;
-    spec.stamp.clear();
-    makeDataFolder(folder, spec);
+    DataFolderSetup setup;
+    setup.stamp.clear();
+    makeDataFolder(folder, setup);
     pel::ui::ScopedScript script;
     EXPECT_TRUE(acceptDataPath("2024", e.hm, e.st, nullptr));
     EXPECT_EQ(e.st.DataPathName, QStringLiteral("2024/"));

@@ -31,9 +31,9 @@ const QStringList kViewOnlyDisabled = {
 struct Opened {
     ProgramFolder prog;
     QString data;
-    explicit Opened(const DataFolderSpec& spec = {}) {
+    explicit Opened(const DataFolderSetup& setup = {}) {
         data = prog.dir + QStringLiteral("/2024");
-        makeDataFolder(data, spec);
+        makeDataFolder(data, setup);
         prog.exec(QStringLiteral("UPDATE headM SET PathName1 = '2024/'"));
     }
 };

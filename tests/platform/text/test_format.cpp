@@ -86,7 +86,7 @@ TEST(FormatFloat, ExactIntegersAndScaledMoney) {
     EXPECT_EQ(FloatToStr(std::numeric_limits<double>::quiet_NaN()), QStringLiteral("NAN"));
 }
 
-TEST(Format, Specifications) {
+TEST(Format, Directives) {
     struct {
         const char* name;
         QString got;
