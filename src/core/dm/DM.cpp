@@ -549,43 +549,31 @@ void TDM::warnUnapportioned(const WorkJournalResult& r)
     pel::ui::Prompt::warning(unapportionedMessage(r.unapportioned));
 }
 
-WorkJournalResult TDM::WdenpyoMake()
+WorkJournalSource TDM::workJournalSource(bool pastYear)
 {
     WorkJournalSource src;
-    src.journal = &AAA();
+    src.journal = pastYear ? &BBB() : &AAA();
     src.ratios = &AAA();
     src.work = &WWW();
     src.progress = progress_;
+    if (pastYear) src.workTable = QStringLiteral("denpyou1B");
+    return src;
+}
+
+WorkJournalResult TDM::departmentJournal(bool pastYear)
+{
     const bool replace = state_.InputBumon > 0 || state_.NewYearMode == 1;
     const bool accumulate = state_.InputBumon == 0;
-    WorkJournalResult r = buildDepartmentJournal(src, state_.CurBumonNo, replace, accumulate);
+    WorkJournalResult r =
+        buildDepartmentJournal(workJournalSource(pastYear), state_.CurBumonNo, replace, accumulate);
     warnUnapportioned(r);
     return r;
 }
 
-WorkJournalResult TDM::WdenpyoBMake()
+WorkJournalResult TDM::totalJournal(bool pastYear, const std::vector<int>& members)
 {
-    WorkJournalSource src;
-    src.journal = &BBB();
-    src.ratios = &AAA();
-    src.work = &WWW();
-    src.progress = progress_;
-    src.workTable = QStringLiteral("denpyou1B");
-    const bool replace = state_.InputBumon > 0 || state_.NewYearMode == 1;
-    const bool accumulate = state_.InputBumon == 0;
-    WorkJournalResult r = buildDepartmentJournal(src, state_.CurBumonNo, replace, accumulate);
-    warnUnapportioned(r);
-    return r;
-}
-
-WorkJournalResult TDM::WdenpyoMakeTotal(const std::vector<int>& members)
-{
-    WorkJournalSource src;
-    src.journal = &AAA();
-    src.ratios = &AAA();
-    src.work = &WWW();
-    src.progress = progress_;
-    WorkJournalResult r = buildTotalJournal(src, members);
+    WorkJournalResult r = buildTotalJournal(workJournalSource(pastYear), members);
+    // The member-by-member build leaves the last member current; so does this one.
     int last = -1;
     for (int m : members)
         if (m > last) last = m;
@@ -597,25 +585,10 @@ WorkJournalResult TDM::WdenpyoMakeTotal(const std::vector<int>& members)
     return r;
 }
 
-WorkJournalResult TDM::WdenpyoBMakeTotal(const std::vector<int>& members)
-{
-    WorkJournalSource src;
-    src.journal = &BBB();
-    src.ratios = &AAA();
-    src.work = &WWW();
-    src.progress = progress_;
-    src.workTable = QStringLiteral("denpyou1B");
-    WorkJournalResult r = buildTotalJournal(src, members);
-    int last = -1;
-    for (int m : members)
-        if (m > last) last = m;
-    if (last > 0) {
-        state_.CurBumonNo = last;
-        state_.CurBumonCode = QString::number(last);
-    }
-    warnUnapportioned(r);
-    return r;
-}
+WorkJournalResult TDM::WdenpyoMake() { return departmentJournal(false); }
+WorkJournalResult TDM::WdenpyoBMake() { return departmentJournal(true); }
+WorkJournalResult TDM::WdenpyoMakeTotal(const std::vector<int>& members) { return totalJournal(false, members); }
+WorkJournalResult TDM::WdenpyoBMakeTotal(const std::vector<int>& members) { return totalJournal(true, members); }
 
 QString unapportionedMessage(const std::vector<UnapportionedLine>& lines)
 {

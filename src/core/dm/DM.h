@@ -24,6 +24,8 @@ class Dataset;
 
 namespace pel::core {
 
+struct WorkJournalSource;
+
 // A department-0 journal line that the work journal could not split over the departments: neither
 // its debit nor its credit account has a ratio row with a ratio above 0. It is kept with its full
 // amounts (labelled with the department being built) and reported to the user.
@@ -164,6 +166,9 @@ private:
     ProgressHook progress_;
     std::vector<UnapportionedLine> lastWarned_;
     void warnUnapportioned(const WorkJournalResult& r);
+    WorkJournalSource workJournalSource(bool pastYear);
+    WorkJournalResult departmentJournal(bool pastYear);
+    WorkJournalResult totalJournal(bool pastYear, const std::vector<int>& members);
 };
 
 // The program's data module. Throws std::logic_error when none is installed.

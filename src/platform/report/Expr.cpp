@@ -37,40 +37,22 @@ private:
     }
     static bool identChar(QChar c) { return c.isLetterOrNumber() || c == '_' || c == '#'; }
 
-    std::unique_ptr<Node> expr() {
-        auto l = term();
-        while (l) {
-            skip();
-            if (pos_ < s_.size() && (s_[pos_] == '+' || s_[pos_] == '-')) {
-                QChar op = s_[pos_++];
-                auto r = term();
-                if (!r) return nullptr;
-                auto b = std::make_unique<Node>(Node{Node::Type::Binary, {}, {}, {}, op, {}, {}});
-                b->args.push_back(std::move(l));
-                b->args.push_back(std::move(r));
-                l = std::move(b);
-            } else {
-                break;
-            }
-        }
-        return l;
-    }
+    std::unique_ptr<Node> expr() { return binary(&Parser::term, '+', '-'); }
+    std::unique_ptr<Node> term() { return binary(&Parser::factor, '*', '/'); }
 
-    std::unique_ptr<Node> term() {
-        auto l = factor();
+    // One level of left-associative arithmetic over operands of the next level.
+    std::unique_ptr<Node> binary(std::unique_ptr<Node> (Parser::*operand)(), QChar op1, QChar op2) {
+        auto l = (this->*operand)();
         while (l) {
             skip();
-            if (pos_ < s_.size() && (s_[pos_] == '*' || s_[pos_] == '/')) {
-                QChar op = s_[pos_++];
-                auto r = factor();
-                if (!r) return nullptr;
-                auto b = std::make_unique<Node>(Node{Node::Type::Binary, {}, {}, {}, op, {}, {}});
-                b->args.push_back(std::move(l));
-                b->args.push_back(std::move(r));
-                l = std::move(b);
-            } else {
-                break;
-            }
+            if (pos_ >= s_.size() || (s_[pos_] != op1 && s_[pos_] != op2)) break;
+            QChar op = s_[pos_++];
+            auto r = (this->*operand)();
+            if (!r) return nullptr;
+            auto b = std::make_unique<Node>(Node{Node::Type::Binary, {}, {}, {}, op, {}, {}});
+            b->args.push_back(std::move(l));
+            b->args.push_back(std::move(r));
+            l = std::move(b);
         }
         return l;
     }
