@@ -232,15 +232,26 @@ CsvWriteResult QueryToCsv(Database& db, const QString& sql, const Params& params
     return save(w, fileName, parent);
 }
 
-CsvReadResult CsvToTable(const QString& fileName, Database& db, const QString& table, int keyMode,
-                         const CsvReadOptions& options, QWidget* parent) {
-    CsvReadResult r;
-    if (!QFileInfo::exists(fileName)) return r;
+namespace {
+
+// Reads the whole file; false (with r.fileFound false) when there is no such file, an error
+// when it cannot be read.
+bool readCsvRecords(const QString& fileName, CsvReadResult& r, QList<QList<CsvValue>>& records) {
+    if (!QFileInfo::exists(fileName)) return false;
     r.fileFound = true;
-    QList<QList<CsvValue>> records;
     QString error;
     if (!pel::text::readCsvFileValues(fileName, records, &error))
         throw DbError(QStringLiteral("ファイルを読めません。\n%1\n%2").arg(fileName, error));
+    return true;
+}
+
+}  // namespace
+
+CsvReadResult CsvToTable(const QString& fileName, Database& db, const QString& table, int keyMode,
+                         const CsvReadOptions& options, QWidget* parent) {
+    CsvReadResult r;
+    QList<QList<CsvValue>> records;
+    if (!readCsvRecords(fileName, r, records)) return r;
 
     const QList<FieldDef> fields = db.fields(table);
     if (fields.isEmpty())
@@ -436,12 +447,8 @@ CsvWriteResult QueryToCsv(pel::db::Dataset& query, const QString& fileName, QWid
 CsvReadResult CsvToTable(const QString& fileName, pel::db::Dataset& table, int keyMode,
                          const CsvReadOptions& options, QWidget* parent) {
     CsvReadResult r;
-    if (!QFileInfo::exists(fileName)) return r;
-    r.fileFound = true;
     QList<QList<CsvValue>> records;
-    QString error;
-    if (!pel::text::readCsvFileValues(fileName, records, &error))
-        throw DbError(QStringLiteral("ファイルを読めません。\n%1\n%2").arg(fileName, error));
+    if (!readCsvRecords(fileName, r, records)) return r;
     Database& db = *table.database();
     keyMode = qBound(0, keyMode, 3);
     {
