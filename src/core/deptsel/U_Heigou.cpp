@@ -3,6 +3,7 @@
 #include "controls/TLibEdit.h"
 #include "core/deptsel/BumonChk.h"
 #include "core/dm/SharedState.h"
+#include "core/startup/DataLock.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/text/LibUtil.h"
@@ -270,7 +271,25 @@ bool Theigou::BtnJikkouClick() {
         if (r.code == cur) r.Bumonmei = text::LeftBytes(name, 40);
     model->changed();
     try {
-        deptsel::saveBumon(aaa_, rows);
+        const std::vector<BumonRow> stored = deptsel::loadBumon(aaa_);
+        // A locked year (or a view-only login) is still reported on: the members and names stand
+        // as stored, only a change of them is refused; the marks of the chosen total are written
+        // past the lock, since the figures of the total are added up from them.
+        const bool frozen = readLock(aaa_).locked || aaa_.isReadOnly();
+        if (frozen && !deptsel::sameChoices(stored, rows)) {
+            const QString table = QStringLiteral("BUMON");
+            ui::Prompt::show(aaa_.isReadOnly()
+                                 ? QStringLiteral("読み取り専用のため書き込みできません。(%1)").arg(table)
+                                 : kLockedMessage.arg(table),
+                             this);
+            FormActivate();  // the change undone
+            return false;
+        }
+        if (rows != stored) {
+            std::optional<WritePass> pass;
+            if (frozen) pass.emplace(aaa_, QStringList{QStringLiteral("BUMON")});
+            deptsel::saveBumon(aaa_, rows);
+        }
         setWorkHeadShisetsu(www_, name);
     } catch (const db::DbError& e) {
         ui::Prompt::error(e.message(), this);
