@@ -2,45 +2,48 @@
 
 #include "platform/db/Dataset.h"
 
-namespace pel::masters::chart {
+namespace pel::chart {
 
 namespace {
 
-int flagOf(db::Dataset& ds, const char* name) {
-    db::Field* f = ds.findField(QString::fromLatin1(name));
-    return f ? f->asInteger() : 0;
+QVariant valueOf(db::Dataset& ds, const char* name) {
+    db::Field* f = ds.findField(QString::fromUtf8(name));
+    return f ? f->value() : QVariant();
 }
 
 }  // namespace
 
-bool SelectableAccount(const AccountFlags& f) {
-    if (f.FlgA != 0) return false;
-    switch (f.FlgG) {
-    case 110: case 112: case 119: case 120: case 31: case 41:
+bool SelectableAccount(const ChartRow& a) {
+    if (!a.isPosting()) return false;
+    switch (a.flgG) {
+    case role::CarryBalanceSheet:
+    case role::CarryPreviousYear:
+    case role::CarryFooter119:
+    case role::CarryOld120:
+    case role::PairTarget31:
+    case role::PairTarget41:
         return false;
     default:
         break;
     }
-    if (f.FlgH == 130) return false;
-    // Special postings of the balance sheet are entered through their own steps, never picked.
-    if (f.FlgB == 1 && f.FlgG >= 901 && f.FlgG <= 919) return false;
+    if (a.flgH == fundlink::NotPicked) return false;
+    // Special postings of the balance sheet are made by their own steps, never picked.
+    constexpr int specialFirst = 901, specialLast = 919;
+    if (a.flgB == StatementBalanceSheet && a.flgG >= specialFirst && a.flgG <= specialLast) return false;
     return true;
 }
 
-bool SelectableAccount(db::Dataset& kamoku) { return SelectableAccount(accountFlags(kamoku)); }
+bool SelectableAccount(db::Dataset& kamoku) { return SelectableAccount(currentChartRow(kamoku)); }
 
-bool SelectableFundLine(int FlgA, const QString& code) {
-    return FlgA == 0 && code != QLatin1String("#0020") && code != QLatin1String("#1020");
+bool SelectableFundLine(const ChartRow& line) {
+    return line.isPosting() && line.code != fundcode::ClosingFunds && line.code != fundcode::OpeningFunds;
 }
 
-bool SelectableFundLine(db::Dataset& kamoku2) {
-    db::Field* code = kamoku2.findField(QStringLiteral("code"));
-    return SelectableFundLine(flagOf(kamoku2, "FlgA"), code ? code->asString() : QString());
-}
+bool SelectableFundLine(db::Dataset& kamoku2) { return SelectableFundLine(currentChartRow(kamoku2)); }
 
-RowInk accountRowInk(bool selectable, int FlgD) {
+RowInk accountRowInk(bool selectable, int flgD) {
     if (!selectable) return RowInk::Refused;
-    return FlgD == 1 ? RowInk::HasSubAccounts : RowInk::Normal;
+    return flgD == 1 ? RowInk::HasSubAccounts : RowInk::Normal;
 }
 
 QColor inkColor(RowInk ink) {
@@ -52,14 +55,18 @@ QColor inkColor(RowInk ink) {
     return {};
 }
 
-AccountFlags accountFlags(db::Dataset& ds) {
-    AccountFlags f;
-    f.FlgA = flagOf(ds, "FlgA");
-    f.FlgB = flagOf(ds, "FlgB");
-    f.FlgD = flagOf(ds, "FlgD");
-    f.FlgG = flagOf(ds, "FlgG");
-    f.FlgH = flagOf(ds, "FlgH");
-    return f;
+ChartRow currentChartRow(db::Dataset& ds) {
+    ChartRow r;
+    r.code = valueOf(ds, "code").toString();
+    r.name = valueOf(ds, "科目名").toString();
+    r.flgA = flagOrNull(valueOf(ds, "FlgA"));
+    r.flgB = flagValue(valueOf(ds, "FlgB"));
+    r.flgC = flagValue(valueOf(ds, "FlgC"));
+    r.flgD = flagValue(valueOf(ds, "FlgD"));
+    r.flgE = flagValue(valueOf(ds, "FlgE"));
+    r.flgG = flagValue(valueOf(ds, "FlgG"));
+    r.flgH = flagValue(valueOf(ds, "FlgH"));
+    return r;
 }
 
-}  // namespace pel::masters::chart
+}  // namespace pel::chart

@@ -24,14 +24,15 @@ bool pickerKeyOf(const QKeyEvent* e, PickerKey* key) {
     return true;
 }
 
-chart::AccountFlags accountFlags(const controls::GridRow& r) {
-    chart::AccountFlags f;
-    f.FlgA = r.asInteger(QStringLiteral("FlgA"));
-    f.FlgB = r.asInteger(QStringLiteral("FlgB"));
-    f.FlgD = r.asInteger(QStringLiteral("FlgD"));
-    f.FlgG = r.asInteger(QStringLiteral("FlgG"));
-    f.FlgH = r.asInteger(QStringLiteral("FlgH"));
-    return f;
+chart::ChartRow gridChartRow(const controls::GridRow& r) {
+    chart::ChartRow c;
+    c.code = r.asString(QStringLiteral("code"));
+    c.flgA = chart::flagOrNull(r.value(QStringLiteral("FlgA")));
+    c.flgB = chart::flagValue(r.value(QStringLiteral("FlgB")));
+    c.flgD = chart::flagValue(r.value(QStringLiteral("FlgD")));
+    c.flgG = chart::flagValue(r.value(QStringLiteral("FlgG")));
+    c.flgH = chart::flagValue(r.value(QStringLiteral("FlgH")));
+    return c;
 }
 
 TPickerBase::TPickerBase(db::Database& db, const QString& table, const QString& caption, QWidget* parent)
