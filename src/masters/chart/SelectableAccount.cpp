@@ -4,15 +4,6 @@
 
 namespace pel::chart {
 
-namespace {
-
-QVariant valueOf(db::Dataset& ds, const char* name) {
-    db::Field* f = ds.findField(QString::fromUtf8(name));
-    return f ? f->value() : QVariant();
-}
-
-}  // namespace
-
 bool SelectableAccount(const ChartRow& a) {
     if (!a.isPosting()) return false;
     switch (a.flgG) {
@@ -55,18 +46,22 @@ QColor inkColor(RowInk ink) {
     return {};
 }
 
-ChartRow currentChartRow(db::Dataset& ds) {
+ChartRow selectionRow(const std::function<QVariant(const QString& field)>& value) {
     ChartRow r;
-    r.code = valueOf(ds, "code").toString();
-    r.name = valueOf(ds, "科目名").toString();
-    r.flgA = flagOrNull(valueOf(ds, "FlgA"));
-    r.flgB = flagValue(valueOf(ds, "FlgB"));
-    r.flgC = flagValue(valueOf(ds, "FlgC"));
-    r.flgD = flagValue(valueOf(ds, "FlgD"));
-    r.flgE = flagValue(valueOf(ds, "FlgE"));
-    r.flgG = flagValue(valueOf(ds, "FlgG"));
-    r.flgH = flagValue(valueOf(ds, "FlgH"));
+    r.code = value(QStringLiteral("code")).toString();
+    r.flgA = flagOrNull(value(QStringLiteral("FlgA")));
+    r.flgB = flagValue(value(QStringLiteral("FlgB")));
+    r.flgD = flagValue(value(QStringLiteral("FlgD")));
+    r.flgG = flagValue(value(QStringLiteral("FlgG")));
+    r.flgH = flagValue(value(QStringLiteral("FlgH")));
     return r;
+}
+
+ChartRow currentChartRow(db::Dataset& ds) {
+    return selectionRow([&ds](const QString& name) {
+        db::Field* f = ds.findField(name);
+        return f ? f->value() : QVariant();
+    });
 }
 
 }  // namespace pel::chart

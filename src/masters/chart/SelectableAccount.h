@@ -11,6 +11,8 @@
 
 #include <QColor>
 
+#include <functional>
+
 namespace pel::db {
 class Dataset;
 }
@@ -30,7 +32,9 @@ RowInk accountRowInk(bool selectable, int flgD);
 // The text colour of an ink (invalid for Normal: the grid's own).
 QColor inkColor(RowInk ink);
 
-// The code and flags of the current row of a dataset over a chart table (missing fields empty).
+// The code and the flags the selection rules read (FlgA, FlgB, FlgD, FlgG, FlgH), from a row
+// given by a field reader (a missing field: an empty value), or from a dataset's current row.
+ChartRow selectionRow(const std::function<QVariant(const QString& field)>& value);
 ChartRow currentChartRow(db::Dataset& ds);
 
 }  // namespace pel::chart

@@ -25,14 +25,7 @@ bool pickerKeyOf(const QKeyEvent* e, PickerKey* key) {
 }
 
 chart::ChartRow gridChartRow(const controls::GridRow& r) {
-    chart::ChartRow c;
-    c.code = r.asString(QStringLiteral("code"));
-    c.flgA = chart::flagOrNull(r.value(QStringLiteral("FlgA")));
-    c.flgB = chart::flagValue(r.value(QStringLiteral("FlgB")));
-    c.flgD = chart::flagValue(r.value(QStringLiteral("FlgD")));
-    c.flgG = chart::flagValue(r.value(QStringLiteral("FlgG")));
-    c.flgH = chart::flagValue(r.value(QStringLiteral("FlgH")));
-    return c;
+    return chart::selectionRow([&r](const QString& name) { return r.value(name); });
 }
 
 TPickerBase::TPickerBase(db::Database& db, const QString& table, const QString& caption, QWidget* parent)
