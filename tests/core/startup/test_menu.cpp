@@ -11,6 +11,7 @@
 #include "core/startup/ScreenRegistry.h"
 #include "core/startup/U_DataPath.h"
 #include "core/startup/U_Lock.h"
+#include "core/startup/U_PathRec.h"
 #include "core/startup/U_PW.h"
 #include "core/startup/U_main.h"
 #include "core/startup/ui/EditScreenLock.h"
@@ -275,7 +276,9 @@ TEST(LoginPrompt, TheDialogIsPrefilledAndItsCloseCountsAsOk) {
     EXPECT_EQ(got, QStringLiteral("0012"));
 }
 
-TEST(MainMenu, ViewOnlyMayStillSwitchFoldersButStoresNothing) {
+// The data-folder command stays open to a view-only login and stores the path it chose; the
+// folder's stamp and the current department are not written.
+TEST(MainMenu, ViewOnlyMaySwitchFoldersAndStoresOnlyThePath) {
     Menu m(QStringLiteral("00000"));
     ASSERT_EQ(m.dm->state().MirudakeFlg, 1);
     const QString other = m.prog.dir + "/2025";
@@ -286,12 +289,53 @@ TEST(MainMenu, ViewOnlyMayStillSwitchFoldersButStoresNothing) {
         dlg->BtnExec->click();
     });
     m.w->runCommand("BtnDataPath");
+    EXPECT_TRUE(script->texts().isEmpty()) << script->texts().join('|').toStdString();
     EXPECT_EQ(m.w->windowTitle(), QStringLiteral("データパス名【2025/】"));
-    EXPECT_EQ(m.prog.scalar("SELECT PathName1 FROM headM").toString(), QStringLiteral("2024/"));
+    EXPECT_EQ(m.prog.scalar("SELECT PathName1 FROM headM").toString(), QStringLiteral("2025/"));
     EXPECT_EQ(dataScalar(other, "SELECT PassWord FROM head").toString(), QString());
     EXPECT_THROW(m.dm->AAA().exec("INSERT INTO denpyou1 (SNo, Sub_No) VALUES (1, 1)"), pel::db::DbError);
+    EXPECT_THROW(m.dm->HM().exec("UPDATE headM SET PathName1 = 'x/'"), pel::db::DbError);
     m.w->close();
     EXPECT_EQ(m.prog.scalar("SELECT COALESCE(PM12, -1) FROM headM").toInt(), -1);
+}
+
+// What a view-only login is offered works: データロック locks the year and 追加 registers a year;
+// every other write is still refused, also right after these.
+TEST(MainMenu, ViewOnlyLockAndRegisterPassNothingElse) {
+    Menu m(QStringLiteral("00000"));
+    ASSERT_EQ(m.dm->state().MirudakeFlg, 1);
+    pel::ui::ScopedScript script;
+    script->answer(Answer::Yes);
+    onModal<TLockFm>([](TLockFm* dlg) {
+        dlg->DateEdit1->setDate(QDate(2025, 3, 31));
+        dlg->BtnExec->click();
+    });
+    m.w->runCommand("BtnLock");
+    EXPECT_EQ(script->texts(), QStringList{QStringLiteral("実行してもよいですか。")});
+    EXPECT_EQ(m.dm->state().LockFlg, 1);
+    EXPECT_EQ(dataScalar(m.data, "SELECT Fkey FROM LockF").toInt(), 1844);
+
+    script->clear();
+    onModal<TPathRec>([](TPathRec* dlg) {
+        dlg->BtnAdd->click();
+        dlg->BtnCancel->click();
+    });
+    m.w->runCommand("BtnPathRec");
+    EXPECT_TRUE(script->texts().isEmpty()) << script->texts().join('|').toStdString();
+    EXPECT_EQ(m.prog.scalar("SELECT COUNT(*) FROM PathRec").toInt(), 1);
+
+    const struct {
+        const char* name;
+        pel::db::Database* db;
+        const char* sql;
+    } refused[] = {
+        {"a voucher", &m.dm->AAA(), "INSERT INTO denpyou1 (SNo, Sub_No) VALUES (1, 1)"},
+        {"the year's settings", &m.dm->AAA(), "UPDATE head SET PM1 = 0"},
+        {"the lock row", &m.dm->AAA(), "DELETE FROM LockF"},
+        {"the program settings", &m.dm->HM(), "UPDATE headM SET PM12 = 5"},
+        {"the register outside its dialog", &m.dm->HM(), "DELETE FROM PathRec"},
+    };
+    for (const auto& r : refused) EXPECT_THROW(r.db->exec(r.sql), pel::db::DbError) << r.name;
 }
 
 TEST(MainMenu, LockedFolderRefusalNamesTheLock) {
