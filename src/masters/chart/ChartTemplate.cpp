@@ -157,26 +157,6 @@ QStringList flagColumns() {
     return c;
 }
 
-// Detaches the template from the data folder's connection however the copy ends.
-class AttachedTemplate {
-public:
-    AttachedTemplate(Database& db, const QString& folder, const QString& alias)
-        : db_(db), alias_(alias) {
-        db_.attach(folder, alias_, true);
-    }
-    ~AttachedTemplate() {
-        try {
-            db_.detach(alias_);
-        } catch (const DbError&) {
-            // The connection keeps the alias until it closes; nothing was written through it.
-        }
-    }
-
-private:
-    Database& db_;
-    QString alias_;
-};
-
 }  // namespace
 
 QString templateMissingMessage(const QString& TemplateDir) {
@@ -269,14 +249,23 @@ void CopyTemplateChart(const QString& TemplateDir, db::Database& AAA) {
                                                    QStringLiteral("FlgN"), QStringLiteral("FlgP")};
     const QStringList hojoColumns = {QStringLiteral("kamoku_CD"), QStringLiteral("hojo_CD"),
                                      QStringLiteral("補助科目名")};
-    const QString alias = QStringLiteral("chart_template");
-    AttachedTemplate attached(AAA, folder, alias);
+    // The template is read through its own connection, so that the copy can also run inside a
+    // transaction of the caller (an attached database cannot be added inside one).
+    Database tpl;
+    db::OpenOptions o;
+    o.create = false;
+    o.readOnly = true;
+    tpl.open(folder, o);
     db::Transaction tx(AAA);
     auto copy = [&](const QString& target, const QString& source, const QStringList& columns) {
         const QString list = columnList(columns);
-        AAA.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3.%4")
-                     .arg(Database::quoteIdent(target), list, Database::quoteIdent(alias),
-                          Database::quoteIdent(source)));
+        QStringList marks;
+        for (int i = 0; i < columns.size(); ++i) marks.append(QStringLiteral("?"));
+        const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(Database::quoteIdent(target), list, marks.join(QLatin1Char(',')));
+        for (const QVariantList& row :
+             tpl.rows(QStringLiteral("SELECT %1 FROM %2").arg(list, Database::quoteIdent(source))))
+            AAA.exec(insert, db::Params(row));
     };
     copy(QStringLiteral("kamoku"), QStringLiteral("kamoku"), kamokuColumns);
     copy(QStringLiteral("kamoku2"), QStringLiteral("kamoku2"), kamoku2Columns);

@@ -32,6 +32,7 @@ void InstallChartTemplates(const QString& programFolder);
 // `hojokamoku` (kamoku_CD, hojo_CD, 補助科目名) and `kamoku3` (every column), in one transaction.
 // An older template without FlgM, FlgN, FlgP receives them first. A missing template folder or
 // table writes nothing and raises pel::db::DbError with "雛形科目のデータが見つかりません。（folder）".
+// Inside a transaction of the caller the rows become part of it.
 void CopyTemplateChart(const QString& TemplateDir, db::Database& AAA);
 
 // The message of a missing template.
