@@ -2,7 +2,10 @@
 // later screens and what runs afterwards.
 #include "StartupFixture.h"
 
+#include "core/deptsel/BumonHierarchy.h"
+#include "core/deptsel/U_Heigou.h"
 #include "core/dm/DM.h"
+#include "core/settings/RegisterScreens.h"
 #include "core/startup/MenuCommands.h"
 #include "core/startup/ScreenRegistry.h"
 #include "core/startup/U_DataPath.h"
@@ -31,8 +34,8 @@ struct Menu {
     QString data;
     ScopedDM dm;
     std::unique_ptr<Tmain> w;
-    explicit Menu(const QString& password = kDefaultPassword)
-        : data(prog.dir + "/2024"), dm((makeDataFolder(prog.dir + "/2024"),
+    explicit Menu(const QString& password = kDefaultPassword, const DataFolderSetup& setup = {})
+        : data(prog.dir + "/2024"), dm((makeDataFolder(prog.dir + "/2024", setup),
                                         prog.exec("UPDATE headM SET PathName1 = '2024/'"), prog.dir)) {
         pel::ui::ScopedScript script;
         LoginAs login(password);
@@ -238,6 +241,27 @@ TEST(MainMenu, LockedFolderRefusalNamesTheLock) {
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("このデータはロックされていますので、変更できません。")))
             << e.message().toStdString();
     }
+}
+
+// A locked year is still reported on: the corporation total is chosen with its stored members and
+// the report command goes on.
+TEST(MainMenu, LockedYearTotalDepartmentReachesTheReport) {
+    Menu m(kDefaultPassword, {.locked = true});
+    ASSERT_EQ(m.dm->state().LockFlg, 1);
+    registerDeptselScreens();
+    FakeScreen kikan("kikan1B");
+    FakeScreen shisan("Tshisanhyou1");
+    ASSERT_TRUE(m.w->locateBumon(0));
+    pel::ui::ScopedScript script;
+    onModal<Theigou>([](Theigou* dlg) { dlg->BtnJikkou->click(); });
+    m.w->runCommand("BtnShisan");
+    EXPECT_TRUE(script->texts().isEmpty()) << script->texts().join('|').toStdString();
+    EXPECT_EQ(kikan.opened, 1);
+    EXPECT_EQ(shisan.opened, 1);
+    EXPECT_EQ(m.dm->state().CurBumonNo, 0);
+    EXPECT_EQ(pel::core::deptsel::memberCodes(m.dm->AAA()), (std::vector<int>{1, 2}));
+    setBumonChk({});
+    ScreenRegistry::remove(QStringLiteral("Thead"));
 }
 
 TEST(MainMenu, TabChangeSelectsTheDepartmentWithoutTheMemberDialog) {
