@@ -19,6 +19,11 @@ void AidsTest::SetUp()
     tx.commit();
     for (const char* t : {"HeadM", "Regist"}) hm.createTable(schema::table(schema::Folder::Program, QString::fromLatin1(t)));
     hm.exec(QStringLiteral("INSERT INTO HeadM (PM15) VALUES (0)"));
+    aaa.open(tmp.sub("data", true));
+    aaa.createTable(schema::table(schema::Folder::Data, QStringLiteral("kamoku")));
+    aaa.exec(QStringLiteral("INSERT INTO kamoku (code, 科目名, FlgA) VALUES ('10000', '資産の部', 1), "
+                            "('11100', '現金', 0), ('11200', '普通預金', 0), ('21100', '未払金', 0), "
+                            "('41100', '授業料', 0), ('51100', '教員給与', 0), ('52100', '消耗品費', 0)"));
 }
 
 QStringList AidsTest::rows(db::Database& db, const QString& sql, const db::Params& params)

@@ -2,6 +2,7 @@
 // A work folder with a few accounts in its chart copy, a program folder with HeadM and Regist,
 // and a scripted prompt.
 #include "common/TempDir.h"
+#include "core/dm/SharedState.h"
 #include "platform/db/Database.h"
 #include "platform/ui/ScriptedPrompt.h"
 
@@ -20,6 +21,8 @@ protected:
     peltest::TempDir tmp;
     pel::db::Database www;
     pel::db::Database hm;
+    pel::db::Database aaa;  // data folder: the chart the account picker shows
+    pel::core::SharedState st;
     pel::ui::ScopedScript prompt;
 };
 
