@@ -1,8 +1,9 @@
 // The program: the data module first, then the main form, which runs the start sequence (login,
 // checks, the data folder) when it is first shown, and the message loop.
 #include "core/dm/DM.h"
-#include "core/startup/U_main.h"
+#include "core/startup/ui/U_main.h"
 #include "platform/ui/Prompt.h"
+#include "platform/ui/WidgetPrompt.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,6 +19,7 @@ int main(int argc, char* argv[]) {
     app.setApplicationName(title);
     app.setApplicationDisplayName(title);
     pel::ui::Prompt::setDefaultCaption(title);
+    pel::ui::Prompt::install(std::make_shared<pel::ui::WidgetPrompt>());
 
     // The program folder is the current directory at start.
     pel::core::TDM dm(QDir::currentPath());

@@ -2,7 +2,7 @@
 #include "DeptselFixture.h"
 
 #include "core/deptsel/BumonChk.h"
-#include "core/deptsel/U_Heigou.h"
+#include "core/deptsel/ui/U_Heigou.h"
 #include "core/dm/DM.h"
 #include "core/schema/MakeTable.h"
 #include "platform/ui/ScriptedPrompt.h"

@@ -3,7 +3,7 @@
 // answer the start-up's modal dialogs the way a user would.
 #include "common/TempDir.h"
 #include "core/dm/DM.h"
-#include "core/startup/U_PW.h"
+#include "core/startup/ui/U_PW.h"
 #include "core/startup/Today.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 // The main form: three tabs of commands with the department list, the start sequence on first
 // activation, and the saving of the current department when the program closes.
-#include "core/startup/U_PassChk.h"
+#include "core/startup/ui/U_PassChk.h"
 
 #include <QMainWindow>
 #include <QMap>

@@ -1,18 +1,17 @@
 // The commands of the main menu: what each runs, through the registry of screens for those of
 // later subsystems, and what it does afterwards.
-#include "core/startup/U_main.h"
+#include "core/startup/ui/U_main.h"
 
 #include "controls/TLibXGrid.h"
 #include "core/dm/DM.h"
 #include "core/schema/DBIsamVup.h"
-#include "core/settings/YearSettings.h"
 #include "core/startup/InstallSettings.h"
 #include "core/startup/Maintenance.h"
 #include "core/startup/MenuCommands.h"
 #include "core/startup/ScreenRegistry.h"
-#include "core/startup/U_DataPath.h"
-#include "core/startup/U_Lock.h"
-#include "core/startup/U_PathRec.h"
+#include "core/startup/ui/U_DataPath.h"
+#include "core/startup/ui/U_Lock.h"
+#include "core/startup/ui/U_PathRec.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/Prompt.h"
@@ -177,7 +176,7 @@ void Tmain::refreshWorkHeadDates(bool withKisyu) {
             Qt::ISODate);
         if (!kisyu.isValid()) return;
         const QString from = kisyu.toString(Qt::ISODate);
-        const QString to = settings::fiscalYearEnd(kisyu).toString(Qt::ISODate);
+        const QString to = fiscalYearEnd(kisyu).toString(Qt::ISODate);
         db::Database& www = dm_.WWW();
         const qint64 id = firstRowId(www, QStringLiteral("head"));
         if (id == 0) {
