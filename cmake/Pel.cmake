@@ -89,13 +89,14 @@ function(pel_library target)
   endif()
 endfunction()
 
-# pel_test(<name> [DEPS <targets...>])
-# One GoogleTest executable per test folder; every TEST becomes its own CTest case.
+# pel_test(<name> [OWN_MAIN] [DEPS <targets...>])
+# One GoogleTest executable per test folder; every TEST becomes its own CTest case. OWN_MAIN: the
+# folder brings its own main() (a test that needs the program's own application object).
 # A test that names a screen library (or a widget target) runs under a QApplication on the
 # offscreen platform; one that names only logic libraries runs under a QGuiApplication and is
 # checked to load no Qt Widgets at all (<name>_links_no_widgets).
 function(pel_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(${name} ${srcs})
@@ -112,10 +113,14 @@ function(pel_test name)
     endif()
   endforeach()
   if(widgets)
-    target_link_libraries(${name} PRIVATE pel_testmain ${deps})
+    set(support pel_testsupport pel_testmain)
   else()
-    target_link_libraries(${name} PRIVATE pel_testmain_logic ${deps})
+    set(support pel_testsupport_logic pel_testmain_logic)
   endif()
+  if(ARG_OWN_MAIN)
+    list(POP_BACK support)
+  endif()
+  target_link_libraries(${name} PRIVATE ${support} ${deps})
   target_compile_definitions(${name} PRIVATE
     PEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     PEL_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
