@@ -10,6 +10,7 @@
 #include "core/startup/ui/U_PW.h"
 #include "core/startup/ui/U_main.h"
 #include "platform/db/Database.h"
+#include "platform/db/DbError.h"
 #include "platform/ui/ScriptedPrompt.h"
 
 #include <QDateEdit>
@@ -46,7 +47,7 @@ struct FakeScreen {
     QString name;
     int result;
     int opened = 0;
-    QVariantMap options;
+    ScreenOptions options;
     std::function<void()> onOpen;
     FakeScreen(QString n, int r = 1) : name(std::move(n)), result(r) {
         ScreenRegistry::add(name, [this](const ScreenContext& c) {
@@ -131,7 +132,8 @@ TEST(MainMenu, LedgerRunsThePeriodDialogThenTheLedger) {
     m.w->runCommand("BtnMotocyou");
     EXPECT_EQ(kikan.opened, 1);
     EXPECT_EQ(ledger.opened, 0);  // cancelled
-    EXPECT_TRUE(kikan.options.value("naitoriVisible").toBool());
+    EXPECT_TRUE(kikan.options.get<PeriodDialogOptions>().naitoriVisible);
+    EXPECT_FALSE(kikan.options.get<PeriodDialogOptions>().comparisonVisible);
     kikan.result = 1;
     ledger.onOpen = [&] {
         EXPECT_EQ(m.dm->state().MotocyoFlg, 1);
@@ -144,6 +146,11 @@ TEST(MainMenu, LedgerRunsThePeriodDialogThenTheLedger) {
     EXPECT_EQ(m.dm->state().SeiriMode, 0);
     EXPECT_EQ(m.dm->state().MotocyoFlg, 0);
     EXPECT_EQ(m.w->cursorBumonCode(), 1);
+
+    // A ledger that fails leaves the flag as it found it.
+    ledger.onOpen = [] { throw pel::db::DbError(QStringLiteral("表が使用中です。")); };
+    EXPECT_THROW(m.w->runCommand("BtnMotocyou"), pel::db::DbError);
+    EXPECT_EQ(m.dm->state().MotocyoFlg, 0);
 }
 
 TEST(MainMenu, DataPathCommandReopensAndAsksForDepartments) {

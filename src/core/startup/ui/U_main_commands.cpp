@@ -4,6 +4,7 @@
 
 #include "controls/TLibXGrid.h"
 #include "core/dm/DM.h"
+#include "core/dm/ScopedFlag.h"
 #include "core/schema/DBIsamVup.h"
 #include "core/startup/InstallSettings.h"
 #include "core/startup/Maintenance.h"
@@ -67,7 +68,7 @@ void Tmain::runCommand(const QString& id) {
 
 void Tmain::runAfter(const QString& id, int /*rowCode*/) {
     SharedState& st = dm_.state();
-    auto open = [this](const char* name, const QVariantMap& o = {}) {
+    auto open = [this](const char* name, const ScreenOptions& o = {}) {
         return ScreenRegistry::open(QString::fromLatin1(name), this, o);
     };
     if (id == QLatin1String("BtnKaikeiKisyu")) {
@@ -97,26 +98,23 @@ void Tmain::runAfter(const QString& id, int /*rowCode*/) {
     } else if (id == QLatin1String("BtnInput4")) {
         open("Tinput4");
     } else if (id == QLatin1String("BtnMotocyou")) {
-        st.MotocyoFlg = 1;
-        commandPeriod(QStringLiteral("kikan1B"),
-                      {{QStringLiteral("naitoriVisible"), true},
-                       {QStringLiteral("runJidouAnbunHandler"), st.InputBumon == 0}},
-                      QStringLiteral("Tmotocyou"), true);
-        st.MotocyoFlg = 0;
+        ScopedFlag motocyo(st.MotocyoFlg, 1);
+        PeriodDialogOptions o;
+        o.naitoriVisible = true;
+        o.runJidouAnbunHandler = st.InputBumon == 0;
+        commandPeriod(QStringLiteral("kikan1B"), o, QStringLiteral("Tmotocyou"), true);
     } else if (id == QLatin1String("BtnMotocyou2")) {
-        commandPeriod(QStringLiteral("kikan1B"),
-                      {{QStringLiteral("naitoriVisible"), false},
-                       {QStringLiteral("jidouAnbunVisible"), false}},
-                      QStringLiteral("Tmotocyou2"), false);
+        commandPeriod(QStringLiteral("kikan1B"), PeriodDialogOptions{}, QStringLiteral("Tmotocyou2"),
+                      false);
     } else if (id == QLatin1String("BtnShisan")) {
-        commandPeriod(QStringLiteral("kikan1B"),
-                      {{QStringLiteral("comparisonVisible"), true},
-                       {QStringLiteral("naitoriVisible"), true}},
-                      QStringLiteral("Tshisanhyou1"), false);
+        PeriodDialogOptions o;
+        o.comparisonVisible = true;
+        o.naitoriVisible = true;
+        commandPeriod(QStringLiteral("kikan1B"), o, QStringLiteral("Tshisanhyou1"), false);
     } else if (id == QLatin1String("BtnTukibetu")) {
         // The monthly summary fills its tables while it is created: it shows the wait cursor
         // until it is ready.
-        if (open("kikanD") == 1) open("Ttukibetu", {{QStringLiteral("waitCursorOnCreate"), true}});
+        if (open("kikanD") == 1) open("Ttukibetu", MonthlyTableOptions{true});
     } else if (id == QLatin1String("BtnKessan")) {
         if (open("kikan") == 1) open("Tkessansyo1");
     } else if (id == QLatin1String("BtnUtiwake")) {
@@ -143,8 +141,8 @@ void Tmain::runAfter(const QString& id, int /*rowCode*/) {
     }
 }
 
-void Tmain::commandPeriod(const QString& dialog, const QVariantMap& options, const QString& screen,
-                          bool ledger) {
+void Tmain::commandPeriod(const QString& dialog, const PeriodDialogOptions& options,
+                          const QString& screen, bool ledger) {
     SharedState& st = dm_.state();
     if (ScreenRegistry::open(dialog, this, options) != 1) return;
     ScreenRegistry::open(screen, this);
