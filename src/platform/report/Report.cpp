@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
 
 namespace pel::report {
 
@@ -119,6 +120,19 @@ private:
         std::vector<Agg> aggs;
         QHash<const Object*, QString> lastText;
         QHash<QString, QHash<QString, QVariant>> frozen;
+        size_t hooks = 0;  // position in the hook journal
+    };
+    // Hooks run once for each band (or object) printed, however often a kept-together block is
+    // laid out: the first layout records how the hooks left their band and its objects, and a new
+    // layout of the same rows puts that back instead of running them again (a counter advanced in
+    // a hook would otherwise skip).
+    struct HookRecord {
+        QString name;
+        bool after = false;
+        Band* band = nullptr;
+        Object* object = nullptr;
+        BandProps bandState;
+        std::vector<ObjectProps> objectStates;
     };
     // Where a band was placed: its page, and whether it opened the body of that page.
     struct Watch {
@@ -146,11 +160,13 @@ private:
     void registerAggregates(const BandList& bands, const Band* masterOfList);
     void resetAggregates(const Band* owner);
     void accumulate(const Band* dataBand);
-    void callHooks(const QHash<QString, std::vector<Hook>>& map, const QString& name) {
-        if (map.isEmpty()) return;
-        auto it = map.constFind(name.toLower());
-        if (it == map.constEnd()) return;
-        for (const Hook& h : it.value()) h();
+    void callHooks(const QHash<QString, std::vector<Hook>>& map, const QString& name, Band* band,
+                   Object* object);
+    // Starts a new journal where no earlier layout point can be gone back to.
+    void dropHookJournal() {
+        if (replay_ != journal_.size()) return;
+        journal_.clear();
+        replay_ = 0;
     }
     Band* findBand(const QString& name) const { return r_.tmpl_.band(name); }
     double colStride() const {
@@ -191,7 +207,73 @@ private:
     // While group footers print, the master data set reads as the group's last row.
     QHash<QString, QHash<QString, QVariant>> frozen_;
     Watch* watch_ = nullptr;
+    std::vector<HookRecord> journal_;
+    size_t replay_ = 0;         // next record to put back; journal_.size(): hooks run
+    bool recording_ = false;    // the template keeps something together
+    int keepNest_ = 0;          // kept-together bands being laid out
+    bool groupKeeping_ = false; // the bands being walked keep a group together
+    bool repeating_ = false;    // a heading reprinted on a new page is being printed
+    std::map<std::tuple<int, const void*, bool>, HookRecord> pageHooks_;  // (page, band or object, after)
 };
+
+void Engine::callHooks(const QHash<QString, std::vector<Hook>>& map, const QString& name, Band* band,
+                       Object* object) {
+    if (map.isEmpty()) return;
+    const QString key = name.toLower();
+    auto it = map.constFind(key);
+    if (it == map.constEnd()) return;
+    const bool after = &map == &r_.after_;
+    auto putBack = [band, object](const HookRecord& h) {
+        if (band) {
+            static_cast<BandProps&>(*band) = h.bandState;
+            for (size_t i = 0; i < band->objects.size() && i < h.objectStates.size(); ++i)
+                static_cast<ObjectProps&>(*band->objects[i]) = h.objectStates[i];
+        } else if (object && !h.objectStates.empty()) {
+            static_cast<ObjectProps&>(*object) = h.objectStates.front();
+        }
+    };
+    auto runAndRecord = [&] {
+        for (const Hook& hook : it.value()) hook();
+        HookRecord h{key, after, band, object, {}, {}};
+        if (band) {
+            h.bandState = *band;
+            h.objectStates.reserve(band->objects.size());
+            for (const auto& o : band->objects) h.objectStates.push_back(*o);
+        } else if (object) {
+            h.objectStates.push_back(*object);
+        }
+        return h;
+    };
+    if (!recording_) {
+        for (const Hook& hook : it.value()) hook();
+        return;
+    }
+    // Page headers and footers and headings reprinted on a new page print once per page: a page
+    // laid out again puts back what their hooks did the first time.
+    const Band* owner = band ? band : band_;
+    const bool perPage = repeating_ || (owner && (owner->kind == BandKind::PageHeader ||
+                                                  owner->kind == BandKind::PageFooter));
+    if (perPage) {
+        const auto pageKey = std::make_tuple(cur_, static_cast<const void*>(band ? static_cast<const void*>(band)
+                                                                                : object),
+                                             after);
+        auto done = pageHooks_.find(pageKey);
+        if (done != pageHooks_.end()) putBack(done->second);
+        else pageHooks_.emplace(pageKey, runAndRecord());
+        return;
+    }
+    if (replay_ < journal_.size()) {
+        const HookRecord& h = journal_[replay_];
+        if (h.name == key && h.after == after && h.band == band && h.object == object) {
+            ++replay_;
+            putBack(h);
+            return;
+        }
+        journal_.resize(replay_);  // the layout went another way: the hooks run from here on
+    }
+    journal_.push_back(runAndRecord());
+    replay_ = journal_.size();
+}
 
 bool Engine::run(QString* error) {
     // Every data band's source must exist before anything is laid out.
@@ -204,6 +286,7 @@ bool Engine::run(QString* error) {
         }
         if (!b->child.isEmpty())
             if (Band* c = findBand(b->child)) childOf_.insert(c, b);
+        recording_ = recording_ || b->keepTogether;
     }
     // Detail sources run when their master row hands them its values.
     for (auto it = r_.sources_.begin(); it != r_.sources_.end(); ++it)
@@ -435,6 +518,8 @@ void Engine::runBands(const BandList& bands) {
     }
     std::vector<std::shared_ptr<Node>> conds;
     for (Band* g : groups) conds.push_back(parseExpression(g->condition));
+    const bool outerGroupKeeping = groupKeeping_;
+    for (Band* g : groups) groupKeeping_ = groupKeeping_ || (g->keepTogether && subDepth_ == 0);
 
     for (const auto& bp : bands) resetAggregates(bp.get());
 
@@ -530,6 +615,7 @@ void Engine::runBands(const BandList& bands) {
                     bool anyKept = false;
                     for (size_t j = level; j < groups.size(); ++j) anyKept = anyKept || groups[j]->keepTogether;
                     if (anyKept) {
+                        if (level == 0 && !resuming && keepNest_ == 0) dropHookJournal();
                         const Snapshot snap = save();
                         for (size_t j = level; j < groups.size(); ++j) {
                             // A group laid out again keeps its first start point and pass.
@@ -590,6 +676,7 @@ void Engine::runBands(const BandList& bands) {
     if (footer) printBand(footer);
     if (summary) printBand(summary);
     if (master) frozen_.remove(master->dataSet.toLower());
+    groupKeeping_ = outerGroupKeeping;
 }
 
 void Engine::runDetail(Band* d) {
@@ -738,6 +825,7 @@ Engine::Snapshot Engine::save() const {
     s.aggs = aggs_;
     s.lastText = lastText_;
     s.frozen = frozen_;
+    s.hooks = replay_;
     return s;
 }
 
@@ -762,6 +850,7 @@ void Engine::restore(const Snapshot& s) {
     aggs_ = s.aggs;
     lastText_ = s.lastText;
     frozen_ = s.frozen;
+    replay_ = std::min(s.hooks, journal_.size());
 }
 
 // Lays a band and what follows it out; when that splits over pages, lays it out again on a new
@@ -771,33 +860,41 @@ void Engine::keepBlock(Band* b, const std::function<void()>& body) {
         body();
         return;
     }
+    if (keepNest_ == 0 && !groupKeeping_) dropHookJournal();
     const Snapshot s = save();
+    ++keepNest_;
     for (int pass = 0;; ++pass) {
         Watch w{b};
         watch_ = &w;
         body();
         if (watch_ == &w) watch_ = nullptr;
         const bool split = w.page >= 0 && cur_ != w.page;
-        if (!split || pass == 2 || (pass == 0 && w.fresh)) return;
+        if (!split || pass == 2 || (pass == 0 && w.fresh)) break;
         restore(s);
         if (pass == 0) newPage();
     }
+    --keepNest_;
+    if (replay_ < journal_.size()) journal_.resize(replay_);
 }
 
 bool Engine::printBandNow(Band* b, bool repeated) {
     if (!b || !b->visible) return false;
     const Band* savedBand = band_;
     band_ = b;
-    callHooks(r_.before_, b->name);
+    const bool savedRepeating = repeating_;
+    repeating_ = repeated;
+    callHooks(r_.before_, b->name, b, nullptr);
     if (!b->visible) {
         band_ = savedBand;
+        repeating_ = savedRepeating;
         return false;
     }
     if (b->startNewPage && pageHasBody_ && !repeated && b->kind != BandKind::PageHeader) newPage();
     placeBand(b, repeated);
     band_ = b;
-    callHooks(r_.after_, b->name);
+    callHooks(r_.after_, b->name, b, nullptr);
     band_ = savedBand;
+    repeating_ = savedRepeating;
     // Child bands follow their band; a chain that comes back on itself stops.
     if (!b->child.isEmpty() && childDepth_ < 16) {
         Band* c = findBand(b->child);
@@ -820,7 +917,7 @@ void Engine::placeBand(Band* b, bool repeated) {
     placed.reserve(b->objects.size());
     for (const auto& op : b->objects) {
         Object* o = op.get();
-        callHooks(r_.before_, o->name);
+        callHooks(r_.before_, o->name, nullptr, o);
         if (!o->visible) continue;
         switch (o->kind) {
             case ObjectKind::Memo:
