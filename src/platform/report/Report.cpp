@@ -1073,24 +1073,49 @@ bool Report::loadNamed(const QString& name, QString* error) {
     return tmpl_.load(dir + "/" + file, error);
 }
 
-bool Report::setText(const QString& name, const QString& text) {
-    Object* o = object(name);
-    if (!o) return false;
-    o->text = text;
-    o->dataField.clear();
-    return true;
+namespace {
+[[noreturn]] void missing(const Template& t, const QString& what, const QString& name) {
+    throw ReportError(QStringLiteral("帳票「%1」に%2「%3」がありません。").arg(t.name, what, name));
+}
+}  // namespace
+
+Object* Report::object(const QString& name) const {
+    if (Object* o = tmpl_.object(name)) return o;
+    missing(tmpl_, QStringLiteral("オブジェクト"), name);
 }
 
-bool Report::setVisible(const QString& name, bool visible) {
-    if (Object* o = object(name)) {
+Band* Report::band(const QString& name) const {
+    if (Band* b = tmpl_.band(name)) return b;
+    missing(tmpl_, QStringLiteral("バンド"), name);
+}
+
+Page* Report::page(const QString& name) const {
+    if (Page* p = tmpl_.page(name)) return p;
+    missing(tmpl_, QStringLiteral("ページ"), name);
+}
+
+void Report::setText(const QString& name, const QString& text) {
+    Object* o = object(name);
+    o->text = text;
+    o->dataField.clear();
+}
+
+void Report::setField(const QString& name, const QString& field, const QString& dataSet) {
+    Object* o = object(name);
+    o->dataField = field;
+    o->dataSet = dataSet;
+}
+
+void Report::setVisible(const QString& name, bool visible) {
+    if (Object* o = findObject(name)) {
         o->visible = visible;
-        return true;
+        return;
     }
-    if (Band* b = band(name)) {
+    if (Band* b = findBand(name)) {
         b->visible = visible;
-        return true;
+        return;
     }
-    return false;
+    missing(tmpl_, QStringLiteral("オブジェクト"), name);
 }
 
 void Report::setDataSource(const QString& name, DataSource* source) { sources_.insert(name.toLower(), source); }
@@ -1109,9 +1134,15 @@ void Report::setMasterDetail(const QString& detail, const QString& master,
 
 void Report::setVariable(const QString& name, const QVariant& value) { vars_.insert(name.toLower(), value); }
 
-void Report::onBeforePrint(const QString& name, Hook hook) { before_[name.toLower()].push_back(std::move(hook)); }
+void Report::onBeforePrint(const QString& name, Hook hook) {
+    if (!findBand(name)) object(name);
+    before_[name.toLower()].push_back(std::move(hook));
+}
 
-void Report::onAfterPrint(const QString& name, Hook hook) { after_[name.toLower()].push_back(std::move(hook)); }
+void Report::onAfterPrint(const QString& name, Hook hook) {
+    band(name);
+    after_[name.toLower()].push_back(std::move(hook));
+}
 
 void Report::clearHooks() {
     before_.clear();
