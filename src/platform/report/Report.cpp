@@ -60,7 +60,7 @@ public:
         }
         DataSource* s = r_.dataSource(ds);
         if (!s || s->eof()) return {};
-        return s->value(f);
+        return s->fieldValue(f);
     }
     QVariant variable(const QString& n) override {
         if (n == "page") return pageInGroup();
@@ -289,8 +289,10 @@ bool Engine::run(QString* error) {
         recording_ = recording_ || b->keepTogether;
     }
     // Detail sources run when their master row hands them its values.
-    for (auto it = r_.sources_.begin(); it != r_.sources_.end(); ++it)
+    for (auto it = r_.sources_.begin(); it != r_.sources_.end(); ++it) {
+        it.value()->resetLookups();
         if (!r_.links_.contains(it.key())) it.value()->open();
+    }
     doc_.nextSegment();
     for (const auto& p : r_.tmpl_.pages) {
         if (!p->visible) continue;
@@ -374,7 +376,7 @@ void Engine::applyParams(const QString& dataSet) {
     DataSource* master = r_.dataSource(it->master);
     if (!detail || !master) return;
     for (const auto& [param, masterField] : it->params)
-        detail->setParameter(param, master->eof() ? QVariant() : master->value(masterField));
+        detail->setParameter(param, master->eof() ? QVariant() : master->fieldValue(masterField));
 }
 
 void Engine::runPage(Page* p) {
@@ -538,7 +540,7 @@ void Engine::runBands(const BandList& bands) {
         const size_t headingBase = activeHeadings_.size();
         // Footers and the summary read the last row of the data, as printed.
         const bool keepLast = ds && (!gfooters.empty() || footer || summary);
-        const QStringList fieldNames = keepLast ? ds->fieldNames() : QStringList();
+        const QStringList fieldNames = keepLast ? ds->allFieldNames() : QStringList();
         QHash<QString, QVariant> lastRow;
         std::vector<QVariant> prev(groups.size());
         bool first = true;
@@ -652,7 +654,7 @@ void Engine::runBands(const BandList& bands) {
                 first = false;
                 if (ds && keepLast) {
                     lastRow.clear();
-                    for (const QString& f : fieldNames) lastRow.insert(f.toLower(), ds->value(f));
+                    for (const QString& f : fieldNames) lastRow.insert(f.toLower(), ds->fieldValue(f));
                 }
                 if (ds)
                     ds->next();
@@ -1153,7 +1155,7 @@ QVariant Report::value(const QString& dataSet, const QString& field) const {
     if (engine_) return engine_->field(dataSet, field);
     DataSource* s = dataSource(dataSet);
     if (!s || s->eof()) return {};
-    return s->value(field);
+    return s->fieldValue(field);
 }
 
 int Report::pageNumber() const { return engine_ ? engine_->pageNumber() : 0; }
