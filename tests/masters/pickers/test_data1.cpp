@@ -51,10 +51,8 @@ TEST_F(PickerData1, TypedCodeThenEnterOnTheTemplate) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        pel::masters::Tkamoku_SEL dlg(f.aaa);
-        dlg.Table1.findNearest({QString::fromUtf8(c.start)});
-        showDialog(dlg);
-        typeKeys(dlg.DBGrid1, QString::fromUtf8(c.typed));
+        const auto picker = accountPickerTyped(f.aaa, QString::fromUtf8(c.start), QString::fromUtf8(c.typed));
+        pel::masters::Tkamoku_SEL& dlg = *picker;
         pressEnter(dlg.DBGrid1);
         EXPECT_TRUE(typedCode(PickerKind::Account).isEmpty());
         EXPECT_EQ(code(dlg), c.after[0]);
