@@ -2,6 +2,8 @@
 
 #include "controls/GridToExcel.h"
 #include "controls/TLibGrid.h"
+#include "controls/TLibMail.h"
+#include "core/startup/InstallSettings.h"
 #include "core/dm/SharedState.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
@@ -72,7 +74,8 @@ TShiwakeMem3::TShiwakeMem3(db::Database& www, db::Database& hm, core::SharedStat
                              this);
     guide->setWordWrap(true);
     layout->addWidget(guide);
-    layout->addWidget(new QLabel(QStringLiteral("詳細説明、ここをダブルクリック"), this));
+    layout->addWidget(new DoubleClickLabel(QStringLiteral("詳細説明、ここをダブルクリック"), this,
+                                           [this] { HelpDblClick(); }));
 
     grid_ = new controls::TLibGrid(this);
     grid_->setEnterMode(controls::TLibGrid::EnterMode::NextColumnThenRow);
@@ -270,6 +273,15 @@ void TShiwakeMem3::RepairDblClick()
 {
     repairTemplateDepartments(www_);
     heads_->refresh();
+}
+
+void TShiwakeMem3::HelpDblClick()
+{
+    // The manual lies on the maker's site, whose address is an installation setting.
+    controls::TLibMail mail;
+    mail.HomePageAddress = core::readSetting(hm_, QString::fromLatin1(core::setting::HomePageUrl)) +
+                           QStringLiteral("shiwake_mem.pdf");
+    mail.GoHomePage();
 }
 
 void TShiwakeMem3::DeleteHead()

@@ -63,6 +63,7 @@ public:
     void BtnMoveClick();      // 部門移動
     void BtnExcelClick();     // エクセル
     void RepairDblClick();    // the captionless label at the bottom edge
+    void HelpDblClick();      // 詳細説明: the manual of the templates
     // The navigator's delete: the head under the cursor and its lines.
     void DeleteHead();
     // The navigator's insert: a new head at the end of the list (registration mode only).
