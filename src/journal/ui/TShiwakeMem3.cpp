@@ -2,6 +2,7 @@
 
 #include "controls/GridToExcel.h"
 #include "controls/TLibGrid.h"
+#include "journal/ui/GridTable.h"
 #include "controls/TLibMail.h"
 #include "core/startup/InstallSettings.h"
 #include "core/dm/SharedState.h"
@@ -304,15 +305,7 @@ void TShiwakeMem3::AddHead()
 void TShiwakeMem3::done(int r)
 {
     // Closing in any way keeps a pending edit when it can, closes the heads and saves the choices.
-    if (heads_->isActive()) {
-        try {
-            grid_->postEdits();
-        } catch (const db::DbError& e) {
-            ui::Prompt::show(e.message(), this);
-        }
-        grid_->setDataset(nullptr);
-        heads_->close();
-    }
+    postAndClose(grid_, heads_, this);
     TemplateOptions o;
     o.listing = listDept_->isChecked() ? TemplateListing::ByDepartment : TemplateListing::All;
     o.amounts = amountsZero_->isChecked() ? TemplateAmounts::Zero : TemplateAmounts::Copy;
