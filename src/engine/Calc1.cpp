@@ -104,9 +104,11 @@ void TCalc1::CreateTable(bool flg)
     recreateWTBL7(www);
 
     // The work journal shows the current department's lines until posting sets its own filter.
-    pel::db::Dataset& journal = dm_.Wden1TB();
-    journal.setFilter(QStringLiteral("FlgT=") + st.CurBumonCode);
-    journal.setFiltered(true);
+    if (!st.CurBumonCode.isEmpty()) {
+        pel::db::Dataset& journal = dm_.Wden1TB();
+        journal.setFilter(QStringLiteral("FlgT=") + st.CurBumonCode);
+        journal.setFiltered(true);
+    }
 
     ChartPass pass;
     pass.bumonNo = st.CurBumonNo;

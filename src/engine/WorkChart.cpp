@@ -124,6 +124,24 @@ void buildTotalTable(Database& aaa, Database& www, const TotalTable& t, int skel
     }
 }
 
+// A work table summed from the department copies "M" + target, its skeleton the copy of one
+// department in key order.
+TotalTable departmentTable(const QString& target, const QStringList& copied, const QStringList& key,
+                           const QStringList& summed)
+{
+    TotalTable t;
+    t.target = target;
+    t.source = QStringLiteral("M") + target;
+    t.copied = copied;
+    t.key = key;
+    t.summed = summed;
+    t.skeletonByBumon = true;
+    t.skeletonSql = QStringLiteral("SELECT %1 FROM %2 WHERE B_ID=? ORDER BY %3")
+                        .arg(quoted(copied).join(QLatin1Char(',')), Database::quoteIdent(t.source),
+                             quoted(key).join(QLatin1Char(',')));
+    return t;
+}
+
 // A heading code as the number its range starts at.
 std::optional<int> headingNumber(const QString& code)
 {
@@ -300,40 +318,26 @@ void setupTotalChart(Database& aaa, Database& www, int skeleton, const std::vect
     const QStringList budget = QStringList{QStringLiteral("期首繰越"), QStringLiteral("予算")};
     const QString name = QStringLiteral("科目名");
 
-    TotalTable kamoku;
-    kamoku.target = QStringLiteral("kamoku");
-    kamoku.source = QStringLiteral("Mkamoku");
-    kamoku.copied = QStringList{QStringLiteral("code"), name} + flags + QStringList{Q, Q2};
-    kamoku.key = {QStringLiteral("code")};
-    kamoku.summed = budget + QStringList{QStringLiteral("前年実績"), QStringLiteral("当初予算")}
-                    + kRevisions;
-    kamoku.skeletonByBumon = true;
-    kamoku.skeletonSql = QStringLiteral("SELECT %1 FROM Mkamoku WHERE B_ID=? ORDER BY code")
-                             .arg(quoted(kamoku.copied).join(QLatin1Char(',')));
-
-    TotalTable kamoku2;
-    kamoku2.target = QStringLiteral("kamoku2");
-    kamoku2.source = QStringLiteral("Mkamoku2");
-    kamoku2.copied = QStringList{QStringLiteral("SNo"), name} + flags
-                     + QStringList{QStringLiteral("FlgM"), QStringLiteral("code"), Q, Q2};
-    kamoku2.key = {QStringLiteral("SNo")};
-    kamoku2.summed = budget + QStringList{QStringLiteral("当初予算")} + kRevisions;
-    kamoku2.skeletonByBumon = true;
-    kamoku2.skeletonSql = QStringLiteral("SELECT %1 FROM Mkamoku2 WHERE B_ID=? ORDER BY SNo")
-                              .arg(quoted(kamoku2.copied).join(QLatin1Char(',')));
-
-    TotalTable hojo;
-    hojo.target = QStringLiteral("hojokamoku");
-    hojo.source = QStringLiteral("Mhojokamoku");
-    hojo.copied = {QStringLiteral("kamoku_CD"), QStringLiteral("hojo_CD"), QStringLiteral("補助科目名")};
-    hojo.key = {QStringLiteral("kamoku_CD"), QStringLiteral("hojo_CD")};
-    hojo.summed = {QStringLiteral("期首繰越")};
+    const TotalTable kamoku = departmentTable(
+        QStringLiteral("kamoku"), QStringList{QStringLiteral("code"), name} + flags + QStringList{Q, Q2},
+        {QStringLiteral("code")},
+        budget + QStringList{QStringLiteral("前年実績"), QStringLiteral("当初予算")} + kRevisions);
+    const TotalTable kamoku2 = departmentTable(
+        QStringLiteral("kamoku2"),
+        QStringList{QStringLiteral("SNo"), name} + flags
+            + QStringList{QStringLiteral("FlgM"), QStringLiteral("code"), Q, Q2},
+        {QStringLiteral("SNo")}, budget + QStringList{QStringLiteral("当初予算")} + kRevisions);
+    // The sub-accounts of a total are those of the master table, whatever its own copy holds.
+    TotalTable hojo = departmentTable(
+        QStringLiteral("hojokamoku"),
+        {QStringLiteral("kamoku_CD"), QStringLiteral("hojo_CD"), QStringLiteral("補助科目名")},
+        {QStringLiteral("kamoku_CD"), QStringLiteral("hojo_CD")}, {QStringLiteral("期首繰越")});
     hojo.skeletonByBumon = false;
     hojo.skeletonSql = QStringLiteral(
         "SELECT kamoku_CD, hojo_CD, \"補助科目名\" FROM hojokamoku ORDER BY kamoku_CD, hojo_CD");
 
     Transaction tx(www);
-    for (const TotalTable* t : {&kamoku, &kamoku2, &hojo}) {
+    for (const TotalTable* t : {&kamoku, &kamoku2, static_cast<const TotalTable*>(&hojo)}) {
         www.exec(QStringLiteral("DELETE FROM %1").arg(Database::quoteIdent(t->target)));
         buildTotalTable(aaa, www, *t, skeleton, members);
     }
