@@ -118,6 +118,46 @@ void TCalc1::CreateTable(bool flg)
     prepareWorkChart(www, pass);
 }
 
+PostingOptions TCalc1::postingOptions(const QDate& Kdate, const QDate& Sdate, const QDate& Edate,
+                                      bool naitoriF)
+{
+    const SharedState& st = dm_.state();
+    PostingOptions o;
+    o.Kdate = Kdate;
+    o.Sdate = Sdate;
+    o.Edate = Edate;
+    o.naitoriF = naitoriF;
+    o.SeiriMode = st.SeiriMode;
+    o.MikessaiFlg = st.MikessaiFlg;
+    o.bumonNo = st.CurBumonNo;
+    o.progress = progress_;
+    return o;
+}
+
+void TCalc1::unfilterJournal()
+{
+    pel::db::Dataset& journal = dm_.Wden1TB();
+    journal.setFiltered(false);
+    journal.setFilter(QString());
+}
+
+PostingResult TCalc1::Calc1(const QDate& Kdate, const QDate& Sdate, const QDate& Edate, bool naitoriF)
+{
+    PostingResult r = postPeriod(dm_.WWW(), postingOptions(Kdate, Sdate, Edate, naitoriF));
+    unfilterJournal();
+    return r;
+}
+
+void TCalc1::Calc1B(const QDate& Kdate, const QDate& Sdate, const QDate& Edate, bool naitoriF)
+{
+    const QDate P = QDate::fromString(
+        dm_.BBB().scalar(QStringLiteral("SELECT \"会計期首\" FROM head LIMIT 1")).toString(),
+        Qt::ISODate);
+    postPriorYear(dm_.WWW(), P, priorYearEnd(P, Edate),
+                  postingOptions(Kdate, Sdate, Edate, naitoriF));
+    unfilterJournal();
+}
+
 TCalc1& Calc1()
 {
     if (!g_calc1) throw std::logic_error("no engine installed");

@@ -8,6 +8,7 @@
 // nothing: progress goes to an EngineProgress, and what a stage finds is returned or raised
 // (EngineError) for the dialog to show.
 #include "core/dm/DM.h"
+#include "engine/Posting.h"
 
 namespace pel::engine {
 
@@ -42,8 +43,21 @@ public:
     // whose code is not a whole number raises EngineError before anything is written.
     void CreateTable(bool flg);
 
+    // Posts the work journal of the period: lines dated Kdate … Edate count (unless the period
+    // choices SeiriMode / MikessaiFlg leave them out, or naitoriF and an internal-transaction
+    // mark); those from Sdate on are the period's. One transaction on the work folder; the work
+    // journal is left unfiltered. Returns the vouchers whose fund side had no line (posting went
+    // on without those sides), for the dialog to show in one box (invalidVouchersText).
+    PostingResult Calc1(const QDate& Kdate, const QDate& Sdate, const QDate& Edate, bool naitoriF);
+    // Posts the past year's work journal (denpyou1B) into 前年実績 over the past year's window that
+    // ends like the period (priorYearEnd); the past year's start is read from BBB's head.
+    void Calc1B(const QDate& Kdate, const QDate& Sdate, const QDate& Edate, bool naitoriF);
+
 private:
     pel::core::WorkJournalResult buildJournal(bool pastYear);
+    PostingOptions postingOptions(const QDate& Kdate, const QDate& Sdate, const QDate& Edate,
+                                  bool naitoriF);
+    void unfilterJournal();
 
     pel::core::TDM& dm_;
     EngineProgress* progress_ = nullptr;
