@@ -1,5 +1,6 @@
 #include "SyntheticYear.h"
 
+#include "core/dm/DM.h"
 #include "core/schema/MakeTable.h"
 #include "platform/db/Database.h"
 
@@ -356,6 +357,23 @@ Year generateYear(Database& aaa, const YearOptions& options)
     }
     year.journalLines = written;
     tx.commit();
+    return year;
+}
+
+Year prepareYear(pel::core::TDM& dm, const QString& programDir, const YearOptions& options)
+{
+    dm.state().DataPathName = programDir + "/2024";
+    dm.state().WorkPath = programDir + "/WKData";
+    dm.DataPath();
+    dm.setApportionWarnings(false);
+    QElapsedTimer g;
+    g.start();
+    const Year year = generateYear(dm.AAA(), options);
+    pel::schema::TMakeTable::MakeTableW(dm.WWW());
+    std::printf("synthetic year: %d lines, %d accounts, %d fund lines, %d sub-accounts, %zu input "
+                "departments, generated in %.2f s\n",
+                year.journalLines, year.accounts, year.fundLines, year.subAccounts, year.inputs.size(),
+                double(g.nsecsElapsed()) / 1e9);
     return year;
 }
 

@@ -17,6 +17,9 @@
 namespace pel::db {
 class Database;
 }
+namespace pel::core {
+class TDM;
+}
 
 namespace pelbench {
 
@@ -36,6 +39,10 @@ struct Year {
 
 // Creates the data folder's tables in aaa and fills them. One transaction.
 Year generateYear(pel::db::Database& aaa, const YearOptions& options = {});
+
+// The year in the data folder "2024" and the work tables in "WKData" under programDir, both bound
+// to the data module (whose apportionment warnings are turned off); prints a line about the year.
+Year prepareYear(pel::core::TDM& dm, const QString& programDir, const YearOptions& options = {});
 
 // The least any build of a work journal must do: read the data folder's journal once in key order
 // with the bare SQLite C API and insert `rows` rows of the work journal's layout (spread over the

@@ -8,7 +8,6 @@
 
 #include "core/deptsel/BumonHierarchy.h"
 #include "core/dm/DM.h"
-#include "core/schema/MakeTable.h"
 #include "engine/Calc1.h"
 #include "platform/db/Database.h"
 
@@ -30,18 +29,7 @@ int main(int argc, char** argv)
     QTemporaryDir tmp;
     ScopedDM dm(tmp.path());
     SharedState& st = dm->state();
-    st.DataPathName = tmp.path() + "/2024";
-    st.WorkPath = tmp.path() + "/WKData";
-    dm->DataPath();
-    dm->setApportionWarnings(false);
-    QElapsedTimer g;
-    g.start();
-    const pelbench::Year year = pelbench::generateYear(dm->AAA(), options);
-    pel::schema::TMakeTable::MakeTableW(dm->WWW());
-    std::printf("synthetic year: %d lines, %d accounts, %d fund lines, %d sub-accounts, %zu input "
-                "departments, generated in %.2f s\n",
-                year.journalLines, year.accounts, year.fundLines, year.subAccounts, year.inputs.size(),
-                double(g.nsecsElapsed()) / 1e9);
+    const pelbench::Year year = pelbench::prepareYear(*dm, tmp.path(), options);
 
     // The corporation total, its members marked as department selection marks them.
     deptsel::buildHierarchy(dm->AAA(), 0);

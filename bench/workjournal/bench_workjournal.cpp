@@ -6,7 +6,6 @@
 #include "SyntheticYear.h"
 
 #include "core/dm/DM.h"
-#include "core/schema/MakeTable.h"
 #include "platform/db/Database.h"
 
 #include <QCoreApplication>
@@ -30,16 +29,7 @@ int main(int argc, char** argv)
 
     QTemporaryDir tmp;
     ScopedDM dm(tmp.path());
-    dm->state().DataPathName = tmp.path() + "/2024";
-    dm->state().WorkPath = tmp.path() + "/WKData";
-    dm->DataPath();
-    dm->setApportionWarnings(false);
-    QElapsedTimer g;
-    g.start();
-    const pelbench::Year year = pelbench::generateYear(dm->AAA(), options);
-    pel::schema::TMakeTable::MakeTableW(dm->WWW());
-    std::printf("synthetic year: %d lines, %zu input departments, generated in %.2f s\n",
-                year.journalLines, year.inputs.size(), double(g.nsecsElapsed()) / 1e9);
+    const pelbench::Year year = pelbench::prepareYear(*dm, tmp.path(), options);
 
     // Warm both files into the page cache once.
     dm->WdenpyoMakeTotal(year.inputs);
