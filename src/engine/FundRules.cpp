@@ -1,5 +1,7 @@
 #include "engine/FundRules.h"
 
+#include "masters/chart/ChartFlags.h"
+
 #include <algorithm>
 
 namespace pel::engine {
@@ -8,19 +10,19 @@ using pel::db::Currency;
 
 namespace {
 
+namespace chart = pel::chart;
+namespace fundcode = pel::chart::fundcode;
+namespace fundlink = pel::chart::fundlink;
+namespace role = pel::chart::role;
+
 enum class Side { None, Payment, Receipt };
 
 // Special receipt and payment lines that some link numbers post to instead of the code's line.
-const QString kReceiptOf11 = QStringLiteral("-1011");
-const QString kReceiptOf14 = QStringLiteral("-1020");
-const QString kPaymentOf13 = QStringLiteral("-0011");
-const QString kPaymentOf18 = QStringLiteral("-0012");
-const QString kPaymentOf12 = QStringLiteral("-0020");
 
 // A link number (20 < FlgH) that ties an account to fund lines by FlgH instead of its code.
 bool linkedBetween(int h, bool upToInclusive80)
 {
-    return h > 20 && (upToInclusive80 ? h <= 80 : h < 80);
+    return h > chart::fundlink::LinkThreshold && (upToInclusive80 ? h <= 80 : h < 80);
 }
 
 }  // namespace
@@ -78,12 +80,12 @@ FundRoute routeFundLine(const FundAccount& dr, const FundAccount& cr, Currency L
 
     // 2. A fund line moves money: unequal sides or a fund account on either side; some link
     //    numbers force a side and make it one.
-    bool fund = L != R || GL == 1 || GR == 1;
-    if (HL == 11 || HL == 14) {
+    bool fund = L != R || GL == role::FundAccount || GR == role::FundAccount;
+    if (HL == fundlink::Receivable || HL == fundlink::Advance) {
         ds = Side::Receipt;
         fund = true;
     }
-    if (HR == 13 || HR == 18 || HR == 12) {
+    if (HR == fundlink::Payable || HR == fundlink::NotesPayable || HR == fundlink::Prepaid) {
         cs = Side::Payment;
         fund = true;
     }
@@ -100,8 +102,9 @@ FundRoute routeFundLine(const FundAccount& dr, const FundAccount& cr, Currency L
             if (t.line < 0 && searchByFlgH && CL == 1 && linkedBetween(HL, true))
                 t.line = lines.byFlgH(HL);
         } else if (ds == Side::Receipt) {
-            if (HL == 11) t.line = lines.receipt(kReceiptOf11);
-            else if (HL == 14 && GR != 1) t.line = lines.receipt(kReceiptOf14);
+            if (HL == fundlink::Receivable) t.line = lines.receipt(fundcode::ClosingReceivable);
+            else if (HL == fundlink::Advance && GR != role::FundAccount)
+                t.line = lines.receipt(fundcode::OpeningAdvance);
             if (t.line < 0) t.line = lines.receipt(dr.code);
         } else {
             return t;
@@ -116,9 +119,9 @@ FundRoute routeFundLine(const FundAccount& dr, const FundAccount& cr, Currency L
             if (t.line < 0 && searchByFlgH && CR == 0 && linkedBetween(HR, true))
                 t.line = lines.byFlgH(HR);
         } else if (cs == Side::Payment) {
-            if (HR == 13) t.line = lines.payment(kPaymentOf13);
-            else if (HR == 18) t.line = lines.payment(kPaymentOf18);
-            else if (HR == 12) t.line = lines.payment(kPaymentOf12);
+            if (HR == fundlink::Payable) t.line = lines.payment(fundcode::ClosingPayable);
+            else if (HR == fundlink::NotesPayable) t.line = lines.payment(fundcode::ClosingNotes);
+            else if (HR == fundlink::Prepaid) t.line = lines.payment(fundcode::OpeningPrepaid);
             if (t.line < 0) t.line = lines.payment(cr.code);
         } else {
             return t;
@@ -128,8 +131,9 @@ FundRoute routeFundLine(const FundAccount& dr, const FundAccount& cr, Currency L
     };
 
     // 6. A revenue or expenditure account with fund sides on both accounts.
-    if ((BL == 2 || BR == 2) && ds != Side::None && cs != Side::None) {
-        if (!fund && BL == 2 && BR == 1) return route;
+    const int activity = chart::StatementIncomeExpenditure;
+    if ((BL == activity || BR == activity) && ds != Side::None && cs != Side::None) {
+        if (!fund && BL == activity && BR == chart::StatementBalanceSheet) return route;
         route.debit = debitTarget(false);
         route.credit = creditTarget(false);
         return route;

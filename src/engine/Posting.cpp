@@ -1,6 +1,7 @@
 #include "engine/Posting.h"
 
 #include "engine/EngineProgress.h"
+#include "masters/chart/ChartFlags.h"
 #include "engine/FundRules.h"
 #include "platform/db/Database.h"
 #include "platform/text/Cp932.h"
@@ -20,6 +21,10 @@ using pel::db::Query;
 using pel::db::Transaction;
 
 namespace {
+
+namespace chart = pel::chart;
+namespace fundlink = pel::chart::fundlink;
+namespace role = pel::chart::role;
 
 // A money cell: empty until something is added to it.
 using Money = std::optional<Currency>;
@@ -78,7 +83,7 @@ public:
             a.prior = a.prior0 = moneyAt(q, 10);
             byCode_.insert(a.code, int(rows.size()));
             // The fund-flow row of an activity side and link number: the first in code order.
-            if (a.FlgB == 2) {
+            if (a.FlgB == chart::StatementIncomeExpenditure) {
                 const qint64 key = flowKey(a.FlgC, a.FlgH);
                 if (!flow_.contains(key)) flow_.insert(key, int(rows.size()));
             }
@@ -329,6 +334,14 @@ bool leftOut(const Line& l, const PostingOptions& o)
     return (o.MikessaiFlg == 1 && l.FlgV == 1) || (o.SeiriMode == 1 && l.FlgU == 1);
 }
 
+// A balance-sheet account with a link number settled against a fund account feeds the activity
+// row of the same link number (the fund-flow row).
+bool isFundLinked(const Account* a, const Account* other)
+{
+    return other && other->FlgG == role::FundAccount && a->FlgB == chart::StatementBalanceSheet
+           && a->FlgH != 0;
+}
+
 FundAccount fundAccount(const Account* a, const QString& code)
 {
     FundAccount f;
@@ -386,13 +399,14 @@ PostingResult postPeriod(Database& www, const PostingOptions& o)
             else
                 add(a->zen, signedAmt);
             const int g = a->FlgG;
-            if (g >= 2 && g <= 4 && (!other || other->FlgG != g + 10)) {
+            if (g >= role::MirrorSource2 && g <= role::MirrorSource4
+                && (!other || other->FlgG != g + 10)) {
                 if (inPeriod)
                     (debit ? D : C)[std::size_t(g)] += amt;
                 else
                     P[std::size_t(g)] += debit ? amt : -amt;
             }
-            if (other && other->FlgG == 1 && a->FlgB == 1 && a->FlgH != 0) {
+            if (isFundLinked(a, other)) {
                 if (Account* flow = chart.fundFlow(debit ? 0 : 1, a->FlgH)) {
                     if (inPeriod)
                         add(debit ? flow->kari : flow->kashi, amt);
@@ -429,7 +443,9 @@ PostingResult postPeriod(Database& www, const PostingOptions& o)
 
     // The mirrored rows carry the role accounts' movement with debit and credit exchanged.
     for (Account& a : chart.rows) {
-        if (a.FlgB != 1 || a.FlgG < 12 || a.FlgG > 14) continue;
+        if (a.FlgB != chart::StatementBalanceSheet || a.FlgG < role::MirrorTarget12
+            || a.FlgG > role::MirrorTarget14)
+            continue;
         const std::size_t g = std::size_t(a.FlgG - 10);
         add(a.zen, P[g]);
         add(a.kari, C[g]);
@@ -449,8 +465,8 @@ PostingResult postPeriod(Database& www, const PostingOptions& o)
     // The fund-balance lines: the opening, debits and credits of the fund groups 10 and 20.
     Currency F, Dr, Cr, O;
     for (const Account& a : chart.rows) {
-        if (a.FlgH != 10 && a.FlgH != 20) continue;
-        const int sign = a.FlgH == 10 ? 1 : -1;
+        if (a.FlgH != fundlink::Funds && a.FlgH != fundlink::FundsNegative) continue;
+        const int sign = a.FlgH == fundlink::Funds ? 1 : -1;
         F += value(a.zen) * sign;
         O += value(a.kisyu) * sign;
         Dr += value(a.kari);
@@ -458,11 +474,11 @@ PostingResult postPeriod(Database& www, const PostingOptions& o)
     }
     for (std::size_t i = 0; i < fund.amounts.size(); ++i) {
         const QString& code = fund.index.lines()[i].code;
-        if (code == QStringLiteral("#0020")) {
+        if (code == chart::fundcode::ClosingFunds) {
             fund.amounts[i].zen = F;
             fund.amounts[i].kari = Dr;
             fund.amounts[i].kashi = Cr;
-        } else if (code == QStringLiteral("#1020")) {
+        } else if (code == chart::fundcode::OpeningFunds) {
             fund.amounts[i].zen = O;
         }
     }
@@ -490,7 +506,7 @@ void postPriorYear(Database& www, const QDate& P, const QDate& M, const PostingO
     Chart chart(www);
     // The prior-year column starts empty except on the 112 rows, which keep their figure.
     for (Account& a : chart.rows)
-        if (a.FlgG != 112) a.prior.reset();
+        if (a.FlgG != role::CarryPreviousYear) a.prior.reset();
 
     const QString from = P.toString(Qt::ISODate);
     const QString to = M.toString(Qt::ISODate);
@@ -503,7 +519,7 @@ void postPriorYear(Database& www, const QDate& P, const QDate& M, const PostingO
             const bool matches = debit ? a->FlgC == 0 : a->FlgC == 1;
             add(a->prior, matches ? amt : -amt);
             // The fund-flow rows take the prior year as they take the current one.
-            if (other && other->FlgG == 1 && a->FlgB == 1 && a->FlgH != 0)
+            if (isFundLinked(a, other))
                 if (Account* flow = chart.fundFlow(debit ? 0 : 1, a->FlgH)) add(flow->prior, amt);
         };
         postSide(true, dr, cr, l.L);
@@ -513,18 +529,19 @@ void postPriorYear(Database& www, const QDate& P, const QDate& M, const PostingO
     // Activity section 3: r since the last total of level 4 to 8, s since the start.
     Currency r, s;
     for (Account& a : chart.rows) {
-        if (a.FlgB != 3) continue;
-        if (a.FlgA == 0 && a.prior && *a.prior > Currency()) {
+        if (a.FlgB != chart::StatementSection3) continue;
+        if (a.FlgA == chart::LevelPosting && a.prior && *a.prior > Currency()) {
             r += *a.prior;
             s += *a.prior;
         }
-        if (a.FlgA == 7) a.prior = s;
-        if (a.FlgA == 4) a.prior = r;
-        if (a.FlgA >= 4 && a.FlgA <= 8) r = Currency();
+        if (a.FlgA == chart::LevelTotal7) a.prior = s;
+        if (a.FlgA == chart::LevelBlockTotal) a.prior = r;
+        if (a.FlgA >= chart::LevelBlockTotal && a.FlgA <= chart::LevelTotal8) r = Currency();
     }
     // Pairs: a 31 (41) row takes the figure of the nearest 30 (40) row below it.
     Currency carried;
-    for (const auto& [source, target] : {std::pair{30, 31}, std::pair{40, 41}}) {
+    for (const auto& [source, target] : {std::pair{role::PairSource30, role::PairTarget31},
+                                         std::pair{role::PairSource40, role::PairTarget41}}) {
         for (auto it = chart.rows.rbegin(); it != chart.rows.rend(); ++it) {
             if (it->FlgG == source) carried = value(it->prior);
             if (it->FlgG == target) it->prior = carried;

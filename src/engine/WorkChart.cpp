@@ -1,6 +1,7 @@
 #include "engine/WorkChart.h"
 
 #include "engine/EngineError.h"
+#include "masters/chart/ChartFlags.h"
 #include "engine/EngineProgress.h"
 #include "platform/db/Database.h"
 #include "platform/db/TableDef.h"
@@ -21,6 +22,8 @@ using pel::db::Query;
 using pel::db::Transaction;
 
 namespace {
+
+namespace chart = pel::chart;
 
 // Department numbers of the department copies that hold the eliminations (999) and the total
 // including them (1000): their work charts carry no openings and no budget.
@@ -221,7 +224,7 @@ QStringList headingCodes(const std::vector<ChartRow>& rows, int flgA)
 {
     QStringList codes;
     for (const ChartRow& r : rows)
-        if (r.FlgB == 2 && r.FlgA == flgA) codes << r.code;
+        if (r.FlgB == chart::StatementIncomeExpenditure && r.FlgA == flgA) codes << r.code;
     return codes;
 }
 
@@ -244,8 +247,9 @@ void clearResults(Database& www, std::vector<ChartRow>& rows, const ChartPass& p
         } else {
             next[Zenzan] = r.kisyu;
             for (int c = Karikata; c < ResultCount; ++c) next[std::size_t(c)] = QVariant();
-            if (r.FlgG == 110) W = r.kisyu.isNull() ? 0.0 : r.kisyu.toDouble();
-            if (r.FlgG == 112 || r.FlgG == 119) next[Zenzan] = W;
+            if (r.FlgG == chart::role::CarryBalanceSheet) W = r.kisyu.isNull() ? 0.0 : r.kisyu.toDouble();
+            if (r.FlgG == chart::role::CarryPreviousYear || r.FlgG == chart::role::CarryFooter119)
+                next[Zenzan] = W;
         }
         bool changed = false;
         for (int c = 0; c < ResultCount; ++c)
@@ -274,8 +278,10 @@ void clearResults(Database& www, std::vector<ChartRow>& rows, const ChartPass& p
 // Steps 7 and 8: inter-division openings emptied, sections and subsections numbered.
 void numberSections(Database& www, std::vector<ChartRow>& rows, const ChartPass& pass)
 {
-    const std::vector<SectionRange> sections = sectionRanges(headingCodes(rows, 10));
-    const std::vector<SectionRange> subsections = sectionRanges(headingCodes(rows, 9));
+    const std::vector<SectionRange> sections =
+        sectionRanges(headingCodes(rows, chart::LevelSectionHeading));
+    const std::vector<SectionRange> subsections =
+        sectionRanges(headingCodes(rows, chart::LevelSubsectionHeading));
     const QString update =
         QStringLiteral("UPDATE kamoku SET \"前残高\"=?, FlgK=?, FlgL=? WHERE code=?");
     for (ChartRow& r : rows) {
@@ -286,7 +292,7 @@ void numberSections(Database& www, std::vector<ChartRow>& rows, const ChartPass&
             if (inRange(r.codeText, sections[i])) K = int(i + 1);
         for (std::size_t i = 0; i < subsections.size(); ++i)
             if (inRange(r.codeText, subsections[i])) L = i % 2 == 0 ? 1 : 2;
-        if (r.FlgA == 10 && r.FlgB == 2) L = 1;
+        if (r.FlgA == chart::LevelSectionHeading && r.FlgB == chart::StatementIncomeExpenditure) L = 1;
         if (sameValue(zenzan, r.result[Zenzan]) && sameValue(K, r.FlgK) && sameValue(L, r.FlgL))
             continue;
         www.exec(update, Params{zenzan, K, L, r.code});
@@ -389,7 +395,7 @@ std::vector<SectionRange> sectionRanges(const QStringList& headingCodes)
 
 void checkHeadingCodes(Database& aaa, int bumon)
 {
-    for (int flgA : {10, 9}) {
+    for (int flgA : {int(chart::LevelSectionHeading), int(chart::LevelSubsectionHeading)}) {
         QStringList codes;
         Query q = aaa.query(QStringLiteral("SELECT code FROM Mkamoku WHERE B_ID=? AND FlgB=2 AND "
                                            "FlgA=? ORDER BY code"),
