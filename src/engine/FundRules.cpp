@@ -17,12 +17,11 @@ namespace role = pel::chart::role;
 
 enum class Side { None, Payment, Receipt };
 
-// Special receipt and payment lines that some link numbers post to instead of the code's line.
-
-// A link number (20 < FlgH) that ties an account to fund lines by FlgH instead of its code.
+// A link number (above 20) of the range the rules treat as linking an account to fund lines by
+// FlgH: up to 79 for the choice of the side, up to 80 for the search of the line.
 bool linkedBetween(int h, bool upToInclusive80)
 {
-    return h > chart::fundlink::LinkThreshold && (upToInclusive80 ? h <= 80 : h < 80);
+    return h > fundlink::LinkThreshold && (upToInclusive80 ? h <= 80 : h < 80);
 }
 
 }  // namespace
