@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace pelbench {
+namespace pel::bench {
 
 using pel::db::Database;
 using pel::db::Params;
@@ -475,4 +475,4 @@ double tableFloorSeconds(const QString& workFile, const QString& floorFolder,
     return s;
 }
 
-}  // namespace pelbench
+}  // namespace pel::bench

@@ -21,7 +21,7 @@ namespace pel::core {
 class TDM;
 }
 
-namespace pelbench {
+namespace pel::bench {
 
 struct YearOptions {
     int lines = 200'000;
@@ -54,4 +54,4 @@ double journalFloorSeconds(const QString& dataFile, const QString& floorFolder, 
 double tableFloorSeconds(const QString& workFile, const QString& floorFolder,
                          const std::vector<QString>& tables);
 
-}  // namespace pelbench
+}  // namespace pel::bench

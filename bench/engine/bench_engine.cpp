@@ -23,13 +23,13 @@ using namespace pel::db;
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    pelbench::YearOptions options;
+    pel::bench::YearOptions options;
     if (argc > 1) options.lines = QString(argv[1]).toInt();
 
     QTemporaryDir tmp;
     ScopedDM dm(tmp.path());
     SharedState& st = dm->state();
-    const pelbench::Year year = pelbench::prepareYear(*dm, tmp.path(), options);
+    const pel::bench::Year year = pel::bench::prepareYear(*dm, tmp.path(), options);
 
     // The corporation total, its members marked as department selection marks them.
     deptsel::buildHierarchy(dm->AAA(), 0);
@@ -64,8 +64,8 @@ int main(int argc, char** argv)
 
     const qint64 journalRows = dm->WWW().rowCount("denpyou1");
     const double floorJournal =
-        pelbench::journalFloorSeconds(dm->AAA().filePath(), tmp.path() + "/floor", journalRows);
-    const double floorChart = pelbench::tableFloorSeconds(
+        pel::bench::journalFloorSeconds(dm->AAA().filePath(), tmp.path() + "/floor", journalRows);
+    const double floorChart = pel::bench::tableFloorSeconds(
         dm->WWW().filePath(), tmp.path() + "/floor", {"kamoku", "kamoku2", "hojokamoku", "WTBL7"});
     const double floor = floorJournal + floorChart;
     const double ratio = ours / floor;

@@ -20,7 +20,7 @@ using namespace pel::db;
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    pelbench::YearOptions options;
+    pel::bench::YearOptions options;
     bool loop = false;
     for (int i = 1; i < argc; ++i) {
         if (QString(argv[i]) == "--loop") loop = true;
@@ -29,7 +29,7 @@ int main(int argc, char** argv)
 
     QTemporaryDir tmp;
     ScopedDM dm(tmp.path());
-    const pelbench::Year year = pelbench::prepareYear(*dm, tmp.path(), options);
+    const pel::bench::Year year = pel::bench::prepareYear(*dm, tmp.path(), options);
 
     // Warm both files into the page cache once.
     dm->WdenpyoMakeTotal(year.inputs);
@@ -38,7 +38,7 @@ int main(int argc, char** argv)
     t.start();
     const WorkJournalResult r = dm->WdenpyoMakeTotal(year.inputs);
     const double ours = double(t.nsecsElapsed()) / 1e9;
-    const double floor = pelbench::journalFloorSeconds(dm->AAA().filePath(), tmp.path() + "/floor", r.rows);
+    const double floor = pel::bench::journalFloorSeconds(dm->AAA().filePath(), tmp.path() + "/floor", r.rows);
     const double ratio = ours / floor;
     std::printf("WdenpyoMake, corporation total: %d rows in %.3f s\n", r.rows, ours);
     std::printf("floor (read once, bare inserts): %d rows in %.3f s\n", r.rows, floor);
