@@ -2,6 +2,7 @@
 // checks, the data folder) when it is first shown, and the message loop.
 #include "core/dm/DM.h"
 #include "core/startup/U_main.h"
+#include "engine/Calc1.h"
 #include "platform/ui/Prompt.h"
 
 #include <QApplication>
@@ -22,11 +23,15 @@ int main(int argc, char* argv[]) {
     // The program folder is the current directory at start.
     pel::core::TDM dm(QDir::currentPath());
     pel::core::installDM(&dm);
+    // The aggregation engine lives as long as the data module it works on.
+    pel::engine::TCalc1 calc1(dm);
+    pel::engine::installCalc1(&calc1);
     pel::app::registerScreens();
 
     pel::core::Tmain mainForm(dm);
     mainForm.show();
     const int rc = app.exec();
+    pel::engine::installCalc1(nullptr);
     pel::core::installDM(nullptr);
     return rc;
 }
