@@ -7,9 +7,12 @@
 #include "core/startup/ScreenRegistry.h"
 #include "core/startup/U_DataPath.h"
 #include "core/startup/U_main.h"
+#include "core/tools/Repair.h"
+#include "core/tools/ToolScreens.h"
 #include "platform/db/Database.h"
 #include "platform/ui/ScriptedPrompt.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -244,4 +247,57 @@ TEST(StartSequence, OlderFormatFolders) {
             EXPECT_EQ(f.prog.scalar("SELECT PathName1 FROM headM").toString(), QString());
         }
     }
+}
+
+// A damaged page in BUMON must not lock the user out of the repair: the start-up names the
+// damaged folder and offers the repair; Yes repairs and opens the menu, No ends as before.
+TEST(StartSequence, DamagedStartOffersTheRepair) {
+    registerToolScreens();
+    const QString question = QStringLiteral("データフォルダ【2024/】のファイルが破損しています。\r\n"
+                                            "破損ファイルの修復を実行しますか。");
+    for (const bool repair : {true, false}) {
+        SCOPED_TRACE(repair ? "repaired" : "declined");
+        Opened f;
+        {
+            // Enough departments for BUMON to span several pages; one of its leaves is overwritten.
+            pel::db::Database d;
+            d.open(f.data);
+            pel::db::Transaction t(d);
+            for (int code = 10; code < 400; ++code)
+                d.exec("INSERT INTO BUMON (code, Bumonmei, F1, F4) VALUES (?, ?, 1, 1)",
+                       {code, QStringLiteral("部門%1　学校法人の会計単位").arg(code)});
+            t.commit();
+            const qint64 pageSize = d.scalar("PRAGMA page_size").toLongLong();
+            const qint64 page = d.scalar("SELECT pageno FROM dbstat WHERE name = 'BUMON' AND pagetype = 'leaf' "
+                                         "ORDER BY pageno LIMIT 1 OFFSET 1")
+                                    .toLongLong();
+            ASSERT_GT(page, 0);
+            d.close();
+            QFile file(f.data + "/tables.db");
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            file.seek((page - 1) * pageSize + 8);
+            file.write(QByteArray(int(pageSize) - 8, '\xA5'));
+        }
+        ScopedDM dm(f.prog.dir);
+        pel::ui::ScopedScript script;
+        script->answer(repair ? Answer::Yes : Answer::No);
+        LoginAs login(kDefaultPassword);
+        Tmain w(*dm);
+        w.startSequence();
+        ASSERT_FALSE(script->texts().isEmpty());
+        EXPECT_EQ(script->texts().first(), question);
+        if (repair) {
+            EXPECT_TRUE(script->texts().contains(repairDoneMessage())) << script->texts().join('|').toStdString();
+            EXPECT_FALSE(script->texts().contains(QStringLiteral("問題が発生していますので、システムを終了します。　")));
+            EXPECT_FALSE(dm->state().StartAbort);
+            EXPECT_EQ(w.windowTitle(), QStringLiteral("データパス名【2024/】"));
+            EXPECT_TRUE(w.commandButton("BtnReIndex")->isEnabled());
+            EXPECT_TRUE(dm->AAA().integrityCheck().isEmpty());
+        } else {
+            EXPECT_EQ(script->texts().last(), QStringLiteral("問題が発生していますので、システムを終了します。　"));
+            EXPECT_TRUE(dm->state().StartAbort);
+        }
+    }
+    ScreenRegistry::remove(QStringLiteral("TReIndex"));
+    ScreenRegistry::remove(QStringLiteral("TdataBackUpB"));
 }
