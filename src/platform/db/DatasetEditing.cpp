@@ -1,0 +1,232 @@
+#include "platform/db/DatasetImpl.h"
+
+#include <algorithm>
+
+namespace pel::db {
+
+using namespace detail;
+
+// ---- editing --------------------------------------------------------------------------------------
+
+void Dataset::requireWritable() const {
+    if (isReadOnly())
+        throw DbError(QStringLiteral("読み取り専用のデータセットは変更できません。"), DbError::Kind::ReadOnly);
+}
+
+void Dataset::edit() {
+    requireActive();
+    if (state_ == State::Edit || state_ == State::Insert) return;
+    requireWritable();
+    syncIfStale();
+    Impl& x = *d;
+    if (x.ids.empty()) {
+        append();
+        return;
+    }
+    loadCurrent();
+    x.buf.resize(x.ncols());
+    for (int i = 0; i < x.ncols(); ++i) x.buf[i] = cellVariant(*x.cellAt(x.pos, i), x.arenaOf());
+    x.changed.assign(size_t(x.ncols()), false);
+    x.editId = x.ids[size_t(x.pos)];
+    modified_ = false;
+    setState(State::Edit);
+}
+
+void Dataset::startInsert() {
+    requireActive();
+    if (state_ != State::Browse) post();
+    requireWritable();
+    if (beforeInsert && !beforeInsert(*this)) return;
+    Impl& x = *d;
+    x.buf = QVector<QVariant>(x.ncols());
+    x.changed.assign(size_t(x.ncols()), false);
+    x.editId = -1;
+    x.calc.fill(QVariant());
+    modified_ = false;
+    setState(State::Insert);
+    emitChange();
+}
+
+void Dataset::append() { startInsert(); }
+void Dataset::insert() { startInsert(); }
+
+void Dataset::cancel() {
+    if (state_ != State::Edit && state_ != State::Insert) return;
+    setState(State::Browse);
+    modified_ = false;
+    loadCurrent();
+    emitChange();
+}
+
+void Dataset::post() {
+    if (state_ != State::Edit && state_ != State::Insert) return;
+    if (beforePost && !beforePost(*this)) return;
+    Impl& x = *d;
+    syncIfStale();
+    const quint64 before = x.seen;
+    const bool wasCurrent = db_->versions_.value(x.tableKey) + db_->rollbacks_ == before;
+    qint64 id = x.editId;
+    const QString t = Database::quoteIdent(x.table);
+    if (state_ == State::Edit) {
+        QStringList sets;
+        QVariantList vals;
+        for (int i = 0; i < x.ncols(); ++i) {
+            if (!x.changed[size_t(i)]) continue;
+            sets << Database::quoteIdent(x.defs[i].name) + "=?";
+            vals << x.buf[i];
+        }
+        if (!sets.isEmpty()) {
+            vals << id;
+            const int n = db_->exec("UPDATE " + t + " SET " + sets.join(QLatin1Char(',')) + " WHERE rowid=?", Params(vals));
+            if (n == 0)
+                throw DbError(QStringLiteral("レコードは他のユーザーによって削除されています。"), DbError::Kind::State);
+        }
+    } else {
+        QStringList cols, marks;
+        QVariantList vals;
+        for (int i = 0; i < x.ncols(); ++i) {
+            if (!x.changed[size_t(i)]) continue;
+            cols << Database::quoteIdent(x.defs[i].name);
+            marks << QStringLiteral("?");
+            vals << x.buf[i];
+        }
+        if (cols.isEmpty())
+            db_->exec("INSERT INTO " + t + " DEFAULT VALUES");
+        else
+            db_->exec("INSERT INTO " + t + " (" + cols.join(QLatin1Char(',')) + ") VALUES (" +
+                          marks.join(QLatin1Char(',')) + ")",
+                      Params(vals));
+        id = db_->lastInsertRowId();
+    }
+    // Put the posted row where its key now belongs and the cursor on it.
+    const int oldPos = x.pos;
+    if (!wasCurrent) {
+        setState(State::Browse);
+        rebuild(id);
+    } else {
+        if (state_ == State::Edit) {
+            auto it = std::find(x.ids.begin(), x.ids.end(), id);
+            if (it != x.ids.end()) x.ids.erase(it);
+        }
+        bool visible = true;
+        if (!x.cond.sql.isEmpty()) {
+            Params p(x.cond.params);
+            p.add(id);
+            visible = db_->scalar("SELECT 1 FROM " + t + " WHERE (" + x.cond.sql + ") AND rowid=?", p).isValid();
+        }
+        const QVariantList key = rowKey(id);
+        if (visible && hasRange_) {
+            const QVariantList lo = toKey(rangeStart_), hi = toKey(rangeEnd_);
+            for (int i = 0; i < lo.size() && i < key.size() && visible; ++i) {
+                const int c = compareStored(key[i], lo[i]);
+                if (c < 0) visible = false;
+                if (c) break;
+            }
+            for (int i = 0; i < hi.size() && i < key.size() && visible; ++i) {
+                const int c = compareStored(key[i], hi[i]);
+                if (c > 0) visible = false;
+                if (c) break;
+            }
+        }
+        if (visible) {
+            int p;
+            if (x.orderIdx.isEmpty()) {
+                p = int(std::lower_bound(x.ids.begin(), x.ids.end(), id) - x.ids.begin());
+            } else {
+                auto it = std::partition_point(x.ids.begin(), x.ids.end(), [&](qint64 other) {
+                    const QVariantList row = rowKey(other);
+                    for (int i = 0; i < key.size() && i < row.size(); ++i) {
+                        const int c = compareStored(row[i], key[i]);
+                        if (c) return c < 0;
+                    }
+                    return other < id;
+                });
+                p = int(it - x.ids.begin());
+            }
+            x.ids.insert(x.ids.begin() + p, id);
+            x.pos = p;
+        } else {
+            x.pos = x.ids.empty() ? -1 : std::clamp(oldPos, 0, int(x.ids.size()) - 1);
+        }
+        x.clearPage();
+        x.seen = db_->versions_.value(x.tableKey) + db_->rollbacks_;
+        setState(State::Browse);
+    }
+    eof_ = x.ids.empty();
+    bof_ = x.ids.empty();
+    modified_ = false;
+    x.editId = -1;
+    loadCurrent();
+    emit afterPost();
+    emitChange();
+}
+
+void Dataset::deleteRecord() {
+    requireActive();
+    requireWritable();
+    if (state_ == State::Insert) {
+        cancel();
+        return;
+    }
+    if (state_ == State::Edit) cancel();
+    syncIfStale();
+    Impl& x = *d;
+    if (x.ids.empty()) throw DbError(QStringLiteral("削除するレコードがありません。"), DbError::Kind::State);
+    if (beforeDelete && !beforeDelete(*this)) return;
+    const qint64 id = x.ids[size_t(x.pos)];
+    const bool wasCurrent = db_->versions_.value(x.tableKey) + db_->rollbacks_ == x.seen;
+    db_->exec("DELETE FROM " + Database::quoteIdent(x.table) + " WHERE rowid=?", Params{id});
+    if (wasCurrent) {
+        x.ids.erase(x.ids.begin() + x.pos);
+        x.pos = x.ids.empty() ? -1 : std::min(x.pos, int(x.ids.size()) - 1);
+        x.clearPage();
+        x.seen = db_->versions_.value(x.tableKey) + db_->rollbacks_;
+    } else {
+        rebuild(-1);
+    }
+    eof_ = x.ids.empty();
+    bof_ = x.ids.empty();
+    loadCurrent();
+    emit afterDelete();
+    emitChange();
+    emitScroll();
+}
+
+void Dataset::appendRecord(const QVariantList& values) {
+    append();
+    if (state_ != State::Insert) return;
+    for (int i = 0; i < values.size() && i < d->ncols(); ++i) fields_[size_t(i)]->setValue(values[i]);
+    post();
+}
+
+// ---- fields ---------------------------------------------------------------------------------------
+
+Field* Dataset::findField(const QString& name) {
+    for (auto& f : fields_)
+        if (f->name().compare(name, Qt::CaseInsensitive) == 0) return f.get();
+    return nullptr;
+}
+
+Field& Dataset::field(const QString& name) {
+    Field* f = findField(name);
+    if (!f) {
+        throw DbError(QStringLiteral("フィールド %1 が見つかりません（%2）。")
+                          .arg(name, table_.isEmpty() ? QStringLiteral("SQL") : table_),
+                      DbError::Kind::NoSuchField);
+    }
+    return *f;
+}
+
+Field& Dataset::field(int i) {
+    if (i < 0 || i >= int(fields_.size()))
+        throw DbError(QStringLiteral("フィールド番号 %1 は範囲外です。").arg(i), DbError::Kind::NoSuchField);
+    return *fields_[size_t(i)];
+}
+
+QStringList Dataset::fieldNames() const {
+    QStringList out;
+    for (const auto& f : fields_) out << f->name();
+    return out;
+}
+
+}  // namespace pel::db
