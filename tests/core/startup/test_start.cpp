@@ -41,6 +41,20 @@ struct Opened {
     }
 };
 
+// The start sequence run on a program folder with the default password, every question answered
+// with `answer`.
+struct StartAnswering {
+    ScopedDM dm;
+    pel::ui::ScopedScript script;
+    LoginAs login{kDefaultPassword};
+    std::unique_ptr<Tmain> w;
+    StartAnswering(const QString& programDir, Answer answer) : dm(programDir) {
+        script->answer(answer);
+        w = std::make_unique<Tmain>(*dm);
+        w->startSequence();
+    }
+};
+
 }  // namespace
 
 TEST(StartSequence, WithoutSettingsTableEnds) {
@@ -228,12 +242,10 @@ TEST(StartSequence, OlderFormatFolders) {
             d.open(f.data);
             d.setFormatVersion("kamoku", "3.00");
         }
-        ScopedDM dm(f.prog.dir);
-        pel::ui::ScopedScript script;
-        script->answer(agree ? Answer::Yes : Answer::No);
-        LoginAs login(kDefaultPassword);
-        Tmain w(*dm);
-        w.startSequence();
+        StartAnswering start(f.prog.dir, agree ? Answer::Yes : Answer::No);
+        ScopedDM& dm = start.dm;
+        pel::ui::ScopedScript& script = start.script;
+        Tmain& w = *start.w;
         const QString notRunnable = QStringLiteral("このデータはバージョンが異なるので、実行できません。終了します。");
         const QString ask = QStringLiteral("新しいバージョンへデータ変更してもよいでしょうか。");
         if (agree) {
@@ -278,12 +290,10 @@ TEST(StartSequence, DamagedStartOffersTheRepair) {
             file.seek((page - 1) * pageSize + 8);
             file.write(QByteArray(int(pageSize) - 8, '\xA5'));
         }
-        ScopedDM dm(f.prog.dir);
-        pel::ui::ScopedScript script;
-        script->answer(repair ? Answer::Yes : Answer::No);
-        LoginAs login(kDefaultPassword);
-        Tmain w(*dm);
-        w.startSequence();
+        StartAnswering start(f.prog.dir, repair ? Answer::Yes : Answer::No);
+        ScopedDM& dm = start.dm;
+        pel::ui::ScopedScript& script = start.script;
+        Tmain& w = *start.w;
         ASSERT_FALSE(script->texts().isEmpty());
         EXPECT_EQ(script->texts().first(), question);
         if (repair) {
