@@ -324,7 +324,14 @@ std::optional<bool> Tmain::repairDamagedStart(const std::exception& e) {
             return true;
         }
     };
-    const bool work = !damaged(dm_.AAA()) && damaged(dm_.WWW());
+    bool work = false;
+    if (!damaged(dm_.AAA())) {
+        try {
+            work = damaged(dm_.WWW());  // opening the work folder may fail on the damage itself
+        } catch (const db::DbError&) {
+            work = true;
+        }
+    }
     const QString where = work ? QStringLiteral("作業フォルダ【") + st.WorkPath + QStringLiteral("】")
                                : QStringLiteral("データフォルダ【") + st.DataPathName + QStringLiteral("】");
     if (!ui::Prompt::yesNo(where + QStringLiteral("のファイルが破損しています。\r\n"
