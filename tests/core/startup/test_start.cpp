@@ -12,6 +12,7 @@
 #include "platform/db/Database.h"
 #include "platform/ui/ScriptedPrompt.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -308,6 +309,30 @@ TEST(StartSequence, DamagedStartOffersTheRepair) {
             EXPECT_TRUE(dm->state().StartAbort);
         }
     }
+    ScreenRegistry::remove(QStringLiteral("TReIndex"));
+    ScreenRegistry::remove(QStringLiteral("TdataBackUpB"));
+}
+
+// A work file that is no database at all: the question names the work folder; the repair cannot
+// make it a database, so the start ends as before, without asking a second time.
+TEST(StartSequence, DamagedStartNamesTheWorkFolderAndEndsWhenTheRepairFails) {
+    registerToolScreens();
+    Opened f;
+    QDir(f.prog.dir).mkpath("WKData");
+    {
+        QFile file(f.prog.dir + "/WKData/tables.db");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(8192, '\xA5'));
+    }
+    StartAnswering start(f.prog.dir, Answer::Yes);
+    const QStringList texts = start.script->texts();
+    const QString question = QStringLiteral("作業フォルダ【") + start.dm->state().WorkPath +
+                             QStringLiteral("】のファイルが破損しています。\r\n破損ファイルの修復を実行しますか。");
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.first(), question);
+    EXPECT_EQ(texts.count(question), 1);
+    EXPECT_EQ(texts.last(), QStringLiteral("問題が発生していますので、システムを終了します。　"));
+    EXPECT_NE(start.w->windowTitle(), QStringLiteral("データパス名【2024/】"));
     ScreenRegistry::remove(QStringLiteral("TReIndex"));
     ScreenRegistry::remove(QStringLiteral("TdataBackUpB"));
 }
