@@ -3,19 +3,20 @@
 #include "StartupFixture.h"
 
 #include "core/deptsel/BumonHierarchy.h"
-#include "core/deptsel/U_Heigou.h"
+#include "core/deptsel/ui/U_Heigou.h"
 #include "core/dm/DM.h"
-#include "core/settings/RegisterScreens.h"
+#include "core/settings/ui/RegisterScreens.h"
 #include "core/startup/EditLock.h"
 #include "core/startup/MenuCommands.h"
 #include "core/startup/ScreenRegistry.h"
-#include "core/startup/U_DataPath.h"
-#include "core/startup/U_Lock.h"
-#include "core/startup/U_PathRec.h"
-#include "core/startup/U_PW.h"
-#include "core/startup/U_main.h"
+#include "core/startup/ui/U_DataPath.h"
+#include "core/startup/ui/U_Lock.h"
+#include "core/startup/ui/U_PathRec.h"
+#include "core/startup/ui/U_PW.h"
+#include "core/startup/ui/U_main.h"
 #include "core/startup/ui/EditScreenLock.h"
 #include "platform/db/Database.h"
+#include "platform/db/DbError.h"
 #include "platform/ui/ScriptedPrompt.h"
 
 #include <QCoreApplication>
@@ -59,7 +60,7 @@ struct FakeScreen {
     QString name;
     int result;
     int opened = 0;
-    QVariantMap options;
+    ScreenOptions options;
     std::function<void()> onOpen;
     FakeScreen(QString n, int r = 1) : name(std::move(n)), result(r) {
         ScreenRegistry::add(name, [this](const ScreenContext& c) {
@@ -204,7 +205,8 @@ TEST(MainMenu, LedgerRunsThePeriodDialogThenTheLedger) {
     m.w->runCommand("BtnMotocyou");
     EXPECT_EQ(kikan.opened, 1);
     EXPECT_EQ(ledger.opened, 0);  // cancelled
-    EXPECT_TRUE(kikan.options.value("naitoriVisible").toBool());
+    EXPECT_TRUE(kikan.options.get<PeriodDialogOptions>().naitoriVisible);
+    EXPECT_FALSE(kikan.options.get<PeriodDialogOptions>().comparisonVisible);
     kikan.result = 1;
     ledger.onOpen = [&] {
         EXPECT_EQ(m.dm->state().MotocyoFlg, 1);
@@ -217,6 +219,11 @@ TEST(MainMenu, LedgerRunsThePeriodDialogThenTheLedger) {
     EXPECT_EQ(m.dm->state().SeiriMode, 0);
     EXPECT_EQ(m.dm->state().MotocyoFlg, 0);
     EXPECT_EQ(m.w->cursorBumonCode(), 1);
+
+    // A ledger that fails leaves the flag as it found it.
+    ledger.onOpen = [] { throw pel::db::DbError(QStringLiteral("表が使用中です。")); };
+    EXPECT_THROW(m.w->runCommand("BtnMotocyou"), pel::db::DbError);
+    EXPECT_EQ(m.dm->state().MotocyoFlg, 0);
 }
 
 TEST(MainMenu, DataPathCommandReopensAndAsksForDepartments) {

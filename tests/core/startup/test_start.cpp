@@ -5,10 +5,10 @@
 #include "core/dm/DM.h"
 #include "core/startup/MenuCommands.h"
 #include "core/startup/ScreenRegistry.h"
-#include "core/startup/U_DataPath.h"
-#include "core/startup/U_main.h"
+#include "core/startup/ui/U_DataPath.h"
+#include "core/startup/ui/U_main.h"
 #include "core/tools/Repair.h"
-#include "core/tools/ToolScreens.h"
+#include "core/tools/ui/ToolScreens.h"
 #include "platform/db/Database.h"
 #include "platform/ui/ScriptedPrompt.h"
 

@@ -1,10 +1,9 @@
-#include "core/startup/U_PassChk.h"
+#include "core/startup/ui/U_PassChk.h"
 
 #include "core/dm/SharedState.h"
-#include "core/settings/YearSettings.h"
 #include "core/startup/InstallSettings.h"
 #include "core/startup/Passwords.h"
-#include "core/startup/U_PW.h"
+#include "core/startup/ui/U_PW.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Prompt.h"
 
@@ -22,7 +21,7 @@ LoginSecrets TPassChk::readSecrets(db::Database& hm) {
         const qint64 pm4 = row[0][2].toLongLong();
         // The installation's reset value is kept as it is too, so that the year-settings screen
         // can recognise it and put the default password back.
-        if (pm5 > 9999 || (pm5 != 0 && settings::userPasswordResetRequested(hm))) {
+        if (pm5 > 9999 || (pm5 != 0 && userPasswordResetRequested(hm))) {
             marker = pm5;
             pm5 = 0;
         }

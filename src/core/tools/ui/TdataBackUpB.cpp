@@ -1,4 +1,4 @@
-#include "core/tools/TdataBackUpB.h"
+#include "core/tools/ui/TdataBackUpB.h"
 
 #include "core/tools/BackupCopy.h"
 #include "platform/db/Database.h"

@@ -2,7 +2,7 @@
 // without one).
 #include "core/deptsel/BumonChk.h"
 
-#include "core/deptsel/U_Heigou.h"
+#include "core/deptsel/ui/U_Heigou.h"
 #include "core/dm/DM.h"
 #include "core/dm/SharedState.h"
 

@@ -1,4 +1,4 @@
-#include "core/settings/U_head.h"
+#include "core/settings/ui/U_head.h"
 
 #include "controls/DocumentOpener.h"
 #include "controls/TLibEdit.h"

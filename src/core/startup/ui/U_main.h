@@ -1,7 +1,8 @@
 #pragma once
 // The main form: three tabs of commands with the department list, the start sequence on first
 // activation, and the saving of the current department when the program closes.
-#include "core/startup/U_PassChk.h"
+#include "core/startup/MenuCommands.h"
+#include "core/startup/ui/U_PassChk.h"
 
 #include <QMainWindow>
 #include <QMap>
@@ -104,8 +105,8 @@ private:
     void commandRemote();
     void commandRateoRatena();
     void commandReIndex2();
-    void commandPeriod(const QString& dialog, const QVariantMap& options, const QString& screen,
-                       bool ledger);
+    void commandPeriod(const QString& dialog, const PeriodDialogOptions& options,
+                       const QString& screen, bool ledger);
     void refreshWorkHeadDates(bool withKisyu);
     void applyViewOnly();
     void applyLockState();

@@ -8,9 +8,9 @@
 #include <QSpinBox>
 #include <QTest>
 
-#include "ReportFixtures.h"
+#include "platform/report/ReportFixtures.h"
 #include "common/TempDir.h"
-#include "platform/report/Preview.h"
+#include "platform/report/ui/Preview.h"
 #include "platform/ui/ScriptedPrompt.h"
 
 using namespace pel::report;

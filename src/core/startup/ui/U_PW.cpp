@@ -1,4 +1,4 @@
-#include "core/startup/U_PW.h"
+#include "core/startup/ui/U_PW.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 // Layout of the main form: heading, three tabs of command buttons, the department list.
 #include "core/startup/MenuCommands.h"
-#include "core/startup/U_main.h"
+#include "core/startup/ui/U_main.h"
 #include "controls/TLibXGrid.h"
 #include "core/startup/InstallSettings.h"
 #include "platform/shell/Shell.h"

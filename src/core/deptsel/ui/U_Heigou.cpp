@@ -1,4 +1,4 @@
-#include "core/deptsel/U_Heigou.h"
+#include "core/deptsel/ui/U_Heigou.h"
 
 #include "controls/TLibEdit.h"
 #include "core/deptsel/BumonChk.h"

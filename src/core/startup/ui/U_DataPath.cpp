@@ -1,4 +1,4 @@
-#include "core/startup/U_DataPath.h"
+#include "core/startup/ui/U_DataPath.h"
 
 #include "core/dm/SharedState.h"
 #include "core/startup/DataFolders.h"

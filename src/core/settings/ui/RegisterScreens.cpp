@@ -1,8 +1,8 @@
-#include "core/settings/RegisterScreens.h"
+#include "core/settings/ui/RegisterScreens.h"
 
 #include "core/deptsel/BumonChk.h"
 #include "core/dm/DM.h"
-#include "core/settings/U_head.h"
+#include "core/settings/ui/U_head.h"
 #include "core/startup/ScreenRegistry.h"
 #include "core/startup/ui/EditScreenLock.h"
 

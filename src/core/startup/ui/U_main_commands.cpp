@@ -1,18 +1,18 @@
 // The commands of the main menu: what each runs, through the registry of screens for those of
 // later subsystems, and what it does afterwards.
-#include "core/startup/U_main.h"
+#include "core/startup/ui/U_main.h"
 
 #include "controls/TLibXGrid.h"
 #include "core/dm/DM.h"
+#include "core/dm/ScopedFlag.h"
 #include "core/schema/DBIsamVup.h"
-#include "core/settings/YearSettings.h"
 #include "core/startup/InstallSettings.h"
 #include "core/startup/Maintenance.h"
 #include "core/startup/MenuCommands.h"
 #include "core/startup/ScreenRegistry.h"
-#include "core/startup/U_DataPath.h"
-#include "core/startup/U_Lock.h"
-#include "core/startup/U_PathRec.h"
+#include "core/startup/ui/U_DataPath.h"
+#include "core/startup/ui/U_Lock.h"
+#include "core/startup/ui/U_PathRec.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/Prompt.h"
@@ -68,7 +68,7 @@ void Tmain::runCommand(const QString& id) {
 
 void Tmain::runAfter(const QString& id, int /*rowCode*/) {
     SharedState& st = dm_.state();
-    auto open = [this](const char* name, const QVariantMap& o = {}) {
+    auto open = [this](const char* name, const ScreenOptions& o = {}) {
         return ScreenRegistry::open(QString::fromLatin1(name), this, o);
     };
     if (id == QLatin1String("BtnKaikeiKisyu")) {
@@ -98,26 +98,23 @@ void Tmain::runAfter(const QString& id, int /*rowCode*/) {
     } else if (id == QLatin1String("BtnInput4")) {
         open("Tinput4");
     } else if (id == QLatin1String("BtnMotocyou")) {
-        st.MotocyoFlg = 1;
-        commandPeriod(QStringLiteral("kikan1B"),
-                      {{QStringLiteral("naitoriVisible"), true},
-                       {QStringLiteral("runJidouAnbunHandler"), st.InputBumon == 0}},
-                      QStringLiteral("Tmotocyou"), true);
-        st.MotocyoFlg = 0;
+        ScopedFlag motocyo(st.MotocyoFlg, 1);
+        PeriodDialogOptions o;
+        o.naitoriVisible = true;
+        o.runJidouAnbunHandler = st.InputBumon == 0;
+        commandPeriod(QStringLiteral("kikan1B"), o, QStringLiteral("Tmotocyou"), true);
     } else if (id == QLatin1String("BtnMotocyou2")) {
-        commandPeriod(QStringLiteral("kikan1B"),
-                      {{QStringLiteral("naitoriVisible"), false},
-                       {QStringLiteral("jidouAnbunVisible"), false}},
-                      QStringLiteral("Tmotocyou2"), false);
+        commandPeriod(QStringLiteral("kikan1B"), PeriodDialogOptions{}, QStringLiteral("Tmotocyou2"),
+                      false);
     } else if (id == QLatin1String("BtnShisan")) {
-        commandPeriod(QStringLiteral("kikan1B"),
-                      {{QStringLiteral("comparisonVisible"), true},
-                       {QStringLiteral("naitoriVisible"), true}},
-                      QStringLiteral("Tshisanhyou1"), false);
+        PeriodDialogOptions o;
+        o.comparisonVisible = true;
+        o.naitoriVisible = true;
+        commandPeriod(QStringLiteral("kikan1B"), o, QStringLiteral("Tshisanhyou1"), false);
     } else if (id == QLatin1String("BtnTukibetu")) {
         // The monthly summary fills its tables while it is created: it shows the wait cursor
         // until it is ready.
-        if (open("kikanD") == 1) open("Ttukibetu", {{QStringLiteral("waitCursorOnCreate"), true}});
+        if (open("kikanD") == 1) open("Ttukibetu", MonthlyTableOptions{true});
     } else if (id == QLatin1String("BtnKessan")) {
         if (open("kikan") == 1) open("Tkessansyo1");
     } else if (id == QLatin1String("BtnUtiwake")) {
@@ -144,8 +141,8 @@ void Tmain::runAfter(const QString& id, int /*rowCode*/) {
     }
 }
 
-void Tmain::commandPeriod(const QString& dialog, const QVariantMap& options, const QString& screen,
-                          bool ledger) {
+void Tmain::commandPeriod(const QString& dialog, const PeriodDialogOptions& options,
+                          const QString& screen, bool ledger) {
     SharedState& st = dm_.state();
     if (ScreenRegistry::open(dialog, this, options) != 1) return;
     ScreenRegistry::open(screen, this);
@@ -177,7 +174,7 @@ void Tmain::refreshWorkHeadDates(bool withKisyu) {
             Qt::ISODate);
         if (!kisyu.isValid()) return;
         const QString from = kisyu.toString(Qt::ISODate);
-        const QString to = settings::fiscalYearEnd(kisyu).toString(Qt::ISODate);
+        const QString to = fiscalYearEnd(kisyu).toString(Qt::ISODate);
         db::Database& www = dm_.WWW();
         const qint64 id = firstRowId(www, QStringLiteral("head"));
         if (id == 0) {

@@ -1,4 +1,4 @@
-#include "core/tools/TReIndex.h"
+#include "core/tools/ui/TReIndex.h"
 
 #include "platform/ui/Prompt.h"
 

@@ -1,9 +1,9 @@
-#include "core/tools/ToolScreens.h"
+#include "core/tools/ui/ToolScreens.h"
 
 #include "core/dm/DM.h"
 #include "core/startup/ScreenRegistry.h"
-#include "core/tools/TReIndex.h"
-#include "core/tools/TdataBackUpB.h"
+#include "core/tools/ui/TReIndex.h"
+#include "core/tools/ui/TdataBackUpB.h"
 
 namespace pel::core {
 

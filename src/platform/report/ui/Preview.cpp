@@ -1,4 +1,4 @@
-#include "platform/report/Preview.h"
+#include "platform/report/ui/Preview.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -21,6 +21,7 @@
 #include <cmath>
 
 #include "platform/shell/Shell.h"
+#include "platform/ui/DialogProgress.h"
 #include "platform/ui/Prompt.h"
 
 namespace pel::report {
@@ -247,7 +248,7 @@ void Preview::printDocument() {
     } else if (printer.printRange() == QPrinter::CurrentPage) {
         from = to = page_ + 1;
     }
-    DialogProgress progress(this);
+    ui::DialogProgress progress(this);
     doc_.print(printer, from, to, &progress);
 }
 
@@ -269,7 +270,7 @@ void Preview::exportXlsx() {
 
 bool Preview::exportPdfTo(const QString& path) {
     QString err;
-    DialogProgress progress(this);
+    ui::DialogProgress progress(this);
     const bool ok = doc_.exportPdf(path, &err, key_, &progress);
     if (!ok) {
         pel::ui::Prompt::error(err, this);
@@ -282,7 +283,7 @@ bool Preview::exportPdfTo(const QString& path) {
 
 bool Preview::exportXlsxTo(const QString& path) {
     QString err;
-    DialogProgress progress(this);
+    ui::DialogProgress progress(this);
     const bool ok = doc_.exportXlsx(path, &err, key_.left(31), &progress);
     if (!ok) {
         pel::ui::Prompt::error(err, this);

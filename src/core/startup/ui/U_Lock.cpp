@@ -1,4 +1,4 @@
-#include "core/startup/U_Lock.h"
+#include "core/startup/ui/U_Lock.h"
 
 #include "core/startup/DataLock.h"
 #include "core/startup/Today.h"

@@ -1,4 +1,4 @@
-#include "core/startup/U_main.h"
+#include "core/startup/ui/U_main.h"
 
 #include "controls/TLibXGrid.h"
 #include "core/dm/DM.h"
@@ -11,9 +11,9 @@
 #include "core/startup/MenuCommands.h"
 #include "core/startup/ScreenRegistry.h"
 #include "core/startup/Today.h"
-#include "core/startup/U_DataPath.h"
-#include "core/startup/U_Lock.h"
-#include "core/startup/U_PathRec.h"
+#include "core/startup/ui/U_DataPath.h"
+#include "core/startup/ui/U_Lock.h"
+#include "core/startup/ui/U_PathRec.h"
 #include "core/startup/ui/EditScreenLock.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
