@@ -1,0 +1,22 @@
+#include "masters/ui/MasterScreens.h"
+
+#include "core/dm/DM.h"
+#include "core/startup/DataLock.h"
+#include "core/startup/ScreenRegistry.h"
+#include "masters/ui/TBumonM.h"
+#include "platform/db/Database.h"
+
+namespace pel::masters {
+
+void registerMasterScreens() {
+    core::ScreenRegistry::add(QStringLiteral("TBumonM"), [](const core::ScreenContext& c) {
+        core::TDM& dm = core::DM();
+        core::SharedState& st = dm.state();
+        const bool locked = st.LockFlg == 1 || st.MirudakeFlg == 1 || dm.AAA().isReadOnly();
+        TBumonM screen(dm.AAA(), dm.WWW().folder(), st.ProgramDir, st.HeadPM1, st.NaitoriMode, locked, c.parent);
+        screen.exec();
+        return screen.flg ? 1 : 0;
+    });
+}
+
+}  // namespace pel::masters

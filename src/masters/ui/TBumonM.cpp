@@ -1,0 +1,279 @@
+#include "masters/ui/TBumonM.h"
+
+#include "controls/GridToExcel.h"
+#include "controls/TLibGrid.h"
+#include "masters/bumon/Departments.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Prompt.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace pel::masters {
+
+namespace {
+
+const QString kBackupWarning =
+    QStringLiteral("この処理を実行する前に必ずデータのバックアップコピーをしてデータを保全してください。");
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QString& hint = {}) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    if (!hint.isEmpty()) b->setToolTip(hint);
+    b->setAutoDefault(false);
+    return b;
+}
+
+}  // namespace
+
+TBumonM::TBumonM(db::Database& aaa, const QString& workFolder, const QString& programDir, int HeadPM1,
+                 int NaitoriMode, bool locked, QWidget* parent)
+    : QDialog(parent), BumonTB(aaa), aaa_(aaa), workFolder_(workFolder), programDir_(programDir),
+      HeadPM1_(HeadPM1), NaitoriMode_(NaitoriMode), locked_(locked) {
+    setWindowTitle(QStringLiteral("BumonM"));
+    build();
+}
+
+TBumonM::~TBumonM() {
+    if (DBGrid1) DBGrid1->setDataset(nullptr);
+}
+
+void TBumonM::build() {
+    auto* layout = new QHBoxLayout(this);
+    auto* left = new QVBoxLayout;
+    layout->addLayout(left, 3);
+
+    BumonTB.setTableName(QStringLiteral("BUMON"));
+    DBGrid1 = new controls::TLibGrid(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setEnterMode(controls::TLibGrid::EnterMode::NextRow);
+    DBGrid1->AllowInsert = false;
+    DBGrid1->AllowDelete = false;
+    left->addWidget(DBGrid1, 1);
+
+    RadioGroup1 = new QGroupBox(QStringLiteral("ひな形科目の選択"), this);
+    auto* rl = new QVBoxLayout(RadioGroup1);
+    Template1 = new QRadioButton(QStringLiteral("教育・管理分離型"), RadioGroup1);
+    Template2 = new QRadioButton(
+        QStringLiteral("経費一体型(おもにや幼稚園など。ただし都道府県により異なりま）)"), RadioGroup1);
+    rl->addWidget(Template1);
+    rl->addWidget(Template2);
+    left->addWidget(RadioGroup1);
+
+    Label6 = new QLabel(QStringLiteral("部門の追加・挿入・削除・移動などは、復元できませんので\r\n"
+                                       "データのバックアップをしてから、おこなってください。"),
+                        this);
+    left->addWidget(Label6);
+
+    SwapPanel = new QWidget(this);
+    auto* sp = new QVBoxLayout(SwapPanel);
+    auto* swapRow = new QHBoxLayout;
+    swapRow->addWidget(new QLabel(QStringLiteral("部門入替"), SwapPanel));
+    Bum1 = new QLineEdit(SwapPanel);
+    Bum1->setObjectName(QStringLiteral("Bum1"));
+    Bum1->setMaxLength(2);
+    Bum2 = new QLineEdit(SwapPanel);
+    Bum2->setObjectName(QStringLiteral("Bum2"));
+    Bum2->setMaxLength(2);
+    swapRow->addWidget(Bum1);
+    swapRow->addWidget(new QLabel(QStringLiteral("→"), SwapPanel));
+    swapRow->addWidget(Bum2);
+    SwapButton = button(SwapPanel, "SwapButton", QStringLiteral("部門移動の実行"));
+    swapRow->addWidget(SwapButton);
+    sp->addLayout(swapRow);
+    sp->addWidget(new QLabel(QStringLiteral("【注意】新規の部門登録以外では、必ずこの部門挿入や削除を行わないと、データが移動しません。"),
+                             SwapPanel));
+    auto* editRow = new QHBoxLayout;
+    Button6 = button(SwapPanel, "Button6", QStringLiteral("部門挿入"));
+    Button5 = button(SwapPanel, "Button5", QStringLiteral("部門削除"));
+    editRow->addWidget(Button6);
+    editRow->addWidget(Button5);
+    sp->addLayout(editRow);
+    left->addWidget(SwapPanel);
+
+    auto* buttons = new QHBoxLayout;
+    Button7 = button(this, "Button7", QStringLiteral("部門の新規追加"));
+    Button9 = button(this, "Button9", QStringLiteral("エクセル出力"));
+    Button2 = button(this, "Button2", QStringLiteral("実　行"), QStringLiteral("勘定科目の設定モードに入ります。"));
+    BitBtn1 = button(this, "BitBtn1", QStringLiteral("キャンセル"),
+                     QStringLiteral("データフォルダを作成しないで終了します。"));
+    for (QPushButton* b : {Button7, Button9, Button2, BitBtn1}) buttons->addWidget(b);
+    left->addLayout(buttons);
+
+    auto* memo = new QPlainTextEdit(this);
+    memo->setObjectName(QStringLiteral("Memo5"));
+    memo->setReadOnly(true);
+    memo->setPlainText(QStringLiteral(
+        "部門区分\n"
+        "　上位階層（全体をまとめる部門）は 1\n"
+        "　下位階層は 2～4\n"
+        "入力区分\n"
+        "　伝票の入力を行う部門のみに1\n"
+        "\n"
+        "例1　幼稚園が一つの法人\n"
+        "　1 法人本部　区分 1　入力 1\n"
+        "　2 さくら幼稚園　区分 1　入力 1\n"
+        "例2　幼稚園が二つの法人\n"
+        "　1 法人本部　区分 1　入力 1\n"
+        "　2 幼稚園計　区分 1　入力 空白\n"
+        "　3 ひかり幼稚園　区分 2　入力 1\n"
+        "　4 みどり幼稚園　区分 2　入力 1"));
+    layout->addWidget(memo, 2);
+
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    connect(Button7, &QPushButton::clicked, this, [this] { Button7Click(); });
+    connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
+    connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
+    connect(SwapButton, &QPushButton::clicked, this, [this] { SwapClick(); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(Button9, &QPushButton::clicked, this, [this] { controls::GridToExcel(DBGrid1); });
+    resize(900, 600);
+}
+
+void TBumonM::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    // Once per showing: a message box or the spreadsheet export must not run the opening again.
+    if (!opened_) {
+        opened_ = true;
+        opening();
+    }
+}
+
+bool TBumonM::hasChart() {
+    return aaa_.tableExists(QStringLiteral("kamoku")) && aaa_.rowCount(QStringLiteral("kamoku")) > 0;
+}
+
+void TBumonM::opening() {
+    DeptContext ctx{aaa_, workFolder_, HeadPM1_, NaitoriMode_};
+    try {
+        if (!locked_) {
+            const OpeningResult r = openDepartments(ctx);
+            NewDataFlag = r.newData ? 1 : 0;
+            if (r.ratiosRebuilt) ui::Prompt::warning(depttext::RatiosRebuilt, this);
+            if (!workFolder_.isEmpty()) {
+                db::Database www;
+                www.open(workFolder_);
+                if (www.tableExists(QStringLiteral("DMem")))
+                    www.exec(QStringLiteral("DELETE FROM DMem WHERE GID IS NULL"));
+            }
+        }
+    } catch (const db::DbError& e) {
+        ui::Prompt::error(e.message(), this);
+    }
+    BumonTB.setFilter(QStringLiteral("code>0"));
+    BumonTB.setFiltered(true);
+    BumonTB.open();
+    BumonTB.field(QStringLiteral("Bumonmei")).setDisplayLabel(QStringLiteral("部門の名称"));
+    DBGrid1->setDataset(&BumonTB);
+    DBGrid1->addColumn(QStringLiteral("code")).readOnly = true;
+    DBGrid1->addColumn(QStringLiteral("Bumonmei"), QStringLiteral("部門の名称"), 30);
+    DBGrid1->addColumn(QStringLiteral("F4"), QStringLiteral("部門区分"), 8);
+    DBGrid1->addColumn(QStringLiteral("F1"), QStringLiteral("入力区分=1"), 8);
+    DBGrid1->addColumn(QStringLiteral("F12"), QStringLiteral("集計=1")).visible = false;
+    DBGrid1->setReadOnly(locked_);
+    Template1->setChecked(true);
+    const bool chart = hasChart();
+    RadioGroup1->setVisible(!chart);
+    SwapPanel->setVisible(chart);
+    Label6->setVisible(chart);
+}
+
+QString TBumonM::templateDir() const {
+    return programDir_ + (Template2->isChecked() ? QStringLiteral("/KM/Data2/") : QStringLiteral("/KM/Data1/"));
+}
+
+int TBumonM::cursorCode() const {
+    if (!BumonTB.isActive() || BumonTB.isEmpty()) return 0;
+    return const_cast<db::Dataset&>(BumonTB).field(QStringLiteral("code")).asInteger();
+}
+
+void TBumonM::reload(int code) {
+    DBGrid1->refresh();
+    if (code > 0 && !BumonTB.locate(QStringLiteral("code"), {code})) BumonTB.last();
+}
+
+bool TBumonM::showResult(const DeptResult& r) {
+    if (!r.ok && !r.cancelled && !r.message.isEmpty()) ui::Prompt::warning(r.message, this);
+    return r.ok;
+}
+
+void TBumonM::Button7Click() {
+    if (!DBGrid1->postEdits()) return;
+    DeptContext ctx{aaa_, workFolder_, HeadPM1_, NaitoriMode_};
+    const DeptResult r = addDepartment(ctx);
+    if (!showResult(r)) return;
+    Pcode = r.code;
+    BitBtn1->setEnabled(false);
+    SwapPanel->setVisible(false);
+    reload(Pcode);
+    DBGrid1->setSelectedColumn(DBGrid1->columnOfField(QStringLiteral("Bumonmei")));
+}
+
+void TBumonM::Button6Click() {
+    if (!DBGrid1->postEdits()) return;
+    if (!ui::Prompt::yesNo(QStringLiteral("カーソル行に部門を挿入できるようにします。実行してもいいですか。\r\r") +
+                               kBackupWarning,
+                           this))
+        return;
+    Pcode = cursorCode();
+    DeptContext ctx{aaa_, workFolder_, HeadPM1_, NaitoriMode_};
+    if (!showResult(insertDepartment(ctx, Pcode))) return;
+    BitBtn1->setEnabled(false);
+    reload(Pcode);
+}
+
+void TBumonM::Button5Click() {
+    if (!DBGrid1->postEdits()) return;
+    if (aaa_.scalar(QStringLiteral("SELECT COUNT(*) FROM BUMON WHERE code > 0")).toInt() <= 1) {
+        ui::Prompt::show(depttext::NothingToDelete, this);
+        return;
+    }
+    if (!ui::Prompt::yesNo(QStringLiteral("カーソルポインタがある部門を削除します。\r\r") + kBackupWarning, this))
+        return;
+    Pcode = cursorCode();
+    DeptContext ctx{aaa_, workFolder_, HeadPM1_, NaitoriMode_};
+    if (!showResult(deleteDepartment(ctx, Pcode))) return;
+    BitBtn1->setEnabled(false);
+    reload(Pcode);
+}
+
+void TBumonM::SwapClick() {
+    if (Bum1->text().isEmpty() || Bum2->text().isEmpty()) return;
+    if (!DBGrid1->postEdits()) return;
+    if (!ui::Prompt::yesNo(QStringLiteral("部門移動をします。実行してもいいですか。\r\r") + kBackupWarning, this))
+        return;
+    a1COde = Bum1->text().toInt();
+    a2Code = Bum2->text().toInt();
+    DeptContext ctx{aaa_, workFolder_, HeadPM1_, NaitoriMode_};
+    if (!showResult(swapDepartments(ctx, Bum1->text(), Bum2->text()))) return;
+    reload(cursorCode());
+}
+
+void TBumonM::Button2Click() {
+    if (!DBGrid1->postEdits()) return;
+    DeptContext ctx{aaa_, workFolder_, HeadPM1_, NaitoriMode_};
+    const DeptResult r = finishDepartments(ctx, NewDataFlag == 1, templateDir(), [this] {
+        return ui::Prompt::yesNo(depttext::ConfirmTemplate, this, ui::Icon::Warning);
+    });
+    if (!r.ok) {
+        showResult(r);
+        if (!r.cancelled) reload(cursorCode());
+        return;
+    }
+    ui::Prompt::show(r.message, this);
+    flg = true;
+    accept();
+}
+
+void TBumonM::BitBtn1Click() {
+    flg = false;
+    reject();
+}
+
+}  // namespace pel::masters
