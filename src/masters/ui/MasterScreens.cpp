@@ -4,6 +4,7 @@
 #include "core/startup/DataLock.h"
 #include "core/startup/ScreenRegistry.h"
 #include "masters/ui/TBumonM.h"
+#include "masters/ui/Tanbunsette.h"
 #include "platform/db/Database.h"
 
 namespace pel::masters {
@@ -16,6 +17,14 @@ void registerMasterScreens() {
         TBumonM screen(dm.AAA(), dm.WWW().folder(), st.ProgramDir, st.HeadPM1, st.NaitoriMode, locked, c.parent);
         screen.exec();
         return screen.flg ? 1 : 0;
+    });
+    core::ScreenRegistry::add(QStringLiteral("Tanbunsette"), [](const core::ScreenContext& c) {
+        core::TDM& dm = core::DM();
+        core::SharedState& st = dm.state();
+        const bool locked = st.LockFlg == 1 || st.MirudakeFlg == 1 || dm.AAA().isReadOnly();
+        Tanbunsette screen(dm.AAA(), st.DataPathName, st.ProgramDir, locked, c.parent);
+        screen.exec();
+        return 1;
     });
 }
 
