@@ -163,6 +163,21 @@ QString templateMissingMessage(const QString& TemplateDir) {
     return QStringLiteral("雛形科目のデータが見つかりません。（%1）").arg(TemplateDir);
 }
 
+void UpgradeTemplateTables(const QString& TemplateDir) {
+    const QString folder = dirPath(TemplateDir);
+    if (!QFileInfo::exists(folder + QLatin1Char('/') + QLatin1String(Database::FileName)))
+        throw DbError(templateMissingMessage(TemplateDir), DbError::Kind::NoSuchTable);
+    Database db;
+    db.open(folder);
+    for (const QString& table : {QStringLiteral("kamoku"), kSubAccounts, QStringLiteral("kamoku2")}) {
+        if (!db.tableExists(table) || db.formatVersion(table) != QLatin1String(Database::OlderFormat)) continue;
+        const TableDef def = templateLayout(table);
+        db.rebuildByCopy(db.storedTableName(table), [&] { db.createTable(def); });
+    }
+}
+
+bool ForceFolders(const QString& path) { return QDir().mkpath(dirPath(path)); }
+
 QStringList templateFolders(const QString& programFolder) {
     const QString base = dirPath(programFolder) + QStringLiteral("/KM/");
     return {base + QStringLiteral("Data1"), base + QStringLiteral("Data2")};

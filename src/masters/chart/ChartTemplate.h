@@ -35,6 +35,14 @@ void InstallChartTemplates(const QString& programFolder);
 // Inside a transaction of the caller the rows become part of it.
 void CopyTemplateChart(const QString& TemplateDir, db::Database& AAA);
 
+// Brings the template tables `kamoku`, "Hojokamoku" and `kamoku2` of a folder still in the older
+// table format ("3.00") to the current layout, row by row by field name (科目編集 runs it before
+// the chart editor opens on the template). Raises pel::db::DbError.
+void UpgradeTemplateTables(const QString& TemplateDir);
+
+// Creates every level of a folder path that is missing; false when it cannot.
+bool ForceFolders(const QString& path);
+
 // The message of a missing template.
 QString templateMissingMessage(const QString& TemplateDir);
 

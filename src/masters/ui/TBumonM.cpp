@@ -2,10 +2,13 @@
 
 #include "controls/GridToExcel.h"
 #include "controls/TLibGrid.h"
+#include "core/startup/ScreenRegistry.h"
 #include "masters/bumon/Departments.h"
+#include "masters/chart/ChartTemplate.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Prompt.h"
 
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,6 +51,10 @@ void TBumonM::build() {
     auto* layout = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
     layout->addLayout(left, 3);
+    TopPanel = new QLabel(QStringLiteral("部門登録"), this);
+    TopPanel->setObjectName(QStringLiteral("TopPanel"));
+    TopPanel->installEventFilter(this);
+    left->addWidget(TopPanel);
 
     BumonTB.setTableName(QStringLiteral("BUMON"));
     DBGrid1 = new controls::TLibGrid(this);
@@ -64,6 +71,11 @@ void TBumonM::build() {
         QStringLiteral("経費一体型(おもにや幼稚園など。ただし都道府県により異なりま）)"), RadioGroup1);
     rl->addWidget(Template1);
     rl->addWidget(Template2);
+    EditTemplate = button(RadioGroup1, "EditTemplate", QStringLiteral("科目編集"),
+                          QStringLiteral("雛形科目のカスタマイズ（変更）が出来ます。\n"
+                                         "ただし、雛形科目を変更する必要は特にはありません。"));
+    EditTemplate->setVisible(false);
+    rl->addWidget(EditTemplate);
     left->addWidget(RadioGroup1);
 
     Label6 = new QLabel(QStringLiteral("部門の追加・挿入・削除・移動などは、復元できませんので\r\n"
@@ -132,6 +144,7 @@ void TBumonM::build() {
     connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
     connect(SwapButton, &QPushButton::clicked, this, [this] { SwapClick(); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(EditTemplate, &QPushButton::clicked, this, [this] { EditTemplateClick(); });
     connect(Button9, &QPushButton::clicked, this, [this] { controls::GridToExcel(DBGrid1); });
     resize(900, 600);
 }
@@ -269,6 +282,31 @@ void TBumonM::Button2Click() {
     ui::Prompt::show(r.message, this);
     flg = true;
     accept();
+}
+
+bool TBumonM::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == TopPanel && e->type() == QEvent::MouseButtonDblClick) {
+        TopPanelDblClick();
+        return true;
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void TBumonM::TopPanelDblClick() {
+    RadioGroup1->setVisible(true);
+    EditTemplate->setVisible(true);
+    Button7->setVisible(false);
+}
+
+void TBumonM::EditTemplateClick() {
+    const QString dir = templateDir();
+    try {
+        chart::UpgradeTemplateTables(dir);
+    } catch (const db::DbError& e) {
+        ui::Prompt::error(e.message(), this);
+        return;
+    }
+    core::ScreenRegistry::open(QStringLiteral("Tkamoku"), this, {{QStringLiteral("TemplateDir"), dir}});
 }
 
 void TBumonM::BitBtn1Click() {

@@ -60,6 +60,8 @@ public:
     QPushButton* Button5 = nullptr;     // 部門削除
     QPushButton* Button9 = nullptr;     // エクセル出力
     QLabel* Label6 = nullptr;
+    QLabel* TopPanel = nullptr;         // its double-click shows the template editing
+    QPushButton* EditTemplate = nullptr;  // 科目編集
 
     void Button2Click();
     void Button7Click();
@@ -67,12 +69,15 @@ public:
     void Button5Click();
     void SwapClick();
     void BitBtn1Click();
+    void TopPanelDblClick();
+    void EditTemplateClick();
 
     // The template folder of the choice: "KM/Data1" or "KM/Data2" under the program folder.
     QString templateDir() const;
 
 protected:
     void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void build();

@@ -5,6 +5,7 @@
 #include "core/schema/MakeTable.h"
 #include "core/startup/ScreenRegistry.h"
 #include "core/startup/StartupFixture.h"
+#include "masters/bumon/Departments.h"
 #include "masters/chart/ChartTemplate.h"
 #include "masters/ui/MasterScreens.h"
 #include "masters/ui/TBumonM.h"
@@ -17,8 +18,11 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 using namespace pel;
 
@@ -109,4 +113,82 @@ TEST(TBumonM, DepartmentWithoutLevelStopsTheFinish) {
     EXPECT_EQ(core::ScreenRegistry::open(QStringLiteral("TBumonM")), 0);
     EXPECT_EQ(script->texts(), QStringList{QStringLiteral("2 に部門区分がありません。")});
     EXPECT_EQ(f.aaa().rowCount(QStringLiteral("kamoku")), 0);
+}
+
+namespace {
+
+// A working folder: the chart of template 1 and departments 1-3 with their chart copies.
+void makeWorking(NewFolder& f) {
+    chart::CopyTemplateChart(f.program + QStringLiteral("/KM/Data1"), f.aaa());
+    masters::DeptContext ctx{f.aaa(), {}, 0, 0};
+    masters::openDepartments(ctx);
+    masters::addDepartment(ctx);
+    masters::addDepartment(ctx);
+    f.aaa().exec(QStringLiteral("UPDATE BUMON SET Bumonmei = 'D' || code, F1 = 1, F4 = 1 WHERE code > 0"));
+    for (int k = 0; k <= 3; ++k)
+        f.aaa().exec(QStringLiteral("INSERT INTO Mkamoku (B_ID, code, 科目名) VALUES (?, '41010', '授業料')"), {k});
+}
+
+}  // namespace
+
+TEST(TBumonM, WorkingFolderAsksBeforeRenumbering) {
+    NewFolder f;
+    makeWorking(f);
+    const QString backup = QStringLiteral("\r\rこの処理を実行する前に必ずデータのバックアップコピーをしてデータを保全してください。");
+    ui::ScopedScript script;
+    script->answer(ui::Answer::No).answer(ui::Answer::Yes).answer(ui::Answer::Yes);
+    startup_test::onModal<masters::TBumonM>([](masters::TBumonM* d) {
+        EXPECT_FALSE(d->RadioGroup1->isVisibleTo(d));
+        EXPECT_TRUE(d->SwapPanel->isVisibleTo(d));
+        d->Button6->click();  // declined
+        d->Bum1->setText(QStringLiteral("7"));
+        d->Bum2->setText(QStringLiteral("2"));
+        d->SwapButton->click();  // refused after the question
+        d->Button6->click();     // at department 1
+        d->reject();
+    });
+    EXPECT_EQ(core::ScreenRegistry::open(QStringLiteral("TBumonM")), 0);
+    EXPECT_EQ(script->texts(),
+              (QStringList{QStringLiteral("カーソル行に部門を挿入できるようにします。実行してもいいですか。") + backup,
+                           QStringLiteral("部門移動をします。実行してもいいですか。") + backup,
+                           QStringLiteral("この部門間の移動は出来ません。"),
+                           QStringLiteral("カーソル行に部門を挿入できるようにします。実行してもいいですか。") + backup}));
+    EXPECT_EQ(f.aaa().rows(QStringLiteral("SELECT code, Bumonmei FROM BUMON ORDER BY code")),
+              (QList<QVariantList>{{0, QStringLiteral("合　計")}, {1, QVariant()}, {2, QStringLiteral("D1")},
+                                   {3, QStringLiteral("D2")}, {4, QStringLiteral("D3")}}));
+    EXPECT_EQ(f.aaa().rows(QStringLiteral("SELECT B_ID FROM Mkamoku ORDER BY B_ID")),
+              (QList<QVariantList>{{0}, {2}, {3}, {4}}));
+}
+
+TEST(TBumonM, TemplateEditingOpensTheChartEditorOnTheUpgradedTemplate) {
+    NewFolder f;
+    const QString data2 = f.program + QStringLiteral("/KM/Data2");
+    {
+        db::Database tpl;
+        tpl.open(data2);
+        tpl.setFormatVersion(QStringLiteral("kamoku"), QString::fromLatin1(db::Database::OlderFormat));
+    }
+    QVariantMap seen;
+    core::ScreenRegistry::add(QStringLiteral("Tkamoku"), [&](const core::ScreenContext& c) {
+        seen = c.options;
+        return 1;
+    });
+    ui::ScopedScript script;
+    startup_test::onModal<masters::TBumonM>([](masters::TBumonM* d) {
+        EXPECT_FALSE(d->EditTemplate->isVisibleTo(d));
+        QTest::mouseDClick(d->TopPanel, Qt::LeftButton);
+        EXPECT_TRUE(d->EditTemplate->isVisibleTo(d));
+        EXPECT_FALSE(d->Button7->isVisibleTo(d));
+        d->Template2->setChecked(true);
+        d->EditTemplate->click();
+        d->reject();
+    });
+    core::ScreenRegistry::open(QStringLiteral("TBumonM"));
+    core::ScreenRegistry::remove(QStringLiteral("Tkamoku"));
+    EXPECT_EQ(seen.value(QStringLiteral("TemplateDir")).toString(), f.program + QStringLiteral("/KM/Data2/"));
+    db::Database tpl;
+    tpl.open(data2);
+    EXPECT_EQ(tpl.formatVersion(QStringLiteral("kamoku")), QString::fromLatin1(db::Database::CurrentFormat));
+    EXPECT_GT(tpl.rowCount(QStringLiteral("kamoku")), 100);
+    EXPECT_TRUE(script->texts().isEmpty());
 }
