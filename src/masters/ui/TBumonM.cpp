@@ -22,6 +22,8 @@ namespace pel::masters {
 
 namespace {
 
+const QString kExclusive = QStringLiteral("他のユーザーが編集中なので実行できません。");
+
 const QString kBackupWarning =
     QStringLiteral("この処理を実行する前に必ずデータのバックアップコピーをしてデータを保全してください。");
 
@@ -211,6 +213,18 @@ void TBumonM::reload(int code) {
     if (code > 0 && !BumonTB.locate(QStringLiteral("code"), {code})) BumonTB.last();
 }
 
+// Insert, delete and swap rewrite every department's vouchers: like the main menu's commands that
+// rewrite the year, they first take the exclusive use of the year's settings.
+static bool takeExclusive(db::Database& aaa, db::ExclusiveLock& lock, QWidget* parent) {
+    try {
+        lock = aaa.tryExclusive(QStringLiteral("head"));
+    } catch (const db::DbError&) {
+    }
+    if (lock) return true;
+    ui::Prompt::show(kExclusive, parent);
+    return false;
+}
+
 bool TBumonM::showResult(const DeptResult& r) {
     if (!r.ok && !r.cancelled && !r.message.isEmpty()) ui::Prompt::warning(r.message, this);
     return r.ok;
@@ -230,6 +244,8 @@ void TBumonM::Button7Click() {
 
 void TBumonM::Button6Click() {
     if (!DBGrid1->postEdits()) return;
+    db::ExclusiveLock lock;
+    if (!takeExclusive(aaa_, lock, this)) return;
     if (!ui::Prompt::yesNo(QStringLiteral("カーソル行に部門を挿入できるようにします。実行してもいいですか。\r\r") +
                                kBackupWarning,
                            this))
@@ -243,6 +259,8 @@ void TBumonM::Button6Click() {
 
 void TBumonM::Button5Click() {
     if (!DBGrid1->postEdits()) return;
+    db::ExclusiveLock lock;
+    if (!takeExclusive(aaa_, lock, this)) return;
     if (aaa_.scalar(QStringLiteral("SELECT COUNT(*) FROM BUMON WHERE code > 0")).toInt() <= 1) {
         ui::Prompt::show(depttext::NothingToDelete, this);
         return;
@@ -259,6 +277,8 @@ void TBumonM::Button5Click() {
 void TBumonM::SwapClick() {
     if (Bum1->text().isEmpty() || Bum2->text().isEmpty()) return;
     if (!DBGrid1->postEdits()) return;
+    db::ExclusiveLock lock;
+    if (!takeExclusive(aaa_, lock, this)) return;
     if (!ui::Prompt::yesNo(QStringLiteral("部門移動をします。実行してもいいですか。\r\r") + kBackupWarning, this))
         return;
     a1COde = Bum1->text().toInt();

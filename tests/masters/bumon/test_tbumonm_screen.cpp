@@ -192,3 +192,24 @@ TEST(TBumonM, TemplateEditingOpensTheChartEditorOnTheUpgradedTemplate) {
     EXPECT_GT(tpl.rowCount(QStringLiteral("kamoku")), 100);
     EXPECT_TRUE(script->texts().isEmpty());
 }
+
+TEST(TBumonM, RenumberingWaitsForTheExclusiveUseOfTheYear) {
+    NewFolder f;
+    makeWorking(f);
+    db::Database other;
+    other.open((*f.dm)->state().DataPathName);
+    db::ExclusiveLock held = other.tryExclusive(QStringLiteral("head"));
+    ASSERT_TRUE(held);
+    ui::ScopedScript script;
+    startup_test::onModal<masters::TBumonM>([](masters::TBumonM* d) {
+        d->Button6->click();
+        d->Button5->click();
+        d->Bum1->setText(QStringLiteral("1"));
+        d->Bum2->setText(QStringLiteral("2"));
+        d->SwapButton->click();
+        d->reject();
+    });
+    core::ScreenRegistry::open(QStringLiteral("TBumonM"));
+    EXPECT_EQ(script->texts(), QStringList(3, QStringLiteral("他のユーザーが編集中なので実行できません。")));
+    EXPECT_EQ(f.aaa().scalar(QStringLiteral("SELECT COUNT(*) FROM BUMON")).toInt(), 4);
+}
