@@ -25,7 +25,7 @@ struct FundRow {
 class Folders {
 public:
     Folders();
-    void addKamoku(pel::db::Database& db, const QList<Row>& rows);
+    static void addKamoku(pel::db::Database& db, const QList<Row>& rows);
     void addKamoku(const QList<Row>& rows) { addKamoku(aaa, rows); }
     void addKamoku2(const QList<FundRow>& rows);
     void addHojo(pel::db::Database& db, const QList<QStringList>& rows);  // kamoku_CD, hojo_CD, 補助科目名
