@@ -5,17 +5,20 @@
 #include "core/startup/ScreenRegistry.h"
 #include "masters/bumon/Departments.h"
 #include "masters/chart/ChartTemplate.h"
+#include "core/settings/U_head.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Prompt.h"
 
 #include <QEvent>
 #include <QGroupBox>
+#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace pel::masters {
@@ -114,10 +117,17 @@ void TBumonM::build() {
     auto* buttons = new QHBoxLayout;
     Button7 = button(this, "Button7", QStringLiteral("部門の新規追加"));
     Button9 = button(this, "Button9", QStringLiteral("エクセル出力"));
+    // 操作説明: the help document's address is an installation setting; none set, nothing opens.
+    Panel8 = button(this, "Panel8", QStringLiteral("操作説明"));
+    Panel8->setEnabled(!core::helpAddress(QStringLiteral("部門登録")).isEmpty());
+    connect(Panel8, &QPushButton::clicked, this, [] {
+        const QString address = core::helpAddress(QStringLiteral("部門登録"));
+        if (!address.isEmpty()) QDesktopServices::openUrl(QUrl(address));
+    });
     Button2 = button(this, "Button2", QStringLiteral("実　行"), QStringLiteral("勘定科目の設定モードに入ります。"));
     BitBtn1 = button(this, "BitBtn1", QStringLiteral("キャンセル"),
                      QStringLiteral("データフォルダを作成しないで終了します。"));
-    for (QPushButton* b : {Button7, Button9, Button2, BitBtn1}) buttons->addWidget(b);
+    for (QPushButton* b : {Panel8, Button7, Button9, Button2, BitBtn1}) buttons->addWidget(b);
     left->addLayout(buttons);
 
     auto* memo = new QPlainTextEdit(this);

@@ -59,6 +59,7 @@ public:
     QPushButton* Button6 = nullptr;     // 部門挿入
     QPushButton* Button5 = nullptr;     // 部門削除
     QPushButton* Button9 = nullptr;     // エクセル出力
+    QPushButton* Panel8 = nullptr;      // 操作説明
     QLabel* Label6 = nullptr;
     QLabel* TopPanel = nullptr;         // its double-click shows the template editing
     QPushButton* EditTemplate = nullptr;  // 科目編集

@@ -2,13 +2,16 @@
 
 #include "controls/TLibGrid.h"
 #include "masters/bumon/Ratios.h"
+#include "core/settings/U_head.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Prompt.h"
 
+#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace pel::masters {
@@ -56,8 +59,15 @@ void Tanbunsette::build() {
     Button2 = button(this, "Button2", QStringLiteral("按分比自動設定"));
     Button4 = button(this, "Button4", QStringLiteral("CSV出力"));
     Button5 = button(this, "Button5", QStringLiteral("CSV入力"));
+    // 操作説明: the help document's address is an installation setting; none set, nothing opens.
+    Panel8 = button(this, "Panel8", QStringLiteral("操作説明"));
+    Panel8->setEnabled(!core::helpAddress(QStringLiteral("按分比設定")).isEmpty());
+    connect(Panel8, &QPushButton::clicked, this, [] {
+        const QString address = core::helpAddress(QStringLiteral("按分比設定"));
+        if (!address.isEmpty()) QDesktopServices::openUrl(QUrl(address));
+    });
     CloseButton = button(this, "CloseButton", QStringLiteral("閉じる"));
-    for (QPushButton* b : {Button1, Button3, Button2, Button4, Button5, CloseButton}) buttons->addWidget(b);
+    for (QPushButton* b : {Button1, Button3, Button2, Button4, Button5, Panel8, CloseButton}) buttons->addWidget(b);
     layout->addLayout(buttons);
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });

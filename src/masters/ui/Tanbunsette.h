@@ -29,6 +29,7 @@ public:
     QPushButton* Button4 = nullptr;  // CSV出力
     QPushButton* Button5 = nullptr;  // CSV入力
     QPushButton* CloseButton = nullptr;
+    QPushButton* Panel8 = nullptr;  // 操作説明
 
     void Button1Click();
     void Button2Click();

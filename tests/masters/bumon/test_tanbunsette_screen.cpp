@@ -80,6 +80,7 @@ TEST(Tanbunsette, TotalDepartmentColumnAndTotalRowsTakeNoTyping) {
     RatioScreen f;
     ui::ScopedScript script;
     startup_test::onModal<Tanbunsette>([&](Tanbunsette* s) {
+        EXPECT_FALSE(s->Panel8->isEnabled());  // no help address installed
         QAbstractItemModel* m = s->DBGrid1->model();
         ASSERT_TRUE(s->Table1.locate(QStringLiteral("code"), {QStringLiteral("42210")}));
         const int row = s->Table1.recNo() - 1;

@@ -75,6 +75,7 @@ TEST(TBumonM, NewFolderTakesTheChosenTemplate) {
     startup_test::onModal<masters::TBumonM>([](masters::TBumonM* d) {
         EXPECT_TRUE(d->RadioGroup1->isVisibleTo(d));
         EXPECT_FALSE(d->SwapPanel->isVisibleTo(d));
+        EXPECT_FALSE(d->Panel8->isEnabled());  // no help address installed
         typeRow(d, 0, QStringLiteral("法人本部"), 1);
         d->Button7->click();
         typeRow(d, 1, QStringLiteral("さくら幼稚園"), 2);
