@@ -43,6 +43,17 @@ void UpgradeTemplateTables(const QString& TemplateDir);
 // Creates every level of a folder path that is missing; false when it cannot.
 bool ForceFolders(const QString& path);
 
+// Name of the installation setting that holds the address of the template server; unset, no
+// template is ever downloaded.
+inline constexpr const char* TemplateUrlSetting = "Template.Url";
+
+// DownloadTemplateCharts: for "KM/Data1" and "KM/Data2" under the program folder (created level by
+// level), fetches baseUrl + "/KM/DataN/tables.db.sha256" and then baseUrl + "/KM/DataN/tables.db"
+// checked against that digest, and replaces the installed template database only when the download
+// is whole, the digest matches and the chart check finds nothing. Failures are silent (the folder
+// keeps what it held); an empty baseUrl does nothing. Returns the templates replaced.
+int DownloadTemplateCharts(const QString& programFolder, const QString& baseUrl);
+
 // The message of a missing template.
 QString templateMissingMessage(const QString& TemplateDir);
 

@@ -2,6 +2,8 @@
 
 #include "core/dm/DM.h"
 #include "core/startup/DataLock.h"
+#include "core/startup/InstallSettings.h"
+#include "masters/chart/ChartTemplate.h"
 #include "core/startup/ScreenRegistry.h"
 #include "masters/ui/TBumonM.h"
 #include "masters/ui/Tanbunsette.h"
@@ -14,7 +16,14 @@ void registerMasterScreens() {
         core::TDM& dm = core::DM();
         core::SharedState& st = dm.state();
         const bool locked = st.LockFlg == 1 || st.MirudakeFlg == 1 || dm.AAA().isReadOnly();
-        TBumonM screen(dm.AAA(), dm.WWW().folder(), st.ProgramDir, st.HeadPM1, st.NaitoriMode, locked, c.parent);
+        QString templateUrl;
+        try {
+            templateUrl = core::readSetting(dm.HM(), QString::fromLatin1(chart::TemplateUrlSetting));
+        } catch (const db::DbError&) {
+            // No settings database: no template server.
+        }
+        TBumonM screen(dm.AAA(), dm.WWW().folder(), st.ProgramDir, st.HeadPM1, st.NaitoriMode, locked, c.parent,
+                       templateUrl);
         screen.exec();
         return screen.flg ? 1 : 0;
     });

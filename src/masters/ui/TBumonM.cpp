@@ -41,9 +41,9 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, c
 }  // namespace
 
 TBumonM::TBumonM(db::Database& aaa, const QString& workFolder, const QString& programDir, int HeadPM1,
-                 int NaitoriMode, bool locked, QWidget* parent)
+                 int NaitoriMode, bool locked, QWidget* parent, const QString& templateUrl)
     : QDialog(parent), BumonTB(aaa), aaa_(aaa), workFolder_(workFolder), programDir_(programDir),
-      HeadPM1_(HeadPM1), NaitoriMode_(NaitoriMode), locked_(locked) {
+      HeadPM1_(HeadPM1), NaitoriMode_(NaitoriMode), locked_(locked), templateUrl_(templateUrl) {
     setWindowTitle(QStringLiteral("BumonM"));
     build();
 }
@@ -207,6 +207,8 @@ void TBumonM::opening() {
     RadioGroup1->setVisible(!chart);
     SwapPanel->setVisible(chart);
     Label6->setVisible(chart);
+    // A new folder takes the newest templates when the installation names a template server.
+    if (!chart) chart::DownloadTemplateCharts(programDir_, templateUrl_);
 }
 
 QString TBumonM::templateDir() const {

@@ -33,8 +33,9 @@ class TBumonM : public QDialog {
 public:
     // aaa: the data folder; workFolder: the work folder "WKData"; programDir: where "KM/Data1/"
     // and "KM/Data2/" lie.
+    // templateUrl: the installation's template server (empty: templates are never downloaded).
     TBumonM(db::Database& aaa, const QString& workFolder, const QString& programDir, int HeadPM1,
-            int NaitoriMode, bool locked, QWidget* parent = nullptr);
+            int NaitoriMode, bool locked, QWidget* parent = nullptr, const QString& templateUrl = {});
     ~TBumonM() override;
 
     // True when the user closed the screen with 実行.
@@ -95,6 +96,7 @@ private:
     int NaitoriMode_ = 0;
     bool locked_ = false;
     bool opened_ = false;
+    QString templateUrl_;
 };
 
 }  // namespace pel::masters
