@@ -3,6 +3,7 @@
 #include "controls/TLibGrid.h"
 #include "masters/bumon/Ratios.h"
 #include "core/settings/U_head.h"
+#include "core/startup/DataLock.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Prompt.h"
 
@@ -156,8 +157,15 @@ bool Tanbunsette::enterOnRow() {
     return true;
 }
 
+// On a locked folder a writing command says so and writes nothing.
+static bool refuseLocked(bool locked, const char* table, QWidget* parent) {
+    if (!locked) return false;
+    ui::Prompt::show(core::kLockedMessage.arg(QString::fromLatin1(table)), parent);
+    return true;
+}
+
 void Tanbunsette::Button1Click() {
-    if (locked_ || !DBGrid1->postEdits()) return;
+    if (refuseLocked(locked_, "anbunwari", this) || !DBGrid1->postEdits()) return;
     const QString code = Table1.isEmpty() ? QString() : Table1.field(QStringLiteral("code")).asString();
     try {
         recalcRatioTotals(aaa_);
@@ -169,7 +177,7 @@ void Tanbunsette::Button1Click() {
 }
 
 void Tanbunsette::Button2Click() {
-    if (locked_ || Table1.isEmpty() || !DBGrid1->postEdits()) return;
+    if (refuseLocked(locked_, "anbunwari", this) || Table1.isEmpty() || !DBGrid1->postEdits()) return;
     if (ui::Prompt::yesNoCancel(QStringLiteral("カーソル行の按分比で、カーソル行以下の按分比を自動設定します。"), this) !=
         ui::Answer::Yes)
         return;
@@ -183,7 +191,7 @@ void Tanbunsette::Button2Click() {
 }
 
 void Tanbunsette::Button3Click() {
-    if (locked_) return;
+    if (refuseLocked(locked_, "anbunwari", this)) return;
     if (ui::Prompt::yesNoCancel(QStringLiteral("現在の按分比率を削除してテーブルを新規作成します。"), this) !=
         ui::Answer::Yes) {
         LabelBumonColumns();
@@ -211,7 +219,7 @@ void Tanbunsette::Button4Click() {
 }
 
 void Tanbunsette::Button5Click() {
-    if (locked_) return;
+    if (refuseLocked(locked_, "kamoku", this)) return;
     const QString file = ui::Prompt::openFile(QStringLiteral("CSV入力"), programDir_ + QStringLiteral("/科目選択設定.CSV"),
                                               QStringLiteral("CSV|*.CSV"));
     if (file.isEmpty()) return;

@@ -119,3 +119,17 @@ TEST(Tanbunsette, RebuildOnlyOnYesAndMarksRoundTrip) {
     EXPECT_EQ(f.aaa().scalar(QStringLiteral("SELECT A01 FROM kamoku WHERE code = '42210'")).toInt(), 1);
     EXPECT_TRUE(script->unexpected.isEmpty()) << script->unexpected.join(QLatin1Char('|')).toStdString();
 }
+
+TEST(Tanbunsette, LockedFolderWritesNothingAndClosesWithoutTheCheck) {
+    RatioScreen f;
+    f.aaa().exec(QStringLiteral("UPDATE anbunwari SET bumon1 = 600, 合計 = 600 WHERE code = '42210'"));
+    (*f.dm)->state().LockFlg = 1;
+    ui::ScopedScript script;
+    startup_test::onModal<Tanbunsette>([&](Tanbunsette* s) {
+        s->Button1->click();
+        s->CloseButton->click();
+    });
+    core::ScreenRegistry::open(QStringLiteral("Tanbunsette"));
+    EXPECT_EQ(script->texts(), QStringList{QStringLiteral("このデータはロックされていますので、変更できません。（anbunwari）")});
+    EXPECT_EQ(f.aaa().scalar(QStringLiteral("SELECT 合計 FROM anbunwari WHERE code = '42210'")).toInt(), 600);
+}

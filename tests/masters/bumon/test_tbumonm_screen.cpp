@@ -3,6 +3,7 @@
 #include "common/TempDir.h"
 #include "core/dm/DM.h"
 #include "core/schema/MakeTable.h"
+#include "core/startup/DataLock.h"
 #include "core/startup/ScreenRegistry.h"
 #include "core/startup/StartupFixture.h"
 #include "masters/bumon/Departments.h"
@@ -213,4 +214,27 @@ TEST(TBumonM, RenumberingWaitsForTheExclusiveUseOfTheYear) {
     core::ScreenRegistry::open(QStringLiteral("TBumonM"));
     EXPECT_EQ(script->texts(), QStringList(3, QStringLiteral("他のユーザーが編集中なので実行できません。")));
     EXPECT_EQ(f.aaa().scalar(QStringLiteral("SELECT COUNT(*) FROM BUMON")).toInt(), 4);
+}
+
+TEST(TBumonM, LockedFolderRefusesWithTheLockMessage) {
+    NewFolder f;
+    makeWorking(f);
+    (*f.dm)->state().LockFlg = 1;
+    core::applyLockGuard(f.aaa(), true);
+    const QList<QVariantList> before = f.aaa().rows(QStringLiteral("SELECT * FROM BUMON ORDER BY code"));
+    ui::ScopedScript script;
+    script->answer(ui::Answer::Yes);
+    startup_test::onModal<masters::TBumonM>([](masters::TBumonM* d) {
+        EXPECT_TRUE(d->DBGrid1->isReadOnly());
+        d->Button7->click();
+        d->Button6->click();
+        d->reject();
+    });
+    core::ScreenRegistry::open(QStringLiteral("TBumonM"));
+    const QStringList texts = script->texts();
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("このデータはロックされていますので、変更できません。"))) << texts[0].toStdString();
+    EXPECT_TRUE(texts[2].startsWith(QStringLiteral("このデータはロックされていますので、変更できません。"))) << texts[2].toStdString();
+    core::applyLockGuard(f.aaa(), false);
+    EXPECT_EQ(f.aaa().rows(QStringLiteral("SELECT * FROM BUMON ORDER BY code")), before);
 }
