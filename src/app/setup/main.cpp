@@ -1,7 +1,8 @@
 // pelmora-setup <program-folder>: the installer step that prepares a program folder's settings
-// database and work folder.
+// database and work folder, and builds the chart templates from their CSV files.
 #include "core/schema/Setup.h"
 #include "core/startup/InstallSettings.h"
+#include "masters/chart/ChartTemplate.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Prompt.h"
 
@@ -42,6 +43,7 @@ int main(int argc, char* argv[]) {
     try {
         pel::schema::InstallProgramFolder(args[1]);
         pel::core::installProgramSettings(args[1], installValues());
+        pel::chart::InstallChartTemplates(args[1]);
     } catch (const pel::db::DbError& e) {
         std::fprintf(stderr, "pelmora-setup: %s\n", e.message().toLocal8Bit().constData());
         return 1;

@@ -1,6 +1,7 @@
 #include "core/settings/YearSettings.h"
 
 #include "core/dm/SharedState.h"
+#include "core/startup/DataLock.h"
 #include "core/startup/InstallSettings.h"
 #include "core/startup/Passwords.h"
 #include "platform/db/Database.h"
@@ -121,6 +122,18 @@ QString validateYearSettings(const YearSettings& s) {
     return {};
 }
 
+bool yearSettingsChanged(const YearSettings& loaded, const YearSettings& now) {
+    if (now.resetUserPassword || !now.userPassword.isEmpty() || !now.viewPassword.isEmpty()) return true;
+    const QDate a = parseDate(loaded.kaikeiKisyu), b = parseDate(now.kaikeiKisyu);
+    if (a.isValid() && b.isValid() ? a != b : loaded.kaikeiKisyu != now.kaikeiKisyu) return true;
+    for (int i = 0; i < kSealCount; ++i) {
+        const auto trimmed = [](const QString& t) { return text::TrimSpaceLR(t, QStringLiteral("R")); };
+        if (trimmed(loaded.seals[size_t(i)]) != trimmed(now.seals[size_t(i)])) return true;
+        if (loaded.images[size_t(i)] != now.images[size_t(i)]) return true;
+    }
+    return loaded.PM2 != now.PM2 || loaded.PM3 != now.PM3 || loaded.PM4 != now.PM4 || loaded.PM5 != now.PM5;
+}
+
 void saveYearSettings(db::Database& aaa, db::Database& hm, const YearSettings& s) {
     const QString problem = validateYearSettings(s);
     if (!problem.isEmpty()) throw std::invalid_argument(problem.toStdString());
@@ -135,6 +148,9 @@ void saveYearSettings(db::Database& aaa, db::Database& hm, const YearSettings& s
     }
 
     const bool passwords = s.resetUserPassword || !s.userPassword.isEmpty() || !s.viewPassword.isEmpty();
+    // The data lock freezes the books, not the year's settings: this screen's write of head
+    // passes it (and nothing else does).
+    WritePass pass(aaa, {QStringLiteral("head")});
     // Both folders are written before either is committed: a failure on the way leaves both as
     // they were.
     db::Transaction ta(aaa);

@@ -74,8 +74,13 @@ inline const QString kUserPasswordMessage =
 inline const QString kViewPasswordMessage =
     QStringLiteral("見るだけパスワードは5桁の数字で入力してください。");
 
+// True when `now` differs from what was `loaded` in anything saveYearSettings writes (a typed
+// password and a pending password reset count as changes). Closing without a change writes
+// nothing.
+bool yearSettingsChanged(const YearSettings& loaded, const YearSettings& now);
+
 // Checks, then writes head (会計期首, the seal titles and images, PM2 … PM5) and the program
-// folder's passwords; raises the DbError of a failed write with nothing written. Throws
+// folder's passwords (head passes the data lock, which leaves the year settings alone); raises the DbError of a failed write with nothing written. Throws
 // std::invalid_argument with the message of validateYearSettings when the settings are not valid.
 void saveYearSettings(db::Database& aaa, db::Database& hm, const YearSettings& s);
 

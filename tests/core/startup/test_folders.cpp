@@ -122,7 +122,8 @@ TEST(DataFolders, FoldersWithoutDataAndMissingFolders) {
     }
 }
 
-TEST(DataFolders, ViewOnlyChoosesWithoutWriting) {
+// A view-only login stores the chosen path but leaves the folder's stamp alone.
+TEST(DataFolders, ViewOnlyStoresOnlyThePath) {
     Env e;
     e.st.MirudakeFlg = 1;
     const QString folder = e.prog.dir + "/2024";
@@ -132,7 +133,7 @@ TEST(DataFolders, ViewOnlyChoosesWithoutWriting) {
     pel::ui::ScopedScript script;
     EXPECT_TRUE(acceptDataPath("2024", e.hm, e.st, nullptr));
     EXPECT_EQ(e.st.DataPathName, QStringLiteral("2024/"));
-    EXPECT_EQ(e.stored(), QString());
+    EXPECT_EQ(e.stored(), QStringLiteral("2024/"));
     EXPECT_EQ(dataScalar(folder, "SELECT PassWord FROM head").toString(), QString());
 }
 

@@ -3,6 +3,7 @@
 #include "controls/TLibEdit.h"
 #include "core/deptsel/BumonChk.h"
 #include "core/dm/SharedState.h"
+#include "core/startup/DataLock.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/text/LibUtil.h"
@@ -12,7 +13,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace pel::core {
@@ -23,6 +26,15 @@ namespace {
 
 QVariant shown(const std::optional<int>& v) {
     return v ? QVariant(*v) : QVariant(QString());
+}
+
+// The flag a cell's text stands for: empty and 0 are 0, 1 is 1 (full-width digits too);
+// nothing for any other text.
+std::optional<int> flagOf(const QString& typed) {
+    const QString t = text::TrimSpaces(typed);
+    if (t.isEmpty() || t == QLatin1String("0") || t == QStringLiteral("０")) return 0;
+    if (t == QLatin1String("1") || t == QStringLiteral("１")) return 1;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -92,24 +104,37 @@ Qt::ItemFlags HeigouModel::flags(const QModelIndex& index) const {
 bool HeigouModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (role != Qt::EditRole || !index.isValid() || index.row() >= int(rows_.size())) return false;
     if (index.column() != ColF12 && index.column() != ColF3) return false;
-    const QString t = text::TrimSpaces(value.toString());
-    std::optional<int> v;
-    if (!t.isEmpty()) {
-        bool ok = false;
-        const int n = t.toInt(&ok);
-        if (!ok) return false;
-        v = n;
-    }
+    const std::optional<int> v = flagOf(value.toString());
+    if (!v) return false;
     BumonRow& r = rows_[size_t(index.row())];
     if (index.column() == ColF3) {
         r.F3 = v;
     } else {
         r.F12 = v;
         // The mark follows the choice at once; 実行 computes the final members.
-        r.F11 = v ? std::optional<int>(1) : std::nullopt;
+        r.F11 = *v == 1 ? std::optional<int>(1) : std::nullopt;
     }
     emit dataChanged(this->index(index.row(), 0), this->index(index.row(), ColumnCount - 1));
     return true;
+}
+
+// ---- cell editor ------------------------------------------------------------------------------
+
+QWidget* FlagDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QStringLiteral("FlagEditor"));
+    e->setMaxLength(1);
+    e->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[01\\x{FF10}\\x{FF11}]?")), e));
+    return e;
+}
+
+void FlagDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    if (auto* e = qobject_cast<QLineEdit*>(editor)) e->setText(index.data(Qt::EditRole).toString());
+}
+
+void FlagDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+    if (auto* e = qobject_cast<QLineEdit*>(editor)) model->setData(index, e->text(), Qt::EditRole);
 }
 
 // ---- grid ---------------------------------------------------------------------------------------
@@ -153,6 +178,9 @@ Theigou::Theigou(db::Database& aaa, db::Database& www, SharedState& st, QWidget*
     FixDBGrid1 = new HeigouGrid(this);
     FixDBGrid1->setObjectName(QStringLiteral("FixDBGrid1"));
     FixDBGrid1->setModel(model);
+    auto* flags = new FlagDelegate(FixDBGrid1);
+    FixDBGrid1->setItemDelegateForColumn(HeigouModel::ColF12, flags);
+    FixDBGrid1->setItemDelegateForColumn(HeigouModel::ColF3, flags);
     FixDBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     FixDBGrid1->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
                                 QAbstractItemView::EditKeyPressed);
@@ -243,7 +271,25 @@ bool Theigou::BtnJikkouClick() {
         if (r.code == cur) r.Bumonmei = text::LeftBytes(name, 40);
     model->changed();
     try {
-        deptsel::saveBumon(aaa_, rows);
+        const std::vector<BumonRow> stored = deptsel::loadBumon(aaa_);
+        // A locked year (or a view-only login) is still reported on: the members and names stand
+        // as stored, only a change of them is refused; the marks of the chosen total are written
+        // past the lock, since the figures of the total are added up from them.
+        const bool frozen = readLock(aaa_).locked || aaa_.isReadOnly();
+        if (frozen && !deptsel::sameChoices(stored, rows)) {
+            const QString table = QStringLiteral("BUMON");
+            ui::Prompt::show(aaa_.isReadOnly()
+                                 ? QStringLiteral("読み取り専用のため書き込みできません。(%1)").arg(table)
+                                 : kLockedMessage.arg(table),
+                             this);
+            FormActivate();  // the change undone
+            return false;
+        }
+        if (rows != stored) {
+            std::optional<WritePass> pass;
+            if (frozen) pass.emplace(aaa_, QStringList{QStringLiteral("BUMON")});
+            deptsel::saveBumon(aaa_, rows);
+        }
         setWorkHeadShisetsu(www_, name);
     } catch (const db::DbError& e) {
         ui::Prompt::error(e.message(), this);

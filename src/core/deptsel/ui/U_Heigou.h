@@ -7,6 +7,7 @@
 
 #include <QAbstractTableModel>
 #include <QDialog>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 #include <vector>
@@ -47,12 +48,25 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    // 集計対象 or 非表示: empty or a whole number; other text is refused. A change of 集計対象
-    // marks the row (F11) at once, so the user sees it red.
+    // 集計対象 or 非表示: empty, 0 or 1 (half- or full-width); other text is refused. Empty is
+    // stored as 0, so emptying a cell takes the department out. A change of 集計対象 marks the
+    // row (F11) at once when it is 1 and clears the mark otherwise, so the user sees it red.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
 private:
     std::vector<deptsel::BumonRow> rows_;
+};
+
+// The editor of 集計対象 and 非表示: a plain entry field that accepts only empty, 0 or 1 (a number
+// spin box would turn an emptied cell back into a number).
+class FlagDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 };
 
 // The grid: Enter moves to the next row, also after an edit.

@@ -322,6 +322,8 @@ settings::YearSettings Thead::current() const {
 
 bool Thead::FormClose() {
     const settings::YearSettings s = current();
+    // Closing without a change writes nothing at all (also on a locked year).
+    if (!settings::yearSettingsChanged(loaded_, s)) return true;
     const QString problem = settings::validateYearSettings(s);
     if (!problem.isEmpty()) {
         ui::Prompt::show(problem, this);

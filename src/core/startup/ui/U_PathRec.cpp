@@ -2,6 +2,7 @@
 
 #include "core/dm/SharedState.h"
 #include "core/startup/DataFolders.h"
+#include "core/startup/DataLock.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Prompt.h"
 
@@ -70,7 +71,7 @@ TPathRec::TPathRec(db::Database& hm, SharedState& st, QWidget* parent)
 void TPathRec::FormActivate() {
     EditOld->setText(st_.DataPathName);
     try {
-        if (st_.MirudakeFlg != 1) ensurePathRec(hm_);
+        ensurePathRec(hm_);
         reload();
     } catch (const db::DbError& e) {
         ui::Prompt::error(e.message(), this);
@@ -117,6 +118,7 @@ void TPathRec::storeCell(int row, int column) {
     const int no = model_->item(row, 0)->text().toInt();
     const QString value = model_->item(row, column)->text();
     try {
+        const WritePass pass(hm_, {QStringLiteral("PathRec")});
         hm_.exec(column == 1 ? QStringLiteral("UPDATE PathRec SET \"会計年度\" = ? WHERE No = ?")
                              : QStringLiteral("UPDATE PathRec SET \"データパス名\" = ? WHERE No = ?"),
                  {value, no});
@@ -127,6 +129,7 @@ void TPathRec::storeCell(int row, int column) {
 
 void TPathRec::BtnAddClick() {
     try {
+        const WritePass pass(hm_, {QStringLiteral("PathRec")});
         const int last = hm_.scalar(QStringLiteral("SELECT MAX(No) FROM PathRec")).toInt();
         hm_.exec(QStringLiteral("INSERT INTO PathRec (No) VALUES (?)"), {last + 1});
         reload();
@@ -143,6 +146,7 @@ void TPathRec::BtnDeleteClick() {
                                 ui::Icon::Warning) != ui::Answer::Yes)
         return;
     try {
+        const WritePass pass(hm_, {QStringLiteral("PathRec")});
         hm_.exec(QStringLiteral("DELETE FROM PathRec WHERE No = ?"),
                  {model_->item(row, 0)->text().toInt()});
         reload();

@@ -14,6 +14,7 @@
 #include "core/startup/ui/U_DataPath.h"
 #include "core/startup/ui/U_Lock.h"
 #include "core/startup/ui/U_PathRec.h"
+#include "core/startup/ui/EditScreenLock.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/Prompt.h"
@@ -33,7 +34,6 @@
 namespace pel::core {
 namespace {
 
-const QString kExclusive = QStringLiteral("他のユーザーが編集中なので実行できません。");
 const QString kOlderProgram =
     QStringLiteral("データのバージョンが異なるので、このソフトでは実行できませんので、終了します。");
 const QString kOpenFailed = QStringLiteral("問題が発生していますので、システムを終了します。　");
@@ -300,15 +300,7 @@ void Tmain::applyLockState() {
     applyLockGuard(dm_.AAA(), lock.locked);
 }
 
-bool Tmain::CheckExclusive() {
-    try {
-        db::ExclusiveLock lock = dm_.AAA().tryExclusive(QStringLiteral("head"));
-        if (lock) return true;
-    } catch (const db::DbError&) {
-    }
-    ui::Prompt::show(kExclusive, this);
-    return false;
-}
+bool Tmain::CheckExclusive() { return checkEditLockFree(dm_.AAA(), this); }
 
 // ---------------------------------------------------------------------------------------------
 // Department list

@@ -39,7 +39,8 @@ public:
 
     // Opens or reopens the data folder named by DataPathName; false when the program must end.
     bool OpenDataFolder();
-    // Tests that nobody else has the year's settings open; shows the refusal otherwise.
+    // Tests that no program (this one included) holds the data folder's editing lock, which every
+    // screen that writes takes while it is open; shows the refusal otherwise.
     bool CheckExclusive();
 
     // Runs a command of the menu table by its button name, as a click would.

@@ -2,6 +2,8 @@
 
 #include "platform/ui/Prompt.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
@@ -23,10 +25,19 @@ void TReIndex::Work() {
     QString failure;
     try {
         if (closeData) closeData();
-        ProgressBar1->setRange(0, 2);
+        ProgressBar1->setRange(0, 0);
         ProgressBar1->setValue(0);
-        report_ = repairFolders(dataFolder, workFolder, now());
-        ProgressBar1->setValue(2);
+        QElapsedTimer sinceEvents;
+        sinceEvents.start();
+        report_ = repairFolders(dataFolder, workFolder, now(), [&](int done, int total) {
+            ProgressBar1->setRange(0, total);
+            ProgressBar1->setValue(done);
+            // The window keeps answering while a large file is rebuilt.
+            if (sinceEvents.elapsed() > 100) {
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                sinceEvents.restart();
+            }
+        });
     } catch (const std::exception& e) {
         failed = true;
         failure = QString::fromUtf8(e.what());
