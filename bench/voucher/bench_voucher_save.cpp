@@ -156,10 +156,11 @@ int main(int argc, char** argv)
     // The journal as the catalogue has it (its indexes included), then the synthetic year.
     for (const char* t : {"denpyou1", "denpyou1Sub", "kamoku"})
         aaa.createTable(schema::table(schema::Folder::Data, QString::fromLatin1(t)));
-    std::vector<int> inputs;
     QElapsedTimer g;
     g.start();
-    bench::generate(aaa, lines, inputs);
+    bench::YearOptions options;
+    options.lines = lines;
+    bench::generateYear(aaa, options);
     std::printf("synthetic year: %d lines, generated in %.2f s\n", lines, double(g.nsecsElapsed()) / 1e9);
 
     Floor floor(aaa.filePath());

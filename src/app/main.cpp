@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "core/dm/DM.h"
 #include "core/startup/ui/U_main.h"
+#include "engine/Calc1.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/WidgetPrompt.h"
 
@@ -29,11 +30,15 @@ int main(int argc, char* argv[]) {
         if (dm.isDataBound()) open.insert(open.end(), {&dm.AAA(), &dm.WWW()});
         return open;
     });
+    // The aggregation engine lives as long as the data module it works on.
+    pel::engine::TCalc1 calc1(dm);
+    pel::engine::installCalc1(&calc1);
     pel::app::registerScreens();
 
     pel::core::Tmain mainForm(dm);
     mainForm.show();
     const int rc = app.exec();
+    pel::engine::installCalc1(nullptr);
     pel::core::installDM(nullptr);
     return rc;
 }

@@ -153,6 +153,9 @@ public:
     // the work table as it was). Null: none.
     void setWorkProgress(pel::Progress* progress) { progress_ = progress; }
     bool apportionWarnings() const { return warnUnapportioned_; }
+    // Shows the warning about the lines a build could not apportion, unless warnings are off or
+    // the same lines were shown last (for callers that built with warnings off for a while).
+    void warnUnapportioned(const WorkJournalResult& r);
 
     // Public fields of the data module.
     int heigouShow = 0;  // 1: department selection asks for no member departments
@@ -166,7 +169,6 @@ private:
     bool warnUnapportioned_ = true;
     pel::Progress* progress_ = nullptr;
     std::vector<UnapportionedLine> lastWarned_;
-    void warnUnapportioned(const WorkJournalResult& r);
     WorkJournalSource workJournalSource(bool pastYear);
     WorkJournalResult departmentJournal(bool pastYear);
     WorkJournalResult totalJournal(bool pastYear, const std::vector<int>& members);

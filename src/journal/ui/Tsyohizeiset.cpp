@@ -1,11 +1,11 @@
 #include "journal/ui/Tsyohizeiset.h"
 
 #include "controls/TLibGrid.h"
+#include "journal/ui/GridTable.h"
 #include "core/dm/DM.h"
 #include "journal/RecordingExceptions.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
-#include "platform/ui/Prompt.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -120,15 +120,7 @@ void Tsyohizeiset::BtnCloseClick()
 void Tsyohizeiset::done(int r)
 {
     // Closing keeps a name typed last and closes the table.
-    if (table_->isActive()) {
-        try {
-            grid_->postEdits();
-        } catch (const db::DbError& e) {
-            ui::Prompt::show(e.message(), this);
-        }
-        grid_->setDataset(nullptr);
-        table_->close();
-    }
+    postAndClose(grid_, table_, this);
     if (r != QDialog::Accepted) gFlgX = 0;
     QDialog::done(r);
 }

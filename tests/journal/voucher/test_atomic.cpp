@@ -95,7 +95,7 @@ TEST_F(VoucherWriteKill, KilledWriterLeavesWholeVouchers)
                     {folder, QString::number(c.headPM1), QString::number(c.dept)});
             ASSERT_TRUE(p.waitForStarted());
             ASSERT_TRUE(p.waitForReadyRead(10000)) << p.readAllStandardError().toStdString();
-            QThread::msleep(rng.bounded(150));
+            QThread::msleep(5 + rng.bounded(75));
             EXPECT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();
             p.kill();
             p.waitForFinished();

@@ -30,6 +30,9 @@ public:
     void addKamoku2(const QList<FundRow>& rows);
     void addHojo(pel::db::Database& db, const QList<QStringList>& rows);  // kamoku_CD, hojo_CD, 補助科目名
     void addBumon(int code, const QString& name, const QVariant& F1);
+    // The chart template Data1 of the repository, installed in a program folder of the test as the
+    // installer does, and copied into the data folder as a new year takes it.
+    void installData1();
 
     peltest::TempDir tmp;
     pel::db::Database aaa;

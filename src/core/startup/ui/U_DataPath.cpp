@@ -57,11 +57,12 @@ void TDataPath::FormActivate() {
     LabelEx1->setText(QStringLiteral("(例１) %1/").arg(y));
     LabelEx2->setText(QStringLiteral("(例２) /home/data/%1/").arg(y));
     LabelEx3->setText(QStringLiteral("(例３) /mnt/PC-01/C/%1/").arg(y));
-    const auto rows = hm_.rows(QStringLiteral("SELECT PathName1 FROM headM LIMIT 1"));
-    QString stored = rows.isEmpty() ? QString() : rows[0][0].toString();
-    // An empty setting offers this fiscal year's folder; it is stored once it is accepted.
-    if (stored.trimmed().isEmpty()) stored = y + QLatin1Char('/');
-    EditPath->setText(stored);
+    try {
+        EditPath->setText(storedDataPathOrYear(hm_, year));
+    } catch (const db::DbError& e) {
+        ui::Prompt::error(e.message(), this);
+        EditPath->setText(y + QLatin1Char('/'));
+    }
     LabelProgramDir->setText(st_.ProgramDir + QLatin1Char('/'));
 }
 
@@ -85,7 +86,12 @@ void TDataPath::BtnBrowseClick() {
 
 void TDataPath::BtnExecClick() {
     try {
-        if (!acceptDataPath(EditPath->text(), hm_, st_, this)) return;
+        bool reload = false;
+        if (!acceptDataPath(EditPath->text(), hm_, st_, this, &reload)) {
+            // After a refusal with a message the field shows the stored path again.
+            if (reload) FormActivate();
+            return;
+        }
     } catch (const db::DbError& e) {
         ui::Prompt::error(e.message(), this);
         return;

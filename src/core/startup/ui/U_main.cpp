@@ -31,6 +31,8 @@
 #include <QDesktopServices>
 #include <QUrl>
 
+#include <optional>
+
 namespace pel::core {
 namespace {
 
@@ -176,6 +178,7 @@ bool Tmain::OpenDataFolder() {
         dm_.DataPath();
         st.DataPathName = stored;
     } catch (const db::DbError& e) {
+        if (auto reopened = repairDamagedStart(e)) return *reopened;
         ui::Prompt::error(e.message(), this);
         ui::Prompt::show(kOpenFailed, this);
         close();
@@ -186,7 +189,18 @@ bool Tmain::OpenDataFolder() {
     aaa.setWriteGuard({});
 
     // Tables of the older format: upgraded only with the user's consent.
-    if (schema::TDBIsamVup::IsOlderFormat(aaa, QStringLiteral("kamoku"))) {
+    bool older = false;
+    try {
+        older = schema::TDBIsamVup::IsOlderFormat(aaa, QStringLiteral("kamoku"));
+    } catch (const db::DbError& e) {
+        if (auto reopened = repairDamagedStart(e)) return *reopened;
+        ui::Prompt::error(e.message(), this);
+        ui::Prompt::show(kOpenFailed, this);
+        dm_.state().StartAbort = true;
+        close();
+        return false;
+    }
+    if (older) {
         ui::Prompt::show(QStringLiteral("このデータはバージョンが異なるので、実行できません。終了します。"), this);
         if (!ui::Prompt::yesNo(QStringLiteral("新しいバージョンへデータ変更してもよいでしょうか。"), this,
                                ui::Icon::Warning)) {
@@ -267,7 +281,8 @@ bool Tmain::OpenDataFolder() {
         const QString caption = QStringLiteral("データパス名【") + st.DataPathName + QStringLiteral("】");
         setWindowTitle(caption);
         LabelPath->setText(caption);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (auto reopened = repairDamagedStart(e)) return *reopened;
         ui::Prompt::show(kOpenFailed, this);
         dm_.state().StartAbort = true;
         close();
@@ -284,6 +299,53 @@ bool Tmain::OpenDataFolder() {
     if (st.MirudakeFlg == 1) aaa.setReadOnly(true);
     dataOpen_ = true;
     return true;
+}
+
+namespace {
+// SQLite's result codes for a damaged file: SQLITE_CORRUPT and SQLITE_NOTADB.
+bool isDamagedFile(const std::exception& e) {
+    const auto* d = dynamic_cast<const db::DbError*>(&e);
+    if (!d) return false;
+    const int primary = d->sqliteCode() & 0xff;
+    return primary == 11 || primary == 26;
+}
+}  // namespace
+
+std::optional<bool> Tmain::repairDamagedStart(const std::exception& e) {
+    if (repairOffered_ || !isDamagedFile(e)) return std::nullopt;
+    repairOffered_ = true;
+    SharedState& st = dm_.state();
+    // Which folder: the one whose file does not pass the check (or does not even open).
+    auto damaged = [](db::Database& d) {
+        if (!d.isOpen()) return true;
+        try {
+            return !d.integrityCheck().isEmpty();
+        } catch (const db::DbError&) {
+            return true;
+        }
+    };
+    bool work = false;
+    if (!damaged(dm_.AAA())) {
+        try {
+            work = damaged(dm_.WWW());  // opening the work folder may fail on the damage itself
+        } catch (const db::DbError&) {
+            work = true;
+        }
+    }
+    const QString where = work ? QStringLiteral("作業フォルダ【") + st.WorkPath + QStringLiteral("】")
+                               : QStringLiteral("データフォルダ【") + st.DataPathName + QStringLiteral("】");
+    if (!ui::Prompt::yesNo(where + QStringLiteral("のファイルが破損しています。\r\n"
+                                                  "破損ファイルの修復を実行しますか。"),
+                           this, ui::Icon::Warning))
+        return std::nullopt;
+    // The repair of the menu's 破損ファイルの修復. It works on the folder the data module names;
+    // the stored path may be relative to the program folder, so it is given resolved.
+    const QString stored = st.DataPathName;
+    st.DataPathName = resolveDataPath(stored, st.ProgramDir);
+    ScreenRegistry::open(QStringLiteral("TReIndex"), this);
+    st.DataPathName = stored;
+    // The start-up goes on when the repaired folder opens; a second failure ends it as before.
+    return OpenDataFolder();
 }
 
 void Tmain::applyLockState() {

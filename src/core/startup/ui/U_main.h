@@ -8,7 +8,9 @@
 #include <QMap>
 #include <QVariantMap>
 
+#include <exception>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -110,6 +112,10 @@ private:
     void applyLockState();
     bool fallbackBumonChk(int code, bool Bchk);
     void abortStart();
+    // Opening the data folder failed on a damaged database file: names the folder and offers the
+    // repair (once per start). Nothing when the failure was no damage or the user declined (the
+    // caller ends as before); otherwise whether the folder opened after the repair.
+    std::optional<bool> repairDamagedStart(const std::exception& e);
     QString setting(const char* name);
 
     TDM& dm_;
@@ -117,6 +123,7 @@ private:
     TPassChk PassChk;
     bool started_ = false;
     bool dataOpen_ = false;
+    bool repairOffered_ = false;
 };
 
 }  // namespace pel::core
