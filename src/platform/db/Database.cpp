@@ -1,4 +1,5 @@
 #include "platform/db/Database.h"
+#include "platform/db/FolderUse.h"
 
 #include "platform/db/DbDetail.h"
 
@@ -73,6 +74,11 @@ void Database::open(const QString& folder, const OpenOptions& options) {
     const QByteArray lockPath = QString(dir + "/" + LockFileName).toLocal8Bit();
     lockFd_ = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (lockFd_ < 0) lockFd_ = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC);
+    // The folder is in use while it is open; a repair or a restore replacing its file refuses.
+    if (!FolderUse::holdShared(lockFd_)) {
+        close();
+        throw DbError(FolderUse::inUseMessage(), DbError::Kind::Locked);
+    }
 }
 
 void Database::close() {
