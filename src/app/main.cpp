@@ -1,10 +1,11 @@
 // The program: the data module first, then the main form, which runs the start sequence (login,
 // checks, the data folder) when it is first shown, and the message loop.
+#include "app/Application.h"
 #include "core/dm/DM.h"
-#include "core/startup/U_main.h"
+#include "core/startup/ui/U_main.h"
 #include "platform/ui/Prompt.h"
+#include "platform/ui/WidgetPrompt.h"
 
-#include <QApplication>
 #include <QDir>
 
 namespace pel::app {
@@ -13,15 +14,21 @@ void registerScreens();
 }  // namespace pel::app
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    pel::app::Application app(argc, argv);
     const QString title = QStringLiteral("ミルテ");
     app.setApplicationName(title);
     app.setApplicationDisplayName(title);
     pel::ui::Prompt::setDefaultCaption(title);
+    pel::ui::Prompt::install(std::make_shared<pel::ui::WidgetPrompt>());
 
     // The program folder is the current directory at start.
     pel::core::TDM dm(QDir::currentPath());
     pel::core::installDM(&dm);
+    app.setDatabases([&dm] {
+        std::vector<pel::db::Database*> open{&dm.HM()};
+        if (dm.isDataBound()) open.insert(open.end(), {&dm.AAA(), &dm.WWW()});
+        return open;
+    });
     pel::app::registerScreens();
 
     pel::core::Tmain mainForm(dm);

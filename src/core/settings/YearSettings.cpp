@@ -16,9 +16,7 @@ namespace pel::core::settings {
 
 namespace {
 
-// The setting that holds the digest of the stored value which sends the user password back to
-// the installation's default.
-const QString kResetSetting = QStringLiteral("UserPasswordResetDigest");
+const QString kResetSetting = QString::fromLatin1(setting::UserPasswordResetDigest);
 
 QString sealField(int i) { return QStringLiteral("職印") + QChar(0xFF11 + i); }
 QString imageField(int i) { return QStringLiteral("image%1").arg(i + 1); }
@@ -84,26 +82,12 @@ int radioIndex(const QVariant& stored, int itemCount) {
     return int(v);
 }
 
-QDate fiscalYearEnd(const QDate& start) {
-    if (!start.isValid()) return {};
-    if (start.month() == 2 && start.day() == 29) return QDate(start.year() + 1, 3, 1).addDays(-1);
-    return start.addYears(1).addDays(-1);
-}
-
 QDate parseDate(const QString& typed) {
     const QString t = halfWidth(typed);
     static const QRegularExpression re(QStringLiteral("^(\\d{4})[/-](\\d{1,2})[/-](\\d{1,2})$"));
     const auto m = re.match(t);
     if (!m.hasMatch()) return {};
     return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-}
-
-bool userPasswordResetRequested(db::Database& hm) {
-    const QString digest = readSetting(hm, kResetSetting);
-    if (digest.isEmpty()) return false;
-    const QVariant pm5 = hm.scalar(QStringLiteral("SELECT PM5 FROM headM ORDER BY rowid LIMIT 1"));
-    if (pm5.isNull() || pm5.toLongLong() == 0) return false;
-    return verifyPassword(QString::number(pm5.toLongLong()), digest);
 }
 
 YearSettings loadYearSettings(db::Database& aaa, db::Database& hm) {

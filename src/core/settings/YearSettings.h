@@ -6,6 +6,9 @@
 // Writing checks everything first and then writes the year's head and the program folder's
 // settings each in one transaction, committed only when both were written; the work copy of head
 // and the shared state follow.
+#include "core/dm/DateCaptions.h"
+#include "core/startup/InstallSettings.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QString>
@@ -35,10 +38,10 @@ inline constexpr int kPM5Items = 2;  // 20仕訳, 99仕訳
 // above the last item selects the last.
 int radioIndex(const QVariant& stored, int itemCount);
 
-// The last day of the fiscal year that starts on `start`: the day before the same date one year
-// later. A year starting on 29 February ends on 28 February of the next year (the day before
-// 1 March), so that no day falls between it and a year starting on 1 March.
-QDate fiscalYearEnd(const QDate& start);
+// The fiscal year's last day and the reset check of the user password belong to the start-up,
+// which needs them before any settings screen exists.
+using core::fiscalYearEnd;
+using core::userPasswordResetRequested;
 
 // The date typed in the 会計期首 field ("2024/04/01", "2024-04-01", "2024/4/1"); invalid when the
 // text is not a date.
@@ -59,10 +62,6 @@ struct YearSettings {
 // The year's head (the first row; defaults when there is none) and the reset check of the user
 // password. The password fields start empty.
 YearSettings loadYearSettings(db::Database& aaa, db::Database& hm);
-
-// True when headM.PM5 holds the reset value of the installation (kept only as a digest in the
-// program settings; no reset when none is set).
-bool userPasswordResetRequested(db::Database& hm);
 
 // The first problem as the message shown to the user; empty when everything can be written.
 QString validateYearSettings(const YearSettings& s);

@@ -2,6 +2,7 @@
 
 #include "core/dm/SharedState.h"
 #include "core/schema/DBIsamVup.h"
+#include "core/startup/DataLock.h"
 #include "core/startup/DataPaths.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Prompt.h"
@@ -77,7 +78,9 @@ StampResult checkStamp(const QString& folder, const QString& edition, const QStr
 
 void storeDataPath(const QString& path, db::Database& hm, SharedState& st) {
     st.DataPathName = path;
-    if (st.MirudakeFlg == 1) return;  // a view-only login writes nothing into the settings
+    // Choosing the data folder is open to a view-only login: the stored path is the one write
+    // of the program folder's settings it makes.
+    WritePass pass(hm, {QStringLiteral("headM")});
     const auto rows = hm.rows(QStringLiteral("SELECT rowid FROM headM LIMIT 1"));
     if (rows.isEmpty())
         hm.exec(QStringLiteral("INSERT INTO headM (PathName1) VALUES (?)"), {path});
@@ -145,6 +148,7 @@ int selectRegisteredPath(const QString& stored, db::Database& hm, SharedState& s
 
 void ensurePathRec(db::Database& hm) {
     if (hm.tableExists(QStringLiteral("PathRec"))) return;
+    WritePass pass(hm, {QStringLiteral("PathRec")});
     db::TableDef def;
     def.name = QStringLiteral("PathRec");
     def.fields = {db::Int(QStringLiteral("No")), db::VarChar(QStringLiteral("会計年度"), 50),

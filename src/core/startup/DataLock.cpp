@@ -69,6 +69,8 @@ QString lockLabelText(const LockState& s) {
 }
 
 LockResult writeLock(db::Database& aaa, const QDate& date) {
+    // Locking is open to a view-only login as well: the lock row is the one write it makes here.
+    WritePass pass(aaa, {QStringLiteral("LockF")});
     db::Transaction t(aaa);
     if (aaa.rowCount(QStringLiteral("LockF")) > 0) return LockResult::AlreadyLocked;
     aaa.exec(QStringLiteral("INSERT INTO LockF (Fkey, Fdate) VALUES (?, ?)"),

@@ -2,45 +2,39 @@
 
 #include "platform/db/Dataset.h"
 
-namespace pel::masters::chart {
+namespace pel::chart {
 
-namespace {
-
-int flagOf(db::Dataset& ds, const char* name) {
-    db::Field* f = ds.findField(QString::fromLatin1(name));
-    return f ? f->asInteger() : 0;
-}
-
-}  // namespace
-
-bool SelectableAccount(const AccountFlags& f) {
-    if (f.FlgA != 0) return false;
-    switch (f.FlgG) {
-    case 110: case 112: case 119: case 120: case 31: case 41:
+bool SelectableAccount(const ChartRow& a) {
+    if (!a.isPosting()) return false;
+    switch (a.flgG) {
+    case role::CarryBalanceSheet:
+    case role::CarryPreviousYear:
+    case role::CarryFooter119:
+    case role::CarryOld120:
+    case role::PairTarget31:
+    case role::PairTarget41:
         return false;
     default:
         break;
     }
-    if (f.FlgH == 130) return false;
-    // Special postings of the balance sheet are entered through their own steps, never picked.
-    if (f.FlgB == 1 && f.FlgG >= 901 && f.FlgG <= 919) return false;
+    if (a.flgH == fundlink::NotPicked) return false;
+    // Special postings of the balance sheet are made by their own steps, never picked.
+    constexpr int specialFirst = 901, specialLast = 919;
+    if (a.flgB == StatementBalanceSheet && a.flgG >= specialFirst && a.flgG <= specialLast) return false;
     return true;
 }
 
-bool SelectableAccount(db::Dataset& kamoku) { return SelectableAccount(accountFlags(kamoku)); }
+bool SelectableAccount(db::Dataset& kamoku) { return SelectableAccount(currentChartRow(kamoku)); }
 
-bool SelectableFundLine(int FlgA, const QString& code) {
-    return FlgA == 0 && code != QLatin1String("#0020") && code != QLatin1String("#1020");
+bool SelectableFundLine(const ChartRow& line) {
+    return line.isPosting() && line.code != fundcode::ClosingFunds && line.code != fundcode::OpeningFunds;
 }
 
-bool SelectableFundLine(db::Dataset& kamoku2) {
-    db::Field* code = kamoku2.findField(QStringLiteral("code"));
-    return SelectableFundLine(flagOf(kamoku2, "FlgA"), code ? code->asString() : QString());
-}
+bool SelectableFundLine(db::Dataset& kamoku2) { return SelectableFundLine(currentChartRow(kamoku2)); }
 
-RowInk accountRowInk(bool selectable, int FlgD) {
+RowInk accountRowInk(bool selectable, int flgD) {
     if (!selectable) return RowInk::Refused;
-    return FlgD == 1 ? RowInk::HasSubAccounts : RowInk::Normal;
+    return flgD == 1 ? RowInk::HasSubAccounts : RowInk::Normal;
 }
 
 QColor inkColor(RowInk ink) {
@@ -52,14 +46,22 @@ QColor inkColor(RowInk ink) {
     return {};
 }
 
-AccountFlags accountFlags(db::Dataset& ds) {
-    AccountFlags f;
-    f.FlgA = flagOf(ds, "FlgA");
-    f.FlgB = flagOf(ds, "FlgB");
-    f.FlgD = flagOf(ds, "FlgD");
-    f.FlgG = flagOf(ds, "FlgG");
-    f.FlgH = flagOf(ds, "FlgH");
-    return f;
+ChartRow selectionRow(const std::function<QVariant(const QString& field)>& value) {
+    ChartRow r;
+    r.code = value(QStringLiteral("code")).toString();
+    r.flgA = flagOrNull(value(QStringLiteral("FlgA")));
+    r.flgB = flagValue(value(QStringLiteral("FlgB")));
+    r.flgD = flagValue(value(QStringLiteral("FlgD")));
+    r.flgG = flagValue(value(QStringLiteral("FlgG")));
+    r.flgH = flagValue(value(QStringLiteral("FlgH")));
+    return r;
 }
 
-}  // namespace pel::masters::chart
+ChartRow currentChartRow(db::Dataset& ds) {
+    return selectionRow([&ds](const QString& name) {
+        db::Field* f = ds.findField(name);
+        return f ? f->value() : QVariant();
+    });
+}
+
+}  // namespace pel::chart

@@ -1,6 +1,7 @@
 #include "masters/pickers/TFanc.h"
 
 #include "core/dm/DM.h"
+#include "masters/chart/ChartRules.h"
 #include "platform/db/Database.h"
 
 namespace pel::masters {
@@ -19,15 +20,14 @@ PathParts walk(db::Query& q) {
     bool stopped = false;
     // Middle and small part.
     while (q.next()) {
-        const int FlgA = int(q.toInt(2));
-        const int FlgE = int(q.toInt(4));
-        p.stopFlgB = int(q.toInt(3));
-        if (FlgE == 1 && !haveSmall) {
-            p.small = q.toString(1);
+        const chart::ChartRow row = chart::chartRowFrom(q);
+        p.stopFlgB = row.flgB;
+        if (row.flgE == 1 && !haveSmall) {
+            p.small = row.name;
             haveSmall = true;
         }
-        if ((FlgA == 0 && FlgE != 1) || FlgA == 1) {
-            p.middle = q.toString(1);
+        if ((row.isPosting() && row.flgE != 1) || row.level() == chart::LevelMiddleTotal) {
+            p.middle = row.name;
             stopped = true;
             break;
         }
@@ -36,14 +36,14 @@ PathParts walk(db::Query& q) {
     // Semi-major and major part, from the row where the first walk stopped.
     bool haveSemi = false;
     while (q.next()) {
-        const int FlgA = int(q.toInt(2));
-        if (FlgA == 2 && !haveSemi) {
-            p.semi = q.toString(1);
+        const chart::ChartRow row = chart::chartRowFrom(q);
+        if (row.level() == chart::LevelSemiMajorTotal && !haveSemi) {
+            p.semi = row.name;
             haveSemi = true;
-        } else if (FlgA == 3) {
-            p.major = q.toString(1);
+        } else if (row.level() == chart::LevelMajorTotal) {
+            p.major = row.name;
             break;
-        } else if (FlgA > 3) {
+        } else if (row.level() > chart::LevelMajorTotal) {
             break;
         }
     }
@@ -85,7 +85,7 @@ QString TFanc::kamokumeiB(const QString& key) const {
     db::Query q = db.query(QStringLiteral(
         "SELECT code, 科目名, FlgA, FlgB, FlgE FROM kamoku WHERE code <= ? ORDER BY code DESC"), {key});
     const PathParts p = walk(q);
-    return joinParts(p, p.stopFlgB != 1);
+    return joinParts(p, p.stopFlgB != chart::StatementBalanceSheet);
 }
 
 QString TFanc::kamokumei2B(const QString& key) const {

@@ -24,14 +24,8 @@ bool pickerKeyOf(const QKeyEvent* e, PickerKey* key) {
     return true;
 }
 
-chart::AccountFlags accountFlags(const controls::GridRow& r) {
-    chart::AccountFlags f;
-    f.FlgA = r.asInteger(QStringLiteral("FlgA"));
-    f.FlgB = r.asInteger(QStringLiteral("FlgB"));
-    f.FlgD = r.asInteger(QStringLiteral("FlgD"));
-    f.FlgG = r.asInteger(QStringLiteral("FlgG"));
-    f.FlgH = r.asInteger(QStringLiteral("FlgH"));
-    return f;
+chart::ChartRow gridChartRow(const controls::GridRow& r) {
+    return chart::selectionRow([&r](const QString& name) { return r.value(name); });
 }
 
 TPickerBase::TPickerBase(db::Database& db, const QString& table, const QString& caption, QWidget* parent)

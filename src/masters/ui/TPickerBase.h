@@ -71,7 +71,7 @@ private:
 // (navigation, Esc, Tab, modifiers alone, function keys), which the grid keeps.
 bool pickerKeyOf(const QKeyEvent* e, PickerKey* key);
 
-// The flags of a grid row of kamoku (NULL as 0).
-chart::AccountFlags accountFlags(const controls::GridRow& r);
+// The code and flags of a grid row over a chart table (NULL flags as 0).
+chart::ChartRow gridChartRow(const controls::GridRow& r);
 
 }  // namespace pel::masters

@@ -34,8 +34,8 @@ Tkamoku2_SEL::Tkamoku2_SEL(db::Database& aaa, QWidget* parent)
 bool Tkamoku2_SEL::rowAccepted() { return chart::SelectableFundLine(Table1); }
 
 chart::RowInk Tkamoku2_SEL::rowInk(const controls::GridRow& r) {
-    const bool ok = chart::SelectableFundLine(r.asInteger(QStringLiteral("FlgA")), r.asString(QStringLiteral("code")));
-    return chart::accountRowInk(ok, r.asInteger(QStringLiteral("FlgD")));
+    const chart::ChartRow line = gridChartRow(r);
+    return chart::accountRowInk(chart::SelectableFundLine(line), line.flgD);
 }
 
 void Tkamoku2_SEL::jumpTo(const QString& digits) {

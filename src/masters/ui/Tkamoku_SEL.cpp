@@ -42,8 +42,8 @@ Tkamoku_SEL::Tkamoku_SEL(db::Database& aaa, QWidget* parent)
 bool Tkamoku_SEL::rowAccepted() { return chart::SelectableAccount(Table1); }
 
 chart::RowInk Tkamoku_SEL::rowInk(const controls::GridRow& r) {
-    const chart::AccountFlags f = accountFlags(r);
-    return chart::accountRowInk(chart::SelectableAccount(f), f.FlgD);
+    const chart::ChartRow a = gridChartRow(r);
+    return chart::accountRowInk(chart::SelectableAccount(a), a.flgD);
 }
 
 bool Tkamoku_SEL::gridKey(QKeyEvent* e) {

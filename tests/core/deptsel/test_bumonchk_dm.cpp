@@ -4,7 +4,7 @@
 #include "controls/TLibEdit.h"
 #include "core/deptsel/BumonChk.h"
 #include "core/deptsel/BumonHierarchy.h"
-#include "core/deptsel/U_Heigou.h"
+#include "core/deptsel/ui/U_Heigou.h"
 #include "core/dm/DM.h"
 #include "core/schema/MakeTable.h"
 #include "core/startup/DataLock.h"

@@ -3,7 +3,7 @@
 
 #include "controls/TLibEdit.h"
 #include "core/deptsel/BumonChk.h"
-#include "core/deptsel/U_Heigou.h"
+#include "core/deptsel/ui/U_Heigou.h"
 #include "platform/ui/ScriptedPrompt.h"
 
 #include <gtest/gtest.h>

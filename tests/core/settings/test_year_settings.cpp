@@ -4,14 +4,15 @@
 #include "core/dm/DM.h"
 #include "core/dm/TaxConstants.h"
 #include "core/schema/MakeTable.h"
-#include "core/settings/RegisterScreens.h"
-#include "core/settings/U_head.h"
+#include "core/settings/ui/RegisterScreens.h"
+#include "core/settings/ui/U_head.h"
 #include "core/startup/ScreenRegistry.h"
 #include "core/settings/YearSettings.h"
 #include "core/startup/DataLock.h"
+#include "core/startup/EditLock.h"
 #include "core/startup/InstallSettings.h"
 #include "core/startup/Passwords.h"
-#include "core/startup/U_PassChk.h"
+#include "core/startup/ui/U_PassChk.h"
 #include "platform/db/Database.h"
 #include "platform/ui/ScriptedPrompt.h"
 
@@ -365,6 +366,39 @@ TEST_F(HeadScreen, OpenedThroughTheMenuRegistry) {
     d().AAA().exec(QStringLiteral("INSERT INTO BUMON (code, Bumonmei, F1, F4) VALUES (1, '本部', 1, 1)"));
     EXPECT_TRUE(bumonChk()(1, true));
     EXPECT_EQ(d().state().CurBumonNo, 1);
+    setBumonChk({});
+    ScreenRegistry::remove(QStringLiteral("Thead"));
+}
+
+// The screen holds the data folder's editing lock while it is open, and does not open while
+// someone else holds it.
+TEST_F(HeadScreen, CheckExclusiveTheScreenHoldsTheEditingLock) {
+    registerDeptselScreens();
+    const QString folder = d().AAA().folder();
+    bool freeWhileOpen = true;
+    QTimer::singleShot(0, [&] {
+        if (auto* t = qobject_cast<Thead*>(QApplication::activeModalWidget())) {
+            freeWhileOpen = EditLock::isFree(folder);
+            t->BtnClose->click();
+        }
+    });
+    EXPECT_EQ(ScreenRegistry::open(QStringLiteral("Thead")), 1);
+    EXPECT_FALSE(freeWhileOpen);
+    EXPECT_TRUE(EditLock::isFree(folder));
+
+    EditLock other;
+    ASSERT_TRUE(other.tryAcquire(folder));
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* t = qobject_cast<Thead*>(QApplication::activeModalWidget())) {
+            opened = true;
+            t->BtnClose->click();
+        }
+    });
+    EXPECT_EQ(ScreenRegistry::open(QStringLiteral("Thead")), 0);
+    QApplication::processEvents();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(script->texts(), QStringList{QStringLiteral("他のユーザーが編集中なので実行できません。")});
     setBumonChk({});
     ScreenRegistry::remove(QStringLiteral("Thead"));
 }

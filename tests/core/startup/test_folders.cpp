@@ -7,10 +7,10 @@
 #include "core/startup/InstallSettings.h"
 #include "core/startup/LoginRules.h"
 #include "core/startup/Passwords.h"
-#include "core/startup/U_PassChk.h"
-#include "core/startup/U_DataPath.h"
-#include "core/startup/U_Lock.h"
-#include "core/startup/U_PathRec.h"
+#include "core/startup/ui/U_PassChk.h"
+#include "core/startup/ui/U_DataPath.h"
+#include "core/startup/ui/U_Lock.h"
+#include "core/startup/ui/U_PathRec.h"
 #include "platform/db/Database.h"
 #include "platform/ui/ScriptedPrompt.h"
 
@@ -122,7 +122,8 @@ TEST(DataFolders, FoldersWithoutDataAndMissingFolders) {
     }
 }
 
-TEST(DataFolders, ViewOnlyChoosesWithoutWriting) {
+// A view-only login stores the chosen path but leaves the folder's stamp alone.
+TEST(DataFolders, ViewOnlyStoresOnlyThePath) {
     Env e;
     e.st.MirudakeFlg = 1;
     const QString folder = e.prog.dir + "/2024";
@@ -132,7 +133,7 @@ TEST(DataFolders, ViewOnlyChoosesWithoutWriting) {
     pel::ui::ScopedScript script;
     EXPECT_TRUE(acceptDataPath("2024", e.hm, e.st, nullptr));
     EXPECT_EQ(e.st.DataPathName, QStringLiteral("2024/"));
-    EXPECT_EQ(e.stored(), QString());
+    EXPECT_EQ(e.stored(), QStringLiteral("2024/"));
     EXPECT_EQ(dataScalar(folder, "SELECT PassWord FROM head").toString(), QString());
 }
 

@@ -5,8 +5,8 @@
 #include "core/dm/DM.h"
 #include "core/startup/MenuCommands.h"
 #include "core/startup/ScreenRegistry.h"
-#include "core/startup/U_DataPath.h"
-#include "core/startup/U_main.h"
+#include "core/startup/ui/U_DataPath.h"
+#include "core/startup/ui/U_main.h"
 #include "platform/db/Database.h"
 #include "platform/ui/ScriptedPrompt.h"
 

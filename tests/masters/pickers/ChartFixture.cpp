@@ -1,6 +1,10 @@
 #include "ChartFixture.h"
 
 #include "core/schema/MakeTable.h"
+#include "masters/chart/ChartTemplate.h"
+
+#include <QDir>
+#include <QFile>
 
 namespace pickertest {
 
@@ -39,6 +43,16 @@ void Folders::addHojo(pel::db::Database& db, const QList<QStringList>& rows) {
 
 void Folders::addBumon(int code, const QString& name, const QVariant& F1) {
     aaa.exec(QStringLiteral("INSERT INTO BUMON (code, Bumonmei, F1) VALUES (?, ?, ?)"), {code, name, F1});
+}
+
+void Folders::installData1() {
+    const QString from = QStringLiteral(PEL_SOURCE_DIR "/data/KM/Data1");
+    const QString to = tmp.sub(QStringLiteral("program/KM/Data1"));
+    QDir().mkpath(to);
+    for (const QString& name : QDir(from).entryList({QStringLiteral("*.csv")}, QDir::Files))
+        QFile::copy(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name);
+    pel::chart::InstallChartTemplate(to);
+    pel::chart::CopyTemplateChart(to, aaa);
 }
 
 QList<Row> keyChart() {

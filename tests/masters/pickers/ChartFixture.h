@@ -25,11 +25,14 @@ struct FundRow {
 class Folders {
 public:
     Folders();
-    void addKamoku(pel::db::Database& db, const QList<Row>& rows);
+    static void addKamoku(pel::db::Database& db, const QList<Row>& rows);
     void addKamoku(const QList<Row>& rows) { addKamoku(aaa, rows); }
     void addKamoku2(const QList<FundRow>& rows);
     void addHojo(pel::db::Database& db, const QList<QStringList>& rows);  // kamoku_CD, hojo_CD, 補助科目名
     void addBumon(int code, const QString& name, const QVariant& F1);
+    // The chart template Data1 of the repository, installed in a program folder of the test as the
+    // installer does, and copied into the data folder as a new year takes it.
+    void installData1();
 
     peltest::TempDir tmp;
     pel::db::Database aaa;

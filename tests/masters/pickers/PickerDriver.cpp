@@ -1,5 +1,7 @@
 #include "PickerDriver.h"
 
+#include "masters/ui/Tkamoku_SEL.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QTest>
@@ -32,6 +34,15 @@ QStringList columnTexts(pel::controls::TLibGrid* grid, int column) {
     QStringList out;
     for (int r = 0; r < grid->model()->rowCount(); ++r) out << grid->cellText(r, column);
     return out;
+}
+
+std::unique_ptr<pel::masters::Tkamoku_SEL> accountPickerTyped(pel::db::Database& aaa, const QString& start,
+                                                            const QString& typed) {
+    auto dlg = std::make_unique<pel::masters::Tkamoku_SEL>(aaa);
+    dlg->Table1.findNearest({start});
+    showDialog(*dlg);
+    typeKeys(dlg->DBGrid1, typed);
+    return dlg;
 }
 
 }  // namespace pickertest

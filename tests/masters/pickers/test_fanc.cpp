@@ -1,6 +1,8 @@
 // Account path names over a small chart whose hierarchy is only in row order.
 #include "ChartFixture.h"
 
+#include "core/dm/DM.h"
+#include "core/schema/MakeTable.h"
 #include "masters/pickers/TFanc.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +112,23 @@ TEST(TFancPath, SeesTheChartAsItIsAtTheCall) {
     f.aaa.exec(QStringLiteral("UPDATE kamoku SET 科目名 = '納付金' WHERE code = '41000'"));
     f.aaa.exec(QStringLiteral("DELETE FROM kamoku WHERE code = '41100'"));
     EXPECT_EQ(fanc.kamokumeiB(QStringLiteral("41110")), QStringLiteral("納付金/授業料/"));
+}
+
+// The program's instance asks the data module for the data folder at every call, so a year
+// opened later is the one it reads.
+TEST(TFancPath, ProgramInstanceFollowsTheOpenDataFolder) {
+    peltest::TempDir program;
+    pel::core::ScopedDM dm(program.path());
+    const auto open = [&](const char* year, const QList<Row>& rows) {
+        dm->state().DataPathName = QString::fromUtf8(year);
+        dm->DataPath();
+        pel::schema::TMakeTable::MakeTableA(dm->AAA());
+        pickertest::Folders::addKamoku(dm->AAA(), rows);
+    };
+    open("2024", {{"41000", "学生生徒等納付金", 3, 2}, {"41110", "授業料", 0, 2}});
+    EXPECT_EQ(pel::masters::Fanc().kamokumeiB(QStringLiteral("41110")), QStringLiteral("学生生徒等納付金/授業料/"));
+    open("2025", {{"41000", "納付金", 3, 2}, {"41110", "授業料", 0, 2}});
+    EXPECT_EQ(pel::masters::Fanc().kamokumeiB(QStringLiteral("41110")), QStringLiteral("納付金/授業料/"));
 }
 
 TEST(TFancPath, PartNames) {

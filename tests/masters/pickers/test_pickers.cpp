@@ -67,10 +67,8 @@ TEST_F(PickerAccount, TypedCodeJumpsThenEnterClosesOnlyOnSelectable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        pel::masters::Tkamoku_SEL dlg(f.aaa);
-        dlg.Table1.findNearest({QString::fromUtf8(c.start)});
-        showDialog(dlg);
-        typeKeys(dlg.DBGrid1, QString::fromUtf8(c.typed));
+        const auto picker = accountPickerTyped(f.aaa, QString::fromUtf8(c.start), QString::fromUtf8(c.typed));
+        pel::masters::Tkamoku_SEL& dlg = *picker;
         EXPECT_EQ(typedCode(PickerKind::Account), QString::fromUtf8(c.typed));
         pressEnter(dlg.DBGrid1);
         EXPECT_EQ(codeOf(dlg.Table1), QString::fromUtf8(c.landed));

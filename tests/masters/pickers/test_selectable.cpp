@@ -6,17 +6,30 @@
 
 #include <gtest/gtest.h>
 
-using pel::masters::chart::AccountFlags;
-using pel::masters::chart::RowInk;
+using pel::chart::RowInk;
 
 namespace {
 
+struct Flags {
+    int FlgA, FlgB, FlgD, FlgG, FlgH;
+};
+
 struct SelectCase {
     const char* name;
-    AccountFlags flags;  // FlgA, FlgB, FlgD, FlgG, FlgH
+    Flags flags;
     bool selectable;
     RowInk ink;
 };
+
+pel::chart::ChartRow account(const Flags& f) {
+    pel::chart::ChartRow r;
+    r.flgA = f.FlgA;
+    r.flgB = f.FlgB;
+    r.flgD = f.FlgD;
+    r.flgG = f.FlgG;
+    r.flgH = f.FlgH;
+    return r;
+}
 
 TEST(PickerSelectableAccount, CaseTable) {
     const SelectCase cases[] = {
@@ -48,13 +61,13 @@ TEST(PickerSelectableAccount, CaseTable) {
     };
     for (const SelectCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const bool ok = pel::masters::chart::SelectableAccount(c.flags);
+        const bool ok = pel::chart::SelectableAccount(account(c.flags));
         EXPECT_EQ(ok, c.selectable);
-        EXPECT_EQ(pel::masters::chart::accountRowInk(ok, c.flags.FlgD), c.ink);
+        EXPECT_EQ(pel::chart::accountRowInk(ok, c.flags.FlgD), c.ink);
     }
-    EXPECT_EQ(pel::masters::chart::inkColor(RowInk::Refused), QColor(Qt::blue));
-    EXPECT_EQ(pel::masters::chart::inkColor(RowInk::HasSubAccounts), QColor(Qt::red));
-    EXPECT_FALSE(pel::masters::chart::inkColor(RowInk::Normal).isValid());
+    EXPECT_EQ(pel::chart::inkColor(RowInk::Refused), QColor(Qt::blue));
+    EXPECT_EQ(pel::chart::inkColor(RowInk::HasSubAccounts), QColor(Qt::red));
+    EXPECT_FALSE(pel::chart::inkColor(RowInk::Normal).isValid());
 }
 
 // The same rule read from the table: empty flags count as 0.
@@ -72,7 +85,7 @@ TEST(PickerSelectableAccount, ReadsRowsWithEmptyFlagsAsZero) {
     const bool expected[] = {true, false, true, false};
     for (bool e : expected) {
         SCOPED_TRACE(ds.field(QStringLiteral("code")).asString().toStdString());
-        EXPECT_EQ(pel::masters::chart::SelectableAccount(ds), e);
+        EXPECT_EQ(pel::chart::SelectableAccount(ds), e);
         ds.next();
     }
 }
@@ -89,7 +102,10 @@ TEST(PickerSelectableFundLine, FundBalanceLinesAndTotalsRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        EXPECT_EQ(pel::masters::chart::SelectableFundLine(c.FlgA, QString::fromUtf8(c.code)), c.selectable);
+        pel::chart::ChartRow line;
+        line.flgA = c.FlgA;
+        line.code = QString::fromUtf8(c.code);
+        EXPECT_EQ(pel::chart::SelectableFundLine(line), c.selectable);
     }
 }
 
