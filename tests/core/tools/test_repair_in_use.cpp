@@ -1,7 +1,7 @@
 // The repair beside another program that has the same year open: it must not replace the file
 // under it. The other program is this test binary started a second time, holding the folder open.
 #include "core/tools/Repair.h"
-#include "core/tools/TReIndex.h"
+#include "core/tools/ui/TReIndex.h"
 #include "platform/db/Database.h"
 #include "platform/db/FolderUse.h"
 #include "platform/ui/ScriptedPrompt.h"
