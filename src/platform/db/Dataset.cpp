@@ -367,6 +367,15 @@ QVariantList Dataset::rowKey(qint64 id) {
     return out;
 }
 
+// The same for the row at a position of the row list, from the page when it holds the row.
+QVariantList Dataset::rowKeyAt(int pos) {
+    Impl& x = *d;
+    if (pos < x.pageStart || pos >= x.pageStart + x.pageCount) return rowKey(x.ids[size_t(pos)]);
+    QVariantList out;
+    for (int i : std::as_const(x.orderIdx)) out << cellVariant(*x.cellAt(pos, i), x.arena);
+    return out;
+}
+
 // Search values converted like stored values of the order fields, so that they compare alike.
 QVariantList Dataset::toKey(const QVariantList& values) const {
     const Impl& x = *d;

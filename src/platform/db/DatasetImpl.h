@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,7 @@ struct Dataset::Impl {
     QStringList order;     // fields of the current order
     QList<int> orderIdx;
     QString keySql;        // reads the order fields of one row
+    Statement rowStmt;     // reads one whole row by row id
     SqlCondition cond;     // filter
     QString cols;          // quoted column list
     std::vector<qint64> ids;
@@ -140,6 +142,32 @@ struct Dataset::Impl {
         return &cells[size_t(p - pageStart) * size_t(ncols()) + size_t(col)];
     }
     const std::string& arenaOf() const { return queryMode ? qarena : arena; }
+
+    // The page follows a row leaving position `at` of the row list.
+    void pageErase(int at) {
+        if (pageStart < 0) return;
+        if (at < pageStart) {
+            --pageStart;
+            return;
+        }
+        if (at >= pageStart + pageCount) return;
+        const auto first = cells.begin() + std::ptrdiff_t(at - pageStart) * ncols();
+        cells.erase(first, first + ncols());
+        if (--pageCount == 0) clearPage();
+    }
+    // ... and a row entering at `at`: the cells to fill when the page holds that position.
+    detail::Cell* pageInsert(int at) {
+        if (pageStart < 0) return nullptr;
+        if (at < pageStart) {
+            ++pageStart;
+            return nullptr;
+        }
+        if (at > pageStart + pageCount) return nullptr;
+        const std::ptrdiff_t off = std::ptrdiff_t(at - pageStart) * ncols();
+        cells.insert(cells.begin() + off, size_t(ncols()), detail::Cell());
+        ++pageCount;
+        return &cells[size_t(off)];
+    }
 };
 
 }  // namespace pel::db

@@ -3,12 +3,18 @@
 // the small text rules every file keeps. Not part of the layer's interface.
 #include "platform/db/Currency.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <sqlite3.h>
+
+#include <atomic>
 
 namespace pel::db::detail {
 
@@ -94,5 +100,73 @@ inline bool isBlankTail(const char* p) {
 }
 
 inline QString dateText(const QDate& d) { return d.toString(QStringLiteral("yyyy/MM/dd")); }
+
+// Bumped whenever a write guard, a read-only state or an attachment changes anywhere: a prepared
+// statement checks its writes again before its next run.
+inline std::atomic<quint64> guardEpoch{1};
+
+// A table a statement writes, and the database it belongs to on this connection ("main" or the
+// alias of an attached one, lower case).
+struct WriteTarget {
+    QString alias;
+    QString table;  // as the statement names it
+};
+
+// What the layer knows of one prepared statement.
+struct StmtInfo {
+    QList<WriteTarget> writes;
+    quint64 epoch = 0;       // guardEpoch at which the writes were last found allowed
+    quint64 generation = 0;  // the database's statement generation when prepared
+    QByteArray key;          // cache key (the SQL text) for cacheable statements
+
+    // Column and parameter names, resolved once per statement.
+    QStringList names;
+    QHash<QString, int> byName;  // exactly as callers spelled them
+    int hint = 0;                // the column after the last one asked for by name
+    bool namesRead = false;
+    QHash<QString, int> params;
+
+    int columnIndex(sqlite3_stmt* st, const QString& name) {
+        if (!namesRead) {
+            const int n = sqlite3_column_count(st);
+            for (int i = 0; i < n; ++i) names << QString::fromUtf8(sqlite3_column_name(st, i));
+            namesRead = true;
+        }
+        // Row loops read the same fields in the same order on every row: try the next one first.
+        const int n = int(names.size());
+        if (hint < n && names[hint] == name) {
+            const int i = hint;
+            hint = i + 1 < n ? i + 1 : 0;
+            return i;
+        }
+        auto it = byName.constFind(name);
+        int i = -1;
+        if (it != byName.constEnd()) {
+            i = it.value();
+        } else {
+            for (int c = 0; c < n && i < 0; ++c)
+                if (names[c].compare(name, Qt::CaseInsensitive) == 0) i = c;
+            byName.insert(name, i);
+        }
+        if (i >= 0) hint = i + 1 < n ? i + 1 : 0;
+        return i;
+    }
+
+    int parameterIndex(sqlite3_stmt* st, const QString& name) {
+        auto it = params.constFind(name);
+        if (it != params.constEnd()) return it.value();
+        QString bare = name;
+        if (bare.startsWith(QLatin1Char(':')) || bare.startsWith(QLatin1Char('@')) || bare.startsWith(QLatin1Char('$')))
+            bare.remove(0, 1);
+        int found = 0;
+        const int n = sqlite3_bind_parameter_count(st);
+        for (int i = 1; i <= n && !found; ++i) {
+            const char* nm = sqlite3_bind_parameter_name(st, i);
+            if (nm && nm[0] != '?' && QString::fromUtf8(nm + 1).compare(bare, Qt::CaseInsensitive) == 0) found = i;
+        }
+        params.insert(name, found);
+        return found;
+    }
+};
 
 }  // namespace pel::db::detail
