@@ -2,6 +2,7 @@
 
 #include "platform/db/DbDetail.h"
 
+#include "platform/db/Collation.h"
 #include "platform/db/Dataset.h"
 
 #include <QDir>
@@ -59,16 +60,19 @@ void Database::open(const QString& folder, const OpenOptions& options) {
     sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_busy_timeout(db_, options.busyTimeoutMs);
     sqlite3_set_authorizer(db_, &Database::authorizer, this);
+    registerCollations(db_);
     try {
         // Never WAL: data folders may lie on a network share.
         if (!options.readOnly) exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
         exec(options.fullSync ? QStringLiteral("PRAGMA synchronous=FULL") : QStringLiteral("PRAGMA synchronous=NORMAL"));
         exec(QStringLiteral("PRAGMA trusted_schema=OFF"));
         // Touch the schema so that a file that is not a database fails here, not later.
-        scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        if (options.verify) scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     } catch (...) {
-        close();
-        throw;
+        if (options.verify) {
+            close();
+            throw;
+        }
     }
     const QByteArray lockPath = QString(dir + "/" + LockFileName).toLocal8Bit();
     lockFd_ = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);

@@ -45,6 +45,9 @@ struct OpenOptions {
     bool create = true;          // create the folder's file when missing (never when readOnly)
     bool fullSync = true;        // synchronous=FULL (program and data folders); NORMAL otherwise
     int busyTimeoutMs = 5000;
+    // Reads the schema once on open, so that a file that is not a database fails there. Off for
+    // the repair, which must reach a damaged file (the pragmas that fail are then skipped too).
+    bool verify = true;
 };
 
 class ExclusiveLock;
@@ -104,6 +107,21 @@ public:
     qint64 lastInsertRowId() const;
     // "name" with inner quotes doubled: the one helper for identifiers built at run time.
     static QString quoteIdent(const QString& identifier);
+    // A field as an ORDER BY term: quoted, text fields in CP932 order (COLLATE CP932).
+    static QString orderTerm(const FieldDef& field, bool descending = false);
+
+    // A SELECT over one table from a filter in the dataset filter syntax (a field compared as a
+    // number counts NULL as 0, as a filtered Dataset does; literals bound) and an order of fields
+    // ("SNo;Sub_No", "code DESC"; text in CP932 order). fields: the columns read (all when
+    // empty). DbError(BadFilter / NoSuchField) for a filter or a name the table does not hold.
+    struct Select {
+        QString sql;
+        Params params;
+    };
+    Select selectFrom(const QString& table, const QString& filter = {}, const QString& order = {},
+                      const QStringList& fields = {}) const;
+    Query queryTable(const QString& table, const QString& filter = {}, const QString& order = {},
+                     const QStringList& fields = {});
 
     // ATTACH other's file AS alias, for statements that span two folders. Every write through
     // the alias obeys other's write guard and read-only state (refused with the messages of a
@@ -255,6 +273,7 @@ private:
     // the other one was closed), and the connections this one is attached to.
     QHash<QString, Database*> attached_;
     QHash<Database*, QString> attachedTo_;
+    QSet<std::pair<QString, QString>> pendingAttached_;  // (alias, table) written in the open transaction
     // locks
     int lockFd_ = -1;
     QHash<QString, int> sharedCount_;

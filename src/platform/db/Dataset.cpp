@@ -302,7 +302,7 @@ void Dataset::rebuild(qint64 keepRowId) {
     if (x.queryMode) return;
     const int oldPos = x.pos;
     QStringList ord;
-    for (const QString& f : x.order) ord << Database::quoteIdent(f);
+    for (int i : std::as_const(x.orderIdx)) ord << Database::orderTerm(x.defs[i]);
     ord << QStringLiteral("rowid");
     QString sql = "SELECT rowid FROM " + Database::quoteIdent(x.table);
     if (!x.cond.sql.isEmpty()) sql += " WHERE " + x.cond.sql;

@@ -1,6 +1,7 @@
 #pragma once
 // The inside of a Dataset, shared by the files that implement it. Not part of the layer's
 // interface.
+#include "platform/db/Collation.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbDetail.h"
 #include "platform/db/FilterSql.h"
@@ -26,7 +27,7 @@ struct Cell {
     int off = 0, len = 0;
 };
 
-// SQLite's order of stored values: NULL, numbers, text (binary), blobs.
+// SQLite's order of stored values: NULL, numbers, text (CP932 order), blobs.
 inline int rank(const QVariant& v) {
     if (!v.isValid() || v.isNull()) return 0;
     switch (v.typeId()) {
@@ -49,12 +50,7 @@ inline int compareStored(const QVariant& a, const QVariant& b) {
         const double x = a.toDouble(), y = b.toDouble();
         return x < y ? -1 : (x > y ? 1 : 0);
     }
-    case 2: {
-        // Binary order of the UTF-8 text, as SQLite's BINARY collation compares.
-        const QByteArray x = a.toString().toUtf8(), y = b.toString().toUtf8();
-        const int c = x.compare(y);
-        return c < 0 ? -1 : (c > 0 ? 1 : 0);
-    }
+    case 2: return compareCp932(a.toString(), b.toString());  // as ORDER BY ... COLLATE CP932
     default: {
         const int c = a.toByteArray().compare(b.toByteArray());
         return c < 0 ? -1 : (c > 0 ? 1 : 0);

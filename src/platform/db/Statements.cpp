@@ -108,12 +108,20 @@ void Database::bumpTable(const QString& table) {
 }
 
 void Database::bumpWritten(const StmtInfo& info) {
+    const bool inTx = inTransaction();
     for (const WriteTarget& w : info.writes) {
         if (w.alias == QLatin1String("main")) {
             bumpTable(w.table);
         } else if (Database* other = attached_.value(w.alias)) {
             other->bumpTable(w.table);
+            // The other connection sees the rows only once they are committed: tell it again then.
+            if (inTx) pendingAttached_.insert({w.alias, lower(w.table)});
         }
+    }
+    if (!inTx && !pendingAttached_.isEmpty()) {
+        for (const auto& [alias, table] : std::as_const(pendingAttached_))
+            if (Database* other = attached_.value(alias)) other->bumpTable(table);
+        pendingAttached_.clear();
     }
 }
 
