@@ -180,7 +180,7 @@ int Database::authorizer(void* p, int action, const char* a, const char* b, cons
     // (DDL, an insert into an AUTOINC table); declaring a pragma table reports one as well.
     if (t.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)) return SQLITE_OK;
     if (!self->allowWrite(alias, t)) return SQLITE_DENY;
-    if (self->collecting_) self->collecting_->append({alias, t});
+    if (self->collecting_) self->collecting_->append({alias, t, lower(t)});
     return SQLITE_OK;
 }
 

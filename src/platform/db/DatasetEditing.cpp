@@ -69,19 +69,28 @@ void Dataset::post() {
     const QString t = Database::quoteIdent(x.table);
     bool keyChanged = state_ == State::Insert;
     if (state_ == State::Edit) {
-        QString sets;
-        QVariantList vals;
+        // One prepared UPDATE per set of changed fields, kept while the dataset is open.
+        QByteArray mask(x.ncols(), '0');
         for (int i = 0; i < x.ncols(); ++i) {
             if (!x.changed[size_t(i)]) continue;
-            if (!sets.isEmpty()) sets += QLatin1Char(',');
-            sets += Database::quoteIdent(x.defs[i].name) + QLatin1String("=?");
-            vals << x.buf[i];
+            mask[i] = '1';
             if (x.orderIdx.contains(i)) keyChanged = true;
         }
-        if (!sets.isEmpty()) {
-            vals << id;
-            const int n = db_->exec("UPDATE " + t + " SET " + sets + " WHERE rowid=?", Params(vals));
-            if (n == 0)
+        if (mask.contains('1')) {
+            auto it = x.updates.find(mask);
+            if (it == x.updates.end()) {
+                QStringList sets;
+                for (int i = 0; i < x.ncols(); ++i)
+                    if (mask[i] == '1') sets << Database::quoteIdent(x.defs[i].name) + QLatin1String("=?");
+                it = x.updates.emplace(mask, Statement(*db_, "UPDATE " + t + " SET " + sets.join(QLatin1Char(',')) +
+                                                                 " WHERE rowid=?")).first;
+            }
+            Statement& up = it->second;
+            int p = 1;
+            for (int i = 0; i < x.ncols(); ++i)
+                if (mask[i] == '1') up.bind(p++, x.buf[i]);
+            up.bindInt(p, id);
+            if (up.exec() == 0)
                 throw DbError(QStringLiteral("レコードは他のユーザーによって削除されています。"), DbError::Kind::State);
         }
     } else {
@@ -110,8 +119,8 @@ void Dataset::post() {
     } else if (!keyChanged && x.cond.sql.isEmpty() && oldPos >= 0 && oldPos < int(x.ids.size()) &&
                x.ids[size_t(oldPos)] == id) {
         // Same key, no filter: the row stays where it was.
-        x.pageErase(oldPos);
-        if (Cell* row = x.pageInsert(oldPos)) readRow(id, row);
+        if (oldPos >= x.pageStart && oldPos < x.pageStart + x.pageCount)
+            readRow(id, &x.cells[size_t(oldPos - x.pageStart) * size_t(x.ncols())]);
         x.seen = db_->versions_.value(x.tableKey) + db_->rollbacks_;
         setState(State::Browse);
     } else {

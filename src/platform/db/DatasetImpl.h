@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,7 @@ struct Dataset::Impl {
     QList<int> orderIdx;
     QString keySql;        // reads the order fields of one row
     Statement rowStmt;     // reads one whole row by row id
+    std::map<QByteArray, Statement> updates;  // post's UPDATE by the fields it changes
     SqlCondition cond;     // filter
     QString cols;          // quoted column list
     std::vector<qint64> ids;

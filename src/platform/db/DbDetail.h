@@ -3,6 +3,7 @@
 // the small text rules every file keeps. Not part of the layer's interface.
 #include "platform/db/Currency.h"
 
+#include <QAnyStringView>
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
@@ -15,6 +16,8 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cstring>
+#include <vector>
 
 namespace pel::db::detail {
 
@@ -110,6 +113,7 @@ inline std::atomic<quint64> guardEpoch{1};
 struct WriteTarget {
     QString alias;
     QString table;  // as the statement names it
+    QString key;    // lower case, for the table versions
 };
 
 // What the layer knows of one prepared statement.
@@ -122,33 +126,49 @@ struct StmtInfo {
     // Column and parameter names, resolved once per statement.
     QStringList names;
     QHash<QString, int> byName;  // exactly as callers spelled them
-    int hint = 0;                // the column after the last one asked for by name
     bool namesRead = false;
     QHash<QString, int> params;
+    // The names asked for on the previous row, in the order they were asked: a row loop asks
+    // for the same ones again, so the n-th name of a row is first tried against the n-th of the
+    // last one (by where its characters lie, then by the characters themselves).
+    struct NameHit {
+        const void* data;
+        qsizetype bytes;
+        QByteArray copy;
+        int index;
+    };
+    std::vector<NameHit> sequence;
+    size_t nameCursor = 0;  // reset at each row
 
-    int columnIndex(sqlite3_stmt* st, const QString& name) {
+    int columnIndex(sqlite3_stmt* st, QAnyStringView name) {
+        const qsizetype bytes = name.size_bytes();
+        if (nameCursor < sequence.size()) {
+            const NameHit& h = sequence[nameCursor];
+            if (h.data == name.data() && h.bytes == bytes && std::memcmp(h.data, h.copy.constData(), size_t(bytes)) == 0) {
+                ++nameCursor;
+                return h.index;
+            }
+        }
         if (!namesRead) {
             const int n = sqlite3_column_count(st);
             for (int i = 0; i < n; ++i) names << QString::fromUtf8(sqlite3_column_name(st, i));
             namesRead = true;
         }
-        // Row loops read the same fields in the same order on every row: try the next one first.
-        const int n = int(names.size());
-        if (hint < n && names[hint] == name) {
-            const int i = hint;
-            hint = i + 1 < n ? i + 1 : 0;
-            return i;
-        }
-        auto it = byName.constFind(name);
+        const QString text = name.toString();
+        auto it = byName.constFind(text);
         int i = -1;
         if (it != byName.constEnd()) {
             i = it.value();
         } else {
-            for (int c = 0; c < n && i < 0; ++c)
-                if (names[c].compare(name, Qt::CaseInsensitive) == 0) i = c;
-            byName.insert(name, i);
+            for (int c = 0; c < int(names.size()) && i < 0; ++c)
+                if (names[c].compare(text, Qt::CaseInsensitive) == 0) i = c;
+            byName.insert(text, i);
         }
-        if (i >= 0) hint = i + 1 < n ? i + 1 : 0;
+        // Remember where these characters lie; the copy tells whether they are still the same.
+        NameHit hit{name.data(), bytes, QByteArray(static_cast<const char*>(name.data()), bytes), i};
+        if (nameCursor < sequence.size()) sequence[nameCursor] = std::move(hit);
+        else if (sequence.size() < 256) sequence.push_back(std::move(hit));
+        ++nameCursor;
         return i;
     }
 

@@ -111,7 +111,10 @@ bool Statement::next() {
     if (!stmt_) return false;
     if (!started_) start();
     const int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_ROW) {
+        info_->nameCursor = 0;
+        return true;
+    }
     if (rc != SQLITE_DONE) failStep(rc);
     db_->bumpWritten(*info_);
     if (cursor_) close();
@@ -223,13 +226,14 @@ QString Statement::columnName(int i) const {
     return stmt_ ? QString::fromUtf8(sqlite3_column_name(stmt_, i)) : QString();
 }
 
-int Statement::columnIndex(const QString& name) const {
+int Statement::columnIndex(QAnyStringView name) const {
     return stmt_ ? info_->columnIndex(stmt_, name) : -1;
 }
 
-int Statement::mustIndex(const QString& name) const {
+int Statement::mustIndex(QAnyStringView name) const {
     const int i = columnIndex(name);
-    if (i < 0) throw DbError(QStringLiteral("フィールド %1 が見つかりません。").arg(name), DbError::Kind::NoSuchField);
+    if (i < 0)
+        throw DbError(QStringLiteral("フィールド %1 が見つかりません。").arg(name.toString()), DbError::Kind::NoSuchField);
     return i;
 }
 

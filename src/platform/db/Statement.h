@@ -3,6 +3,7 @@
 #include "platform/db/Currency.h"
 #include "platform/db/DbError.h"
 
+#include <QAnyStringView>
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -104,14 +105,16 @@ public:
     // ---- the current row ------------------------------------------------------------------------
     int columnCount() const;
     QString columnName(int i) const;
-    int columnIndex(const QString& name) const;  // case-insensitive, -1 when missing
+    // Case-insensitive, -1 when missing. Names may be given as literals ("SNo"): nothing is
+    // allocated on the way, and a loop asking for the same names row after row finds each at once.
+    int columnIndex(QAnyStringView name) const;
     QString declaredType(int i) const;           // "VARCHAR(40)" for a table column, "" otherwise
 
     // qlonglong, double, QString, QByteArray or null QVariant.
     QVariant value(int i) const;
-    QVariant value(const QString& name) const { return value(mustIndex(name)); }
+    QVariant value(QAnyStringView name) const { return value(mustIndex(name)); }
     bool isNull(int i) const;
-    bool isNull(const QString& name) const { return isNull(mustIndex(name)); }
+    bool isNull(QAnyStringView name) const { return isNull(mustIndex(name)); }
     qint64 toInt(int i) const;          // NULL -> 0
     double toDouble(int i) const;       // NULL -> 0
     QString toString(int i) const;      // NULL -> ""
@@ -119,17 +122,17 @@ public:
     Currency toCurrency(int i) const;   // rounded to the nearest ten-thousandth
     // The stored text's UTF-8 bytes, valid until the next step (no copy; NULL -> empty).
     std::string_view utf8(int i) const;
-    qint64 toInt(const QString& name) const { return toInt(mustIndex(name)); }
-    double toDouble(const QString& name) const { return toDouble(mustIndex(name)); }
-    QString toString(const QString& name) const { return toString(mustIndex(name)); }
-    QDate toDate(const QString& name) const { return toDate(mustIndex(name)); }
-    Currency toCurrency(const QString& name) const { return toCurrency(mustIndex(name)); }
+    qint64 toInt(QAnyStringView name) const { return toInt(mustIndex(name)); }
+    double toDouble(QAnyStringView name) const { return toDouble(mustIndex(name)); }
+    QString toString(QAnyStringView name) const { return toString(mustIndex(name)); }
+    QDate toDate(QAnyStringView name) const { return toDate(mustIndex(name)); }
+    Currency toCurrency(QAnyStringView name) const { return toCurrency(mustIndex(name)); }
 
 private:
     friend class Database;
     friend class Dataset;
     Statement(Database* db, sqlite3_stmt* stmt, bool cached, QString sql, bool cursor);
-    int mustIndex(const QString& name) const;
+    int mustIndex(QAnyStringView name) const;
     void start();
     [[noreturn]] void failStep(int rc);
     Database* db_ = nullptr;

@@ -111,11 +111,12 @@ void Database::bumpWritten(const StmtInfo& info) {
     const bool inTx = inTransaction();
     for (const WriteTarget& w : info.writes) {
         if (w.alias == QLatin1String("main")) {
-            bumpTable(w.table);
+            ++versions_[w.key];
+            ++anyChange_;
         } else if (Database* other = attached_.value(w.alias)) {
-            other->bumpTable(w.table);
+            other->bumpTable(w.key);
             // The other connection sees the rows only once they are committed: tell it again then.
-            if (inTx) pendingAttached_.insert({w.alias, lower(w.table)});
+            if (inTx) pendingAttached_.insert({w.alias, w.key});
         }
     }
     if (!inTx && !pendingAttached_.isEmpty()) {

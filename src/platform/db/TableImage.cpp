@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+#include <climits>
 #include <cmath>
 #include <map>
 
@@ -19,6 +20,29 @@ QString keyText(const QVariant& stored) {
     if (!stored.isValid() || stored.isNull()) return NullKey;
     if (stored.typeId() == QMetaType::Double) return QString::number(stored.toDouble(), 'g', 17);
     return stored.toString();
+}
+
+// The decimal digits of n, without a temporary string.
+void appendNumber(QString& out, qint64 n) {
+    char buf[24];
+    int i = sizeof buf;
+    const bool negative = n < 0;
+    quint64 u = negative ? 0 - quint64(n) : quint64(n);
+    do {
+        buf[--i] = char('0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (negative) buf[--i] = '-';
+    out += QLatin1StringView(buf + i, qsizetype(sizeof buf) - i);
+}
+
+// Text that its field holds unchanged (no CP932 cut needed).
+bool fitsAsIs(const QString& s, int size) {
+    if (size <= 0 || s.size() * 2 <= size) return true;
+    if (s.size() > size) return false;
+    for (QChar c : s)
+        if (c.unicode() >= 0x80) return false;
+    return true;
 }
 
 }  // namespace
@@ -39,13 +63,25 @@ int TableImage::fieldIndex(const QString& name) const {
     return i;
 }
 
-QString TableImage::keyOf(const QVariantList& values) const {
-    if (values.size() != keyIdx_.size())
+const QString& TableImage::keyOf(const QVariant* values, qsizetype count) const {
+    if (count != keyIdx_.size())
         throw DbError(QStringLiteral("キーの値の数が合いません（%1）。").arg(def_.name), DbError::Kind::State);
-    QString k;
+    // Built in place: a lookup of a key that exists allocates nothing.
+    QString& k = scratch_;
+    k.resize(0);
     for (int i = 0; i < keyIdx_.size(); ++i) {
         if (i) k += KeySeparator;
-        k += keyText(Database::toStorage(def_.fields[keyIdx_[i]], values[i]));
+        const FieldDef& f = def_.fields[keyIdx_[i]];
+        const QVariant& v = values[i];
+        // The usual keys, codes that fit their field and whole numbers, need no conversion.
+        if (v.typeId() == QMetaType::QString && f.isText() && fitsAsIs(v.toString(), f.size)) {
+            k += v.toString();
+        } else if ((v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) &&
+                   (f.type == FieldType::Integer || f.type == FieldType::AutoInc)) {
+            appendNumber(k, v.toLongLong());
+        } else {
+            k += keyText(Database::toStorage(f, v));
+        }
     }
     return k;
 }
@@ -71,6 +107,9 @@ void TableImage::load(const QString& filter) {
         sql += " WHERE " + cond.sql;
         params = Params(cond.params);
     }
+    const qint64 expected = db_.scalar("SELECT count(*) FROM (" + sql + ")", params).toLongLong();
+    rows_.reserve(size_t(expected));
+    byKey_.reserve(qsizetype(expected));
     Query q = db_.query(sql, params);
     const int n = int(def_.fields.size());
     const size_t words = size_t(n + 63) / 64;
@@ -88,10 +127,18 @@ void TableImage::load(const QString& filter) {
     }
 }
 
-int TableImage::find(const QVariantList& key) const { return byKey_.value(keyOf(key), -1); }
+int TableImage::find(const QVariantList& key) const { return byKey_.value(keyOf(key.constData(), key.size()), -1); }
 
-int TableImage::findOrAdd(const QVariantList& key) {
-    const QString k = keyOf(key);
+int TableImage::find(std::initializer_list<QVariant> key) const {
+    return byKey_.value(keyOf(key.begin(), qsizetype(key.size())), -1);
+}
+
+int TableImage::findOrAdd(const QVariantList& key) { return findOrAdd(key.constData(), key.size()); }
+
+int TableImage::findOrAdd(std::initializer_list<QVariant> key) { return findOrAdd(key.begin(), qsizetype(key.size())); }
+
+int TableImage::findOrAdd(const QVariant* key, qsizetype count) {
+    const QString& k = keyOf(key, count);
     auto it = byKey_.constFind(k);
     if (it != byKey_.constEnd()) return it.value();
     Row r;
@@ -125,7 +172,8 @@ bool TableImage::isNull(int row, int field) const {
 }
 
 qint64 TableImage::integer(int row, int field) const {
-    const QVariant v = value(row, field);
+    check(row, field);
+    const QVariant& v = rows_[size_t(row)].cells[size_t(field)];
     if (v.typeId() == QMetaType::Double) return std::llround(v.toDouble());
     return v.toLongLong();
 }
@@ -158,7 +206,17 @@ void TableImage::setValue(int row, int field, const QVariant& v) {
     touch(r, field);
 }
 
-void TableImage::setInteger(int row, int field, qint64 v) { setValue(row, field, QVariant::fromValue<qlonglong>(v)); }
+void TableImage::setInteger(int row, int field, qint64 v) {
+    check(row, field);
+    const FieldType type = def_.fields[field].type;
+    if (type != FieldType::Integer || keyIdx_.contains(field) || v < INT_MIN || v > INT_MAX) {
+        setValue(row, field, QVariant::fromValue<qlonglong>(v));
+        return;
+    }
+    Row& r = rows_[size_t(row)];
+    r.cells[size_t(field)] = QVariant::fromValue<qlonglong>(v);
+    touch(r, field);
+}
 
 void TableImage::setMoney(int row, int field, Currency v) { setValue(row, field, QVariant::fromValue(v)); }
 
@@ -169,7 +227,10 @@ void TableImage::addMoney(int row, int field, Currency amount) {
         return;
     }
     Row& r = rows_[size_t(row)];
-    r.cells[size_t(field)] = (money(row, field) + amount).toDouble();
+    QVariant& cell = r.cells[size_t(field)];
+    const Currency now =
+        cell.typeId() == QMetaType::LongLong ? Currency::fromYen(cell.toLongLong()) : Currency::fromDouble(cell.toDouble());
+    cell = (now + amount).toDouble();
     touch(r, field);
 }
 

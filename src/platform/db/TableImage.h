@@ -21,6 +21,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <initializer_list>
 #include <vector>
 
 namespace pel::db {
@@ -40,11 +41,13 @@ public:
 
     // Row number of a key (values in key field order), -1 when none.
     int find(const QVariantList& key) const;
+    int find(std::initializer_list<QVariant> key) const;
     // The same for a table keyed by one text or one integer field (no conversion on the way).
     int findKey(const QString& key) const { return byKey_.value(key, -1); }
     int findKey(qint64 key) const { return byKey_.value(QString::number(key), -1); }
     // ... or a new row holding the key (other fields empty), written by the next save().
     int findOrAdd(const QVariantList& key);
+    int findOrAdd(std::initializer_list<QVariant> key);
 
     QVariant value(int row, int field) const;  // as stored: qlonglong, double, QString or null
     bool isNull(int row, int field) const;
@@ -73,7 +76,8 @@ private:
         std::vector<quint64> changed;  // a bit per field
         bool dirty = false;
     };
-    QString keyOf(const QVariantList& values) const;
+    const QString& keyOf(const QVariant* values, qsizetype count) const;
+    int findOrAdd(const QVariant* key, qsizetype count);
     QString keyOfRow(const Row& r) const;
     void touch(Row& r, int field);
     void check(int row, int field) const;
@@ -84,6 +88,7 @@ private:
     std::vector<Row> rows_;
     QHash<QString, int> byKey_;
     QHash<QString, int> byName_;
+    mutable QString scratch_;
 };
 
 }  // namespace pel::db
