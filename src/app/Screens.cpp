@@ -1,9 +1,9 @@
 // The screens of the later subsystems, registered by class name for the main menu
 // (pel::core::ScreenRegistry). A subsystem adds its registration call here when its screens land;
 // until then the menu answers their commands with a one-line notice.
-#include "core/settings/RegisterScreens.h"
+#include "core/settings/ui/RegisterScreens.h"
 #include "core/startup/ScreenRegistry.h"
-#include "core/tools/ToolScreens.h"
+#include "core/tools/ui/ToolScreens.h"
 
 namespace pel::app {
 

@@ -1,10 +1,12 @@
 // The program: the data module first, then the main form, which runs the start sequence (login,
 // checks, the data folder) when it is first shown, and the message loop.
+#include "app/Application.h"
 #include "core/dm/DM.h"
-#include "core/startup/U_main.h"
+#include "core/startup/ui/U_main.h"
+#include "engine/Calc1.h"
 #include "platform/ui/Prompt.h"
+#include "platform/ui/WidgetPrompt.h"
 
-#include <QApplication>
 #include <QDir>
 
 namespace pel::app {
@@ -13,20 +15,30 @@ void registerScreens();
 }  // namespace pel::app
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    pel::app::Application app(argc, argv);
     const QString title = QStringLiteral("ミルテ");
     app.setApplicationName(title);
     app.setApplicationDisplayName(title);
     pel::ui::Prompt::setDefaultCaption(title);
+    pel::ui::Prompt::install(std::make_shared<pel::ui::WidgetPrompt>());
 
     // The program folder is the current directory at start.
     pel::core::TDM dm(QDir::currentPath());
     pel::core::installDM(&dm);
+    app.setDatabases([&dm] {
+        std::vector<pel::db::Database*> open{&dm.HM()};
+        if (dm.isDataBound()) open.insert(open.end(), {&dm.AAA(), &dm.WWW()});
+        return open;
+    });
+    // The aggregation engine lives as long as the data module it works on.
+    pel::engine::TCalc1 calc1(dm);
+    pel::engine::installCalc1(&calc1);
     pel::app::registerScreens();
 
     pel::core::Tmain mainForm(dm);
     mainForm.show();
     const int rc = app.exec();
+    pel::engine::installCalc1(nullptr);
     pel::core::installDM(nullptr);
     return rc;
 }

@@ -1,13 +1,18 @@
-// Test entry point: a QApplication on the offscreen platform, so that screens can be driven
-// headless, and the short date format the program sets at start.
+// Test entry point on the offscreen platform: a QApplication for tests of screens, so that they
+// can be driven headless, and a QGuiApplication for tests of logic, which load no widgets.
 #include <gtest/gtest.h>
 
+#ifdef PEL_TEST_WIDGETS
 #include <QApplication>
-#include <QLocale>
+using TestApplication = QApplication;
+#else
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#endif
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

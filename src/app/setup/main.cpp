@@ -1,7 +1,8 @@
 // pelmora-setup <program-folder>: the installer step that prepares a program folder's settings
-// database and work folder.
+// database and work folder, and builds the chart templates from their CSV files.
 #include "core/schema/Setup.h"
 #include "core/startup/InstallSettings.h"
+#include "masters/chart/ChartTemplate.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Prompt.h"
 
@@ -12,21 +13,6 @@
 #include <memory>
 
 namespace {
-
-// The installer has no windows: boxes are written to the error stream and questions answered no.
-class ConsolePrompt : public pel::ui::PromptBackend {
-public:
-    pel::ui::Answer message(QWidget*, const pel::ui::Shown& box, pel::ui::Answer) override {
-        std::fprintf(stderr, "%s\n", box.text.toLocal8Bit().constData());
-        return box.buttons == pel::ui::Buttons::Ok ? pel::ui::Answer::Ok : pel::ui::Answer::No;
-    }
-    bool inputText(QWidget*, const QString&, const QString&, QString&, bool) override {
-        return false;
-    }
-    QString openFile(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFile(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
-};
 
 // The installation's login secrets and the maker's addresses. The program keeps them only in the
 // settings database (the master code as its digest), never in its own code.
@@ -52,10 +38,12 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: pelmora-setup <program-folder>\n");
         return 2;
     }
-    pel::ui::Prompt::install(std::make_shared<ConsolePrompt>());
+    // The installer has no windows: boxes go to the error stream and questions are answered no.
+    pel::ui::Prompt::install(std::make_shared<pel::ui::ConsolePrompt>());
     try {
         pel::schema::InstallProgramFolder(args[1]);
         pel::core::installProgramSettings(args[1], installValues());
+        pel::chart::InstallChartTemplates(args[1]);
     } catch (const pel::db::DbError& e) {
         std::fprintf(stderr, "pelmora-setup: %s\n", e.message().toLocal8Bit().constData());
         return 1;

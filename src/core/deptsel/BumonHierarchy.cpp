@@ -145,6 +145,18 @@ void buildHierarchy(db::Database& aaa, int curBumonCode) {
     saveBumon(aaa, rows);
 }
 
+bool sameChoices(const std::vector<BumonRow>& stored, const std::vector<BumonRow>& chosen) {
+    if (stored.size() != chosen.size()) return false;
+    for (size_t i = 0; i < stored.size(); ++i) {
+        const BumonRow& a = stored[i];
+        const BumonRow& b = chosen[i];
+        if (a.code != b.code || a.Bumonmei != b.Bumonmei || a.F12.value_or(0) != b.F12.value_or(0) ||
+            a.F3.value_or(0) != b.F3.value_or(0))
+            return false;
+    }
+    return true;
+}
+
 std::vector<int> memberCodes(const std::vector<BumonRow>& rows) {
     std::vector<int> codes;
     for (const BumonRow& r : rows)

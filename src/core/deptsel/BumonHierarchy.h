@@ -38,6 +38,7 @@ struct BumonRow {
     std::optional<int> F12;  // 1 included in totals
     QString S1, S2, S3, S4, S5;
 
+    bool operator==(const BumonRow&) const = default;
     bool isInput() const { return F1.value_or(0) == 1; }
     int level() const { return F4.value_or(0); }
     // F5 + k − 1 for k = 1 … 4 (the enclosing total at level k).
@@ -66,6 +67,11 @@ void buildHierarchy(std::vector<BumonRow>& rows, int curBumonCode);
 
 // The same on the table: load, build, save (one transaction).
 void buildHierarchy(db::Database& aaa, int curBumonCode);
+
+// True when `chosen` holds the same user choices as `stored`: the same departments with the same
+// names, 集計対象 (F12) and 非表示 (F3), an empty flag counting as 0. The hierarchy fields the
+// build derives from them (F5 … F11, S1 … S5) are not compared.
+bool sameChoices(const std::vector<BumonRow>& stored, const std::vector<BumonRow>& chosen);
 
 // Codes of the input departments that the total chosen last adds up (F1 = 1 and F11 = 1).
 std::vector<int> memberCodes(const std::vector<BumonRow>& rows);

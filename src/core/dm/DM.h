@@ -152,6 +152,9 @@ public:
     using ProgressHook = std::function<void(qint64 done, qint64 total)>;
     void setWorkProgress(ProgressHook hook) { progress_ = std::move(hook); }
     bool apportionWarnings() const { return warnUnapportioned_; }
+    // Shows the warning about the lines a build could not apportion, unless warnings are off or
+    // the same lines were shown last (for callers that built with warnings off for a while).
+    void warnUnapportioned(const WorkJournalResult& r);
 
     // Public fields of the data module.
     int heigouShow = 0;  // 1: department selection asks for no member departments
@@ -165,7 +168,6 @@ private:
     bool warnUnapportioned_ = true;
     ProgressHook progress_;
     std::vector<UnapportionedLine> lastWarned_;
-    void warnUnapportioned(const WorkJournalResult& r);
     WorkJournalSource workJournalSource(bool pastYear);
     WorkJournalResult departmentJournal(bool pastYear);
     WorkJournalResult totalJournal(bool pastYear, const std::vector<int>& members);

@@ -97,4 +97,10 @@ QString formatHeadDate(const QDate& date, const QString& pattern)
     return pel::text::FormatDateTime(pattern, date);
 }
 
+QDate fiscalYearEnd(const QDate& start) {
+    if (!start.isValid()) return {};
+    if (start.month() == 2 && start.day() == 29) return QDate(start.year() + 1, 3, 1).addDays(-1);
+    return start.addYears(1).addDays(-1);
+}
+
 }  // namespace pel::core

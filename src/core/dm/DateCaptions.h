@@ -23,6 +23,11 @@ struct HeadDateFormats {
 // P = 1 words the end date as a plain date.
 HeadDateFormats rekiFormats(const QDate& jiKijitsu, const QDate& shiKijitsu, int WarekiFlg, int P);
 
+// The last day of the fiscal year that starts on `start`: the day before the same date one year
+// later. A year starting on 29 February ends on 28 February of the next year (the day before
+// 1 March), so that no day falls between it and a year starting on 1 March.
+QDate fiscalYearEnd(const QDate& start);
+
 // A date shown through one of those patterns.
 QString formatHeadDate(const QDate& date, const QString& pattern);
 

@@ -75,7 +75,9 @@ const TableText kProgram[] = {
 const TableText kData[] = {
     {"LockF", "Fkey", {}, "Fkey INTEGER; Fdate DATE;"},
     {"BUMON", "code", {}, PEL_BUMON},
-    {"denpyou1", "SNo;Sub_No", {{"hizuke", "hizuke;SNo;Sub_No"}}, PEL_JOURNAL_LINE PEL_XYZ},
+    // FlgT;SNo: the last voucher number of a department is one seek (per-department numbering).
+    {"denpyou1", "SNo;Sub_No", {{"hizuke", "hizuke;SNo;Sub_No"}, {"FlgT", "FlgT;SNo"}},
+     PEL_JOURNAL_LINE PEL_XYZ},
     {"Head", "", {}, PEL_HEAD},
     {"hojokamoku", "kamoku_CD;hojo_CD", {},
      "kamoku_CD VARCHAR(5); hojo_CD VARCHAR(3); 補助科目名 VARCHAR(20);"},

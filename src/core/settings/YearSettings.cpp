@@ -1,6 +1,7 @@
 #include "core/settings/YearSettings.h"
 
 #include "core/dm/SharedState.h"
+#include "core/startup/DataLock.h"
 #include "core/startup/InstallSettings.h"
 #include "core/startup/Passwords.h"
 #include "platform/db/Database.h"
@@ -15,9 +16,7 @@ namespace pel::core::settings {
 
 namespace {
 
-// The setting that holds the digest of the stored value which sends the user password back to
-// the installation's default.
-const QString kResetSetting = QStringLiteral("UserPasswordResetDigest");
+const QString kResetSetting = QString::fromLatin1(setting::UserPasswordResetDigest);
 
 QString sealField(int i) { return QStringLiteral("職印") + QChar(0xFF11 + i); }
 QString imageField(int i) { return QStringLiteral("image%1").arg(i + 1); }
@@ -83,26 +82,12 @@ int radioIndex(const QVariant& stored, int itemCount) {
     return int(v);
 }
 
-QDate fiscalYearEnd(const QDate& start) {
-    if (!start.isValid()) return {};
-    if (start.month() == 2 && start.day() == 29) return QDate(start.year() + 1, 3, 1).addDays(-1);
-    return start.addYears(1).addDays(-1);
-}
-
 QDate parseDate(const QString& typed) {
     const QString t = halfWidth(typed);
     static const QRegularExpression re(QStringLiteral("^(\\d{4})[/-](\\d{1,2})[/-](\\d{1,2})$"));
     const auto m = re.match(t);
     if (!m.hasMatch()) return {};
     return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-}
-
-bool userPasswordResetRequested(db::Database& hm) {
-    const QString digest = readSetting(hm, kResetSetting);
-    if (digest.isEmpty()) return false;
-    const QVariant pm5 = hm.scalar(QStringLiteral("SELECT PM5 FROM headM ORDER BY rowid LIMIT 1"));
-    if (pm5.isNull() || pm5.toLongLong() == 0) return false;
-    return verifyPassword(QString::number(pm5.toLongLong()), digest);
 }
 
 YearSettings loadYearSettings(db::Database& aaa, db::Database& hm) {
@@ -137,6 +122,18 @@ QString validateYearSettings(const YearSettings& s) {
     return {};
 }
 
+bool yearSettingsChanged(const YearSettings& loaded, const YearSettings& now) {
+    if (now.resetUserPassword || !now.userPassword.isEmpty() || !now.viewPassword.isEmpty()) return true;
+    const QDate a = parseDate(loaded.kaikeiKisyu), b = parseDate(now.kaikeiKisyu);
+    if (a.isValid() && b.isValid() ? a != b : loaded.kaikeiKisyu != now.kaikeiKisyu) return true;
+    for (int i = 0; i < kSealCount; ++i) {
+        const auto trimmed = [](const QString& t) { return text::TrimSpaceLR(t, QStringLiteral("R")); };
+        if (trimmed(loaded.seals[size_t(i)]) != trimmed(now.seals[size_t(i)])) return true;
+        if (loaded.images[size_t(i)] != now.images[size_t(i)]) return true;
+    }
+    return loaded.PM2 != now.PM2 || loaded.PM3 != now.PM3 || loaded.PM4 != now.PM4 || loaded.PM5 != now.PM5;
+}
+
 void saveYearSettings(db::Database& aaa, db::Database& hm, const YearSettings& s) {
     const QString problem = validateYearSettings(s);
     if (!problem.isEmpty()) throw std::invalid_argument(problem.toStdString());
@@ -151,6 +148,9 @@ void saveYearSettings(db::Database& aaa, db::Database& hm, const YearSettings& s
     }
 
     const bool passwords = s.resetUserPassword || !s.userPassword.isEmpty() || !s.viewPassword.isEmpty();
+    // The data lock freezes the books, not the year's settings: this screen's write of head
+    // passes it (and nothing else does).
+    WritePass pass(aaa, {QStringLiteral("head")});
     // Both folders are written before either is committed: a failure on the way leaves both as
     // they were.
     db::Transaction ta(aaa);

@@ -6,6 +6,9 @@
 // Writing checks everything first and then writes the year's head and the program folder's
 // settings each in one transaction, committed only when both were written; the work copy of head
 // and the shared state follow.
+#include "core/dm/DateCaptions.h"
+#include "core/startup/InstallSettings.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QString>
@@ -35,10 +38,10 @@ inline constexpr int kPM5Items = 2;  // 20仕訳, 99仕訳
 // above the last item selects the last.
 int radioIndex(const QVariant& stored, int itemCount);
 
-// The last day of the fiscal year that starts on `start`: the day before the same date one year
-// later. A year starting on 29 February ends on 28 February of the next year (the day before
-// 1 March), so that no day falls between it and a year starting on 1 March.
-QDate fiscalYearEnd(const QDate& start);
+// The fiscal year's last day and the reset check of the user password belong to the start-up,
+// which needs them before any settings screen exists.
+using core::fiscalYearEnd;
+using core::userPasswordResetRequested;
 
 // The date typed in the 会計期首 field ("2024/04/01", "2024-04-01", "2024/4/1"); invalid when the
 // text is not a date.
@@ -60,10 +63,6 @@ struct YearSettings {
 // password. The password fields start empty.
 YearSettings loadYearSettings(db::Database& aaa, db::Database& hm);
 
-// True when headM.PM5 holds the reset value of the installation (kept only as a digest in the
-// program settings; no reset when none is set).
-bool userPasswordResetRequested(db::Database& hm);
-
 // The first problem as the message shown to the user; empty when everything can be written.
 QString validateYearSettings(const YearSettings& s);
 
@@ -75,8 +74,13 @@ inline const QString kUserPasswordMessage =
 inline const QString kViewPasswordMessage =
     QStringLiteral("見るだけパスワードは5桁の数字で入力してください。");
 
+// True when `now` differs from what was `loaded` in anything saveYearSettings writes (a typed
+// password and a pending password reset count as changes). Closing without a change writes
+// nothing.
+bool yearSettingsChanged(const YearSettings& loaded, const YearSettings& now);
+
 // Checks, then writes head (会計期首, the seal titles and images, PM2 … PM5) and the program
-// folder's passwords; raises the DbError of a failed write with nothing written. Throws
+// folder's passwords (head passes the data lock, which leaves the year settings alone); raises the DbError of a failed write with nothing written. Throws
 // std::invalid_argument with the message of validateYearSettings when the settings are not valid.
 void saveYearSettings(db::Database& aaa, db::Database& hm, const YearSettings& s);
 

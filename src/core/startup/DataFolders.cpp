@@ -2,6 +2,7 @@
 
 #include "core/dm/SharedState.h"
 #include "core/schema/DBIsamVup.h"
+#include "core/startup/DataLock.h"
 #include "core/startup/DataPaths.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Prompt.h"
@@ -77,7 +78,9 @@ StampResult checkStamp(const QString& folder, const QString& edition, const QStr
 
 void storeDataPath(const QString& path, db::Database& hm, SharedState& st) {
     st.DataPathName = path;
-    if (st.MirudakeFlg == 1) return;  // a view-only login writes nothing into the settings
+    // Choosing the data folder is open to a view-only login: the stored path is the one write
+    // of the program folder's settings it makes.
+    WritePass pass(hm, {QStringLiteral("headM")});
     const auto rows = hm.rows(QStringLiteral("SELECT rowid FROM headM LIMIT 1"));
     if (rows.isEmpty())
         hm.exec(QStringLiteral("INSERT INTO headM (PathName1) VALUES (?)"), {path});
@@ -85,38 +88,62 @@ void storeDataPath(const QString& path, db::Database& hm, SharedState& st) {
         hm.exec(QStringLiteral("UPDATE headM SET PathName1 = ? WHERE rowid = ?"), {path, rows[0][0]});
 }
 
-bool acceptDataPath(const QString& typed, db::Database& hm, SharedState& st, QWidget* parent) {
-    const QString path = normalizeDataPath(typed);
-    if (path.isEmpty()) return false;
+QString storedDataPathOrYear(db::Database& hm, int year) {
+    const auto rows = hm.rows(QStringLiteral("SELECT rowid, PathName1 FROM headM LIMIT 1"));
+    const QString stored = rows.isEmpty() ? QString() : rows[0][1].toString();
+    if (!stored.trimmed().isEmpty()) return stored;
+    const QString path = QStringLiteral("%1/").arg(year, 4, 10, QLatin1Char('0'));
+    WritePass pass(hm, {QStringLiteral("headM")});
+    if (rows.isEmpty())
+        hm.exec(QStringLiteral("INSERT INTO headM (PathName1) VALUES (?)"), {path});
+    else
+        hm.exec(QStringLiteral("UPDATE headM SET PathName1 = ? WHERE rowid = ?"), {path, rows[0][0]});
+    return path;
+}
+
+namespace {
+
+enum class PathCheck { Accepted, RefusedSilently, RefusedAloud };
+
+PathCheck checkDataPath(const QString& path, SharedState& st, QWidget* parent) {
+    if (path.isEmpty()) return PathCheck::RefusedSilently;
     const QString folder = resolveDataPath(path, st.ProgramDir);
     const bool write = st.MirudakeFlg != 1;
     if (QFileInfo(folder).isDir()) {
         if (!folderHasHead(folder)) {
             ui::Prompt::show(kNotData, parent);
-            return false;
+            return PathCheck::RefusedAloud;
         }
         if (headFormat(folder) == QLatin1String(db::Database::OlderFormat)) {
             if (!ui::Prompt::yesNo(QStringLiteral("新しいバージョンへデータ変更してもよいでしょうか。"),
                                    parent, ui::Icon::Warning))
-                return false;
+                return PathCheck::RefusedSilently;
             upgradeHead(folder);
         }
-        if (checkStamp(folder, st.EditionCode, dataPathOlderCodes(), write) !=
-            StampResult::Accepted) {
+        if (checkStamp(folder, st.EditionCode, dataPathOlderCodes(), write) != StampResult::Accepted) {
             ui::Prompt::show(kOtherEdition, parent);
-            return false;
+            return PathCheck::RefusedAloud;
         }
-    } else {
-        if (ui::Prompt::yesNoCancel(QStringLiteral("新規にデータフォルダを作成しますがよろしいですか。"),
-                                    parent, ui::Icon::Warning) != ui::Answer::Yes)
-            return false;
-        if (!forceDataFolder(folder)) {
-            ui::Prompt::show(
-                QStringLiteral("データパス名が不正ですので、新規にデータフォルダの作成が出来ません。"),
-                parent);
-            return false;
-        }
+        return PathCheck::Accepted;
     }
+    if (ui::Prompt::yesNoCancel(QStringLiteral("新規にデータフォルダを作成しますがよろしいですか。"), parent,
+                                ui::Icon::Warning) != ui::Answer::Yes)
+        return PathCheck::RefusedAloud;  // a declined creation counts as a refusal with a message
+    if (!forceDataFolder(folder)) {
+        ui::Prompt::show(QStringLiteral("データパス名が不正ですので、新規にデータフォルダの作成が出来ません。"),
+                         parent);
+        return PathCheck::RefusedAloud;
+    }
+    return PathCheck::Accepted;
+}
+
+}  // namespace
+
+bool acceptDataPath(const QString& typed, db::Database& hm, SharedState& st, QWidget* parent, bool* reload) {
+    const QString path = normalizeDataPath(typed);
+    const PathCheck r = checkDataPath(path, st, parent);
+    if (reload) *reload = r == PathCheck::RefusedAloud;
+    if (r != PathCheck::Accepted) return false;
     storeDataPath(path, hm, st);
     return true;
 }
@@ -145,6 +172,7 @@ int selectRegisteredPath(const QString& stored, db::Database& hm, SharedState& s
 
 void ensurePathRec(db::Database& hm) {
     if (hm.tableExists(QStringLiteral("PathRec"))) return;
+    WritePass pass(hm, {QStringLiteral("PathRec")});
     db::TableDef def;
     def.name = QStringLiteral("PathRec");
     def.fields = {db::Int(QStringLiteral("No")), db::VarChar(QStringLiteral("会計年度"), 50),

@@ -33,9 +33,16 @@ StampResult checkStamp(const QString& folder, const QString& edition, const QStr
                        bool write);
 
 // The data-folder dialog's 実　行 for the typed path: true when the folder was accepted; then
-// DataPathName holds it and, unless the login is view-only, headM.PathName1 too. A refused path is
-// not stored.
-bool acceptDataPath(const QString& typed, db::Database& hm, SharedState& st, QWidget* parent);
+// DataPathName and headM.PathName1 hold it (a view-only login stores it too). A refused path is
+// not stored, so that the next start never opens a folder that was refused. *reload (when given)
+// is set when the refusal came with a message or a declined creation: the dialog then shows the
+// stored path again.
+bool acceptDataPath(const QString& typed, db::Database& hm, SharedState& st, QWidget* parent,
+                    bool* reload = nullptr);
+
+// The path the data-folder dialog shows on opening: headM.PathName1; an empty one becomes `year`
+// followed by "/" and is stored.
+QString storedDataPathOrYear(db::Database& hm, int year);
 
 // The register's 選　　択 for the path of the row under the cursor. Returns 1 when accepted, 0
 // when refused without a message or by the edition stamp, -1 when refused with a message after

@@ -4,6 +4,7 @@
 // write guard, whatever screen tries; the work folder is not touched.
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 namespace pel::db {
 class Database;
@@ -30,5 +31,25 @@ LockResult writeLock(db::Database& aaa, const QDate& date);
 
 // Installs (locked) or removes (not locked) the write guard on the data folder's database.
 void applyLockGuard(db::Database& aaa, bool locked);
+
+inline const QString kLockedMessage = QStringLiteral("このデータはロックされていますので、変更できません。（%1）");
+
+// Lets a screen's own writes to the named tables through for the object's lifetime: past the data
+// lock of a locked data folder (the year settings, which the lock leaves alone) and past the
+// read-only state of a view-only login (the lock row, the register of years and the stored data
+// path). Every other table stays refused as before, also while the pass is held, so keep its
+// scope to the write it is for. Passes nest.
+class WritePass {
+public:
+    WritePass(db::Database& db, QStringList tables);
+    ~WritePass();
+    WritePass(const WritePass&) = delete;
+    WritePass& operator=(const WritePass&) = delete;
+
+private:
+    db::Database& db_;
+    QStringList tables_;
+    bool liftedReadOnly_ = false;
+};
 
 }  // namespace pel::core

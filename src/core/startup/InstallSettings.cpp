@@ -53,6 +53,14 @@ void setViewPassword(db::Database& hm, qint64 number) {
                  number == 0 ? QString() : hashPassword(viewPasswordText(number)));
 }
 
+bool userPasswordResetRequested(db::Database& hm) {
+    const QString digest = readSetting(hm, QString::fromLatin1(setting::UserPasswordResetDigest));
+    if (digest.isEmpty()) return false;
+    const QVariant pm5 = hm.scalar(QStringLiteral("SELECT PM5 FROM headM ORDER BY rowid LIMIT 1"));
+    if (pm5.isNull() || pm5.toLongLong() == 0) return false;
+    return verifyPassword(QString::number(pm5.toLongLong()), digest);
+}
+
 }  // namespace pel::core
 
 namespace pel::core {

@@ -21,6 +21,8 @@ inline constexpr const char* NewsUrl = "NewsUrl";
 inline constexpr const char* UpdaterUrl = "UpdaterUrl";
 inline constexpr const char* ProgramFileUrl = "ProgramFileUrl";
 inline constexpr const char* RemoteSupportUrl = "RemoteSupportUrl";
+// The digest of the stored headM.PM5 value that sends the user password back to the default.
+inline constexpr const char* UserPasswordResetDigest = "UserPasswordResetDigest";
 }  // namespace setting
 
 inline constexpr const char* kSettingsTable = "PelSettings";
@@ -47,6 +49,10 @@ void installDefaultSettings(db::Database& hm, const InstallValues& v);
 // "00000". The headM number columns PM5 and PM4 are left 0.
 void setUserPassword(db::Database& hm, qint64 number);
 void setViewPassword(db::Database& hm, qint64 number);
+
+// True when headM.PM5 holds the reset value of the installation (kept only as a digest in the
+// program settings; no reset when none is set).
+bool userPasswordResetRequested(db::Database& hm);
 
 }  // namespace pel::core
 

@@ -27,4 +27,21 @@ struct MenuCommand {
 const std::vector<MenuCommand>& menuCommands();
 const MenuCommand* findMenuCommand(const QString& id);
 
+// What the commands hand to the screens they open (through ScreenRegistry's ScreenOptions). The
+// screens take the struct of their name; a screen opened without one gets the defaults.
+
+// The period dialogs (kikan1B and its siblings).
+struct PeriodDialogOptions {
+    bool naitoriVisible = false;     // the 内部取引仕訳 choice asked to be shown
+    bool jidouAnbunVisible = false;  // the 自動按分仕訳 choice asked to be shown
+    bool comparisonVisible = false;  // the comparison panel of the trial balance
+    // For a total department: the 自動按分仕訳 handler runs before the dialog shows.
+    bool runJidouAnbunHandler = false;
+};
+
+// The monthly table (Ttukibetu), which fills its tables while it is created.
+struct MonthlyTableOptions {
+    bool waitCursorOnCreate = false;
+};
+
 }  // namespace pel::core

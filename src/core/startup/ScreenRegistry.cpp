@@ -24,7 +24,7 @@ QString ScreenRegistry::notice(const QString& name) {
     return QStringLiteral("この画面（%1）はまだ組み込まれていません。").arg(name);
 }
 
-int ScreenRegistry::open(const QString& name, QWidget* parent, const QVariantMap& options) {
+int ScreenRegistry::open(const QString& name, QWidget* parent, const ScreenOptions& options) {
     const auto it = screens().constFind(name);
     if (it == screens().constEnd() || !*it) {
         ui::Prompt::info(notice(name), parent);

@@ -3,17 +3,45 @@
 // registers its screens by their class name ("Tkamoku", "kikan1B" …) when the program starts, and
 // the menu opens them by name. A screen that is not registered yet answers with a one-line notice.
 #include <QString>
-#include <QVariantMap>
+
+#include <any>
 #include <functional>
+#include <stdexcept>
+#include <type_traits>
+#include <typeinfo>
 
 class QWidget;
 
 namespace pel::core {
 
+// What a caller hands to a screen: one small struct per screen, declared with the commands that
+// pass it (PeriodDialogOptions …), so that a misspelt setting does not compile instead of being
+// silently ignored.
+class ScreenOptions {
+public:
+    ScreenOptions() = default;
+    template <class T, class = std::enable_if_t<!std::is_same_v<std::decay_t<T>, ScreenOptions>>>
+    ScreenOptions(T value) : value_(std::move(value)) {}  // NOLINT: implicit on purpose
+
+    bool empty() const { return !value_.has_value(); }
+
+    // The options as the screen's own struct; its defaults when the caller passed none. Options of
+    // another struct are a fault of the program, not a choice of the user: std::logic_error.
+    template <class T>
+    T get() const {
+        if (!value_.has_value()) return T{};
+        if (const T* v = std::any_cast<T>(&value_)) return *v;
+        throw std::logic_error(std::string("screen options: expected ") + typeid(T).name() +
+                               ", given " + value_.type().name());
+    }
+
+private:
+    std::any value_;
+};
+
 struct ScreenContext {
     QWidget* parent = nullptr;
-    // Settings the caller passes to the screen (a period dialog's visible choices and the like).
-    QVariantMap options;
+    ScreenOptions options;
 };
 
 // Runs the screen modally and returns its result: for dialogs 1 when closed with OK / 実行, 0
@@ -27,7 +55,7 @@ public:
     static bool has(const QString& name);
     // Opens the screen; when none is registered shows notice(name) and returns kMissing.
     static int open(const QString& name, QWidget* parent = nullptr,
-                    const QVariantMap& options = {});
+                    const ScreenOptions& options = {});
     static QString notice(const QString& name);
     static constexpr int kMissing = -1;
 };

@@ -1,6 +1,8 @@
 #include "core/tools/Repair.h"
 
+#include "core/tools/PageReader.h"
 #include "core/tools/SqliteFile.h"
+#include "platform/db/Database.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,71 +19,184 @@
 
 namespace pel::core {
 
+using tools::PageReader;
+using tools::PageRow;
+using tools::PageWalkLoss;
 using tools::quoteIdent;
 using tools::SqliteFile;
 using tools::SqliteStmt;
+using tools::StoredValue;
 
 namespace {
 
 constexpr qint64 kMinRowid = std::numeric_limits<qint64>::min();
 constexpr qint64 kMaxRowid = std::numeric_limits<qint64>::max();
+constexpr int kValueCut = 30;      // characters of one value shown in the report
+constexpr int kValuesShown = 8;    // values of one row shown in the report
 
-struct SchemaEntry {
-    QString type, name, table, sql;
+// A table of the damaged file as the repair sees it.
+struct StoredTable {
+    QString name;
+    QString sql;   // the stored CREATE text: only ever checked and parsed, never run as it is
+    qint64 root = 0;
+    QList<db::FieldDef> fields;  // the stored columns in their stored order
 };
+
+QString cut(const QString& s) { return s.size() > kValueCut ? s.left(kValueCut) + QStringLiteral("…") : s; }
+
+StoredValue valueOf(sqlite3_stmt* st, int i) {
+    StoredValue v;
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER:
+        v.kind = StoredValue::Kind::Integer;
+        v.i = sqlite3_column_int64(st, i);
+        break;
+    case SQLITE_FLOAT:
+        v.kind = StoredValue::Kind::Real;
+        v.d = sqlite3_column_double(st, i);
+        break;
+    case SQLITE_TEXT:
+        v.kind = StoredValue::Kind::Text;
+        v.bytes = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+        break;
+    case SQLITE_BLOB:
+        v.kind = StoredValue::Kind::Blob;
+        v.bytes = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
+        break;
+    default: break;
+    }
+    return v;
+}
+
+void bindValue(sqlite3_stmt* st, int p, const StoredValue& v) {
+    switch (v.kind) {
+    case StoredValue::Kind::Null: sqlite3_bind_null(st, p); break;
+    case StoredValue::Kind::Integer: sqlite3_bind_int64(st, p, v.i); break;
+    case StoredValue::Kind::Real: sqlite3_bind_double(st, p, v.d); break;
+    case StoredValue::Kind::Text: sqlite3_bind_text(st, p, v.bytes.constData(), int(v.bytes.size()), SQLITE_TRANSIENT); break;
+    case StoredValue::Kind::Blob: sqlite3_bind_blob(st, p, v.bytes.constData(), int(v.bytes.size()), SQLITE_TRANSIENT); break;
+    }
+}
+
+QString columnText(sqlite3_stmt* st, int i) {
+    const unsigned char* t = sqlite3_column_text(st, i);
+    return t ? QString::fromUtf8(reinterpret_cast<const char*>(t)) : QString();
+}
+
+// ---- stored CREATE texts --------------------------------------------------------------------
+
+// The scratch database allows a stored text to do nothing but create one table in itself.
+int createTableOnly(void*, int action, const char* a, const char*, const char* dbName, const char*) {
+    const bool mainDb = dbName && std::strcmp(dbName, "main") == 0;
+    auto schemaTable = [](const char* t) {
+        return t && (sqlite3_stricmp(t, "sqlite_master") == 0 || sqlite3_stricmp(t, "sqlite_schema") == 0);
+    };
+    switch (action) {
+    case SQLITE_CREATE_TABLE: return mainDb ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_READ: return mainDb && schemaTable(a) ? SQLITE_OK : SQLITE_DENY;
+    default: return SQLITE_DENY;
+    }
+}
+
+// True when text holds one statement and nothing after it but blanks and comments; *stmt gets it
+// prepared on db.
+bool prepareSingle(sqlite3* db, const QByteArray& text, sqlite3_stmt** stmt) {
+    *stmt = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), stmt, &tail) != SQLITE_OK || !*stmt) {
+        sqlite3_finalize(*stmt);
+        *stmt = nullptr;
+        return false;
+    }
+    if (tail && *tail) {
+        sqlite3_stmt* more = nullptr;
+        const int rc = sqlite3_prepare_v2(db, tail, -1, &more, nullptr);
+        const bool another = rc != SQLITE_OK || more != nullptr;
+        sqlite3_finalize(more);
+        if (another) {
+            sqlite3_finalize(*stmt);
+            *stmt = nullptr;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Checks a stored CREATE text on a scratch database in memory: it must be exactly one CREATE TABLE
+// statement that creates the table `name` and touches nothing else (no second statement, no
+// ATTACH, no other database, no query). On success *fields gets its columns in order.
+bool checkTableText(const QString& sql, const QString& name, QList<db::FieldDef>* fields) {
+    if (!sql.trimmed().startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive)) return false;
+    sqlite3* scratch = nullptr;
+    if (sqlite3_open_v2(":memory:", &scratch, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(scratch);
+        return false;
+    }
+    sqlite3_db_config(scratch, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(scratch, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_limit(scratch, SQLITE_LIMIT_ATTACHED, 0);
+    sqlite3_set_authorizer(scratch, &createTableOnly, nullptr);
+    sqlite3_stmt* st = nullptr;
+    bool ok = prepareSingle(scratch, sql.toUtf8(), &st) && sqlite3_step(st) == SQLITE_DONE;
+    sqlite3_finalize(st);
+    sqlite3_set_authorizer(scratch, nullptr, nullptr);
+    if (ok) {
+        QStringList names;
+        SqliteStmt list(scratch, QStringLiteral("SELECT name FROM sqlite_schema"));
+        while (list.ok() && sqlite3_step(list.get()) == SQLITE_ROW) names << columnText(list.get(), 0);
+        ok = names.size() == 1 && names[0].compare(name, Qt::CaseInsensitive) == 0;
+    }
+    if (ok && fields) {
+        fields->clear();
+        SqliteStmt info(scratch, QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdent(name)));
+        while (info.ok() && sqlite3_step(info.get()) == SQLITE_ROW)
+            fields->append(db::fieldFromDeclared(columnText(info.get(), 1), columnText(info.get(), 2)));
+        ok = !fields->isEmpty();
+    }
+    sqlite3_close_v2(scratch);
+    return ok;
+}
+
+// ---- copying rows -----------------------------------------------------------------------------
 
 // Copies the rows of one table of a damaged file into the fresh file, skipping what cannot be
 // read. Rows keep their row numbers, so that a table without key keeps its order.
 class TableCopier {
 public:
-    TableCopier(sqlite3* from, sqlite3* to, const QString& table) : from_(from), to_(to), table_(table) {}
+    TableCopier(sqlite3* from, sqlite3* to, const QString& table, const QStringList& columns)
+        : from_(from), to_(to), table_(table), cols_(columns) {}
 
+    // Reads through the engine (the file's table list could be read).
     TableSalvage run() {
         TableSalvage s;
         s.table = table_;
-        // Columns as the fresh file has them (created from the same CREATE statement).
-        QStringList cols;
-        {
-            SqliteStmt st(to_, QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdent(table_)));
-            while (st.ok() && sqlite3_step(st.get()) == SQLITE_ROW)
-                cols << QString::fromUtf8(
-                    reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1)));
-        }
-        if (cols.isEmpty()) {
-            s.lost = -1;
-            s.note = QStringLiteral("項目が読めません");
-            return s;
-        }
-        QStringList quoted, marks;
-        for (const QString& c : cols) {
-            quoted << quoteIdent(c);
-            marks << QStringLiteral("?");
-        }
-        colList_ = quoted.join(QLatin1Char(','));
+        if (!prepareInsert(s)) return s;
         {
             SqliteStmt probe(from_, QStringLiteral("SELECT rowid FROM %1 LIMIT 0").arg(quoteIdent(table_)));
             hasRowid_ = probe.ok();
-        }
-        insertSql_ = hasRowid_
-                         ? QStringLiteral("INSERT INTO %1(_rowid_,%2) VALUES(?,%3)")
-                               .arg(quoteIdent(table_), colList_, marks.join(QLatin1Char(',')))
-                         : QStringLiteral("INSERT OR IGNORE INTO %1(%2) VALUES(%3)")
-                               .arg(quoteIdent(table_), colList_, marks.join(QLatin1Char(',')));
-        ins_ = std::make_unique<SqliteStmt>(to_, insertSql_);
-        if (!ins_->ok()) {
-            s.lost = -1;
-            s.note = QString::fromUtf8(sqlite3_errmsg(to_));
-            return s;
         }
         if (hasRowid_)
             copyByRowid(s);
         else
             copyWithoutRowid(s);
-        if (duplicates_ > 0)
-            s.note += (s.note.isEmpty() ? QString() : QStringLiteral("、")) +
-                      QStringLiteral("%1 行はキーが重複していたため取り込めませんでした")
-                          .arg(duplicates_);
-        s.lost += duplicates_;
+        finishNotes(s);
+        return s;
+    }
+
+    // Rows read page by page (the table list could not be read through the engine).
+    TableSalvage run(const QList<PageRow>& rows, const PageWalkLoss& loss) {
+        TableSalvage s;
+        s.table = table_;
+        if (!prepareInsert(s)) return s;
+        for (const PageRow& r : rows)
+            if (insertRow(r.rowid, r.values, true)) ++s.recovered;
+        if (loss.badPages > 0 || loss.badCells > 0) {
+            s.tailLost = true;
+            s.note = QStringLiteral("読めないページ %1、読めない行 %2").arg(loss.badPages).arg(loss.badCells);
+        }
+        finishNotes(s);
         return s;
     }
 
@@ -89,33 +204,169 @@ private:
     sqlite3* from_;
     sqlite3* to_;
     QString table_;
+    QStringList cols_;
     QString colList_;
-    QString insertSql_;
     bool hasRowid_ = true;
-    std::unique_ptr<SqliteStmt> ins_;
-    qint64 duplicates_ = 0;
+    std::unique_ptr<SqliteStmt> ins_;         // with the row number
+    std::unique_ptr<SqliteStmt> insNoRowid_;  // without it, when the number is taken
+    qint64 rejected_ = 0;
+    QStringList clashes_;
     QStringList keyCols_;
 
-    // Inserts the current row of st (columns from `first` on) into the fresh table.
-    bool insertRow(sqlite3_stmt* st, int first, bool withRowid) {
-        sqlite3_stmt* ins = ins_->get();
-        sqlite3_reset(ins);
-        sqlite3_clear_bindings(ins);
-        int n = sqlite3_column_count(st);
-        int p = 1;
-        if (withRowid) sqlite3_bind_int64(ins, p++, sqlite3_column_int64(st, 0));
-        for (int i = first; i < n; ++i) sqlite3_bind_value(ins, p++, sqlite3_column_value(st, i));
-        int rc = sqlite3_step(ins);
-        if (rc == SQLITE_DONE) return true;
-        if ((rc & 0xff) == SQLITE_CONSTRAINT) {
-            ++duplicates_;
-            return true;
+    bool prepareInsert(TableSalvage& s) {
+        if (cols_.isEmpty()) {
+            s.lost = -1;
+            s.note = QStringLiteral("項目が読めません");
+            return false;
         }
+        QStringList quoted, marks;
+        for (const QString& c : cols_) {
+            quoted << quoteIdent(c);
+            marks << QStringLiteral("?");
+        }
+        colList_ = quoted.join(QLatin1Char(','));
+        ins_ = std::make_unique<SqliteStmt>(to_, QStringLiteral("INSERT INTO %1(_rowid_,%2) VALUES(?,%3)")
+                                                     .arg(quoteIdent(table_), colList_, marks.join(QLatin1Char(','))));
+        insNoRowid_ = std::make_unique<SqliteStmt>(to_, QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+                                                            .arg(quoteIdent(table_), colList_, marks.join(QLatin1Char(','))));
+        if (!ins_->ok() || !insNoRowid_->ok()) {
+            s.lost = -1;
+            s.note = QString::fromUtf8(sqlite3_errmsg(to_));
+            return false;
+        }
+        return true;
+    }
+
+    void finishNotes(TableSalvage& s) {
+        if (!clashes_.isEmpty()) {
+            s.clashes = clashes_;
+            s.lost += clashes_.size();
+            s.note += (s.note.isEmpty() ? QString() : QStringLiteral("、")) +
+                      QStringLiteral("%1 行はキーが既に復旧した行と重複しています").arg(clashes_.size());
+        }
+        if (rejected_ > 0) {
+            s.lost += rejected_;
+            s.note += (s.note.isEmpty() ? QString() : QStringLiteral("、")) +
+                      QStringLiteral("%1 行は書き込めませんでした").arg(rejected_);
+        }
+    }
+
+    int step(SqliteStmt& ins, qint64 rowid, const QList<StoredValue>& vals, bool withRowid) {
+        sqlite3_stmt* st = ins.get();
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        int p = 1;
+        if (withRowid) sqlite3_bind_int64(st, p++, rowid);
+        for (int i = 0; i < cols_.size() && i < vals.size(); ++i) bindValue(st, p + i, vals[i]);
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        return rc;
+    }
+
+    // True when the fresh table holds exactly this row under this row number already (a damaged
+    // tree that leads to the same page twice).
+    bool alreadyThere(qint64 rowid, const QList<StoredValue>& vals) {
+        SqliteStmt st(to_, QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(colList_, quoteIdent(table_)));
+        if (!st.ok()) return false;
+        sqlite3_bind_int64(st.get(), 1, rowid);
+        if (sqlite3_step(st.get()) != SQLITE_ROW) return false;
+        for (int i = 0; i < cols_.size(); ++i) {
+            const StoredValue have = valueOf(st.get(), i);
+            const StoredValue want = i < vals.size() ? vals[i] : StoredValue();
+            if (have.kind != want.kind || have.i != want.i || have.bytes != want.bytes ||
+                (have.kind == StoredValue::Kind::Real && have.d != want.d))
+                return false;
+        }
+        return true;
+    }
+
+    // Inserts one row; false when it was not written (a key clash is kept in the report, a row
+    // read a second time is passed over).
+    bool insertRow(qint64 rowid, const QList<StoredValue>& vals, bool withRowid) {
+        int rc = step(withRowid ? *ins_ : *insNoRowid_, rowid, vals, withRowid);
+        if (rc == SQLITE_CONSTRAINT_ROWID) {
+            if (alreadyThere(rowid, vals)) return false;
+            // Two different rows under one number (the damaged tree held it twice): the second
+            // one gets a new number.
+            rc = step(*insNoRowid_, rowid, vals, false);
+        }
+        if (rc == SQLITE_DONE) return true;
+        if (rc == SQLITE_CONSTRAINT_PRIMARYKEY || rc == SQLITE_CONSTRAINT_UNIQUE)
+            clashes_ << clashText(vals);
+        else
+            ++rejected_;
         return false;
     }
 
-    // 0: a row at or after `at` was found (*rowid set); 1: no row at or after `at`; -1: the
-    // pages there cannot be read.
+    QStringList keyColumns() {
+        if (!keyCols_.isEmpty()) return keyCols_;
+        QList<QPair<int, QString>> keys;
+        QString first;
+        SqliteStmt st(to_, QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdent(table_)));
+        while (st.ok() && sqlite3_step(st.get()) == SQLITE_ROW) {
+            QString name = columnText(st.get(), 1);
+            if (first.isEmpty()) first = name;
+            int k = sqlite3_column_int(st.get(), 5);
+            if (k > 0) keys.append({k, name});
+        }
+        std::sort(keys.begin(), keys.end());
+        for (const auto& k : keys) keyCols_ << k.second;
+        if (keyCols_.isEmpty() && !first.isEmpty()) keyCols_ << first;
+        return keyCols_;
+    }
+
+    static QString rowText(const QStringList& cols, const QList<StoredValue>& vals) {
+        QStringList parts;
+        for (int i = 0; i < cols.size() && i < vals.size(); ++i) {
+            if (vals[i].kind == StoredValue::Kind::Null) continue;
+            if (parts.size() == kValuesShown) {
+                parts << QStringLiteral("…");
+                break;
+            }
+            parts << cols[i] + QLatin1Char('=') + cut(vals[i].toString());
+        }
+        return parts.join(QLatin1Char(' '));
+    }
+
+    // "キー SNo=500 Sub_No=1：残した行［…］／重複した行［…］": both rows of a key clash.
+    QString clashText(const QList<StoredValue>& vals) {
+        const QStringList keys = keyColumns();
+        QStringList where, keyText;
+        QList<StoredValue> keyVals;
+        for (const QString& k : keys) {
+            int at = -1;
+            for (int j = 0; j < cols_.size(); ++j)
+                if (cols_[j].compare(k, Qt::CaseInsensitive) == 0) at = j;
+            StoredValue v = at >= 0 && at < vals.size() ? vals[at] : StoredValue();
+            where << quoteIdent(k) + QStringLiteral(" IS ?");
+            keyText << k + QLatin1Char('=') + cut(v.toString());
+            keyVals << v;
+        }
+        QString kept;
+        SqliteStmt st(to_, QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1")
+                               .arg(colList_, quoteIdent(table_), where.join(QStringLiteral(" AND "))));
+        if (st.ok()) {
+            for (int i = 0; i < keyVals.size(); ++i) bindValue(st.get(), i + 1, keyVals[i]);
+            if (sqlite3_step(st.get()) == SQLITE_ROW) {
+                QList<StoredValue> k;
+                for (int i = 0; i < cols_.size(); ++i) k << valueOf(st.get(), i);
+                kept = rowText(cols_, k);
+            }
+        }
+        return QStringLiteral("キー %1：残した行［%2］／重複した行［%3］")
+            .arg(keyText.join(QLatin1Char(' ')), kept, rowText(cols_, vals));
+    }
+
+    QList<StoredValue> readRow(sqlite3_stmt* st, int first) {
+        QList<StoredValue> vals;
+        const int n = sqlite3_column_count(st);
+        for (int i = first; i < n; ++i) vals << valueOf(st, i);
+        return vals;
+    }
+
+    // 0: a row at or after `at` was found and read whole (*rowid set); 1: no row at or after
+    // `at`; -1: the pages there cannot be read, or the damaged tree answered with a row below
+    // `at`, which counts as unreadable so that the search always moves forward.
     int probe(qint64 at, qint64* rowid) {
         // Every column is read, so that a row whose contents lie on a broken page counts as
         // unreadable even though its row number can be read.
@@ -126,11 +377,14 @@ private:
         int rc = sqlite3_step(st.get());
         if (rc == SQLITE_ROW) {
             *rowid = sqlite3_column_int64(st.get(), 0);
-            return 0;
+            return *rowid >= at ? 0 : -1;
         }
         return rc == SQLITE_DONE ? 1 : -1;
     }
 
+    // Reads the table in row-number order. After damage the scan resumes at the next readable
+    // row found by probing; every row taken has a larger number than the one before, and every
+    // resumption starts past the last, so the scan ends after at most a few probes per row.
     void copyByRowid(TableSalvage& s) {
         const QString sql = QStringLiteral("SELECT rowid,%1 FROM %2 WHERE rowid >= ? ORDER BY rowid")
                                 .arg(colList_, quoteIdent(table_));
@@ -141,6 +395,7 @@ private:
         qint64 resumeAt = kMinRowid;  // where the next scan starts
         qint64 lastGood = 0;          // last row number read
         bool any = false;             // any row read so far
+        qint64 behind = 0;            // rows met at or below lastGood
         for (;;) {
             SqliteStmt st(from_, sql);
             if (!st.ok()) {
@@ -152,16 +407,29 @@ private:
             int rc;
             bool readNow = false;
             while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
-                qint64 r = sqlite3_column_int64(st.get(), 0);
-                if (insertRow(st.get(), 1, true)) ++s.recovered;
+                const qint64 r = sqlite3_column_int64(st.get(), 0);
+                // A damaged tree can answer with a row below the one asked for, or lead back to
+                // rows read already. Such rows are taken when they are new; once more of them
+                // came than there are rows, the tree goes round in circles: damage here.
+                if (any && r <= lastGood) {
+                    if (++behind > s.recovered + 1000) {
+                        rc = SQLITE_CORRUPT;
+                        break;
+                    }
+                    if (insertRow(r, readRow(st.get(), 1), true)) ++s.recovered;
+                    continue;
+                }
+                if (insertRow(r, readRow(st.get(), 1), true)) ++s.recovered;
                 lastGood = r;
                 any = readNow = true;
             }
             if (rc == SQLITE_DONE) return finish();
 
+            if (resumeAt == kMaxRowid) return finish();
             // The first row number that cannot be read, and where the gap began for the count.
             qint64 bad, gapStart;
             if (readNow) {
+                if (lastGood == kMaxRowid) return finish();
                 bad = gapStart = lastGood + 1;
             } else if (resumeAt == kMinRowid) {
                 // The first pages are damaged. Row numbers that the engine gives start at 1, so
@@ -171,8 +439,10 @@ private:
                 gapStart = resumeAt;  // the row found last time cannot be read whole
                 bad = resumeAt + 1;
             }
+            // Every resumption starts past the one before: each one costs a row found by probing.
+            if (resumeAt != kMinRowid && bad <= resumeAt) bad = resumeAt + 1;
+            if (gapStart > bad) gapStart = bad;
             const QString before = any ? describe(lastGood) : QString();
-            if (readNow && lastGood == kMaxRowid) return finish();
 
             // Step ahead in growing strides until something can be read again, then narrow down
             // to the first readable row number.
@@ -180,9 +450,15 @@ private:
             qint64 step = 1;
             qint64 hi = -1;
             bool reached = false;
-            for (;;) {
+            if (probe(bad, &found) == 0) {
+                hi = bad;
+                reached = true;
+            }
+            while (!reached) {
                 const qint64 x = bad > kMaxRowid - step ? kMaxRowid : bad + step;
-                if (probe(x, &found) >= 0) {
+                const int p = probe(x, &found);
+                if (p == 1) break;  // nothing after x: the rest is lost
+                if (p == 0) {
                     hi = x;
                     reached = true;
                     break;
@@ -196,42 +472,23 @@ private:
                 return finish();
             }
             qint64 lo = bad;  // unreadable
-            if (probe(bad, &found) >= 0) hi = bad;
-            while (static_cast<quint64>(hi) - static_cast<quint64>(lo) > 1) {
+            while (hi > lo && static_cast<quint64>(hi) - static_cast<quint64>(lo) > 1) {
                 const qint64 mid = lo + static_cast<qint64>((static_cast<quint64>(hi) - static_cast<quint64>(lo)) / 2);
                 qint64 f = 0;
-                if (probe(mid, &f) >= 0)
+                if (probe(mid, &f) == 0)
                     hi = mid;
                 else
                     lo = mid;
             }
-            if (probe(hi, &found) == 1) {
+            if (probe(hi, &found) != 0) {
                 s.tailLost = true;
                 ranges << between(before, QString());
                 return finish();
             }
             if (found > gapStart) s.lost += found - gapStart;
             ranges << between(before, describeSource(found));
-            resumeAt = found;
+            resumeAt = found;  // always past the last row read
         }
-    }
-
-    // The key columns that name a row for the user (the primary key, or the first column).
-    QStringList keyColumns() {
-        if (!keyCols_.isEmpty()) return keyCols_;
-        QList<QPair<int, QString>> keys;
-        QString first;
-        SqliteStmt st(to_, QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdent(table_)));
-        while (st.ok() && sqlite3_step(st.get()) == SQLITE_ROW) {
-            QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1)));
-            if (first.isEmpty()) first = name;
-            int k = sqlite3_column_int(st.get(), 5);
-            if (k > 0) keys.append({k, name});
-        }
-        std::sort(keys.begin(), keys.end());
-        for (const auto& k : keys) keyCols_ << k.second;
-        if (keyCols_.isEmpty() && !first.isEmpty()) keyCols_ << first;
-        return keyCols_;
     }
 
     // "SNo=236 Sub_No=1": the key of the row with this row number, read from db.
@@ -248,7 +505,7 @@ private:
         for (int i = 0; i < cols.size(); ++i) {
             const unsigned char* t = sqlite3_column_text(st.get(), i);
             parts << cols[i] + QLatin1Char('=') +
-                         (t ? QString::fromUtf8(reinterpret_cast<const char*>(t)) : QStringLiteral("NULL"));
+                         (t ? cut(QString::fromUtf8(reinterpret_cast<const char*>(t))) : QStringLiteral("NULL"));
         }
         return parts.join(QLatin1Char(' '));
     }
@@ -270,9 +527,7 @@ private:
             QList<QPair<int, QString>> keys;
             while (st.ok() && sqlite3_step(st.get()) == SQLITE_ROW) {
                 int k = sqlite3_column_int(st.get(), 5);
-                if (k > 0)
-                    keys.append({k, QString::fromUtf8(reinterpret_cast<const char*>(
-                                        sqlite3_column_text(st.get(), 1)))});
+                if (k > 0) keys.append({k, columnText(st.get(), 1)});
             }
             std::sort(keys.begin(), keys.end());
             for (const auto& k : keys) pk << quoteIdent(k.second) + QStringLiteral(" DESC");
@@ -290,11 +545,11 @@ private:
                 continue;
             }
             int rc;
-            while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
-                int before = sqlite3_total_changes(to_);
-                if (insertRow(st.get(), 0, false) && sqlite3_total_changes(to_) != before)
-                    ++s.recovered;
-            }
+            const QStringList seenBefore = clashes_;
+            while ((rc = sqlite3_step(st.get())) == SQLITE_ROW)
+                if (insertRow(0, readRow(st.get(), 0), false)) ++s.recovered;
+            // The backward pass meets the rows of the forward pass again: those are no clashes.
+            if (pass == 1) clashes_ = seenBefore;
             if (rc != SQLITE_DONE) damaged = true;
         }
         if (damaged) {
@@ -328,92 +583,195 @@ void optimise(SqliteFile& db, FileRepair& r) {
         r.failures << QStringLiteral("最適化に失敗しました（%1）").arg(db.error());
 }
 
-// Rebuilds a damaged file into a fresh one and puts it in place. `db` is the damaged file, open.
-void recover(SqliteFile& db, const QString& dbFile, FileRepair& r) {
-    QList<SchemaEntry> schema;
-    {
-        SqliteStmt st(db.handle(), QStringLiteral(
-                                       "SELECT type, name, tbl_name, sql FROM sqlite_schema "
-                                       "WHERE sql IS NOT NULL ORDER BY rowid"));
-        int rc = SQLITE_ERROR;
-        while (st.ok() && (rc = sqlite3_step(st.get())) == SQLITE_ROW) {
-            auto text = [&](int i) {
-                return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), i)));
-            };
-            schema.append({text(0), text(1), text(2), text(3)});
+// ---- the fresh file ---------------------------------------------------------------------------
+
+// The table list through the engine; false when it cannot be read.
+bool readTableList(SqliteFile& db, QList<StoredTable>& out) {
+    SqliteStmt st(db.handle(), QStringLiteral("SELECT name, sql FROM sqlite_schema WHERE type='table' ORDER BY rowid"));
+    int rc = SQLITE_ERROR;
+    while (st.ok() && (rc = sqlite3_step(st.get())) == SQLITE_ROW)
+        out.append({columnText(st.get(), 0), columnText(st.get(), 1), 0, {}});
+    if (!st.ok() || rc != SQLITE_DONE) return false;
+    for (StoredTable& t : out) {
+        // The engine has parsed the stored text already: its column list is read, not run.
+        SqliteStmt info(db.handle(), QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdent(t.name)));
+        while (info.ok() && sqlite3_step(info.get()) == SQLITE_ROW)
+            t.fields.append(db::fieldFromDeclared(columnText(info.get(), 1), columnText(info.get(), 2)));
+    }
+    return true;
+}
+
+// Creates the table in the fresh file: from the catalogue when it knows the table (adding any
+// column the file has beyond it), else from the checked stored text. False with *why set.
+bool createFresh(db::Database& fresh, schema::Folder folder, StoredTable& t, QString* why) {
+    if (const db::TableDef* known = schema::findTable(folder, t.name)) {
+        db::TableDef def = *known;
+        def.name = t.name;
+        if (t.fields.isEmpty()) t.fields = def.fields;  // the stored text was lost: its layout is the catalogue's
+        try {
+            fresh.createTable(def);
+            for (const db::FieldDef& f : t.fields)
+                if (!def.hasField(f.name)) fresh.addColumn(t.name, f);
+        } catch (const std::exception& e) {
+            *why = QString::fromUtf8(e.what());
+            return false;
         }
-        if (!st.ok() || rc != SQLITE_DONE) {
-            r.failures << QStringLiteral("テーブルの一覧が読めないため、修復できません（%1）")
-                              .arg(db.lastMessage());
+        return true;
+    }
+    QList<db::FieldDef> parsed;
+    if (!checkTableText(t.sql, t.name, &parsed)) {
+        *why = QStringLiteral("ファイルにあるテーブルの定義が CREATE TABLE 文一つではないため、使いません");
+        return false;
+    }
+    if (t.fields.isEmpty()) t.fields = parsed;
+    sqlite3_stmt* st = nullptr;
+    const bool ok = prepareSingle(fresh.handle(), t.sql.toUtf8(), &st) && sqlite3_step(st) == SQLITE_DONE;
+    sqlite3_finalize(st);
+    if (!ok) *why = QString::fromUtf8(sqlite3_errmsg(fresh.handle()));
+    return ok;
+}
+
+QStringList fieldNames(const QList<db::FieldDef>& fields) {
+    QStringList n;
+    for (const db::FieldDef& f : fields) n << f.name;
+    return n;
+}
+
+bool isInternal(const QString& name) {
+    return name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) ||
+           name.compare(QLatin1String("_meta"), Qt::CaseInsensitive) == 0;
+}
+
+// Rebuilds a damaged file into a fresh one and puts it in place. `db` is the damaged file, open.
+void recover(SqliteFile& db, const QString& dbFile, schema::Folder folder, FileRepair& r,
+             const RepairProgress& progress) {
+    QList<StoredTable> tables;
+    PageReader pages;
+    const bool byEngine = readTableList(db, tables);
+    PageWalkLoss listLoss;
+    QList<tools::PageSchemaEntry> pageList;
+    if (!byEngine) {
+        tables.clear();
+        if (!pages.open(dbFile)) {
+            r.failures << QStringLiteral("テーブルの一覧が読めないため、修復できません（%1）").arg(db.lastMessage());
+            return;
+        }
+        pageList = pages.schema(&listLoss);
+        for (const tools::PageSchemaEntry& e : pageList) {
+            if (e.type != QLatin1String("table")) continue;
+            StoredTable t{e.name, e.sql, e.rootPage, {}};
+            // Only the column list of the stored text is used, and only when the text is one plain
+            // CREATE TABLE statement.
+            checkTableText(t.sql, t.name, &t.fields);
+            tables.append(t);
+        }
+        if (tables.isEmpty()) {
+            r.failures << QStringLiteral("テーブルの一覧が読めないため、修復できません（%1）").arg(db.lastMessage());
             return;
         }
     }
 
-    const QString fresh = dbFile + QStringLiteral(".recovering");
-    QFile::remove(fresh);
-    QFile::remove(fresh + QStringLiteral("-journal"));
+    // The fresh file is made in a folder of its own beside the damaged one, through the database
+    // layer, and moved into place when it is whole.
+    const QString freshDir = dbFile + QStringLiteral(".recovering");
+    QDir(freshDir).removeRecursively();
+    const QString fresh = freshDir + QLatin1Char('/') + QLatin1String(db::Database::FileName);
     {
-        SqliteFile out;
-        if (!out.open(fresh, SqliteFile::Mode::Create)) {
-            r.failures << QStringLiteral("修復用のファイルを作れません（%1）").arg(out.error());
-            return;
-        }
-        int pageSize = 0;
-        {
-            SqliteStmt ps(db.handle(), QStringLiteral("PRAGMA page_size"));
-            if (ps.ok() && sqlite3_step(ps.get()) == SQLITE_ROW) pageSize = sqlite3_column_int(ps.get(), 0);
-        }
-        if (pageSize > 0) out.exec(QStringLiteral("PRAGMA page_size=%1").arg(pageSize));
-        out.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
-        if (!out.exec(QStringLiteral("BEGIN"))) {
-            r.failures << out.error();
-            return;
-        }
-        // Tables first, rows next, then indexes (built from the rows that arrived), views and
-        // triggers last.
-        for (const SchemaEntry& e : schema) {
-            if (e.type != QLatin1String("table") || e.name.startsWith(QLatin1String("sqlite_"),
-                                                                      Qt::CaseInsensitive))
-                continue;
-            if (!out.exec(e.sql)) {
-                TableSalvage t;
-                t.table = e.name;
-                t.lost = -1;
-                t.note = QStringLiteral("テーブルを作れません（%1）").arg(out.error());
-                r.tables.append(t);
-                continue;
+        db::Database out;
+        try {
+            out.open(freshDir);
+            int pageSize = pages.isOpen() ? pages.pageSize() : 0;
+            if (!pageSize) {
+                SqliteStmt ps(db.handle(), QStringLiteral("PRAGMA page_size"));
+                if (ps.ok() && sqlite3_step(ps.get()) == SQLITE_ROW) pageSize = sqlite3_column_int(ps.get(), 0);
             }
-            TableSalvage s = TableCopier(db.handle(), out.handle(), e.name).run();
-            if (s.lost != 0 || s.tailLost || !s.note.isEmpty()) r.tables.append(s);
-        }
-        // AUTOINCREMENT counters, so that new rows do not reuse numbers.
-        {
-            SqliteStmt seq(db.handle(), QStringLiteral("SELECT name, seq FROM sqlite_sequence"));
-            while (seq.ok() && sqlite3_step(seq.get()) == SQLITE_ROW) {
-                SqliteStmt put(out.handle(), QStringLiteral(
-                                                 "INSERT INTO sqlite_sequence(name, seq) VALUES(?, ?)"));
-                if (!put.ok()) break;
-                sqlite3_bind_value(put.get(), 1, sqlite3_column_value(seq.get(), 0));
-                sqlite3_bind_value(put.get(), 2, sqlite3_column_value(seq.get(), 1));
-                sqlite3_step(put.get());
+            if (pageSize >= 512 && pageSize <= 65536 && (pageSize & (pageSize - 1)) == 0)
+                out.exec(QStringLiteral("PRAGMA page_size=%1").arg(pageSize));
+            db::Transaction tr(out);
+            QList<StoredTable> made;
+            for (StoredTable& t : tables) {
+                if (isInternal(t.name)) continue;
+                QString why;
+                if (!createFresh(out, folder, t, &why)) {
+                    TableSalvage s;
+                    s.table = t.name;
+                    s.lost = -1;
+                    s.note = QStringLiteral("テーブルを作れません（%1）").arg(why);
+                    r.tables.append(s);
+                    continue;
+                }
+                made.append(t);
             }
-        }
-        for (const SchemaEntry& e : schema) {
-            if (e.type == QLatin1String("table")) continue;
-            if (!out.exec(e.sql))
-                r.failures << QStringLiteral("%1 の索引 %2 を作れません（%3）").arg(e.table, e.name, out.error());
-        }
-        if (!out.exec(QStringLiteral("COMMIT"))) {
-            r.failures << QStringLiteral("修復したデータを書き込めません（%1）").arg(out.error());
+            int done = 0;
+            for (const StoredTable& t : made) {
+                TableCopier copier(db.handle(), out.handle(), t.name, fieldNames(t.fields));
+                TableSalvage s;
+                if (byEngine) {
+                    s = copier.run();
+                } else {
+                    PageWalkLoss loss;
+                    const QList<PageRow> rows = pages.rows(t.root, &loss);
+                    s = copier.run(rows, loss);
+                }
+                if (s.lost != 0 || s.tailLost || !s.note.isEmpty()) r.tables.append(s);
+                if (progress) progress(++done, int(made.size()));
+            }
+            // The format markers of the tables and the AUTOINCREMENT counters, so that new rows
+            // do not reuse numbers.
+            auto storedRows = [&](const QString& name, const QString& sql, int columns) {
+                QList<QList<StoredValue>> out;
+                if (byEngine) {
+                    SqliteStmt st(db.handle(), sql);
+                    while (st.ok() && sqlite3_step(st.get()) == SQLITE_ROW) {
+                        QList<StoredValue> v;
+                        for (int i = 0; i < columns; ++i) v << valueOf(st.get(), i);
+                        out << v;
+                    }
+                } else {
+                    for (const tools::PageSchemaEntry& e : pageList)
+                        if (e.type == QLatin1String("table") && e.name.compare(name, Qt::CaseInsensitive) == 0)
+                            for (const PageRow& row : pages.rows(e.rootPage))
+                                if (row.values.size() >= columns) out << row.values.mid(0, columns);
+                }
+                return out;
+            };
+            for (const auto& m : storedRows(QStringLiteral("_meta"), QStringLiteral("SELECT name, format FROM _meta"), 2))
+                if (out.tableExists(m[0].toString())) out.setFormatVersion(m[0].toString(), m[1].toString());
+            for (const auto& q : storedRows(QStringLiteral("sqlite_sequence"),
+                                            QStringLiteral("SELECT name, seq FROM sqlite_sequence"), 2)) {
+                SqliteStmt up(out.handle(), QStringLiteral("UPDATE sqlite_sequence SET seq=max(seq, ?) WHERE name=?"));
+                if (!up.ok() || q[1].kind != StoredValue::Kind::Integer) continue;
+                bindValue(up.get(), 1, q[1]);
+                bindValue(up.get(), 2, q[0]);
+                sqlite3_step(up.get());
+            }
+            if (!byEngine && listLoss.badPages + listLoss.badCells > 0) {
+                QStringList missing;
+                for (const db::TableDef& def : schema::catalogue(folder)) {
+                    bool found = false;
+                    for (const StoredTable& t : tables) found |= t.name.compare(def.name, Qt::CaseInsensitive) == 0;
+                    if (!found) missing << def.name;
+                }
+                // Tables whose entry was on a lost page are gone with their rows; those of the
+                // catalogue can be named.
+                r.failures << (missing.isEmpty()
+                                   ? QStringLiteral("テーブルの一覧の一部が読めないため、そこにあったテーブルは復旧できませんでした")
+                                   : QStringLiteral("テーブルの一覧の一部が読めないため、次のテーブルは見つかりませんでした：%1")
+                                         .arg(missing.join(QStringLiteral("、"))));
+            }
+            tr.commit();
+            const QStringList problems = out.integrityCheck();
+            if (!problems.isEmpty()) {
+                r.failures << QStringLiteral("修復したファイルの検査に失敗しました");
+                out.close();
+                QDir(freshDir).removeRecursively();
+                return;
+            }
             out.close();
-            QFile::remove(fresh);
-            return;
-        }
-        QStringList problems;
-        if (!out.integrityCheck(problems) || !problems.isEmpty()) {
-            r.failures << QStringLiteral("修復したファイルの検査に失敗しました");
+        } catch (const std::exception& e) {
+            r.failures << QStringLiteral("修復したデータを書き込めません（%1）").arg(QString::fromUtf8(e.what()));
             out.close();
-            QFile::remove(fresh);
+            QDir(freshDir).removeRecursively();
             return;
         }
     }
@@ -426,6 +784,7 @@ void recover(SqliteFile& db, const QString& dbFile, FileRepair& r) {
                           .arg(QString::fromLocal8Bit(std::strerror(errno)));
         return;
     }
+    QDir(freshDir).removeRecursively();
     r.recovered = true;
 }
 
@@ -435,7 +794,8 @@ bool FileRepair::clean() const {
     return failures.isEmpty() && tables.isEmpty() && (healthy || recovered);
 }
 
-FileRepair repairDatabaseFile(const QString& dbFile, const QDateTime& now) {
+FileRepair repairDatabaseFile(const QString& dbFile, const QDateTime& now, schema::Folder folder,
+                              const RepairProgress& progress) {
     FileRepair r;
     r.file = dbFile;
     if (!QFileInfo::exists(dbFile)) {
@@ -472,7 +832,7 @@ FileRepair repairDatabaseFile(const QString& dbFile, const QDateTime& now) {
         r.failures << QStringLiteral("ファイルを開けません（%1）").arg(db.error());
         return r;
     }
-    recover(db, dbFile, r);
+    recover(db, dbFile, folder, r, progress);
     return r;
 }
 
@@ -557,14 +917,14 @@ bool renumberWKTBL0(const QString& workDbFile, QString* error) {
 }
 
 RepairReport repairFolders(const QString& dataFolder, const QString& workFolder,
-                           const QDateTime& now) {
+                           const QDateTime& now, const RepairProgress& progress) {
     RepairReport rep;
     const QString dataDb = QDir(dataFolder).filePath(QStringLiteral("tables.db"));
     const QString workDb = QDir(workFolder).filePath(QStringLiteral("tables.db"));
-    rep.files.append(repairDatabaseFile(dataDb, now));
+    rep.files.append(repairDatabaseFile(dataDb, now, schema::Folder::Data, progress));
     rep.keyFailures = rebuildDataFolderKeys(dataDb);
     if (QDir::cleanPath(dataFolder) != QDir::cleanPath(workFolder))
-        rep.files.append(repairDatabaseFile(workDb, now));
+        rep.files.append(repairDatabaseFile(workDb, now, schema::Folder::Work, progress));
     if (QFileInfo::exists(workDb)) rep.renumbered = renumberWKTBL0(workDb, &rep.renumberError);
     return rep;
 }
@@ -598,6 +958,7 @@ QString RepairReport::problemsText() const {
                 l += QStringLiteral("%1 行を復旧、約 %2 行を失いました").arg(t.recovered).arg(t.lost);
             if (!t.note.isEmpty()) l += QStringLiteral("（%1）").arg(t.note);
             lines << l;
+            for (const QString& c : t.clashes) lines << QStringLiteral("　　") + c;
         }
         for (const QString& e : f.failures) lines << QStringLiteral("　・") + e;
         out << lines.join(QLatin1Char('\n'));

@@ -8,11 +8,22 @@
 // the damaged file's place only after it passes the integrity check itself. What could not be
 // read is reported per table, never passed over in silence.
 //
+// The damaged file may come from anywhere (a folder received from elsewhere), so nothing stored in
+// it is ever run: the tables of the catalogue are created from their own declarations (with any
+// further columns the file has), and a table the catalogue does not know only from a stored text
+// that is checked to be exactly one CREATE TABLE statement that touches nothing else. When the
+// engine cannot even read the file's table list (a file cut short), the rows are read page by
+// page from the trees that can still be found.
+//
 // All of this works on the files directly: the data module's connections must be closed first.
+#include "core/schema/Catalogue.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace pel::core {
 
@@ -26,6 +37,9 @@ struct TableSalvage {
     bool tailLost = false;  // rows at the end (or of a table without row numbers) were lost,
                             // how many cannot be told
     QString note;  // what went wrong, for the report
+    // Rows whose key clashed with a row already recovered: both rows, as text, so that the user
+    // can tell which one is right (the second one is not in the table).
+    QStringList clashes;
 };
 
 struct FileRepair {
@@ -41,9 +55,14 @@ struct FileRepair {
     bool clean() const;
 };
 
-// Checks one database file and repairs it as described above. A file that does not exist is
-// reported as clean and untouched.
-FileRepair repairDatabaseFile(const QString& dbFile, const QDateTime& now);
+// Progress of a repair: the tables of a damaged file done so far and their number.
+using RepairProgress = std::function<void(int done, int total)>;
+
+// Checks one database file and repairs it as described above. `folder` names the catalogue its
+// tables come from. A file that does not exist is reported as clean and untouched.
+FileRepair repairDatabaseFile(const QString& dbFile, const QDateTime& now,
+                              schema::Folder folder = schema::Folder::Data,
+                              const RepairProgress& progress = {});
 
 // Rebuilds the keys that are known to break: the primary keys of BUMON and Mkamoku (REINDEX)
 // and Mkamoku's index FlgCBcode. Failures are returned as texts.
@@ -65,7 +84,8 @@ struct RepairReport {
 
 // The run of 破損ファイルの修復 on the data folder's and the work folder's database files.
 RepairReport repairFolders(const QString& dataFolder, const QString& workFolder,
-                           const QDateTime& now = QDateTime::currentDateTime());
+                           const QDateTime& now = QDateTime::currentDateTime(),
+                           const RepairProgress& progress = {});
 
 // The closing messages.
 QString repairDoneMessage();      // データ修復及びインデックスの再構築が終わりました。

@@ -25,6 +25,10 @@ bool SqliteFile::open(const QString& path, Mode mode, int busyTimeoutMs) {
     }
     sqlite3_busy_timeout(db_, busyTimeoutMs);
     sqlite3_extended_result_codes(db_, 1);
+    // The file may come from elsewhere: what its schema holds runs no function of ours, and it
+    // cannot reach the file's internals by writing to SQLite's own tables.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     return true;
 }
 

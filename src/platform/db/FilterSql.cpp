@@ -231,7 +231,10 @@ private:
         if (acceptKeyword("like")) {
             Node r = additive();
             Node n;
-            n.sql = "(" + l.sql + (neg ? " NOT LIKE " : " LIKE ") + r.sql + ")";
+            n.sql = "(" + l.sql + (neg ? " NOT LIKE " : " LIKE ") + r.sql;
+            // "escape 'c'": c before % or _ makes them match themselves.
+            if (acceptKeyword("escape")) n.sql += " ESCAPE " + additive().sql;
+            n.sql += ")";
             return n;
         }
         if (acceptKeyword("in")) {

@@ -4,6 +4,66 @@
 
 namespace pel::report {
 
+void DataSource::addCalculatedField(const QString& name, CalcFn fn) {
+    Derived d;
+    d.name = name;
+    d.calc = std::move(fn);
+    derived_.push_back(std::move(d));
+}
+
+void DataSource::addLookupField(const QString& name, const QString& keyField, DataSource& lookup,
+                                const QString& lookupKey, const QString& resultField) {
+    Derived d;
+    d.name = name;
+    d.keyField = keyField;
+    d.lookup = &lookup;
+    d.lookupKey = lookupKey;
+    d.resultField = resultField;
+    derived_.push_back(std::move(d));
+}
+
+void DataSource::resetLookups() {
+    for (Derived& d : derived_) {
+        d.indexed = false;
+        d.index.clear();
+    }
+}
+
+const DataSource::Derived* DataSource::derived(const QString& field) const {
+    for (const Derived& d : derived_)
+        if (d.name.compare(field, Qt::CaseInsensitive) == 0) return &d;
+    return nullptr;
+}
+
+QVariant DataSource::fieldValue(const QString& field) const {
+    const Derived* d = derived_.empty() ? nullptr : derived(field);
+    if (!d) return value(field);
+    if (eof()) return {};
+    if (d->calc) return d->calc(*this);
+    if (!d->indexed) {
+        // Keys compare as text, so that 1, 1.0 and "1" find the same row.
+        d->lookup->open();
+        for (d->lookup->first(); !d->lookup->eof(); d->lookup->next()) {
+            const QString key = d->lookup->fieldValue(d->lookupKey).toString();
+            if (!d->index.contains(key)) d->index.insert(key, d->lookup->fieldValue(d->resultField));
+        }
+        d->lookup->first();
+        d->indexed = true;
+    }
+    const QVariant key = fieldValue(d->keyField);
+    return key.isNull() ? QVariant() : d->index.value(key.toString());
+}
+
+bool DataSource::hasAnyField(const QString& field) const { return derived(field) || hasField(field); }
+
+QStringList DataSource::allFieldNames() const {
+    QStringList names = fieldNames();
+    for (const Derived& d : derived_)
+        if (!names.contains(d.name, Qt::CaseInsensitive)) names << d.name;
+    return names;
+}
+
+
 MemoryTable::MemoryTable(QStringList fields) { setFields(fields); }
 
 void MemoryTable::setFields(const QStringList& fields) {

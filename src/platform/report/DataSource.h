@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <vector>
 
 namespace pel::report {
@@ -33,6 +34,37 @@ public:
         Q_UNUSED(name);
         Q_UNUSED(value);
     }
+
+    // Fields a print screen adds to any source, as the datasets' calculated and lookup fields:
+    // worked out from the current row each time they are read. An added field hides a field of
+    // the same name of the source.
+    using CalcFn = std::function<QVariant(const DataSource& row)>;
+    void addCalculatedField(const QString& name, CalcFn fn);
+    // `name` reads `resultField` of the row of `lookup` whose `lookupKey` equals this row's
+    // `keyField` (null when none does; the first such row when several do). The lookup source is
+    // read once per print (resetLookups) and must outlive this one.
+    void addLookupField(const QString& name, const QString& keyField, DataSource& lookup,
+                        const QString& lookupKey, const QString& resultField);
+    // Reads the lookup sources again at their next use; the report calls it when it starts.
+    void resetLookups();
+
+    // What the report reads: the added fields, then the source's own.
+    QVariant fieldValue(const QString& field) const;
+    bool hasAnyField(const QString& field) const;
+    QStringList allFieldNames() const;
+
+private:
+    struct Derived {
+        QString name;
+        CalcFn calc;  // calculated; empty for a lookup
+        QString keyField;
+        DataSource* lookup = nullptr;
+        QString lookupKey, resultField;
+        mutable bool indexed = false;
+        mutable QHash<QString, QVariant> index;  // key text -> result
+    };
+    const Derived* derived(const QString& field) const;
+    std::vector<Derived> derived_;
 };
 
 // A table held in memory: for tests, for rows a screen computes itself, and for detail lists

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
 
 namespace pel::report {
 
@@ -59,7 +60,7 @@ public:
         }
         DataSource* s = r_.dataSource(ds);
         if (!s || s->eof()) return {};
-        return s->value(f);
+        return s->fieldValue(f);
     }
     QVariant variable(const QString& n) override {
         if (n == "page") return pageInGroup();
@@ -119,6 +120,19 @@ private:
         std::vector<Agg> aggs;
         QHash<const Object*, QString> lastText;
         QHash<QString, QHash<QString, QVariant>> frozen;
+        size_t hooks = 0;  // position in the hook journal
+    };
+    // Hooks run once for each band (or object) printed, however often a kept-together block is
+    // laid out: the first layout records how the hooks left their band and its objects, and a new
+    // layout of the same rows puts that back instead of running them again (a counter advanced in
+    // a hook would otherwise skip).
+    struct HookRecord {
+        QString name;
+        bool after = false;
+        Band* band = nullptr;
+        Object* object = nullptr;
+        BandProps bandState;
+        std::vector<ObjectProps> objectStates;
     };
     // Where a band was placed: its page, and whether it opened the body of that page.
     struct Watch {
@@ -146,11 +160,13 @@ private:
     void registerAggregates(const BandList& bands, const Band* masterOfList);
     void resetAggregates(const Band* owner);
     void accumulate(const Band* dataBand);
-    void callHooks(const QHash<QString, std::vector<Hook>>& map, const QString& name) {
-        if (map.isEmpty()) return;
-        auto it = map.constFind(name.toLower());
-        if (it == map.constEnd()) return;
-        for (const Hook& h : it.value()) h();
+    void callHooks(const QHash<QString, std::vector<Hook>>& map, const QString& name, Band* band,
+                   Object* object);
+    // Starts a new journal where no earlier layout point can be gone back to.
+    void dropHookJournal() {
+        if (replay_ != journal_.size()) return;
+        journal_.clear();
+        replay_ = 0;
     }
     Band* findBand(const QString& name) const { return r_.tmpl_.band(name); }
     double colStride() const {
@@ -191,7 +207,73 @@ private:
     // While group footers print, the master data set reads as the group's last row.
     QHash<QString, QHash<QString, QVariant>> frozen_;
     Watch* watch_ = nullptr;
+    std::vector<HookRecord> journal_;
+    size_t replay_ = 0;         // next record to put back; journal_.size(): hooks run
+    bool recording_ = false;    // the template keeps something together
+    int keepNest_ = 0;          // kept-together bands being laid out
+    bool groupKeeping_ = false; // the bands being walked keep a group together
+    bool repeating_ = false;    // a heading reprinted on a new page is being printed
+    std::map<std::tuple<int, const void*, bool>, HookRecord> pageHooks_;  // (page, band or object, after)
 };
+
+void Engine::callHooks(const QHash<QString, std::vector<Hook>>& map, const QString& name, Band* band,
+                       Object* object) {
+    if (map.isEmpty()) return;
+    const QString key = name.toLower();
+    auto it = map.constFind(key);
+    if (it == map.constEnd()) return;
+    const bool after = &map == &r_.after_;
+    auto putBack = [band, object](const HookRecord& h) {
+        if (band) {
+            static_cast<BandProps&>(*band) = h.bandState;
+            for (size_t i = 0; i < band->objects.size() && i < h.objectStates.size(); ++i)
+                static_cast<ObjectProps&>(*band->objects[i]) = h.objectStates[i];
+        } else if (object && !h.objectStates.empty()) {
+            static_cast<ObjectProps&>(*object) = h.objectStates.front();
+        }
+    };
+    auto runAndRecord = [&] {
+        for (const Hook& hook : it.value()) hook();
+        HookRecord h{key, after, band, object, {}, {}};
+        if (band) {
+            h.bandState = *band;
+            h.objectStates.reserve(band->objects.size());
+            for (const auto& o : band->objects) h.objectStates.push_back(*o);
+        } else if (object) {
+            h.objectStates.push_back(*object);
+        }
+        return h;
+    };
+    if (!recording_) {
+        for (const Hook& hook : it.value()) hook();
+        return;
+    }
+    // Page headers and footers and headings reprinted on a new page print once per page: a page
+    // laid out again puts back what their hooks did the first time.
+    const Band* owner = band ? band : band_;
+    const bool perPage = repeating_ || (owner && (owner->kind == BandKind::PageHeader ||
+                                                  owner->kind == BandKind::PageFooter));
+    if (perPage) {
+        const auto pageKey = std::make_tuple(cur_, static_cast<const void*>(band ? static_cast<const void*>(band)
+                                                                                : object),
+                                             after);
+        auto done = pageHooks_.find(pageKey);
+        if (done != pageHooks_.end()) putBack(done->second);
+        else pageHooks_.emplace(pageKey, runAndRecord());
+        return;
+    }
+    if (replay_ < journal_.size()) {
+        const HookRecord& h = journal_[replay_];
+        if (h.name == key && h.after == after && h.band == band && h.object == object) {
+            ++replay_;
+            putBack(h);
+            return;
+        }
+        journal_.resize(replay_);  // the layout went another way: the hooks run from here on
+    }
+    journal_.push_back(runAndRecord());
+    replay_ = journal_.size();
+}
 
 bool Engine::run(QString* error) {
     // Every data band's source must exist before anything is laid out.
@@ -204,10 +286,13 @@ bool Engine::run(QString* error) {
         }
         if (!b->child.isEmpty())
             if (Band* c = findBand(b->child)) childOf_.insert(c, b);
+        recording_ = recording_ || b->keepTogether;
     }
     // Detail sources run when their master row hands them its values.
-    for (auto it = r_.sources_.begin(); it != r_.sources_.end(); ++it)
+    for (auto it = r_.sources_.begin(); it != r_.sources_.end(); ++it) {
+        it.value()->resetLookups();
         if (!r_.links_.contains(it.key())) it.value()->open();
+    }
     doc_.nextSegment();
     for (const auto& p : r_.tmpl_.pages) {
         if (!p->visible) continue;
@@ -291,7 +376,7 @@ void Engine::applyParams(const QString& dataSet) {
     DataSource* master = r_.dataSource(it->master);
     if (!detail || !master) return;
     for (const auto& [param, masterField] : it->params)
-        detail->setParameter(param, master->eof() ? QVariant() : master->value(masterField));
+        detail->setParameter(param, master->eof() ? QVariant() : master->fieldValue(masterField));
 }
 
 void Engine::runPage(Page* p) {
@@ -435,6 +520,8 @@ void Engine::runBands(const BandList& bands) {
     }
     std::vector<std::shared_ptr<Node>> conds;
     for (Band* g : groups) conds.push_back(parseExpression(g->condition));
+    const bool outerGroupKeeping = groupKeeping_;
+    for (Band* g : groups) groupKeeping_ = groupKeeping_ || (g->keepTogether && subDepth_ == 0);
 
     for (const auto& bp : bands) resetAggregates(bp.get());
 
@@ -453,7 +540,7 @@ void Engine::runBands(const BandList& bands) {
         const size_t headingBase = activeHeadings_.size();
         // Footers and the summary read the last row of the data, as printed.
         const bool keepLast = ds && (!gfooters.empty() || footer || summary);
-        const QStringList fieldNames = keepLast ? ds->fieldNames() : QStringList();
+        const QStringList fieldNames = keepLast ? ds->allFieldNames() : QStringList();
         QHash<QString, QVariant> lastRow;
         std::vector<QVariant> prev(groups.size());
         bool first = true;
@@ -530,6 +617,7 @@ void Engine::runBands(const BandList& bands) {
                     bool anyKept = false;
                     for (size_t j = level; j < groups.size(); ++j) anyKept = anyKept || groups[j]->keepTogether;
                     if (anyKept) {
+                        if (level == 0 && !resuming && keepNest_ == 0) dropHookJournal();
                         const Snapshot snap = save();
                         for (size_t j = level; j < groups.size(); ++j) {
                             // A group laid out again keeps its first start point and pass.
@@ -566,7 +654,7 @@ void Engine::runBands(const BandList& bands) {
                 first = false;
                 if (ds && keepLast) {
                     lastRow.clear();
-                    for (const QString& f : fieldNames) lastRow.insert(f.toLower(), ds->value(f));
+                    for (const QString& f : fieldNames) lastRow.insert(f.toLower(), ds->fieldValue(f));
                 }
                 if (ds)
                     ds->next();
@@ -590,6 +678,7 @@ void Engine::runBands(const BandList& bands) {
     if (footer) printBand(footer);
     if (summary) printBand(summary);
     if (master) frozen_.remove(master->dataSet.toLower());
+    groupKeeping_ = outerGroupKeeping;
 }
 
 void Engine::runDetail(Band* d) {
@@ -738,6 +827,7 @@ Engine::Snapshot Engine::save() const {
     s.aggs = aggs_;
     s.lastText = lastText_;
     s.frozen = frozen_;
+    s.hooks = replay_;
     return s;
 }
 
@@ -762,6 +852,7 @@ void Engine::restore(const Snapshot& s) {
     aggs_ = s.aggs;
     lastText_ = s.lastText;
     frozen_ = s.frozen;
+    replay_ = std::min(s.hooks, journal_.size());
 }
 
 // Lays a band and what follows it out; when that splits over pages, lays it out again on a new
@@ -771,33 +862,41 @@ void Engine::keepBlock(Band* b, const std::function<void()>& body) {
         body();
         return;
     }
+    if (keepNest_ == 0 && !groupKeeping_) dropHookJournal();
     const Snapshot s = save();
+    ++keepNest_;
     for (int pass = 0;; ++pass) {
         Watch w{b};
         watch_ = &w;
         body();
         if (watch_ == &w) watch_ = nullptr;
         const bool split = w.page >= 0 && cur_ != w.page;
-        if (!split || pass == 2 || (pass == 0 && w.fresh)) return;
+        if (!split || pass == 2 || (pass == 0 && w.fresh)) break;
         restore(s);
         if (pass == 0) newPage();
     }
+    --keepNest_;
+    if (replay_ < journal_.size()) journal_.resize(replay_);
 }
 
 bool Engine::printBandNow(Band* b, bool repeated) {
     if (!b || !b->visible) return false;
     const Band* savedBand = band_;
     band_ = b;
-    callHooks(r_.before_, b->name);
+    const bool savedRepeating = repeating_;
+    repeating_ = repeated;
+    callHooks(r_.before_, b->name, b, nullptr);
     if (!b->visible) {
         band_ = savedBand;
+        repeating_ = savedRepeating;
         return false;
     }
     if (b->startNewPage && pageHasBody_ && !repeated && b->kind != BandKind::PageHeader) newPage();
     placeBand(b, repeated);
     band_ = b;
-    callHooks(r_.after_, b->name);
+    callHooks(r_.after_, b->name, b, nullptr);
     band_ = savedBand;
+    repeating_ = savedRepeating;
     // Child bands follow their band; a chain that comes back on itself stops.
     if (!b->child.isEmpty() && childDepth_ < 16) {
         Band* c = findBand(b->child);
@@ -820,7 +919,7 @@ void Engine::placeBand(Band* b, bool repeated) {
     placed.reserve(b->objects.size());
     for (const auto& op : b->objects) {
         Object* o = op.get();
-        callHooks(r_.before_, o->name);
+        callHooks(r_.before_, o->name, nullptr, o);
         if (!o->visible) continue;
         switch (o->kind) {
             case ObjectKind::Memo:
@@ -976,24 +1075,49 @@ bool Report::loadNamed(const QString& name, QString* error) {
     return tmpl_.load(dir + "/" + file, error);
 }
 
-bool Report::setText(const QString& name, const QString& text) {
-    Object* o = object(name);
-    if (!o) return false;
-    o->text = text;
-    o->dataField.clear();
-    return true;
+namespace {
+[[noreturn]] void missing(const Template& t, const QString& what, const QString& name) {
+    throw ReportError(QStringLiteral("帳票「%1」に%2「%3」がありません。").arg(t.name, what, name));
+}
+}  // namespace
+
+Object* Report::object(const QString& name) const {
+    if (Object* o = tmpl_.object(name)) return o;
+    missing(tmpl_, QStringLiteral("オブジェクト"), name);
 }
 
-bool Report::setVisible(const QString& name, bool visible) {
-    if (Object* o = object(name)) {
+Band* Report::band(const QString& name) const {
+    if (Band* b = tmpl_.band(name)) return b;
+    missing(tmpl_, QStringLiteral("バンド"), name);
+}
+
+Page* Report::page(const QString& name) const {
+    if (Page* p = tmpl_.page(name)) return p;
+    missing(tmpl_, QStringLiteral("ページ"), name);
+}
+
+void Report::setText(const QString& name, const QString& text) {
+    Object* o = object(name);
+    o->text = text;
+    o->dataField.clear();
+}
+
+void Report::setField(const QString& name, const QString& field, const QString& dataSet) {
+    Object* o = object(name);
+    o->dataField = field;
+    o->dataSet = dataSet;
+}
+
+void Report::setVisible(const QString& name, bool visible) {
+    if (Object* o = findObject(name)) {
         o->visible = visible;
-        return true;
+        return;
     }
-    if (Band* b = band(name)) {
+    if (Band* b = findBand(name)) {
         b->visible = visible;
-        return true;
+        return;
     }
-    return false;
+    missing(tmpl_, QStringLiteral("オブジェクト"), name);
 }
 
 void Report::setDataSource(const QString& name, DataSource* source) { sources_.insert(name.toLower(), source); }
@@ -1012,9 +1136,15 @@ void Report::setMasterDetail(const QString& detail, const QString& master,
 
 void Report::setVariable(const QString& name, const QVariant& value) { vars_.insert(name.toLower(), value); }
 
-void Report::onBeforePrint(const QString& name, Hook hook) { before_[name.toLower()].push_back(std::move(hook)); }
+void Report::onBeforePrint(const QString& name, Hook hook) {
+    if (!findBand(name)) object(name);
+    before_[name.toLower()].push_back(std::move(hook));
+}
 
-void Report::onAfterPrint(const QString& name, Hook hook) { after_[name.toLower()].push_back(std::move(hook)); }
+void Report::onAfterPrint(const QString& name, Hook hook) {
+    band(name);
+    after_[name.toLower()].push_back(std::move(hook));
+}
 
 void Report::clearHooks() {
     before_.clear();
@@ -1025,7 +1155,7 @@ QVariant Report::value(const QString& dataSet, const QString& field) const {
     if (engine_) return engine_->field(dataSet, field);
     DataSource* s = dataSource(dataSet);
     if (!s || s->eof()) return {};
-    return s->value(field);
+    return s->fieldValue(field);
 }
 
 int Report::pageNumber() const { return engine_ ? engine_->pageNumber() : 0; }

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/report/DataSource.h"
@@ -26,6 +27,19 @@
 namespace pel::report {
 
 using Hook = std::function<void()>;
+
+// A print screen named an object, band or page that its template lacks: a fault of the screen or
+// of the template, which the caller sees (and a test fails on) rather than a print that silently
+// lacks a title or a seal box.
+class ReportError : public std::runtime_error {
+public:
+    explicit ReportError(const QString& message)
+        : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
 
 class Report {
 public:
@@ -46,14 +60,21 @@ public:
     const Template& tmpl() const { return tmpl_; }
     QString name() const { return tmpl_.name; }
 
-    // Objects, bands and pages by name, ignoring case; nullptr when the template has none.
-    Object* object(const QString& name) const { return tmpl_.object(name); }
-    Band* band(const QString& name) const { return tmpl_.band(name); }
-    Page* page(const QString& name) const { return tmpl_.page(name); }
-    // Shortcuts that do nothing (and return false) when the template lacks the object.
-    bool setText(const QString& object, const QString& text);
-    // An object's or a band's visibility.
-    bool setVisible(const QString& name, bool visible);
+    // Objects, bands and pages by name, ignoring case; never null: ReportError when the template
+    // has none.
+    Object* object(const QString& name) const;
+    Band* band(const QString& name) const;
+    Page* page(const QString& name) const;
+    // The same for the options a template may lack on purpose: nullptr when it has none.
+    Object* findObject(const QString& name) const { return tmpl_.object(name); }
+    Band* findBand(const QString& name) const { return tmpl_.band(name); }
+    Page* findPage(const QString& name) const { return tmpl_.page(name); }
+    // A memo's text (its data field unbound); ReportError when the template lacks the object.
+    void setText(const QString& object, const QString& text);
+    // Binds a memo or picture to a field (of `dataSet`, or the band's when empty).
+    void setField(const QString& object, const QString& field, const QString& dataSet = {});
+    // An object's or a band's visibility; ReportError when the template has neither.
+    void setVisible(const QString& name, bool visible);
 
     // Data sources by the names the templates use ("frxDBDataset1"); not owned unless shared.
     void setDataSource(const QString& name, DataSource* source);
@@ -66,7 +87,9 @@ public:
     // A report variable, read in memos as [name] or [<name>].
     void setVariable(const QString& name, const QVariant& value);
 
-    // Hooks run before and after a band (or, before only, an object) prints each time.
+    // Hooks run before and after a band (or, before only, an object) prints each time; once per
+    // band printed, also when keep-together lays a block out again. ReportError when the loaded
+    // template has no band or object of that name.
     void onBeforePrint(const QString& bandOrObject, Hook hook);
     void onAfterPrint(const QString& band, Hook hook);
     void clearHooks();

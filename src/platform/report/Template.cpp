@@ -222,7 +222,7 @@ void collectBands(const std::vector<std::unique_ptr<Band>>& bands, std::vector<B
 
 }  // namespace
 
-QString Object::sourceText(const QString& bandDataSet) const {
+QString ObjectProps::sourceText(const QString& bandDataSet) const {
     if (dataField.isEmpty()) return text;
     const QString ds = dataSet.isEmpty() ? bandDataSet : dataSet;
     return QStringLiteral("[%1.\"%2\"]").arg(ds, dataField);

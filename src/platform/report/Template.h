@@ -58,7 +58,9 @@ enum class StretchMode { None, Actual, MaxHeight };  // Actual: grow with the te
 
 struct Band;
 
-struct Object {
+// What a print screen or a hook may change on an object (everything but its sub-report bands),
+// copyable so that the layout can put an object back as a hook left it.
+struct ObjectProps {
     ObjectKind kind = ObjectKind::Memo;
     QString name;
     double x = 0, y = 0, width = 0, height = 0;  // mm, relative to the band
@@ -89,12 +91,14 @@ struct Object {
     QString file;           // relative to the template's folder
     bool keepAspect = true;
 
-    // Sub-report: its own bands, laid out at the object's position.
-    std::vector<std::unique_ptr<Band>> bands;
-
     QRectF rect() const { return QRectF(x, y, width, height); }
     // The memo's text as printed before expressions are evaluated (the data field when bound).
     QString sourceText(const QString& bandDataSet) const;
+};
+
+struct Object : ObjectProps {
+    // Sub-report: its own bands, laid out at the object's position.
+    std::vector<std::unique_ptr<Band>> bands;
 };
 
 enum class BandKind {
@@ -102,7 +106,8 @@ enum class BandKind {
     PageFooter
 };
 
-struct Band {
+// A band's own settings (everything but its objects), copyable like ObjectProps.
+struct BandProps {
     BandKind kind = BandKind::MasterData;
     QString name;
     double height = 0;  // mm
@@ -123,6 +128,9 @@ struct Band {
     bool stretch = false;            // height follows the tallest object
     int rows = 0;                    // master data without data set: prints this many times
     FontSpec font;                   // the memos take the band's font where they set none
+};
+
+struct Band : BandProps {
     std::vector<std::unique_ptr<Object>> objects;
 
     Object* object(const QString& name) const;

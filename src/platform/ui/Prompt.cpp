@@ -1,11 +1,6 @@
 #include "platform/ui/Prompt.h"
 
-#include <QApplication>
-#include <QFileDialog>
-#include <QInputDialog>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
+#include <cstdio>
 
 namespace pel::ui {
 namespace {
@@ -16,7 +11,7 @@ QString& defaultCaptionRef() {
 }
 
 std::shared_ptr<PromptBackend>& current() {
-    static std::shared_ptr<PromptBackend> backend = std::make_shared<WidgetPrompt>();
+    static std::shared_ptr<PromptBackend> backend = std::make_shared<ConsolePrompt>();
     return backend;
 }
 
@@ -29,7 +24,7 @@ QString Prompt::defaultCaption() { return defaultCaptionRef(); }
 
 std::shared_ptr<PromptBackend> Prompt::install(std::shared_ptr<PromptBackend> backend) {
     auto prev = current();
-    current() = backend ? std::move(backend) : std::make_shared<WidgetPrompt>();
+    current() = backend ? std::move(backend) : std::make_shared<ConsolePrompt>();
     return prev;
 }
 
@@ -79,83 +74,19 @@ QString Prompt::chooseFolder(const QString& caption, const QString& dir, QWidget
     return backend().chooseFolder(parent, captionOr(caption), dir);
 }
 
-// ---- real dialogs -------------------------------------------------------------------------
-
-Answer WidgetPrompt::message(QWidget* parent, const Shown& box, Answer defaultAnswer) {
-    QMessageBox mb(parent ? parent : QApplication::activeWindow());
-    mb.setWindowTitle(box.caption);
-    mb.setText(box.text);
-    switch (box.icon) {
-        case Icon::Information: mb.setIcon(QMessageBox::Information); break;
-        case Icon::Warning: mb.setIcon(QMessageBox::Warning); break;
-        case Icon::Error: mb.setIcon(QMessageBox::Critical); break;
-        case Icon::Question: mb.setIcon(QMessageBox::Question); break;
-        case Icon::None: break;
-    }
-    QPushButton* ok = nullptr;
-    QPushButton* yes = nullptr;
-    QPushButton* no = nullptr;
-    QPushButton* cancel = nullptr;
-    switch (box.buttons) {
-        case Buttons::Ok:
-            ok = mb.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-            break;
-        case Buttons::OkCancel:
-            ok = mb.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-            cancel = mb.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
-            break;
-        case Buttons::YesNo:
-            yes = mb.addButton(QStringLiteral("はい"), QMessageBox::YesRole);
-            no = mb.addButton(QStringLiteral("いいえ"), QMessageBox::NoRole);
-            break;
-        case Buttons::YesNoCancel:
-            yes = mb.addButton(QStringLiteral("はい"), QMessageBox::YesRole);
-            no = mb.addButton(QStringLiteral("いいえ"), QMessageBox::NoRole);
-            cancel = mb.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
-            break;
-    }
-    QPushButton* def = defaultAnswer == Answer::Yes ? yes
-                       : defaultAnswer == Answer::No ? no
-                       : defaultAnswer == Answer::Cancel ? cancel
-                                                        : ok;
-    if (def) mb.setDefaultButton(def);
-    if (cancel) mb.setEscapeButton(cancel);
-    else if (no) mb.setEscapeButton(no);
-    mb.exec();
-    auto* clicked = mb.clickedButton();
-    if (clicked == yes && yes) return Answer::Yes;
-    if (clicked == no && no) return Answer::No;
-    if (clicked == ok && ok) return Answer::Ok;
-    if (box.buttons == Buttons::YesNo) return Answer::No;
-    return box.buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
+Answer ConsolePrompt::message(QWidget*, const Shown& box, Answer) {
+    std::fprintf(stderr, "%s\n", box.text.toLocal8Bit().constData());
+    return box.buttons == Buttons::Ok ? Answer::Ok : Answer::No;
 }
-
-bool WidgetPrompt::inputText(QWidget* parent, const QString& caption, const QString& label,
-                             QString& value, bool password) {
-    QInputDialog dlg(parent);
-    dlg.setWindowTitle(caption);
-    dlg.setLabelText(label);
-    dlg.setTextValue(value);
-    dlg.setTextEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
-    dlg.setOkButtonText(QStringLiteral("OK"));
-    dlg.setCancelButtonText(QStringLiteral("キャンセル"));
-    if (dlg.exec() != QDialog::Accepted) return false;
-    value = dlg.textValue();
-    return true;
+bool ConsolePrompt::inputText(QWidget*, const QString&, const QString&, QString&, bool) {
+    return false;
 }
-
-QString WidgetPrompt::openFile(QWidget* parent, const QString& caption, const QString& dir,
-                               const QString& filter) {
-    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+QString ConsolePrompt::openFile(QWidget*, const QString&, const QString&, const QString&) {
+    return {};
 }
-
-QString WidgetPrompt::saveFile(QWidget* parent, const QString& caption, const QString& dir,
-                               const QString& filter) {
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+QString ConsolePrompt::saveFile(QWidget*, const QString&, const QString&, const QString&) {
+    return {};
 }
-
-QString WidgetPrompt::chooseFolder(QWidget* parent, const QString& caption, const QString& dir) {
-    return QFileDialog::getExistingDirectory(parent, caption, dir);
-}
+QString ConsolePrompt::chooseFolder(QWidget*, const QString&, const QString&) { return {}; }
 
 }  // namespace pel::ui

@@ -46,7 +46,8 @@ public:
     static void setDefaultCaption(const QString& caption);
     static QString defaultCaption();
 
-    // Installs a backend (tests install a ScriptedPrompt); returns the previous one.
+    // Installs a backend (the program WidgetPrompt, tests a ScriptedPrompt); returns the previous
+    // one. None installed, or a null one: ConsolePrompt.
     static std::shared_ptr<PromptBackend> install(std::shared_ptr<PromptBackend> backend);
     static PromptBackend& backend();
 
@@ -76,8 +77,10 @@ public:
                                 QWidget* parent = nullptr);
 };
 
-// The real dialogs.
-class WidgetPrompt : public PromptBackend {
+// Where no window can be shown (the installer, a program or test that installed none): boxes
+// are written to the error stream, questions answered no, choosers and input lines cancelled.
+// The program installs WidgetPrompt at start.
+class ConsolePrompt : public PromptBackend {
 public:
     Answer message(QWidget* parent, const Shown& box, Answer defaultAnswer) override;
     bool inputText(QWidget* parent, const QString& caption, const QString& label, QString& value,

@@ -1,10 +1,13 @@
 // BumonChk on a data module: the member dialog shown or skipped, and its result.
 #include "DeptselFixture.h"
 
+#include "controls/TLibEdit.h"
 #include "core/deptsel/BumonChk.h"
-#include "core/deptsel/U_Heigou.h"
+#include "core/deptsel/BumonHierarchy.h"
+#include "core/deptsel/ui/U_Heigou.h"
 #include "core/dm/DM.h"
 #include "core/schema/MakeTable.h"
+#include "core/startup/DataLock.h"
 #include "platform/ui/ScriptedPrompt.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +15,8 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTimer>
+
+#include <functional>
 
 using namespace pel::core;
 
@@ -84,4 +89,66 @@ TEST_F(BumonChkDM, NoDialogWhenAskedForNone) {
     EXPECT_FALSE(BumonChk(**dm, 10, true));
     EXPECT_EQ(script->texts(), QStringList{kNotInputBumonMessage});
     EXPECT_EQ((*dm)->state().CurBumonNo, 21);
+}
+
+// The lock freezes the figures, not the reports: on a locked year a total department is chosen
+// with its members as stored (its marks are written), and only a change of the members or of the
+// total's name is refused, the dialog staying open with the change undone.
+TEST_F(BumonChkDM, LockedYearTotalDepartmentUsesTheStoredMembers) {
+    pel::db::Database& aaa = (*dm)->AAA();
+    pel::core::deptsel::buildHierarchy(aaa, 20);  // the total chosen before the year was locked
+    aaa.exec(QStringLiteral("INSERT INTO LockF (Fkey, Fdate) VALUES (1844, '2025-05-31')"));
+    applyLockGuard(aaa, true);
+    const QString choices = QStringLiteral("SELECT group_concat(code || ':' || Bumonmei || ':' || "
+                                           "COALESCE(F12, 0) || ':' || COALESCE(F3, 0), ',') FROM BUMON");
+    const QString before = aaa.scalar(choices).toString();
+
+    answerDialog(true);
+    EXPECT_TRUE(BumonChk(**dm, 10, false));
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(script->texts().isEmpty()) << script->texts().join('|').toStdString();
+    EXPECT_EQ(pel::core::deptsel::memberCodes(aaa), (std::vector<int>{21, 22, 31}));
+    EXPECT_EQ((*dm)->WWW().scalar(QStringLiteral("SELECT \"施設名\" FROM head")).toString(),
+              QStringLiteral("学校法人本部計"));
+    EXPECT_EQ(aaa.scalar(choices).toString(), before);
+
+    const struct {
+        const char* name;
+        std::function<void(Theigou*)> change;
+    } refused[] = {
+        {"a member added", [](Theigou* d) {
+             for (int i = 0; i < d->model->rowCount(); ++i)
+                 if (d->model->rows()[size_t(i)].code == 23)
+                     d->model->setData(d->model->index(i, HeigouModel::ColF12), QStringLiteral("1"));
+         }},
+        {"a member hidden", [](Theigou* d) {
+             d->model->setData(d->model->index(3, HeigouModel::ColF3), QStringLiteral("1"));
+         }},
+        {"the total renamed", [](Theigou* d) { d->Edit1->setText(QStringLiteral("本部合計")); }},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        script->clear();
+        QStringList shown;
+        bool stillOpen = false, undone = false;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<Theigou*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            const auto rowsBefore = d->model->rows();
+            const QString nameBefore = d->Edit1->text();
+            c.change(d);
+            EXPECT_FALSE(d->BtnJikkouClick());
+            stillOpen = d->isVisible();
+            undone = d->model->rows() == rowsBefore && d->Edit1->text() == nameBefore;
+            d->BtnCancel->click();
+        });
+        EXPECT_FALSE(BumonChk(**dm, 10, false));
+        EXPECT_EQ(script->texts(),
+                  QStringList{QStringLiteral("このデータはロックされていますので、変更できません。（BUMON）")});
+        EXPECT_TRUE(stillOpen);
+        EXPECT_TRUE(undone);
+        EXPECT_EQ(aaa.scalar(choices).toString(), before);
+    }
+    // Nothing but the marks passed the lock.
+    EXPECT_THROW(aaa.exec(QStringLiteral("UPDATE BUMON SET F12 = 1")), pel::db::DbError);
 }

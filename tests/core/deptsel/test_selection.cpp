@@ -3,7 +3,7 @@
 
 #include "controls/TLibEdit.h"
 #include "core/deptsel/BumonChk.h"
-#include "core/deptsel/U_Heigou.h"
+#include "core/deptsel/ui/U_Heigou.h"
 #include "platform/ui/ScriptedPrompt.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTest>
@@ -183,7 +184,7 @@ TEST_F(HeigouTest, RunWritesTheChoiceAndTheName) {
     EXPECT_EQ(f.bumon(23, QStringLiteral("F11")).toInt(), 1);
     EXPECT_EQ(f.bumon(23, QStringLiteral("F12")).toInt(), 1);
     EXPECT_TRUE(f.bumon(22, QStringLiteral("F11")).isNull());
-    EXPECT_TRUE(f.bumon(22, QStringLiteral("F12")).isNull());
+    EXPECT_EQ(f.bumon(22, QStringLiteral("F12")).toInt(), 0);
     EXPECT_EQ(f.bumon(21, QStringLiteral("F3")).toInt(), 1);
     EXPECT_EQ(f.bumon(21, QStringLiteral("F6")).toInt(), 20);
     EXPECT_EQ(f.bumon(20, QStringLiteral("Bumonmei")).toString(), QStringLiteral("高校合計"));
@@ -230,6 +231,43 @@ TEST_F(HeigouTest, EnterMovesToTheNextRow) {
     EXPECT_EQ(dlg->model->rows()[size_t(rowOf(23))].F12, 1);
     EXPECT_TRUE(red(23));
     EXPECT_EQ(dlg->FixDBGrid1->currentIndex().row(), rowOf(30));
+}
+
+// The note says "外す場合は１をとってエンターキーを押してください。": emptying 集計対象 (or typing 0)
+// and pressing Enter takes the member out; the cell takes nothing but empty, 0 or 1.
+TEST_F(HeigouTest, EmptyingOrZeroTakesAMemberOut) {
+    struct Row {
+        const char* name;
+        int code;
+        QList<int> keys;  // typed into the cell editor opened with F2, then Enter
+        int f12;          // stored after 実行
+        bool member;
+    };
+    const Row rows[] = {
+        {"emptied", 21, {Qt::Key_Backspace}, 0, false},
+        {"zero typed", 22, {Qt::Key_Backspace, Qt::Key_0}, 0, false},
+        {"letters and 2 refused", 23, {Qt::Key_A, Qt::Key_2, Qt::Key_1}, 1, true},
+    };
+    dlg->activateWindow();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        dlg->FixDBGrid1->setFocus();
+        dlg->FixDBGrid1->setCurrentIndex(dlg->model->index(rowOf(r.code), HeigouModel::ColF12));
+        QTest::keyClick(dlg->FixDBGrid1, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        for (int k : r.keys) QTest::keyClick(editor, Qt::Key(k));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(red(r.code), r.member);
+    }
+    ASSERT_TRUE(dlg->BtnJikkouClick());
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_FALSE(f.bumon(r.code, QStringLiteral("F12")).isNull());
+        EXPECT_EQ(f.bumon(r.code, QStringLiteral("F12")).toInt(), r.f12);
+        EXPECT_EQ(f.bumon(r.code, QStringLiteral("F11")).toInt(), r.member ? 1 : 0);
+    }
 }
 
 // The dialog as the user sees it; written to PEL_SCREENSHOT_DIR when it is set.

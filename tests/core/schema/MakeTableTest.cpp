@@ -7,6 +7,7 @@
 #include "platform/ui/ScriptedPrompt.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 using pel::db::Database;
 using pel::db::Params;
@@ -97,8 +98,11 @@ TEST(SchemaMakeTable, FreshFoldersAreCreatedAndASecondRunChangesNothing) {
     expectCatalogueLayouts(www, Folder::Work);
     EXPECT_TRUE(aaa.tableExists("kamoku3"));
     for (Database* d : {&hm, &aaa, &www}) EXPECT_EQ(schematest::strayIndexes(*d), QStringList());
-    EXPECT_EQ(aaa.tableDef("denpyou1").indexes.value(0).fields,
-              QStringList({"hizuke", "SNo", "Sub_No"}));
+    const auto journalIndexes = aaa.tableDef("denpyou1").indexes;
+    const auto hizuke = std::find_if(journalIndexes.begin(), journalIndexes.end(),
+                                     [](const auto& ix) { return ix.name == "hizuke"; });
+    ASSERT_NE(hizuke, journalIndexes.end());
+    EXPECT_EQ(hizuke->fields, QStringList({"hizuke", "SNo", "Sub_No"}));
     EXPECT_EQ(www.tableDef("denpyou1").key, QStringList({"SNo", "Sub_No", "FlgT"}));
 
     // The consumption-tax rates of an empty syohizei.

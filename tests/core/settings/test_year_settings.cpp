@@ -4,13 +4,15 @@
 #include "core/dm/DM.h"
 #include "core/dm/TaxConstants.h"
 #include "core/schema/MakeTable.h"
-#include "core/settings/RegisterScreens.h"
-#include "core/settings/U_head.h"
+#include "core/settings/ui/RegisterScreens.h"
+#include "core/settings/ui/U_head.h"
 #include "core/startup/ScreenRegistry.h"
 #include "core/settings/YearSettings.h"
+#include "core/startup/DataLock.h"
+#include "core/startup/EditLock.h"
 #include "core/startup/InstallSettings.h"
 #include "core/startup/Passwords.h"
-#include "core/startup/U_PassChk.h"
+#include "core/startup/ui/U_PassChk.h"
 #include "platform/db/Database.h"
 #include "platform/ui/ScriptedPrompt.h"
 
@@ -174,6 +176,37 @@ TEST_F(HeadScreen, RoundTrip) {
     EXPECT_EQ(st.TaxCodeName, simplified.TaxCodeName);  // the tax tables follow the new method
 }
 
+// The data lock freezes the books, not the year's settings: on a locked year the screen opens and
+// closes without a message, an unchanged close writes nothing, a change is saved, and every other
+// table stays refused.
+TEST_F(HeadScreen, LockedYearSettingsOpenCloseAndSave) {
+    d().AAA().exec(QStringLiteral("INSERT INTO LockF (Fkey, Fdate) VALUES (1844, '2025-05-31')"));
+    applyLockGuard(d().AAA(), true);
+    const QStringList before = dumpAll();
+    open();
+    EXPECT_TRUE(screen->close());
+    EXPECT_TRUE(script->texts().isEmpty()) << script->texts().join(QLatin1Char('/')).toStdString();
+    EXPECT_EQ(dumpAll(), before);
+
+    open();
+    screen->DBEditSeal[1]->setText(QStringLiteral("会計責任者"));
+    EXPECT_TRUE(screen->close());
+    EXPECT_TRUE(script->texts().isEmpty()) << script->texts().join(QLatin1Char('/')).toStdString();
+    EXPECT_EQ(head(QStringLiteral("職印２")).toString(), QStringLiteral("会計責任者"));
+
+    try {
+        d().AAA().exec(QStringLiteral("UPDATE head SET PM1 = 0"));
+        ADD_FAILURE() << "a write past the screen passed the lock";
+    } catch (const pel::db::DbError& e) {
+        EXPECT_EQ(e.message().compare(QStringLiteral("このデータはロックされていますので、変更できません。（head）"),
+                                      Qt::CaseInsensitive),
+                  0)
+            << e.message().toStdString();
+    }
+    EXPECT_THROW(d().AAA().exec(QStringLiteral("INSERT INTO denpyou1 (SNo, Sub_No) VALUES (1, 1)")),
+                 pel::db::DbError);
+}
+
 TEST_F(HeadScreen, RefusedInputWritesNothing) {
     const struct {
         const char* name;
@@ -322,13 +355,50 @@ TEST_F(HeadScreen, OpenedThroughTheMenuRegistry) {
     ASSERT_TRUE(ScreenRegistry::has(QStringLiteral("Thead")));
     ASSERT_TRUE(bumonChk());
     QTimer::singleShot(0, [] {
-        if (auto* t = qobject_cast<Thead*>(QApplication::activeModalWidget())) t->BtnClose->click();
+        if (auto* t = qobject_cast<Thead*>(QApplication::activeModalWidget())) {
+            t->DBEditSeal[2]->setText(QStringLiteral("事務長"));
+            t->BtnClose->click();
+        }
     });
     EXPECT_EQ(ScreenRegistry::open(QStringLiteral("Thead")), 1);
-    EXPECT_EQ(head(QStringLiteral("PM4")).toInt(), 2);  // written on closing
+    EXPECT_EQ(head(QStringLiteral("職印３")).toString(), QStringLiteral("事務長"));  // written on closing
+    EXPECT_EQ(head(QStringLiteral("PM4")).toInt(), 2);
     d().AAA().exec(QStringLiteral("INSERT INTO BUMON (code, Bumonmei, F1, F4) VALUES (1, '本部', 1, 1)"));
     EXPECT_TRUE(bumonChk()(1, true));
     EXPECT_EQ(d().state().CurBumonNo, 1);
+    setBumonChk({});
+    ScreenRegistry::remove(QStringLiteral("Thead"));
+}
+
+// The screen holds the data folder's editing lock while it is open, and does not open while
+// someone else holds it.
+TEST_F(HeadScreen, CheckExclusiveTheScreenHoldsTheEditingLock) {
+    registerDeptselScreens();
+    const QString folder = d().AAA().folder();
+    bool freeWhileOpen = true;
+    QTimer::singleShot(0, [&] {
+        if (auto* t = qobject_cast<Thead*>(QApplication::activeModalWidget())) {
+            freeWhileOpen = EditLock::isFree(folder);
+            t->BtnClose->click();
+        }
+    });
+    EXPECT_EQ(ScreenRegistry::open(QStringLiteral("Thead")), 1);
+    EXPECT_FALSE(freeWhileOpen);
+    EXPECT_TRUE(EditLock::isFree(folder));
+
+    EditLock other;
+    ASSERT_TRUE(other.tryAcquire(folder));
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* t = qobject_cast<Thead*>(QApplication::activeModalWidget())) {
+            opened = true;
+            t->BtnClose->click();
+        }
+    });
+    EXPECT_EQ(ScreenRegistry::open(QStringLiteral("Thead")), 0);
+    QApplication::processEvents();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(script->texts(), QStringList{QStringLiteral("他のユーザーが編集中なので実行できません。")});
     setBumonChk({});
     ScreenRegistry::remove(QStringLiteral("Thead"));
 }

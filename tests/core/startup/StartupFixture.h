@@ -2,8 +2,9 @@
 // A program folder as the installer leaves it, data folders of a fiscal year, and helpers that
 // answer the start-up's modal dialogs the way a user would.
 #include "common/TempDir.h"
+#include "common/widgets/Modal.h"
 #include "core/dm/DM.h"
-#include "core/startup/U_PW.h"
+#include "core/startup/ui/U_PW.h"
 #include "core/startup/Today.h"
 
 #include <QApplication>
@@ -42,20 +43,7 @@ struct DataFolderSetup {
 void makeDataFolder(const QString& folder, const DataFolderSetup& setup = {});
 QVariant dataScalar(const QString& folder, const QString& sql, const QVariantList& params = {});
 
-// Answers the next modal dialog of type Dlg, once it is shown.
-template <class Dlg>
-void onModal(std::function<void(Dlg*)> act) {
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto* w = qobject_cast<Dlg*>(QApplication::activeModalWidget());
-        if (!w) return;
-        timer->stop();
-        timer->deleteLater();
-        act(w);
-    });
-    timer->start();
-}
+using peltest::onModal;
 
 // Types `text` at the login prompt for the guard's lifetime.
 class LoginAs {

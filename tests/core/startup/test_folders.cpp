@@ -7,14 +7,16 @@
 #include "core/startup/InstallSettings.h"
 #include "core/startup/LoginRules.h"
 #include "core/startup/Passwords.h"
-#include "core/startup/U_PassChk.h"
-#include "core/startup/U_DataPath.h"
-#include "core/startup/U_Lock.h"
-#include "core/startup/U_PathRec.h"
+#include "core/startup/ui/U_PassChk.h"
+#include "core/startup/ui/U_DataPath.h"
+#include "core/startup/ui/U_Lock.h"
+#include "core/startup/ui/U_PathRec.h"
 #include "platform/db/Database.h"
 #include "platform/ui/ScriptedPrompt.h"
 
 #include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -122,7 +124,8 @@ TEST(DataFolders, FoldersWithoutDataAndMissingFolders) {
     }
 }
 
-TEST(DataFolders, ViewOnlyChoosesWithoutWriting) {
+// A view-only login stores the chosen path but leaves the folder's stamp alone.
+TEST(DataFolders, ViewOnlyStoresOnlyThePath) {
     Env e;
     e.st.MirudakeFlg = 1;
     const QString folder = e.prog.dir + "/2024";
@@ -132,7 +135,7 @@ TEST(DataFolders, ViewOnlyChoosesWithoutWriting) {
     pel::ui::ScopedScript script;
     EXPECT_TRUE(acceptDataPath("2024", e.hm, e.st, nullptr));
     EXPECT_EQ(e.st.DataPathName, QStringLiteral("2024/"));
-    EXPECT_EQ(e.stored(), QString());
+    EXPECT_EQ(e.stored(), QStringLiteral("2024/"));
     EXPECT_EQ(dataScalar(folder, "SELECT PassWord FROM head").toString(), QString());
 }
 
@@ -143,15 +146,49 @@ TEST(DataPathDialog, BrowseMakesTheFolderRelativeAndExecAccepts) {
     pel::ui::ScopedScript script;
     script->answer(e.prog.dir + "/2025");
     TDataPath dlg(e.hm, e.st);
-    EXPECT_EQ(dlg.EditPath->text(), QStringLiteral("2024/"));  // offered, not stored
+    EXPECT_EQ(dlg.EditPath->text(), QStringLiteral("2024/"));  // offered and stored
     EXPECT_EQ(dlg.LabelEx1->text(), QStringLiteral("(例１) 2024/"));
-    EXPECT_EQ(e.stored(), QString());
+    EXPECT_EQ(e.stored(), QStringLiteral("2024/"));
     dlg.BtnBrowse->click();
     EXPECT_EQ(script->choosers, QStringList{QStringLiteral("フォルダ参照")});
     EXPECT_EQ(dlg.EditPath->text(), QStringLiteral("2025/"));
     dlg.BtnExec->click();
     EXPECT_TRUE(dlg.accepted());
     EXPECT_EQ(e.stored(), QStringLiteral("2025/"));
+}
+
+// The dialog shows what is stored: PathName1 on opening, and again after a refusal with a message
+// or a declined creation; a refused path is never stored.
+TEST(DataPathDialog, ShowsTheStoredPathAgainAfterARefusal) {
+    Env e;
+    e.prog.exec("UPDATE headM SET PathName1 = '2023/'");
+    QDir(e.prog.dir).mkpath("empty");
+    const struct {
+        const char* name;
+        QString typed;
+        Answer answer;
+        QStringList messages;
+        QString field;  // after 実　行
+    } cases[] = {
+        {"not a data folder", "empty", Answer::Yes, {kNotData}, "2023/"},
+        {"creation declined", "new", Answer::No,
+         {QStringLiteral("新規にデータフォルダを作成しますがよろしいですか。")}, "2023/"},
+        {"empty path: silent, nothing reloaded", "", Answer::Yes, {}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pel::ui::ScopedScript script;
+        script->answer(c.answer);
+        TDataPath dlg(e.hm, e.st);
+        EXPECT_EQ(dlg.EditPath->text(), QStringLiteral("2023/"));
+        dlg.EditPath->setText(c.typed);
+        dlg.BtnExec->click();
+        EXPECT_FALSE(dlg.accepted());
+        EXPECT_EQ(script->texts(), c.messages);
+        EXPECT_EQ(dlg.EditPath->text(), c.field);
+        EXPECT_EQ(e.stored(), QStringLiteral("2023/"));
+        EXPECT_FALSE(QFileInfo::exists(e.prog.dir + "/new"));
+    }
 }
 
 TEST(PathRecDialog, AddDeleteAndSearch) {

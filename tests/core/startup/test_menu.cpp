@@ -2,23 +2,37 @@
 // later screens and what runs afterwards.
 #include "StartupFixture.h"
 
+#include "core/deptsel/BumonHierarchy.h"
+#include "core/deptsel/ui/U_Heigou.h"
 #include "core/dm/DM.h"
+#include "core/settings/ui/RegisterScreens.h"
+#include "core/startup/EditLock.h"
 #include "core/startup/MenuCommands.h"
 #include "core/startup/ScreenRegistry.h"
-#include "core/startup/U_DataPath.h"
-#include "core/startup/U_Lock.h"
-#include "core/startup/U_PW.h"
-#include "core/startup/U_main.h"
+#include "core/startup/ui/U_DataPath.h"
+#include "core/startup/ui/U_Lock.h"
+#include "core/startup/ui/U_PathRec.h"
+#include "core/startup/ui/U_PW.h"
+#include "core/startup/ui/U_main.h"
+#include "core/startup/ui/EditScreenLock.h"
 #include "platform/db/Database.h"
+#include "platform/db/DbError.h"
 #include "platform/ui/ScriptedPrompt.h"
 
+#include <QCoreApplication>
 #include <QDateEdit>
+#include <QDialog>
+#include <QProcess>
+#include <QThread>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
 
 using namespace pel::core;
 using namespace startup_test;
@@ -31,8 +45,8 @@ struct Menu {
     QString data;
     ScopedDM dm;
     std::unique_ptr<Tmain> w;
-    explicit Menu(const QString& password = kDefaultPassword)
-        : data(prog.dir + "/2024"), dm((makeDataFolder(prog.dir + "/2024"),
+    explicit Menu(const QString& password = kDefaultPassword, const DataFolderSetup& setup = {})
+        : data(prog.dir + "/2024"), dm((makeDataFolder(prog.dir + "/2024", setup),
                                         prog.exec("UPDATE headM SET PathName1 = '2024/'"), prog.dir)) {
         pel::ui::ScopedScript script;
         LoginAs login(password);
@@ -46,7 +60,7 @@ struct FakeScreen {
     QString name;
     int result;
     int opened = 0;
-    QVariantMap options;
+    ScreenOptions options;
     std::function<void()> onOpen;
     FakeScreen(QString n, int r = 1) : name(std::move(n)), result(r) {
         ScreenRegistry::add(name, [this](const ScreenContext& c) {
@@ -78,24 +92,84 @@ TEST(MainMenu, ScreensNotRegisteredAnswerWithANotice) {
     EXPECT_EQ(script->texts(), QStringList{ScreenRegistry::notice("Tkamoku")});
 }
 
-TEST(MainMenu, ExclusiveCommandsRefuseWhileAnotherUserHoldsTheSettings) {
+// The exclusive test sees exactly the data folder's editing lock, whoever holds it: another
+// program, another connection, another screen of this program. An open dataset is no editing.
+TEST(MainMenu, CheckExclusiveSeesTheEditingLock) {
     Menu m;
     FakeScreen thead("Thead");
+    const QStringList exclusive{"BtnKaikeiKisyu", "BtnYosan", "BtnKamoku", "BtnAnbun"};
     pel::db::Database other;
     other.open(m.data);
-    {
-        ASSERT_TRUE(other.acquireShared("head"));  // another computer has the settings open
+    QDialog screen;
+    EditLock second;
+    const struct {
+        const char* name;
+        std::function<void()> hold, release;
+        bool refused;
+    } holders[] = {
+        {"another screen of this program",
+         [&] { ASSERT_TRUE(holdEditLock(&screen, m.dm->AAA())); screen.show(); }, [&] { screen.close(); }, true},
+        {"another connection", [&] { ASSERT_TRUE(second.tryAcquire(other.folder())); },
+         [&] { second.release(); }, true},
+        {"a table open elsewhere", [&] { ASSERT_TRUE(other.acquireShared("head")); },
+         [&] { other.releaseShared("head"); }, false},
+    };
+    for (const auto& h : holders) {
+        SCOPED_TRACE(h.name);
+        h.hold();
+        {
+            pel::ui::ScopedScript script;
+            thead.opened = 0;
+            for (const QString& id : exclusive) m.w->runCommand(id);
+            EXPECT_EQ(script->texts().count(QStringLiteral("他のユーザーが編集中なので実行できません。")),
+                      h.refused ? 4 : 0);
+            EXPECT_EQ(thead.opened, h.refused ? 0 : 1);
+        }
+        h.release();
         pel::ui::ScopedScript script;
-        for (const char* id : {"BtnKaikeiKisyu", "BtnYosan", "BtnKamoku", "BtnAnbun"}) m.w->runCommand(id);
-        EXPECT_EQ(script->texts(),
-                  QStringList(4, QStringLiteral("他のユーザーが編集中なので実行できません。")));
-        EXPECT_EQ(thead.opened, 0);
-        other.releaseShared("head");
+        thead.opened = 0;
+        m.w->runCommand("BtnKaikeiKisyu");
+        EXPECT_EQ(thead.opened, 1);
+        EXPECT_TRUE(script->texts().isEmpty());
     }
+}
+
+// Another program holds the lock (a copy of this test program); once it is killed the lock goes.
+TEST(MainMenu, CheckExclusiveSeesAnotherProgramUntilItIsKilled) {
+    Menu m;
+    QProcess holder;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PEL_HOLD_EDIT_LOCK", m.data);
+    holder.setProcessEnvironment(env);
+    holder.setWorkingDirectory(QDir::tempPath());
+    holder.start(QCoreApplication::applicationFilePath(),
+                 {"--gtest_filter=EditLockHolder.DISABLED_HoldsTheLockUntilKilled", "--gtest_also_run_disabled_tests"});
+    ASSERT_TRUE(holder.waitForStarted(5000));
+    QByteArray out;
+    while (!out.contains("held") && holder.waitForReadyRead(10000)) out += holder.readAllStandardOutput();
+    ASSERT_TRUE(out.contains("held")) << out.toStdString() << holder.readAllStandardError().toStdString();
+    {
+        pel::ui::ScopedScript script;
+        EXPECT_FALSE(m.w->CheckExclusive());
+        EXPECT_EQ(script->texts(), QStringList{QStringLiteral("他のユーザーが編集中なので実行できません。")});
+    }
+    holder.kill();
+    ASSERT_TRUE(holder.waitForFinished(5000));
     pel::ui::ScopedScript script;
-    m.w->runCommand("BtnKaikeiKisyu");
-    EXPECT_EQ(thead.opened, 1);
+    EXPECT_TRUE(m.w->CheckExclusive());
     EXPECT_TRUE(script->texts().isEmpty());
+}
+
+// The other program of the test above: takes the lock, says so and waits to be killed. Skipped
+// when run on its own.
+TEST(EditLockHolder, DISABLED_HoldsTheLockUntilKilled) {
+    const QString folder = qEnvironmentVariable("PEL_HOLD_EDIT_LOCK");
+    if (folder.isEmpty()) GTEST_SKIP() << "run by CheckExclusiveSeesAnotherProgramUntilItIsKilled";
+    EditLock lock;
+    ASSERT_TRUE(lock.tryAcquire(folder));
+    std::fputs("held\n", stdout);
+    std::fflush(stdout);
+    QThread::sleep(30);
 }
 
 TEST(MainMenu, DepartmentRefusals) {
@@ -131,7 +205,8 @@ TEST(MainMenu, LedgerRunsThePeriodDialogThenTheLedger) {
     m.w->runCommand("BtnMotocyou");
     EXPECT_EQ(kikan.opened, 1);
     EXPECT_EQ(ledger.opened, 0);  // cancelled
-    EXPECT_TRUE(kikan.options.value("naitoriVisible").toBool());
+    EXPECT_TRUE(kikan.options.get<PeriodDialogOptions>().naitoriVisible);
+    EXPECT_FALSE(kikan.options.get<PeriodDialogOptions>().comparisonVisible);
     kikan.result = 1;
     ledger.onOpen = [&] {
         EXPECT_EQ(m.dm->state().MotocyoFlg, 1);
@@ -144,6 +219,11 @@ TEST(MainMenu, LedgerRunsThePeriodDialogThenTheLedger) {
     EXPECT_EQ(m.dm->state().SeiriMode, 0);
     EXPECT_EQ(m.dm->state().MotocyoFlg, 0);
     EXPECT_EQ(m.w->cursorBumonCode(), 1);
+
+    // A ledger that fails leaves the flag as it found it.
+    ledger.onOpen = [] { throw pel::db::DbError(QStringLiteral("表が使用中です。")); };
+    EXPECT_THROW(m.w->runCommand("BtnMotocyou"), pel::db::DbError);
+    EXPECT_EQ(m.dm->state().MotocyoFlg, 0);
 }
 
 TEST(MainMenu, DataPathCommandReopensAndAsksForDepartments) {
@@ -203,7 +283,9 @@ TEST(LoginPrompt, TheDialogIsPrefilledAndItsCloseCountsAsOk) {
     EXPECT_EQ(got, QStringLiteral("0012"));
 }
 
-TEST(MainMenu, ViewOnlyMayStillSwitchFoldersButStoresNothing) {
+// The data-folder command stays open to a view-only login and stores the path it chose; the
+// folder's stamp and the current department are not written.
+TEST(MainMenu, ViewOnlyMaySwitchFoldersAndStoresOnlyThePath) {
     Menu m(QStringLiteral("00000"));
     ASSERT_EQ(m.dm->state().MirudakeFlg, 1);
     const QString other = m.prog.dir + "/2025";
@@ -214,12 +296,53 @@ TEST(MainMenu, ViewOnlyMayStillSwitchFoldersButStoresNothing) {
         dlg->BtnExec->click();
     });
     m.w->runCommand("BtnDataPath");
+    EXPECT_TRUE(script->texts().isEmpty()) << script->texts().join('|').toStdString();
     EXPECT_EQ(m.w->windowTitle(), QStringLiteral("データパス名【2025/】"));
-    EXPECT_EQ(m.prog.scalar("SELECT PathName1 FROM headM").toString(), QStringLiteral("2024/"));
+    EXPECT_EQ(m.prog.scalar("SELECT PathName1 FROM headM").toString(), QStringLiteral("2025/"));
     EXPECT_EQ(dataScalar(other, "SELECT PassWord FROM head").toString(), QString());
     EXPECT_THROW(m.dm->AAA().exec("INSERT INTO denpyou1 (SNo, Sub_No) VALUES (1, 1)"), pel::db::DbError);
+    EXPECT_THROW(m.dm->HM().exec("UPDATE headM SET PathName1 = 'x/'"), pel::db::DbError);
     m.w->close();
     EXPECT_EQ(m.prog.scalar("SELECT COALESCE(PM12, -1) FROM headM").toInt(), -1);
+}
+
+// What a view-only login is offered works: データロック locks the year and 追加 registers a year;
+// every other write is still refused, also right after these.
+TEST(MainMenu, ViewOnlyLockAndRegisterPassNothingElse) {
+    Menu m(QStringLiteral("00000"));
+    ASSERT_EQ(m.dm->state().MirudakeFlg, 1);
+    pel::ui::ScopedScript script;
+    script->answer(Answer::Yes);
+    onModal<TLockFm>([](TLockFm* dlg) {
+        dlg->DateEdit1->setDate(QDate(2025, 3, 31));
+        dlg->BtnExec->click();
+    });
+    m.w->runCommand("BtnLock");
+    EXPECT_EQ(script->texts(), QStringList{QStringLiteral("実行してもよいですか。")});
+    EXPECT_EQ(m.dm->state().LockFlg, 1);
+    EXPECT_EQ(dataScalar(m.data, "SELECT Fkey FROM LockF").toInt(), 1844);
+
+    script->clear();
+    onModal<TPathRec>([](TPathRec* dlg) {
+        dlg->BtnAdd->click();
+        dlg->BtnCancel->click();
+    });
+    m.w->runCommand("BtnPathRec");
+    EXPECT_TRUE(script->texts().isEmpty()) << script->texts().join('|').toStdString();
+    EXPECT_EQ(m.prog.scalar("SELECT COUNT(*) FROM PathRec").toInt(), 1);
+
+    const struct {
+        const char* name;
+        pel::db::Database* db;
+        const char* sql;
+    } refused[] = {
+        {"a voucher", &m.dm->AAA(), "INSERT INTO denpyou1 (SNo, Sub_No) VALUES (1, 1)"},
+        {"the year's settings", &m.dm->AAA(), "UPDATE head SET PM1 = 0"},
+        {"the lock row", &m.dm->AAA(), "DELETE FROM LockF"},
+        {"the program settings", &m.dm->HM(), "UPDATE headM SET PM12 = 5"},
+        {"the register outside its dialog", &m.dm->HM(), "DELETE FROM PathRec"},
+    };
+    for (const auto& r : refused) EXPECT_THROW(r.db->exec(r.sql), pel::db::DbError) << r.name;
 }
 
 TEST(MainMenu, LockedFolderRefusalNamesTheLock) {
@@ -238,6 +361,27 @@ TEST(MainMenu, LockedFolderRefusalNamesTheLock) {
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("このデータはロックされていますので、変更できません。")))
             << e.message().toStdString();
     }
+}
+
+// A locked year is still reported on: the corporation total is chosen with its stored members and
+// the report command goes on.
+TEST(MainMenu, LockedYearTotalDepartmentReachesTheReport) {
+    Menu m(kDefaultPassword, {.locked = true});
+    ASSERT_EQ(m.dm->state().LockFlg, 1);
+    registerDeptselScreens();
+    FakeScreen kikan("kikan1B");
+    FakeScreen shisan("Tshisanhyou1");
+    ASSERT_TRUE(m.w->locateBumon(0));
+    pel::ui::ScopedScript script;
+    onModal<Theigou>([](Theigou* dlg) { dlg->BtnJikkou->click(); });
+    m.w->runCommand("BtnShisan");
+    EXPECT_TRUE(script->texts().isEmpty()) << script->texts().join('|').toStdString();
+    EXPECT_EQ(kikan.opened, 1);
+    EXPECT_EQ(shisan.opened, 1);
+    EXPECT_EQ(m.dm->state().CurBumonNo, 0);
+    EXPECT_EQ(pel::core::deptsel::memberCodes(m.dm->AAA()), (std::vector<int>{1, 2}));
+    setBumonChk({});
+    ScreenRegistry::remove(QStringLiteral("Thead"));
 }
 
 TEST(MainMenu, TabChangeSelectsTheDepartmentWithoutTheMemberDialog) {

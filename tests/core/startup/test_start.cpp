@@ -5,11 +5,15 @@
 #include "core/dm/DM.h"
 #include "core/startup/MenuCommands.h"
 #include "core/startup/ScreenRegistry.h"
-#include "core/startup/U_DataPath.h"
-#include "core/startup/U_main.h"
+#include "core/startup/ui/U_DataPath.h"
+#include "core/startup/ui/U_main.h"
+#include "core/tools/Repair.h"
+#include "core/tools/ui/ToolScreens.h"
 #include "platform/db/Database.h"
 #include "platform/ui/ScriptedPrompt.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,6 +39,20 @@ struct Opened {
         data = prog.dir + QStringLiteral("/2024");
         makeDataFolder(data, setup);
         prog.exec(QStringLiteral("UPDATE headM SET PathName1 = '2024/'"));
+    }
+};
+
+// The start sequence run on a program folder with the default password, every question answered
+// with `answer`.
+struct StartAnswering {
+    ScopedDM dm;
+    pel::ui::ScopedScript script;
+    LoginAs login{kDefaultPassword};
+    std::unique_ptr<Tmain> w;
+    StartAnswering(const QString& programDir, Answer answer) : dm(programDir) {
+        script->answer(answer);
+        w = std::make_unique<Tmain>(*dm);
+        w->startSequence();
     }
 };
 
@@ -225,12 +243,10 @@ TEST(StartSequence, OlderFormatFolders) {
             d.open(f.data);
             d.setFormatVersion("kamoku", "3.00");
         }
-        ScopedDM dm(f.prog.dir);
-        pel::ui::ScopedScript script;
-        script->answer(agree ? Answer::Yes : Answer::No);
-        LoginAs login(kDefaultPassword);
-        Tmain w(*dm);
-        w.startSequence();
+        StartAnswering start(f.prog.dir, agree ? Answer::Yes : Answer::No);
+        ScopedDM& dm = start.dm;
+        pel::ui::ScopedScript& script = start.script;
+        Tmain& w = *start.w;
         const QString notRunnable = QStringLiteral("このデータはバージョンが異なるので、実行できません。終了します。");
         const QString ask = QStringLiteral("新しいバージョンへデータ変更してもよいでしょうか。");
         if (agree) {
@@ -244,4 +260,79 @@ TEST(StartSequence, OlderFormatFolders) {
             EXPECT_EQ(f.prog.scalar("SELECT PathName1 FROM headM").toString(), QString());
         }
     }
+}
+
+// A damaged page in BUMON must not lock the user out of the repair: the start-up names the
+// damaged folder and offers the repair; Yes repairs and opens the menu, No ends as before.
+TEST(StartSequence, DamagedStartOffersTheRepair) {
+    registerToolScreens();
+    const QString question = QStringLiteral("データフォルダ【2024/】のファイルが破損しています。\r\n"
+                                            "破損ファイルの修復を実行しますか。");
+    for (const bool repair : {true, false}) {
+        SCOPED_TRACE(repair ? "repaired" : "declined");
+        Opened f;
+        {
+            // Enough departments for BUMON to span several pages; one of its leaves is overwritten.
+            pel::db::Database d;
+            d.open(f.data);
+            pel::db::Transaction t(d);
+            for (int code = 10; code < 400; ++code)
+                d.exec("INSERT INTO BUMON (code, Bumonmei, F1, F4) VALUES (?, ?, 1, 1)",
+                       {code, QStringLiteral("部門%1　学校法人の会計単位").arg(code)});
+            t.commit();
+            const qint64 pageSize = d.scalar("PRAGMA page_size").toLongLong();
+            const qint64 page = d.scalar("SELECT pageno FROM dbstat WHERE name = 'BUMON' AND pagetype = 'leaf' "
+                                         "ORDER BY pageno LIMIT 1 OFFSET 1")
+                                    .toLongLong();
+            ASSERT_GT(page, 0);
+            d.close();
+            QFile file(f.data + "/tables.db");
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            file.seek((page - 1) * pageSize + 8);
+            file.write(QByteArray(int(pageSize) - 8, '\xA5'));
+        }
+        StartAnswering start(f.prog.dir, repair ? Answer::Yes : Answer::No);
+        ScopedDM& dm = start.dm;
+        pel::ui::ScopedScript& script = start.script;
+        Tmain& w = *start.w;
+        ASSERT_FALSE(script->texts().isEmpty());
+        EXPECT_EQ(script->texts().first(), question);
+        if (repair) {
+            EXPECT_TRUE(script->texts().contains(repairDoneMessage())) << script->texts().join('|').toStdString();
+            EXPECT_FALSE(script->texts().contains(QStringLiteral("問題が発生していますので、システムを終了します。　")));
+            EXPECT_FALSE(dm->state().StartAbort);
+            EXPECT_EQ(w.windowTitle(), QStringLiteral("データパス名【2024/】"));
+            EXPECT_TRUE(w.commandButton("BtnReIndex")->isEnabled());
+            EXPECT_TRUE(dm->AAA().integrityCheck().isEmpty());
+        } else {
+            EXPECT_EQ(script->texts().last(), QStringLiteral("問題が発生していますので、システムを終了します。　"));
+            EXPECT_TRUE(dm->state().StartAbort);
+        }
+    }
+    ScreenRegistry::remove(QStringLiteral("TReIndex"));
+    ScreenRegistry::remove(QStringLiteral("TdataBackUpB"));
+}
+
+// A work file that is no database at all: the question names the work folder; the repair cannot
+// make it a database, so the start ends as before, without asking a second time.
+TEST(StartSequence, DamagedStartNamesTheWorkFolderAndEndsWhenTheRepairFails) {
+    registerToolScreens();
+    Opened f;
+    QDir(f.prog.dir).mkpath("WKData");
+    {
+        QFile file(f.prog.dir + "/WKData/tables.db");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(8192, '\xA5'));
+    }
+    StartAnswering start(f.prog.dir, Answer::Yes);
+    const QStringList texts = start.script->texts();
+    const QString question = QStringLiteral("作業フォルダ【") + start.dm->state().WorkPath +
+                             QStringLiteral("】のファイルが破損しています。\r\n破損ファイルの修復を実行しますか。");
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.first(), question);
+    EXPECT_EQ(texts.count(question), 1);
+    EXPECT_EQ(texts.last(), QStringLiteral("問題が発生していますので、システムを終了します。　"));
+    EXPECT_NE(start.w->windowTitle(), QStringLiteral("データパス名【2024/】"));
+    ScreenRegistry::remove(QStringLiteral("TReIndex"));
+    ScreenRegistry::remove(QStringLiteral("TdataBackUpB"));
 }

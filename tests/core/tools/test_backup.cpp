@@ -1,6 +1,6 @@
 #include "core/tools/BackupCopy.h"
 #include "core/tools/SqliteFile.h"
-#include "core/tools/TdataBackUpB.h"
+#include "core/tools/ui/TdataBackUpB.h"
 #include "platform/db/Database.h"
 #include "platform/ui/ScriptedPrompt.h"
 

@@ -1,6 +1,6 @@
 #include "core/tools/Repair.h"
 #include "core/tools/SqliteFile.h"
-#include "core/tools/TReIndex.h"
+#include "core/tools/ui/TReIndex.h"
 #include "platform/ui/ScriptedPrompt.h"
 
 #include "common/TempDir.h"

@@ -1,8 +1,8 @@
 #include "core/dm/DM.h"
 #include "core/startup/ScreenRegistry.h"
 #include "core/tools/Repair.h"
-#include "core/tools/TdataBackUpB.h"
-#include "core/tools/ToolScreens.h"
+#include "core/tools/ui/TdataBackUpB.h"
+#include "core/tools/ui/ToolScreens.h"
 #include "platform/db/Database.h"
 #include "platform/ui/ScriptedPrompt.h"
 

@@ -97,3 +97,54 @@ TEST(ReportDbSource, DatasetsOfTheScreensReadInPlace) {
                                   "補助合計 307"};
     EXPECT_EQ(doc.pageText(0).split('\n'), expected);
 }
+
+// Calculated and lookup fields on every kind of source: a query, a dataset and a table in memory
+// give the same print, in the data band and in the group footer that reads the group's last row.
+TEST(ReportDbSource, CalculatedAndLookupFieldsOnEverySource) {
+    peltest::TempDir tmp;
+    pel::db::Database db;
+    db.open(tmp.path());
+    db.exec("CREATE TABLE denpyou1 (SNo INTEGER, Lcode VARCHAR(5), Lkingaku MONEY, Rkingaku MONEY)");
+    db.exec("INSERT INTO denpyou1 VALUES (1, '01110', 5000, 1200), (2, '01120', 300, 0), (3, '09999', 10, 20)");
+    const QByteArray json = R"({"pages":[{"bands":[
+      {"kind":"groupHeader","name":"GroupHeader1","height":5,"condition":"1"},
+      {"kind":"masterData","name":"MasterData1","height":5,"dataset":"ds","objects":[
+        {"name":"m","width":150,"height":5,
+         "text":"[ds.\"SNo\"] [ds.\"科目名\"] [ds.\"差額\"]"}]},
+      {"kind":"groupFooter","name":"GroupFooter1","height":5,"objects":[
+        {"name":"f","width":150,"height":5,"text":"最終 [ds.\"科目名\"] [ds.\"差額\"]"}]}]}]})";
+    MemoryTable kamoku({"code", "科目名"});
+    kamoku.addRow({"01110", QStringLiteral("現金")});
+    kamoku.addRow({"01120", QStringLiteral("普通預金")});
+
+    pel::db::Dataset dataset(db);
+    dataset.setSql("SELECT * FROM denpyou1 ORDER BY SNo");
+    MemoryTable memory({"SNo", "Lcode", "Lkingaku", "Rkingaku"});
+    for (const QVariantList& row : {QVariantList{1, "01110", 5000, 1200}, QVariantList{2, "01120", 300, 0},
+                                    QVariantList{3, "09999", 10, 20}})
+        memory.addRow(row);
+    struct Case {
+        const char* name;
+        std::shared_ptr<DataSource> source;
+    };
+    const Case cases[] = {
+        {"query", std::make_shared<QuerySource>(db, "SELECT * FROM denpyou1 ORDER BY SNo")},
+        {"dataset", std::make_shared<DatasetSource>(dataset)},
+        {"memory", std::shared_ptr<DataSource>(&memory, [](DataSource*) {})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.source->addCalculatedField("差額", [](const DataSource& row) {
+            return row.fieldValue("Lkingaku").toDouble() - row.fieldValue("Rkingaku").toDouble();
+        });
+        c.source->addLookupField("科目名", "Lcode", kamoku, "code", "科目名");
+        Report r;
+        ASSERT_TRUE(r.loadJson(json));
+        r.setDataSource("ds", c.source);
+        Document doc;
+        QString err;
+        ASSERT_TRUE(r.prepare(doc, false, &err)) << err.toStdString();
+        EXPECT_EQ(doc.pageText(0).split('\n'),
+                  (QStringList{"1 現金 3800", "2 普通預金 300", "3  -10", "最終  -10"}));
+    }
+}

@@ -176,8 +176,8 @@ namespace {
 class StopAfter : public Progress {
 public:
     explicit StopAfter(int steps) : limit_(steps) {}
-    void start(const QString& what, int) override { started << what; }
-    bool step(int) override { return ++steps_ <= limit_; }
+    void start(const QString& what, qint64) override { started << what; }
+    bool step(qint64) override { return ++steps_ <= limit_; }
     void end() override { ++ended; }
     QStringList started;
     int ended = 0;

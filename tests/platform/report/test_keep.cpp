@@ -97,3 +97,71 @@ TEST(ReportKeepTogether, ABandStaysWithItsChild) {
         EXPECT_EQ(doc.pageText(1).count(QStringLiteral("行")), keep ? 2 : 1);
     }
 }
+
+// A block laid out again on a new page does not run its hooks again: a number that a hook counts
+// up stays in step with the rows, and what the hooks set (the shading of a row) prints as set for
+// that row. Kept groups and kept bands with their children alike, with a page header whose hook
+// runs once per page.
+TEST(ReportKeepTogether, HooksRunOnceForEachBandPrinted) {
+    struct Case {
+        const char* name;
+        const char* groupKeep;
+        const char* bandKeep;
+        int rows;
+    };
+    const Case cases[] = {
+        {"kept groups", "true", "false", 30},  // A: 20 rows; B: 10 rows moves to page 2
+        {"kept band with its child", "false", "true", 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Report r;
+        const QByteArray json = QStringLiteral(R"({"pages":[{"margins":[10,10,10,10],"bands":[
+          {"kind":"pageHeader","name":"PageHeader1","height":5,"objects":[
+            {"name":"ph","width":80,"height":5,"text":"頭"}]},
+          {"kind":"groupHeader","name":"GroupHeader1","height":10,"condition":"ds.\"g\"","keepTogether":%1,
+           "objects":[{"name":"gh","width":80,"height":10,"text":"見出[ds.\"g\"]"}]},
+          {"kind":"masterData","name":"MasterData1","height":10,"dataset":"ds","child":"Child1",
+           "keepTogether":%2,"objects":[{"name":"no","width":40,"height":10,"text":""},
+            {"name":"ShapeColor","kind":"shape","width":80,"height":10}]},
+          {"kind":"child","name":"Child1","height":%3,"objects":[]},
+          {"kind":"groupFooter","name":"GroupFooter1","height":10,"objects":[]}]}]})")
+                                    .arg(c.groupKeep, c.bandKeep, QString(c.bandKeep) == "true" ? "30" : "0")
+                                    .toUtf8();
+        ASSERT_TRUE(r.loadJson(json));
+        auto ds = std::make_shared<MemoryTable>(QStringList{"g", "n"});
+        for (int i = 1; i <= c.rows; ++i) ds->addRow({i <= 20 ? "A" : "B", i});
+        r.setDataSource("ds", ds);
+
+        int counted = 0, after = 0, shaded = 0, headers = 0;
+        QList<int> shadedRows;
+        r.onBeforePrint("MasterData1", [&] {
+            ++counted;
+            r.object("no")->text = QStringLiteral("No.%1").arg(counted);
+        });
+        r.onBeforePrint("ShapeColor", [&] {
+            const bool grey = r.value("ds", "n").toInt() % 4 == 0;
+            r.object("ShapeColor")->color = grey ? QColor(224, 224, 224) : QColor(Qt::white);
+            if (grey) ++shaded;
+        });
+        r.onAfterPrint("MasterData1", [&] { ++after; });
+        r.onBeforePrint("PageHeader1", [&] { ++headers; });
+        Document doc;
+        ASSERT_TRUE(r.prepare(doc));
+        ASSERT_EQ(doc.pageCount(), 2);
+
+        EXPECT_EQ(counted, c.rows);
+        EXPECT_EQ(after, c.rows);
+        EXPECT_EQ(shaded, c.rows / 4);
+        EXPECT_EQ(headers, 2);
+        const QString all = doc.pageText(0) + "\n" + doc.pageText(1);
+        for (int i = 1; i <= c.rows; ++i)
+            EXPECT_EQ(all.count(QRegularExpression(QStringLiteral("No\\.%1(?!\\d)").arg(i))), 1) << i;
+        // Each printed row's shading is the one its own hook call chose.
+        int grey = 0;
+        for (const PreparedPage& p : doc.pages)
+            for (const auto& item : p.items)
+                if (item.kind == Item::Kind::Shape && item.color == QColor(224, 224, 224)) ++grey;
+        EXPECT_EQ(grey, c.rows / 4);
+    }
+}

@@ -117,9 +117,7 @@ TEST(ReportEngine, ObjectsFoundIgnoringCaseAndHooksChangeThemPerRow) {
     Report& r = l.report;
     EXPECT_EQ(r.object("shapecolor"), r.object("ShapeColor"));
     EXPECT_NE(r.band("masterdata1"), nullptr);
-    EXPECT_EQ(r.object("NoSuchMemo"), nullptr);
-    EXPECT_FALSE(r.setText("NoSuchMemo", "x"));
-    ASSERT_TRUE(r.setText("MEMOTITLE", "総勘定元帳　【現金】"));
+    r.setText("MEMOTITLE", "総勘定元帳　【現金】");
 
     // The shading script of the templates, as a hook: grey on total rows, white elsewhere.
     std::vector<int> pagesSeen;
@@ -386,7 +384,7 @@ TEST(ReportEngine, BandOptionsOfThePrints) {
     auto ds = std::make_shared<MemoryTable>(QStringList{"n"});
     for (int i = 1; i <= 60; ++i) ds->addRow({i});
     r.setDataSource("ds", ds);
-    ASSERT_TRUE(r.setText("memoStartEnd", "自 令和6年4月1日\r\n至 令和7年3月31日"));
+    r.setText("memoStartEnd", "自 令和6年4月1日\r\n至 令和7年3月31日");
     // As the duplex option of the ledger does: the band after the footer starts a new page when
     // the footer ends on an odd page.
     r.onAfterPrint("Footer1", [&] { r.band("Child2")->startNewPage = r.pageNumber() % 2 == 1; });
@@ -492,4 +490,40 @@ TEST(ReportEngine, OddTemplatesDoNotHang) {
     ASSERT_TRUE(r.prepare(doc));
     EXPECT_GE(doc.pageCount(), 3);
     EXPECT_LE(doc.pageCount(), 200);
+}
+
+// A name the template lacks is an error the caller sees, whatever it sets: a text, a field, a
+// property through the object, a visibility or a hook. Options a template may lack on purpose
+// are looked up with the find functions.
+TEST(ReportEngine, NamesTheTemplateLacksAreErrors) {
+    Ledger l(1, 0);
+    Report& r = l.report;
+    const QString lacks = QStringLiteral("帳票「ledger」にオブジェクト「memoNone」がありません。");
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"setText", [&] { r.setText("memoNone", "x"); }},
+        {"setField", [&] { r.setField("memoNone", "kamoku"); }},
+        {"property", [&] { r.object("memoNone")->visible = false; }},
+        {"setVisible", [&] { r.setVisible("memoNone", false); }},
+        {"onBeforePrint", [&] { r.onBeforePrint("memoNone", [] {}); }},
+    };
+    for (const auto& [name, set] : cases) {
+        SCOPED_TRACE(name);
+        try {
+            set();
+            ADD_FAILURE() << "no error";
+        } catch (const ReportError& e) {
+            EXPECT_EQ(e.message(), lacks);
+        }
+    }
+    EXPECT_THROW(r.onAfterPrint("memoTitle", [] {}), ReportError) << "after-print hooks are for bands";
+    EXPECT_THROW(r.band("Child9"), ReportError);
+    EXPECT_THROW(r.page("page9"), ReportError);
+    EXPECT_EQ(r.findObject("memoNone"), nullptr);
+    EXPECT_EQ(r.findObject("memotitle"), r.object("memoTitle"));
+
+    // A field bound by name prints that field.
+    r.setField("Memo10", "kamoku");
+    Document doc;
+    ASSERT_TRUE(r.prepare(doc));
+    EXPECT_TRUE(doc.pageText(0).contains(QStringLiteral("科目0")));
 }

@@ -1,0 +1,478 @@
+#include "SyntheticYear.h"
+
+#include "core/dm/DM.h"
+#include "core/schema/MakeTable.h"
+#include "platform/db/Database.h"
+
+#include <QDate>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QStringList>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace pel::bench {
+
+using pel::db::Database;
+using pel::db::Params;
+using pel::db::Transaction;
+
+namespace {
+
+constexpr int kDepartments = 40;  // codes 1 … 40; 0 is the corporation
+constexpr int kTotals[] = {1, 8, 15, 22, 29, 36};
+constexpr int kTexts = 2000;
+
+// One chart row as the generator writes it; NULL flags are 0 here and stored as NULL.
+struct Acct {
+    QString code;
+    QString name;
+    int FlgA = 0, FlgB = 0, FlgC = 0, FlgD = 0, FlgG = 0, FlgH = 0;
+    int subs = 0;  // sub-accounts "001" …
+};
+
+struct FundRow {
+    int SNo;
+    QString name;
+    int FlgA, FlgC, FlgH;
+    QString code;
+};
+
+QVariant flag(int v)
+{
+    return v ? QVariant(v) : QVariant();
+}
+
+QString code5(int n)
+{
+    return QString::number(n);
+}
+
+// The chart: balance sheet, three activity sections, a few section-3 rows.
+struct Chart {
+    std::vector<Acct> rows;
+    std::vector<int> funds, receivables, payables, assetsByFlgH, liabilitiesByFlgH, roles;
+    std::vector<int> revenues, expenses, apportioned;  // what vouchers post to
+    std::vector<int> sectionRevenues[3], sectionExpenses[3];  // every posting row of a section
+    std::vector<FundRow> lines;
+
+    int add(Acct a)
+    {
+        rows.push_back(std::move(a));
+        return int(rows.size()) - 1;
+    }
+
+    Chart()
+    {
+        // Assets (side 0): eight groups of a major total and 30 posting accounts.
+        for (int g = 0; g < 8; ++g) {
+            const int base = 10000 + g * 1000;
+            add({code5(base), QStringLiteral("資産グループ%1計").arg(g), 3, 1, 0});
+            for (int k = 0; k < 30; ++k) {
+                Acct a{code5(base + 10 * (k + 1)), QStringLiteral("資産%1-%2").arg(g).arg(k), 0, 1, 0};
+                if (g == 0 && k < 10) {
+                    a.FlgG = 1;
+                    a.FlgH = 10;
+                    a.FlgD = 1;
+                    a.subs = 100;
+                    funds.push_back(add(a));
+                } else if (g == 1) {
+                    a.FlgD = 1;
+                    a.subs = 30;
+                    receivables.push_back(add(a));
+                } else if (g == 2) {
+                    a.FlgH = 21 + k;  // bought through its code's line, sold through its FlgH
+                    assetsByFlgH.push_back(add(a));
+                } else if (g == 5 && k < 9) {
+                    a.FlgG = 2 + k % 3;
+                    roles.push_back(add(a));
+                } else {
+                    add(a);
+                }
+            }
+        }
+        add({code5(18010), QStringLiteral("役割12"), 0, 1, 0, 0, 12});
+        add({code5(18020), QStringLiteral("役割13"), 0, 1, 0, 0, 13});
+        add({code5(18030), QStringLiteral("役割14"), 0, 1, 0, 0, 14});
+        add({code5(19000), QStringLiteral("資産の部合計"), 4, 1, 0});
+        // Liabilities (side 1): six groups of 25.
+        for (int g = 0; g < 6; ++g) {
+            const int base = 20000 + g * 1000;
+            add({code5(base), QStringLiteral("負債グループ%1計").arg(g), 3, 1, 1});
+            for (int k = 0; k < 25; ++k) {
+                Acct a{code5(base + 10 * (k + 1)), QStringLiteral("負債%1-%2").arg(g).arg(k), 0, 1, 1};
+                if (g == 0) {
+                    a.FlgD = 1;
+                    a.subs = 40;
+                    payables.push_back(add(a));
+                } else if (g == 1) {
+                    a.FlgH = 51 + k;  // borrowed through its code's line, repaid through its FlgH
+                    liabilitiesByFlgH.push_back(add(a));
+                } else {
+                    add(a);
+                }
+            }
+        }
+        add({code5(29000), QStringLiteral("負債の部合計"), 4, 1, 1});
+        add({code5(31000), QStringLiteral("繰越収支差額"), 0, 1, 1, 0, 110});
+        add({code5(31100), QStringLiteral("前期繰越"), 0, 1, 1, 0, 112});
+        add({code5(31200), QStringLiteral("翌期繰越"), 0, 1, 1, 0, 119});
+        add({code5(39000), QStringLiteral("負債及び純資産の部合計"), 5, 1, 1});
+        // Activity: three sections, each with a receipts and a payments subsection.
+        for (int s = 0; s < 3; ++s) {
+            const int base = 40000 + s * 20000;
+            add({code5(base), QStringLiteral("第%1区分").arg(s + 1), 10, 2, 1});
+            add({code5(base + 1000), QStringLiteral("収入の部"), 9, 2, 1});
+            for (int k = 0; k < 90; ++k) {
+                Acct a{code5(base + 1010 + 10 * k), QStringLiteral("収入%1-%2").arg(s).arg(k), 0, 2, 1};
+                // Fund-flow rows of borrowings: fed by the fund link, never posted to directly.
+                if (s == 2 && k >= 60 && k < 85) a.FlgH = 51 + (k - 60);
+                const int i = add(a);
+                sectionRevenues[s].push_back(i);
+                if (!a.FlgH) revenues.push_back(i);
+            }
+            add({code5(base + 9000), QStringLiteral("収入計"), 4, 2, 1});
+            add({code5(base + 10000), QStringLiteral("支出の部"), 9, 2, 0});
+            for (int k = 0; k < 90; ++k) {
+                Acct a{code5(base + 10010 + 10 * k), QStringLiteral("支出%1-%2").arg(s).arg(k), 0, 2, 0};
+                if (s == 2 && k >= 60) a.FlgH = 21 + (k - 60);  // fund-flow row of asset purchases
+                const int i = add(a);
+                sectionExpenses[s].push_back(i);
+                if (!a.FlgH) expenses.push_back(i);
+                if (s == 0 && k < 20) apportioned.push_back(i);
+            }
+            add({code5(base + 18000), QStringLiteral("支出計"), 4, 2, 0});
+            add({code5(base + 19900), QStringLiteral("収支差額"), 6, 2, 1});
+        }
+        add({code5(99950), QStringLiteral("対の行(31)"), 0, 3, 1, 0, 31});
+        add({code5(99960), QStringLiteral("対の行(30)"), 0, 3, 1, 0, 30});
+
+        // Fund lines: receipts (side 1) then payments (side 0).
+        int sno = 0;
+        auto line = [&](const QString& name, int flgA, int flgC, int flgH, const QString& code) {
+            lines.push_back({sno += 10, name, flgA, flgC, flgH, code});
+        };
+        for (int s = 0; s < 3; ++s)
+            for (int k = 0; k < 48; ++k) {
+                const Acct& a = rows[std::size_t(sectionRevenues[s][std::size_t(k)])];
+                line(a.name + QStringLiteral("収入"), 0, 1, 0, a.code);
+            }
+        for (int i : receivables) line(rows[std::size_t(i)].name + QStringLiteral("回収収入"), 0, 1, 0, rows[std::size_t(i)].code);
+        for (int i : liabilitiesByFlgH) line(rows[std::size_t(i)].name + QStringLiteral("収入"), 0, 1, 0, rows[std::size_t(i)].code);
+        for (int i : assetsByFlgH) line(QStringLiteral("売却収入%1").arg(rows[std::size_t(i)].FlgH), 0, 1, rows[std::size_t(i)].FlgH, QString());
+        line(QStringLiteral("特別収入1"), 0, 1, 0, QStringLiteral("-1011"));
+        line(QStringLiteral("特別収入2"), 0, 1, 0, QStringLiteral("-1020"));
+        line(QStringLiteral("前年度繰越支払資金"), 0, 1, 0, QStringLiteral("#1020"));
+        line(QStringLiteral("収入の部合計"), 4, 1, 0, QString());
+        for (int s = 0; s < 3; ++s)
+            for (int k = 0; k < 48; ++k) {
+                const Acct& a = rows[std::size_t(sectionExpenses[s][std::size_t(k)])];
+                line(a.name + QStringLiteral("支出"), 0, 0, 0, a.code);
+            }
+        for (int i : payables) line(rows[std::size_t(i)].name + QStringLiteral("支払支出"), 0, 0, 0, rows[std::size_t(i)].code);
+        for (int i : assetsByFlgH) line(rows[std::size_t(i)].name + QStringLiteral("取得支出"), 0, 0, 0, rows[std::size_t(i)].code);
+        for (int i : liabilitiesByFlgH) line(QStringLiteral("返済支出%1").arg(rows[std::size_t(i)].FlgH), 0, 0, rows[std::size_t(i)].FlgH, QString());
+        line(QStringLiteral("特別支出1"), 0, 0, 0, QStringLiteral("-0011"));
+        line(QStringLiteral("特別支出2"), 0, 0, 0, QStringLiteral("-0012"));
+        line(QStringLiteral("特別支出3"), 0, 0, 0, QStringLiteral("-0020"));
+        line(QStringLiteral("翌年度繰越支払資金"), 0, 0, 0, QStringLiteral("#0020"));
+        line(QStringLiteral("支出の部合計"), 4, 0, 0, QString());
+    }
+};
+
+bool isTotal(int code)
+{
+    for (int t : kTotals)
+        if (t == code) return true;
+    return false;
+}
+
+// The description a line of this account gets: one of a few texts of the account.
+QString description(QRandomGenerator& rng, int account)
+{
+    const int t = (account * 7 + int(rng.bounded(3))) % kTexts;
+    return t % 2 == 0 ? QStringLiteral("ラベル%1／内容%2").arg(t / 50).arg(t)
+                      : QStringLiteral("摘要%1").arg(t);
+}
+
+void check(int rc, sqlite3* db, const char* what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
+        std::exit(2);
+    }
+}
+
+}  // namespace
+
+Year generateYear(Database& aaa, const YearOptions& options)
+{
+    QRandomGenerator rng(options.seed);
+    Year year;
+    for (int d = 1; d <= kDepartments; ++d) (isTotal(d) ? year.totals : year.inputs).push_back(d);
+
+    pel::schema::TMakeTable::MakeTableA(aaa);
+    for (int d = 1; d <= kDepartments; ++d)
+        aaa.addColumn(QStringLiteral("anbunwari"), pel::db::Int(QStringLiteral("bumon%1").arg(d)));
+    const Chart chart;
+    year.accounts = int(chart.rows.size());
+    year.fundLines = int(chart.lines.size());
+
+    Transaction tx(aaa);
+    aaa.exec(QStringLiteral("INSERT INTO head (PM1, PM2, PM4, \"会計期首\", \"自期日\", \"至期日\") "
+                            "VALUES (1, 1, 0, '2024-04-01', '2024-04-01', '2025-03-31')"));
+    aaa.exec(QStringLiteral("INSERT INTO BUMON (code, Bumonmei, F4) VALUES (0, '法人', 0)"));
+    for (int d = 1; d <= kDepartments; ++d)
+        aaa.exec(QStringLiteral("INSERT INTO BUMON (code, Bumonmei, F1, F4, F12) VALUES (?,?,?,?,1)"),
+                 {d, (isTotal(d) ? QStringLiteral("合計%1") : QStringLiteral("部門%1")).arg(d),
+                  isTotal(d) ? QVariant() : QVariant(1), isTotal(d) ? 1 : 2});
+
+    // The chart, its fund lines and sub-accounts, and every department's copies.
+    const QString insK = QStringLiteral(
+        "INSERT INTO kamoku (code, \"科目名\", FlgA, FlgB, FlgC, FlgD, FlgG, FlgH) VALUES (?,?,?,?,?,?,?,?)");
+    const QString insMK = QStringLiteral(
+        "INSERT INTO Mkamoku (B_ID, code, \"科目名\", FlgA, FlgB, FlgC, FlgD, FlgG, FlgH, \"期首繰越\", "
+        "\"予算\", \"当初予算\") VALUES (?,?,?,?,?,?,?,?,?,?,?,?)");
+    const QString insK2 = QStringLiteral(
+        "INSERT INTO kamoku2 (SNo, \"科目名\", FlgA, FlgB, FlgC, FlgH, code) VALUES (?,?,?,2,?,?,?)");
+    const QString insMK2 = QStringLiteral(
+        "INSERT INTO Mkamoku2 (B_ID, SNo, \"科目名\", FlgA, FlgB, FlgC, FlgH, code, \"予算\") "
+        "VALUES (?,?,?,?,2,?,?,?,?)");
+    const QString insH = QStringLiteral(
+        "INSERT INTO hojokamoku (kamoku_CD, hojo_CD, \"補助科目名\") VALUES (?,?,?)");
+    const QString insMH = QStringLiteral(
+        "INSERT INTO Mhojokamoku (B_ID, kamoku_CD, hojo_CD, \"補助科目名\", \"期首繰越\") VALUES (?,?,?,?,?)");
+    for (const Acct& a : chart.rows) {
+        aaa.exec(insK, {a.code, a.name, a.FlgA, a.FlgB, a.FlgC, flag(a.FlgD), flag(a.FlgG), flag(a.FlgH)});
+        for (int s = 1; s <= a.subs; ++s) {
+            const QString h = QString::number(s).rightJustified(3, QLatin1Char('0'));
+            aaa.exec(insH, {a.code, h, QStringLiteral("補助%1").arg(h)});
+            ++year.subAccounts;
+        }
+    }
+    for (const FundRow& l : chart.lines)
+        aaa.exec(insK2, {l.SNo, l.name, l.FlgA, l.FlgC, flag(l.FlgH), l.code.isEmpty() ? QVariant() : QVariant(l.code)});
+    for (int b = 0; b <= kDepartments; ++b) {
+        const bool input = b != 0 && !isTotal(b);
+        for (const Acct& a : chart.rows) {
+            const bool posting = a.FlgA == 0 && input;
+            QVariant opening, budget;
+            if (posting && a.FlgB == 1) opening = double(rng.bounded(5'000'000));
+            if (posting && a.FlgB == 2) budget = double(rng.bounded(2'000'000));
+            aaa.exec(insMK, {b, a.code, a.name, a.FlgA, a.FlgB, a.FlgC, flag(a.FlgD), flag(a.FlgG),
+                             flag(a.FlgH), opening, budget, budget});
+            for (int s = 1; s <= a.subs; ++s) {
+                const QString h = QString::number(s).rightJustified(3, QLatin1Char('0'));
+                aaa.exec(insMH, {b, a.code, h, QStringLiteral("補助%1").arg(h),
+                                 input ? QVariant(double(rng.bounded(100'000))) : QVariant()});
+            }
+        }
+        for (const FundRow& l : chart.lines)
+            aaa.exec(insMK2, {b, l.SNo, l.name, l.FlgA, l.FlgC, flag(l.FlgH),
+                              l.code.isEmpty() ? QVariant() : QVariant(l.code),
+                              input && l.FlgA == 0 ? QVariant(double(rng.bounded(1'000'000))) : QVariant()});
+    }
+
+    // Ratios: every activity posting account has a row; 20 of them hand out over 20 departments.
+    {
+        QStringList cols{QStringLiteral("code"), QStringLiteral("\"科目名\""), QStringLiteral("FlgA"),
+                         QStringLiteral("FlgB"), QStringLiteral("FlgC"), QStringLiteral("\"合計\"")};
+        for (int d = 1; d <= kDepartments; ++d) cols << QStringLiteral("bumon%1").arg(d);
+        QStringList marks;
+        for (int i = 0; i < cols.size(); ++i) marks << QStringLiteral("?");
+        const QString ins = QStringLiteral("INSERT INTO anbunwari (%1) VALUES (%2)")
+                                .arg(cols.join(','), marks.join(','));
+        for (std::size_t i = 0; i < chart.rows.size(); ++i) {
+            const Acct& a = chart.rows[i];
+            if (a.FlgB != 2 || a.FlgA != 0) continue;
+            std::vector<int> ratio(kDepartments + 1, 0);
+            int total = 0;
+            if (std::find(chart.apportioned.begin(), chart.apportioned.end(), int(i)) != chart.apportioned.end()) {
+                std::vector<int> pick = year.inputs;
+                for (int k = 0; k < 20; ++k) {
+                    const int j = k + int(rng.bounded(quint32(pick.size() - std::size_t(k))));
+                    std::swap(pick[std::size_t(k)], pick[std::size_t(j)]);
+                    ratio[std::size_t(pick[std::size_t(k)])] = k < 19 ? 30 + int(rng.bounded(30)) : 0;
+                    total += ratio[std::size_t(pick[std::size_t(k)])];
+                }
+                ratio[std::size_t(pick[19])] = 1000 - total;
+                total = 1000;
+            }
+            QVariantList v{a.code, a.name, a.FlgA, a.FlgB, a.FlgC, total};
+            for (int d = 1; d <= kDepartments; ++d) v << ratio[std::size_t(d)];
+            aaa.exec(ins, Params(v));
+        }
+    }
+
+    // The journal: vouchers of 1 to 6 lines (3.5 on average) of valid shapes.
+    const QString insJ = QStringLiteral(
+        "INSERT INTO denpyou1 (SNo, Sub_No, hizuke, Lcode, Rcode, LHcode, RHcode, Lkingaku, "
+        "Rkingaku, tekiyou1, FlgT, FlgU, FlgV, FlgW) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    const QDate start(2024, 4, 1);
+    std::vector<int> next(kDepartments + 1, 0);
+    auto pick = [&](const std::vector<int>& v) { return v[rng.bounded(quint32(v.size()))]; };
+    auto sub = [&](int account) -> QVariant {
+        const Acct& a = chart.rows[std::size_t(account)];
+        if (!a.subs) return {};
+        return QString::number(1 + int(rng.bounded(quint32(a.subs)))).rightJustified(3, QLatin1Char('0'));
+    };
+    int written = 0;
+    while (written < options.lines) {
+        const bool shared = rng.bounded(10) == 0;
+        const int dept = shared ? 0 : pick(year.inputs);
+        const int sno = dept == 0 ? 990000 + ++next[0] : dept * 10000 + ++next[std::size_t(dept)];
+        const QString date = start.addDays(int(rng.bounded(365))).toString(Qt::ISODate);
+        const QVariant U = rng.bounded(20) == 0 ? QVariant(1) : QVariant();
+        const QVariant V = rng.bounded(50) == 0 ? QVariant(1) : QVariant();
+        const int count = std::min(1 + int(rng.bounded(6)), options.lines - written);
+        for (int n = 1; n <= count; ++n) {
+            int dr = 0, cr = 0;
+            if (shared) {
+                dr = pick(chart.apportioned);
+                cr = pick(chart.funds);
+            } else {
+                const quint32 shape = rng.bounded(100);
+                if (shape < 30) { dr = pick(chart.funds); cr = pick(chart.revenues); }
+                else if (shape < 65) { dr = pick(chart.expenses); cr = pick(chart.funds); }
+                else if (shape < 73) { dr = pick(chart.expenses); cr = pick(chart.payables); }
+                else if (shape < 80) { dr = pick(chart.payables); cr = pick(chart.funds); }
+                else if (shape < 85) { dr = pick(chart.receivables); cr = pick(chart.revenues); }
+                else if (shape < 88) { dr = pick(chart.funds); cr = pick(chart.receivables); }
+                else if (shape < 91) { dr = pick(chart.assetsByFlgH); cr = pick(chart.funds); }
+                else if (shape < 92) { dr = pick(chart.funds); cr = pick(chart.assetsByFlgH); }
+                else if (shape < 94) { dr = pick(chart.funds); cr = pick(chart.liabilitiesByFlgH); }
+                else if (shape < 96) { dr = pick(chart.liabilitiesByFlgH); cr = pick(chart.funds); }
+                else if (shape < 98) { dr = pick(chart.roles); cr = pick(chart.payables); }
+                else { dr = pick(chart.funds); cr = pick(chart.funds); }
+            }
+            const double yen = double(100 + rng.bounded(2'000'000));
+            const QVariant W = rng.bounded(100) == 0 ? QVariant(1) : QVariant();
+            aaa.exec(insJ, {sno, n, date, chart.rows[std::size_t(dr)].code, chart.rows[std::size_t(cr)].code,
+                            sub(dr), sub(cr), yen, yen, description(rng, dr), dept, U, V, W});
+            ++written;
+        }
+    }
+    year.journalLines = written;
+    tx.commit();
+    return year;
+}
+
+Year prepareYear(pel::core::TDM& dm, const QString& programDir, const YearOptions& options)
+{
+    dm.state().DataPathName = programDir + "/2024";
+    dm.state().WorkPath = programDir + "/WKData";
+    dm.DataPath();
+    dm.setApportionWarnings(false);
+    QElapsedTimer g;
+    g.start();
+    const Year year = generateYear(dm.AAA(), options);
+    pel::schema::TMakeTable::MakeTableW(dm.WWW());
+    std::printf("synthetic year: %d lines, %d accounts, %d fund lines, %d sub-accounts, %zu input "
+                "departments, generated in %.2f s\n",
+                year.journalLines, year.accounts, year.fundLines, year.subAccounts, year.inputs.size(),
+                double(g.nsecsElapsed()) / 1e9);
+    return year;
+}
+
+double journalFloorSeconds(const QString& dataFile, const QString& floorFolder, qint64 rows)
+{
+    {
+        Database f;
+        pel::db::OpenOptions o;
+        o.fullSync = false;
+        f.open(floorFolder, o);
+        pel::schema::TMakeTable::MakeTableW(f);
+    }
+    sqlite3* src = nullptr;
+    sqlite3* dst = nullptr;
+    check(sqlite3_open_v2(dataFile.toUtf8().constData(), &src, SQLITE_OPEN_READONLY, nullptr), src, "open");
+    check(sqlite3_open_v2((floorFolder + "/tables.db").toUtf8().constData(), &dst, SQLITE_OPEN_READWRITE,
+                          nullptr), dst, "open");
+    check(sqlite3_exec(dst, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
+                       nullptr), dst, "pragma");
+
+    QElapsedTimer t;
+    t.start();
+    check(sqlite3_exec(dst, "BEGIN IMMEDIATE; DELETE FROM denpyou1;", nullptr, nullptr, nullptr), dst, "begin");
+    sqlite3_stmt* count = nullptr;
+    check(sqlite3_prepare_v2(src, "SELECT COUNT(*) FROM denpyou1", -1, &count, nullptr), src, "count");
+    sqlite3_step(count);
+    const qint64 n = sqlite3_column_int64(count, 0);
+    sqlite3_finalize(count);
+
+    sqlite3_stmt* sel = nullptr;
+    sqlite3_stmt* ins = nullptr;
+    check(sqlite3_prepare_v2(src, "SELECT * FROM denpyou1 ORDER BY SNo, Sub_No", -1, &sel, nullptr), src, "select");
+    check(sqlite3_prepare_v2(dst, "INSERT INTO denpyou1 VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                             -1, &ins, nullptr), dst, "insert");
+    qint64 i = 0;
+    const int cols = sqlite3_column_count(sel);
+    while (sqlite3_step(sel) == SQLITE_ROW) {
+        const qint64 copies = (i + 1) * rows / n - i * rows / n;
+        for (qint64 c = 0; c < copies; ++c) {
+            for (int k = 0; k < cols; ++k) sqlite3_bind_value(ins, k + 1, sqlite3_column_value(sel, k));
+            sqlite3_bind_int64(ins, 14, c);  // FlgT keeps the work key unique
+            check(sqlite3_step(ins), dst, "step");
+            sqlite3_reset(ins);
+        }
+        ++i;
+    }
+    sqlite3_finalize(sel);
+    sqlite3_finalize(ins);
+    check(sqlite3_exec(dst, "COMMIT", nullptr, nullptr, nullptr), dst, "commit");
+    const double s = double(t.nsecsElapsed()) / 1e9;
+    sqlite3_close(src);
+    sqlite3_close(dst);
+    return s;
+}
+
+double tableFloorSeconds(const QString& workFile, const QString& floorFolder,
+                         const std::vector<QString>& tables)
+{
+    sqlite3* dst = nullptr;
+    check(sqlite3_open_v2((floorFolder + "/tables.db").toUtf8().constData(), &dst,
+                          SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), dst, "open");
+    check(sqlite3_exec(dst, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
+                       nullptr), dst, "pragma");
+    check(sqlite3_exec(dst, ("ATTACH '" + workFile.toStdString() + "' AS w").c_str(), nullptr, nullptr,
+                       nullptr), dst, "attach");
+    for (const QString& t : tables) {
+        const std::string name = Database::quoteIdent(QStringLiteral("floor_") + t).toStdString();
+        check(sqlite3_exec(dst, ("DROP TABLE IF EXISTS main." + name + "; CREATE TABLE main." + name
+                                 + " AS SELECT * FROM w." + Database::quoteIdent(t).toStdString()
+                                 + " WHERE 0").c_str(),
+                           nullptr, nullptr, nullptr), dst, "create");
+    }
+    QElapsedTimer timer;
+    timer.start();
+    check(sqlite3_exec(dst, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), dst, "begin");
+    for (const QString& t : tables) {
+        sqlite3_stmt* sel = nullptr;
+        sqlite3_stmt* ins = nullptr;
+        const std::string src = "SELECT * FROM w." + Database::quoteIdent(t).toStdString();
+        check(sqlite3_prepare_v2(dst, src.c_str(), -1, &sel, nullptr), dst, "select");
+        const int cols = sqlite3_column_count(sel);
+        std::string marks;
+        for (int k = 0; k < cols; ++k) marks += k ? ",?" : "?";
+        const std::string insert = "INSERT INTO main."
+                                   + Database::quoteIdent(QStringLiteral("floor_") + t).toStdString()
+                                   + " VALUES (" + marks + ")";
+        check(sqlite3_prepare_v2(dst, insert.c_str(), -1, &ins, nullptr), dst, "insert");
+        while (sqlite3_step(sel) == SQLITE_ROW) {
+            for (int k = 0; k < cols; ++k) sqlite3_bind_value(ins, k + 1, sqlite3_column_value(sel, k));
+            check(sqlite3_step(ins), dst, "step");
+            sqlite3_reset(ins);
+        }
+        sqlite3_finalize(sel);
+        sqlite3_finalize(ins);
+    }
+    check(sqlite3_exec(dst, "COMMIT", nullptr, nullptr, nullptr), dst, "commit");
+    const double s = double(timer.nsecsElapsed()) / 1e9;
+    sqlite3_close(dst);
+    return s;
+}
+
+}  // namespace pel::bench

@@ -1,0 +1,57 @@
+#pragma once
+// A seeded synthetic fiscal year for the benchmarks: the data folder's tables (created by the
+// program's own creation script) filled with a chart, departments, their copies, ratios and a
+// journal of valid voucher shapes. The same seed gives the same year.
+//
+// Shape of the default year: 200,000 journal lines (about 3.5 per voucher); about 1,000 accounts
+// with levels, sections and subsections, fund links by code and by FlgH, mirror roles and the
+// carry-forward rows; about 3,000 sub-accounts and 450 fund lines; 41 departments (the
+// corporation row, 6 totals, 34 input departments) with their chart copies; 10 % of the lines
+// entered for department 0 on apportioned accounts (each over about 20 departments), 5 %
+// adjusting, 2 % unsettled, 1 % internal-transaction lines; descriptions drawn from about 2,000
+// texts, each account using a few of them, half of them with a "／" label.
+#include <QString>
+
+#include <vector>
+
+namespace pel::db {
+class Database;
+}
+namespace pel::core {
+class TDM;
+}
+
+namespace pel::bench {
+
+struct YearOptions {
+    int lines = 200'000;
+    unsigned seed = 20240401;
+};
+
+struct Year {
+    std::vector<int> inputs;  // codes of the input departments
+    std::vector<int> totals;  // codes of the total departments (level 1)
+    int journalLines = 0;
+    int accounts = 0;
+    int fundLines = 0;
+    int subAccounts = 0;
+};
+
+// Creates the data folder's tables in aaa and fills them. One transaction.
+Year generateYear(pel::db::Database& aaa, const YearOptions& options = {});
+
+// The year in the data folder "2024" and the work tables in "WKData" under programDir, both bound
+// to the data module (whose apportionment warnings are turned off); prints a line about the year.
+Year prepareYear(pel::core::TDM& dm, const QString& programDir, const YearOptions& options = {});
+
+// The least any build of a work journal must do: read the data folder's journal once in key order
+// with the bare SQLite C API and insert `rows` rows of the work journal's layout (spread over the
+// journal lines) into a fresh table in floorFolder, in one transaction. Seconds.
+double journalFloorSeconds(const QString& dataFile, const QString& floorFolder, qint64 rows);
+
+// The same for other work tables: reads every row of each named table of workFile once and
+// inserts as many rows of the same layout into floorFolder, in one transaction. Seconds.
+double tableFloorSeconds(const QString& workFile, const QString& floorFolder,
+                         const std::vector<QString>& tables);
+
+}  // namespace pel::bench

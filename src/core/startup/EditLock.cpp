@@ -1,0 +1,71 @@
+#include "core/startup/EditLock.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <utility>
+
+namespace pel::core {
+
+namespace {
+
+QByteArray lockPath(const QString& folder) {
+    return QFile::encodeName(QDir(folder).filePath(QString::fromLatin1(EditLock::FileName)));
+}
+
+struct flock byteZero(short type) {
+    struct flock fl = {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 1;
+    fl.l_pid = 0;
+    return fl;
+}
+
+}  // namespace
+
+EditLock::EditLock(EditLock&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+
+EditLock& EditLock::operator=(EditLock&& o) noexcept {
+    if (this != &o) {
+        release();
+        fd_ = std::exchange(o.fd_, -1);
+    }
+    return *this;
+}
+
+bool EditLock::tryAcquire(const QString& folder) {
+    release();
+    const int fd = ::open(lockPath(folder).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    struct flock fl = byteZero(F_WRLCK);
+    if (fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    return true;
+}
+
+void EditLock::release() {
+    if (fd_ < 0) return;
+    ::close(fd_);  // closing the description gives up its lock
+    fd_ = -1;
+}
+
+bool EditLock::isFree(const QString& folder) {
+    const QByteArray path = lockPath(folder);
+    int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return true;  // no lock file: nobody has taken the lock
+    struct flock fl = byteZero(F_WRLCK);
+    const bool ok = fcntl(fd, F_OFD_GETLK, &fl) == 0;
+    ::close(fd);
+    return !ok || fl.l_type == F_UNLCK;
+}
+
+}  // namespace pel::core

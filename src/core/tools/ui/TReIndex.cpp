@@ -1,0 +1,64 @@
+#include "core/tools/ui/TReIndex.h"
+
+#include "platform/ui/Prompt.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace pel::core {
+
+TReIndex::TReIndex(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("ReIndex"));
+    setWindowTitle(QStringLiteral("破損ファイルの修復"));
+    auto* v = new QVBoxLayout(this);
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    v->addWidget(ProgressBar1);
+}
+
+void TReIndex::Work() {
+    bool failed = false;
+    QString failure;
+    try {
+        if (closeData) closeData();
+        ProgressBar1->setRange(0, 0);
+        ProgressBar1->setValue(0);
+        QElapsedTimer sinceEvents;
+        sinceEvents.start();
+        report_ = repairFolders(dataFolder, workFolder, now(), [&](int done, int total) {
+            ProgressBar1->setRange(0, total);
+            ProgressBar1->setValue(done);
+            // The window keeps answering while a large file is rebuilt.
+            if (sinceEvents.elapsed() > 100) {
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                sinceEvents.restart();
+            }
+        });
+    } catch (const std::exception& e) {
+        failed = true;
+        failure = QString::fromUtf8(e.what());
+    }
+    if (failed) {
+        // Outside the per-file steps: say where, and carry on with the closing steps.
+        ui::Prompt::show(QStringLiteral("エラーが発生しました。\n\r") + dataFolder, this);
+    }
+    const QString problems = report_.problemsText();
+    if (!problems.isEmpty()) ui::Prompt::warning(problems, this);
+    if (report_.renumbered)
+        ui::Prompt::show(repairDoneMessage(), this);
+    else
+        ui::Prompt::show(repairErrorMessage(), this);
+    try {
+        if (reopenData) reopenData();
+    } catch (const std::exception& e) {
+        ui::Prompt::error(QStringLiteral("エラーが発生しました。\n\r") + dataFolder + QLatin1Char('\n') +
+                              QString::fromUtf8(e.what()),
+                          this);
+    }
+}
+
+}  // namespace pel::core

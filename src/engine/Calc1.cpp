@@ -1,0 +1,179 @@
+#include "engine/Calc1.h"
+
+#include "engine/EngineProgress.h"
+#include "engine/WorkChart.h"
+#include "platform/db/Database.h"
+#include "platform/db/Dataset.h"
+
+#include <stdexcept>
+
+namespace pel::engine {
+
+using pel::core::SharedState;
+using pel::core::WorkJournalResult;
+using pel::db::Database;
+using pel::db::Transaction;
+
+namespace {
+
+TCalc1* g_calc1 = nullptr;
+
+// The department copies are keyed by the code text of the current department.
+int currentCopy(const SharedState& s)
+{
+    bool ok = false;
+    const int id = s.CurBumonCode.trimmed().toInt(&ok);
+    return ok ? id : s.CurBumonNo;
+}
+
+bool loadsOwnChart(const SharedState& s)
+{
+    return s.InputBumon > 0 || s.NewYearMode == 1;
+}
+
+}  // namespace
+
+TCalc1::TCalc1(pel::core::TDM& dm) : dm_(dm) {}
+
+WorkJournalResult TCalc1::buildJournal(bool pastYear)
+{
+    SharedState& st = dm_.state();
+    Database& journal = pastYear ? dm_.BBB() : dm_.AAA();
+
+    // The work-journal build announces unsplit lines itself; here that waits until the read
+    // transaction is over, so that no message box holds the data folder's read lock.
+    const bool warn = dm_.apportionWarnings();
+    dm_.setApportionWarnings(false);
+    if (progress_)
+        dm_.setWorkProgress([this, started = false](qint64 done, qint64 total) mutable {
+            if (!started) progress_->start(total);
+            started = true;
+            progress_->step(done);
+        });
+
+    WorkJournalResult r;
+    try {
+        Transaction read(journal, Transaction::Mode::Deferred);
+        if (loadsOwnChart(st)) {
+            r = pastYear ? dm_.WdenpyoBMake() : dm_.WdenpyoMake();
+        } else {
+            const std::vector<int> members = includedMembers(dm_.AAA());
+            r = pastYear ? dm_.WdenpyoBMakeTotal(members) : dm_.WdenpyoMakeTotal(members);
+        }
+        read.commit();
+    } catch (...) {
+        dm_.setApportionWarnings(warn);
+        if (progress_) dm_.setWorkProgress({});
+        throw;
+    }
+    dm_.setApportionWarnings(warn);
+    if (progress_) {
+        dm_.setWorkProgress({});
+        progress_->end();
+    }
+    dm_.warnUnapportioned(r);
+    return r;
+}
+
+WorkJournalResult TCalc1::makeDenpyou()
+{
+    return buildJournal(false);
+}
+
+WorkJournalResult TCalc1::makeDenpyouB()
+{
+    return buildJournal(true);
+}
+
+void TCalc1::CreateTable(bool flg)
+{
+    SharedState& st = dm_.state();
+    Database& aaa = dm_.AAA();
+    Database& www = dm_.WWW();
+    const bool own = loadsOwnChart(st);
+
+    // The headings come from the department copy about to be loaded: a code that cannot be
+    // numbered stops the set-up before the work chart or WTBL7 is touched.
+    checkHeadingCodes(aaa, own ? currentCopy(st) : st.SelBumonNo);
+
+    if (own)
+        dm_.WkamokuCopy();
+    else
+        setupTotalChart(aaa, www, st.SelBumonNo, includedMembers(aaa));
+
+    recreateWTBL7(www);
+
+    // The work journal shows the current department's lines until posting sets its own filter.
+    if (!st.CurBumonCode.isEmpty()) {
+        pel::db::Dataset& journal = dm_.Wden1TB();
+        journal.setFilter(QStringLiteral("FlgT=") + st.CurBumonCode);
+        journal.setFiltered(true);
+    }
+
+    ChartPass pass;
+    pass.bumonNo = st.CurBumonNo;
+    pass.flg = flg;
+    pass.level = st.BumonF4;
+    pass.progress = progress_;
+    prepareWorkChart(www, pass);
+}
+
+PostingOptions TCalc1::postingOptions(const QDate& Kdate, const QDate& Sdate, const QDate& Edate,
+                                      bool naitoriF)
+{
+    const SharedState& st = dm_.state();
+    PostingOptions o;
+    o.Kdate = Kdate;
+    o.Sdate = Sdate;
+    o.Edate = Edate;
+    o.naitoriF = naitoriF;
+    o.SeiriMode = st.SeiriMode;
+    o.MikessaiFlg = st.MikessaiFlg;
+    o.bumonNo = st.CurBumonNo;
+    o.progress = progress_;
+    return o;
+}
+
+void TCalc1::unfilterJournal()
+{
+    pel::db::Dataset& journal = dm_.Wden1TB();
+    journal.setFiltered(false);
+    journal.setFilter(QString());
+}
+
+PostingResult TCalc1::Calc1(const QDate& Kdate, const QDate& Sdate, const QDate& Edate, bool naitoriF)
+{
+    PostingResult r = postPeriod(dm_.WWW(), postingOptions(Kdate, Sdate, Edate, naitoriF));
+    unfilterJournal();
+    return r;
+}
+
+void TCalc1::Calc1B(const QDate& Kdate, const QDate& Sdate, const QDate& Edate, bool naitoriF)
+{
+    const QDate P = QDate::fromString(
+        dm_.BBB().scalar(QStringLiteral("SELECT \"会計期首\" FROM head LIMIT 1")).toString(),
+        Qt::ISODate);
+    postPriorYear(dm_.WWW(), P, priorYearEnd(P, Edate),
+                  postingOptions(Kdate, Sdate, Edate, naitoriF));
+    unfilterJournal();
+}
+
+TCalc1& Calc1()
+{
+    if (!g_calc1) throw std::logic_error("no engine installed");
+    return *g_calc1;
+}
+
+bool hasCalc1()
+{
+    return g_calc1 != nullptr;
+}
+
+TCalc1* installCalc1(TCalc1* calc)
+{
+    TCalc1* previous = g_calc1;
+    g_calc1 = calc;
+    return previous;
+}
+
+}  // namespace pel::engine

@@ -1,0 +1,72 @@
+#pragma once
+// The aggregation engine of one period and department: it builds the work journal of the
+// current department, prepares the work chart, posts the journal into it and computes the
+// statement lines. The period dialogs and the new-year run call its stages in a fixed order.
+//
+// One engine per program, reached through Calc1() like the data module through DM(); it works on
+// the data module it was built on, so a test builds its own on its own TDM. The engine shows
+// nothing: progress goes to an EngineProgress, and what a stage finds is returned or raised
+// (EngineError) for the dialog to show.
+#include "core/dm/DM.h"
+#include "engine/Posting.h"
+
+namespace pel::engine {
+
+class EngineProgress;
+
+class TCalc1 {
+public:
+    explicit TCalc1(pel::core::TDM& dm);
+    TCalc1(const TCalc1&) = delete;
+    TCalc1& operator=(const TCalc1&) = delete;
+
+    pel::core::TDM& dm() { return dm_; }
+    // Where the stages report their progress (nullptr: nowhere). Not owned.
+    void setProgress(EngineProgress* progress) { progress_ = progress; }
+
+    // The work journal of the current department (work denpyou1), rebuilt. An input department,
+    // the apportionment pseudo-department and the new-year run take the department's own journal;
+    // a total department the journals of its included input departments, one after the other,
+    // which leaves CurBumonNo / CurBumonCode on the last of them (SelBumonNo is kept). The
+    // data-folder journal is read in one read transaction, so a voucher saved meanwhile by another
+    // user is either wholly in the work journal or not at all. Returns the lines the ratios could
+    // not split (already announced by the data module when its warnings are on).
+    pel::core::WorkJournalResult makeDenpyou();
+    // The same from the past year's folder (BBB, bound by the caller) into work denpyou1B; the
+    // members are those of the current year's department list.
+    pel::core::WorkJournalResult makeDenpyouB();
+
+    // The work chart of the current department for one computation: the chart loaded (the total
+    // of the members for a total department), WTBL7 recreated empty, the result columns cleared,
+    // 前残高 := 期首繰越 with the openings of the 112/119 rows, with flg the openings of the
+    // inter-division accounts emptied, and the activity sections numbered. A section heading
+    // whose code is not a whole number raises EngineError before anything is written.
+    void CreateTable(bool flg);
+
+    // Posts the work journal of the period: lines dated Kdate … Edate count (unless the period
+    // choices SeiriMode / MikessaiFlg leave them out, or naitoriF and an internal-transaction
+    // mark); those from Sdate on are the period's. One transaction on the work folder; the work
+    // journal is left unfiltered. Returns the vouchers whose fund side had no line (posting went
+    // on without those sides), for the dialog to show in one box (invalidVouchersText).
+    PostingResult Calc1(const QDate& Kdate, const QDate& Sdate, const QDate& Edate, bool naitoriF);
+    // Posts the past year's work journal (denpyou1B) into 前年実績 over the past year's window that
+    // ends like the period (priorYearEnd); the past year's start is read from BBB's head.
+    void Calc1B(const QDate& Kdate, const QDate& Sdate, const QDate& Edate, bool naitoriF);
+
+private:
+    pel::core::WorkJournalResult buildJournal(bool pastYear);
+    PostingOptions postingOptions(const QDate& Kdate, const QDate& Sdate, const QDate& Edate,
+                                  bool naitoriF);
+    void unfilterJournal();
+
+    pel::core::TDM& dm_;
+    EngineProgress* progress_ = nullptr;
+};
+
+// The program's engine. Throws std::logic_error when none is installed.
+TCalc1& Calc1();
+bool hasCalc1();
+// Installs calc as the program's engine (nullptr: none); returns the previous one.
+TCalc1* installCalc1(TCalc1* calc);
+
+}  // namespace pel::engine

@@ -1,0 +1,563 @@
+#include "engine/Posting.h"
+
+#include "engine/EngineProgress.h"
+#include "masters/chart/ChartFlags.h"
+#include "engine/FundRules.h"
+#include "platform/db/Database.h"
+#include "platform/text/Cp932.h"
+
+#include <QHash>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace pel::engine {
+
+using pel::db::Currency;
+using pel::db::Database;
+using pel::db::Params;
+using pel::db::Query;
+using pel::db::Transaction;
+
+namespace {
+
+namespace chart = pel::chart;
+namespace fundlink = pel::chart::fundlink;
+namespace role = pel::chart::role;
+
+// A money cell: empty until something is added to it.
+using Money = std::optional<Currency>;
+
+void add(Money& m, Currency c)
+{
+    m = m.value_or(Currency()) + c;
+}
+
+Currency value(const Money& m)
+{
+    return m.value_or(Currency());
+}
+
+QVariant param(const Money& m)
+{
+    return m ? QVariant::fromValue(*m) : QVariant();
+}
+
+Money moneyAt(const Query& q, int i)
+{
+    return q.isNull(i) ? Money() : Money(q.toCurrency(i));
+}
+
+// ---- the work chart ------------------------------------------------------------------------------
+
+struct Account {
+    QString code;
+    int FlgA = 0, FlgB = 0, FlgC = 0, FlgG = 0, FlgH = 0;  // NULL counts as 0
+    Money kisyu;  // 期首繰越
+    Money zen, kari, kashi, prior;           // 前残高, 借方, 貸方, 前年実績
+    Money zen0, kari0, kashi0, prior0;       // as read
+    bool changed() const { return zen != zen0 || kari != kari0 || kashi != kashi0 || prior != prior0; }
+};
+
+class Chart {
+public:
+    explicit Chart(Database& www)
+    {
+        Query q = www.query(QStringLiteral(
+            "SELECT code, COALESCE(FlgA,0), COALESCE(FlgB,0), COALESCE(FlgC,0), COALESCE(FlgG,0), "
+            "COALESCE(FlgH,0), \"期首繰越\", \"前残高\", \"借方\", \"貸方\", \"前年実績\" "
+            "FROM kamoku ORDER BY code"));
+        while (q.next()) {
+            Account a;
+            a.code = q.toString(0);
+            a.FlgA = int(q.toInt(1));
+            a.FlgB = int(q.toInt(2));
+            a.FlgC = int(q.toInt(3));
+            a.FlgG = int(q.toInt(4));
+            a.FlgH = int(q.toInt(5));
+            a.kisyu = moneyAt(q, 6);
+            a.zen = a.zen0 = moneyAt(q, 7);
+            a.kari = a.kari0 = moneyAt(q, 8);
+            a.kashi = a.kashi0 = moneyAt(q, 9);
+            a.prior = a.prior0 = moneyAt(q, 10);
+            byCode_.insert(a.code, int(rows.size()));
+            // The fund-flow row of an activity side and link number: the first in code order.
+            if (a.FlgB == chart::StatementIncomeExpenditure) {
+                const qint64 key = flowKey(a.FlgC, a.FlgH);
+                if (!flow_.contains(key)) flow_.insert(key, int(rows.size()));
+            }
+            rows.push_back(std::move(a));
+        }
+    }
+
+    Account* find(const QString& code)
+    {
+        const auto it = byCode_.constFind(code);
+        return it == byCode_.constEnd() ? nullptr : &rows[std::size_t(*it)];
+    }
+    // The activity row (FlgB 2) of the side (FlgC) with the link number FlgH.
+    Account* fundFlow(int flgC, int flgH)
+    {
+        const auto it = flow_.constFind(flowKey(flgC, flgH));
+        return it == flow_.constEnd() ? nullptr : &rows[std::size_t(*it)];
+    }
+
+    void write(Database& www)
+    {
+        const QString sql = QStringLiteral(
+            "UPDATE kamoku SET \"前残高\"=?, \"借方\"=?, \"貸方\"=?, \"前年実績\"=? WHERE code=?");
+        for (const Account& a : rows)
+            if (a.changed())
+                www.exec(sql, Params{param(a.zen), param(a.kari), param(a.kashi), param(a.prior), a.code});
+        www.tableChanged(QStringLiteral("kamoku"));
+    }
+
+    std::vector<Account> rows;
+
+private:
+    static qint64 flowKey(int flgC, int flgH) { return (qint64(flgC) << 32) ^ quint32(flgH); }
+    QHash<QString, int> byCode_;
+    QHash<qint64, int> flow_;
+};
+
+// ---- sub-accounts ----------------------------------------------------------------------------------
+
+struct SubAccount {
+    QString kamoku_CD, hojo_CD;
+    std::array<Money, 6> v;   // 前残高, 借方, 貸方, 残高, 残高合計, 差異
+    std::array<Money, 6> v0;
+};
+enum { SZen, SKari, SKashi, SZan, SGoukei, SSai };
+
+QString subKey(const QString& code, const QString& hcode)
+{
+    return code + QChar(0x1f) + hcode;
+}
+
+class SubAccounts {
+public:
+    explicit SubAccounts(Database& www)
+    {
+        Query q = www.query(QStringLiteral(
+            "SELECT kamoku_CD, hojo_CD, \"前残高\", \"借方\", \"貸方\", \"残高\", \"残高合計\", \"差異\" "
+            "FROM hojokamoku ORDER BY kamoku_CD, hojo_CD"));
+        while (q.next()) {
+            SubAccount s;
+            s.kamoku_CD = q.toString(0);
+            s.hojo_CD = q.toString(1);
+            for (int i = 0; i < 6; ++i) s.v[std::size_t(i)] = moneyAt(q, 2 + i);
+            s.v0 = s.v;
+            byKey_.insert(subKey(s.kamoku_CD, s.hojo_CD), int(rows.size()));
+            rows.push_back(std::move(s));
+        }
+    }
+    SubAccount* find(const QString& code, const QString& hcode)
+    {
+        if (rows.empty()) return nullptr;
+        const auto it = byKey_.constFind(subKey(code, hcode));
+        return it == byKey_.constEnd() ? nullptr : &rows[std::size_t(*it)];
+    }
+    void write(Database& www)
+    {
+        const QString sql = QStringLiteral(
+            "UPDATE hojokamoku SET \"前残高\"=?, \"借方\"=?, \"貸方\"=?, \"残高\"=?, \"残高合計\"=?, "
+            "\"差異\"=? WHERE kamoku_CD=? AND hojo_CD=?");
+        for (const SubAccount& s : rows) {
+            if (s.v == s.v0) continue;
+            QVariantList values;
+            for (const Money& m : s.v) values << param(m);
+            values << s.kamoku_CD << s.hojo_CD;
+            www.exec(sql, Params(values));
+        }
+        www.tableChanged(QStringLiteral("hojokamoku"));
+    }
+    std::vector<SubAccount> rows;
+
+private:
+    QHash<QString, int> byKey_;
+};
+
+// ---- fund lines ------------------------------------------------------------------------------------
+
+struct LineAmounts {
+    Money zen, kari, kashi;
+    Money zen0, kari0, kashi0;
+};
+
+class FundStatement {
+public:
+    explicit FundStatement(Database& www)
+    {
+        std::vector<FundLine> lines;
+        Query q = www.query(QStringLiteral(
+            "SELECT SNo, code, COALESCE(FlgC,0), COALESCE(FlgH,0), \"前残高\", \"借方\", \"貸方\" "
+            "FROM kamoku2 ORDER BY SNo"));
+        while (q.next()) {
+            lines.push_back({int(q.toInt(0)), q.toString(1), int(q.toInt(2)), int(q.toInt(3))});
+            LineAmounts a;
+            a.zen = a.zen0 = moneyAt(q, 4);
+            a.kari = a.kari0 = moneyAt(q, 5);
+            a.kashi = a.kashi0 = moneyAt(q, 6);
+            amounts.push_back(a);
+        }
+        index = FundLines(std::move(lines));
+    }
+    void write(Database& www)
+    {
+        const QString sql =
+            QStringLiteral("UPDATE kamoku2 SET \"前残高\"=?, \"借方\"=?, \"貸方\"=? WHERE SNo=?");
+        for (std::size_t i = 0; i < amounts.size(); ++i) {
+            const LineAmounts& a = amounts[i];
+            if (a.zen == a.zen0 && a.kari == a.kari0 && a.kashi == a.kashi0) continue;
+            www.exec(sql, Params{param(a.zen), param(a.kari), param(a.kashi), index.lines()[i].SNo});
+        }
+        www.tableChanged(QStringLiteral("kamoku2"));
+    }
+    FundLines index;
+    std::vector<LineAmounts> amounts;
+};
+
+// ---- description totals -------------------------------------------------------------------------
+
+struct Description {
+    QString code;
+    int FlgC = 0;
+    QString text;
+    Currency kin0, kinL, kinR;
+    qint64 Cnt = 0;
+};
+
+// The description a line is counted under: tekiyou1 up to its first "／", at most 40 characters,
+// "その他" when empty; cut further to the 40 bytes the column holds, so that two descriptions
+// that the table would store alike are counted as one.
+QString descriptionOf(const QString& tekiyou1)
+{
+    QString t = tekiyou1;
+    const qsizetype slash = t.indexOf(QChar(0xFF0F));
+    if (slash >= 0) t.truncate(slash);
+    t = t.left(40);
+    if (t.isEmpty()) t = QStringLiteral("その他");
+    return pel::text::leftCp932Bytes(t, 40);
+}
+
+class DescriptionTotals {
+public:
+    explicit DescriptionTotals(Database& www)
+    {
+        if (!www.tableExists(QStringLiteral("WTBL7"))) return;
+        Query q = www.query(QStringLiteral(
+            "SELECT code, COALESCE(FlgC,0), tekiyoumei, kin0, kinL, kinR, COALESCE(Cnt,0) FROM WTBL7"));
+        while (q.next()) {
+            Description& d = row(q.toString(0), int(q.toInt(1)), q.toString(2));
+            d.kin0 = q.toCurrency(3);
+            d.kinL = q.toCurrency(4);
+            d.kinR = q.toCurrency(5);
+            d.Cnt = q.toInt(6);
+        }
+    }
+    Description& row(const QString& code, int flgC, const QString& text)
+    {
+        const QString key = code + QChar(0x1f) + QString::number(flgC) + QChar(0x1f) + text;
+        auto it = byKey_.constFind(key);
+        if (it != byKey_.constEnd()) return rows_[std::size_t(*it)];
+        byKey_.insert(key, int(rows_.size()));
+        rows_.push_back({code, flgC, text, {}, {}, {}, 0});
+        return rows_.back();
+    }
+    // kin1 and kin2 completed, every amount a number.
+    void write(Database& www)
+    {
+        if (!www.tableExists(QStringLiteral("WTBL7"))) return;
+        www.exec(QStringLiteral("DELETE FROM WTBL7"));
+        const QString sql = QStringLiteral(
+            "INSERT INTO WTBL7 (code, FlgC, tekiyoumei, kin0, kinL, kinR, kin1, kin2, Cnt) "
+            "VALUES (?,?,?,?,?,?,?,?,?)");
+        for (const Description& d : rows_) {
+            const Currency kin1 = d.FlgC == 1 ? d.kin0 + d.kinR - d.kinL : d.kin0 + d.kinL - d.kinR;
+            www.exec(sql, Params{d.code, d.FlgC, d.text, QVariant::fromValue(d.kin0),
+                                 QVariant::fromValue(d.kinL), QVariant::fromValue(d.kinR),
+                                 QVariant::fromValue(kin1), QVariant::fromValue(kin1 - d.kin0), d.Cnt});
+        }
+        www.tableChanged(QStringLiteral("WTBL7"));
+    }
+
+private:
+    std::vector<Description> rows_;
+    QHash<QString, int> byKey_;
+};
+
+// ---- the journal ---------------------------------------------------------------------------------
+
+struct Line {
+    int SNo = 0, Sub_No = 0;
+    QString hizuke;  // ISO text: compares as dates
+    QString Lcode, Rcode, LHcode, RHcode;
+    Currency L, R;
+    QString tekiyou1;
+    int FlgU = 0, FlgV = 0;
+};
+
+// Reads the lines of a work journal that may count, in key order, and hands each to fn.
+template <typename Fn>
+void forEachLine(Database& www, const QString& table, const PostingOptions& o, Fn fn)
+{
+    const QString filter = o.naitoriF ? QStringLiteral("FlgT>0 AND (FlgW=0 OR FlgW IS NULL)")
+                                      : QStringLiteral("FlgT>0");
+    ProgressTicker ticker(o.progress, www.rowCount(table));
+    Query q = www.query(QStringLiteral("SELECT SNo, Sub_No, hizuke, Lcode, Rcode, LHcode, RHcode, "
+                                       "Lkingaku, Rkingaku, tekiyou1, COALESCE(FlgU,0), "
+                                       "COALESCE(FlgV,0) FROM %1 WHERE %2 ORDER BY SNo, Sub_No, FlgT")
+                            .arg(Database::quoteIdent(table), filter));
+    Line l;
+    while (q.next()) {
+        ticker.tick();
+        l.SNo = int(q.toInt(0));
+        l.Sub_No = int(q.toInt(1));
+        l.hizuke = q.toString(2);
+        l.Lcode = q.toString(3);
+        l.Rcode = q.toString(4);
+        l.LHcode = q.toString(5);
+        l.RHcode = q.toString(6);
+        l.L = q.toCurrency(7);
+        l.R = q.toCurrency(8);
+        l.tekiyou1 = q.toString(9);
+        l.FlgU = int(q.toInt(10));
+        l.FlgV = int(q.toInt(11));
+        fn(l);
+    }
+}
+
+// Unsettled and adjusting lines left out by the period choices.
+bool leftOut(const Line& l, const PostingOptions& o)
+{
+    return (o.MikessaiFlg == 1 && l.FlgV == 1) || (o.SeiriMode == 1 && l.FlgU == 1);
+}
+
+// A balance-sheet account with a link number settled against a fund account feeds the activity
+// row of the same link number (the fund-flow row).
+bool isFundLinked(const Account* a, const Account* other)
+{
+    return other && other->FlgG == role::FundAccount && a->FlgB == chart::StatementBalanceSheet
+           && a->FlgH != 0;
+}
+
+FundAccount fundAccount(const Account* a, const QString& code)
+{
+    FundAccount f;
+    f.code = code;
+    if (!a) return f;
+    f.present = true;
+    f.FlgB = a->FlgB;
+    f.FlgC = a->FlgC;
+    f.FlgG = a->FlgG;
+    f.FlgH = a->FlgH;
+    return f;
+}
+
+}  // namespace
+
+PostingResult postPeriod(Database& www, const PostingOptions& o)
+{
+    Transaction tx(www);
+    Chart chart(www);
+    SubAccounts subs(www);
+    FundStatement fund(www);
+    DescriptionTotals descriptions(www);
+    const bool describe = o.bumonNo != 999;
+
+    const QString K = o.Kdate.toString(Qt::ISODate);
+    const QString S = o.Sdate.toString(Qt::ISODate);
+    const QString E = o.Edate.toString(Qt::ISODate);
+
+    // Running sums of the accounts with mirror roles 2, 3, 4: opening, debits, credits.
+    std::array<Currency, 5> P{}, D{}, C{};
+    PostingResult result;
+
+    forEachLine(www, QStringLiteral("denpyou1"), o, [&](const Line& l) {
+        if (l.hizuke < K || l.hizuke > E || leftOut(l, o)) return;
+        const bool afterStart = l.hizuke >= S;
+        const bool inPeriod = afterStart && (o.SeiriMode != 2 || l.FlgU == 1);
+        Account* dr = chart.find(l.Lcode);
+        Account* cr = chart.find(l.Rcode);
+        const QString text = describe ? descriptionOf(l.tekiyou1) : QString();
+
+        auto postSide = [&](bool debit, Account* a, Account* other, const QString& hcode, Currency amt) {
+            if (!a) return;
+            const bool matches = debit ? a->FlgC == 0 : a->FlgC == 1;
+            const Currency signedAmt = matches ? amt : -amt;
+            if (describe) {
+                Description& d = descriptions.row(a->code, a->FlgC, text);
+                ++d.Cnt;
+                if (afterStart)
+                    (debit ? d.kinL : d.kinR) += amt;
+                else
+                    d.kin0 += signedAmt;
+            }
+            if (inPeriod)
+                add(debit ? a->kari : a->kashi, amt);
+            else
+                add(a->zen, signedAmt);
+            const int g = a->FlgG;
+            if (g >= role::MirrorSource2 && g <= role::MirrorSource4
+                && (!other || other->FlgG != g + 10)) {
+                if (inPeriod)
+                    (debit ? D : C)[std::size_t(g)] += amt;
+                else
+                    P[std::size_t(g)] += debit ? amt : -amt;
+            }
+            if (isFundLinked(a, other)) {
+                if (Account* flow = chart.fundFlow(debit ? 0 : 1, a->FlgH)) {
+                    if (inPeriod)
+                        add(debit ? flow->kari : flow->kashi, amt);
+                    else
+                        add(flow->zen, amt);
+                }
+            }
+            if (SubAccount* s = subs.find(a->code, hcode)) {
+                if (inPeriod)
+                    add(s->v[debit ? SKari : SKashi], amt);
+                else
+                    add(s->v[SZen], signedAmt);
+            }
+        };
+        postSide(true, dr, cr, l.LHcode, l.L);
+        postSide(false, cr, dr, l.RHcode, l.R);
+
+        // The fund statement.
+        const FundRoute route =
+            routeFundLine(fundAccount(dr, l.Lcode), fundAccount(cr, l.Rcode), l.L, l.R, fund.index);
+        auto postLine = [&](bool debit, const FundTarget& t, Currency amt) {
+            if (t.missing) result.invalidVouchers << invalidVoucherMessage(l.SNo, l.Sub_No);
+            if (!t.posted()) return;
+            LineAmounts& a = fund.amounts[std::size_t(t.line)];
+            const bool paymentLine = fund.index.lines()[std::size_t(t.line)].FlgC == 0;
+            if (inPeriod)
+                add(debit ? a.kari : a.kashi, amt);
+            else
+                add(a.zen, debit == paymentLine ? amt : -amt);
+        };
+        postLine(true, route.debit, l.L);
+        postLine(false, route.credit, l.R);
+    });
+
+    // The mirrored rows carry the role accounts' movement with debit and credit exchanged.
+    for (Account& a : chart.rows) {
+        if (a.FlgB != chart::StatementBalanceSheet || a.FlgG < role::MirrorTarget12
+            || a.FlgG > role::MirrorTarget14)
+            continue;
+        const std::size_t g = std::size_t(a.FlgG - 10);
+        add(a.zen, P[g]);
+        add(a.kari, C[g]);
+        add(a.kashi, D[g]);
+    }
+    // Sub-account balances of the accounts in the chart.
+    for (SubAccount& s : subs.rows) {
+        const Account* a = chart.find(s.kamoku_CD);
+        if (!a) continue;
+        const Currency dr = value(s.v[SKari]), cr = value(s.v[SKashi]);
+        const Currency zan = a->FlgC == 0 ? dr - cr : a->FlgC == 1 ? cr - dr : Currency();
+        const Currency total = value(s.v[SZen]) + zan;
+        s.v[SZan] = zan;
+        s.v[SGoukei] = total;
+        s.v[SSai] = total - value(s.v[SZen]);
+    }
+    // The fund-balance lines: the opening, debits and credits of the fund groups 10 and 20.
+    Currency F, Dr, Cr, O;
+    for (const Account& a : chart.rows) {
+        if (a.FlgH != fundlink::Funds && a.FlgH != fundlink::FundsNegative) continue;
+        const int sign = a.FlgH == fundlink::Funds ? 1 : -1;
+        F += value(a.zen) * sign;
+        O += value(a.kisyu) * sign;
+        Dr += value(a.kari);
+        Cr += value(a.kashi);
+    }
+    for (std::size_t i = 0; i < fund.amounts.size(); ++i) {
+        const QString& code = fund.index.lines()[i].code;
+        if (code == chart::fundcode::ClosingFunds) {
+            fund.amounts[i].zen = F;
+            fund.amounts[i].kari = Dr;
+            fund.amounts[i].kashi = Cr;
+        } else if (code == chart::fundcode::OpeningFunds) {
+            fund.amounts[i].zen = O;
+        }
+    }
+
+    chart.write(www);
+    subs.write(www);
+    fund.write(www);
+    if (describe) descriptions.write(www);
+    tx.commit();
+    return result;
+}
+
+QDate priorYearEnd(const QDate& P, const QDate& Edate)
+{
+    const QDate next = Edate.addDays(1);
+    const int Y = P.year() + (next.month() <= P.month() ? 1 : 0);
+    const QDate day(Y, next.month(), next.day());
+    if (!day.isValid()) return QDate(Y, 2, 28);
+    return day.addDays(-1);
+}
+
+void postPriorYear(Database& www, const QDate& P, const QDate& M, const PostingOptions& o)
+{
+    Transaction tx(www);
+    Chart chart(www);
+    // The prior-year column starts empty except on the 112 rows, which keep their figure.
+    for (Account& a : chart.rows)
+        if (a.FlgG != role::CarryPreviousYear) a.prior.reset();
+
+    const QString from = P.toString(Qt::ISODate);
+    const QString to = M.toString(Qt::ISODate);
+    forEachLine(www, QStringLiteral("denpyou1B"), o, [&](const Line& l) {
+        if (l.hizuke < from || l.hizuke > to || leftOut(l, o)) return;
+        Account* dr = chart.find(l.Lcode);
+        Account* cr = chart.find(l.Rcode);
+        auto postSide = [&](bool debit, Account* a, Account* other, Currency amt) {
+            if (!a) return;
+            const bool matches = debit ? a->FlgC == 0 : a->FlgC == 1;
+            add(a->prior, matches ? amt : -amt);
+            // The fund-flow rows take the prior year as they take the current one.
+            if (isFundLinked(a, other))
+                if (Account* flow = chart.fundFlow(debit ? 0 : 1, a->FlgH)) add(flow->prior, amt);
+        };
+        postSide(true, dr, cr, l.L);
+        postSide(false, cr, dr, l.R);
+    });
+
+    // Activity section 3: r since the last total of level 4 to 8, s since the start.
+    Currency r, s;
+    for (Account& a : chart.rows) {
+        if (a.FlgB != chart::StatementSection3) continue;
+        if (a.FlgA == chart::LevelPosting && a.prior && *a.prior > Currency()) {
+            r += *a.prior;
+            s += *a.prior;
+        }
+        if (a.FlgA == chart::LevelTotal7) a.prior = s;
+        if (a.FlgA == chart::LevelBlockTotal) a.prior = r;
+        if (a.FlgA >= chart::LevelBlockTotal && a.FlgA <= chart::LevelTotal8) r = Currency();
+    }
+    // Pairs: a 31 (41) row takes the figure of the nearest 30 (40) row below it.
+    Currency carried;
+    for (const auto& [source, target] : {std::pair{role::PairSource30, role::PairTarget31},
+                                         std::pair{role::PairSource40, role::PairTarget41}}) {
+        for (auto it = chart.rows.rbegin(); it != chart.rows.rend(); ++it) {
+            if (it->FlgG == source) carried = value(it->prior);
+            if (it->FlgG == target) it->prior = carried;
+        }
+    }
+    chart.write(www);
+    tx.commit();
+}
+
+QString invalidVouchersText(const QStringList& messages)
+{
+    constexpr int kShown = 20;
+    QStringList lines = messages.mid(0, kShown);
+    if (messages.size() > kShown)
+        lines << QStringLiteral("ほか%1件").arg(messages.size() - kShown);
+    return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace pel::engine

@@ -1,0 +1,123 @@
+#pragma once
+// The voucher (振替伝票) as the entry screen and the template screen hold it, and the voucher
+// numbers. A voucher is the set of denpyou1 rows sharing one SNo; a line record k is grid line k.
+//
+// Numbering (HeadPM1 of the year's settings):
+//  - 0, one series: one sequence for the whole corporation, every department mixed;
+//  - 1, per department: department d (1 and up) numbers inside its block d × 10000 + 1 …
+//    d × 10000 + 9999; department 0 (automatic apportionment) from 990000 + 1.
+// Every tool that creates or moves vouchers takes its numbers from here, so that the blocks stay
+// one rule (the year-end carry renumbers by the same bases).
+#include "platform/db/Currency.h"
+
+#include <QDate>
+#include <QString>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace pel::db {
+class Database;
+}
+
+namespace pel::journal {
+
+// Base of a department's voucher block with per-department numbering.
+inline constexpr int BumonDenpyoBase = 10000;
+// Base of the block of department 0 (自動按分).
+inline constexpr int AnbunDenpyoBase = 990000;
+// Lines a voucher can hold at most (MaxGyou is 20 or 99); DenpyoLines has this many records
+// after record 0, which is not used.
+inline constexpr int kMaxLines = 100;
+// Department code of the automatically apportioned lines and its name.
+inline constexpr int DeptAutoApportion = 0;
+inline const QString kAutoApportionName = QStringLiteral("自動按分");
+
+// One line record of the in-memory voucher. Codes, amounts and tax categories are held as text
+// as the grid shows them; "" is empty, and an empty amount or tax text is stored as NULL.
+struct TDenpyou3 {
+    int SNo = 0;
+    int SuB_No = 0;
+    QDate hizuke;
+    QString LCode, RCode, LHCode, RHCode;
+    QString Lkingaku, Rkingaku;
+    QString Lkamoku, Rkamoku;
+    QString LHkamoku, RHkamoku;
+    QString tekiyou1, tekiyou2;
+    QString Bumonmei;
+    QString naitoriBumonmei;
+    QString LflgS, RflgS;
+    QString flgT;
+    int flgU = 0, flgV = 0, flgW = 0, flgX = 0, flgY = 0, flgZ = 0;
+    int LflgD = 0, RflgD = 0;
+    QString LflgF, RflgF;
+    QString Skisai;
+
+    // No amount and no description: the line is not stored.
+    bool isBlank() const
+    {
+        return Lkingaku.isEmpty() && Rkingaku.isEmpty() && tekiyou1.isEmpty() && tekiyou2.isEmpty();
+    }
+    bool operator==(const TDenpyou3&) const = default;
+};
+
+// Records 0 … 100; the first MaxGyou after record 0 are the grid lines 1 … MaxGyou.
+using TDenpyoLines = std::array<TDenpyou3, kMaxLines + 1>;
+
+// The voucher the entry screen shows, shared with the template screen (which reads the lines to
+// register a template and fills them to apply one). DenpyoNo, DenpyoFlg and OpenDenpyoNo are
+// part of the program's shared state.
+struct VoucherState {
+    int DenpyoBumonNo = 1;
+    QString DenpyoBumonCode = QStringLiteral("1");
+    QString DenpyoBumonMei;
+    TDenpyoLines DenpyoLines{};
+
+    // Empties line records 1 … maxGyou as for a new voucher: number sno, line numbers 1, 2, 3 …,
+    // every other field empty (the record's date stays).
+    void clearLines(int sno, int maxGyou);
+};
+
+// ---- numbering ------------------------------------------------------------------------------
+
+// Where a department's voucher numbers lie with per-department numbering.
+struct VoucherBlock {
+    int first = 0;  // d × 10000 + 1, or 990001 for department 0
+    int last = 0;   // d × 10000 + 9999, or 999999
+};
+// nullopt for a department whose block would run into department 0's (codes of 99 and more) or
+// a negative code.
+std::optional<VoucherBlock> voucherBlock(int bumon);
+
+// The number the last voucher of the list holds: the highest SNo of the journal (one series) or
+// of the department's lines (per department); 0 when there is none. Found through the indexes,
+// never by reading the list.
+int lastDenpyoNo(db::Database& aaa, int bumon, int headPM1);
+
+// NextDenpyoNo: last + 1; with per-department numbering a number below 10000 moves into the
+// department's block (d × 10000 + n, 990000 + n for department 0), so that a department whose
+// vouchers still carry small one-series numbers continues inside its block.
+int NextDenpyoNo(db::Database& aaa, int bumon, int headPM1);
+
+// Whether a new voucher of department `bumon` may take number n: with one series always; per
+// department only inside the department's block.
+bool fitsVoucherBlock(int n, int bumon, int headPM1);
+
+// The voucher list the entry screen moves over: distinct voucher numbers in ascending order, all
+// of them (one series) or those of the department's lines (per department).
+std::vector<int> voucherList(db::Database& aaa, int bumon, int headPM1);
+
+// The department a voucher number opened directly belongs to: numbers above 990000 are
+// department 0's; nullopt otherwise (the current department stays).
+std::optional<int> departmentOfNumber(int sno);
+
+// Sum of the amounts of lines 1 … maxGyou (ShowDenpyoTotals); texts that are not numbers count 0.
+struct VoucherTotals {
+    db::Currency debit;
+    db::Currency credit;
+    db::Currency difference() const { return debit - credit; }
+};
+VoucherTotals voucherTotals(const std::vector<TDenpyou3>& lines);
+
+}  // namespace pel::journal

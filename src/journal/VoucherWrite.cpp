@@ -1,0 +1,275 @@
+#include "journal/VoucherWrite.h"
+
+#include "core/dm/SharedState.h"
+#include "core/settings/YearSettings.h"
+#include "platform/db/Database.h"
+#include "platform/text/LibUtil.h"
+#include "platform/ui/Prompt.h"
+
+namespace pel::journal {
+
+using db::Currency;
+using db::Database;
+using db::DbError;
+using db::Params;
+using db::Transaction;
+using ui::Prompt;
+
+namespace {
+
+// Descriptions are VARCHAR(40): 40 bytes of the system code page, never half a character.
+constexpr int kTekiyouBytes = 40;
+
+QVariant textOrNull(const QString& s)
+{
+    return s.isEmpty() ? QVariant() : QVariant(s);
+}
+
+QVariant amountOrNull(const QString& s)
+{
+    if (s.isEmpty()) return {};
+    bool ok = false;
+    const Currency c = Currency::fromString(s, &ok);
+    if (!ok) throw DbError(kMsgNotInteger.arg(s), DbError::Kind::Conversion);
+    return QVariant::fromValue(c);
+}
+
+QVariant smallOrNull(const QString& s)
+{
+    if (s.trimmed().isEmpty()) return {};
+    bool ok = false;
+    const int v = s.trimmed().toInt(&ok);
+    if (!ok) throw DbError(kMsgNotInteger.arg(s), DbError::Kind::Conversion);
+    return v;
+}
+
+bool isAmount(const QString& s)
+{
+    if (s.isEmpty()) return true;
+    bool ok = false;
+    Currency::fromString(s, &ok);
+    return ok;
+}
+
+// A line that cannot be stored as it is: a side with a code but no amount or an amount but no
+// code, an amount that is not a number, or an account without a department.
+bool incomplete(const TDenpyou3& r)
+{
+    const bool lSide = r.LCode.isEmpty() != r.Lkingaku.isEmpty();
+    const bool rSide = r.RCode.isEmpty() != r.Rkingaku.isEmpty();
+    const bool noDept = (!r.LCode.isEmpty() || !r.RCode.isEmpty()) && r.flgT.isEmpty();
+    return lSide || rSide || noDept || !isAmount(r.Lkingaku) || !isAmount(r.Rkingaku);
+}
+
+}  // namespace
+
+VoucherWriter::VoucherWriter(Database& aaa, core::SharedState& state, VoucherState& voucher,
+                             QWidget* parent)
+    : aaa_(aaa), state_(state), voucher_(voucher), parent_(parent)
+{
+}
+
+QDate VoucherWriter::voucherDate(const VoucherInput& input, QString* error)
+{
+    int parts[3] = {0, 0, 0};
+    const QString* texts[3] = {&input.year, &input.month, &input.day};
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        parts[i] = texts[i]->trimmed().toInt(&ok);
+        if (!ok) {
+            if (error) *error = kMsgNotInteger.arg(*texts[i]);
+            return {};
+        }
+    }
+    const QDate d(parts[0], parts[1], parts[2]);
+    if (!d.isValid() && error)
+        *error = core::settings::kBadDateMessage.arg(QStringLiteral("%1/%2/%3")
+                                               .arg(parts[0], 4, 10, QLatin1Char('0'))
+                                               .arg(parts[1], 2, 10, QLatin1Char('0'))
+                                               .arg(parts[2], 2, 10, QLatin1Char('0')));
+    return d;
+}
+
+WriteResult VoucherWriter::refuse(const QString& text, MessageKind kind)
+{
+    if (kind == MessageKind::ErrorBox)
+        Prompt::error(text, parent_);
+    else
+        Prompt::show(text, parent_);
+    WriteResult r;
+    r.outcome = WriteOutcome::Refused;
+    r.message = text;
+    r.kind = kind;
+    r.DenpyoNo = state_.DenpyoNo;
+    return r;
+}
+
+QString VoucherWriter::checkSubAccounts(std::vector<TDenpyou3>& grid)
+{
+    QString noted;
+    auto side = [&](const QString& code, QString& hcode, QString& hname) {
+        if (code.isEmpty()) return;
+        const auto rows = aaa_.rows(QStringLiteral("SELECT FlgD FROM kamoku WHERE code = ?"), {code});
+        if (rows.isEmpty()) return;
+        const QVariant flgD = rows.first().value(0);
+        if (flgD.isNull() || flgD.toString() != QLatin1String("1")) {
+            hcode.clear();
+            hname.clear();
+        } else if (hcode.isEmpty()) {
+            noted = code;
+        }
+    };
+    for (TDenpyou3& row : grid) {
+        side(row.LCode, row.LHCode, row.LHkamoku);
+        side(row.RCode, row.RHCode, row.RHkamoku);
+    }
+    return noted;
+}
+
+void VoucherWriter::copyToLines(const std::vector<TDenpyou3>& grid, const QDate& date)
+{
+    const int maxGyou = std::min(state_.MaxGyou, kMaxLines);
+    voucher_.clearLines(state_.DenpyoNo, maxGyou);
+    for (int k = 1; k <= maxGyou && k <= int(grid.size()); ++k) {
+        TDenpyou3 rec = grid[k - 1];
+        rec.SNo = state_.DenpyoNo;
+        if (rec.SuB_No <= 0) rec.SuB_No = k;
+        rec.hizuke = date;
+        if (state_.HeadPM1 == 1) rec.flgT = voucher_.DenpyoBumonCode;
+        voucher_.DenpyoLines[k] = rec;
+    }
+}
+
+QString VoucherWriter::checkApportioned()
+{
+    auto total = [&](const QString& code) {
+        return aaa_.scalar(QStringLiteral("SELECT \"合計\" FROM anbunwari WHERE code = ?"), {code})
+            .toLongLong();
+    };
+    const int maxGyou = std::min(state_.MaxGyou, kMaxLines);
+    for (int i = 1; i <= maxGyou; ++i) {
+        const TDenpyou3& r = voucher_.DenpyoLines[i];
+        if (r.flgT != QLatin1String("0") || r.LCode.isEmpty() || r.RCode.isEmpty()) continue;
+        const bool l = total(r.LCode) == 1000;
+        const bool c = total(r.RCode) == 1000;
+        if (!l && !c) return kMsgNotApportioned.arg(i);
+        if (l && c) return kMsgBothApportioned.arg(i);
+    }
+    // A line of department 0 is split by the ratios as a whole: both sides must be equal.
+    for (int i = 1; i <= maxGyou; ++i) {
+        const TDenpyou3& r = voucher_.DenpyoLines[i];
+        if (r.flgT == QLatin1String("0") && r.Lkingaku != r.Rkingaku) return kMsgCompound.arg(i);
+    }
+    return {};
+}
+
+void VoucherWriter::insertLines(const VoucherInput& input, const QDate& date, int sno)
+{
+    static const QString ins = QStringLiteral(
+        "INSERT INTO denpyou1 (SNo, Sub_No, hizuke, Lcode, Rcode, LHcode, RHcode, Lkingaku, Rkingaku, "
+        "tekiyou1, tekiyou2, LflgS, RflgS, FlgT, FlgU, FlgV, FlgW, FlgX, FlgY, FlgZ) "
+        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    const QVariant flgU = input.seiri ? QVariant(1) : QVariant();
+    const QVariant flgV = input.mikessai ? QVariant(1) : QVariant();
+    const int maxGyou = std::min(state_.MaxGyou, kMaxLines);
+    for (int k = 1; k <= maxGyou; ++k) {
+        TDenpyou3& r = voucher_.DenpyoLines[k];
+        r.SNo = sno;
+        if (r.isBlank()) continue;
+        aaa_.exec(ins, Params{sno, r.SuB_No, date, textOrNull(r.LCode), textOrNull(r.RCode),
+                              textOrNull(r.LHCode), textOrNull(r.RHCode), amountOrNull(r.Lkingaku),
+                              amountOrNull(r.Rkingaku),
+                              textOrNull(text::LeftBytes(r.tekiyou1, kTekiyouBytes)),
+                              textOrNull(text::LeftBytes(r.tekiyou2, kTekiyouBytes)),
+                              smallOrNull(r.LflgS), smallOrNull(r.RflgS), smallOrNull(r.flgT), flgU,
+                              flgV, r.flgW, r.flgX, r.flgY, r.flgZ});
+    }
+}
+
+WriteResult VoucherWriter::write(VoucherInput& input)
+{
+    // 1-2: the date, not before the start of the fiscal year (its end is not tested: the
+    // year-end carry moves the later vouchers into the next year).
+    QString error;
+    const QDate date = voucherDate(input, &error);
+    if (!date.isValid()) return refuse(kErrorPrefix + error, MessageKind::Message);
+    if (state_.KisyuDate.isValid() && date < state_.KisyuDate)
+        return refuse(kMsgBeforeKisyu, MessageKind::Message);
+
+    // 3-4: sub-accounts; the grid keeps the codes emptied here whatever happens next.
+    const QString noted = checkSubAccounts(input.grid);
+    copyToLines(input.grid, date);
+    if (!noted.isEmpty()) return refuse(kMsgNoSubAccount.arg(noted), MessageKind::Message);
+
+    // 5: every line complete.
+    const int maxGyou = std::min(state_.MaxGyou, kMaxLines);
+    for (int k = 1; k <= maxGyou; ++k)
+        if (incomplete(voucher_.DenpyoLines[k])) return refuse(kMsgIncomplete, MessageKind::ErrorBox);
+
+    // 6-7: department-0 lines pair one apportioned account with one that is not, equal amounts.
+    const QString apportion = checkApportioned();
+    if (!apportion.isEmpty()) return refuse(apportion, MessageKind::Message);
+
+    // 8: the voucher balances.
+    std::vector<TDenpyou3> lines(voucher_.DenpyoLines.begin() + 1, voucher_.DenpyoLines.begin() + 1 + maxGyou);
+    const VoucherTotals totals = voucherTotals(lines);
+    if (totals.debit != totals.credit) return refuse(kMsgIncomplete, MessageKind::ErrorBox);
+
+    // 9: one transaction. A new voucher takes its number again in here, so that a voucher another
+    // user stored meanwhile moves this one to the next free number.
+    const bool isNew = state_.DenpyoFlg == 1;
+    int sno = state_.DenpyoNo;
+    try {
+        Transaction tx(aaa_);
+        if (isNew) {
+            sno = NextDenpyoNo(aaa_, voucher_.DenpyoBumonNo, state_.HeadPM1);
+            if (!fitsVoucherBlock(sno, voucher_.DenpyoBumonNo, state_.HeadPM1))
+                return refuse(kMsgOutOfBlock, MessageKind::Message);
+            // A number of the department's block may still be held by a voucher of another
+            // department from one-series days; deleting "its old rows" would lose that voucher.
+            if (aaa_.scalar(QStringLiteral("SELECT COUNT(*) FROM denpyou1 WHERE SNo = ?"), {sno}).toLongLong() > 0)
+                return refuse(kMsgNumberTaken.arg(sno), MessageKind::Message);
+        } else {
+            // A stored voucher longer than the grid (an import, a lowered line count) would lose
+            // the lines the screen cannot hold.
+            if (aaa_.scalar(QStringLiteral("SELECT COUNT(*) FROM denpyou1 WHERE SNo = ?"), {sno}).toLongLong() >
+                maxGyou)
+                return refuse(kMsgTooManyLines, MessageKind::Message);
+        }
+        aaa_.exec(QStringLiteral("DELETE FROM denpyou1 WHERE SNo = :PM1"), Params::named({{"PM1", sno}}));
+        aaa_.exec(QStringLiteral("DELETE FROM denpyou1Sub WHERE SNo = :PM1"), Params::named({{"PM1", sno}}));
+        insertLines(input, date, sno);
+        tx.commit();
+    } catch (const std::exception& e) {
+        // Rolled back by the guard. The lines, the date and the mode stay as typed.
+        for (int k = 1; k <= maxGyou; ++k) voucher_.DenpyoLines[k].SNo = state_.DenpyoNo;
+        const auto* dbe = dynamic_cast<const DbError*>(&e);
+        const bool refusedWrite = dbe && dbe->kind() == DbError::Kind::ReadOnly;
+        WriteResult r = refuse(refusedWrite ? dbe->message() : kMsgWriteErrorB, MessageKind::Message);
+        r.outcome = WriteOutcome::Failed;
+        return r;
+    }
+    state_.DenpyoNo = sno;
+    WriteResult r;
+    r.outcome = WriteOutcome::Written;
+    r.DenpyoNo = sno;
+    return r;
+}
+
+bool VoucherWriter::remove()
+{
+    if (!Prompt::yesNo(kAskDelete, parent_, ui::Icon::Warning)) return false;
+    const int sno = state_.DenpyoNo;
+    try {
+        Transaction tx(aaa_);
+        aaa_.exec(QStringLiteral("DELETE FROM denpyou1 WHERE SNo = :PM1"), Params::named({{"PM1", sno}}));
+        aaa_.exec(QStringLiteral("DELETE FROM denpyou1Sub WHERE SNo = :PM1"), Params::named({{"PM1", sno}}));
+        tx.commit();
+    } catch (const DbError& e) {
+        Prompt::show(e.kind() == DbError::Kind::ReadOnly ? e.message() : kErrorPrefix + e.message(), parent_);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace pel::journal

@@ -1,0 +1,108 @@
+#pragma once
+// Check and save of a voucher: the one routine behind the entry screen's write command (書込（F7)
+// and the question about unsaved lines), and the delete command 伝票削除.
+//
+// The checks run in a fixed order and stop at the first refusal, which is shown through the
+// prompt with its exact text; nothing is written unless all pass. The write then rewrites the
+// voucher whole (its old rows deleted, its non-empty lines inserted) in one transaction of the
+// data folder: either all of it is stored or none of it.
+#include "journal/Voucher.h"
+
+#include <QString>
+
+#include <vector>
+
+class QWidget;
+
+namespace pel::core {
+struct SharedState;
+}
+namespace pel::db {
+class Database;
+}
+
+namespace pel::journal {
+
+// Texts shown by the write and the delete.
+inline const QString kMsgBeforeKisyu =
+    QStringLiteral("会計期首よりも古い年月日になっていますので、訂正してください。");
+inline const QString kMsgNoSubAccount = QStringLiteral("【%1】に補助科目がありませんので登録できません。");
+inline const QString kMsgIncomplete = QStringLiteral("伝票が不備ですから登録できません。");
+inline const QString kMsgNotApportioned =
+    QStringLiteral("番号【%1】の仕訳は、按分科目ではありませんので、伝票登録は出来ません。");
+inline const QString kMsgBothApportioned =
+    QStringLiteral("番号【%1】の仕訳は、按分科目どうしの仕訳ですので、伝票登録は出来ません。");
+inline const QString kMsgCompound =
+    QStringLiteral("番号【%1】の仕訳は複合仕訳になっていますので、伝票登録は出来ません。");
+inline const QString kMsgWriteErrorB = QStringLiteral("書込み時のエラーB　　ヴェルタにご連絡ください。");
+inline const QString kMsgWriteErrorD = QStringLiteral("書込み時のエラーD　　ヴェルタにご連絡ください。");
+inline const QString kMsgOutOfBlock =
+    QStringLiteral("伝票番号が部門の範囲を超えますので、登録できません。");
+inline const QString kMsgTooManyLines =
+    QStringLiteral("この伝票は１伝票の行数を超えていますので、この画面では訂正できません。");
+inline const QString kMsgNumberTaken =
+    QStringLiteral("伝票番号【%1】は他の部門の伝票に使われていますので、登録できません。");
+inline const QString kMsgNotInteger = QStringLiteral("「%1」は正しい整数ではありません。");
+inline const QString kErrorPrefix = QStringLiteral("[エラー] ");
+inline const QString kAskDelete = QStringLiteral("画面の仕訳を削除します。\r削除してもよろしいですか。");
+
+// What the entry screen hands to the write: the header and the grid lines.
+struct VoucherInput {
+    QString year, month, day;  // the three date fields as typed
+    bool seiri = false;        // 整理伝票 ticked: FlgU 1 on every line, else NULL
+    bool mikessai = false;     // 未決済伝票 ticked: FlgV 1 on every line, else NULL
+    // The grid lines 1 … MaxGyou in order (element k − 1 is grid line k). The sub-account check
+    // empties the sub-account code and name of a side whose account has none; the caller shows
+    // the grid as it is handed back, whatever the outcome.
+    std::vector<TDenpyou3> grid;
+};
+
+enum class WriteOutcome {
+    Written,  // committed
+    Refused,  // a check refused; nothing written
+    Failed,   // the transaction failed and was rolled back; nothing written
+};
+
+// How the refusal was shown.
+enum class MessageKind { None, Message, ErrorBox };
+
+struct WriteResult {
+    WriteOutcome outcome = WriteOutcome::Refused;
+    QString message;  // the text shown, empty when written
+    MessageKind kind = MessageKind::None;
+    int DenpyoNo = 0;  // the number written (on a new voucher: the one taken inside the write)
+    bool written() const { return outcome == WriteOutcome::Written; }
+};
+
+// The voucher's context: the data folder, the shared state (KisyuDate, HeadPM1, MaxGyou,
+// DenpyoFlg, DenpyoNo) and the voucher department with its line records.
+class VoucherWriter {
+public:
+    VoucherWriter(db::Database& aaa, core::SharedState& state, VoucherState& voucher,
+                  QWidget* parent = nullptr);
+
+    // Check and save. On success DenpyoNo holds the number written and DenpyoLines the lines as
+    // stored; a refusal or a failure leaves DenpyoNo and DenpyoFlg as they were.
+    WriteResult write(VoucherInput& input);
+
+    // The delete command: asks first; false when the user said No or the delete failed (then the
+    // message is shown and nothing is deleted). Both tables in one transaction.
+    bool remove();
+
+    // The date of the three fields, or the text of the exception that makes it fail.
+    static QDate voucherDate(const VoucherInput& input, QString* error);
+
+private:
+    WriteResult refuse(const QString& text, MessageKind kind);
+    QString checkSubAccounts(std::vector<TDenpyou3>& grid);
+    void copyToLines(const std::vector<TDenpyou3>& grid, const QDate& date);
+    QString checkApportioned();
+    void insertLines(const VoucherInput& input, const QDate& date, int sno);
+
+    db::Database& aaa_;
+    core::SharedState& state_;
+    VoucherState& voucher_;
+    QWidget* parent_;
+};
+
+}  // namespace pel::journal

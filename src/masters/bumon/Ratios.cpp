@@ -1,0 +1,109 @@
+#include "masters/bumon/Ratios.h"
+
+#include "masters/bumon/Departments.h"
+#include "platform/db/Database.h"
+#include "platform/text/LibUtil.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace pel::masters {
+
+namespace {
+
+using db::Database;
+using db::Params;
+
+const QString kRatios = QStringLiteral("anbunwari");
+
+// The decimal form of an account code's number, as the ratio table keeps it.
+QString ratioCode(const QString& code) {
+    bool ok = false;
+    const qlonglong n = code.trimmed().toLongLong(&ok);
+    return ok ? QString::number(n) : code.trimmed();
+}
+
+}  // namespace
+
+QList<RatioColumn> ratioColumns(Database& aaa) {
+    QHash<int, std::pair<QString, bool>> departments;
+    for (const QVariantList& row : aaa.rows(QStringLiteral("SELECT code, Bumonmei, F1 FROM BUMON WHERE code > 0")))
+        departments.insert(row[0].toInt(), {row[1].toString(), row[2].isNull() || row[2].toInt() != 1});
+    QList<RatioColumn> out;
+    for (const db::FieldDef& f : aaa.fields(kRatios)) {
+        if (!f.name.startsWith(QStringLiteral("bumon"), Qt::CaseInsensitive)) continue;
+        bool ok = false;
+        const int k = f.name.mid(5).toInt(&ok);
+        if (!ok) continue;
+        RatioColumn c;
+        c.department = k;
+        c.field = f.name;
+        const auto d = departments.value(k, {QString(), true});
+        c.caption = text::TrimSpaces(d.first);
+        c.readOnly = d.second;
+        out.append(c);
+    }
+    std::sort(out.begin(), out.end(), [](const RatioColumn& a, const RatioColumn& b) {
+        return a.department < b.department;
+    });
+    return out;
+}
+
+void syncRatioRows(Database& aaa) {
+    db::Transaction tx(aaa);
+    const QList<QVariantList> accounts = aaa.rows(QStringLiteral(
+        "SELECT code, 科目名, FlgA FROM kamoku WHERE FlgB = 2 OR FlgB = 3 OR FlgB = 4 ORDER BY code"));
+    for (const QVariantList& a : accounts) {
+        const QString code = ratioCode(a[0].toString());
+        const Params p{a[1], a[2], code};
+        if (aaa.exec(QStringLiteral("UPDATE anbunwari SET 科目名 = ?, FlgA = ? WHERE code = ?"), p) == 0)
+            aaa.exec(QStringLiteral("INSERT INTO anbunwari (科目名, FlgA, code) VALUES (?, ?, ?)"), p);
+    }
+    tx.commit();
+}
+
+void rebuildRatioTable(Database& aaa) {
+    db::Transaction tx(aaa);
+    aaa.dropTable(kRatios);
+    CreateAnbunwariTable(aaa);
+    syncRatioRows(aaa);
+    tx.commit();
+}
+
+void recalcRatioTotals(Database& aaa) {
+    QStringList terms;
+    for (const RatioColumn& c : ratioColumns(aaa))
+        terms.append(QStringLiteral("COALESCE(%1, 0)").arg(Database::quoteIdent(c.field)));
+    const QString sum = terms.isEmpty() ? QStringLiteral("0") : terms.join(QStringLiteral(" + "));
+    aaa.exec(QStringLiteral("UPDATE anbunwari SET 合計 = %1 WHERE COALESCE(FlgA, 0) = 0").arg(sum));
+}
+
+void copyRatiosDown(Database& aaa, const QString& code) {
+    QStringList sets;
+    for (const RatioColumn& c : ratioColumns(aaa)) {
+        if (c.readOnly) continue;
+        const QString f = Database::quoteIdent(c.field);
+        sets.append(QStringLiteral("%1 = (SELECT %1 FROM anbunwari WHERE code = :code)").arg(f));
+    }
+    db::Transaction tx(aaa);
+    if (!sets.isEmpty())
+        aaa.exec(QStringLiteral("UPDATE anbunwari SET %1 WHERE COALESCE(FlgA, 0) = 0 AND code > :code")
+                     .arg(sets.join(QStringLiteral(", "))),
+                 Params::named({{QStringLiteral("code"), code}}));
+    recalcRatioTotals(aaa);
+    tx.commit();
+}
+
+QString firstUnbalancedRow(Database& aaa) {
+    const QVariant code = aaa.scalar(QStringLiteral(
+        "SELECT code FROM anbunwari WHERE COALESCE(FlgA, 0) = 0 AND COALESCE(合計, 0) NOT IN (0, 1000) "
+        "ORDER BY code LIMIT 1"));
+    return code.isNull() ? QString() : code.toString();
+}
+
+QString unbalancedMessage(const QString& code) {
+    return code + QStringLiteral("は按分合計が1000になっていませんので、再設定してください。");
+}
+
+}  // namespace pel::masters

@@ -1,0 +1,57 @@
+#include "platform/ui/DialogProgress.h"
+
+#include <QApplication>
+#include <QProgressDialog>
+
+#include <algorithm>
+#include <climits>
+
+namespace pel::ui {
+
+namespace {
+// QProgressDialog counts in int; larger totals are scaled to per-mille.
+constexpr qint64 kScaled = 1000;
+int scaled(qint64 done, qint64 total) {
+    if (total <= 0) return 0;
+    done = std::clamp<qint64>(done, 0, total);
+    return total > INT_MAX ? static_cast<int>(done * kScaled / total) : static_cast<int>(done);
+}
+}  // namespace
+
+DialogProgress::DialogProgress(QWidget* parent) : parent_(parent) {}
+
+DialogProgress::~DialogProgress() { end(); }
+
+void DialogProgress::start(const QString& what, qint64 total) {
+    end();
+    cancelled_ = false;
+    total_ = total;
+    const int max = total <= 0 ? 0 : total > INT_MAX ? int(kScaled) : int(total);
+    dialog_ = new QProgressDialog(what, QStringLiteral("中止"), 0, max, parent_);
+    dialog_->setWindowTitle(what);
+    dialog_->setWindowModality(Qt::WindowModal);
+    dialog_->setMinimumDuration(500);
+    dialog_->setAutoClose(false);
+    dialog_->setAutoReset(false);
+    sinceEvents_.start();
+}
+
+bool DialogProgress::step(qint64 done) {
+    if (!dialog_) return true;
+    if (sinceEvents_.elapsed() >= 100) {
+        dialog_->setValue(scaled(done, total_));
+        QApplication::processEvents();
+        sinceEvents_.restart();
+        cancelled_ = dialog_->wasCanceled();
+    }
+    return !cancelled_;
+}
+
+void DialogProgress::end() {
+    if (!dialog_) return;
+    dialog_->close();
+    delete dialog_;
+    dialog_ = nullptr;
+}
+
+}  // namespace pel::ui

@@ -1,0 +1,89 @@
+#include "platform/ui/WidgetPrompt.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace pel::ui {
+
+Answer WidgetPrompt::message(QWidget* parent, const Shown& box, Answer defaultAnswer) {
+    QMessageBox mb(parent ? parent : QApplication::activeWindow());
+    mb.setWindowTitle(box.caption);
+    mb.setText(box.text);
+    switch (box.icon) {
+        case Icon::Information: mb.setIcon(QMessageBox::Information); break;
+        case Icon::Warning: mb.setIcon(QMessageBox::Warning); break;
+        case Icon::Error: mb.setIcon(QMessageBox::Critical); break;
+        case Icon::Question: mb.setIcon(QMessageBox::Question); break;
+        case Icon::None: break;
+    }
+    QPushButton* ok = nullptr;
+    QPushButton* yes = nullptr;
+    QPushButton* no = nullptr;
+    QPushButton* cancel = nullptr;
+    switch (box.buttons) {
+        case Buttons::Ok:
+            ok = mb.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+            break;
+        case Buttons::OkCancel:
+            ok = mb.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+            cancel = mb.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
+            break;
+        case Buttons::YesNo:
+            yes = mb.addButton(QStringLiteral("はい"), QMessageBox::YesRole);
+            no = mb.addButton(QStringLiteral("いいえ"), QMessageBox::NoRole);
+            break;
+        case Buttons::YesNoCancel:
+            yes = mb.addButton(QStringLiteral("はい"), QMessageBox::YesRole);
+            no = mb.addButton(QStringLiteral("いいえ"), QMessageBox::NoRole);
+            cancel = mb.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
+            break;
+    }
+    QPushButton* def = defaultAnswer == Answer::Yes ? yes
+                       : defaultAnswer == Answer::No ? no
+                       : defaultAnswer == Answer::Cancel ? cancel
+                                                        : ok;
+    if (def) mb.setDefaultButton(def);
+    if (cancel) mb.setEscapeButton(cancel);
+    else if (no) mb.setEscapeButton(no);
+    mb.exec();
+    auto* clicked = mb.clickedButton();
+    if (clicked == yes && yes) return Answer::Yes;
+    if (clicked == no && no) return Answer::No;
+    if (clicked == ok && ok) return Answer::Ok;
+    if (box.buttons == Buttons::YesNo) return Answer::No;
+    return box.buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
+}
+
+bool WidgetPrompt::inputText(QWidget* parent, const QString& caption, const QString& label,
+                             QString& value, bool password) {
+    QInputDialog dlg(parent);
+    dlg.setWindowTitle(caption);
+    dlg.setLabelText(label);
+    dlg.setTextValue(value);
+    dlg.setTextEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
+    dlg.setOkButtonText(QStringLiteral("OK"));
+    dlg.setCancelButtonText(QStringLiteral("キャンセル"));
+    if (dlg.exec() != QDialog::Accepted) return false;
+    value = dlg.textValue();
+    return true;
+}
+
+QString WidgetPrompt::openFile(QWidget* parent, const QString& caption, const QString& dir,
+                               const QString& filter) {
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+QString WidgetPrompt::saveFile(QWidget* parent, const QString& caption, const QString& dir,
+                               const QString& filter) {
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+}
+
+QString WidgetPrompt::chooseFolder(QWidget* parent, const QString& caption, const QString& dir) {
+    return QFileDialog::getExistingDirectory(parent, caption, dir);
+}
+
+}  // namespace pel::ui

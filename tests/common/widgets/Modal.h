@@ -1,0 +1,46 @@
+#pragma once
+// Answering a modal dialog in a test of screens: the test arms the answer before the action that
+// opens the dialog, and the answer runs once the dialog is shown (inside its exec()).
+//
+// A dialog that never appears must not hang the test: after the deadline the test fails naming
+// the dialog it waited for (and the modal window shown instead, if any, which is closed so that
+// the test can end).
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+namespace peltest {
+
+inline constexpr int kModalDeadlineMs = 5000;
+
+namespace detail {
+// Reports the missed dialog as a test failure and closes whatever modal window blocks the test.
+void modalMissed(const char* waitedFor, int deadlineMs);
+}  // namespace detail
+
+// Runs `act` on the next modal dialog of type Dlg once it is the active modal window.
+template <class Dlg>
+void onModal(std::function<void(Dlg*)> act, int deadlineMs = kModalDeadlineMs) {
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(5);
+    QElapsedTimer since;
+    since.start();
+    QObject::connect(timer, &QTimer::timeout, [timer, act, since, deadlineMs] {
+        if (auto* w = qobject_cast<Dlg*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(w);
+            return;
+        }
+        if (since.elapsed() < deadlineMs) return;
+        timer->stop();
+        timer->deleteLater();
+        detail::modalMissed(Dlg::staticMetaObject.className(), deadlineMs);
+    });
+    timer->start();
+}
+
+}  // namespace peltest

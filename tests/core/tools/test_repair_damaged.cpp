@@ -1,0 +1,304 @@
+// The repair on files damaged the ways files get damaged: a journal lost in the middle of a
+// transaction, a file cut short, a stored table text that carries more than one statement, a
+// flipped byte that makes two rows share a key. Each must end, save every row that can be read,
+// report the rest and run nothing that the file holds.
+#include "core/schema/MakeTable.h"
+#include "core/tools/Repair.h"
+#include "core/tools/SqliteFile.h"
+#include "platform/db/Database.h"
+
+#include "common/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <functional>
+
+using namespace pel::core;
+using pel::core::tools::SqliteFile;
+
+namespace {
+
+const QDateTime kAt(QDate(2024, 10, 7), QTime(13, 5, 42));
+
+QStringList column(const QString& file, const QString& sql) {
+    SqliteFile db;
+    QStringList v;
+    if (db.open(file, SqliteFile::Mode::ReadOnly)) db.column(sql, v);
+    return v;
+}
+
+qint64 count(const QString& file, const QString& table) {
+    return column(file, QString("SELECT count(*) FROM %1").arg(table)).value(0, "-1").toLongLong();
+}
+
+// A raw connection that may do what the program never does (rewrite the stored table list).
+struct Raw {
+    SqliteFile db;
+    explicit Raw(const QString& file) {
+        EXPECT_TRUE(db.open(file, SqliteFile::Mode::Create));
+        sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+    }
+    void exec(const QString& sql) { EXPECT_TRUE(db.exec(sql)) << db.error().toStdString() << "\n" << sql.toStdString(); }
+};
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& b) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(b);
+}
+
+// Replaces the one place where `from` occurs in the file.
+void patch(const QString& path, const QByteArray& from, const QByteArray& to) {
+    QByteArray b = bytesOf(path);
+    const qsizetype at = b.indexOf(from);
+    ASSERT_GE(at, 0);
+    ASSERT_EQ(b.indexOf(from, at + 1), -1);
+    b.replace(at, from.size(), to);
+    writeBytes(path, b);
+}
+
+// Garbage over one leaf page of a table.
+void spoilLeaf(const QString& file, const QString& table, int nth) {
+    const int pageSize = column(file, "PRAGMA page_size").value(0).toInt();
+    const QStringList pages = column(file, QString("SELECT pageno FROM dbstat WHERE name='%1' AND pagetype='leaf' "
+                                                   "ORDER BY pageno").arg(table));
+    ASSERT_GT(pages.size(), nth);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.seek(qint64(pages[nth].toInt() - 1) * pageSize + 8);
+    f.write(QByteArray(pageSize - 16, '\xA5'));
+}
+
+struct Folder {
+    peltest::TempDir tmp;
+    QString data = tmp.sub("2024", true);
+    QString outside = tmp.sub("outside.db");
+    QString dbFile = data + "/tables.db";
+    qint64 vouchers = 0;  // rows of denpyou1 before the damage
+    int broken = 0;       // the row made unreadable
+};
+
+// A year as the program lays it out, with vouchers.
+void catalogueYear(Folder& f, int vouchers) {
+    pel::db::Database aaa;
+    aaa.open(f.data);
+    pel::schema::TMakeTable::MakeTableA(aaa);
+    pel::db::Transaction tr(aaa);
+    aaa.exec("INSERT INTO Head(\"法人名\") VALUES('学校法人　山田学園')");
+    aaa.exec("INSERT INTO BUMON(code, Bumonmei) VALUES(0,'法人全体'),(1,'本部')");
+    for (int i = 1; i <= vouchers; ++i)
+        aaa.exec("INSERT INTO denpyou1(SNo, Sub_No, FlgT, hizuke, tekiyou1, Lkingaku) VALUES(?,1,0,'2024-05-01',?,?)",
+                 {i, QString("授業料 %1 %2").arg(i).arg(QString(60, QChar('x'))), i * 1000});
+    tr.commit();
+    f.vouchers = vouchers;
+}
+
+// A small year of hand-made tables.
+void smallYear(Folder& f) {
+    Raw r(f.dbFile);
+    r.exec("PRAGMA page_size=1024;"
+           "CREATE TABLE BUMON(code INTEGER, Bumonmei VARCHAR(40), PRIMARY KEY(code));"
+           "CREATE TABLE Mkamoku(B_ID SMALLINT, code VARCHAR(5), \"科目名\" VARCHAR(40), FlgB SMALLINT,"
+           " FlgC SMALLINT, PRIMARY KEY(B_ID, code));"
+           "CREATE TABLE denpyou1(SNo INTEGER, Sub_No INTEGER, FlgT BOOLEAN, hizuke DATE, tekiyou1 VARCHAR(40),"
+           " Lkingaku MONEY, PRIMARY KEY(SNo, Sub_No, FlgT));"
+           "INSERT INTO BUMON VALUES(0,'法人全体'),(1,'本部'),(2,'高等学校');"
+           "INSERT INTO Mkamoku VALUES(1,'1000','現金',1,1),(1,'2000','預金',1,1);"
+           "BEGIN;");
+    for (int i = 1; i <= 2000; ++i)
+        r.exec(QString("INSERT INTO denpyou1 VALUES(%1,1,0,'2024-05-01','授業料 %1',%1.5)").arg(i));
+    r.exec("COMMIT");
+    f.vouchers = 2000;
+}
+
+// The table tree of denpyou1 answers a search for the rows just past an unreadable row with
+// rows below the one asked for: its interior page says a leaf ends later than it does.
+int misleadingTree(Folder& f) {
+    smallYear(f);
+    const int root = column(f.dbFile, "SELECT rootpage FROM sqlite_schema WHERE name='denpyou1'").value(0).toInt();
+    QByteArray b = bytesOf(f.dbFile);
+    auto* pg = reinterpret_cast<uchar*>(b.data()) + qint64(root - 1) * 1024;
+    EXPECT_EQ(pg[0], 0x05);
+    const int cells = (pg[3] << 8) | pg[4];
+    auto cellKeyAt = [&](int i) { return pg + ((pg[12 + 2 * i] << 8) | pg[13 + 2 * i]) + 4; };
+    auto key = [&](int i) {
+        const uchar* k = cellKeyAt(i);
+        return k[0] & 0x80 ? ((k[0] & 0x7f) << 7) | k[1] : int(k[0]);
+    };
+    int j = 1;
+    while (j < cells - 1 && key(j - 1) < 1000) ++j;  // four digits: the text header below
+    const int broken = key(j - 1) + 5;  // a row inside the leaf that ends at key(j)
+    EXPECT_LT(broken + 5, key(j));
+    const int raised = key(j) - 1;
+    uchar* k = cellKeyAt(j - 1);
+    k[0] = uchar(0x80 | (raised >> 7));
+    k[1] = uchar(raised & 0x7f);
+    writeBytes(f.dbFile, b);
+    // The broken row's header claims a longer text than the row holds.
+    const char head[] = {0x02, 0x09, 0x08, 0x21, 0x29, 0x07, char(broken >> 8), char(broken & 0xff)};
+    QByteArray spoilt(head, sizeof head);
+    spoilt[4] = 0x7f;
+    patch(f.dbFile, QByteArray(head, sizeof head), spoilt);
+    return broken;
+}
+
+struct DamageCase {
+    const char* name;
+    std::function<void(Folder&)> make;
+    std::function<void(Folder&, const FileRepair&)> check;
+};
+
+// Every denpyou1 row in the repaired file is a row that was there, whole.
+void rowsAreOriginals(const Folder& f) {
+    EXPECT_EQ(column(f.dbFile, "SELECT count(*) FROM denpyou1 WHERE tekiyou1 NOT LIKE '授業料 ' || SNo || '%'"),
+              QStringList({"0"}));
+}
+
+const DamageCase kCases[] = {
+    {"JournalLostInTheMiddleOfATransaction",
+     [](Folder& f) {
+         smallYear(f);
+         // A transaction larger than the page cache writes pages into the file before it commits;
+         // the file as it stands then, without its journal, is what a lost journal leaves.
+         Raw r(f.dbFile);
+         r.exec("PRAGMA cache_size=4; BEGIN;"
+                "UPDATE denpyou1 SET tekiyou1 = tekiyou1 || ' ' || hex(randomblob(40)) WHERE SNo % 3 = 0;"
+                "DELETE FROM denpyou1 WHERE SNo % 7 = 0;"
+                "INSERT INTO denpyou1 SELECT SNo + 5000, 1, 0, hizuke, tekiyou1, Lkingaku FROM denpyou1 WHERE SNo < 700;");
+         const QByteArray midway = bytesOf(f.dbFile);
+         r.exec("ROLLBACK");
+         r.db.close();
+         writeBytes(f.dbFile, midway);
+     },
+     [](Folder& f, const FileRepair& r) {
+         EXPECT_TRUE(r.recovered);
+         EXPECT_GT(count(f.dbFile, "denpyou1"), 0);
+         EXPECT_EQ(count(f.dbFile, "BUMON"), 3);
+     }},
+    {"TreeAnswersBelowTheRowAskedFor", [](Folder& f) { f.broken = misleadingTree(f); },
+     [](Folder& f, const FileRepair& r) {
+         ASSERT_TRUE(r.recovered);
+         ASSERT_EQ(r.tables.size(), 1);
+         const qint64 saved = count(f.dbFile, "denpyou1");
+         EXPECT_EQ(r.tables[0].recovered, saved);
+         EXPECT_GT(saved, f.vouchers - 40);
+         EXPECT_LT(saved, f.vouchers);
+         EXPECT_EQ(column(f.dbFile, QString("SELECT count(*) FROM denpyou1 WHERE SNo=%1").arg(f.broken)), QStringList({"0"}));
+         EXPECT_EQ(column(f.dbFile, "SELECT max(SNo) FROM denpyou1"), QStringList({"2000"}));
+         rowsAreOriginals(f);
+     }},
+    {"FileCutShort",
+     [](Folder& f) {
+         catalogueYear(f, 3000);
+         {
+             // Tables added after the vouchers put part of the table list at the end of the file.
+             Raw r(f.dbFile);
+             r.exec("BEGIN");
+             for (int i = 0; i < 40; ++i)
+                 r.exec(QString("CREATE TABLE later%1(a VARCHAR(200) DEFAULT '%2', b INTEGER)").arg(i).arg(QString(300, 'y')));
+             r.exec("COMMIT");
+         }
+         QByteArray b = bytesOf(f.dbFile);
+         writeBytes(f.dbFile, b.left(b.size() * 85 / 100 / 4096 * 4096 + 1000));
+         // The engine itself can no longer read the table list.
+         SqliteFile db;
+         ASSERT_TRUE(db.open(f.dbFile, SqliteFile::Mode::ReadOnly));
+         QStringList names;
+         EXPECT_FALSE(db.column("SELECT name FROM sqlite_schema", names));
+     },
+     [](Folder& f, const FileRepair& r) {
+         ASSERT_TRUE(r.recovered) << r.failures.join('\n').toStdString();
+         const qint64 saved = count(f.dbFile, "denpyou1");
+         EXPECT_GT(saved, f.vouchers / 3);
+         EXPECT_LE(saved, f.vouchers);
+         rowsAreOriginals(f);
+         EXPECT_EQ(column(f.dbFile, "SELECT \"法人名\" FROM Head"), QStringList({QStringLiteral("学校法人　山田学園")}));
+         EXPECT_EQ(column(f.dbFile, "SELECT Lkingaku FROM denpyou1 WHERE SNo=12"), QStringList({"12000"}));
+         bool reported = false;
+         for (const TableSalvage& t : r.tables)
+             if (t.table == "denpyou1") reported = t.tailLost && t.recovered == saved;
+         EXPECT_TRUE(reported || saved == f.vouchers);
+         EXPECT_EQ(r.failures.size(), 1);
+         EXPECT_TRUE(r.failures.value(0).startsWith(QStringLiteral("テーブルの一覧の一部が読めないため")));
+     }},
+    {"StoredTableTextWithASecondStatement",
+     [](Folder& f) {
+         smallYear(f);
+         Raw r(f.dbFile);
+         const QString attach = QString("ATTACH '%1' AS o; CREATE TABLE o.t(x); INSERT INTO o.t VALUES(1)").arg(f.outside);
+         r.exec("CREATE TABLE notes(a TEXT); INSERT INTO notes VALUES('メモ');"
+                "PRAGMA writable_schema=ON;");
+         r.exec(QString("UPDATE sqlite_schema SET sql = sql || '; %1' WHERE name IN ('notes', 'BUMON')")
+                    .arg(QString(attach).replace("'", "''")));
+         r.exec("PRAGMA writable_schema=OFF");
+         r.db.close();
+         spoilLeaf(f.dbFile, "denpyou1", 5);
+     },
+     [](Folder& f, const FileRepair& r) {
+         EXPECT_TRUE(r.recovered);
+         EXPECT_FALSE(QFileInfo::exists(f.outside));
+         // The catalogue's table comes back from its own layout, with its rows.
+         EXPECT_EQ(count(f.dbFile, "BUMON"), 3);
+         EXPECT_FALSE(column(f.dbFile, "SELECT sql FROM sqlite_schema WHERE name='BUMON'").value(0).contains("ATTACH"));
+         // The unknown table with the doubtful text is left out, and said so.
+         EXPECT_EQ(count(f.dbFile, "notes"), -1);
+         bool reported = false;
+         for (const TableSalvage& t : r.tables)
+             if (t.table == "notes") reported = t.lost == -1 && t.note.contains("CREATE TABLE 文一つではない");
+         EXPECT_TRUE(reported);
+     }},
+    {"FlippedByteMakesTwoRowsShareAKey",
+     [](Folder& f) {
+         smallYear(f);
+         patch(f.dbFile, QByteArray("2000") + QByteArray("預金"), QByteArray("1000") + QByteArray("預金"));
+     },
+     [](Folder& f, const FileRepair& r) {
+         EXPECT_TRUE(r.recovered);
+         EXPECT_EQ(column(f.dbFile, "SELECT \"科目名\" FROM Mkamoku"), QStringList({QStringLiteral("現金")}));
+         ASSERT_EQ(r.tables.size(), 1);
+         EXPECT_EQ(r.tables[0].table, "Mkamoku");
+         EXPECT_EQ(r.tables[0].lost, 1);
+         EXPECT_EQ(r.tables[0].clashes,
+                   QStringList({QStringLiteral("キー B_ID=1 code=1000：残した行［B_ID=1 code=1000 科目名=現金 FlgB=1 FlgC=1］"
+                                               "／重複した行［B_ID=1 code=1000 科目名=預金 FlgB=1 FlgC=1］")}));
+         RepairReport rep;
+         rep.files << r;
+         EXPECT_TRUE(rep.problemsText().contains(r.tables[0].clashes[0]));
+     }},
+};
+
+}  // namespace
+
+TEST(Repair, DamagedFilesEndSaveWhatCanBeReadAndRunNothingFromTheFile) {
+    for (const DamageCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Folder f;
+        c.make(f);
+        const QByteArray damaged = bytesOf(f.dbFile);
+        int steps = 0;
+        const FileRepair r = repairDatabaseFile(f.dbFile, kAt, pel::schema::Folder::Data, [&](int, int) { ++steps; });
+        EXPECT_FALSE(r.healthy);
+        EXPECT_EQ(bytesOf(r.keptAside), damaged);
+        EXPECT_GT(steps, 0);
+        if (r.recovered) {
+            SqliteFile db;
+            ASSERT_TRUE(db.open(f.dbFile, SqliteFile::Mode::ReadOnly));
+            QStringList problems;
+            ASSERT_TRUE(db.integrityCheck(problems));
+            EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+            EXPECT_FALSE(QFileInfo::exists(f.dbFile + ".recovering"));
+        }
+        c.check(f, r);
+    }
+}

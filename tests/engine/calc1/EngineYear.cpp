@@ -1,0 +1,144 @@
+#include "EngineYear.h"
+
+#include "core/deptsel/BumonChk.h"
+#include "core/deptsel/ui/U_Heigou.h"
+#include "core/schema/MakeTable.h"
+#include "platform/db/Database.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QTextStream>
+#include <QTimer>
+
+namespace enginetest {
+
+using pel::db::Database;
+using pel::db::Params;
+
+QString yearFile(const QString& name)
+{
+    return QStringLiteral(PEL_FIXTURES_DIR "/engine_year/") + name;
+}
+
+QList<QStringList> readRows(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw std::runtime_error(("cannot read " + path).toStdString());
+    QTextStream in(&f);
+    QList<QStringList> rows;
+    for (QString line; in.readLineInto(&line);)
+        if (!line.isEmpty()) rows << line.split(QLatin1Char(','));
+    return rows;
+}
+
+void loadTable(Database& db, const QString& table, const QString& csvPath)
+{
+    const QList<QStringList> rows = readRows(csvPath);
+    const QStringList& header = rows.first();
+    QList<pel::db::FieldDef> fields;
+    QStringList names, marks;
+    for (const QString& h : header) {
+        const auto f = db.field(table, h);
+        if (!f) throw std::runtime_error(("no field " + h + " in " + table).toStdString());
+        fields << *f;
+        names << Database::quoteIdent(h);
+        marks << QStringLiteral("?");
+    }
+    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(Database::quoteIdent(table), names.join(','), marks.join(','));
+    pel::db::Transaction tx(db);
+    for (qsizetype r = 1; r < rows.size(); ++r) {
+        QVariantList values;
+        for (qsizetype c = 0; c < header.size(); ++c) {
+            const QString v = c < rows[r].size() ? rows[r][c] : QString();
+            values << (v.isEmpty() ? QVariant() : Database::toStorage(fields[c], v));
+        }
+        db.exec(sql, Params(values));
+    }
+    tx.commit();
+}
+
+QList<QStringList> tableRows(Database& db, const QString& table, const QStringList& columns,
+                             const QString& orderBy)
+{
+    QStringList cols;
+    for (const QString& c : columns) cols << Database::quoteIdent(c);
+    pel::db::Query q = db.query(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                                    .arg(cols.join(','), Database::quoteIdent(table), orderBy));
+    QList<QStringList> out;
+    while (q.next()) {
+        QStringList row;
+        for (int i = 0; i < q.columnCount(); ++i) {
+            const QVariant v = q.value(i);
+            if (v.isNull())
+                row << QString();
+            else if (v.typeId() == QMetaType::Double)
+                row << q.toCurrency(i).toString();
+            else
+                row << v.toString();
+        }
+        out << row;
+    }
+    return out;
+}
+
+void EngineYear::SetUp()
+{
+    dm = std::make_unique<pel::core::ScopedDM>(tmp.path());
+    st().DataPathName = tmp.sub(QStringLiteral("2024"), true);
+    st().WorkPath = tmp.sub(QStringLiteral("WKData"), true);
+    (*dm)->DataPath();
+    pel::schema::TMakeTable::MakeTableA(aaa());
+    pel::schema::TMakeTable::MakeTableW(www());
+    // The ratio column of every department, as department registration adds it.
+    for (int k = 1; k <= 4; ++k)
+        aaa().addColumn(QStringLiteral("anbunwari"), pel::db::Int(QStringLiteral("bumon%1").arg(k)));
+    for (const char* t : {"BUMON", "Head", "kamoku", "kamoku2", "hojokamoku", "Mkamoku", "Mkamoku2",
+                          "Mhojokamoku", "anbunwari", "denpyou1"})
+        loadTable(aaa(), QString::fromLatin1(t), yearFile(QString::fromLatin1(t) + ".csv"));
+    calc_ = std::make_unique<pel::engine::TCalc1>(**dm);
+    previousCalc_ = pel::engine::installCalc1(calc_.get());
+}
+
+void EngineYear::TearDown()
+{
+    pel::engine::installCalc1(previousCalc_);
+}
+
+void EngineYear::select(int code)
+{
+    // Only a total department shows the member dialog.
+    const bool total =
+        aaa().scalar(QStringLiteral("SELECT COALESCE(F1,0) FROM BUMON WHERE code=?"), {code}).toInt() != 1;
+    if (total)
+        QTimer::singleShot(0, [] {
+        if (auto* d = qobject_cast<pel::core::Theigou*>(QApplication::activeModalWidget()))
+            d->BtnJikkou->click();
+    });
+    ASSERT_TRUE(pel::core::BumonChk(**dm, code, false));
+}
+
+QList<QStringList> EngineYear::expected(const QString& file)
+{
+    QList<QStringList> rows = readRows(yearFile(file));
+    const qsizetype width = rows.first().size();
+    rows.removeFirst();
+    for (QStringList& r : rows)
+        while (r.size() < width) r << QString();
+    return rows;
+}
+
+QStringList EngineYear::expectedColumns(const QString& file)
+{
+    return readRows(yearFile(file)).first();
+}
+
+QList<QStringList> EngineYear::actual(const QString& table, const QString& expectedFile,
+                                      const QString& orderBy)
+{
+    return tableRows(www(), table, expectedColumns(expectedFile), orderBy);
+}
+
+}  // namespace enginetest

@@ -1,0 +1,58 @@
+#pragma once
+// The engine's fixture year (tests/fixtures/engine_year): a data folder and a work folder with the
+// program's tables, filled from one CSV file per table, and departments made current through the
+// real department selection (member dialog answered with 実行).
+#include "common/TempDir.h"
+#include "core/dm/DM.h"
+#include "engine/Calc1.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace enginetest {
+
+// A fixture file of the engine year.
+QString yearFile(const QString& name);
+
+// The rows of a fixture CSV (header first); cells are split at commas, as the fixtures hold none
+// inside values.
+QList<QStringList> readRows(const QString& path);
+
+// Appends the rows of a CSV to a table: header = field names, empty cell = NULL, every value
+// converted to its field's type as the database layer stores it.
+void loadTable(pel::db::Database& db, const QString& table, const QString& csvPath);
+
+// The given columns of a table in the given order as text: whole amounts without decimals,
+// NULL as "".
+QList<QStringList> tableRows(pel::db::Database& db, const QString& table, const QStringList& columns,
+                             const QString& orderBy);
+
+class EngineYear : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // BumonChk on the department, answering the member dialog of a total with 実行.
+    void select(int code);
+    pel::core::SharedState& st() { return (*dm)->state(); }
+    pel::db::Database& aaa() { return (*dm)->AAA(); }
+    pel::db::Database& www() { return (*dm)->WWW(); }
+    pel::engine::TCalc1& calc() { return *calc_; }
+
+    // An expected CSV of the year, without its header; and the header.
+    QList<QStringList> expected(const QString& file);
+    QStringList expectedColumns(const QString& file);
+    // The work table in the columns and order of an expected CSV.
+    QList<QStringList> actual(const QString& table, const QString& expectedFile,
+                              const QString& orderBy);
+
+    peltest::TempDir tmp;
+    std::unique_ptr<pel::core::ScopedDM> dm;
+    std::unique_ptr<pel::engine::TCalc1> calc_;
+    pel::engine::TCalc1* previousCalc_ = nullptr;
+};
+
+}  // namespace enginetest
