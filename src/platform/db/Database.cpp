@@ -3,6 +3,7 @@
 
 #include "platform/db/DbDetail.h"
 
+#include "platform/db/Collation.h"
 #include "platform/db/Dataset.h"
 
 #include <QDir>
@@ -60,6 +61,7 @@ void Database::open(const QString& folder, const OpenOptions& options) {
     sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_busy_timeout(db_, options.busyTimeoutMs);
     sqlite3_set_authorizer(db_, &Database::authorizer, this);
+    registerCollations(db_);
     try {
         // Never WAL: data folders may lie on a network share.
         if (!options.readOnly) exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
@@ -69,10 +71,12 @@ void Database::open(const QString& folder, const OpenOptions& options) {
         // (and anything else deleted) do not linger in the file's free pages.
         exec(QStringLiteral("PRAGMA secure_delete=ON"));
         // Touch the schema so that a file that is not a database fails here, not later.
-        scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        if (options.verify) scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     } catch (...) {
-        close();
-        throw;
+        if (options.verify) {
+            close();
+            throw;
+        }
     }
     const QByteArray lockPath = QString(dir + "/" + LockFileName).toLocal8Bit();
     lockFd_ = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -97,6 +101,14 @@ void Database::close() {
     }
     sharedCount_.clear();
     exclusive_.clear();
+    // Connections this one is attached to refuse further writes through their alias; this one's
+    // own attachments go with its connection.
+    for (auto it = attachedTo_.begin(); it != attachedTo_.end(); ++it) it.key()->attached_[it.value()] = nullptr;
+    attachedTo_.clear();
+    for (Database* other : std::as_const(attached_))
+        if (other) other->attachedTo_.remove(this);
+    attached_.clear();
+    ++guardEpoch;
     if (!db_) return;
     for (sqlite3_stmt* st : std::as_const(cache_)) sqlite3_finalize(st);
     cache_.clear();
@@ -116,15 +128,20 @@ void Database::setReadOnly(bool readOnly) {
     if (readOnly_ == readOnly) return;
     readOnly_ = readOnly;
     flushStatements();
+    ++guardEpoch;
 }
 
 void Database::setWriteGuard(WriteGuard guard, const QString& message) {
     guard_ = std::move(guard);
     guardMessage_ = message;
     flushStatements();
+    ++guardEpoch;
 }
 
-void Database::refreshWriteGuard() { flushStatements(); }
+void Database::refreshWriteGuard() {
+    flushStatements();
+    ++guardEpoch;
+}
 
 void Database::flushStatements() {
     ++generation_;
@@ -144,21 +161,6 @@ bool Database::isOwnFile(const QByteArray& alias) const {
     if (!mine || !other || !*mine || !*other) return false;
     const QString a = QFileInfo(QString::fromUtf8(mine)).canonicalFilePath();
     return !a.isEmpty() && a == QFileInfo(QString::fromUtf8(other)).canonicalFilePath();
-}
-
-bool Database::mayWrite(const QByteArray& alias, const QString& table, bool internal) {
-    if (readOnly_) {
-        refused_ = table;
-        return false;
-    }
-    // Another folder attached by path is not this database; this database's own file attached
-    // under another name is, and keeps its guard.
-    if (!isOwnFile(alias) || internal) return true;
-    if (guard_ && !guard_(table)) {
-        refused_ = table;
-        return false;
-    }
-    return true;
 }
 
 int Database::authorizer(void* p, int action, const char* a, const char* b, const char* dbName, const char*) {
@@ -189,21 +191,23 @@ int Database::authorizer(void* p, int action, const char* a, const char* b, cons
         // The numbers kept in the file's header are written like a table: a locked year
         // refuses them too.
         if (b && (name == "user_version" || name == "application_id" || name == "schema_version"))
-            return self->mayWrite(dbName ? QByteArray(dbName) : QByteArray("main"), QString::fromLatin1(name))
+            return self->allowWrite(dbName ? lower(QString::fromUtf8(dbName)) : QStringLiteral("main"),
+                                    QString::fromLatin1(name))
                        ? SQLITE_OK
                        : SQLITE_DENY;
         return SQLITE_OK;
     }
     case SQLITE_ANALYZE:
         // ANALYZE writes its statistics into the file (sqlite_stat1).
-        return self->mayWrite(dbName ? QByteArray(dbName) : QByteArray("main"), QStringLiteral("sqlite_stat1"))
+        return self->allowWrite(dbName ? lower(QString::fromUtf8(dbName)) : QStringLiteral("main"),
+                                QStringLiteral("sqlite_stat1"))
                    ? SQLITE_OK
                    : SQLITE_DENY;
     default: return SQLITE_OK;
     }
     if (!table) return SQLITE_OK;
-    const QByteArray db = dbName ? QByteArray(dbName) : QByteArray("main");
-    if (db == "temp") return SQLITE_OK;
+    const QString alias = dbName ? lower(QString::fromUtf8(dbName)) : QStringLiteral("main");
+    if (alias == QLatin1String("temp")) return SQLITE_OK;
     const QString t = QString::fromUtf8(table);
     // SQLite's own tables: the writes that DDL makes to the table list come with a statement
     // that is itself checked, and defensive mode refuses writing it directly. The numbering of
@@ -215,11 +219,21 @@ int Database::authorizer(void* p, int action, const char* a, const char* b, cons
         if (numbering && action == SQLITE_DELETE && self->droppingTable_) return SQLITE_OK;
     }
     if (action == SQLITE_DROP_TABLE) self->droppingTable_ = true;
-    // The layer's own format markers; any other write to them obeys the guard.
-    const bool internal = self->metaWrites_ > 0 && t.compare(QLatin1String("_meta"), Qt::CaseInsensitive) == 0;
-    if (!self->mayWrite(db, t, internal)) return SQLITE_DENY;
-    if (self->collecting_ && self->isOwnFile(db)) self->collecting_->insert(lower(t));
+    if (!self->allowWrite(alias, t)) return SQLITE_DENY;
+    if (self->collecting_) self->collecting_->append({alias, t, lower(t)});
     return SQLITE_OK;
+}
+
+void Database::attach(Database& other, const QString& alias) {
+    requireOpen();
+    other.requireOpen();
+    if (&other == this)
+        throw DbError(QStringLiteral("同じデータベースは結合できません。"), DbError::Kind::General);
+    attach(other.folder(), alias, other.openedReadOnly_);
+    const QString key = lower(alias);
+    attached_.insert(key, &other);
+    other.attachedTo_.insert(this, key);
+    ++guardEpoch;
 }
 
 void Database::attach(const QString& folder, const QString& alias, bool readOnly) {
@@ -233,7 +247,11 @@ void Database::attach(const QString& folder, const QString& alias, bool readOnly
     }
 }
 
-void Database::detach(const QString& alias) { exec("DETACH DATABASE " + quoteIdent(alias)); }
+void Database::detach(const QString& alias) {
+    exec("DETACH DATABASE " + quoteIdent(alias));
+    if (Database* other = attached_.take(lower(alias))) other->attachedTo_.remove(this);
+    ++guardEpoch;
+}
 
 bool Database::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
 
@@ -273,8 +291,7 @@ void Transaction::commit() {
 void Transaction::rollback() {
     if (!active_) return;
     active_ = false;
-    ++db_.rollbacks_;
-    ++db_.anyChange_;
+    db_.noteRollback();
     if (savepoint_.isEmpty()) {
         db_.savepointDepth_ = 0;
         if (db_.inTransaction()) db_.exec(QStringLiteral("ROLLBACK"));
