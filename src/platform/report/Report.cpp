@@ -244,7 +244,8 @@ void Engine::callHooks(const QHash<QString, std::vector<Hook>>& map, const QStri
         }
         return h;
     };
-    if (!recording_) {
+    // Only a block that may be laid out again needs the record.
+    if (!recording_ || (keepNest_ == 0 && !groupKeeping_)) {
         for (const Hook& hook : it.value()) hook();
         return;
     }
