@@ -23,6 +23,11 @@ namespace pel::db::detail {
 
 inline QString lower(const QString& s) { return s.toLower(); }
 
+// A non-blocking open-file-description lock (F_RDLCK, F_WRLCK or F_UNLCK) on one byte of a lock
+// file: byte 0 stands for the folder, the others for its tables. False with errno set when it
+// is held elsewhere.
+bool ofdLock(int fd, short type, long long offset);
+
 inline QString sqliteText(sqlite3_stmt* st, int i) {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
     return p ? QString::fromUtf8(p, sqlite3_column_bytes(st, i)) : QString();

@@ -1,6 +1,7 @@
 #include "platform/db/FolderUse.h"
 
 #include "platform/db/Database.h"
+#include "platform/db/DbDetail.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,15 +15,7 @@ namespace pel::db {
 namespace {
 
 // Byte 0 of the lock file: the tables' bytes start at 1.
-bool lockFolderByte(int fd, short type) {
-    struct flock fl = {};
-    fl.l_type = type;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = 0;
-    fl.l_len = 1;
-    fl.l_pid = 0;
-    return fcntl(fd, F_OFD_SETLK, &fl) == 0;
-}
+bool lockFolderByte(int fd, short type) { return detail::ofdLock(fd, type, 0); }
 
 }  // namespace
 

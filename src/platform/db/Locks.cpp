@@ -21,17 +21,17 @@ off_t lockOffset(const QString& table) {
     return off_t(h & ((quint64(1) << 40) - 1)) + 1;
 }
 
-bool ofdLock(int fd, short type, off_t offset) {
+}  // namespace
+
+bool detail::ofdLock(int fd, short type, long long offset) {
     struct flock fl = {};
     fl.l_type = type;
     fl.l_whence = SEEK_SET;
-    fl.l_start = offset;
+    fl.l_start = off_t(offset);
     fl.l_len = 1;
     fl.l_pid = 0;
     return fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
-
-}  // namespace
 
 // ---- locks --------------------------------------------------------------------------------------
 
