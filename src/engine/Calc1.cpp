@@ -1,5 +1,6 @@
 #include "engine/Calc1.h"
 
+#include "engine/CarryForward.h"
 #include "engine/EngineProgress.h"
 #include "engine/Statements.h"
 #include "engine/WorkChart.h"
@@ -188,6 +189,16 @@ QStringList TCalc1::Calc2(bool /*naitoriF*/)
 void TCalc1::CalcC()
 {
     completeStatementLines(dm_.WWW());
+}
+
+void TCalc1::CalcB1()
+{
+    carryWorkChart(dm_.WWW());
+}
+
+void TCalc1::CalcB2(const QDate& Edate)
+{
+    renumberJournal(dm_.AAA(), Edate, dm_.state().HeadPM1 == 1);
 }
 
 }  // namespace pel::engine

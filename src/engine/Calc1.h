@@ -61,6 +61,13 @@ public:
     // The last stage of a computation: empty amounts become 0, headings are emptied.
     void CalcC();
 
+    // New-year run: the current department's computed work chart carried into next year's
+    // opening state (for CopyWdataToMdata to write back).
+    void CalcB1();
+    // New-year run: the journal lines up to Edate deleted, the rest renumbered (per department
+    // with HeadPM1 1). Raises EngineError and changes nothing when the numbering cannot be done.
+    void CalcB2(const QDate& Edate);
+
 private:
     pel::core::WorkJournalResult buildJournal(bool pastYear);
     PostingOptions postingOptions(const QDate& Kdate, const QDate& Sdate, const QDate& Edate,
