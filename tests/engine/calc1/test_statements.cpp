@@ -293,3 +293,76 @@ TEST(LabelStrip, FirstLabelGoesIndentationStays)
 }
 
 }  // namespace
+
+namespace {
+
+// ---- statements of the fixture year ------------------------------------------------------------
+
+class Calc2Year : public EngineYear {
+protected:
+    QString cell(const char* table, const char* key, const char* column)
+    {
+        const QString t = QString::fromUtf8(table);
+        pel::db::Query q = www().query(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
+                                           .arg(Database::quoteIdent(QString::fromUtf8(column)), t,
+                                                t == "kamoku2" ? "SNo" : "code"),
+                                       {QString::fromUtf8(key)});
+        if (!q.next()) return QStringLiteral("<no row>");
+        if (q.isNull(0)) return QString();
+        const QString c = QString::fromUtf8(column);
+        if (c == "比" || c == "実績比") return QString::number(q.toDouble(0), 'f', 4);
+        return q.toCurrency(0).toString();
+    }
+};
+
+struct YearCase {
+    const char* name;
+    int department;
+    std::vector<Expect> cells;
+};
+
+TEST_F(Calc2Year, StatementsOfTheFixtureYear)
+{
+    const QDate K(2024, 4, 1), end(2025, 3, 31);
+    const YearCase cases[] = {
+        {"department 2", 2,
+         {{"kamoku", "11100", "残高合計", "9799598"}, {"kamoku", "21100", "残高合計", "1100000"},
+          {"kamoku", "31000", "前残高", "4000000"}, {"kamoku", "31000", "借方", "1500402"},
+          {"kamoku", "31000", "貸方", "6200000"}, {"kamoku", "31000", "残高合計", "8699598"},
+          {"kamoku", "39000", "借方", "1700402"}, {"kamoku", "39000", "貸方", "6500000"},
+          {"kamoku", "39000", "残高合計", "9799598"}, {"kamoku", "19000", "残高合計", "9799598"},
+          {"kamoku", "41000", "差異", "500000"}, {"kamoku", "41000", "比", "92.3077"},
+          {"kamoku", "51000", "差異", "-20001"}, {"kamoku", "51000", "比", "104.1669"},
+          {"kamoku", "52000", "比", ""}, {"kamoku", "59000", "比", "270.9171"},
+          {"kamoku", "59900", "予算", "6020000"}, {"kamoku", "59900", "残高合計", "4699598"},
+          {"kamoku", "59900", "差異", "1320402"}, {"kamoku", "59900", "比", "78.0664"},
+          {"kamoku", "40000", "残高合計", "0"},
+          {"kamoku2", "90", "残高合計", "11000000"}, {"kamoku2", "190", "残高合計", "11000000"},
+          {"kamoku2", "180", "残高合計", "9799598"}}},
+        {"department 3", 3, {{"kamoku", "11100", "残高合計", "4699601"}, {"kamoku", "59900", "残高合計", "1649601"}}},
+        {"department 4", 4,
+         {{"kamoku", "11100", "残高合計", "2299801"}, {"kamoku", "43000", "比", ""},
+          {"kamoku", "59900", "残高合計", "299801"}}},
+        {"corporation total", 0,
+         {{"kamoku", "11100", "残高合計", "16799000"}, {"kamoku", "11100", "前残高", "10000000"},
+          {"kamoku", "11100", "借方", "8500000"}, {"kamoku", "11100", "貸方", "1701000"},
+          {"kamoku", "21100", "残高合計", "1150000"}, {"kamoku", "31000", "残高合計", "15649000"},
+          {"kamoku", "49000", "残高合計", "8500000"}, {"kamoku", "59000", "残高合計", "1851000"},
+          {"kamoku", "59900", "残高合計", "6649000"}, {"kamoku2", "90", "残高合計", "18500000"},
+          {"kamoku2", "190", "残高合計", "18500000"}}},
+        {"total 1", 1, {{"kamoku", "11100", "残高合計", "14499199"}, {"kamoku", "59900", "残高合計", "6349199"}}},
+    };
+    for (const YearCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        select(c.department);
+        calc().makeDenpyou();
+        calc().CreateTable(false);
+        calc().Calc1(K, K, end, false);
+        EXPECT_TRUE(calc().Calc2(false).isEmpty());
+        calc().CalcC();
+        for (const Expect& e : c.cells)
+            EXPECT_EQ(cell(e.table, e.key, e.column), QString::fromUtf8(e.value)) << e.table << " " << e.key << " " << e.column;
+    }
+}
+
+}  // namespace
