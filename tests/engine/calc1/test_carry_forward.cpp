@@ -162,3 +162,46 @@ TEST_F(CalcB2, DepartmentBlocksThatWouldOverlapAreRefusedWithTheJournalUnchanged
 }
 
 }  // namespace
+
+namespace {
+
+class NewYear : public EngineYear {};
+
+TEST_F(NewYear, DepartmentCopiesCarriedAndJournalRenumbered)
+{
+    const QDate K(2024, 4, 1), end(2025, 3, 31);
+    st().NewYearMode = 1;
+    st().BumonCount = 5;
+    st().HeadPM1 = 1;
+    for (int g = 1; g < st().BumonCount; ++g) {
+        if (aaa().scalar("SELECT COUNT(*) FROM Mkamoku WHERE B_ID=?", {g}).toInt() == 0) continue;
+        st().CurBumonNo = g;
+        st().CurBumonCode = QString::number(g);
+        st().SeiriMode = 0;
+        calc().makeDenpyou();
+        calc().CreateTable(false);
+        calc().Calc1(K, K, end, false);
+        calc().Calc2(false);
+        calc().CalcB1();
+        (*dm)->CopyWdataToMdata();
+    }
+    calc().CalcB2(end);
+    st().NewYearMode = 0;
+
+    const std::vector<std::tuple<const char*, const char*, QString>> copy2{
+        {"11100", "期首繰越", "9799598"}, {"21100", "期首繰越", "1100000"}, {"31000", "期首繰越", "8699598"},
+        {"41000", "前年度予算", "6500000"}, {"41000", "当初予算", "6600000"}, {"41000", "予算", "6600000"},
+        {"41000", "前年実績", "6000000"}, {"41000", "次年度予算", ""}, {"11100", "残高合計", ""},
+    };
+    for (const auto& [code, column, value] : copy2) {
+        const QVariant v = aaa().scalar(QStringLiteral("SELECT %1 FROM Mkamoku WHERE B_ID=2 AND code=?")
+                                            .arg(Database::quoteIdent(QString::fromUtf8(column))),
+                                        {QString::fromUtf8(code)});
+        EXPECT_EQ(v.isNull() ? QString() : QString::number(v.toLongLong()), value) << code << " " << column;
+    }
+    QStringList numbers;
+    for (const QVariantList& r : aaa().rows("SELECT DISTINCT SNo FROM denpyou1 ORDER BY SNo")) numbers << r[0].toString();
+    EXPECT_EQ(numbers, (QStringList{"20001", "20002", "990001"}));
+}
+
+}  // namespace
