@@ -1,5 +1,7 @@
 #include "engine/Statements.h"
 
+#include "engine/MoneyCell.h"
+
 #include "masters/chart/ChartFlags.h"
 #include "masters/chart/LabelStrip.h"
 #include "platform/db/Database.h"
@@ -21,7 +23,6 @@ namespace {
 namespace chart = pel::chart;
 namespace role = pel::chart::role;
 
-using Money = std::optional<Currency>;
 // The nine rolled-up columns of a row.
 using Nine = std::array<Money, 9>;
 using Sums = std::array<Currency, 9>;
@@ -32,15 +33,7 @@ enum { Yosan, Zen, Kari, Kashi, Zan, Goukei, Sai, Col7, Col8 };
 const QStringList kKamokuCols{"予算", "前残高", "借方", "貸方", "残高", "残高合計", "差異", "前年実績", "差異２"};
 const QStringList kKamoku2Cols{"予算", "前残高", "借方", "貸方", "残高", "残高合計", "差異", "比", "次年度予算"};
 
-Currency val(const Money& m)
-{
-    return m.value_or(Currency());
-}
-
-QVariant param(const Money& m)
-{
-    return m ? QVariant::fromValue(*m) : QVariant();
-}
+using pel::engine::param;
 
 QVariant param(const std::optional<double>& d)
 {
@@ -109,7 +102,7 @@ std::vector<Row> loadRows(Database& www, bool fund)
 
 void addTo(Sums& s, const Row& r)
 {
-    for (std::size_t i = 0; i < 9; ++i) s[i] += val(r.v[i]);
+    for (std::size_t i = 0; i < 9; ++i) s[i] += value(r.v[i]);
 }
 
 void reset(Sums& s)
@@ -202,7 +195,7 @@ void addSigned(Sums& s, const Row& r, std::initializer_list<int> signedCols)
         bool minus = false;
         if (r.FlgC == chart::SideDebit)
             for (int c : signedCols) minus = minus || std::size_t(c) == i;
-        s[i] += minus ? -val(r.v[i]) : val(r.v[i]);
+        s[i] += minus ? -value(r.v[i]) : value(r.v[i]);
     }
 }
 
@@ -274,9 +267,9 @@ Carry balancingRow(std::vector<Row>& rows)
             r.v[Kari] = c.kari;
             r.v[Kashi] = c.kashi;
         } else if (r.posting()) {
-            c.zen += r.FlgC == chart::SideDebit ? val(r.v[Zen]) : -val(r.v[Zen]);
-            c.kari += val(r.v[Kashi]);
-            c.kashi += val(r.v[Kari]);
+            c.zen += r.FlgC == chart::SideDebit ? value(r.v[Zen]) : -value(r.v[Zen]);
+            c.kari += value(r.v[Kashi]);
+            c.kashi += value(r.v[Kari]);
         }
     }
     return c;
@@ -298,7 +291,7 @@ QStringList carriedRows(std::vector<Row>& rows, Carry carried, const std::array<
                     messages << QStringLiteral("%1  %2  %3").arg(walked).arg(fieldPos[std::size_t(k)]).arg(r.bad[c]);
                     continue;
                 }
-                *target[k] = val(r.v[c]);
+                *target[k] = value(r.v[c]);
             }
         } else if (r.FlgG == role::TakesFrom131) {
             r.v[Zen] = carried.zen;
@@ -319,30 +312,30 @@ std::optional<double> percent(Currency part, Currency whole)
 void rowFigures(std::vector<Row>& rows)
 {
     for (Row& r : rows) {
-        const Currency kari = val(r.v[Kari]), kashi = val(r.v[Kashi]);
+        const Currency kari = value(r.v[Kari]), kashi = value(r.v[Kashi]);
         const bool credit = r.FlgC == chart::SideCredit
             || (r.FlgB <= chart::StatementIncomeExpenditure && r.level(chart::LevelTotal6, chart::LevelTotal8))
             || (r.FlgH == chart::fundlink::CreditMinusDebit6 && r.FlgA == chart::LevelTotal6)
             || r.FlgG == role::TakesFrom131;
         if (credit) r.v[Zan] = kashi - kari;
         else if (r.FlgC == chart::SideDebit) r.v[Zan] = kari - kashi;
-        const Currency goukei = val(r.v[Zen]) + val(r.v[Zan]);
+        const Currency goukei = value(r.v[Zen]) + value(r.v[Zan]);
         r.v[Goukei] = goukei;
-        r.v[Col8] = goukei - val(r.v[Col7]);
+        r.v[Col8] = goukei - value(r.v[Col7]);
         if (r.FlgB == chart::StatementIncomeExpenditure) {
-            r.v[Sai] = val(r.v[Yosan]) - goukei;
+            r.v[Sai] = value(r.v[Yosan]) - goukei;
         } else if (r.FlgG != role::TakesFrom131) {
-            r.v[Sai] = goukei - val(r.v[Zen]);
+            r.v[Sai] = goukei - value(r.v[Zen]);
         } else {
             r.v[Zen] = r.kisyu;
-            r.v[Sai] = goukei - val(r.kisyu);
+            r.v[Sai] = goukei - value(r.kisyu);
         }
         if (r.FlgB >= chart::StatementIncomeExpenditure) {
-            if (val(r.v[Yosan]) != Currency()) {
-                const double hi = *percent(goukei, val(r.v[Yosan]));
+            if (value(r.v[Yosan]) != Currency()) {
+                const double hi = *percent(goukei, value(r.v[Yosan]));
                 r.hi = hi > 1000.0 ? std::optional<double>() : hi;
             }
-            if (val(r.v[Col7]) != Currency()) r.jhi = percent(goukei, val(r.v[Col7]));
+            if (value(r.v[Col7]) != Currency()) r.jhi = percent(goukei, value(r.v[Col7]));
         }
     }
 }
@@ -354,7 +347,7 @@ void composedRows(std::vector<Row>& rows)
     std::array<Currency, 9> r150{}, r151{}, r111{};
     for (Row& r : rows) {
         auto remember = [&r](std::array<Currency, 9>& into) {
-            for (int c : cols) into[std::size_t(c)] = val(r.v[std::size_t(c)]);
+            for (int c : cols) into[std::size_t(c)] = value(r.v[std::size_t(c)]);
         };
         if (r.FlgG == role::EngineCopyFirst) remember(r150);
         else if (r.FlgG == role::EngineCopyFirst + 1) remember(r151);
@@ -374,19 +367,19 @@ void composedRows(std::vector<Row>& rows)
 void lineFigures(std::vector<Row>& lines)
 {
     for (Row& r : lines) {
-        const Currency kari = val(r.v[Kari]), kashi = val(r.v[Kashi]);
+        const Currency kari = value(r.v[Kari]), kashi = value(r.v[Kashi]);
         if (r.FlgC == chart::PaymentLine) {
             const bool total = r.FlgB <= chart::StatementIncomeExpenditure && r.level(chart::LevelTotal6, chart::LevelTotal8);
             r.v[Zan] = total ? kashi - kari : kari - kashi;
         } else if (r.FlgC == chart::ReceiptLine) {
             r.v[Zan] = kashi - kari;
         }
-        const Currency goukei = val(r.v[Zen]) + val(r.v[Zan]);
+        const Currency goukei = value(r.v[Zen]) + value(r.v[Zan]);
         r.v[Goukei] = goukei;
-        r.v[Sai] = val(r.v[Yosan]) - goukei;
-        if (val(r.v[Yosan]) != Currency() && r.FlgB >= chart::StatementIncomeExpenditure
+        r.v[Sai] = value(r.v[Yosan]) - goukei;
+        if (value(r.v[Yosan]) != Currency() && r.FlgB >= chart::StatementIncomeExpenditure
             && r.FlgA != chart::LevelGrandTotal) {
-            const double hi = *percent(goukei, val(r.v[Yosan]));
+            const double hi = *percent(goukei, value(r.v[Yosan]));
             r.v[Col7] = (hi > 1000.0 || hi < -999.0) ? Money() : Money(Currency::fromDouble(hi));
         }
     }
