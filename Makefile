@@ -13,6 +13,9 @@ PACKAGES := build-essential cmake ninja-build pkg-config \
             fonts-ipaexfont fonts-ipafont fontconfig \
             poppler-utils unzip xvfb xauth
 
+# Debian packages only the benchmarks use (the engine benchmark's peer).
+BENCH_PACKAGES := ledger
+
 .PHONY: all deps build test run program bench clean
 
 all: build
@@ -51,7 +54,9 @@ run: program
 	fi
 	cd $(PROGRAM) && ./Pelmora
 
+# The engine benchmark compares itself with the ledger tool when it is installed.
 bench: build
+	@command -v ledger >/dev/null || { DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q --no-install-recommends $(BENCH_PACKAGES) || echo "ledger not installed"; }
 	@for b in $(BUILD)/bench/*/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true
 
 clean:

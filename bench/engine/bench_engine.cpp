@@ -1,7 +1,11 @@
-// The period computation of the corporation total over the synthetic year: the work journal,
-// the work chart set-up and the posting, against the floor of reading the data folder's journal
-// once and inserting as many rows as the run wrote (work journal and work chart layouts) with
+// The statements run of the corporation total over the synthetic year (the work journal, the
+// work chart set-up, the posting, the statement lines and their completion) followed by the
+// totals of the department copies, against the floor of reading the data folder's journal once
+// and inserting as many rows as the run wrote (work journal, work chart and work copies) with
 // SQLite's C API alone. Prints the times and their ratio; exits 1 when the ratio is 3 or more.
+//
+// Then a peer: the same journal written for the `ledger` command-line tool and its balance report
+// timed against the engine's account balances (set-up, posting, statement lines, completion).
 //
 //   bench_engine [lines]
 #include "SyntheticYear.h"
@@ -9,10 +13,15 @@
 #include "core/deptsel/BumonHierarchy.h"
 #include "core/dm/DM.h"
 #include "engine/Calc1.h"
+#include "engine/Calc5.h"
 #include "platform/db/Database.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTextStream>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -42,6 +51,7 @@ int main(int argc, char** argv)
     };
     const QDate K(2024, 4, 1), E(2025, 3, 31);
     pel::engine::TCalc1 calc(*dm);
+    pel::engine::TCalc5 calc5(*dm);
     auto run = [&](double* times) {
         makeCurrent();
         QElapsedTimer t;
@@ -55,27 +65,80 @@ int main(int argc, char** argv)
         t.restart();
         const auto r = calc.Calc1(K, K, E, false);
         times[2] = double(t.nsecsElapsed()) / 1e9;
+        t.restart();
+        calc.Calc2(false);
+        times[3] = double(t.nsecsElapsed()) / 1e9;
+        t.restart();
+        calc.CalcC();
+        times[4] = double(t.nsecsElapsed()) / 1e9;
+        t.restart();
+        calc5.WKDataCopy();
+        times[5] = double(t.nsecsElapsed()) / 1e9;
+        t.restart();
+        calc5.Goukei();
+        times[6] = double(t.nsecsElapsed()) / 1e9;
         return r;
     };
-    double warm[3], times[3];
+    double warm[7], times[7];
     run(warm);  // both files into the page cache once
     const auto posting = run(times);
-    const double ours = times[0] + times[1] + times[2];
+    double ours = 0;
+    for (double x : times) ours += x;
 
     const qint64 journalRows = dm->WWW().rowCount("denpyou1");
     const double floorJournal =
         pel::bench::journalFloorSeconds(dm->AAA().filePath(), tmp.path() + "/floor", journalRows);
     const double floorChart = pel::bench::tableFloorSeconds(
-        dm->WWW().filePath(), tmp.path() + "/floor", {"kamoku", "kamoku2", "hojokamoku", "WTBL7"});
+        dm->WWW().filePath(), tmp.path() + "/floor", {"kamoku", "kamoku2", "hojokamoku", "WTBL7", "Mkamoku", "Mkamoku2", "Mhojokamoku", "BUMON"});
     const double floor = floorJournal + floorChart;
     const double ratio = ours / floor;
     std::printf("makeDenpyou: %lld work-journal rows in %.3f s\n", journalRows, times[0]);
     std::printf("CreateTable(False): %.3f s\n", times[1]);
     std::printf("Calc1: %.3f s (%lld description rows, %lld invalid-voucher findings)\n", times[2],
                 dm->WWW().rowCount("WTBL7"), qint64(posting.invalidVouchers.size()));
+    std::printf("Calc2: %.3f s, CalcC: %.3f s\n", times[3], times[4]);
+    std::printf("WKDataCopy: %.3f s (%lld department-copy rows), Goukei: %.3f s\n", times[5],
+                dm->WWW().rowCount("Mkamoku") + dm->WWW().rowCount("Mkamoku2") + dm->WWW().rowCount("Mhojokamoku"),
+                times[6]);
     std::printf("engine: %.3f s\n", ours);
     std::printf("floor (read once, bare inserts): %.3f s (journal %.3f s, chart %.3f s)\n", floor,
                 floorJournal, floorChart);
     std::printf("ratio: %.2f (must stay under 3)\n", ratio);
+
+    const QString ledger = QStandardPaths::findExecutable(QStringLiteral("ledger"));
+    if (ledger.isEmpty()) {
+        std::printf("ledger: not installed, peer comparison skipped\n");
+    } else {
+        // One transaction per voucher line, one posting per side, accounts by department and code.
+        const QString file = tmp.path() + "/journal.ledger";
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Text)) return 1;
+        QTextStream ts(&out);
+        Query q = dm->AAA().query(QStringLiteral(
+            "SELECT SNo, Sub_No, hizuke, Lcode, Rcode, Lkingaku, COALESCE(FlgT,0) FROM denpyou1 ORDER BY hizuke, SNo, Sub_No"));
+        qint64 written = 0;
+        while (q.next()) {
+            const qint64 yen = q.toCurrency(5).toDouble() >= 0 ? qint64(q.toCurrency(5).toDouble() + 0.5)
+                                                              : -qint64(-q.toCurrency(5).toDouble() + 0.5);
+            const QString dept = QString::number(q.toInt(6));
+            ts << q.toDate(2).toString(QStringLiteral("yyyy/MM/dd")) << " V" << q.toInt(0) << "-" << q.toInt(1) << "\n"
+               << "    D" << dept << ":" << (q.toString(3).isEmpty() ? QStringLiteral("none") : q.toString(3)) << "  "
+               << yen << "\n"
+               << "    D" << dept << ":" << (q.toString(4).isEmpty() ? QStringLiteral("none") : q.toString(4)) << "  "
+               << -yen << "\n\n";
+            ++written;
+        }
+        out.close();
+        QProcess p;
+        QElapsedTimer lt;
+        lt.start();
+        p.start(ledger, {QStringLiteral("-f"), file, QStringLiteral("balance")});
+        p.waitForFinished(-1);
+        const double ledgerTime = double(lt.nsecsElapsed()) / 1e9;
+        const double balances = times[1] + times[2] + times[3] + times[4];
+        std::printf("ledger: %lld transactions, balance in %.3f s (exit %d)\n", written, ledgerTime, p.exitCode());
+        std::printf("engine balances (CreateTable, Calc1, Calc2, CalcC): %.3f s\n", balances);
+        std::printf("ledger ratio: %.2f (aim 0.1)\n", balances / ledgerTime);
+    }
     return ratio < 3.0 ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 #include "core/dm/DM.h"
 #include "core/startup/ui/U_main.h"
 #include "engine/Calc1.h"
+#include "engine/Calc5.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/WidgetPrompt.h"
 
@@ -33,11 +34,14 @@ int main(int argc, char* argv[]) {
     // The aggregation engine lives as long as the data module it works on.
     pel::engine::TCalc1 calc1(dm);
     pel::engine::installCalc1(&calc1);
+    pel::engine::TCalc5 calc5(dm);
+    pel::engine::installCalc5(&calc5);
     pel::app::registerScreens();
 
     pel::core::Tmain mainForm(dm);
     mainForm.show();
     const int rc = app.exec();
+    pel::engine::installCalc5(nullptr);
     pel::engine::installCalc1(nullptr);
     pel::core::installDM(nullptr);
     return rc;

@@ -1,6 +1,8 @@
 #include "engine/Calc1.h"
 
+#include "engine/CarryForward.h"
 #include "engine/EngineProgress.h"
+#include "engine/Statements.h"
 #include "engine/WorkChart.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
@@ -180,6 +182,29 @@ TCalc1* installCalc1(TCalc1* calc)
     TCalc1* previous = g_calc1;
     g_calc1 = calc;
     return previous;
+}
+
+QStringList TCalc1::Calc2(bool /*naitoriF*/)
+{
+    const SharedState& st = dm_.state();
+    StatementOptions options;
+    options.keepLabels = st.MotocyoFlg == 1 || st.NewYearMode == 1;
+    return computeStatementLines(dm_.WWW(), options);
+}
+
+void TCalc1::CalcC()
+{
+    completeStatementLines(dm_.WWW());
+}
+
+void TCalc1::CalcB1()
+{
+    carryWorkChart(dm_.WWW());
+}
+
+void TCalc1::CalcB2(const QDate& Edate)
+{
+    renumberJournal(dm_.AAA(), Edate, dm_.state().HeadPM1 == 1);
 }
 
 }  // namespace pel::engine

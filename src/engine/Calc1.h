@@ -53,6 +53,21 @@ public:
     // ends like the period (priorYearEnd); the past year's start is read from BBB's head.
     void Calc1B(const QDate& Kdate, const QDate& Sdate, const QDate& Edate, bool naitoriF);
 
+    // Statement lines of the posted work chart: totals, special rows, balances, differences and
+    // percentages (one transaction). Rolled-up names lose their labels unless the general ledger
+    // or the new-year run is working. naitoriF changes nothing here. Returns the figures of
+    // carry-giving rows that did not read as money, "%d  %d  %s" each, for the dialog to show.
+    QStringList Calc2(bool naitoriF);
+    // The last stage of a computation: empty amounts become 0, headings are emptied.
+    void CalcC();
+
+    // New-year run: the current department's computed work chart carried into next year's
+    // opening state (for CopyWdataToMdata to write back).
+    void CalcB1();
+    // New-year run: the journal lines up to Edate deleted, the rest renumbered (per department
+    // with HeadPM1 1). Raises EngineError and changes nothing when the numbering cannot be done.
+    void CalcB2(const QDate& Edate);
+
 private:
     pel::core::WorkJournalResult buildJournal(bool pastYear);
     PostingOptions postingOptions(const QDate& Kdate, const QDate& Sdate, const QDate& Edate,

@@ -43,6 +43,8 @@ FundLines::FundLines(std::vector<FundLine> lines) : lines_(std::move(lines))
         if ((l.FlgC == 0 || l.FlgC == 1) && !byCode_[l.FlgC].contains(l.code))
             byCode_[l.FlgC].insert(l.code, i);
         if (!byFlgH_.contains(l.FlgH)) byFlgH_.insert(l.FlgH, i);
+        if ((l.FlgC == 0 || l.FlgC == 1) && !byFlgHSide_[l.FlgC].contains(l.FlgH))
+            byFlgHSide_[l.FlgC].insert(l.FlgH, i);
     }
 }
 
@@ -54,6 +56,11 @@ int FundLines::find(int flgC, const QString& code) const
 int FundLines::byFlgH(int h) const
 {
     return byFlgH_.value(h, -1);
+}
+
+int FundLines::byFlgH(int h, int flgC) const
+{
+    return byFlgHSide_[flgC].value(h, -1);
 }
 
 FundRoute routeFundLine(const FundAccount& dr, const FundAccount& cr, Currency L, Currency R,
@@ -98,8 +105,8 @@ FundRoute routeFundLine(const FundAccount& dr, const FundAccount& cr, Currency L
         FundTarget t;
         if (ds == Side::Payment) {
             t.line = lines.payment(dr.code);
-            if (t.line < 0 && searchByFlgH && CL == 1 && linkedBetween(HL, true))
-                t.line = lines.byFlgH(HL);
+            if (t.line < 0 && searchByFlgH && linkedBetween(HL, true))
+                t.line = CL == 1 ? lines.byFlgH(HL) : lines.byFlgH(HL, chart::PaymentLine);
         } else if (ds == Side::Receipt) {
             if (HL == fundlink::Receivable) t.line = lines.receipt(fundcode::ClosingReceivable);
             else if (HL == fundlink::Advance && GR != role::FundAccount)
@@ -115,8 +122,8 @@ FundRoute routeFundLine(const FundAccount& dr, const FundAccount& cr, Currency L
         FundTarget t;
         if (cs == Side::Receipt) {
             t.line = lines.receipt(cr.code);
-            if (t.line < 0 && searchByFlgH && CR == 0 && linkedBetween(HR, true))
-                t.line = lines.byFlgH(HR);
+            if (t.line < 0 && searchByFlgH && linkedBetween(HR, true))
+                t.line = CR == 0 ? lines.byFlgH(HR) : lines.byFlgH(HR, chart::ReceiptLine);
         } else if (cs == Side::Payment) {
             if (HR == fundlink::Payable) t.line = lines.payment(fundcode::ClosingPayable);
             else if (HR == fundlink::NotesPayable) t.line = lines.payment(fundcode::ClosingNotes);

@@ -46,12 +46,15 @@ public:
     int receipt(const QString& code) const { return find(1, code); }
     // The first line in (FlgC, code, SNo) order whose FlgH is h; -1 when none.
     int byFlgH(int h) const;
+    // The first line of the side (0 payment, 1 receipt) in (FlgC, code, SNo) order whose FlgH is h.
+    int byFlgH(int h, int flgC) const;
 
 private:
     int find(int flgC, const QString& code) const;
     std::vector<FundLine> lines_;
     QHash<QString, int> byCode_[2];
     QHash<int, int> byFlgH_;
+    QHash<int, int> byFlgHSide_[2];
 };
 
 // Where one side goes: a fund line (index into FundLines::lines()), or nowhere; missing is set

@@ -3,6 +3,7 @@
 #include "engine/EngineProgress.h"
 #include "masters/chart/ChartFlags.h"
 #include "engine/FundRules.h"
+#include "engine/MoneyCell.h"
 #include "platform/db/Database.h"
 #include "platform/text/Cp932.h"
 
@@ -25,29 +26,6 @@ namespace {
 namespace chart = pel::chart;
 namespace fundlink = pel::chart::fundlink;
 namespace role = pel::chart::role;
-
-// A money cell: empty until something is added to it.
-using Money = std::optional<Currency>;
-
-void add(Money& m, Currency c)
-{
-    m = m.value_or(Currency()) + c;
-}
-
-Currency value(const Money& m)
-{
-    return m.value_or(Currency());
-}
-
-QVariant param(const Money& m)
-{
-    return m ? QVariant::fromValue(*m) : QVariant();
-}
-
-Money moneyAt(const Query& q, int i)
-{
-    return q.isNull(i) ? Money() : Money(q.toCurrency(i));
-}
 
 // ---- the work chart ------------------------------------------------------------------------------
 

@@ -309,7 +309,8 @@ const Acc kCash{"11100", 1, 0, 1, 10}, kBank{"11200", 1, 0, 1, 10}, kRevenue{"41
     kExpense{"51000", 2, 0, 0, 0}, kPayable{"21100", 1, 1, 0, 0}, kH11{"12100", 1, 0, 0, 11},
     kH11b{"12150", 1, 0, 0, 11}, kH14{"12200", 1, 0, 0, 14}, kH13{"22100", 1, 1, 0, 13}, kH18{"22200", 1, 1, 0, 18},
     kH12{"22300", 1, 1, 0, 12}, kAsset35{"12300", 1, 0, 0, 35}, kLiability36{"22400", 1, 1, 0, 36},
-    kLiability37{"22500", 1, 1, 0, 37};
+    kLiability37{"22500", 1, 1, 0, 37}, kLinkedRevenue{"61110", 2, 1, 0, 31},
+    kLinkedExpense{"61200", 2, 0, 0, 33};
 
 FundAccount account(const Acc& a)
 {
@@ -329,6 +330,8 @@ FundLines fundLines(bool specials)
         {10, "41000", 1, 0},  {17, "12100", 1, 0},  {18, "", 1, 35},    {19, "12200", 1, 0},
         {110, "51000", 0, 0}, {140, "21100", 0, 0}, {156, "22100", 0, 0}, {157, "22200", 0, 0},
         {158, "22300", 0, 0}, {160, "", 0, 36},
+        // Link numbers on both sides: the revenue's and the expense's lines are found by side.
+        {120, "51210", 0, 31}, {30, "41210", 1, 31}, {31, "41300", 1, 33}, {125, "51300", 0, 33},
     };
     if (specials) {
         lines.push_back({15, "-1011", 1, 0});
@@ -369,6 +372,8 @@ TEST(FundRules, VoucherShapesFindTheirLines)
         {"a credited asset found by its FlgH", kCash, kAsset35, true, 0, 18},
         {"a debited liability found by its FlgH", kLiability36, kCash, true, 160, 0},
         {"a debited liability with no line of its FlgH", kLiability37, kCash, true, 0, 0, true},
+        {"a revenue linked by number: the receipt line of its number", kCash, kLinkedRevenue, true, 0, 30},
+        {"an expense linked by number: the payment line of its number", kLinkedExpense, kCash, true, 125, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,30 @@
+#pragma once
+// Statement lines from the posted work chart: the totals of the balance sheet, the activity
+// statement and the fund statement, the special rows, and every row's balance, closing balance,
+// differences and percentages; then the completion that turns empty amounts into 0 and blanks the
+// headings, so that the books read complete tables.
+#include <QStringList>
+
+namespace pel::db {
+class Database;
+}
+
+namespace pel::engine {
+
+struct StatementOptions {
+    // Rolled-up names keep their labels (the general ledger shows the full names; the new-year run
+    // writes the chart back into the department copies).
+    bool keepLabels = false;
+};
+
+// Totals, balances, differences and percentages of work kamoku and kamoku2, in one transaction
+// on www. Returns one line "%d  %d  %s" for every figure of a carry-giving (131) row that does not
+// read as money (rows walked from the end, the column's position, the value); the sweep goes on
+// without that figure.
+QStringList computeStatementLines(pel::db::Database& www, const StatementOptions& options);
+
+// Empty amounts become 0 and heading rows (level empty or 9) are emptied: kamoku in one
+// transaction, kamoku2 in a second. Percentages of kamoku that nothing computed stay empty.
+void completeStatementLines(pel::db::Database& www);
+
+}  // namespace pel::engine
