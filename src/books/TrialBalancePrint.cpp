@@ -80,17 +80,18 @@ std::optional<PrintPlan> planPrint(PrintKind kind, int view, int zeroRows, int m
     if (kind == PrintKind::A) {
         switch (view) {
         case 0:
-            p = {QStringLiteral("frxReport5a"), QStringLiteral("frxDBDataset5a"),
-                 bs + zw + QStringLiteral(" Order By FlgC , code "), {}, {}, 10, false, {}};
+            p = {QStringLiteral("Tshisanhyou1PForm_frxReport5a"), QStringLiteral("frxDBDataset5a"),
+                 bs + zw + QStringLiteral(" Order By FlgC , code "), QStringLiteral("frxDBDataset5b"), hojo, 10, false,
+                 {}};  // the hidden detail band keeps its data set bound
             break;
         case 1:
         case 3:
-            p = {view == 1 ? QStringLiteral("frxReport7B") : QStringLiteral("frxReport7C"),
+            p = {view == 1 ? QStringLiteral("Tshisanhyou1PForm_frxReport7B") : QStringLiteral("Tshisanhyou1PForm_frxReport7C"),
                  QStringLiteral("frxDBDataset6a"), pl + zw + QStringLiteral(" Order By code "), {}, {}, 7, {},
                  QStringLiteral("10")};
             break;
         case 2:
-            p = {QStringLiteral("frxReport3B"), QStringLiteral("frxDBDataset3"),
+            p = {QStringLiteral("Tshisanhyou1PForm_frxReport3B"), QStringLiteral("frxDBDataset3"),
                  QStringLiteral("Select * From kamoku2 where (FlgB=2)") + zw + QStringLiteral(" Order By SNo "), {}, {},
                  7, {}, QStringLiteral("10")};
             break;
@@ -101,14 +102,14 @@ std::optional<PrintPlan> planPrint(PrintKind kind, int view, int zeroRows, int m
     if (view != 0 && view != 1) return std::nullopt;
     if (kind == PrintKind::B) {
         if (view == 0)
-            p = {QStringLiteral("frxReport5a"), QStringLiteral("frxDBDataset5a"),
+            p = {QStringLiteral("Tshisanhyou1PForm_frxReport5a"), QStringLiteral("frxDBDataset5a"),
                  bs + zw + QStringLiteral("Order By FlgC , code "), QStringLiteral("frxDBDataset5b"), hojo, 10, true, {}};
         else
-            p = {QStringLiteral("frxReport6a"), QStringLiteral("frxDBDataset6a"),
+            p = {QStringLiteral("Tshisanhyou1PForm_frxReport6a"), QStringLiteral("frxDBDataset6a"),
                  pl + zw + QStringLiteral("Order By code "), QStringLiteral("frxDBDataset6b"), hojo, 8, true, {}};
         return p;
     }
-    p = {QStringLiteral("frxReportC1"), QStringLiteral("frxDSC1a"), (view == 0 ? bs : pl) + zw + QStringLiteral("Order By Code "),
+    p = {QStringLiteral("Tshisanhyou1PForm_frxReportC1"), QStringLiteral("frxDSC1a"), (view == 0 ? bs : pl) + zw + QStringLiteral("Order By Code "),
          QStringLiteral("frxDSC1b"),
          QStringLiteral("Select * From WTBL7") + CountWhere(zeroRows) + QStringLiteral(" and code = :code Order By Code"),
          9, {}, {}};
@@ -124,6 +125,57 @@ QString trialBalanceTitle(int view, int seiriMode)
 int trialBalanceLeftMargin(const QString& text)
 {
     return std::min(pel::core::print::wholeNumberOr(text, 19), 19);
+}
+
+}  // namespace pel::books
+
+#include "platform/report/DbSource.h"
+#include "platform/report/Report.h"
+
+namespace pel::books {
+
+std::optional<TrialBalancePrintJob> setupTrialBalancePrint(PrintKind kind, int view,
+                                                           const pel::core::print::OptionValues& o, int seiriMode,
+                                                           pel::db::Database& www)
+{
+    namespace cp = pel::core::print;
+    const auto plan = planPrint(kind, view, o.index(QStringLiteral("RadioGroup1")),
+                                o.index(QStringLiteral("RadioGroup1B")), o.index(QStringLiteral("RadioGroup2")));
+    if (!plan) return std::nullopt;
+    // Both edits must hold whole numbers before anything is prepared.
+    const int pitch = cp::wholeNumber(o.text(QStringLiteral("Edit1")));
+    const int font = cp::wholeNumber(o.text(QStringLiteral("Edit2")));
+
+    TrialBalancePrintJob job;
+    job.report = std::make_unique<pel::report::Report>();
+    QString error;
+    if (!job.report->loadNamed(plan->templateName, &error))
+        throw pel::report::ReportError(error);
+    auto& r = *job.report;
+    job.master = std::make_shared<pel::report::QuerySource>(www, plan->masterSql);
+    r.setDataSource(plan->masterDataSet, job.master);
+    if (!plan->detailDataSet.isEmpty()) {
+        job.detail = std::make_shared<pel::report::QuerySource>(www, plan->detailSql);
+        r.setDataSource(plan->detailDataSet, job.detail);
+        r.setMasterDetail(plan->detailDataSet, plan->masterDataSet, {{QStringLiteral("code"), QStringLiteral("code")}});
+    }
+    if (plan->child1)
+        if (auto* b = r.findBand(QStringLiteral("Child1"))) b->visible = *plan->child1;
+
+    cp::SetHideZeros(r, plan->memoCount, o.index(QStringLiteral("RadioGroup4")) == 1);
+    cp::PageSetup s;
+    s.leftMarginMm = trialBalanceLeftMargin(plan->marginText.value_or(o.text(QStringLiteral("Edit4"))));
+    s.rowPitchMm = pitch;
+    s.fontSize = font;
+    s.title = trialBalanceTitle(view, seiriMode);
+    s.printDate = o.index(QStringLiteral("RadioGroup14")) == 0;
+    s.pageNumbers = o.index(QStringLiteral("RadioGroup5")) == 0;
+    // The start page goes into the page-number expression: only a whole number is taken.
+    s.startPage = QString::number(cp::wholeNumberOr(o.text(QStringLiteral("Edit3")), 1));
+    cp::SetupTitleAndPeriod(r, s);
+    cp::SetShading(r, o.index(QStringLiteral("RadioGroup8")) == 0);
+    cp::installShading(r, plan->masterDataSet);
+    return job;
 }
 
 }  // namespace pel::books

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -32,7 +33,7 @@ enum class PrintKind { A, B, C };
 // of amount memos, whether Child1 shows, and the margin text the print uses in place of the
 // edit's (views 1–3 of print A print at 10 mm). Nothing for B and C outside views 0 and 1.
 struct PrintPlan {
-    QString templateName;
+    QString templateName;  // under reports/, as Report::loadNamed takes it
     QString masterDataSet;
     QString masterSql;
     QString detailDataSet;  // empty: none
@@ -47,5 +48,32 @@ std::optional<PrintPlan> planPrint(PrintKind kind, int view, int zeroRows, int m
 QString trialBalanceTitle(int view, int seiriMode);
 // The left margin printed: the text as a number, 19 when it is none, at most 19.
 int trialBalanceLeftMargin(const QString& text);
+
+}  // namespace pel::books
+
+namespace pel::db {
+class Database;
+}
+namespace pel::report {
+class Report;
+class QuerySource;
+}  // namespace pel::report
+
+namespace pel::books {
+
+// A print set up and ready to be shown: the template with its options applied and its queries.
+struct TrialBalancePrintJob {
+    std::unique_ptr<pel::report::Report> report;
+    std::shared_ptr<pel::report::QuerySource> master;
+    std::shared_ptr<pel::report::QuerySource> detail;
+};
+// Loads the template of the print and view, builds its queries on the work folder and applies the
+// options (zero display, title, period, margin, pitch, font size, page number, shading). Nothing
+// for B and C outside views 0 and 1. Throws core::print::NotANumber when the row pitch or the font
+// size is no whole number (nothing is printed), pel::report::ReportError for a template that
+// cannot be loaded.
+std::optional<TrialBalancePrintJob> setupTrialBalancePrint(PrintKind kind, int view,
+                                                           const pel::core::print::OptionValues& options,
+                                                           int seiriMode, pel::db::Database& www);
 
 }  // namespace pel::books

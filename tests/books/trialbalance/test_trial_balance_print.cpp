@@ -64,7 +64,7 @@ TEST(Tshisanhyou1PForm, PlansTitlesAndMargins)
             continue;
         }
         ASSERT_TRUE(p.has_value());
-        EXPECT_EQ(p->templateName, QString::fromLatin1(r.tmpl));
+        EXPECT_EQ(p->templateName, QStringLiteral("Tshisanhyou1PForm_") + QString::fromLatin1(r.tmpl));
         EXPECT_EQ(p->memoCount, r.memos);
         EXPECT_EQ(p->marginText.has_value(), r.margin != nullptr);
         if (r.margin) {
