@@ -1,0 +1,124 @@
+// 試算表印刷 driven as a user would: options restored and kept in row 202, the buttons per view,
+// a bad row pitch stopped before the preview, and a print reaching the preview.
+#include "books/ui/Tshisanhyou1PForm.h"
+
+#include "common/TempDir.h"
+#include "core/dm/DM.h"
+#include "core/print/ui/PrintOptions.h"
+#include "core/print/ui/ShowWithHead.h"
+#include "core/schema/Catalogue.h"
+#include "core/schema/MakeTable.h"
+#include "engine/WorkChart.h"
+#include "platform/db/Database.h"
+#include "platform/report/Document.h"
+#include "platform/ui/ScriptedPrompt.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace pel::books;
+using pel::core::ScopedDM;
+
+namespace {
+
+class PrintForm : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dm = std::make_unique<ScopedDM>(tmp.path());
+        (*dm)->state().DataPathName = QStringLiteral("2024");
+        (*dm)->state().WorkPath.clear();
+        (*dm)->DataPath();
+        pel::schema::MkheadM((*dm)->HM());
+        auto& www = (*dm)->WWW();
+        for (const char* t : {"kamoku", "kamoku2", "hojokamoku", "head"})
+            www.createTable(pel::schema::table(pel::schema::Folder::Work, QString::fromLatin1(t)));
+        pel::engine::recreateWTBL7(www);
+        www.exec(QStringLiteral("INSERT INTO head (\"法人名\", \"自期日\", \"至期日\") VALUES ('テスト学園', '2024-04-01', '2025-03-31')"));
+        www.exec(QStringLiteral("INSERT INTO kamoku (code, \"科目名\", FlgA, FlgB, FlgC, \"予算\", \"前残高\", \"借方\", "
+                                "\"貸方\", \"残高合計\") VALUES ('04100', '授業料', 0, 2, 1, 3000, 0, 0, 2500, 2500)"));
+        prompt = std::make_shared<pel::ui::ScriptedPrompt>();
+        old = pel::ui::Prompt::install(prompt);
+        pel::core::print::setPreviewRunner([this](const pel::report::Document& doc, const QString& key) {
+            previews << key;
+            if (doc.pageCount() > 0) lastPage = doc.pageText(0);
+        });
+    }
+    void TearDown() override
+    {
+        pel::core::print::setPreviewRunner(nullptr);
+        pel::ui::Prompt::install(old);
+    }
+    int regist(const char* col)
+    {
+        return (*dm)->HM().scalar(QStringLiteral("SELECT %1 FROM Regist WHERE ID = 202").arg(QLatin1String(col))).toInt();
+    }
+
+    peltest::TempDir tmp;
+    std::unique_ptr<ScopedDM> dm;
+    std::shared_ptr<pel::ui::ScriptedPrompt> prompt;
+    std::shared_ptr<pel::ui::PromptBackend> old;
+    QStringList previews;
+    QString lastPage;
+};
+
+}  // namespace
+
+TEST_F(PrintForm, ClosingWithoutPrintingKeepsTheOptions)
+{
+    {
+        Tshisanhyou1PForm f;
+        f.RG3 = 2;
+        f.show();
+        EXPECT_EQ(f.view(), 2);
+        // The fund statement offers print A only.
+        EXPECT_FALSE(f.Button2->isVisible());
+        EXPECT_FALSE(f.Button3->isVisible());
+        // "大科目の0円" only while zero rows are not printed.
+        EXPECT_TRUE(f.options()->control(QStringLiteral("RadioGroup1B"))->isVisible());
+        f.options()->radio(QStringLiteral("RadioGroup1"), 0)->click();
+        EXPECT_FALSE(f.options()->control(QStringLiteral("RadioGroup1B"))->isVisible());
+        f.options()->radio(QStringLiteral("RadioGroup4"), 0)->click();
+        f.options()->edit(QStringLiteral("Edit1"))->setText(QStringLiteral("7"));
+        f.options()->edit(QStringLiteral("Edit4"))->setText(QString());
+        f.reject();
+    }
+    EXPECT_TRUE(previews.isEmpty());
+    EXPECT_EQ(regist("P1"), 0);
+    EXPECT_EQ(regist("P4"), 0);
+    EXPECT_EQ(regist("P7"), 1);
+
+    Tshisanhyou1PForm again;
+    again.RG3 = 0;
+    again.show();
+    EXPECT_TRUE(again.Button2->isVisible());
+    EXPECT_EQ(again.options()->index(QStringLiteral("RadioGroup4")), 0);
+    EXPECT_EQ(again.options()->text(QStringLiteral("Edit1")), QStringLiteral("7"));
+    EXPECT_EQ(again.options()->text(QStringLiteral("Edit4")), QStringLiteral("15"));  // empty S4 keeps design
+    again.reject();
+}
+
+TEST_F(PrintForm, PrintsIntoThePreviewOrStopsOnABadNumber)
+{
+    Tshisanhyou1PForm f;
+    f.RG3 = 1;
+    f.show();
+    f.options()->edit(QStringLiteral("Edit4"))->setText(QStringLiteral("15"));
+    QTest::mouseClick(f.Button1, Qt::LeftButton);
+    ASSERT_EQ(previews, QStringList{QStringLiteral("frxReport7B")});
+    EXPECT_TRUE(lastPage.contains(QStringLiteral("試算表（事業活動収支計算書）"))) << lastPage.toStdString();
+    EXPECT_TRUE(lastPage.contains(QStringLiteral("授業料")));
+    EXPECT_TRUE(lastPage.contains(QStringLiteral("テスト学園")));
+    EXPECT_EQ(f.options()->text(QStringLiteral("Edit4")), QStringLiteral("15"));
+    EXPECT_TRUE(prompt->texts().isEmpty());
+
+    f.options()->edit(QStringLiteral("Edit1"))->setText(QStringLiteral("a"));
+    QTest::mouseClick(f.Button1, Qt::LeftButton);
+    EXPECT_EQ(previews.size(), 1);
+    EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral("「a」は正しい数値ではありません。")});
+    f.reject();
+}
