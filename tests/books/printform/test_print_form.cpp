@@ -1,6 +1,7 @@
 // 試算表印刷 driven as a user would: options restored and kept in row 202, the buttons per view,
 // a bad row pitch stopped before the preview, and a print reaching the preview.
 #include "books/ui/Tshisanhyou1PForm.h"
+#include "books/ui/Tshisanhyou_CHK.h"
 
 #include "common/TempDir.h"
 #include "core/dm/DM.h"
@@ -16,6 +17,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QCheckBox>
+#include <QTableWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -121,4 +124,22 @@ TEST_F(PrintForm, PrintsIntoThePreviewOrStopsOnABadNumber)
     EXPECT_EQ(previews.size(), 1);
     EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral("「a」は正しい数値ではありません。")});
     f.reject();
+}
+
+TEST_F(PrintForm, CheckListHidesAgreeingRowsAndNamesUncheckableCodes)
+{
+    auto& www = (*dm)->WWW();
+    www.exec(QStringLiteral("INSERT INTO kamoku (code, \"科目名\", FlgA, FlgB, FlgC, \"借方\", \"貸方\") VALUES "
+                            "('04200', '手数料', 0, 2, 1, 0, 300), ('X1', '英字', 0, 2, 1, 0, 1)"));
+    www.exec(QStringLiteral("INSERT INTO kamoku2 (SNo, code, \"科目名\", FlgA, FlgB, FlgC, \"借方\", \"貸方\") VALUES "
+                            "(1, '04100', '授業料収入', 0, 2, 1, 0, 2500), (2, '04200', '手数料収入', 0, 2, 1, 0, 250)"));
+    pel::books::Tshisanhyou_CHK chk(www);
+    EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral("点検できない科目コードがあります：X1")});
+    EXPECT_EQ(chk.grid()->rowCount(), 2);
+    chk.CheckBox1->click();
+    ASSERT_EQ(chk.grid()->rowCount(), 1);
+    EXPECT_EQ(chk.grid()->item(0, 1)->text(), QStringLiteral("手数料"));
+    EXPECT_EQ(chk.grid()->item(0, 7)->text(), QStringLiteral("50"));
+    chk.CheckBox1->click();
+    EXPECT_EQ(chk.grid()->rowCount(), 2);
 }
