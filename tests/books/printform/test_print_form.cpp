@@ -2,6 +2,7 @@
 // a bad row pitch stopped before the preview, and a print reaching the preview.
 #include "books/ui/Tshisanhyou1PForm.h"
 #include "books/ui/Tshisanhyou_CHK.h"
+#include "books/ui/Tshisanhyou1.h"
 
 #include "common/TempDir.h"
 #include "core/dm/DM.h"
@@ -14,11 +15,13 @@
 #include "platform/report/Document.h"
 #include "platform/ui/ScriptedPrompt.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QCheckBox>
 #include <QTableWidget>
+#include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -142,4 +145,51 @@ TEST_F(PrintForm, CheckListHidesAgreeingRowsAndNamesUncheckableCodes)
     EXPECT_EQ(chk.grid()->item(0, 7)->text(), QStringLiteral("50"));
     chk.CheckBox1->click();
     EXPECT_EQ(chk.grid()->rowCount(), 2);
+}
+
+TEST_F(PrintForm, TrialBalanceChecksOnOpeningAndAfterThePeriodChange)
+{
+    auto& www = (*dm)->WWW();
+    www.exec(QStringLiteral("INSERT INTO kamoku (code, \"科目名\", FlgA, FlgB, FlgC, FlgG, \"前残高\", \"残高合計\", \"差異\") VALUES "
+                            "('01100', '繰越収支差額', 3, 1, 1, 110, 0, 1000, 0), ('05900', '繰越収支差額', 3, 2, 1, 111, 0, 999, 0), "
+                            "('01010', '普通預金', 0, 1, 0, NULL, 500, 0, 0), ('01020', '小口現金', 0, 1, 0, NULL, 0, 0, 0), "
+                            "('01030', '仮払金', 0, 1, 0, 130, 70, 0, 5)"));
+    www.exec(QStringLiteral("INSERT INTO kamoku2 (SNo, code, \"科目名\", FlgA, FlgB, FlgC, \"残高合計\") VALUES "
+                            "(1, '04100', '授業料収入', 0, 2, 1, 2500)"));
+    int periodRuns = 0;
+    Tshisanhyou1::setPeriodChange([&](QWidget*) { ++periodRuns; });
+    {
+        Tshisanhyou1 s;
+        s.show();
+        const QStringList both{QStringLiteral("B/SとP/Lの画面下部の金額が一致していませんので、調べてください。"),
+                               QStringLiteral("資金収支計算書の画面下部の金額が一致していませんので、調べてください。")};
+        EXPECT_EQ(prompt->texts(), both);
+        EXPECT_EQ(s.Edit1->text(), QStringLiteral("1,000"));
+        EXPECT_EQ(s.Edit2->text(), QStringLiteral("999"));
+        s.PageControl1->setCurrentIndex(2);
+        EXPECT_EQ(s.Label2->text(), QStringLiteral("借方合計"));
+        EXPECT_EQ(s.Edit1->text(), QStringLiteral("0"));
+        EXPECT_EQ(s.Edit2->text(), QStringLiteral("2,500"));
+
+        prompt->clear();
+        s.BtnPeriod->click();
+        EXPECT_EQ(periodRuns, 1);
+        EXPECT_EQ(prompt->texts(), both);
+
+        // Carried amounts of the 130 line were blanked at opening.
+        EXPECT_TRUE(www.scalar(QStringLiteral("SELECT \"前残高\" FROM kamoku WHERE code = '01030'")).isNull());
+        // "しない" on the balance-sheet tab keeps the row with a carried 500 and drops the all-zero row.
+        s.PageControl1->setCurrentIndex(0);
+        auto codes = [&] {
+            QStringList c;
+            for (int r = 0; r < s.grid(0)->rowCount(); ++r) c << s.grid(0)->item(r, 0)->text();
+            return c;
+        };
+        EXPECT_EQ(codes(), (QStringList{"01010", "01020", "01030", "01100"}));
+        s.ZeroHide->click();
+        EXPECT_EQ(codes(), (QStringList{"01010", "01100"}));
+        EXPECT_EQ(s.grid(0)->item(1, 0)->foreground().color(), QColor(Qt::blue));
+        s.reject();
+    }
+    Tshisanhyou1::setPeriodChange(nullptr);
 }
