@@ -5,10 +5,13 @@
 #include "books/ui/Tshisanhyou1PForm.h"
 #include "books/ui/Tshisanhyou_CHK.h"
 #include "core/dm/DM.h"
+#include "core/settings/ui/U_head.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Prompt.h"
 
 #include <QButtonGroup>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,6 +31,21 @@ namespace pel::books {
 namespace {
 
 std::function<void(QWidget*)>& periodChange()
+{
+    static std::function<void(QWidget*)> fn;
+    return fn;
+}
+std::function<void(QWidget*, const QString&)>& subAccountTotals()
+{
+    static std::function<void(QWidget*, const QString&)> fn;
+    return fn;
+}
+std::function<void(QWidget*, const QString&, const QString&)>& descriptionTotals()
+{
+    static std::function<void(QWidget*, const QString&, const QString&)> fn;
+    return fn;
+}
+std::function<void(QWidget*)>& wageLedger()
 {
     static std::function<void(QWidget*)> fn;
     return fn;
@@ -77,6 +95,22 @@ QString amountText(const QVariant& v, int decimals)
 }  // namespace
 
 void Tshisanhyou1::setPeriodChange(std::function<void(QWidget*)> fn) { periodChange() = std::move(fn); }
+void Tshisanhyou1::setSubAccountTotals(std::function<void(QWidget*, const QString&)> fn)
+{
+    subAccountTotals() = std::move(fn);
+}
+void Tshisanhyou1::setDescriptionTotals(std::function<void(QWidget*, const QString&, const QString&)> fn)
+{
+    descriptionTotals() = std::move(fn);
+}
+void Tshisanhyou1::setWageLedger(std::function<void(QWidget*)> fn) { wageLedger() = std::move(fn); }
+
+bool Tshisanhyou1::eventFilter(QObject* o, QEvent* e)
+{
+    // The hidden wage-ledger button appears on a double click of the empty label and stays.
+    if (o == Label1 && e->type() == QEvent::MouseButtonDblClick) BtnKintai->setVisible(true);
+    return QDialog::eventFilter(o, e);
+}
 
 Tshisanhyou1::Tshisanhyou1(QWidget* parent) : QDialog(parent)
 {
@@ -96,8 +130,21 @@ Tshisanhyou1::Tshisanhyou1(QWidget* parent) : QDialog(parent)
     BtnPrint = new QPushButton(QStringLiteral("印　　刷"), this);
     BtnPrint->setToolTip(QStringLiteral("貸借形式での印刷をします。"));
     BtnCheck = new QPushButton(QStringLiteral("P/LとC/Fの点検"), this);
+    BtnHojo = new QPushButton(QStringLiteral("補助科目集計"), this);
+    BtnHojo->setToolTip(QStringLiteral("補助科目を付けた科目で実行してください。"));
+    BtnTekiyou = new QPushButton(QStringLiteral("摘要名集計"), this);
+    BtnTekiyou->setToolTip(QStringLiteral("カーソル位置の科目について、「摘要名」別に金額集計します。"));
+    BtnKintai = new QPushButton(QStringLiteral("賃金管理"), this);
+    BtnKintai->setVisible(false);
+    // 操作説明: the help document's address is an installation setting; none set, nothing opens.
+    Panel8 = new QPushButton(QStringLiteral("操作説明"), this);
+    Panel8->setEnabled(!core::helpAddress(QStringLiteral("試算表")).isEmpty());
+    connect(Panel8, &QPushButton::clicked, this, [] {
+        const QString address = core::helpAddress(QStringLiteral("試算表"));
+        if (!address.isEmpty()) QDesktopServices::openUrl(QUrl(address));
+    });
     auto* close = new QPushButton(QStringLiteral("閉じる"), this);
-    for (auto* b : {BtnPeriod, BtnPrint, BtnCheck, close}) top->addWidget(b);
+    for (auto* b : {BtnPeriod, BtnPrint, BtnCheck, BtnHojo, BtnTekiyou, BtnKintai, Panel8, close}) top->addWidget(b);
     lay->addLayout(top);
 
     PageControl1 = new QTabWidget(this);
@@ -123,6 +170,10 @@ Tshisanhyou1::Tshisanhyou1(QWidget* parent) : QDialog(parent)
     bottom->addWidget(Edit1);
     bottom->addWidget(Label3);
     bottom->addWidget(Edit2);
+    Label1 = new QLabel(this);
+    Label1->setMinimumWidth(60);
+    Label1->installEventFilter(this);
+    bottom->addWidget(Label1, 1);
     lay->addLayout(bottom);
 
     connect(ZeroShow, &QRadioButton::toggled, this, [this] { fillTabs(); });
@@ -139,6 +190,35 @@ Tshisanhyou1::Tshisanhyou1(QWidget* parent) : QDialog(parent)
     connect(BtnCheck, &QPushButton::clicked, this, [this] {
         Tshisanhyou_CHK chk(core::DM().WWW(), this);
         chk.exec();
+    });
+    // The current row of tabs 1 and 2: code, name, FlgA and FlgD (kept on the code cell).
+    auto current = [this](QString* code, QString* name, QVariant* flgA, QVariant* flgD) {
+        const int tab = PageControl1->currentIndex();
+        if (tab != 0 && tab != 1) return false;
+        QTableWidget* g = grids_[tab];
+        const int r = g->currentRow();
+        if (r < 0 || !g->item(r, 0)) return false;
+        *code = g->item(r, 0)->text();
+        *name = g->item(r, 1) ? g->item(r, 1)->text() : QString();
+        *flgA = g->item(r, 0)->data(Qt::UserRole);
+        *flgD = g->item(r, 0)->data(Qt::UserRole + 1);
+        return true;
+    };
+    connect(BtnHojo, &QPushButton::clicked, this, [this, current] {
+        QString code, name;
+        QVariant a, d;
+        const bool has = current(&code, &name, &a, &d) && !d.isNull() && !d.toString().isEmpty();
+        if (subAccountTotals()) subAccountTotals()(this, has ? code : QStringLiteral("00000"));
+    });
+    connect(BtnTekiyou, &QPushButton::clicked, this, [this, current] {
+        QString code, name;
+        QVariant a, d;
+        // Only a posting account of tabs 1 and 2; anything else does nothing.
+        if (!current(&code, &name, &a, &d) || a.isNull() || a.toInt() != 0) return;
+        if (descriptionTotals()) descriptionTotals()(this, code, name);
+    });
+    connect(BtnKintai, &QPushButton::clicked, this, [this] {
+        if (wageLedger()) wageLedger()(this);
     });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -165,6 +245,8 @@ void Tshisanhyou1::activate()
 void Tshisanhyou1::bottomPanel()
 {
     const int tab = PageControl1->currentIndex();
+    BtnHojo->setVisible(tab != 2);
+    BtnTekiyou->setVisible(tab != 2);
     if (tab == 3) return;  // keeps what the previous tab left
     if (tab == 2) {
         Currency l, r;
@@ -221,6 +303,10 @@ void Tshisanhyou1::fillTabs()
                                                                                : amountText(v, cols[size_t(c)].decimals));
                 if (cols[size_t(c)].decimals >= 0) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
                 if (colour.isValid()) item->setForeground(colour);
+                if (c == 0) {
+                    item->setData(Qt::UserRole, row.value(flgA));
+                    item->setData(Qt::UserRole + 1, flgD >= 0 ? row.value(flgD) : QVariant());
+                }
                 g->setItem(r, c, item);
             }
             ++r;

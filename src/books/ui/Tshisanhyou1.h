@@ -23,6 +23,13 @@ public:
     // "集計期間の変更" shows the period dialog, which runs the engine when confirmed; the dialog
     // installs itself here (without one the button only checks again).
     static void setPeriodChange(std::function<void(QWidget* parent)> fn);
+    // The screens the totals buttons open (totals by sub-account and by description, the wage
+    // ledger) install themselves here; without one the button does nothing.
+    // Sub-account totals get the account code to preselect ("00000" when the row has none).
+    static void setSubAccountTotals(std::function<void(QWidget* parent, const QString& code)> fn);
+    static void setDescriptionTotals(
+        std::function<void(QWidget* parent, const QString& code, const QString& name)> fn);
+    static void setWageLedger(std::function<void(QWidget* parent)> fn);
 
     QTabWidget* PageControl1 = nullptr;
     QTableWidget* grid(int tab) const { return grids_[tab]; }
@@ -31,6 +38,11 @@ public:
     QPushButton* BtnPeriod = nullptr;
     QPushButton* BtnPrint = nullptr;
     QPushButton* BtnCheck = nullptr;
+    QPushButton* BtnHojo = nullptr;     // 補助科目集計
+    QPushButton* BtnTekiyou = nullptr;  // 摘要名集計
+    QPushButton* BtnKintai = nullptr;   // 賃金管理, hidden until Label1 is double-clicked
+    QPushButton* Panel8 = nullptr;      // 操作説明
+    QLabel* Label1 = nullptr;
     QLineEdit* Edit1 = nullptr;  // left value of the bottom panel
     QLineEdit* Edit2 = nullptr;  // right value
     QLabel* Label2 = nullptr;    // left caption
@@ -41,6 +53,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void fillTabs();

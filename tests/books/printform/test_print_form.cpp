@@ -193,3 +193,49 @@ TEST_F(PrintForm, TrialBalanceChecksOnOpeningAndAfterThePeriodChange)
     }
     Tshisanhyou1::setPeriodChange(nullptr);
 }
+
+TEST_F(PrintForm, TotalsButtonsFollowTheCurrentRow)
+{
+    auto& www = (*dm)->WWW();
+    www.exec(QStringLiteral("INSERT INTO kamoku (code, \"科目名\", FlgA, FlgB, FlgC, FlgD, \"残高合計\") VALUES "
+                            "('01000', '現金預金', 3, 1, 0, NULL, 0), ('01010', '普通預金', 0, 1, 0, 1, 0), "
+                            "('01020', '小口現金', 0, 1, 0, NULL, 0)"));
+    QStringList opened;
+    Tshisanhyou1::setSubAccountTotals([&](QWidget*, const QString& code) { opened << "hojo " + code; });
+    Tshisanhyou1::setDescriptionTotals(
+        [&](QWidget*, const QString& code, const QString& name) { opened << "tekiyou " + code + " " + name; });
+    Tshisanhyou1::setWageLedger([&](QWidget*) { opened << QStringLiteral("kintai"); });
+    {
+        Tshisanhyou1 s;
+        s.show();
+        struct Row { int row; QStringList want; } rows[] = {
+            {0, {"hojo 00000"}},                              // a total: nothing for descriptions
+            {1, {"hojo 01010", "tekiyou 01010 普通預金"}},    // sub-accounts and a posting account
+            {2, {"hojo 00000", "tekiyou 01020 小口現金"}},
+        };
+        for (const auto& r : rows) {
+            opened.clear();
+            s.grid(0)->setCurrentCell(r.row, 0);
+            s.BtnHojo->click();
+            s.BtnTekiyou->click();
+            EXPECT_EQ(opened, r.want) << r.row;
+        }
+        // The fund tab hides both buttons.
+        s.PageControl1->setCurrentIndex(2);
+        EXPECT_FALSE(s.BtnTekiyou->isVisible());
+        s.PageControl1->setCurrentIndex(0);
+        EXPECT_TRUE(s.BtnTekiyou->isVisible());
+
+        EXPECT_FALSE(s.BtnKintai->isVisible());
+        QTest::mouseDClick(s.Label1, Qt::LeftButton);
+        EXPECT_TRUE(s.BtnKintai->isVisible());
+        opened.clear();
+        s.BtnKintai->click();
+        EXPECT_EQ(opened, QStringList{QStringLiteral("kintai")});
+        EXPECT_FALSE(s.Panel8->isEnabled());  // no help address installed
+        s.reject();
+    }
+    Tshisanhyou1::setSubAccountTotals(nullptr);
+    Tshisanhyou1::setDescriptionTotals(nullptr);
+    Tshisanhyou1::setWageLedger(nullptr);
+}
