@@ -2,8 +2,10 @@
 #include "EntryFixture.h"
 
 #include "common/widgets/Modal.h"
+#include "journal/ui/TInput_Work3.h"
 #include "masters/ui/Tkamoku_SEL.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -236,6 +238,45 @@ TEST_F(DenpyoGridTest, LineCommands)
     grid().focusField(3, F::LCode);
     grid().insertLine();
     EXPECT_EQ(prompt->lastText(), "これ以上の挿入は出来ません。");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DenpyoGridTest, FocusColourFontAndBudgetPopup)
+{
+    open(1);
+    grid().focusField(1, F::LCode);
+    EXPECT_EQ(grid().edit(1, F::LCode)->palette().color(QPalette::Base), QColor(250, 190, 211));
+    grid().focusField(1, F::LAmt);
+    EXPECT_EQ(grid().edit(1, F::LCode)->palette().color(QPalette::Base), QColor(Qt::white));
+    EXPECT_EQ(grid().edit(1, F::LAmt)->palette().color(QPalette::Base), QColor(250, 190, 211));
+
+    screen->smallBox()->setChecked(true);
+    EXPECT_EQ(grid().edit(3, F::LKamoku)->font().pointSize(), 8);
+    EXPECT_EQ(grid().edit(3, F::T2)->font().pointSize(), 8);
+    EXPECT_NE(grid().edit(3, F::LAmt)->font().pointSize(), 8);
+    screen->smallBox()->setChecked(false);
+    EXPECT_EQ(grid().edit(3, F::RHKamoku)->font().pointSize(), 11);
+
+    // 予算表示: the pop-up after the account choice, and on a double-click on the name.
+    screen->budgetBox()->setChecked(true);
+    QStringList shown;
+    auto answer = [&shown] {
+        peltest::onModal<TInput_Work3>([&shown](TInput_Work3* p) {
+            shown << p->keyCode;
+            QTest::keyClick(p, Qt::Key_Escape);
+        });
+    };
+    grid().focusField(1, F::LCode);
+    answer();
+    type("51100");
+    key(Qt::Key_Return);
+    EXPECT_EQ(at(), "1:LAmt");
+    answer();
+    QTest::mouseDClick(grid().edit(1, F::LKamoku), Qt::LeftButton);
+    EXPECT_EQ(shown, (QStringList{"51100", "51100"}));
 }
 
 }  // namespace
