@@ -4,6 +4,7 @@
 #include "core/settings/ui/RegisterScreens.h"
 #include "core/startup/ScreenRegistry.h"
 #include "core/tools/ui/ToolScreens.h"
+#include "journal/ui/JournalScreens.h"
 #include "masters/ui/MasterScreens.h"
 
 namespace pel::app {
@@ -12,6 +13,7 @@ void registerScreens() {
     pel::core::registerDeptselScreens();  // BumonChk, Thead
     pel::core::registerToolScreens();     // TdataBackUpB, TReIndex
     pel::masters::registerMasterScreens();  // TBumonM, Tanbunsette
+    pel::journal::registerJournalScreens();  // TInput3
 }
 
 }  // namespace pel::app

@@ -1,0 +1,836 @@
+#include "journal/ui/TInput3.h"
+
+#include "controls/DocumentOpener.h"
+#include "core/deptsel/BumonChk.h"
+#include "core/dm/SharedState.h"
+#include "core/startup/InstallSettings.h"
+#include "journal/VoucherWrite.h"
+#include "journal/ui/DenpyoGrid.h"
+#include "journal/ui/TShiwakeMem3.h"
+#include "platform/db/Database.h"
+#include "platform/text/Format.h"
+#include "platform/text/LibUtil.h"
+#include "platform/ui/Prompt.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace pel::journal {
+
+namespace {
+
+const QString kNew = QStringLiteral("新規(F5)");
+const QString kCopy = QStringLiteral("複写");
+const QString kWrite = QStringLiteral("書込（F7)");
+const QString kTanpyo = QStringLiteral("単票印刷");
+const QString kDelete = QStringLiteral("伝票削除");
+const QString kInsert = QStringLiteral("行挿入");
+const QString kRemove = QStringLiteral("行削除");
+const QString kRevert = QStringLiteral("編集前に戻す");
+const QString kKisai = QStringLiteral("消費税記載特例");
+const QString kAux = QStringLiteral("補助作業");
+const QString kPrint = QStringLiteral("伝票印刷");
+const QString kDiary = QStringLiteral("日記帳印刷");
+const QString kChosho = QStringLiteral("調　書");
+
+QString amountText(const db::Currency& c)
+{
+    return text::Format(QStringLiteral("%17.0n"), {c.toDouble()});
+}
+
+}  // namespace
+
+QStringList TInput3::legendLines(int syohizeiMode)
+{
+    if (syohizeiMode == 0)
+        return {QStringLiteral("【消費税区分】"), QStringLiteral("空白　消費税対象外の科目"), QStringLiteral("　０　　非課税科目"),
+                QStringLiteral("　１　　課税科目"), QStringLiteral("　２　　課税個別対応科目"),
+                QStringLiteral("　３　　使途特定の特定収入"), QStringLiteral("　４　　使途不特定の特定収入"),
+                QStringLiteral("  ５　　その他特定"), QStringLiteral("  ６　　その他２"), QString(),
+                QStringLiteral("　１１　課税科目8%"), QStringLiteral("　１２　課税個別対応科目8%"),
+                QStringLiteral("　１３　使途特定の特定収入8%"), QString(), QStringLiteral("　２１　(80%)課税科目"),
+                QStringLiteral("　２２　(80%)課税個別対応科目"), QStringLiteral("　３１　(80%)課税科目8%"),
+                QStringLiteral("　３２　(80%)課税個別対応科目8%"), QString(), QStringLiteral("　４１　(50%)課税科目"),
+                QStringLiteral("　４２　(50%)課税個別対応科目"), QStringLiteral("　５１　(50%)課税科目8%"),
+                QStringLiteral("　５２　(50%)課税個別対応科目8%"), QString(), QStringLiteral("注意"),
+                QStringLiteral("　３，４，１３は"), QStringLiteral("  課税仕入に係る特定収入"),
+                QStringLiteral("　課税仕入に係らないものは空白")};
+    if (syohizeiMode == 1)
+        return {QStringLiteral("【消費税区分】"), QStringLiteral("空白　消費税対象外の科目"), QStringLiteral("　０　　非課税科目"),
+                QStringLiteral("　1　　みなし仕入率90％(8%)"), QStringLiteral("　2　　みなし仕入率80％(8%)"),
+                QStringLiteral("　3　　みなし仕入率70％(8%)"), QStringLiteral("　4　　みなし仕入率60％(8%)"),
+                QStringLiteral("　5　　みなし仕入率50％(8%)"), QStringLiteral("　6　　みなし仕入率40％(8%)"),
+                QStringLiteral("　7　　みなし仕入率90％(10%)"), QStringLiteral("　8　　みなし仕入率80％(10%)"),
+                QStringLiteral("　9　　みなし仕入率70％(10%)"), QStringLiteral("　10　　みなし仕入率60％(10%)"),
+                QStringLiteral("　11　　みなし仕入率50％(10%)"), QStringLiteral("　12　　みなし仕入率40％(10%)")};
+    return {};
+}
+
+TInput3::TInput3(db::Database& aaa, db::Database& www, db::Database& hm, core::SharedState& state, QWidget* parent)
+    : QDialog(parent), aaa_(aaa), www_(www), hm_(hm), st_(state)
+{
+    setWindowTitle(QStringLiteral("伝票入力"));
+    setObjectName(QStringLiteral("Input3"));
+    setWindowState(Qt::WindowMaximized);
+    deptCheck_ = [this](int code, bool inputOnly) { return core::selectBumon(aaa_, st_, code, inputOnly, 0, this); };
+
+    auto* outer = new QVBoxLayout(this);
+    auto addButton = [this](QLayout* to, const QString& caption, const QString& hint, auto slot) {
+        auto* b = new QPushButton(caption, this);
+        b->setToolTip(hint);
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QPushButton::clicked, this, slot);
+        to->addWidget(b);
+        buttons_.push_back(b);
+        return b;
+    };
+
+    // The bar above the tabs.
+    auto* bar = new QHBoxLayout;
+    entryBar_ = new QWidget(this);
+    auto* eb = new QHBoxLayout(entryBar_);
+    eb->setContentsMargins(0, 0, 0, 0);
+    mode_ = new QLabel(entryBar_);
+    mode_->setAutoFillBackground(true);
+    eb->addWidget(mode_);
+    const QStringList nav = {QStringLiteral("|<"), QStringLiteral("<"), QStringLiteral(">"), QStringLiteral(">|")};
+    for (int i = 0; i < 4; ++i) addButton(eb, nav[i], QString(), [this, i] { navigate(i); });
+    addButton(eb, kAux, QStringLiteral("伝票番号のﾘﾅﾝﾊﾞﾘﾝｸﾞなど"), [this] { subScreen(kAux); });
+    template_ = addButton(eb, QStringLiteral("雛型読出"), QString(), [this] { templateClick(); });
+    addButton(eb, kPrint, QStringLiteral("仕訳伝票を印刷します。"), [this] { subScreen(kPrint); });
+    addButton(eb, kDiary, QStringLiteral("仕訳日記帳を印刷します。"), [this] { subScreen(kDiary); });
+    addButton(eb, kChosho, QStringLiteral("伝票番号のﾘﾅﾝﾊﾞﾘﾝｸﾞなど"), [this] { subScreen(kChosho); });
+    for (const auto& [caption, doc] : {std::pair{QStringLiteral("仕訳例"), QStringLiteral("shiwake_rei.pdf")},
+                                       std::pair{QStringLiteral("仕訳入力"), QStringLiteral("shiwake_input.pdf")},
+                                       std::pair{QStringLiteral("ひな型"), QStringLiteral("shiwake_mem.pdf")}}) {
+        auto* help = new QPushButton(caption, entryBar_);
+        help->setFlat(true);
+        help->setFocusPolicy(Qt::NoFocus);
+        const QString d = doc;
+        connect(help, &QPushButton::clicked, this, [this, d] { openHelp(d); });
+        eb->addWidget(help);
+        buttons_.push_back(help);
+    }
+    bar->addWidget(entryBar_);
+    bar->addStretch();
+    addButton(bar, QStringLiteral("閉じる"), QString(), [this] { close(); });
+    outer->addLayout(bar);
+
+    tabs_ = new QTabWidget(this);
+    tabs_->setFocusPolicy(Qt::NoFocus);
+    auto* entry = new QWidget(tabs_);
+    auto* el = new QVBoxLayout(entry);
+
+    // Header.
+    auto* h1 = new QHBoxLayout;
+    h1->addWidget(new QLabel(QStringLiteral("伝票番号"), entry));
+    number_ = new QLineEdit(entry);
+    number_->setReadOnly(true);
+    number_->setFocusPolicy(Qt::NoFocus);
+    number_->setFixedWidth(80);
+    h1->addWidget(number_);
+    h1->addWidget(new QLabel(QStringLiteral("／"), entry));
+    count_ = new QLineEdit(entry);
+    count_->setReadOnly(true);
+    count_->setFocusPolicy(Qt::NoFocus);
+    count_->setFixedWidth(60);
+    h1->addWidget(count_);
+    dept_ = new QComboBox(entry);
+    dept_->setMaxVisibleItems(25);
+    dept_->setFocusPolicy(Qt::NoFocus);
+    connect(dept_, &QComboBox::activated, this, [this] { deptChanged(); });
+    h1->addWidget(dept_);
+    addButton(h1, kNew, QStringLiteral("新規登録のモードになります。"), [this] { newVoucher(); });
+    addButton(h1, kCopy, QStringLiteral("部門間の伝票移動をします。"), [this] { copyVoucher(); });
+    addButton(h1, kWrite, QStringLiteral("画面のデータを書き込みます。"), [this] { writeVoucher(); });
+    addButton(h1, kTanpyo, QStringLiteral("表示されている伝票を印刷します。"), [this] { subScreen(kTanpyo); });
+    addButton(h1, kDelete, QString(), [this] { deleteVoucher(); });
+    h1->addWidget(new QLabel(QStringLiteral("伝票番号検索"), entry));
+    search_ = new QLineEdit(entry);
+    search_->setFixedWidth(80);
+    search_->installEventFilter(this);
+    h1->addWidget(search_);
+    h1->addStretch();
+    el->addLayout(h1);
+
+    auto* h2 = new QHBoxLayout;
+    auto dateField = [&](int digits, const QString& unit) {
+        auto* f = new QLineEdit(entry);
+        f->setMaxLength(digits);
+        f->setFixedWidth(digits * 14 + 10);
+        f->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), f));
+        f->installEventFilter(this);
+        h2->addWidget(f);
+        h2->addWidget(new QLabel(unit, entry));
+        return f;
+    };
+    year_ = dateField(4, QStringLiteral("年"));
+    month_ = dateField(2, QStringLiteral("月"));
+    day_ = dateField(2, QStringLiteral("日"));
+    seiri_ = new QCheckBox(QStringLiteral("整理伝票"), entry);
+    mikessai_ = new QCheckBox(QStringLiteral("未決済伝票"), entry);
+    budget_ = new QCheckBox(QStringLiteral("予算表示"), entry);
+    small_ = new QCheckBox(QStringLiteral("小さい文字"), entry);
+    for (QCheckBox* c : {seiri_, mikessai_, budget_, small_}) {
+        c->setFocusPolicy(Qt::NoFocus);
+        h2->addWidget(c);
+    }
+    written_ = new QLabel(QStringLiteral("書込完了"), entry);
+    written_->hide();
+    h2->addWidget(written_);
+    addButton(h2, kInsert, QString(), [this] { grid_->insertLine(); });
+    addButton(h2, kRemove, QString(), [this] { grid_->deleteLine(); });
+    addButton(h2, kRevert, QString(), [this] { revert(); });
+    addButton(h2, kKisai, QString(), [this] { grid_->chooseRecordingException(); });
+    h2->addStretch();
+    el->addLayout(h2);
+
+    auto* body = new QHBoxLayout;
+    grid_ = new DenpyoGrid(aaa_, www_, hm_, st_, voucher_, entry);
+    grid_->setDeptCheck([this](int code, bool inputOnly) { return deptCheck_(code, inputOnly); });
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        grid_->setMinimumHeight(std::max(1, DenpyoGrid::visibleRows(s->size().height())) * 57);
+    body->addWidget(grid_, 1);
+    legend_ = new QLabel(entry);
+    legend_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    body->addWidget(legend_);
+    el->addLayout(body, 1);
+
+    auto* totals = new QHBoxLayout;
+    auto totalField = [&](const QString& caption) {
+        totals->addWidget(new QLabel(caption, entry));
+        auto* l = new QLabel(entry);
+        l->setMinimumWidth(140);
+        l->setAlignment(Qt::AlignRight);
+        totals->addWidget(l);
+        return l;
+    };
+    debitTotal_ = totalField(QStringLiteral("借方合計"));
+    creditTotal_ = totalField(QStringLiteral("貸方合計"));
+    difference_ = totalField(QStringLiteral("差額"));
+    totals->addStretch();
+    el->addLayout(totals);
+
+    tabs_->addTab(entry, QStringLiteral("仕訳入力"));
+    for (const QString& t : {QStringLiteral("仕訳一覧表"), QStringLiteral("仕訳検索"), QStringLiteral("仕訳点検")})
+        tabs_->addTab(new QWidget(tabs_), t);
+    outer->addWidget(tabs_, 1);
+
+    connect(grid_, &DenpyoGrid::totalsChanged, this, [this] { showTotals(); });
+    connect(grid_, &DenpyoGrid::leftAtTop, this, [this] { day_->setFocus(); });
+    connect(budget_, &QCheckBox::toggled, grid_, &DenpyoGrid::setBudgetPopup);
+    connect(small_, &QCheckBox::toggled, grid_, &DenpyoGrid::setSmallFont);
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int i) { tabChanged(i); });
+
+    // Handled by the screen before any control sees them, on every tab.
+    auto shortcut = [this](QKeySequence k, auto slot) {
+        auto* s = new QShortcut(k, this);
+        s->setContext(Qt::WindowShortcut);
+        connect(s, &QShortcut::activated, this, slot);
+    };
+    shortcut(QKeySequence(Qt::Key_F5), [this] {
+        if (st_.LockFlg != 1) newVoucher();
+    });
+    shortcut(QKeySequence(Qt::Key_F7), [this] {
+        if (st_.LockFlg != 1) writeVoucher();
+    });
+    shortcut(QKeySequence(Qt::Key_PageUp), [this] { pageUp(); });
+    shortcut(QKeySequence(Qt::Key_PageDown), [this] { pageDown(); });
+
+    prepare();
+}
+
+TInput3::~TInput3() = default;
+
+void TInput3::setDeptCheck(DeptCheck check)
+{
+    deptCheck_ = std::move(check);
+}
+
+QPushButton* TInput3::button(const QString& caption) const
+{
+    for (QPushButton* b : buttons_)
+        if (b->text() == caption) return b;
+    return nullptr;
+}
+
+// ---- preparation, activation, closing ---------------------------------------------------------
+
+void TInput3::prepare()
+{
+    const QStringList legend = legendLines(st_.SyohizeiMode);
+    legend_->setText(legend.join(QLatin1Char('\n')));
+    legend_->setVisible(!legend.isEmpty());
+    tabs_->setCurrentIndex(0);
+
+    const auto reg = hm_.rows(QStringLiteral("SELECT COALESCE(P1, 0) FROM Regist WHERE ID = ?"), {kRegInput3});
+    budget_->setChecked(!reg.isEmpty() && reg.front()[0].toInt() == 1);
+    grid_->setOneSeries(st_.HeadPM1 == 0);
+    if (hm_.rows(QStringLiteral("SELECT ID FROM Regist WHERE ID = ?"), {kRegDenpyoPrint}).isEmpty())
+        hm_.exec(QStringLiteral("INSERT INTO Regist (ID) VALUES (?)"), {kRegDenpyoPrint});
+
+    // The voucher department: the current one; a voucher number of department 0's block opens
+    // department 0; without any current department, department 1.
+    voucher_.DenpyoBumonNo = st_.CurBumonCode.isEmpty() ? 1 : st_.CurBumonNo;
+    voucher_.DenpyoBumonCode = QString::number(voucher_.DenpyoBumonNo);
+    voucher_.DenpyoBumonMei = st_.CurBumonMei;
+    if (st_.DenpyoFlg == 0) {
+        if (auto d = departmentOfNumber(st_.OpenDenpyoNo.toInt())) {
+            voucher_.DenpyoBumonNo = *d;
+            voucher_.DenpyoBumonCode = QString::number(*d);
+            voucher_.DenpyoBumonMei = kAutoApportionName;
+        }
+    }
+    if (st_.DenpyoFlg == 1 && refreshChartCopy) refreshChartCopy();
+
+    dept_->clear();
+    for (const QVariantList& r : aaa_.rows(QStringLiteral("SELECT code, Bumonmei FROM BUMON ORDER BY code"))) {
+        const int code = r[0].toInt();
+        const QString name = code == 0 ? QStringLiteral(" 0 自動按分")
+                                       : text::Format(QStringLiteral("%2d "), {code}) + text::TrimSpaces(r[1].toString());
+        dept_->addItem(name, code);
+    }
+    dept_->setVisible(st_.HeadPM1 == 1);
+    selectDept(voucherDept());
+
+    if (!prepared_) {
+        prepared_ = true;
+        try {
+            aaa_.rows(QStringLiteral("SELECT SNo FROM denpyou1 LIMIT 1"));
+        } catch (const std::exception&) {
+            ui::Prompt::show(kMsgProblem, this);
+            closing_ = true;
+            QMetaObject::invokeMethod(this, [this] { reject(); }, Qt::QueuedConnection);
+            return;
+        }
+    }
+    if (st_.DenpyoFlg == 1) dateHeld_ = false;
+
+    if (st_.DenpyoFlg == 0) {
+        setVoucherDept(voucherDept());
+        reopenList();
+        const auto it = std::find(list_.begin(), list_.end(), st_.OpenDenpyoNo.toInt());
+        if (it == list_.end()) {
+            st_.DenpyoFlg = 1;  // a number that is not in the list opens a new voucher
+        } else {
+            pos_ = int(it - list_.begin());
+        }
+        load();
+    } else {
+        deptChanged();
+    }
+    day_->setFocus();
+}
+
+void TInput3::activate()
+{
+    setWindowTitle(QStringLiteral("データパス名【") + st_.DataPathName + QStringLiteral("】"));
+    const bool locked = st_.LockFlg == 1;
+    for (const QString& c : {kNew, kCopy, kWrite, kDelete, kInsert, kRemove, kRevert})
+        if (QPushButton* b = button(c)) b->setEnabled(!locked && !(tooMany_ && (c == kWrite || c == kInsert || c == kRemove)));
+}
+
+void TInput3::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    activate();
+}
+
+void TInput3::changeEvent(QEvent* e)
+{
+    QDialog::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) activate();
+}
+
+void TInput3::saveOptions()
+{
+    const int p1 = budget_->isChecked() ? 1 : 0;
+    if (hm_.rows(QStringLiteral("SELECT ID FROM Regist WHERE ID = ?"), {kRegInput3}).isEmpty())
+        hm_.exec(QStringLiteral("INSERT INTO Regist (ID, P1) VALUES (?, ?)"), {kRegInput3, p1});
+    else
+        hm_.exec(QStringLiteral("UPDATE Regist SET P1 = ? WHERE ID = ?"), {p1, kRegInput3});
+}
+
+void TInput3::done(int r)
+{
+    if (!closing_) {
+        closing_ = true;
+        if (!askSaveUnsaved()) {
+            // The write was refused: the screen stays open with the typed lines.
+            closing_ = false;
+            return;
+        }
+    }
+    try {
+        saveOptions();
+    } catch (const std::exception&) {
+        // The option is a convenience; closing goes on.
+    }
+    closing_ = false;
+    QDialog::done(r);
+}
+
+// ---- the voucher list and loading -------------------------------------------------------------
+
+void TInput3::reopenList()
+{
+    list_ = voucherList(aaa_, voucherDept(), st_.HeadPM1);
+    pos_ = list_.empty() ? -1 : int(list_.size()) - 1;
+}
+
+void TInput3::moveListTo(int sno)
+{
+    const auto it = std::find(list_.begin(), list_.end(), sno);
+    pos_ = it != list_.end() ? int(it - list_.begin()) : (list_.empty() ? -1 : int(list_.size()) - 1);
+}
+
+void TInput3::setMode(bool isNew)
+{
+    st_.DenpyoFlg = isNew ? 1 : 0;
+    QPalette pal = mode_->palette();
+    pal.setColor(QPalette::Window, isNew ? Qt::yellow : Qt::red);
+    mode_->setPalette(pal);
+    mode_->setText(isNew ? QStringLiteral("新規登録モード") : QStringLiteral("訂正モード"));
+    for (const QString& c : {kCopy, kRevert, kDelete, kNew}) button(c)->setVisible(!isNew);
+    button(kTanpyo)->setEnabled(!isNew);
+    template_->setText(isNew ? QStringLiteral("雛型読出") : QStringLiteral("雛型登録"));
+    template_->setToolTip(isNew ? QStringLiteral("登録した振替仕訳の雛型を読み込みます。")
+                                : QStringLiteral("画面の振替伝票を雛型として登録します。"));
+}
+
+void TInput3::load()
+{
+    tooMany_ = false;
+    grid_->setReadOnlyGrid(false);
+    if (st_.DenpyoFlg == 0 && !loadExisting()) st_.DenpyoFlg = 1;
+    if (st_.DenpyoFlg == 1) loadNew();
+    number_->setText(QString::number(st_.DenpyoNo));
+    count_->setText(QString::number(list_.size()));
+    activate();
+    showTotals();
+    if (tabs_->currentIndex() == 0) day_->setFocus();
+}
+
+void TInput3::loadNew()
+{
+    setMode(true);
+    reopenList();
+    st_.DenpyoNo = NextDenpyoNo(aaa_, voucherDept(), st_.HeadPM1);
+    if (!dateHeld_) {
+        const QDate today = QDate::currentDate();
+        year_->setText(QString::number(today.year()));
+        month_->setText(QString::number(today.month()));
+        day_->setText(QString::number(today.day()));
+        dateHeld_ = true;
+    }
+    voucher_.clearLines(st_.DenpyoNo, grid_->maxGyou());
+    std::vector<TDenpyou3> lines(voucher_.DenpyoLines.begin() + 1,
+                                 voucher_.DenpyoLines.begin() + 1 + grid_->maxGyou());
+    grid_->setLines(std::move(lines));
+    seiri_->setChecked(false);
+    mikessai_->setChecked(false);
+}
+
+bool TInput3::loadExisting()
+{
+    if (pos_ < 0 || pos_ >= int(list_.size())) return false;
+    const int sno = list_[size_t(pos_)];
+    const auto rows = aaa_.rows(
+        QStringLiteral(
+            "SELECT d.Sub_No, d.hizuke, d.Lcode, d.Rcode, d.LHcode, d.RHcode, d.Lkingaku, d.Rkingaku, "
+            "d.tekiyou1, d.tekiyou2, d.LflgS, d.RflgS, d.FlgT, d.FlgU, d.FlgV, d.FlgW, d.FlgX, d.FlgY, d.FlgZ, "
+            "kl.科目名, kr.科目名, kl.FlgD, kr.FlgD, kl.FlgF, kr.FlgF, b.Bumonmei, bw.Bumonmei "
+            "FROM denpyou1 d LEFT JOIN kamoku kl ON kl.code = d.Lcode LEFT JOIN kamoku kr ON kr.code = d.Rcode "
+            "LEFT JOIN BUMON b ON b.code = d.FlgT LEFT JOIN BUMON bw ON bw.code = d.FlgW "
+            "WHERE d.SNo = ? ORDER BY d.Sub_No"),
+        {sno});
+    if (rows.isEmpty()) return false;
+    st_.DenpyoNo = sno;
+    setMode(false);
+    const int maxGyou = grid_->maxGyou();
+    voucher_.clearLines(sno, maxGyou);
+    auto textOf = [](const QVariant& v) { return v.isNull() ? QString() : v.toString(); };
+    auto amountOf = [](const QVariant& v) {
+        return v.isNull() ? QString() : QString::number(qint64(std::llround(v.toDouble())));
+    };
+    auto subName = [this](const QString& account, const QString& code) {
+        if (code.isEmpty()) return QString();
+        const auto r = www_.rows(QStringLiteral("SELECT 補助科目名 FROM hojokamoku WHERE kamoku_CD = ? AND hojo_CD = ?"),
+                                 {account, code});
+        return r.isEmpty() ? QString() : text::TrimSpaces(r.front()[0].toString());
+    };
+    bool seiri = false, mikessai = false;
+    int k = 0;
+    for (const QVariantList& r : rows) {
+        ++k;
+        seiri = r[13].toInt() == 1;
+        mikessai = r[14].toInt() == 1;
+        if (k > maxGyou) continue;
+        TDenpyou3& l = voucher_.DenpyoLines[size_t(k)];
+        l.SNo = sno;
+        l.SuB_No = k;
+        l.hizuke = QDate::fromString(r[1].toString().left(10), Qt::ISODate);
+        l.LCode = textOf(r[2]);
+        l.RCode = textOf(r[3]);
+        l.LHCode = textOf(r[4]);
+        l.RHCode = textOf(r[5]);
+        l.Lkingaku = amountOf(r[6]);
+        l.Rkingaku = amountOf(r[7]);
+        l.tekiyou1 = textOf(r[8]);
+        l.tekiyou2 = textOf(r[9]);
+        l.LflgS = textOf(r[10]);
+        l.RflgS = textOf(r[11]);
+        l.flgT = textOf(r[12]);
+        l.flgU = r[13].toInt();
+        l.flgV = r[14].toInt();
+        l.flgW = r[15].toInt();
+        l.flgX = r[16].toInt();
+        l.flgY = r[17].toInt();
+        l.flgZ = r[18].toInt();
+        l.Lkamoku = text::TrimSpaces(textOf(r[19]));
+        l.Rkamoku = text::TrimSpaces(textOf(r[20]));
+        l.LflgD = r[21].toInt();
+        l.RflgD = r[22].toInt();
+        l.LflgF = textOf(r[23]);
+        l.RflgF = textOf(r[24]);
+        l.Bumonmei = l.flgT.toInt() != 0 ? text::TrimSpaces(textOf(r[25])) : kAutoApportionName;
+        l.naitoriBumonmei = l.flgW != 0 ? textOf(r[26]) : QString();
+        l.LHkamoku = subName(l.LCode, l.LHCode);
+        l.RHkamoku = subName(l.RCode, l.RHCode);
+    }
+    seiri_->setChecked(seiri);
+    mikessai_->setChecked(mikessai);
+    const QDate d = voucher_.DenpyoLines[1].hizuke;
+    if (d.isValid()) {
+        year_->setText(QString::number(d.year()));
+        month_->setText(QString::number(d.month()));
+        day_->setText(QString::number(d.day()));
+    }
+    std::vector<TDenpyou3> lines(voucher_.DenpyoLines.begin() + 1, voucher_.DenpyoLines.begin() + 1 + maxGyou);
+    grid_->setLines(std::move(lines));
+    if (int(rows.size()) > maxGyou) {
+        // Shown for reading; the write could not store it whole.
+        tooMany_ = true;
+        grid_->setReadOnlyGrid(true);
+        ui::Prompt::show(kMsgTooManyLines, this);
+    }
+    return true;
+}
+
+void TInput3::showTotals()
+{
+    const VoucherTotals t = grid_->totals();
+    debitTotal_->setText(amountText(t.debit));
+    creditTotal_->setText(amountText(t.credit));
+    difference_->setText(amountText(t.difference()));
+}
+
+// ---- departments --------------------------------------------------------------------------
+
+void TInput3::selectDept(int code)
+{
+    const QSignalBlocker block(dept_);
+    const int i = dept_->findData(code);
+    if (i >= 0) dept_->setCurrentIndex(i);
+}
+
+void TInput3::setVoucherDept(int code)
+{
+    const auto rows = aaa_.rows(QStringLiteral("SELECT Bumonmei FROM BUMON WHERE code = ?"), {code});
+    voucher_.DenpyoBumonNo = code;
+    voucher_.DenpyoBumonCode = QString::number(code);
+    voucher_.DenpyoBumonMei = code == 0 ? kAutoApportionName
+                                        : rows.isEmpty() ? QString() : text::TrimSpaces(rows.front()[0].toString());
+    st_.CurBumonNo = code;
+    st_.CurBumonCode = voucher_.DenpyoBumonCode;
+    st_.CurBumonMei = voucher_.DenpyoBumonMei;
+    st_.InputBumon = code == 0 ? core::kInputBumonAuto : code;
+}
+
+void TInput3::deptChanged()
+{
+    const int code = dept_->currentIndex() >= 0 ? dept_->currentData().toInt() : voucherDept();
+    const auto rows = aaa_.rows(QStringLiteral("SELECT Bumonmei FROM BUMON WHERE code = ?"), {code});
+    if (!rows.isEmpty() && !deptCheck_(code, code != 0)) {
+        selectDept(voucherDept());
+        return;
+    }
+    setVoucherDept(code);
+    if (st_.HeadPM1 == 1) {
+        reopenList();
+        if (refreshSubAccountCopy) refreshSubAccountCopy();
+        load();
+    } else if (st_.DenpyoFlg == 1) {
+        load();
+    }
+}
+
+// ---- commands ---------------------------------------------------------------------------------
+
+void TInput3::newVoucher()
+{
+    st_.DenpyoFlg = 1;
+    load();
+}
+
+bool TInput3::writeVoucher()
+{
+    if (st_.LockFlg == 1) return false;
+    // Leaving the grid field ends its edit: its leave rules run before the lines are read.
+    day_->setFocus();
+    VoucherInput input;
+    input.year = year_->text();
+    input.month = month_->text();
+    input.day = day_->text();
+    input.seiri = seiri_->isChecked();
+    input.mikessai = mikessai_->isChecked();
+    input.grid = grid_->lines();
+    VoucherWriter writer(aaa_, st_, voucher_, this);
+    const WriteResult r = writer.write(input);
+    if (!r.written()) {
+        // Refused or failed: the typed lines stay (as the check handed them back).
+        grid_->setLines(input.grid);
+        showTotals();
+        return false;
+    }
+    try {
+        reopenList();
+        moveListTo(r.DenpyoNo);
+    } catch (const std::exception&) {
+        ui::Prompt::show(kMsgWriteErrorD, this);
+    }
+    written_->show();
+    dateHeld_ = true;
+    load();
+    return true;
+}
+
+void TInput3::deleteVoucher()
+{
+    if (st_.LockFlg == 1 || st_.DenpyoFlg != 0) return;
+    const int at = pos_;
+    VoucherWriter writer(aaa_, st_, voucher_, this);
+    if (!writer.remove()) return;
+    reopenList();
+    if (!list_.empty()) pos_ = std::min(at, int(list_.size()) - 1);
+    st_.DenpyoFlg = list_.empty() ? 1 : 0;
+    load();
+}
+
+void TInput3::copyVoucher()
+{
+    if (!ui::Prompt::yesNo(kMsgCopyVoucher, this, ui::Icon::Information)) return;
+    reopenList();
+    st_.DenpyoNo = NextDenpyoNo(aaa_, voucherDept(), st_.HeadPM1);
+    number_->setText(QString::number(st_.DenpyoNo));
+    std::vector<TDenpyou3> lines = grid_->lines();
+    for (TDenpyou3& l : lines) l.SNo = st_.DenpyoNo;
+    grid_->setLines(std::move(lines));
+    setMode(true);
+    button(kTanpyo)->setVisible(false);
+    dateHeld_ = true;
+    showTotals();
+}
+
+void TInput3::revert()
+{
+    st_.DenpyoFlg = 0;
+    load();
+}
+
+void TInput3::navigate(int how)
+{
+    if (list_.empty()) return;
+    if (st_.DenpyoFlg == 1) {
+        pos_ = int(list_.size()) - 1;
+    } else {
+        const int last = int(list_.size()) - 1;
+        switch (how) {
+        case 0: pos_ = 0; break;
+        case 1: pos_ = std::max(0, pos_ - 1); break;
+        case 2: pos_ = std::min(last, pos_ + 1); break;
+        default: pos_ = last; break;
+        }
+    }
+    st_.DenpyoFlg = 0;
+    load();
+}
+
+void TInput3::pageUp()
+{
+    navigate(1);
+}
+
+void TInput3::pageDown()
+{
+    navigate(2);
+}
+
+void TInput3::searchEnter()
+{
+    const QString typed = search_->text().trimmed();
+    if (typed.isEmpty() || list_.empty()) return;
+    moveListTo(typed.toInt());
+    st_.DenpyoFlg = 0;
+    load();
+}
+
+bool TInput3::askSaveUnsaved()
+{
+    if (st_.LockFlg == 1 || st_.DenpyoFlg != 1 || !grid_->hasInput()) return true;
+    if (!ui::Prompt::yesNo(kMsgAskSave, this, ui::Icon::Warning)) return true;
+    return writeVoucher();
+}
+
+void TInput3::templateClick()
+{
+    const int maxGyou = grid_->maxGyou();
+    const std::vector<TDenpyou3>& lines = grid_->lines();
+    for (int k = 1; k <= maxGyou; ++k) voucher_.DenpyoLines[size_t(k)] = lines[size_t(k - 1)];
+    st_.HinagataFlg = 0;
+    {
+        TShiwakeMem3 mem(www_, hm_, st_, voucher_, this);
+        mem.shinki = st_.DenpyoFlg;
+        mem.showMovePanel = st_.DenpyoFlg == 1 && st_.HeadPM1 == 1;
+        mem.exec();
+    }
+    if (st_.HinagataFlg == 1 && st_.DenpyoFlg == 1) {
+        std::vector<TDenpyou3> from(voucher_.DenpyoLines.begin() + 1, voucher_.DenpyoLines.begin() + 1 + maxGyou);
+        for (TDenpyou3& l : from) {
+            if (!l.LflgS.isEmpty()) l.LflgF = l.LflgS;
+            if (!l.RflgS.isEmpty()) l.RflgF = l.RflgS;
+        }
+        grid_->setLines(std::move(from));
+        selectDept(voucherDept());
+        showTotals();
+    }
+    day_->setFocus();
+}
+
+void TInput3::subScreen(const QString& command)
+{
+    if (command != kTanpyo && !askSaveUnsaved()) return;
+    if (command == kChosho) {
+        if (openSubScreen) openSubScreen(command);
+        return;
+    }
+    const int at = pos_;
+    if (command == kTanpyo) {
+        // A line without a department prints under the voucher's department.
+        const auto [line, field] = grid_->focused();
+        const int cur = line > 0 ? line : grid_->currentLine();
+        const QString d = grid_->lines()[size_t(cur - 1)].flgT;
+        st_.CurBumonNo = d.isEmpty() ? voucherDept() : d.toInt();
+        st_.CurBumonCode = QString::number(st_.CurBumonNo);
+    }
+    if (openSubScreen) openSubScreen(command);
+    selectDept(voucherDept());
+    if (st_.HeadPM1 == 1) reopenList();
+    if (at >= 0 && at < int(list_.size())) pos_ = at;
+    load();
+}
+
+void TInput3::openHelp(const QString& document)
+{
+    QString base;
+    try {
+        base = core::readSetting(hm_, QString::fromLatin1(core::setting::HomePageUrl));
+    } catch (const std::exception&) {
+        return;
+    }
+    if (base.isEmpty()) return;
+    controls::openDocument(base + document);
+}
+
+// ---- tabs and header fields -------------------------------------------------------------------
+
+void TInput3::tabChanged(int index)
+{
+    const int from = lastTab_;
+    lastTab_ = index;
+    entryBar_->setVisible(index == 0);
+    if (from == 0 && index != 0 && !askSaveUnsaved()) {
+        // The write was refused: back to the typed lines instead of losing them.
+        const QSignalBlocker block(tabs_);
+        tabs_->setCurrentIndex(0);
+        lastTab_ = 0;
+        entryBar_->setVisible(true);
+        return;
+    }
+    if (index != 0 || from == 0) return;
+    const int code = dept_->currentIndex() >= 0 ? dept_->currentData().toInt() : voucherDept();
+    setVoucherDept(code);
+    reopenList();
+    bool ok = false;
+    const int n = st_.OpenDenpyoNo.toInt(&ok);
+    if (ok) moveListTo(n);
+    st_.DenpyoFlg = 0;
+    if (refreshSubAccountCopy) refreshSubAccountCopy();
+    load();
+}
+
+bool TInput3::dateLeft(QLineEdit* field)
+{
+    if (field == year_ && year_->text().toInt() > 3000) {
+        ui::Prompt::warning(kMsgYearTooLarge, this);
+        year_->clear();
+        year_->setFocus();
+        return false;
+    }
+    if (field == month_ && !month_->text().isEmpty()) {
+        const int m = month_->text().toInt();
+        if (m < 1 || m > 12) {
+            ui::Prompt::warning(kMsgMonthAgain, this);
+            month_->clear();
+            month_->setFocus();
+            return false;
+        }
+    }
+    if (field == day_) written_->hide();
+    return true;
+}
+
+bool TInput3::eventFilter(QObject* watched, QEvent* e)
+{
+    auto* field = qobject_cast<QLineEdit*>(watched);
+    if (field && (field == year_ || field == month_ || field == day_)) {
+        if (e->type() == QEvent::KeyPress) {
+            const int k = static_cast<QKeyEvent*>(e)->key();
+            if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+                if (!dateLeft(field)) return true;
+                if (field == year_) month_->setFocus();
+                else if (field == month_) day_->setFocus();
+                else grid_->focusField(grid_->currentLine(), DenpyoGrid::LCode);
+                return true;
+            }
+        } else if (e->type() == QEvent::FocusOut) {
+            const auto reason = static_cast<QFocusEvent*>(e)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) dateLeft(field);
+        }
+    }
+    if (watched == search_ && e->type() == QEvent::KeyPress) {
+        const int k = static_cast<QKeyEvent*>(e)->key();
+        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+            searchEnter();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+}  // namespace pel::journal

@@ -1,0 +1,171 @@
+#pragma once
+// The voucher entry screen ("伝票入力"): transfer vouchers are typed, corrected, copied, deleted
+// and printed here. Modal and maximised, with the tabs 仕訳入力 (header, line grid, totals and
+// the tax legend), 仕訳一覧表, 仕訳検索 and 仕訳点検.
+//
+// The screen moves over the voucher list (every voucher number, or the department's with
+// per-department numbering) and is in one of two modes: a new voucher (DenpyoFlg 1,
+// "新規登録モード") or an existing one (DenpyoFlg 0, "訂正モード"). The write and the delete are
+// VoucherWriter's; this screen gathers the header and the grid for it and shows the result.
+#include "journal/Voucher.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace pel::core {
+struct SharedState;
+}
+namespace pel::db {
+class Database;
+}
+
+namespace pel::journal {
+
+class DenpyoGrid;
+
+inline const QString kMsgAskSave = QStringLiteral("入力されたデータはまだ保存されていませんので、保存します。");
+inline const QString kMsgCopyVoucher = QStringLiteral("この伝票を新規データとして複写します。");
+inline const QString kMsgProblem = QStringLiteral("問題が発生！！");
+inline const QString kMsgYearTooLarge = QStringLiteral("このシステムでは入力できませんのでバージョンアップして下さい。");
+inline const QString kMsgMonthAgain = QStringLiteral("もう一度,入れ直してください。");
+inline constexpr int kRegInput3 = 7345;   // Regist row of 予算表示
+inline constexpr int kRegDenpyoPrint = 1;  // Regist row the voucher prints read
+
+class TInput3 : public QDialog {
+    Q_OBJECT
+public:
+    // aaa: the data folder; www: the work folder (chart copy, learning lists, dictionary);
+    // hm: the program folder (Regist, installation settings). Opens as the shared state says:
+    // DenpyoFlg 1 a new voucher, 0 the voucher OpenDenpyoNo, of the current department.
+    TInput3(db::Database& aaa, db::Database& www, db::Database& hm, core::SharedState& state,
+            QWidget* parent = nullptr);
+    ~TInput3() override;
+
+    // Department selection (BumonChk): replaceable; the default selects without the member dialog.
+    using DeptCheck = std::function<bool(int code, bool inputOnly)>;
+    void setDeptCheck(DeptCheck check);
+    // Refreshes the work copies of the chart / sub-accounts of the current department
+    // (WkamokuCopy, WkhojoCopy); none by default.
+    std::function<void()> refreshChartCopy;
+    std::function<void()> refreshSubAccountCopy;
+    // The print screens and the auxiliary tasks, by the button's caption; later screens fill it.
+    std::function<void(const QString& command)> openSubScreen;
+
+    // ---- controls, for the keyboard and the tests --------------------------------------------
+    DenpyoGrid* grid() const { return grid_; }
+    QTabWidget* tabs() const { return tabs_; }
+    QLineEdit* numberField() const { return number_; }
+    QLineEdit* countField() const { return count_; }
+    QComboBox* deptSelector() const { return dept_; }
+    QLineEdit* yearField() const { return year_; }
+    QLineEdit* monthField() const { return month_; }
+    QLineEdit* dayField() const { return day_; }
+    QLineEdit* searchNumber() const { return search_; }
+    QCheckBox* seiriBox() const { return seiri_; }
+    QCheckBox* mikessaiBox() const { return mikessai_; }
+    QCheckBox* budgetBox() const { return budget_; }
+    QCheckBox* smallBox() const { return small_; }
+    QLabel* writtenLabel() const { return written_; }
+    QLabel* modeLabel() const { return mode_; }
+    QLabel* legend() const { return legend_; }
+    QLabel* debitTotal() const { return debitTotal_; }
+    QLabel* creditTotal() const { return creditTotal_; }
+    QLabel* difference() const { return difference_; }
+    QPushButton* button(const QString& caption) const;
+
+    VoucherState& voucher() { return voucher_; }
+    const std::vector<int>& voucherListNumbers() const { return list_; }
+    bool readOnlyVoucher() const { return tooMany_; }
+
+    // ---- commands ----------------------------------------------------------------------------
+    void newVoucher();       // 新規(F5)
+    bool writeVoucher();     // 書込（F7): true when written
+    void deleteVoucher();    // 伝票削除
+    void copyVoucher();      // 複写
+    void revert();           // 編集前に戻す
+    void navigate(int how);  // 0 first, 1 prior, 2 next, 3 last
+    void pageUp();
+    void pageDown();
+    void searchEnter();      // Enter in 伝票番号検索
+    void templateClick();    // 雛型読出 / 雛型登録
+    void subScreen(const QString& command);
+    // AskSaveUnsaved: asks to write a new voucher holding any code, amount or description; false
+    // when the user said Yes and the write was refused or failed (the caller then keeps the lines).
+    bool askSaveUnsaved();
+    void deptChanged();      // the department selector's change routine
+
+    // The tax legend's lines for a consumption-tax mode.
+    static QStringList legendLines(int syohizeiMode);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void done(int r) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    void prepare();
+    void activate();
+    void load();
+    void loadNew();
+    bool loadExisting();
+    void showTotals();
+    void reopenList();
+    void moveListTo(int sno);
+    void setMode(bool isNew);
+    void selectDept(int code);
+    void setVoucherDept(int code);  // voucher and current department, InputBumon
+    void tabChanged(int index);
+    bool dateLeft(QLineEdit* field);
+    void openHelp(const QString& document);
+    void saveOptions();
+    int voucherDept() const { return voucher_.DenpyoBumonNo; }
+
+    db::Database& aaa_;
+    db::Database& www_;
+    db::Database& hm_;
+    core::SharedState& st_;
+    VoucherState voucher_;
+    DeptCheck deptCheck_;
+    std::vector<int> list_;
+    int pos_ = -1;  // cursor in list_
+    bool dateHeld_ = false;
+    bool prepared_ = false;
+    bool tooMany_ = false;
+    bool closing_ = false;
+    int lastTab_ = 0;
+
+    DenpyoGrid* grid_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    QLineEdit* number_ = nullptr;
+    QLineEdit* count_ = nullptr;
+    QComboBox* dept_ = nullptr;
+    QLineEdit* search_ = nullptr;
+    QLineEdit* year_ = nullptr;
+    QLineEdit* month_ = nullptr;
+    QLineEdit* day_ = nullptr;
+    QCheckBox* seiri_ = nullptr;
+    QCheckBox* mikessai_ = nullptr;
+    QCheckBox* budget_ = nullptr;
+    QCheckBox* small_ = nullptr;
+    QLabel* written_ = nullptr;
+    QLabel* mode_ = nullptr;
+    QLabel* legend_ = nullptr;
+    QLabel* debitTotal_ = nullptr;
+    QLabel* creditTotal_ = nullptr;
+    QLabel* difference_ = nullptr;
+    QWidget* entryBar_ = nullptr;
+    QPushButton* template_ = nullptr;
+    std::vector<QPushButton*> buttons_;
+};
+
+}  // namespace pel::journal

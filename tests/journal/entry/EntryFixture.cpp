@@ -1,0 +1,161 @@
+#include "EntryFixture.h"
+
+#include "core/schema/Catalogue.h"
+#include "core/schema/MakeTable.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace pel;
+using namespace pel::journal;
+
+namespace entrytest {
+
+QString fieldName(DenpyoGrid::Field f)
+{
+    static const char* names[] = {"No", "LCode", "LKamoku", "LHCode", "LHKamoku", "LAmt", "LTax", "LCap",
+                                  "RCode", "RKamoku", "RHCode", "RHKamoku", "RAmt", "RTax", "RCap",
+                                  "T1", "T2", "Kisai", "KisaiName", "Dept", "DeptName"};
+    return QString::fromLatin1(names[f]);
+}
+
+void EntryTest::SetUp()
+{
+    aaa.open(tmp.sub("data", true));
+    schema::TMakeTable::MakeTableA(aaa);
+    QFile f(QStringLiteral(PEL_FIXTURES_DIR "/journal/chart.sql"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    {
+        db::Transaction tx(aaa);
+        aaa.exec(QString::fromUtf8(f.readAll()));
+        // A heading-like account of the payments statement that cannot be posted (FlgB 2, FlgH 25)
+        // and one beyond that range that can.
+        aaa.exec(QStringLiteral("INSERT INTO kamoku (code, 科目名, FlgA, FlgB, FlgH, FlgD) VALUES "
+                                "('61100', '資金収入調整', 0, 2, 25, 0), ('61200', '前期末未払金', 0, 2, 80, 0)"));
+        tx.commit();
+    }
+
+    www.open(tmp.sub("WKData", true));
+    {
+        db::Transaction tx(www);
+        for (const char* t : {"kamoku", "hojokamoku", "TEKIYOU", "WKTBL0", "WKTBL1", "DMemH", "DMem"})
+            www.createTable(schema::table(schema::Folder::Work, QString::fromLatin1(t)));
+        for (const QVariantList& r : aaa.rows(QStringLiteral("SELECT code, 科目名, FlgA, FlgB, FlgD, FlgF, FlgH FROM kamoku")))
+            www.exec(QStringLiteral("INSERT INTO kamoku (code, 科目名, FlgA, FlgB, FlgD, FlgF, FlgH) VALUES (?,?,?,?,?,?,?)"),
+                     db::Params(r));
+        for (const QVariantList& r : aaa.rows(QStringLiteral("SELECT kamoku_CD, hojo_CD, 補助科目名 FROM hojokamoku")))
+            www.exec(QStringLiteral("INSERT INTO hojokamoku (kamoku_CD, hojo_CD, 補助科目名) VALUES (?,?,?)"), db::Params(r));
+        www.exec(QStringLiteral("INSERT INTO TEKIYOU (code1, code2, RenNo, 摘要名, BMNFlg) VALUES "
+                                "('52100', '11100', 1, 'コピー用紙', 2), ('52100', '11100', 2, '文具', 2)"));
+        tx.commit();
+    }
+    hm.open(tmp.sub("prog", true));
+    for (const char* t : {"HeadM", "Regist"}) hm.createTable(schema::table(schema::Folder::Program, QString::fromLatin1(t)));
+    hm.exec(QStringLiteral("INSERT INTO HeadM (PM15) VALUES (0)"));
+
+    st.KisyuDate = QDate(2024, 4, 1);
+    st.MaxGyou = 20;
+    st.SyohizeiMode = 0;
+    st.TaxCodeName[0] = QStringLiteral("非課税");
+    st.TaxCodeName[1] = QStringLiteral("課税");
+    st.DataPathName = tmp.sub("data") + QLatin1Char('/');
+}
+
+void EntryTest::TearDown()
+{
+    close();
+}
+
+TInput3& EntryTest::open(int headPM1, int dept)
+{
+    st.HeadPM1 = headPM1;
+    st.CurBumonNo = dept;
+    st.CurBumonCode = QString::number(dept);
+    screen = std::make_unique<TInput3>(aaa, www, hm, st);
+    screen->show();
+    screen->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    return *screen;
+}
+
+void EntryTest::close()
+{
+    if (!screen) return;
+    screen->hide();
+    screen.reset();
+}
+
+void EntryTest::store(int sno, const QString& date, const QStringList& lines)
+{
+    db::Transaction tx(aaa);
+    int k = 0;
+    for (const QString& line : lines) {
+        const QStringList c = line.split(QLatin1Char('|'));
+        auto v = [&](int i) { return i < c.size() && !c[i].isEmpty() ? QVariant(c[i]) : QVariant(); };
+        aaa.exec(QStringLiteral("INSERT INTO denpyou1 (SNo, Sub_No, hizuke, Lcode, LHcode, Lkingaku, Rcode, RHcode, "
+                                "Rkingaku, tekiyou1, FlgT) VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
+                 {sno, c.size() > 8 ? c[8].toInt() : ++k, date, v(0), v(1), v(2), v(3), v(4), v(5), v(6), v(7)});
+    }
+    tx.commit();
+}
+
+QStringList EntryTest::rows(db::Database& db, const QString& sql, const db::Params& params)
+{
+    QStringList out;
+    for (const QVariantList& r : db.rows(sql, params)) {
+        QStringList cells;
+        for (const QVariant& v : r) {
+            if (v.isNull()) cells << QStringLiteral("-");
+            else if (v.typeId() == QMetaType::Double) cells << QString::number(v.toDouble(), 'f', 0);
+            else cells << v.toString();
+        }
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+QWidget* EntryTest::focus() const
+{
+    // A picker or a message box that just closed: the screen gets the activation back first.
+    if (screen && !screen->isActiveWindow()) {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    }
+    return QApplication::focusWidget();
+}
+
+void EntryTest::type(const QString& text)
+{
+    for (const QChar ch : text) {
+        if (ch.unicode() < 128) {
+            QTest::keyClick(focus(), ch.toLatin1());
+            continue;
+        }
+        // Typed through an input method: a key event carrying the character.
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(focus(), &press);
+    }
+}
+
+void EntryTest::key(int k)
+{
+    QTest::keyClick(focus(), Qt::Key(k));
+}
+
+QString EntryTest::at() const
+{
+    focus();
+    const auto [line, f] = screen->grid()->focused();
+    if (line == 0) {
+        QWidget* w = QApplication::focusWidget();
+        if (w == screen->dayField()) return QStringLiteral("day");
+        if (w == screen->monthField()) return QStringLiteral("month");
+        if (w == screen->yearField()) return QStringLiteral("year");
+        return QStringLiteral("?");
+    }
+    return QString::number(line) + QLatin1Char(':') + fieldName(f);
+}
+
+}  // namespace entrytest

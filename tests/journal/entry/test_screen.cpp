@@ -1,0 +1,285 @@
+// The entry screen: opening, moving between vouchers, the commands around the write, and the
+// question about unsaved lines.
+#include "EntryFixture.h"
+
+#include "core/startup/ScreenRegistry.h"
+#include "journal/ui/JournalScreens.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace pel;
+using namespace pel::journal;
+using namespace entrytest;
+using F = DenpyoGrid;
+
+namespace {
+
+class TInput3Test : public EntryTest {
+protected:
+    QStringList listed() const
+    {
+        QStringList out;
+        for (int n : screen->voucherListNumbers()) out << QString::number(n);
+        return out;
+    }
+    void typeCreditOnly()
+    {
+        grid().focusField(1, F::RCode);
+        type("11100");
+        key(Qt::Key_Return);
+        type("800");
+        grid().focusField(1, F::T1);
+    }
+};
+
+TEST_F(TInput3Test, OpensOnAnApportionedVoucher)
+{
+    store(990001, "2024-05-01", {"52100||100|11100||100"});
+    store(990003, "2024-05-02", {"52200||300|11100||300"});
+    store(20001, "2024-05-03", {"51100||500|11100||500||2"});
+    st.DenpyoFlg = 0;
+    st.OpenDenpyoNo = "990003";
+    open(1, 2);
+    EXPECT_EQ(screen->deptSelector()->currentText(), " 0 自動按分");
+    EXPECT_EQ(listed(), (QStringList{"990001", "990003"}));
+    EXPECT_EQ(screen->numberField()->text(), "990003");
+    EXPECT_EQ(screen->countField()->text(), "2");
+    EXPECT_EQ(screen->modeLabel()->text(), "訂正モード");
+    EXPECT_EQ(grid().edit(1, F::LKamoku)->text(), "光熱水費");
+    EXPECT_EQ(screen->debitTotal()->text().trimmed(), "300");
+    EXPECT_EQ(st.InputBumon, 999);
+}
+
+TEST_F(TInput3Test, MovingBetweenVouchers)
+{
+    store(20001, "2024-05-01", {"51100||100|11100||100||2"});
+    store(20002, "2024-05-02",
+          {"51100||1|11100||1|a|2|1", "51100||2|11100||2|b|2|2", "51100||5|11100||5|e|2|5"});
+    st.DenpyoFlg = 0;
+    st.OpenDenpyoNo = "20002";
+    open(1, 2);
+    // Lines 1, 2, 5 load into 1, 2, 3.
+    EXPECT_EQ(grid().edit(3, F::T1)->text(), "e");
+    EXPECT_EQ(grid().lines()[2].SuB_No, 3);
+    EXPECT_EQ(screen->dayField()->text(), "2");
+    // PageDown on the last voucher stays there; PageUp goes back.
+    QTest::keyClick(focus(), Qt::Key_PageDown);
+    EXPECT_EQ(screen->numberField()->text(), "20002");
+    QTest::keyClick(focus(), Qt::Key_PageUp);
+    EXPECT_EQ(screen->numberField()->text(), "20001");
+    // 伝票番号検索: a number not in the list shows the last voucher.
+    screen->searchNumber()->setText("20001");
+    screen->searchEnter();
+    EXPECT_EQ(screen->numberField()->text(), "20001");
+    screen->searchNumber()->setText("777");
+    screen->searchEnter();
+    EXPECT_EQ(screen->numberField()->text(), "20002");
+    // A department without vouchers shows a new one of that department.
+    screen->deptSelector()->setCurrentIndex(screen->deptSelector()->findData(3));
+    screen->deptChanged();
+    EXPECT_EQ(screen->numberField()->text(), "30001");
+    EXPECT_EQ(screen->modeLabel()->text(), "新規登録モード");
+    // A total department is refused and the selector returns.
+    screen->deptSelector()->setCurrentIndex(screen->deptSelector()->findData(4));
+    screen->deptChanged();
+    EXPECT_EQ(prompt->lastText(), "ここは入力部門ではないので、選択できません。");
+    EXPECT_EQ(screen->deptSelector()->currentData().toInt(), 3);
+    // F5 from a stored voucher: a new voucher.
+    screen->navigate(3);
+    EXPECT_EQ(screen->modeLabel()->text(), "新規登録モード");  // no voucher of department 3 yet
+}
+
+TEST_F(TInput3Test, OneSeriesListsEveryDepartment)
+{
+    store(5, "2024-05-01", {"51100||100|11100||100||2"});
+    store(6, "2024-05-01", {"51100||100|11100||100||3"});
+    st.DenpyoFlg = 0;
+    st.OpenDenpyoNo = "42";  // not in the list: a new voucher
+    open(0, 2);
+    EXPECT_FALSE(screen->deptSelector()->isVisible());
+    EXPECT_EQ(listed(), (QStringList{"5", "6"}));
+    EXPECT_EQ(screen->numberField()->text(), "7");
+    EXPECT_EQ(screen->modeLabel()->text(), "新規登録モード");
+    screen->navigate(0);
+    EXPECT_EQ(screen->numberField()->text(), "6");  // from a new voucher: the last
+    screen->navigate(0);
+    EXPECT_EQ(screen->numberField()->text(), "5");
+}
+
+TEST_F(TInput3Test, CopyDeleteAndRevert)
+{
+    store(30012, "2024-05-01", {"51100||100|11100||100|給与|3"});
+    store(30015, "2024-05-02", {"51100||150|11100||150||3"});
+    store(30020, "2024-05-03", {"51100||200|11100||200||3"});
+    st.DenpyoFlg = 0;
+    st.OpenDenpyoNo = "30012";
+    open(1, 3);
+    prompt->answer(ui::Answer::Yes);
+    screen->copyVoucher();
+    EXPECT_EQ(prompt->lastText(), "この伝票を新規データとして複写します。");
+    EXPECT_EQ(screen->numberField()->text(), "30021");
+    EXPECT_EQ(screen->modeLabel()->text(), "新規登録モード");
+    EXPECT_EQ(grid().edit(1, F::T1)->text(), "給与");
+    EXPECT_EQ(screen->dayField()->text(), "1");
+    ASSERT_TRUE(screen->writeVoucher());
+    EXPECT_EQ(rows(aaa, "SELECT SNo, Lkingaku, tekiyou1 FROM denpyou1 WHERE SNo = 30021"),
+              QStringList{"30021|100|給与"});
+
+    // 編集前に戻す drops edits; 伝票削除 shows the voucher that followed.
+    screen->searchNumber()->setText("30015");
+    screen->searchEnter();
+    grid().focusField(1, F::T1);
+    type("変更");
+    screen->revert();
+    EXPECT_EQ(grid().edit(1, F::T1)->text(), "");
+    prompt->answer(ui::Answer::Yes);
+    screen->deleteVoucher();
+    EXPECT_EQ(screen->numberField()->text(), "30020");
+    EXPECT_EQ(aaa.scalar("SELECT COUNT(*) FROM denpyou1 WHERE SNo = 30015").toInt(), 0);
+}
+
+TEST_F(TInput3Test, LockedFolderWritesNothing)
+{
+    st.LockFlg = 1;
+    open(1, 2);
+    for (const char* c : {"新規(F5)", "複写", "書込（F7)", "伝票削除", "行挿入", "行削除", "編集前に戻す"})
+        EXPECT_FALSE(screen->button(QString::fromUtf8(c))->isEnabled()) << c;
+    typeCreditOnly();
+    QTest::keyClick(focus(), Qt::Key_F7);
+    screen->tabs()->setCurrentIndex(1);
+    EXPECT_EQ(prompt->texts(), QStringList{});
+    EXPECT_EQ(aaa.scalar("SELECT COUNT(*) FROM denpyou1").toInt(), 0);
+}
+
+TEST_F(TInput3Test, AskSaveUnsavedOnTabChangeAndClose)
+{
+    open(1, 2);
+    typeCreditOnly();
+    EXPECT_EQ(screen->debitTotal()->text().trimmed(), "0");
+    // Credit only: asked; the write refuses the unbalanced voucher and the lines stay on the tab.
+    prompt->answer(ui::Answer::Yes);
+    screen->tabs()->setCurrentIndex(2);
+    EXPECT_EQ(prompt->texts(), (QStringList{"入力されたデータはまだ保存されていませんので、保存します。",
+                                            "伝票が不備ですから登録できません。"}));
+    EXPECT_EQ(screen->tabs()->currentIndex(), 0);
+    EXPECT_EQ(grid().lines()[0].Rkingaku, "800");
+    // With the debit side on line 2 Yes writes it.
+    grid().focusField(2, F::LCode);
+    type("51100");
+    key(Qt::Key_Return);
+    type("800");
+    key(Qt::Key_Return);
+    prompt->clear();
+    prompt->answer(ui::Answer::Yes);
+    screen->tabs()->setCurrentIndex(2);
+    EXPECT_EQ(prompt->texts(), QStringList{"入力されたデータはまだ保存されていませんので、保存します。"});
+    EXPECT_EQ(rows(aaa, "SELECT SNo, Sub_No, Lcode, Rcode, Rkingaku FROM denpyou1 ORDER BY Sub_No"),
+              (QStringList{"20001|1|-|11100|800", "20001|2|51100|-|-"}));
+    // Back on the entry tab the list's last voucher shows in correction mode.
+    screen->tabs()->setCurrentIndex(0);
+    EXPECT_EQ(screen->modeLabel()->text(), "訂正モード");
+
+    // A text-only new voucher is offered on closing too; No drops it.
+    screen->newVoucher();
+    grid().focusField(1, F::T1);
+    type("メモ");
+    prompt->clear();
+    prompt->answer(ui::Answer::No);
+    screen->close();
+    EXPECT_FALSE(screen->isVisible());
+    EXPECT_EQ(prompt->texts(), QStringList{"入力されたデータはまだ保存されていませんので、保存します。"});
+    EXPECT_EQ(aaa.scalar("SELECT COUNT(*) FROM denpyou1").toInt(), 2);
+}
+
+TEST_F(TInput3Test, FailedWriteKeepsTheTypedLines)
+{
+    aaa.exec("CREATE TRIGGER fail AFTER INSERT ON denpyou1 BEGIN SELECT RAISE(ABORT, 'injected'); END");
+    open(1, 2);
+    grid().focusField(1, F::LCode);
+    type("51100");
+    key(Qt::Key_Return);
+    type("900");
+    key(Qt::Key_Return);
+    type("11100");
+    key(Qt::Key_Return);
+    key(Qt::Key_Return);
+    EXPECT_FALSE(screen->writeVoucher());
+    EXPECT_EQ(prompt->lastText(), "書込み時のエラーB　　ヴェルタにご連絡ください。");
+    EXPECT_EQ(grid().edit(1, F::LCode)->text(), "51100");
+    EXPECT_EQ(grid().lines()[0].Rkingaku, "900");
+    EXPECT_FALSE(screen->writtenLabel()->isVisible());
+    EXPECT_EQ(screen->modeLabel()->text(), "新規登録モード");
+}
+
+TEST_F(TInput3Test, TooManyLinesOpensReadOnly)
+{
+    QStringList lines;
+    for (int k = 1; k <= 21; ++k) lines << QString("51100||%1|11100||%1||2|%1").arg(k);
+    store(20001, "2024-05-01", lines);
+    st.DenpyoFlg = 0;
+    st.OpenDenpyoNo = "20001";
+    open(1, 2);
+    EXPECT_TRUE(screen->readOnlyVoucher());
+    EXPECT_EQ(prompt->lastText(), "この伝票は１伝票の行数を超えていますので、この画面では訂正できません。");
+    EXPECT_EQ(grid().edit(20, F::LAmt)->text(), "20");
+    EXPECT_FALSE(screen->button("書込（F7)")->isEnabled());
+    EXPECT_FALSE(screen->button("行挿入")->isEnabled());
+    EXPECT_TRUE(screen->button("伝票削除")->isEnabled());
+    prompt->answer(ui::Answer::Yes);
+    screen->deleteVoucher();
+    EXPECT_EQ(aaa.scalar("SELECT COUNT(*) FROM denpyou1").toInt(), 0);
+}
+
+TEST_F(TInput3Test, HeaderFieldsAndSavedOptions)
+{
+    open(1, 2);
+    EXPECT_EQ(screen->windowTitle(), "データパス名【" + st.DataPathName + "】");
+    EXPECT_EQ(screen->legend()->text().split('\n').size(), 28);
+    EXPECT_EQ(aaa.scalar("SELECT 1").toInt(), 1);
+    EXPECT_EQ(rows(hm, "SELECT ID FROM Regist WHERE ID = 1"), QStringList{"1"});
+    struct Case {
+        QLineEdit* field;
+        QString typed;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {screen->yearField(), "3001", "このシステムでは入力できませんのでバージョンアップして下さい。"},
+        {screen->monthField(), "13", "もう一度,入れ直してください。"},
+        {screen->monthField(), "0", "もう一度,入れ直してください。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        prompt->clear();
+        c.field->setFocus();
+        c.field->setText(c.typed);
+        key(Qt::Key_Return);
+        EXPECT_EQ(prompt->lastText(), c.message);
+        EXPECT_EQ(c.field->text(), "");
+        EXPECT_EQ(focus(), c.field);
+    }
+    // 予算表示 survives closing and opening.
+    screen->budgetBox()->setChecked(true);
+    screen->monthField()->setText("6");
+    screen->close();
+    close();
+    open(1, 2);
+    EXPECT_TRUE(screen->budgetBox()->isChecked());
+    EXPECT_EQ(TInput3::legendLines(1).size(), 15);
+    EXPECT_TRUE(TInput3::legendLines(2).isEmpty());
+}
+
+TEST(JournalScreens, RegistersTheEntryScreen)
+{
+    core::ScreenRegistry::remove("TInput3");
+    registerJournalScreens();
+    EXPECT_TRUE(core::ScreenRegistry::has("TInput3"));
+    core::ScreenRegistry::remove("TInput3");
+}
+
+}  // namespace
