@@ -8,9 +8,9 @@
 //    and every lookup of the layer compares names without case.
 //  - Values are always bound, never spliced into SQL. Identifiers that must be built at run time
 //    go through quoteIdent().
-//  - Text keys compare as binary UTF-8 (SQLite's BINARY collation). For the ASCII codes that make
-//    up the keys of the books this is the engine's order; full-width text may sort differently
-//    from CP932 byte order.
+//  - Text is stored and compared for equality as binary UTF-8 (SQLite's BINARY collation); where
+//    the layer orders text (datasets, orderTerm(), the table query form) it follows CP932 byte
+//    order through the CP932 collation (see Collation.h).
 //  - Every write of more than one row belongs in one Transaction.
 //  - Failures raise DbError, never crash.
 #include "platform/db/Currency.h"
