@@ -4,12 +4,14 @@
 #include "core/settings/ui/RegisterScreens.h"
 #include "core/startup/ScreenRegistry.h"
 #include "core/tools/ui/ToolScreens.h"
+#include "masters/ui/MasterScreens.h"
 
 namespace pel::app {
 
 void registerScreens() {
     pel::core::registerDeptselScreens();  // BumonChk, Thead
     pel::core::registerToolScreens();     // TdataBackUpB, TReIndex
+    pel::masters::registerMasterScreens();  // TBumonM, Tanbunsette
 }
 
 }  // namespace pel::app

@@ -100,6 +100,8 @@ DeptResult runCommand(DeptContext& ctx, Body body) {
         if (r.ok) tx.commit();
         return r;
     } catch (const db::DbError& e) {
+        // A locked or read-only folder answers with the layer's own message: nothing was tried.
+        if (e.kind() == db::DbError::Kind::ReadOnly) return DeptResult::refused(e.message());
         return DeptResult::refused(depttext::Failed + QLatin1Char('\n') + e.message());
     }
 }

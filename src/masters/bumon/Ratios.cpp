@@ -1,6 +1,7 @@
 #include "masters/bumon/Ratios.h"
 
 #include "masters/bumon/Departments.h"
+#include "core/tools/TableCsv.h"
 #include "platform/db/Database.h"
 #include "platform/text/LibUtil.h"
 
@@ -104,6 +105,53 @@ QString firstUnbalancedRow(Database& aaa) {
 
 QString unbalancedMessage(const QString& code) {
     return code + QStringLiteral("は按分合計が1000になっていませんので、再設定してください。");
+}
+
+QStringList markColumns() {
+    QStringList c = {QStringLiteral("code"), QStringLiteral("科目名")};
+    for (int k = 0; k <= 20; ++k) c.append(QStringLiteral("A%1").arg(k, 2, 10, QLatin1Char('0')));
+    return c;
+}
+
+bool writeMarksCsv(Database& aaa, const QString& fileName, QWidget* parent, QString* error) {
+    QStringList quoted;
+    for (const QString& c : markColumns()) quoted.append(Database::quoteIdent(c));
+    const core::CsvWriteResult r = core::QueryToCsv(
+        aaa, QStringLiteral("SELECT %1 FROM kamoku ORDER BY code").arg(quoted.join(QLatin1Char(','))), {},
+        fileName, markColumns(), parent);
+    if (error) *error = r.error;
+    return r.written;
+}
+
+int readMarksCsv(Database& aaa, const QString& fileName, QWidget* parent) {
+    // The file goes into a scratch table of the marks' layout first, then onto the chart, all in
+    // one transaction.
+    const QString scratch = QStringLiteral("TMPMARKS");
+    db::TableDef def;
+    def.name = scratch;
+    const db::TableDef chart = aaa.tableDef(QStringLiteral("kamoku"));
+    for (const QString& c : markColumns())
+        if (const db::FieldDef* f = chart.field(c)) def.fields.append(*f);
+    def.key = {QStringLiteral("code")};
+    db::Transaction tx(aaa);
+    aaa.dropTable(scratch);
+    aaa.createTable(def);
+    core::CsvReadOptions options;
+    const core::CsvReadResult r = core::CsvToTable(fileName, aaa, scratch, 0, options, parent);
+    QStringList names, sets;
+    for (const db::FieldDef& f : def.fields) {
+        names.append(Database::quoteIdent(f.name));
+        if (f.name != QStringLiteral("code"))
+            sets.append(QStringLiteral("%1 = (SELECT t.%1 FROM %2 t WHERE t.code = kamoku.code)")
+                            .arg(Database::quoteIdent(f.name), scratch));
+    }
+    aaa.exec(QStringLiteral("UPDATE kamoku SET %1 WHERE code IN (SELECT code FROM %2)")
+                 .arg(sets.join(QStringLiteral(", ")), scratch));
+    aaa.exec(QStringLiteral("INSERT INTO kamoku (%1) SELECT %1 FROM %2 WHERE code NOT IN (SELECT code FROM kamoku)")
+                 .arg(names.join(QLatin1Char(',')), scratch));
+    aaa.dropTable(scratch);
+    tx.commit();
+    return r.lines;
 }
 
 }  // namespace pel::masters

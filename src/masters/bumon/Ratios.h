@@ -4,6 +4,9 @@
 // is not. These are the table operations of the ratio screen, without widgets.
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+class QWidget;
 
 namespace pel::db {
 class Database;
@@ -45,5 +48,17 @@ void copyRatiosDown(db::Database& aaa, const QString& code);
 // when every row is right), and the message for it.
 QString firstUnbalancedRow(db::Database& aaa);
 QString unbalancedMessage(const QString& code);
+
+}  // namespace pel::masters
+
+namespace pel::masters {
+
+// The account selection marks of `kamoku` carried through a CSV file: code, 科目名, A00 … A20.
+QStringList markColumns();
+// Writes the marks (after the overwrite question of the shared CSV writer).
+bool writeMarksCsv(db::Database& aaa, const QString& fileName, QWidget* parent, QString* error);
+// Reads the marks: rows found by code are updated, others appended; the whole file or nothing.
+// Raises pel::db::DbError.
+int readMarksCsv(db::Database& aaa, const QString& fileName, QWidget* parent);
 
 }  // namespace pel::masters

@@ -3,6 +3,7 @@
 #include "core/schema/Catalogue.h"
 #include "masters/chart/ChartCheck.h"
 #include "platform/db/Database.h"
+#include "platform/shell/Download.h"
 #include "platform/text/Cp932.h"
 #include "platform/text/Csv.h"
 
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QTemporaryDir>
 
 namespace pel::chart {
 
@@ -161,6 +163,72 @@ QStringList flagColumns() {
 
 QString templateMissingMessage(const QString& TemplateDir) {
     return QStringLiteral("雛形科目のデータが見つかりません。（%1）").arg(TemplateDir);
+}
+
+void UpgradeTemplateTables(const QString& TemplateDir) {
+    const QString folder = dirPath(TemplateDir);
+    if (!QFileInfo::exists(folder + QLatin1Char('/') + QLatin1String(Database::FileName)))
+        throw DbError(templateMissingMessage(TemplateDir), DbError::Kind::NoSuchTable);
+    Database db;
+    db.open(folder);
+    for (const QString& table : {QStringLiteral("kamoku"), kSubAccounts, QStringLiteral("kamoku2")}) {
+        if (!db.tableExists(table) || db.formatVersion(table) != QLatin1String(Database::OlderFormat)) continue;
+        const TableDef def = templateLayout(table);
+        db.rebuildByCopy(db.storedTableName(table), [&] { db.createTable(def); });
+    }
+}
+
+bool ForceFolders(const QString& path) { return QDir().mkpath(dirPath(path)); }
+
+int DownloadTemplateCharts(const QString& programFolder, const QString& baseUrl) {
+    if (baseUrl.trimmed().isEmpty()) return 0;
+    QString base = baseUrl.trimmed();
+    while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+    int replaced = 0;
+    for (const QString& folder : templateFolders(programFolder)) {
+        if (!ForceFolders(folder)) continue;
+        const QString name = QFileInfo(folder).fileName();
+        const QString url = base + QStringLiteral("/KM/") + name + QStringLiteral("/") + QLatin1String(Database::FileName);
+        QTemporaryDir scratch(folder + QStringLiteral("/download-XXXXXX"));
+        if (!scratch.isValid()) continue;
+        const QString digestFile = scratch.path() + QStringLiteral("/digest");
+        shell::DownloadOptions digestOptions;
+        digestOptions.maxBytes = 1024;
+        if (!shell::DownloadFile(url + QStringLiteral(".sha256"), digestFile, digestOptions)) continue;
+        QFile f(digestFile);
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        const QString digest = QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 0).trimmed();
+        f.close();
+        if (digest.size() != 64) continue;
+        shell::DownloadOptions options;
+        options.expectedSha256 = digest;
+        options.maxBytes = 64 * 1024 * 1024;
+        const QString fetched = scratch.path() + QLatin1Char('/') + QLatin1String(Database::FileName);
+        if (!shell::DownloadFile(url, fetched, options)) continue;
+        try {
+            {
+                Database candidate;
+                db::OpenOptions o;
+                o.create = false;
+                candidate.open(scratch.path(), o);
+                bool complete = true;
+                for (const char* table : kTemplateTables)
+                    complete = complete && candidate.tableExists(QString::fromLatin1(table));
+                if (!complete || !checkChart(candidate).isEmpty()) continue;
+            }
+            // The installed template is replaced through the database layer's online copy.
+            Database candidate;
+            db::OpenOptions o;
+            o.create = false;
+            o.readOnly = true;
+            candidate.open(scratch.path(), o);
+            candidate.backupTo(folder);
+            ++replaced;
+        } catch (const DbError&) {
+            // A template that cannot be read leaves the installed one as it was.
+        }
+    }
+    return replaced;
 }
 
 QStringList templateFolders(const QString& programFolder) {

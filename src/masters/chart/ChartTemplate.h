@@ -35,6 +35,25 @@ void InstallChartTemplates(const QString& programFolder);
 // Inside a transaction of the caller the rows become part of it.
 void CopyTemplateChart(const QString& TemplateDir, db::Database& AAA);
 
+// Brings the template tables `kamoku`, "Hojokamoku" and `kamoku2` of a folder still in the older
+// table format ("3.00") to the current layout, row by row by field name (科目編集 runs it before
+// the chart editor opens on the template). Raises pel::db::DbError.
+void UpgradeTemplateTables(const QString& TemplateDir);
+
+// Creates every level of a folder path that is missing; false when it cannot.
+bool ForceFolders(const QString& path);
+
+// Name of the installation setting that holds the address of the template server; unset, no
+// template is ever downloaded.
+inline constexpr const char* TemplateUrlSetting = "Template.Url";
+
+// DownloadTemplateCharts: for "KM/Data1" and "KM/Data2" under the program folder (created level by
+// level), fetches baseUrl + "/KM/DataN/tables.db.sha256" and then baseUrl + "/KM/DataN/tables.db"
+// checked against that digest, and replaces the installed template database only when the download
+// is whole, the digest matches and the chart check finds nothing. Failures are silent (the folder
+// keeps what it held); an empty baseUrl does nothing. Returns the templates replaced.
+int DownloadTemplateCharts(const QString& programFolder, const QString& baseUrl);
+
 // The message of a missing template.
 QString templateMissingMessage(const QString& TemplateDir);
 

@@ -240,13 +240,30 @@ private:
     void flushStatements();
     // Whether this connection may write `table` of the database known here as `alias`; a refusal
     // is remembered for failRefused().
-    bool allowWrite(const QString& alias, const QString& table);
+    bool allowWrite(const QString& alias, const QString& table, bool internal = false);
     // Before each run of a statement: its writes are checked again when a guard changed since.
     void checkWrites(detail::StmtInfo& info);
     void bumpWritten(const detail::StmtInfo& info);
     void bumpTable(const QString& table);
     void noteRollback();
     void ensureMeta();
+    // Whether a write to `table` of the database `alias` may go ahead (the read-only state, and
+    // the write guard for this database's file, attached a second time included); sets
+    // refused_ when not. `internal`: the layer's own format markers.
+    bool mayWrite(const QByteArray& alias, const QString& table, bool internal = false);
+    // True when the alias names this database's own file attached a second time.
+    bool isOwnFile(const QByteArray& alias) const;
+    // Set while the layer itself writes the format markers: other writes to "_meta" obey the
+    // write guard like any table.
+    int metaWrites_ = 0;
+    struct MetaWrite {
+        Database& d;
+        explicit MetaWrite(Database& db) : d(db) { ++d.metaWrites_; }
+        ~MetaWrite() { --d.metaWrites_; }
+    };
+    // Set by the authorizer when the statement being prepared drops a table, whose numbering
+    // leaves sqlite_sequence with it.
+    bool droppingTable_ = false;
     void releaseExclusive(const QString& table);
     void requireOpen() const;
 

@@ -6,6 +6,7 @@
 #include "masters/chart/ChartTemplate.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
+#include "platform/shell/Shell.h"
 
 #include <gtest/gtest.h>
 
@@ -213,4 +214,51 @@ TEST(ChartTemplate, CopyGivesAnOlderTemplateItsTieColumns) {
     for (const char* t : {"kamoku", "kamoku2"})
         for (const char* c : {"FlgM", "FlgN", "FlgP"})
             EXPECT_TRUE(tpl.hasField(QString::fromLatin1(t), QString::fromLatin1(c))) << t << c;
+}
+
+TEST(ChartTemplate, DownloadReplacesATemplateOnlyWhenWholeCheckedAndSound) {
+    peltest::TempDir tmp;
+    const QString program = charttest::programWithCsv(tmp);
+    chart::InstallChartTemplates(program);
+    // The server's templates: Data2 renamed one account and is sound; Data1 is broken.
+    const QString server = charttest::programWithCsv(tmp, QStringLiteral("server"));
+    chart::InstallChartTemplates(server);
+    {
+        db::Database d2;
+        d2.open(server + QStringLiteral("/KM/Data2"));
+        d2.exec(QStringLiteral("UPDATE kamoku SET 科目名 = '授業料（新）' WHERE code = '41010'"));
+        db::Database d1;
+        d1.open(server + QStringLiteral("/KM/Data1"));
+        d1.exec(QStringLiteral("UPDATE kamoku SET FlgD = 1 WHERE code = '41000'"));
+    }
+    auto publishDigest = [&](const char* name, const QString& digest) {
+        QFile f(server + QStringLiteral("/KM/%1/tables.db.sha256").arg(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(digest.toLatin1() + "  tables.db\n");
+    };
+    publishDigest("Data2", shell::Sha256OfFile(server + QStringLiteral("/KM/Data2/tables.db")));
+    publishDigest("Data1", shell::Sha256OfFile(server + QStringLiteral("/KM/Data1/tables.db")));
+    const QString url = QStringLiteral("file://") + server + QLatin1Char('/');
+
+    EXPECT_EQ(chart::DownloadTemplateCharts(program, QString()), 0);
+    EXPECT_EQ(chart::DownloadTemplateCharts(program, url), 1);
+    auto name = [&](const char* folder) {
+        db::Database db;
+        db.open(program + QStringLiteral("/KM/") + QString::fromLatin1(folder));
+        return db.scalar(QStringLiteral("SELECT 科目名 FROM kamoku WHERE code = '41010'")).toString();
+    };
+    EXPECT_EQ(name("Data2"), QStringLiteral("授業料（新）"));
+    {
+        db::Database d1;
+        d1.open(program + QStringLiteral("/KM/Data1"));
+        EXPECT_EQ(d1.scalar(QStringLiteral("SELECT COALESCE(FlgD, 0) FROM kamoku WHERE code = '41000'")).toInt(), 0);
+    }
+    // A digest that does not match leaves the installed template alone.
+    {
+        db::Database d2;
+        d2.open(server + QStringLiteral("/KM/Data2"));
+        d2.exec(QStringLiteral("UPDATE kamoku SET 科目名 = '授業料（別）' WHERE code = '41010'"));
+    }
+    EXPECT_EQ(chart::DownloadTemplateCharts(program, url), 0);
+    EXPECT_EQ(name("Data2"), QStringLiteral("授業料（新）"));
 }

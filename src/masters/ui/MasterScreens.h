@@ -1,0 +1,16 @@
+#pragma once
+// The masters' screens that the main menu opens by name: "TBumonM" (部門登録, returns its flg) and
+// "Tanbunsette" (按分比設定).
+#include <QString>
+
+namespace pel::masters {
+
+// What the department screen hands to the chart editor ("Tkamoku") when it edits a chart template
+// instead of the data folder's chart.
+struct ChartEditorOptions {
+    QString templateDir;
+};
+
+void registerMasterScreens();
+
+}  // namespace pel::masters

@@ -1,0 +1,135 @@
+// The ratio screen opened by name, driven as a user would: typing ratios, closing with and
+// without balanced rows, a total department's column, the rebuild question and the marks CSV.
+#include "common/TempDir.h"
+#include "controls/TLibGrid.h"
+#include "core/dm/DM.h"
+#include "core/schema/Catalogue.h"
+#include "core/startup/ScreenRegistry.h"
+#include "core/startup/StartupFixture.h"
+#include "masters/bumon/Ratios.h"
+#include "masters/ui/MasterScreens.h"
+#include "masters/ui/Tanbunsette.h"
+#include "platform/db/Database.h"
+#include "platform/ui/ScriptedPrompt.h"
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+
+using namespace pel;
+using masters::Tanbunsette;
+
+namespace {
+
+struct RatioScreen {
+    peltest::TempDir tmp;
+    std::unique_ptr<core::ScopedDM> dm;
+    RatioScreen() {
+        const QString program = tmp.sub(QStringLiteral("prog"), true);
+        dm = std::make_unique<core::ScopedDM>(program);
+        core::SharedState& st = (*dm)->state();
+        st.ProgramDir = program;
+        st.DataPathName = tmp.sub(QStringLiteral("data"), true) + QLatin1Char('/');
+        (*dm)->DataPath();
+        db::Database& a = aaa();
+        for (const char* t : {"BUMON", "kamoku", "anbunwari"})
+            a.createTable(schema::table(schema::Folder::Data, QString::fromLatin1(t)));
+        a.exec(QStringLiteral("INSERT INTO BUMON (code, Bumonmei, F1, F4) VALUES (0, '合　計', NULL, 0), "
+                              "(1, 'A', 1, 1), (2, 'B', 1, 1), (3, '計', NULL, 1)"));
+        a.exec(QStringLiteral("INSERT INTO kamoku (code, 科目名, FlgA, FlgB, FlgC, A01) VALUES "
+                              "('42200', '経費', 1, 2, 0, NULL), ('42210', '消耗品費', 0, 2, 0, 1), "
+                              "('42220', '光熱水費', 0, 2, 0, NULL)"));
+        masters::rebuildRatioTable(a);
+        masters::registerMasterScreens();
+    }
+    db::Database& aaa() { return (*dm)->AAA(); }
+};
+
+// Types a ratio into the grid cell of account `code`, department column `field`.
+void typeRatio(Tanbunsette* s, const QString& code, const QString& field, const QVariant& value) {
+    ASSERT_TRUE(s->Table1.locate(QStringLiteral("code"), {code}));
+    QAbstractItemModel* m = s->DBGrid1->model();
+    const int row = s->Table1.recNo() - 1;
+    m->setData(m->index(row, s->DBGrid1->columnOfField(field)), value, Qt::EditRole);
+    s->DBGrid1->postEdits();
+}
+
+}  // namespace
+
+TEST(Tanbunsette, ClosingWithBalancedAndUnbalancedRows) {
+    RatioScreen f;
+    ui::ScopedScript script;
+    bool stayedOpen = false;
+    startup_test::onModal<Tanbunsette>([&](Tanbunsette* s) {
+        typeRatio(s, QStringLiteral("42210"), QStringLiteral("bumon1"), 600);
+        typeRatio(s, QStringLiteral("42210"), QStringLiteral("bumon2"), 300);
+        s->CloseButton->click();
+        stayedOpen = s->isVisible();
+        EXPECT_EQ(s->Table1.field(QStringLiteral("code")).asString(), QStringLiteral("42210"));
+        typeRatio(s, QStringLiteral("42210"), QStringLiteral("bumon2"), 400);
+        s->CloseButton->click();
+    });
+    core::ScreenRegistry::open(QStringLiteral("Tanbunsette"));
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(script->texts(), QStringList{QStringLiteral("42210は按分合計が1000になっていませんので、再設定してください。")});
+    EXPECT_EQ(f.aaa().rows(QStringLiteral("SELECT 合計, bumon1, bumon2 FROM anbunwari WHERE code = '42210'")),
+              (QList<QVariantList>{{1000, 600, 400}}));
+}
+
+TEST(Tanbunsette, TotalDepartmentColumnAndTotalRowsTakeNoTyping) {
+    RatioScreen f;
+    ui::ScopedScript script;
+    startup_test::onModal<Tanbunsette>([&](Tanbunsette* s) {
+        EXPECT_FALSE(s->Panel8->isEnabled());  // no help address installed
+        QAbstractItemModel* m = s->DBGrid1->model();
+        ASSERT_TRUE(s->Table1.locate(QStringLiteral("code"), {QStringLiteral("42210")}));
+        const int row = s->Table1.recNo() - 1;
+        EXPECT_FALSE(m->flags(m->index(row, s->DBGrid1->columnOfField(QStringLiteral("bumon3")))) & Qt::ItemIsEditable);
+        EXPECT_TRUE(m->flags(m->index(row, s->DBGrid1->columnOfField(QStringLiteral("bumon1")))) & Qt::ItemIsEditable);
+        s->CloseButton->click();
+    });
+    core::ScreenRegistry::open(QStringLiteral("Tanbunsette"));
+    EXPECT_TRUE(script->texts().isEmpty());
+}
+
+TEST(Tanbunsette, RebuildOnlyOnYesAndMarksRoundTrip) {
+    RatioScreen f;
+    f.aaa().exec(QStringLiteral("UPDATE anbunwari SET bumon1 = 1000, 合計 = 1000 WHERE code = '42210'"));
+    const QString csv = f.tmp.path() + QStringLiteral("/marks.CSV");
+    ui::ScopedScript script;
+    script->answer(ui::Answer::No).answer(csv);
+    startup_test::onModal<Tanbunsette>([&](Tanbunsette* s) {
+        s->Button3->click();  // declined: ratios stay
+        s->Button4->click();  // marks written
+        s->CloseButton->click();
+    });
+    core::ScreenRegistry::open(QStringLiteral("Tanbunsette"));
+    EXPECT_EQ(f.aaa().scalar(QStringLiteral("SELECT bumon1 FROM anbunwari WHERE code = '42210'")).toInt(), 1000);
+
+    f.aaa().exec(QStringLiteral("UPDATE kamoku SET A01 = NULL"));
+    script->clear();
+    script->answer(ui::Answer::Yes).answer(csv);
+    startup_test::onModal<Tanbunsette>([&](Tanbunsette* s) {
+        s->Button3->click();  // accepted: ratios lost
+        s->Button5->click();  // marks read back
+        s->CloseButton->click();
+    });
+    core::ScreenRegistry::open(QStringLiteral("Tanbunsette"));
+    EXPECT_TRUE(f.aaa().scalar(QStringLiteral("SELECT bumon1 FROM anbunwari WHERE code = '42210'")).isNull());
+    EXPECT_EQ(f.aaa().scalar(QStringLiteral("SELECT A01 FROM kamoku WHERE code = '42210'")).toInt(), 1);
+    EXPECT_TRUE(script->unexpected.isEmpty()) << script->unexpected.join(QLatin1Char('|')).toStdString();
+}
+
+TEST(Tanbunsette, LockedFolderWritesNothingAndClosesWithoutTheCheck) {
+    RatioScreen f;
+    f.aaa().exec(QStringLiteral("UPDATE anbunwari SET bumon1 = 600, 合計 = 600 WHERE code = '42210'"));
+    (*f.dm)->state().LockFlg = 1;
+    ui::ScopedScript script;
+    startup_test::onModal<Tanbunsette>([&](Tanbunsette* s) {
+        s->Button1->click();
+        s->CloseButton->click();
+    });
+    core::ScreenRegistry::open(QStringLiteral("Tanbunsette"));
+    EXPECT_EQ(script->texts(), QStringList{QStringLiteral("このデータはロックされていますので、変更できません。（anbunwari）")});
+    EXPECT_EQ(f.aaa().scalar(QStringLiteral("SELECT 合計 FROM anbunwari WHERE code = '42210'")).toInt(), 600);
+}
