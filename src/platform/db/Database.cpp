@@ -191,16 +191,14 @@ int Database::authorizer(void* p, int action, const char* a, const char* b, cons
         // The numbers kept in the file's header are written like a table: a locked year
         // refuses them too.
         if (b && (name == "user_version" || name == "application_id" || name == "schema_version"))
-            return self->allowWrite(dbName ? lower(QString::fromUtf8(dbName)) : QStringLiteral("main"),
-                                    QString::fromLatin1(name))
+            return self->mayWrite(dbName ? QByteArray(dbName) : QByteArray("main"), QString::fromLatin1(name))
                        ? SQLITE_OK
                        : SQLITE_DENY;
         return SQLITE_OK;
     }
     case SQLITE_ANALYZE:
         // ANALYZE writes its statistics into the file (sqlite_stat1).
-        return self->allowWrite(dbName ? lower(QString::fromUtf8(dbName)) : QStringLiteral("main"),
-                                QStringLiteral("sqlite_stat1"))
+        return self->mayWrite(dbName ? QByteArray(dbName) : QByteArray("main"), QStringLiteral("sqlite_stat1"))
                    ? SQLITE_OK
                    : SQLITE_DENY;
     default: return SQLITE_OK;
@@ -219,8 +217,12 @@ int Database::authorizer(void* p, int action, const char* a, const char* b, cons
         if (numbering && action == SQLITE_DELETE && self->droppingTable_) return SQLITE_OK;
     }
     if (action == SQLITE_DROP_TABLE) self->droppingTable_ = true;
-    if (!self->allowWrite(alias, t)) return SQLITE_DENY;
-    if (self->collecting_) self->collecting_->append({alias, t, lower(t)});
+    // The layer's own format markers; any other write to them obeys the guard.
+    const bool internal = self->metaWrites_ > 0 && t.compare(QLatin1String("_meta"), Qt::CaseInsensitive) == 0;
+    // This database's own file attached under another name counts as "main".
+    const QString where = alias == QLatin1String("main") || self->isOwnFile(alias.toUtf8()) ? QStringLiteral("main") : alias;
+    if (!self->allowWrite(where, t, internal)) return SQLITE_DENY;
+    if (self->collecting_) self->collecting_->append({where, t, lower(t)});
     return SQLITE_OK;
 }
 

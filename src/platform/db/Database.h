@@ -8,9 +8,9 @@
 //    and every lookup of the layer compares names without case.
 //  - Values are always bound, never spliced into SQL. Identifiers that must be built at run time
 //    go through quoteIdent().
-//  - Text keys compare as binary UTF-8 (SQLite's BINARY collation). For the ASCII codes that make
-//    up the keys of the books this is the engine's order; full-width text may sort differently
-//    from CP932 byte order.
+//  - Text is stored and compared for equality as binary UTF-8 (SQLite's BINARY collation); where
+//    the layer orders text (datasets, orderTerm(), the table query form) it follows CP932 byte
+//    order through the CP932 collation (see Collation.h).
 //  - Every write of more than one row belongs in one Transaction.
 //  - Failures raise DbError, never crash.
 #include "platform/db/Currency.h"
@@ -240,13 +240,17 @@ private:
     void flushStatements();
     // Whether this connection may write `table` of the database known here as `alias`; a refusal
     // is remembered for failRefused().
-    bool allowWrite(const QString& alias, const QString& table);
+    bool allowWrite(const QString& alias, const QString& table, bool internal = false);
     // Before each run of a statement: its writes are checked again when a guard changed since.
     void checkWrites(detail::StmtInfo& info);
     void bumpWritten(const detail::StmtInfo& info);
     void bumpTable(const QString& table);
     void noteRollback();
     void ensureMeta();
+    // Whether a write to `table` of the database `alias` may go ahead (the read-only state, and
+    // the write guard for this database's file, attached a second time included); sets
+    // refused_ when not. `internal`: the layer's own format markers.
+    bool mayWrite(const QByteArray& alias, const QString& table, bool internal = false);
     // True when the alias names this database's own file attached a second time.
     bool isOwnFile(const QByteArray& alias) const;
     // Set while the layer itself writes the format markers: other writes to "_meta" obey the

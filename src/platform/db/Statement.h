@@ -145,7 +145,12 @@ private:
     QString sql_;
 };
 
-// A forward-only cursor over the rows of one SELECT (see Database::query).
-using Query = Statement;
+// A forward-only cursor over the rows of one SELECT (see Database::query): a Statement that goes
+// back to the database's cache at the end of its rows.
+class Query : public Statement {
+public:
+    Query() = default;
+    Query(Statement&& s) noexcept : Statement(std::move(s)) {}
+};
 
 }  // namespace pel::db

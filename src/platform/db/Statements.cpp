@@ -33,9 +33,9 @@ sqlite3_stmt* Database::prepare(const QByteArray& utf8, int offset, int* next, b
     QList<WriteTarget> written;
     collecting_ = &written;
     refused_.clear();
-    droppingTable_ = false;
     refusedBy_ = this;
     refusal_ = Refusal::ReadOnly;
+    droppingTable_ = false;
     sqlite3_stmt* st = nullptr;
     const char* tail = nullptr;
     int rc = sqlite3_prepare_v3(db_, start, int(utf8.size()) - offset, SQLITE_PREPARE_PERSISTENT, &st, &tail);
@@ -138,15 +138,17 @@ void Database::noteRollback() {
     }
 }
 
-bool Database::allowWrite(const QString& alias, const QString& table) {
-    // The layer's own format markers pass; any other write to them obeys the guard.
-    const bool internal = metaWrites_ > 0 && table.compare(QLatin1String("_meta"), Qt::CaseInsensitive) == 0;
+bool Database::mayWrite(const QByteArray& alias, const QString& table, bool internal) {
+    return allowWrite(lower(QString::fromUtf8(alias)), table, internal);
+}
+
+bool Database::allowWrite(const QString& alias, const QString& table, bool internal) {
     const Database* target = this;
-    if (alias != QLatin1String("main")) {
+    // This database's own file attached under another name is this database.
+    if (alias != QLatin1String("main") && !isOwnFile(alias.toUtf8())) {
         auto it = attached_.constFind(alias);
-        // A folder attached by path has no Database of its own: this connection's rules only,
-        // unless it is this database's own file attached again, which keeps this one's guard.
-        target = it != attached_.constEnd() ? it.value() : isOwnFile(alias.toUtf8()) ? this : nullptr;
+        // A folder attached by path has no Database of its own: this connection's rules only.
+        target = it == attached_.constEnd() ? nullptr : it.value();
     }
     auto refuse = [&](const Database* by, Refusal why) {
         refused_ = table;
@@ -155,7 +157,7 @@ bool Database::allowWrite(const QString& alias, const QString& table) {
         return false;
     };
     if (readOnly_) return refuse(this, Refusal::ReadOnly);
-    if (alias != QLatin1String("main") && attached_.contains(alias) && (!target || !target->isOpen()))
+    if (target != this && attached_.contains(alias) && (!target || !target->isOpen()))
         return refuse(this, Refusal::Closed);
     if (!target) return true;
     if (target->readOnly_) return refuse(target, Refusal::ReadOnly);
@@ -166,8 +168,10 @@ bool Database::allowWrite(const QString& alias, const QString& table) {
 void Database::checkWrites(StmtInfo& info) {
     const quint64 epoch = guardEpoch;
     if (info.epoch == epoch) return;
-    for (const WriteTarget& w : info.writes)
-        if (!allowWrite(w.alias, w.table)) failRefused(SQLITE_AUTH);
+    for (const WriteTarget& w : info.writes) {
+        const bool internal = metaWrites_ > 0 && w.key == QLatin1String("_meta");
+        if (!allowWrite(w.alias, w.table, internal)) failRefused(SQLITE_AUTH);
+    }
     info.epoch = epoch;
 }
 
