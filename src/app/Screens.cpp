@@ -5,6 +5,7 @@
 #include "core/startup/ScreenRegistry.h"
 #include "core/tools/ui/ToolScreens.h"
 #include "masters/ui/MasterScreens.h"
+#include "statements/ui/StatementScreens.h"
 
 namespace pel::app {
 
@@ -12,6 +13,7 @@ void registerScreens() {
     pel::core::registerDeptselScreens();  // BumonChk, Thead
     pel::core::registerToolScreens();     // TdataBackUpB, TReIndex
     pel::masters::registerMasterScreens();  // TBumonM, Tanbunsette
+    pel::statements::registerStatementScreens();  // Tsyohizei, Tsyohizei2
 }
 
 }  // namespace pel::app

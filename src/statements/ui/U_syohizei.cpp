@@ -1,0 +1,80 @@
+#include "statements/ui/U_syohizei.h"
+
+#include "core/dm/DM.h"
+#include "platform/ui/Prompt.h"
+#include "statements/tax/ConsumptionTax.h"
+#include "statements/ui/TaxPeriodEdits.h"
+#include "statements/ui/U_syohizei_fm.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pel::statements {
+
+bool runWithWaitCursor(QWidget* owner, const std::function<void()>& fn)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        QApplication::restoreOverrideCursor();
+        pel::ui::Prompt::error(QString::fromStdString(e.what()), owner);
+        return false;
+    }
+    QApplication::restoreOverrideCursor();
+    return true;
+}
+
+Tsyohizei::Tsyohizei(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("syohizei"));
+    setWindowTitle(QStringLiteral("syohizei"));
+    auto* top = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    period = new TaxPeriodEdits(this, grid);
+    top->addLayout(grid);
+    auto* buttons = new QHBoxLayout;
+    BitBtn1 = new QPushButton(QStringLiteral("実　行"), this);
+    BitBtn1->setDefault(true);
+    BtnClose = new QPushButton(QStringLiteral("閉じる"), this);
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BtnClose);
+    top->addLayout(buttons);
+    connect(BitBtn1, &QPushButton::clicked, this, &Tsyohizei::BitBtn1Click);
+    connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
+    resize(420, 250);
+}
+
+void Tsyohizei::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (activated_) return;
+    activated_ = true;
+    QDate s, t;
+    readTaxPeriod(s, t);
+    period->setPeriod(s, t);
+}
+
+void Tsyohizei::BitBtn1Click()
+{
+    // A date that does not exist keeps the dialog open with nothing written.
+    if (!period->check()) return;
+    const QDate start = period->start();
+    const QDate end = period->end();
+    // A failure of the run is shown; the dialog then closes as after a run.
+    if (!runWithWaitCursor(this, [&] { runStandardMethod(pel::core::DM(), start, end); })) {
+        reject();
+        return;
+    }
+    {
+        Tsyohizei_fm result(this);
+        result.exec();
+    }
+    accept();
+}
+
+}  // namespace pel::statements

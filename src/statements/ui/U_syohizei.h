@@ -1,0 +1,35 @@
+#pragma once
+// The standard-method dialog: asks for a period, builds WTBL9a and WTBL9b over the work journal of
+// the current department and shows them in the result screen; closes after the result screen.
+#include <QDialog>
+
+#include <functional>
+
+class QPushButton;
+
+namespace pel::statements {
+
+class TaxPeriodEdits;
+
+class Tsyohizei : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tsyohizei(QWidget* parent = nullptr);
+
+    TaxPeriodEdits* period = nullptr;
+    QPushButton* BitBtn1 = nullptr;  // "実　行"
+    QPushButton* BtnClose = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void BitBtn1Click();
+    bool activated_ = false;
+};
+
+// Runs fn with the wait cursor; a failure of the run is shown in an error box with its message.
+// True when fn ended normally.
+bool runWithWaitCursor(QWidget* owner, const std::function<void()>& fn);
+
+}  // namespace pel::statements
