@@ -130,6 +130,9 @@ function(pel_test name)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8"
                TIMEOUT 600)
   if(NOT widgets)
+    # Every library on the link line is recorded (not only those used), so the check below sees
+    # a widget library that any dependency brings in.
+    target_link_options(${name} PRIVATE -Wl,--no-as-needed)
     add_test(NAME ${name}_links_no_widgets
              COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${name}>
                      -P ${PROJECT_SOURCE_DIR}/cmake/NoWidgets.cmake)

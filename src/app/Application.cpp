@@ -2,6 +2,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
+#include "platform/text/Progress.h"
 #include "platform/ui/Prompt.h"
 
 namespace pel::app {
@@ -11,6 +12,8 @@ QString errorBoxText(std::exception_ptr error) {
         if (error) std::rethrow_exception(error);
     } catch (const db::DbError& e) {
         return e.message();
+    } catch (const Cancelled&) {
+        return cancelledMessage();
     } catch (const std::exception& e) {
         const QString what = QString::fromUtf8(e.what()).trimmed();
         return what.isEmpty() ? kUnexpectedError : kUnexpectedError + QLatin1Char('\n') + what;

@@ -18,7 +18,8 @@ class Database;
 namespace pel::app {
 
 // The text of the error box for a caught exception: a database error's own message (written for
-// the user), otherwise a general notice with what the exception says.
+// the user), the notice of work the user stopped, otherwise a general notice with what the
+// exception says.
 QString errorBoxText(std::exception_ptr error);
 
 inline const QString kUnexpectedError = QStringLiteral("予期しないエラーが発生しました。");

@@ -44,12 +44,18 @@ WorkJournalResult TCalc1::buildJournal(bool pastYear)
     // transaction is over, so that no message box holds the data folder's read lock.
     const bool warn = dm_.apportionWarnings();
     dm_.setApportionWarnings(false);
-    if (progress_)
-        dm_.setWorkProgress([this, started = false](qint64 done, qint64 total) mutable {
-            if (!started) progress_->start(total);
-            started = true;
-            progress_->step(done);
-        });
+    // The work-journal build reports through the program's progress interface.
+    struct Sink : pel::Progress {
+        EngineProgress* engine;
+        explicit Sink(EngineProgress* e) : engine(e) {}
+        void start(const QString&, qint64 total) override { engine->start(total); }
+        bool step(qint64 done) override {
+            engine->step(done);
+            return true;
+        }
+        void end() override {}
+    } sink(progress_);
+    if (progress_) dm_.setWorkProgress(&sink);
 
     WorkJournalResult r;
     try {
@@ -63,12 +69,12 @@ WorkJournalResult TCalc1::buildJournal(bool pastYear)
         read.commit();
     } catch (...) {
         dm_.setApportionWarnings(warn);
-        if (progress_) dm_.setWorkProgress({});
+        if (progress_) dm_.setWorkProgress(nullptr);
         throw;
     }
     dm_.setApportionWarnings(warn);
     if (progress_) {
-        dm_.setWorkProgress({});
+        dm_.setWorkProgress(nullptr);
         progress_->end();
     }
     dm_.warnUnapportioned(r);

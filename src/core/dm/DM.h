@@ -8,6 +8,7 @@
 // it. A test builds its own TDM (on a temporary program folder) and installs it with ScopedDM, so
 // tests never share state.
 #include "core/dm/DateCaptions.h"
+#include "platform/text/Progress.h"
 #include "core/dm/SharedState.h"
 
 #include <QDate>
@@ -147,10 +148,10 @@ public:
     // (on by default; a loop that reports them itself turns it off). The same lines are shown
     // once until they change or the data folder is bound again.
     void setApportionWarnings(bool on) { warnUnapportioned_ = on; }
-    // A hook the work-journal builds call now and then (by elapsed time) with the journal lines
-    // read so far and their count; a screen moves its progress bar and processes its events there.
-    using ProgressHook = std::function<void(qint64 done, qint64 total)>;
-    void setWorkProgress(ProgressHook hook) { progress_ = std::move(hook); }
+    // The progress the work-journal builds report to (by elapsed time: the journal lines read so
+    // far and their count); a screen shows it and may stop the build there (pel::Cancelled, with
+    // the work table as it was). Null: none.
+    void setWorkProgress(pel::Progress* progress) { progress_ = progress; }
     bool apportionWarnings() const { return warnUnapportioned_; }
     // Shows the warning about the lines a build could not apportion, unless warnings are off or
     // the same lines were shown last (for callers that built with warnings off for a while).
@@ -166,7 +167,7 @@ private:
     SharedState state_;
     HeadDateFormats headFormats_;
     bool warnUnapportioned_ = true;
-    ProgressHook progress_;
+    pel::Progress* progress_ = nullptr;
     std::vector<UnapportionedLine> lastWarned_;
     WorkJournalSource workJournalSource(bool pastYear);
     WorkJournalResult departmentJournal(bool pastYear);

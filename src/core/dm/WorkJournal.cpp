@@ -251,33 +251,40 @@ void markWritten(const WorkJournalSource& src)
     src.work->tableChanged(src.workTable);
 }
 
-// Reports how far the build got, at most every 100 ms.
-class Progress {
+// Reports how far the build got, at most every 100 ms; a stop asked for ends the build.
+class BuildProgress {
 public:
-    Progress(const WorkJournalSource& src, const QString& countSql, int department) : fn_(src.progress)
+    BuildProgress(const WorkJournalSource& src, const QString& countSql, int department) : p_(src.progress)
     {
-        if (!fn_) return;
+        if (!p_) return;
         Stmt count(src.journal->handle(), countSql);
         if (department != 0) sqlite3_bind_int(count.get(), 1, department);
         total_ = count.row() ? sqlite3_column_int64(count.get(), 0) : 0;
         timer_.start();
-        fn_(0, total_);
+        p_->start(QStringLiteral("作業用仕訳の作成"), total_);
     }
+    ~BuildProgress()
+    {
+        if (p_) p_->end();
+    }
+    BuildProgress(const BuildProgress&) = delete;
+    BuildProgress& operator=(const BuildProgress&) = delete;
     void step()
     {
         ++done_;
-        if (fn_ && timer_.elapsed() >= 100) {
-            fn_(done_, total_);
+        // The first line already asks, so that a stop is seen however short the build.
+        if (p_ && (done_ == 1 || timer_.elapsed() >= 100)) {
+            if (!p_->step(done_)) throw pel::Cancelled();
             timer_.restart();
         }
     }
     void end()
     {
-        if (fn_) fn_(total_, total_);
+        if (p_) p_->step(total_);
     }
 
 private:
-    std::function<void(qint64, qint64)> fn_;
+    pel::Progress* p_;
     QElapsedTimer timer_;
     qint64 done_ = 0, total_ = 0;
 };
@@ -323,7 +330,7 @@ WorkJournalResult buildDepartmentJournal(const WorkJournalSource& src, int depar
 
     const QString where = department != 0 ? QStringLiteral(" WHERE COALESCE(FlgT,0)=0 OR FlgT=?1")
                                           : QString();
-    Progress progress(src,
+    BuildProgress progress(src,
                       QStringLiteral("SELECT COUNT(*) FROM %1%2")
                           .arg(Database::quoteIdent(src.journalTable), where),
                       department);
@@ -399,7 +406,7 @@ WorkJournalResult buildTotalJournal(const WorkJournalSource& src, std::vector<in
     Stmt sel(src.journal->handle(), orderedSelect(src, QString()));
     Stmt ins(src.work->handle(), insertSql(src.workTable, l, false));
     sqlite3_stmt* st = sel.get();
-    Progress progress(
+    BuildProgress progress(
         src, QStringLiteral("SELECT COUNT(*) FROM %1").arg(Database::quoteIdent(src.journalTable)), 0);
 
     // Amounts of one department-0 line for each member, in member order.

@@ -13,6 +13,7 @@
 // For a total department each line of department 0 also gets an accumulator line labelled 0 that
 // holds the sum of the members' amounts.
 #include "core/dm/DM.h"
+#include "platform/text/Progress.h"
 
 #include <QString>
 
@@ -31,9 +32,10 @@ struct WorkJournalSource {
     pel::db::Database* ratios = nullptr;   // the open year's data folder (anbunwari)
     pel::db::Database* work = nullptr;     // the work folder
     QString workTable = QStringLiteral("denpyou1");
-    // Called now and then (by elapsed time) with the journal lines read so far and their count,
-    // so that a screen can move a progress bar and stay painted.
-    std::function<void(qint64 done, qint64 total)> progress;
+    // Told now and then (by elapsed time) the journal lines read so far and their count, so that
+    // a screen can move a progress bar and stay painted. A stop asked for there ends the build
+    // with pel::Cancelled and the work table as it was.
+    pel::Progress* progress = nullptr;
 };
 
 // One department's lines. department 0 copies every line unsplit (labelled 0). replace empties the

@@ -22,7 +22,6 @@ namespace pel::core {
 using tools::PageReader;
 using tools::PageRow;
 using tools::PageWalkLoss;
-using tools::quoteIdent;
 using tools::SqliteFile;
 using tools::SqliteStmt;
 using tools::StoredValue;
@@ -150,7 +149,7 @@ bool checkTableText(const QString& sql, const QString& name, QList<db::FieldDef>
     }
     if (ok && fields) {
         fields->clear();
-        SqliteStmt info(scratch, QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdent(name)));
+        SqliteStmt info(scratch, QStringLiteral("PRAGMA table_info(%1)").arg(db::Database::quoteIdent(name)));
         while (info.ok() && sqlite3_step(info.get()) == SQLITE_ROW)
             fields->append(db::fieldFromDeclared(columnText(info.get(), 1), columnText(info.get(), 2)));
         ok = !fields->isEmpty();
@@ -174,7 +173,7 @@ public:
         s.table = table_;
         if (!prepareInsert(s)) return s;
         {
-            SqliteStmt probe(from_, QStringLiteral("SELECT rowid FROM %1 LIMIT 0").arg(quoteIdent(table_)));
+            SqliteStmt probe(from_, QStringLiteral("SELECT rowid FROM %1 LIMIT 0").arg(db::Database::quoteIdent(table_)));
             hasRowid_ = probe.ok();
         }
         if (hasRowid_)
@@ -221,14 +220,14 @@ private:
         }
         QStringList quoted, marks;
         for (const QString& c : cols_) {
-            quoted << quoteIdent(c);
+            quoted << db::Database::quoteIdent(c);
             marks << QStringLiteral("?");
         }
         colList_ = quoted.join(QLatin1Char(','));
         ins_ = std::make_unique<SqliteStmt>(to_, QStringLiteral("INSERT INTO %1(_rowid_,%2) VALUES(?,%3)")
-                                                     .arg(quoteIdent(table_), colList_, marks.join(QLatin1Char(','))));
+                                                     .arg(db::Database::quoteIdent(table_), colList_, marks.join(QLatin1Char(','))));
         insNoRowid_ = std::make_unique<SqliteStmt>(to_, QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
-                                                            .arg(quoteIdent(table_), colList_, marks.join(QLatin1Char(','))));
+                                                            .arg(db::Database::quoteIdent(table_), colList_, marks.join(QLatin1Char(','))));
         if (!ins_->ok() || !insNoRowid_->ok()) {
             s.lost = -1;
             s.note = QString::fromUtf8(sqlite3_errmsg(to_));
@@ -266,7 +265,7 @@ private:
     // True when the fresh table holds exactly this row under this row number already (a damaged
     // tree that leads to the same page twice).
     bool alreadyThere(qint64 rowid, const QList<StoredValue>& vals) {
-        SqliteStmt st(to_, QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(colList_, quoteIdent(table_)));
+        SqliteStmt st(to_, QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(colList_, db::Database::quoteIdent(table_)));
         if (!st.ok()) return false;
         sqlite3_bind_int64(st.get(), 1, rowid);
         if (sqlite3_step(st.get()) != SQLITE_ROW) return false;
@@ -302,7 +301,7 @@ private:
         if (!keyCols_.isEmpty()) return keyCols_;
         QList<QPair<int, QString>> keys;
         QString first;
-        SqliteStmt st(to_, QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdent(table_)));
+        SqliteStmt st(to_, QStringLiteral("PRAGMA table_info(%1)").arg(db::Database::quoteIdent(table_)));
         while (st.ok() && sqlite3_step(st.get()) == SQLITE_ROW) {
             QString name = columnText(st.get(), 1);
             if (first.isEmpty()) first = name;
@@ -338,13 +337,13 @@ private:
             for (int j = 0; j < cols_.size(); ++j)
                 if (cols_[j].compare(k, Qt::CaseInsensitive) == 0) at = j;
             StoredValue v = at >= 0 && at < vals.size() ? vals[at] : StoredValue();
-            where << quoteIdent(k) + QStringLiteral(" IS ?");
+            where << db::Database::quoteIdent(k) + QStringLiteral(" IS ?");
             keyText << k + QLatin1Char('=') + cut(v.toString());
             keyVals << v;
         }
         QString kept;
         SqliteStmt st(to_, QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1")
-                               .arg(colList_, quoteIdent(table_), where.join(QStringLiteral(" AND "))));
+                               .arg(colList_, db::Database::quoteIdent(table_), where.join(QStringLiteral(" AND "))));
         if (st.ok()) {
             for (int i = 0; i < keyVals.size(); ++i) bindValue(st.get(), i + 1, keyVals[i]);
             if (sqlite3_step(st.get()) == SQLITE_ROW) {
@@ -371,7 +370,7 @@ private:
         // Every column is read, so that a row whose contents lie on a broken page counts as
         // unreadable even though its row number can be read.
         SqliteStmt st(from_, QStringLiteral("SELECT rowid,%1 FROM %2 WHERE rowid >= ? ORDER BY rowid LIMIT 1")
-                                 .arg(colList_, quoteIdent(table_)));
+                                 .arg(colList_, db::Database::quoteIdent(table_)));
         if (!st.ok()) return -1;
         sqlite3_bind_int64(st.get(), 1, at);
         int rc = sqlite3_step(st.get());
@@ -387,7 +386,7 @@ private:
     // resumption starts past the last, so the scan ends after at most a few probes per row.
     void copyByRowid(TableSalvage& s) {
         const QString sql = QStringLiteral("SELECT rowid,%1 FROM %2 WHERE rowid >= ? ORDER BY rowid")
-                                .arg(colList_, quoteIdent(table_));
+                                .arg(colList_, db::Database::quoteIdent(table_));
         QStringList ranges;
         auto finish = [&] {
             if (!ranges.isEmpty()) s.note = ranges.join(QStringLiteral("、"));
@@ -495,9 +494,9 @@ private:
     QString describeIn(sqlite3* db, qint64 rowid) {
         const QStringList cols = keyColumns();
         QStringList q;
-        for (const QString& c : cols) q << quoteIdent(c);
+        for (const QString& c : cols) q << db::Database::quoteIdent(c);
         SqliteStmt st(db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?")
-                              .arg(q.join(QLatin1Char(',')), quoteIdent(table_)));
+                              .arg(q.join(QLatin1Char(',')), db::Database::quoteIdent(table_)));
         if (!st.ok()) return {};
         sqlite3_bind_int64(st.get(), 1, rowid);
         if (sqlite3_step(st.get()) != SQLITE_ROW) return {};
@@ -523,18 +522,18 @@ private:
     void copyWithoutRowid(TableSalvage& s) {
         QStringList pk;
         {
-            SqliteStmt st(from_, QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdent(table_)));
+            SqliteStmt st(from_, QStringLiteral("PRAGMA table_info(%1)").arg(db::Database::quoteIdent(table_)));
             QList<QPair<int, QString>> keys;
             while (st.ok() && sqlite3_step(st.get()) == SQLITE_ROW) {
                 int k = sqlite3_column_int(st.get(), 5);
                 if (k > 0) keys.append({k, columnText(st.get(), 1)});
             }
             std::sort(keys.begin(), keys.end());
-            for (const auto& k : keys) pk << quoteIdent(k.second) + QStringLiteral(" DESC");
+            for (const auto& k : keys) pk << db::Database::quoteIdent(k.second) + QStringLiteral(" DESC");
         }
         bool damaged = false;
         for (int pass = 0; pass < 2; ++pass) {
-            QString sql = QStringLiteral("SELECT %1 FROM %2").arg(colList_, quoteIdent(table_));
+            QString sql = QStringLiteral("SELECT %1 FROM %2").arg(colList_, db::Database::quoteIdent(table_));
             if (pass == 1) {
                 if (!damaged || pk.isEmpty()) break;
                 sql += QStringLiteral(" ORDER BY ") + pk.join(QLatin1Char(','));
@@ -594,7 +593,7 @@ bool readTableList(SqliteFile& db, QList<StoredTable>& out) {
     if (!st.ok() || rc != SQLITE_DONE) return false;
     for (StoredTable& t : out) {
         // The engine has parsed the stored text already: its column list is read, not run.
-        SqliteStmt info(db.handle(), QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdent(t.name)));
+        SqliteStmt info(db.handle(), QStringLiteral("PRAGMA table_info(%1)").arg(db::Database::quoteIdent(t.name)));
         while (info.ok() && sqlite3_step(info.get()) == SQLITE_ROW)
             t.fields.append(db::fieldFromDeclared(columnText(info.get(), 1), columnText(info.get(), 2)));
     }
@@ -850,14 +849,14 @@ QStringList rebuildDataFolderKeys(const QString& dbFile) {
         return v.isEmpty() ? QString() : v[0];
     };
     QString bumon = exists(QStringLiteral("BUMON"));
-    if (!bumon.isEmpty() && !db.exec(QStringLiteral("REINDEX ") + quoteIdent(bumon)))
+    if (!bumon.isEmpty() && !db.exec(QStringLiteral("REINDEX ") + db::Database::quoteIdent(bumon)))
         failures << QStringLiteral("BUMON のキーを再構築できません（%1）").arg(db.error());
     QString mk = exists(QStringLiteral("Mkamoku"));
     if (!mk.isEmpty()) {
-        if (!db.exec(QStringLiteral("REINDEX ") + quoteIdent(mk)))
+        if (!db.exec(QStringLiteral("REINDEX ") + db::Database::quoteIdent(mk)))
             failures << QStringLiteral("Mkamoku のキーを再構築できません（%1）").arg(db.error());
         if (!db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (\"B_ID\",\"FlgC\",\"FlgB\",\"code\")")
-                         .arg(quoteIdent(mk + QStringLiteral("_FlgCBcode")), quoteIdent(mk))))
+                         .arg(db::Database::quoteIdent(mk + QStringLiteral("_FlgCBcode")), db::Database::quoteIdent(mk))))
             failures << QStringLiteral("Mkamoku の索引 FlgCBcode を作れません（%1）").arg(db.error());
     }
     return failures;
@@ -876,7 +875,7 @@ bool renumberWKTBL0(const QString& workDbFile, QString* error) {
                    names))
         return fail(db.error());
     if (names.isEmpty()) return true;  // no list yet: nothing to number
-    const QString t = quoteIdent(names[0]);
+    const QString t = db::Database::quoteIdent(names[0]);
     QStringList keys;
     if (!db.column(QStringLiteral("SELECT renNo FROM %1 ORDER BY renNo").arg(t), keys))
         return fail(db.error());

@@ -96,12 +96,6 @@ SqliteStmt::SqliteStmt(sqlite3* db, const QString& sql) {
 
 SqliteStmt::~SqliteStmt() { sqlite3_finalize(stmt_); }
 
-QString quoteIdent(const QString& name) {
-    QString n = name;
-    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
-}
-
 bool looksLikeSqlite(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return false;

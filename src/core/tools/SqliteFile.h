@@ -58,9 +58,6 @@ private:
     int rc_ = 0;
 };
 
-// Identifier quoting for names read from the file itself (table names of the schema).
-QString quoteIdent(const QString& name);
-
 // True when the file begins with the SQLite header.
 bool looksLikeSqlite(const QString& path);
 

@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace pel::core {
 
 using pel::db::Database;
@@ -63,6 +65,14 @@ CsvValue csvValueOfPlain(const QVariant& v) {
     return {v.toString(), true};
 }
 
+constexpr int kShownChars = 30;  // characters of a value that a message shows
+
+// A value as a message shows it: long values cut, so that a bad value of megabytes does not make
+// a message of megabytes.
+QString shown(const QString& value) {
+    return value.size() > kShownChars ? value.left(kShownChars) + QStringLiteral("…") : value;
+}
+
 // The value of a CSV field as it is stored in field f; `line` names the line in the error.
 QVariant storedValueOf(const FieldDef& f, const CsvValue& v, int line) {
     QString t = v.text;
@@ -75,9 +85,35 @@ QVariant storedValueOf(const FieldDef& f, const CsvValue& v, int line) {
     try {
         return Database::toStorage(f, t);
     } catch (const DbError& e) {
-        throw DbError(QStringLiteral("%1 行目の %2：%3").arg(line).arg(f.name, e.message()),
+        QString m = e.message();
+        if (t.size() > kShownChars) m.replace(t.trimmed(), shown(t.trimmed())).replace(t, shown(t));
+        throw DbError(QStringLiteral("%1 行目の %2：%3").arg(line).arg(f.name, (m.size() > 200 ? m.left(200) + QStringLiteral("…") : m)),
                       DbError::Kind::Conversion);
     }
+}
+
+// "code=1000 B_ID=1": the key of a line as it was to be written.
+QString keyText(const QStringList& key, const std::function<QVariant(const QString&)>& valueOf) {
+    QStringList parts;
+    for (const QString& k : key) {
+        const QVariant v = valueOf(k);
+        parts << k + QLatin1Char('=') + (v.isValid() && !v.isNull() ? shown(v.toString()) : QStringLiteral("（空）"));
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+// A write of a line that failed, said with the line and, for a key clash, the key.
+DbError lineError(const DbError& e, int line, const QString& key) {
+    if (e.kind() == DbError::Kind::DuplicateKey)
+        return DbError(key.isEmpty() ? QStringLiteral("%1 行目：キーが重複しています。").arg(line)
+                                     : QStringLiteral("%1 行目：キーが重複しています（%2）。").arg(line).arg(key),
+                       DbError::Kind::DuplicateKey, e.sqliteCode());
+    return DbError(QStringLiteral("%1 行目：%2").arg(line).arg(e.message().left(200)), e.kind(), e.sqliteCode());
+}
+
+// A line with no data: nothing but its line end.
+bool isBlank(const pel::text::CsvRecord& r) {
+    return r.values.isEmpty() || (r.values.size() == 1 && r.values[0].text.isEmpty() && !r.values[0].quoted);
 }
 
 // Characters of a line's values that CP932 cannot hold.
@@ -234,14 +270,26 @@ CsvWriteResult QueryToCsv(Database& db, const QString& sql, const Params& params
 
 namespace {
 
-// Reads the whole file; false (with r.fileFound false) when there is no such file, an error
-// when it cannot be read.
-bool readCsvRecords(const QString& fileName, CsvReadResult& r, QList<QList<CsvValue>>& records) {
+// Reads the whole file and keeps its data lines (the header left out); false
+// when there is nothing to import: no such file (r.fileFound false), or no data line, which is
+// said to the user and leaves the table as it is (r.noData). An error when the file cannot be
+// read or holds bytes that are no text; nothing is imported then.
+bool readCsvRecords(const QString& fileName, CsvReadResult& r, QList<pel::text::CsvRecord>& records,
+                    QWidget* parent) {
     if (!QFileInfo::exists(fileName)) return false;
     r.fileFound = true;
     QString error;
-    if (!pel::text::readCsvFileValues(fileName, records, &error))
-        throw DbError(QStringLiteral("ファイルを読めません。\n%1\n%2").arg(fileName, error));
+    QList<pel::text::CsvRecord> all;
+    if (!pel::text::readCsvFileRecords(fileName, all, &error))
+        throw DbError(QStringLiteral("ファイルを読めません。\n%1\n%2").arg(fileName, error), DbError::Kind::Conversion);
+    records = all.mid(1);
+    // Blank lines between data lines are rows, as they always were; lines that are all blank
+    // are no data.
+    if (std::all_of(records.cbegin(), records.cend(), isBlank)) {
+        r.noData = true;
+        ui::Prompt::show(noDataMessage(), parent);
+        return false;
+    }
     return true;
 }
 
@@ -250,10 +298,11 @@ bool readCsvRecords(const QString& fileName, CsvReadResult& r, QList<QList<CsvVa
 CsvReadResult CsvToTable(const QString& fileName, Database& db, const QString& table, int keyMode,
                          const CsvReadOptions& options, QWidget* parent) {
     CsvReadResult r;
-    QList<QList<CsvValue>> records;
-    if (!readCsvRecords(fileName, r, records)) return r;
+    QList<pel::text::CsvRecord> records;
+    if (!readCsvRecords(fileName, r, records, parent)) return r;
 
     const QList<FieldDef> fields = db.fields(table);
+    const QStringList tableKey = db.tableDef(table).key;
     if (fields.isEmpty())
         throw DbError(QStringLiteral("テーブル %1 がありません。").arg(table), DbError::Kind::NoSuchTable);
     const int start = fields[0].type == FieldType::AutoInc ? 1 : 0;
@@ -262,10 +311,10 @@ CsvReadResult CsvToTable(const QString& fileName, Database& db, const QString& t
 
     pel::db::Transaction tx(db);
     if (keyMode == 0) db.emptyTable(table);
-    const int total = static_cast<int>(records.size()) - 1;
-    for (qsizetype n = 1; n < records.size(); ++n) {
-        const QList<CsvValue>& rec = records[n];
-        const int line = static_cast<int>(n + 1);
+    const int total = static_cast<int>(records.size());
+    for (const pel::text::CsvRecord& record : records) {
+        const QList<CsvValue>& rec = record.values;
+        const int line = record.line;
         if (options.progress) options.progress(r.lines, total);
         ++r.lines;
         const QString odd = unencodableIn(rec);
@@ -282,20 +331,28 @@ CsvReadResult CsvToTable(const QString& fileName, Database& db, const QString& t
                 keyValues << (j < rec.size() ? storedValueOf(keys[j], rec[j], line) : QVariant());
             row = findRow(db, table, keys, keyValues);
         }
-        if (row >= 0) {
-            updateRow(db, table, row, cols, values);
-            ++r.updated;
-        } else if (keyMode == 0 || options.appendNotFound) {
-            insertRow(db, table, cols, values);
-            ++r.appended;
-        } else {
-            ++r.skipped;
-            continue;
+        try {
+            if (row >= 0) {
+                updateRow(db, table, row, cols, values);
+                ++r.updated;
+            } else if (keyMode == 0 || options.appendNotFound) {
+                insertRow(db, table, cols, values);
+                ++r.appended;
+            } else {
+                ++r.skipped;
+                continue;
+            }
+        } catch (const DbError& e) {
+            throw lineError(e, line, keyText(tableKey, [&](const QString& k) {
+                for (qsizetype i = 0; i < cols.size(); ++i)
+                    if (cols[i].compare(k, Qt::CaseInsensitive) == 0) return values[i];
+                return QVariant();
+            }));
         }
         if (!odd.isEmpty()) r.unencodable.append({line, odd});
     }
     tx.commit();
-    if (options.progress) options.progress(qMax(0, total), qMax(0, total));
+    if (options.progress) options.progress(total, total);
     if (options.warn && !r.unencodable.isEmpty())
         ui::Prompt::warning(cp932ReportText(r.unencodable, false), parent);
     return r;
@@ -447,8 +504,8 @@ CsvWriteResult QueryToCsv(pel::db::Dataset& query, const QString& fileName, QWid
 CsvReadResult CsvToTable(const QString& fileName, pel::db::Dataset& table, int keyMode,
                          const CsvReadOptions& options, QWidget* parent) {
     CsvReadResult r;
-    QList<QList<CsvValue>> records;
-    if (!readCsvRecords(fileName, r, records)) return r;
+    QList<pel::text::CsvRecord> records;
+    if (!readCsvRecords(fileName, r, records, parent)) return r;
     Database& db = *table.database();
     keyMode = qBound(0, keyMode, 3);
     {
@@ -463,10 +520,11 @@ CsvReadResult CsvToTable(const QString& fileName, pel::db::Dataset& table, int k
                 db.emptyTable(table.tableName());
                 table.refresh();
             }
-            const int total = static_cast<int>(records.size()) - 1;
-            for (qsizetype n = 1; n < records.size(); ++n) {
-                const QList<CsvValue>& rec = records[n];
-                const int line = static_cast<int>(n + 1);
+            const int total = static_cast<int>(records.size());
+            const QStringList tableKey = db.tableDef(table.tableName()).key;
+            for (const pel::text::CsvRecord& record : records) {
+                const QList<CsvValue>& rec = record.values;
+                const int line = record.line;
                 if (options.progress) options.progress(r.lines, total);
                 ++r.lines;
                 bool found = false;
@@ -491,11 +549,18 @@ CsvReadResult CsvToTable(const QString& fileName, pel::db::Dataset& table, int k
                 for (int i = start; i < qMin<qsizetype>(rec.size(), fields.size()); ++i)
                     fields[i]->setValue(Database::fromStorage(fields[i]->def(),
                                                               storedValueOf(fields[i]->def(), rec[i], line)));
-                table.post();
+                try {
+                    table.post();
+                } catch (const DbError& e) {
+                    throw lineError(e, line, keyText(tableKey, [&](const QString& k) {
+                        pel::db::Field* f = table.findField(k);
+                        return f ? f->value() : QVariant();
+                    }));
+                }
                 if (!odd.isEmpty()) r.unencodable.append({line, odd});
             }
             tx.commit();
-            if (options.progress) options.progress(qMax(0, total), qMax(0, total));
+            if (options.progress) options.progress(total, total);
         } catch (...) {
             if (table.state() != pel::db::Dataset::State::Browse) table.cancel();
             tx.rollback();
@@ -565,5 +630,7 @@ int CopyTableData(pel::db::Dataset& source, pel::db::Dataset& target, int keyMod
     }
     return static_cast<int>(rows.size());
 }
+
+QString noDataMessage() { return QStringLiteral("取り込むデータがありません。"); }
 
 }  // namespace pel::core

@@ -43,6 +43,7 @@ struct CsvReadResult {
     int appended = 0;
     int updated = 0;
     int skipped = 0;   // lines whose key was not found when appending is off
+    bool noData = false;  // the file holds no data line: nothing was changed
     // Data lines (1-based line numbers of the file) holding characters CP932 cannot hold; they
     // are stored as they are and reported, as a later CSV or print in CP932 cannot show them.
     QList<pel::text::CsvLossyLine> unencodable;
@@ -74,13 +75,19 @@ struct CsvReadOptions {
     std::function<void(int done, int total)> progress;
 };
 
-// CsvToTable: nothing when the file does not exist. Key mode 0 empties the table and appends
-// every line; key modes 1 to 3 update the row with the same first values or append one. Raises
-// DbError (nothing changed) when a value does not convert to its field's type; the message names
-// the line.
+// CsvToTable: nothing when the file does not exist. A file without data lines (empty, a header or
+// a byte-order mark alone, blank lines) changes nothing and says noDataMessage(). Key mode 0
+// empties the table and appends every line; key modes 1 to 3 update the row with the same first
+// values or append one. Raises DbError (nothing changed) when a value does not convert to its
+// field's type, when a key clashes, or when the file holds bytes that are not text of its
+// encoding (a NUL, a sequence that is not CP932); the message names the physical line of the
+// file (a quoted line break counts), the field or the key, and shows long values cut.
 CsvReadResult CsvToTable(const QString& fileName, pel::db::Database& db, const QString& table,
                          int keyMode, const CsvReadOptions& options = {},
                          QWidget* parent = nullptr);
+
+// 取り込むデータがありません。
+QString noDataMessage();
 
 // CopyTableData: every row of the source (in key order) into the target, field by field by
 // position, creating the target with the source's layout when it does not exist. Key mode 0

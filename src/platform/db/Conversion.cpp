@@ -20,6 +20,15 @@ namespace {
     throw DbError(QStringLiteral("'%1' は%2として無効です（%3）。").arg(text, what, f.name), DbError::Kind::Conversion);
 }
 
+// A money value must be a finite amount the currency holds: anything else would be stored as
+// a wrapped-around or zero amount.
+double checkedMoney(const FieldDef& f, const QString& text, double v) {
+    if (!std::isfinite(v)) conversionError(f, text, QStringLiteral("数値"));
+    if (!Currency::holds(v))
+        throw DbError(QStringLiteral("'%1' は金額として範囲外です（%2）。").arg(text, f.name), DbError::Kind::Conversion);
+    return v;
+}
+
 QDate parseDate(const QString& s) {
     static const char* formats[] = {"yyyy/MM/dd", "yyyy-MM-dd", "yyyy/M/d", "yyyy-M-d", "yyyyMMdd", "yyyy.MM.dd"};
     for (const char* f : formats) {
@@ -66,7 +75,13 @@ double toReal(const FieldDef& f, const QVariant& v) {
         if (f.type == FieldType::Money) {
             bool ok = false;
             Currency c = Currency::fromString(s, &ok);
-            if (!ok) conversionError(f, s, QStringLiteral("数値"));
+            if (!ok) {
+                QString t = s;
+                t.remove(QLatin1Char(','));
+                const double d = t.toDouble(&ok);
+                if (ok) checkedMoney(f, s, d);  // a number, but not one the currency holds
+                conversionError(f, s, QStringLiteral("数値"));
+            }
             return c.toDouble();
         }
         bool ok = false;
@@ -115,10 +130,13 @@ QVariant Database::toStorage(const FieldDef& f, const QVariant& v) {
     }
     case FieldType::Money:
         if (emptyText) return QVariant();
-        return roundMoney(toReal(f, v));
-    case FieldType::Float:
+        return roundMoney(checkedMoney(f, v.toString(), toReal(f, v)));
+    case FieldType::Float: {
         if (emptyText) return QVariant();
-        return toReal(f, v);
+        const double d = toReal(f, v);
+        if (!std::isfinite(d)) conversionError(f, v.toString(), QStringLiteral("数値"));
+        return d;
+    }
     case FieldType::Date: {
         if (emptyText) return QVariant();
         QDate d;

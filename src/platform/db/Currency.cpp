@@ -9,6 +9,11 @@ Currency Currency::fromDouble(double v) {
     return Currency(std::llround(v * double(Scale)));
 }
 
+bool Currency::holds(double v) {
+    // The largest whole amount below the 64-bit limit of ten-thousandths of a yen.
+    return std::isfinite(v) && std::fabs(v) < 922337203685477.0;
+}
+
 double roundMoney(double v) {
     if (!std::isfinite(v)) return 0.0;
     return double(std::llround(v * double(Currency::Scale))) / double(Currency::Scale);
@@ -53,7 +58,7 @@ Currency Currency::fromString(const QString& text, bool* ok) {
             // Not plain decimal text: accept what a double reads (exponents and the like).
             bool dok = false;
             double d = s.toDouble(&dok);
-            if (!dok) break;
+            if (!dok || !holds(d)) break;
             result = fromDouble(d).raw_;
             good = true;
             break;

@@ -21,7 +21,10 @@ public:
     // From a floating amount (a MONEY column or a FLOAT), rounded to the nearest ten-thousandth,
     // halves away from zero.
     static Currency fromDouble(double v);
-    // Text like "1234", "-12.5", "1,234.0001"; *ok tells whether it was a number.
+    // True when v is a finite amount within what the type holds (about ±922 trillion yen).
+    static bool holds(double v);
+    // Text like "1234", "-12.5", "1,234.0001"; *ok tells whether it was a number the type holds
+    // (not for "NaN", "inf" or "1e20").
     static Currency fromString(const QString& s, bool* ok = nullptr);
 
     constexpr std::int64_t raw() const { return raw_; }

@@ -1,4 +1,5 @@
 #include "platform/db/Database.h"
+#include "platform/db/FolderUse.h"
 
 #include "platform/db/DbDetail.h"
 
@@ -64,6 +65,9 @@ void Database::open(const QString& folder, const OpenOptions& options) {
         if (!options.readOnly) exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
         exec(options.fullSync ? QStringLiteral("PRAGMA synchronous=FULL") : QStringLiteral("PRAGMA synchronous=NORMAL"));
         exec(QStringLiteral("PRAGMA trusted_schema=OFF"));
+        // Deleted rows are overwritten, so that replaced password digests of the program folder
+        // (and anything else deleted) do not linger in the file's free pages.
+        exec(QStringLiteral("PRAGMA secure_delete=ON"));
         // Touch the schema so that a file that is not a database fails here, not later.
         scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     } catch (...) {
@@ -73,6 +77,11 @@ void Database::open(const QString& folder, const OpenOptions& options) {
     const QByteArray lockPath = QString(dir + "/" + LockFileName).toLocal8Bit();
     lockFd_ = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (lockFd_ < 0) lockFd_ = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC);
+    // The folder is in use while it is open; a repair or a restore replacing its file refuses.
+    if (!FolderUse::holdShared(lockFd_)) {
+        close();
+        throw DbError(FolderUse::inUseMessage(), DbError::Kind::Locked);
+    }
 }
 
 void Database::close() {
@@ -128,6 +137,30 @@ void Database::flushStatements() {
 
 // ---- authorizer ---------------------------------------------------------------------------------
 
+bool Database::isOwnFile(const QByteArray& alias) const {
+    if (!db_ || alias == "main") return alias == "main";
+    const char* mine = sqlite3_db_filename(db_, "main");
+    const char* other = sqlite3_db_filename(db_, alias.constData());
+    if (!mine || !other || !*mine || !*other) return false;
+    const QString a = QFileInfo(QString::fromUtf8(mine)).canonicalFilePath();
+    return !a.isEmpty() && a == QFileInfo(QString::fromUtf8(other)).canonicalFilePath();
+}
+
+bool Database::mayWrite(const QByteArray& alias, const QString& table, bool internal) {
+    if (readOnly_) {
+        refused_ = table;
+        return false;
+    }
+    // Another folder attached by path is not this database; this database's own file attached
+    // under another name is, and keeps its guard.
+    if (!isOwnFile(alias) || internal) return true;
+    if (guard_ && !guard_(table)) {
+        refused_ = table;
+        return false;
+    }
+    return true;
+}
+
 int Database::authorizer(void* p, int action, const char* a, const char* b, const char* dbName, const char*) {
     auto* self = static_cast<Database*>(p);
     const char* table = nullptr;
@@ -144,36 +177,48 @@ int Database::authorizer(void* p, int action, const char* a, const char* b, cons
     case SQLITE_DROP_INDEX:
     case SQLITE_CREATE_TRIGGER:
     case SQLITE_DROP_TRIGGER: table = b; break;
-    case SQLITE_PRAGMA:
+    case SQLITE_PRAGMA: {
         // A pragma that sets something may write the file (user_version, journal_mode ...).
+        const QByteArray name = QByteArray(a).toLower();
         if (self->readOnly_ && b) {
-            const QByteArray name = QByteArray(a).toLower();
             if (name != "busy_timeout" && name != "cache_size" && name != "temp_store" && name != "synchronous" &&
-                name != "trusted_schema" && name != "table_info" && name != "index_list" && name != "index_info")
+                name != "trusted_schema" && name != "table_info" && name != "index_list" && name != "index_info" &&
+                name != "secure_delete")
                 return SQLITE_DENY;
         }
+        // The numbers kept in the file's header are written like a table: a locked year
+        // refuses them too.
+        if (b && (name == "user_version" || name == "application_id" || name == "schema_version"))
+            return self->mayWrite(dbName ? QByteArray(dbName) : QByteArray("main"), QString::fromLatin1(name))
+                       ? SQLITE_OK
+                       : SQLITE_DENY;
         return SQLITE_OK;
+    }
+    case SQLITE_ANALYZE:
+        // ANALYZE writes its statistics into the file (sqlite_stat1).
+        return self->mayWrite(dbName ? QByteArray(dbName) : QByteArray("main"), QStringLiteral("sqlite_stat1"))
+                   ? SQLITE_OK
+                   : SQLITE_DENY;
     default: return SQLITE_OK;
     }
     if (!table) return SQLITE_OK;
     const QByteArray db = dbName ? QByteArray(dbName) : QByteArray("main");
     if (db == "temp") return SQLITE_OK;
     const QString t = QString::fromUtf8(table);
-    // SQLite's own tables: real writes to them come only with a statement that is itself checked
-    // (DDL, an insert into an AUTOINC table); declaring a pragma table reports one as well.
-    if (t.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)) return SQLITE_OK;
-    const bool internal = t.compare(QLatin1String("_meta"), Qt::CaseInsensitive) == 0;
-    if (self->readOnly_) {
-        self->refused_ = t;
-        return SQLITE_DENY;
+    // SQLite's own tables: the writes that DDL makes to the table list come with a statement
+    // that is itself checked, and defensive mode refuses writing it directly. The numbering of
+    // AUTOINC tables (sqlite_sequence) and the statistics can be written directly: they obey the
+    // rules of a table (a dropped table takes its numbering with it).
+    if (t.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)) {
+        const bool numbering = t.compare(QLatin1String("sqlite_sequence"), Qt::CaseInsensitive) == 0;
+        if (!numbering && !t.startsWith(QLatin1String("sqlite_stat"), Qt::CaseInsensitive)) return SQLITE_OK;
+        if (numbering && action == SQLITE_DELETE && self->droppingTable_) return SQLITE_OK;
     }
-    if (db != "main") return SQLITE_OK;
-    if (internal) return SQLITE_OK;
-    if (self->guard_ && !self->guard_(t)) {
-        self->refused_ = t;
-        return SQLITE_DENY;
-    }
-    if (self->collecting_) self->collecting_->insert(lower(t));
+    if (action == SQLITE_DROP_TABLE) self->droppingTable_ = true;
+    // The layer's own format markers; any other write to them obeys the guard.
+    const bool internal = self->metaWrites_ > 0 && t.compare(QLatin1String("_meta"), Qt::CaseInsensitive) == 0;
+    if (!self->mayWrite(db, t, internal)) return SQLITE_DENY;
+    if (self->collecting_ && self->isOwnFile(db)) self->collecting_->insert(lower(t));
     return SQLITE_OK;
 }
 

@@ -278,6 +278,23 @@ private:
     void bumpWritten(sqlite3_stmt* stmt);
     void bumpTable(const QString& table);
     void ensureMeta();
+    // Whether a write to `table` of the database `alias` may go ahead (the read-only state, and
+    // the write guard for this database's file, attached a second time included); sets
+    // refused_ when not. `internal`: the layer's own format markers.
+    bool mayWrite(const QByteArray& alias, const QString& table, bool internal = false);
+    // True when the alias names this database's own file attached a second time.
+    bool isOwnFile(const QByteArray& alias) const;
+    // Set while the layer itself writes the format markers: other writes to "_meta" obey the
+    // write guard like any table.
+    int metaWrites_ = 0;
+    struct MetaWrite {
+        Database& d;
+        explicit MetaWrite(Database& db) : d(db) { ++d.metaWrites_; }
+        ~MetaWrite() { --d.metaWrites_; }
+    };
+    // Set by the authorizer when the statement being prepared drops a table, whose numbering
+    // leaves sqlite_sequence with it.
+    bool droppingTable_ = false;
     void releaseExclusive(const QString& table);
     void requireOpen() const;
 

@@ -128,6 +128,23 @@ private:
     int at_ = 0;
     QVariantList params_;
 
+    int depth_ = 0;
+
+    // Parentheses, NOT and signs nest the parser's own calls: a filter nested deeper than any
+    // condition a user writes is refused before it can exhaust the stack.
+    static constexpr int kMaxDepth = 64;
+    struct Nesting {
+        Parser& p;
+        explicit Nesting(Parser& parser) : p(parser) {
+            if (++p.depth_ > kMaxDepth) {
+                --p.depth_;
+                bad(p.text_.left(40) + QStringLiteral("…"),
+                    QStringLiteral("括弧などの入れ子が %1 段を超えています").arg(kMaxDepth));
+            }
+        }
+        ~Nesting() { --p.depth_; }
+    };
+
     const Token& peek() const { return toks_[at_]; }
     Token take() { return toks_[at_++]; }
     bool keyword(const char* kw) const {
@@ -159,6 +176,7 @@ private:
     }
 
     Node orExpr() {
+        Nesting nest(*this);
         Node l = andExpr();
         while (acceptKeyword("or")) {
             Node r = andExpr();
@@ -178,6 +196,7 @@ private:
     }
     Node notExpr() {
         if (acceptKeyword("not")) {
+            Nesting nest(*this);
             Node n = notExpr();
             n.sql = "(NOT " + truth(n) + ")";
             n.kind = Kind::Other;
@@ -290,6 +309,7 @@ private:
                     return literal(QVariant::fromValue<qlonglong>(-t.toLongLong()), Kind::Number);
                 return literal(-d, Kind::Number);
             }
+            Nesting nest(*this);
             Node n = unary();
             n.sql = "(-" + n.sql + ")";
             n.kind = Kind::Number;

@@ -165,6 +165,7 @@ sqlite3_stmt* Database::prepare(const QByteArray& utf8, int offset, int* next, b
     QSet<QString> written;
     collecting_ = &written;
     refused_.clear();
+    droppingTable_ = false;
     sqlite3_stmt* st = nullptr;
     const char* tail = nullptr;
     int rc = sqlite3_prepare_v3(db_, start, int(utf8.size()) - offset, SQLITE_PREPARE_PERSISTENT, &st, &tail);

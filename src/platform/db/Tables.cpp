@@ -50,6 +50,7 @@ QString Database::storedTableName(const QString& table) const {
 bool Database::tableExists(const QString& table) const { return !storedTableName(table).isEmpty(); }
 
 void Database::ensureMeta() {
+    MetaWrite own(*this);
     exec(QStringLiteral("CREATE TABLE IF NOT EXISTS _meta (name TEXT PRIMARY KEY COLLATE NOCASE, format TEXT)"));
 }
 
@@ -111,7 +112,10 @@ void Database::dropTable(const QString& table) {
     requireOpen();
     Transaction tr(*this);
     exec("DROP TABLE IF EXISTS " + quoteIdent(table));
-    if (tableExists(QStringLiteral("_meta"))) exec(QStringLiteral("DELETE FROM _meta WHERE name=?"), Params{table});
+    if (tableExists(QStringLiteral("_meta"))) {
+        MetaWrite own(*this);
+        exec(QStringLiteral("DELETE FROM _meta WHERE name=?"), Params{table});
+    }
     tr.commit();
     bumpTable(table);
 }
@@ -144,7 +148,10 @@ void Database::renameTable(const QString& from, const QString& to) {
         exec("ALTER TABLE " + quoteIdent(stored) + " RENAME TO " + quoteIdent(to));
     }
     for (const IndexDef& ix : def.indexes) createIndex(to, ix);
-    if (tableExists(QStringLiteral("_meta"))) exec(QStringLiteral("DELETE FROM _meta WHERE name=?"), Params{stored});
+    if (tableExists(QStringLiteral("_meta"))) {
+        MetaWrite own(*this);
+        exec(QStringLiteral("DELETE FROM _meta WHERE name=?"), Params{stored});
+    }
     setFormatVersion(to, format);
     tr.commit();
     bumpTable(stored);
@@ -356,6 +363,7 @@ QString Database::formatVersion(const QString& table) const {
 }
 
 void Database::setFormatVersion(const QString& table, const QString& version) {
+    MetaWrite own(*this);
     ensureMeta();
     exec(QStringLiteral("INSERT INTO _meta (name, format) VALUES (?, ?) "
                         "ON CONFLICT(name) DO UPDATE SET format=excluded.format"),

@@ -1,6 +1,7 @@
 #include "platform/report/Template.h"
 
 #include <QFile>
+#include <QHash>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -204,6 +205,101 @@ struct Reader {
     }
 };
 
+// Shared bands: a band entry {"include": "standard", "band": "ReportTitle1", ...} is the band of
+// that name from the template file "standard.json" (beside the including file, else among the
+// templates built into the program). The entry's other keys replace the band's; its "objects" are
+// added (an object of the same name replaces the shared one) and "omit" lists shared objects
+// left out. Shared bands may themselves include others.
+class Includes {
+public:
+    explicit Includes(QString dir) : dir_(std::move(dir)) {}
+    QString error;
+
+    QJsonArray expand(const QJsonArray& bands, int depth = 0) {
+        QJsonArray out;
+        for (const QJsonValue& v : bands) {
+            const QJsonObject b = v.toObject();
+            if (!b.contains(QLatin1String("include"))) {
+                out.append(v);
+                continue;
+            }
+            if (depth > 8) {
+                fail(QStringLiteral("帳票定義の取り込みが循環しています（%1）。").arg(b.value("include").toString()));
+                return out;
+            }
+            QJsonObject shared = sharedBand(b.value("include").toString(), b.value("band").toString(), depth);
+            if (!error.isEmpty()) return out;
+            out.append(merge(shared, b));
+        }
+        return out;
+    }
+
+private:
+    void fail(const QString& what) {
+        if (error.isEmpty()) error = what;
+    }
+
+    QJsonObject loadFile(const QString& name) {
+        if (auto it = files_.constFind(name); it != files_.constEnd()) return it.value();
+        const QString file = name + QStringLiteral(".json");
+        QFile f(!dir_.isEmpty() && QFileInfo::exists(dir_ + "/" + file) ? dir_ + "/" + file
+                                                                          : QStringLiteral(":/reports/") + file);
+        QJsonObject root;
+        if (!f.open(QIODevice::ReadOnly)) {
+            fail(QStringLiteral("取り込む帳票定義「%1」がありません。").arg(name));
+        } else {
+            QJsonParseError pe;
+            const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &pe);
+            if (pe.error != QJsonParseError::NoError || !doc.isObject())
+                fail(QStringLiteral("取り込む帳票定義「%1」が読めません（%2 文字目: %3）。")
+                         .arg(name)
+                         .arg(pe.offset)
+                         .arg(pe.errorString()));
+            root = doc.object();
+        }
+        files_.insert(name, root);
+        return root;
+    }
+
+    QJsonObject sharedBand(const QString& file, const QString& band, int depth) {
+        const QJsonObject root = loadFile(file);
+        if (!error.isEmpty()) return {};
+        for (const QJsonValue& p : root.value("pages").toArray()) {
+            const QJsonArray bands = expand(p.toObject().value("bands").toArray(), depth + 1);
+            for (const QJsonValue& b : bands)
+                if (b.toObject().value("name").toString().compare(band, Qt::CaseInsensitive) == 0)
+                    return b.toObject();
+        }
+        if (error.isEmpty()) fail(QStringLiteral("帳票定義「%1」にバンド「%2」がありません。").arg(file, band));
+        return {};
+    }
+
+    static QJsonObject merge(QJsonObject band, const QJsonObject& entry) {
+        QStringList omit;
+        for (const QJsonValue& o : entry.value("omit").toArray()) omit << o.toString().toLower();
+        QJsonArray objects;
+        auto replaced = [&](const QString& name) {
+            for (const QJsonValue& o : entry.value("objects").toArray())
+                if (o.toObject().value("name").toString().compare(name, Qt::CaseInsensitive) == 0) return true;
+            return false;
+        };
+        for (const QJsonValue& o : band.value("objects").toArray()) {
+            const QString name = o.toObject().value("name").toString();
+            if (!omit.contains(name.toLower()) && !replaced(name)) objects.append(o);
+        }
+        for (const QJsonValue& o : entry.value("objects").toArray()) objects.append(o);
+        for (auto it = entry.begin(); it != entry.end(); ++it)
+            if (it.key() != QLatin1String("include") && it.key() != QLatin1String("band") &&
+                it.key() != QLatin1String("omit") && it.key() != QLatin1String("objects"))
+                band.insert(it.key(), it.value());
+        band.insert(QStringLiteral("objects"), objects);
+        return band;
+    }
+
+    QString dir_;
+    QHash<QString, QJsonObject> files_;
+};
+
 Object* findIn(const std::vector<std::unique_ptr<Band>>& bands, const QString& name) {
     for (const auto& b : bands)
         for (const auto& o : b->objects) {
@@ -268,8 +364,17 @@ bool Template::loadJson(const QByteArray& json, QString* error, const QString& d
     }
     Reader r;
     QJsonObject root = doc.object();
+    Includes includes(dir);
     std::vector<std::unique_ptr<Page>> ps;
-    for (const QJsonValue& v : root.value("pages").toArray()) ps.push_back(r.page(v.toObject()));
+    for (const QJsonValue& v : root.value("pages").toArray()) {
+        QJsonObject page = v.toObject();
+        page.insert(QStringLiteral("bands"), includes.expand(page.value("bands").toArray()));
+        if (!includes.error.isEmpty()) {
+            if (error) *error = QStringLiteral("帳票定義が読めません。\n%1").arg(includes.error);
+            return false;
+        }
+        ps.push_back(r.page(page));
+    }
     if (ps.empty()) r.fail(QStringLiteral("ページがありません。"));
     if (!r.error.isEmpty()) {
         if (error) *error = QStringLiteral("帳票定義が読めません。\n%1").arg(r.error);

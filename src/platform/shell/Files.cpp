@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <memory>
 #include <vector>
 
 namespace pel::shell {
@@ -78,6 +79,19 @@ bool ForceDirs(const QString& path) {
         if (QDir().mkdir(level)) created = true;
     }
     return created;
+}
+
+CopyProgressFn copyProgressTo(pel::Progress& progress, const QString& what) {
+    auto started = std::make_shared<bool>(false);
+    return [&progress, what, started](const CopyProgress& c) {
+        if (!*started) {
+            progress.start(what, c.bytesTotal);
+            *started = true;
+        }
+        const bool go = progress.step(c.bytesDone);
+        if (c.filesDone == c.filesTotal || !go) progress.end();
+        return go;
+    };
 }
 
 bool CopyFolder(const QString& source, const QString& target, const CopyProgressFn& progress,

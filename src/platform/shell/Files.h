@@ -5,6 +5,8 @@
 // folder typed or stored in the old form still works.
 #include <QString>
 
+#include "platform/text/Progress.h"
+
 #include <functional>
 
 namespace pel::shell {
@@ -26,6 +28,9 @@ struct CopyProgress {
 };
 // Returns false to cancel the copy.
 using CopyProgressFn = std::function<bool(const CopyProgress&)>;
+// Reports a copy to the program's progress (the bytes copied of the total, under `what`); the
+// copy stops when the progress says so. The progress must outlive the copy.
+CopyProgressFn copyProgressTo(pel::Progress& progress, const QString& what);
 // Asked before an existing file is replaced; false keeps the existing file.
 using ConfirmReplaceFn = std::function<bool(const QString& targetFile)>;
 

@@ -91,12 +91,20 @@ QList<QStringList> parseCsv(const QString& text, int maxValues) {
     return records;
 }
 
-QList<QList<CsvValue>> parseCsvValues(const QString& text, int maxValues) {
-    QList<QList<CsvValue>> records;
+QList<CsvRecord> parseCsvRecords(const QString& text, int maxValues) {
+    QList<CsvRecord> records;
     const qsizetype n = text.size();
     qsizetype i = 0;
+    int line = 1;
+    // A line break inside a quoted value: CR LF, LF or CR each count one physical line.
+    auto countBreak = [&](qsizetype at) {
+        if (text[at] == QLatin1Char('\n') || (text[at] == QLatin1Char('\r') && (at + 1 >= n || text[at + 1] != QLatin1Char('\n'))))
+            ++line;
+    };
     while (i < n) {
-        QList<CsvValue> values;
+        CsvRecord record;
+        record.line = line;
+        QList<CsvValue>& values = record.values;
         // One record: values up to an unquoted line end or the end of the text.
         for (;;) {
             QString value;
@@ -115,6 +123,7 @@ QList<QList<CsvValue>> parseCsvValues(const QString& text, int maxValues) {
                         ++i;
                         break;
                     }
+                    countBreak(i);
                     value += c;
                     ++i;
                 }
@@ -142,12 +151,44 @@ QList<QList<CsvValue>> parseCsvValues(const QString& text, int maxValues) {
         if (i < n && text[i] == QLatin1Char('\r')) {
             ++i;
             if (i < n && text[i] == QLatin1Char('\n')) ++i;
+            ++line;
         } else if (i < n && text[i] == QLatin1Char('\n')) {
             ++i;
+            ++line;
         }
-        records.append(values);
+        records.append(std::move(record));
     }
     return records;
+}
+
+QList<QList<CsvValue>> parseCsvValues(const QString& text, int maxValues) {
+    QList<QList<CsvValue>> records;
+    for (CsvRecord& r : parseCsvRecords(text, maxValues)) records.append(std::move(r.values));
+    return records;
+}
+
+bool decodeCsvBytesChecked(const QByteArray& bytes, QString* text, int* badLine, QString* what) {
+    *text = decodeCsvBytes(bytes);
+    // Every decoder here turns a byte sequence it cannot read into U+FFFD, which CP932 itself
+    // cannot hold: finding one in the text finds the bad bytes.
+    const bool bom = bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    int line = 1;
+    const qsizetype n = text->size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text->at(i);
+        if (c == QLatin1Char('\n') || (c == QLatin1Char('\r') && (i + 1 >= n || text->at(i + 1) != QLatin1Char('\n')))) {
+            ++line;
+        } else if (c.unicode() == 0) {
+            *badLine = line;
+            *what = QStringLiteral("NUL文字");
+            return false;
+        } else if (c.unicode() == 0xFFFD) {
+            *badLine = line;
+            *what = bom ? QStringLiteral("文字コードとして読めないバイト") : QStringLiteral("シフトJISとして読めないバイト");
+            return false;
+        }
+    }
+    return true;
 }
 
 namespace {
@@ -171,6 +212,19 @@ bool readCsvFileValues(const QString& path, QList<QList<CsvValue>>& records, QSt
     QByteArray bytes;
     if (!readBytes(path, bytes, error)) return false;
     records = parseCsvValues(decodeCsvBytes(bytes), maxValues);
+    return true;
+}
+
+bool readCsvFileRecords(const QString& path, QList<CsvRecord>& records, QString* error, int maxValues) {
+    QByteArray bytes;
+    if (!readBytes(path, bytes, error)) return false;
+    QString text, what;
+    int line = 0;
+    if (!decodeCsvBytesChecked(bytes, &text, &line, &what)) {
+        if (error) *error = QStringLiteral("%1 行目に%2があります。").arg(line).arg(what);
+        return false;
+    }
+    records = parseCsvRecords(text, maxValues);
     return true;
 }
 

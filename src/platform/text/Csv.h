@@ -62,6 +62,25 @@ private:
 // The text of a file's bytes: UTF-8 or UTF-16 when a byte-order mark says so, CP932 otherwise.
 QString decodeCsvBytes(const QByteArray& bytes);
 
+// The text of a read file's bytes as decodeCsvBytes gives it, refusing what cannot be text of the
+// detected encoding: a byte sequence that is not CP932 (or not UTF-8 / UTF-16 after their
+// byte-order mark) and a NUL byte, which no text field holds. False with *badLine (the 1-based
+// physical line of the first such place) and *what (a short Japanese description) set.
+bool decodeCsvBytesChecked(const QByteArray& bytes, QString* text, int* badLine, QString* what);
+
+// A record of a read file and the physical line (1-based) it begins on: a quoted value with line
+// breaks makes one record span several lines, and messages must lead the user to the line.
+struct CsvRecord {
+    int line = 0;
+    QList<CsvValue> values;
+};
+QList<CsvRecord> parseCsvRecords(const QString& text, int maxValues = 1001);
+
+// Reads a file as parseCsvRecords, its bytes checked by decodeCsvBytesChecked. False with *error
+// set when the file cannot be read, or "N 行目に…" naming the line that the check refuses.
+bool readCsvFileRecords(const QString& path, QList<CsvRecord>& records, QString* error = nullptr,
+                        int maxValues = 1001);
+
 // Splits text into records of values. Line ends are CR LF, LF or CR outside quotes; a blank line
 // is a record of one empty value; a final line end adds no record. A record keeps at most
 // maxValues values (the rest of the line is dropped).

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <stdexcept>
 #include <utility>
 
 namespace pel {
@@ -54,5 +55,12 @@ private:
 
 // The message when the user stopped the work.
 inline QString cancelledMessage() { return QStringLiteral("処理を中止しました。"); }
+
+// Thrown by work that the user stopped through its progress where nothing can be returned
+// half-done (the work journal): the transaction guards roll back what was written.
+class Cancelled : public std::runtime_error {
+public:
+    Cancelled() : std::runtime_error(cancelledMessage().toStdString()) {}
+};
 
 }  // namespace pel

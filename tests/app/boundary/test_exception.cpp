@@ -17,6 +17,7 @@
 #include "common/widgets/Modal.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
+#include "platform/text/Progress.h"
 #include "platform/ui/ScriptedPrompt.h"
 
 using pel::app::Application;
@@ -68,6 +69,7 @@ TEST(Exception, ThrownFromASlotIsShownRolledBackAndTheWindowStillAnswers) {
         {"std::runtime_error", [] { throw std::runtime_error("disk full"); },
          QStringLiteral("予期しないエラーが発生しました。\ndisk full")},
         {"int", [] { throw 42; }, QStringLiteral("予期しないエラーが発生しました。")},
+        {"Cancelled", [] { throw pel::Cancelled(); }, QStringLiteral("処理を中止しました。")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

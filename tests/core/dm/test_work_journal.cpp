@@ -192,11 +192,16 @@ TEST_F(WorkJournal, TotalDepartmentAddsUpItsMembersInOnePass)
     (*dm)->setApportionWarnings(false);
     makeCurrent(0, 0);
     std::vector<std::pair<qint64, qint64>> reported;
-    (*dm)->setWorkProgress([&](qint64 done, qint64 total) { reported.emplace_back(done, total); });
+    pel::FunctionProgress progress([&](qint64 done, qint64 total) {
+        reported.emplace_back(done, total);
+        return true;
+    });
+    (*dm)->setWorkProgress(&progress);
     const WorkJournalResult r = (*dm)->WdenpyoMakeTotal({1, 2, 3});
+    (*dm)->setWorkProgress(nullptr);
     EXPECT_EQ(work(), expected("expected_total.csv"));
     ASSERT_GE(reported.size(), 2u);
-    EXPECT_EQ(reported.front(), (std::pair<qint64, qint64>{0, 13}));
+    EXPECT_EQ(reported.front(), (std::pair<qint64, qint64>{1, 13}));
     EXPECT_EQ(reported.back(), (std::pair<qint64, qint64>{13, 13}));
     EXPECT_EQ(r.rows, expected("expected_total.csv").size());
     EXPECT_EQ(r.unapportioned.size(), 1u);
@@ -333,3 +338,26 @@ TEST_F(WorkJournal, FailureLeavesTheWorkJournalAsItWasAndNoTransactionOpen)
 }
 
 }  // namespace
+
+// A build stopped through its progress ends with Cancelled and leaves the work journal as it was,
+// for one department and for a total department alike.
+TEST_F(WorkJournal, StoppedBuildLeavesTheWorkJournalAsItWas)
+{
+    (*dm)->setApportionWarnings(false);
+    makeCurrent(1, 1);
+    (*dm)->WdenpyoMake();
+    const auto before = work();
+    ASSERT_FALSE(before.empty());
+    pel::FunctionProgress stop([](qint64, qint64) { return false; });
+    (*dm)->setWorkProgress(&stop);
+    const std::pair<const char*, std::function<void()>> builds[] = {
+        {"one department", [&] { makeCurrent(2, 1); (*dm)->WdenpyoMake(); }},
+        {"total department", [&] { makeCurrent(0, 0); (*dm)->WdenpyoMakeTotal({1, 2, 3}); }},
+    };
+    for (const auto& [name, build] : builds) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(build(), pel::Cancelled);
+        EXPECT_EQ(work(), before);
+    }
+    (*dm)->setWorkProgress(nullptr);
+}

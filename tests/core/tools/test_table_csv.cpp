@@ -108,6 +108,7 @@ TEST(TableCsv, Utf8FileWithBomReadsLikeCp932) {
 
 TEST(TableCsv, KeyModes) {
     Db d;
+    pel::ui::ScopedScript script;
     d.db.createTable(kamokuDef("k"));
     d.db.exec("INSERT INTO k(code, \"科目名\", \"件数\") VALUES('1','一',1),('2','二',2)");
     const auto before = all(d.db, "k");
@@ -135,9 +136,12 @@ TEST(TableCsv, KeyModes) {
     EXPECT_EQ(r.skipped, 1);
     EXPECT_EQ(all(d.db, "k").size(), 3);
 
-    // Key mode 0: emptied first; a header-only file leaves it empty, a blank line is a row.
-    CsvToTable(d.file("h.csv"), d.db, "k", 0);
-    EXPECT_TRUE(all(d.db, "k").isEmpty());
+    // Key mode 0: emptied first, but a header-only file changes nothing and says so; a blank line
+    // between data lines is a row.
+    script->clear();
+    EXPECT_TRUE(CsvToTable(d.file("h.csv"), d.db, "k", 0).noData);
+    EXPECT_EQ(all(d.db, "k").size(), 3);
+    EXPECT_EQ(script->texts(), QStringList({QStringLiteral("取り込むデータがありません。")}));
     writeBytes(d.file("b.csv"), "h\r\n\"1\"\r\n\r\n\"2\"\r\n");
     CsvToTable(d.file("b.csv"), d.db, "k", 0);
     EXPECT_EQ(all(d.db, "k").size(), 3);

@@ -112,6 +112,23 @@ TEST(Files, CopyFolderRefusals) {
     }));
     const QStringList copied = QDir(tmp.sub(QStringLiteral("t2/data"))).entryList(QDir::Files | QDir::Hidden);
     EXPECT_LE(copied.size(), 1);
+
+    // The same through the program's progress, which the user stops after the first file.
+    qint64 total = -1;
+    int steps = 0, ended = 0;
+    struct Stop : pel::Progress {
+        qint64& total;
+        int &steps, &ended;
+        Stop(qint64& t, int& s, int& e) : total(t), steps(s), ended(e) {}
+        void start(const QString&, qint64 t) override { total = t; }
+        bool step(qint64) override { return ++steps < 2; }
+        void end() override { ++ended; }
+    } stop(total, steps, ended);
+    EXPECT_FALSE(CopyFolder(src, tmp.sub(QStringLiteral("t3")), copyProgressTo(stop, QStringLiteral("コピー"))));
+    EXPECT_EQ(total, 2);
+    EXPECT_EQ(steps, 2);
+    EXPECT_EQ(ended, 1);
+    EXPECT_LE(QDir(tmp.sub(QStringLiteral("t3/data"))).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 TEST(Files, CopyFileToCreatesTheTargetAndOverwrites) {

@@ -1,6 +1,9 @@
 #include "core/tools/ui/TReIndex.h"
 
+#include "platform/db/FolderUse.h"
 #include "platform/ui/Prompt.h"
+
+#include <QDir>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -25,6 +28,18 @@ void TReIndex::Work() {
     QString failure;
     try {
         if (closeData) closeData();
+        // The files are replaced: no other program may have the folders open, or rows it
+        // writes meanwhile would be lost with the old file.
+        const bool oneFolder = QDir::cleanPath(dataFolder) == QDir::cleanPath(workFolder);
+        db::FolderUse dataUse = db::FolderUse::tryExclusive(dataFolder);
+        db::FolderUse workUse;
+        if (dataUse && !oneFolder) workUse = db::FolderUse::tryExclusive(workFolder);
+        if (!dataUse || (!oneFolder && !workUse)) {
+            dataUse.release();
+            ui::Prompt::show(db::FolderUse::inUseMessage(), this);
+            if (reopenData) reopenData();
+            return;
+        }
         ProgressBar1->setRange(0, 0);
         ProgressBar1->setValue(0);
         QElapsedTimer sinceEvents;

@@ -1,0 +1,115 @@
+// CSV import of files that are empty, damaged or wrong: nothing is imported, the table keeps its
+// rows, and the message leads the user to the physical line of the file.
+#include "core/tools/TableCsv.h"
+#include "platform/db/Database.h"
+#include "platform/db/Dataset.h"
+#include "platform/text/Cp932.h"
+#include "platform/ui/ScriptedPrompt.h"
+
+#include "common/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+using namespace pel::core;
+using namespace pel::db;
+
+namespace {
+
+TableDef kamokuDef() {
+    TableDef d;
+    d.name = "k";
+    d.fields = {VarChar("code", 10), VarChar("科目名", 40), DateF("日付"), Money("金額"), Int("件数")};
+    d.key = {"code"};
+    return d;
+}
+
+struct CsvCase {
+    const char* name;
+    QByteArray bytes;
+    int keyMode;
+    QString error;  // the exact message of the refusal; empty: nothing to import
+};
+
+const QByteArray kHead = "\"code\",\"name\",\"date\",\"amount\",\"count\"\r\n";
+
+QList<CsvCase> cases(const QString& file) {
+    const QString unreadable = QStringLiteral("ファイルを読めません。\n%1\n").arg(file);
+    return {
+        {"EmptyFile", "", 0, {}},
+        {"HeaderOnly", kHead, 0, {}},
+        {"ByteOrderMarkOnly", "\xEF\xBB\xBF", 0, {}},
+        {"HeaderAndBlankLines", kHead + "\r\n\r\n", 0, {}},
+        {"DuplicateKeyNamesTheLineAndTheKey", kHead + "\"10\",\"a\"\r\n\"11\",\"b\"\r\n\"10\",\"c\"\r\n", 0,
+         QStringLiteral("4 行目：キーが重複しています（code=10）。")},
+        {"QuotedLineBreakCountsAsALine",
+         kHead + pel::text::toCp932(QStringLiteral("\"10\",\"一行目\r\n二行目\",\"2024/04/01\"\r\n"
+                                                   "\"11\",\"b\",\"2024/13/45\"\r\n")), 0,
+         QStringLiteral("4 行目の 日付：'2024/13/45' は日付として無効です（日付）。")},
+        {"LongBadValueIsCutInTheMessage", kHead + "\"10\",\"a\",,\"" + QByteArray(1 << 18, '9') + "x\"\r\n", 0,
+         QStringLiteral("2 行目の 金額：'%1…' は数値として無効です（金額）。").arg(QString(30, '9'))},
+        {"BytesThatAreNotShiftJis", kHead + "\"10\",\"a\"\r\n\"11\",\"b\x81\"\r\n", 0,
+         unreadable + QStringLiteral("3 行目にシフトJISとして読めないバイトがあります。")},
+        {"BadUtf8AfterItsMark", "\xEF\xBB\xBF" + kHead + "\"10\",\"a\xC3\"\r\n", 0,
+         unreadable + QStringLiteral("2 行目に文字コードとして読めないバイトがあります。")},
+        {"NulByte", kHead + "\"10\",\"a\"\r\n\"11\",\"b" + QByteArray(1, '\0') + "c\"\r\n", 1,
+         unreadable + QStringLiteral("3 行目にNUL文字があります。")},
+        {"MoneyTooLarge", kHead + "\"10\",\"a\",,1e15\r\n", 0,
+         QStringLiteral("2 行目の 金額：'1e15' は金額として範囲外です（金額）。")},
+        {"MoneyFarTooLarge", kHead + "\"10\",\"a\",,1e20\r\n", 0,
+         QStringLiteral("2 行目の 金額：'1e20' は金額として範囲外です（金額）。")},
+        {"MoneyFarTooSmall", kHead + "\"10\",\"a\",,-1e19\r\n", 0,
+         QStringLiteral("2 行目の 金額：'-1e19' は金額として範囲外です（金額）。")},
+        {"MoneyNotANumber", kHead + "\"10\",\"a\",,NaN\r\n", 0,
+         QStringLiteral("2 行目の 金額：'NaN' は数値として無効です（金額）。")},
+        {"MoneyInfinite", kHead + "\"10\",\"a\",,inf\r\n", 0,
+         QStringLiteral("2 行目の 金額：'inf' は数値として無効です（金額）。")},
+    };
+}
+
+}  // namespace
+
+// Each file is read into a table of six rows, through the table routine and through a dataset.
+TEST(CsvImport, EmptyOrBadFilesImportNothingAndNameTheLine) {
+    peltest::TempDir tmp;
+    const QString file = tmp.sub("in.csv");
+    for (const CsvCase& c : cases(file)) {
+        for (bool viaDataset : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (viaDataset ? " (dataset)" : ""));
+            Database db;
+            db.open(tmp.sub(QString(c.name) + (viaDataset ? "d" : "t"), true));
+            db.createTable(kamokuDef());
+            for (int i = 1; i <= 6; ++i) db.exec("INSERT INTO k(code, \"科目名\") VALUES(?, 'x')", {QString::number(i)});
+            const QList<QVariantList> before = db.rows("SELECT * FROM k ORDER BY code");
+            {
+                QFile f(file);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(c.bytes);
+            }
+            pel::ui::ScopedScript script;
+            QString error;
+            CsvReadResult r;
+            try {
+                if (viaDataset) {
+                    Dataset ds(db);
+                    ds.setTableName("k");
+                    r = CsvToTable(file, ds, c.keyMode);
+                } else {
+                    r = CsvToTable(file, db, "k", c.keyMode);
+                }
+            } catch (const DbError& e) {
+                error = e.message();
+            }
+            EXPECT_EQ(error, c.error) << error.toStdString() << "\n expected: " << c.error.toStdString();
+            EXPECT_EQ(db.rows("SELECT * FROM k ORDER BY code"), before);
+            if (c.error.isEmpty()) {
+                EXPECT_TRUE(r.noData);
+                EXPECT_EQ(r.lines, 0);
+                EXPECT_EQ(script->texts(), QStringList({QStringLiteral("取り込むデータがありません。")}));
+            } else {
+                EXPECT_TRUE(script->texts().isEmpty());
+            }
+        }
+    }
+}
