@@ -28,6 +28,19 @@ bool runWithWaitCursor(QWidget* owner, const std::function<void()>& fn)
     return true;
 }
 
+void addRunButtons(QDialog* dialog, QBoxLayout* top, QPushButton*& run, QPushButton*& close)
+{
+    auto* buttons = new QHBoxLayout;
+    run = new QPushButton(QStringLiteral("実　行"), dialog);
+    run->setDefault(true);
+    close = new QPushButton(QStringLiteral("閉じる"), dialog);
+    buttons->addStretch();
+    buttons->addWidget(run);
+    buttons->addWidget(close);
+    top->addLayout(buttons);
+    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
+}
+
 Tsyohizei::Tsyohizei(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("syohizei"));
@@ -36,16 +49,8 @@ Tsyohizei::Tsyohizei(QWidget* parent) : QDialog(parent)
     auto* grid = new QGridLayout;
     period = new TaxPeriodEdits(this, grid);
     top->addLayout(grid);
-    auto* buttons = new QHBoxLayout;
-    BitBtn1 = new QPushButton(QStringLiteral("実　行"), this);
-    BitBtn1->setDefault(true);
-    BtnClose = new QPushButton(QStringLiteral("閉じる"), this);
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BtnClose);
-    top->addLayout(buttons);
+    addRunButtons(this, top, BitBtn1, BtnClose);
     connect(BitBtn1, &QPushButton::clicked, this, &Tsyohizei::BitBtn1Click);
-    connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
     resize(420, 250);
 }
 

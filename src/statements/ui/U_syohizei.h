@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QBoxLayout;
 class QPushButton;
 
 namespace pel::statements {
@@ -27,6 +28,10 @@ private:
     void BitBtn1Click();
     bool activated_ = false;
 };
+
+// The run and close buttons under a tax dialog's options (run the default button); the close
+// button rejects the dialog.
+void addRunButtons(QDialog* dialog, QBoxLayout* top, QPushButton*& run, QPushButton*& close);
 
 // Runs fn with the wait cursor; a failure of the run is shown in an error box with its message.
 // True when fn ended normally.

@@ -60,16 +60,8 @@ Tsyohizei2::Tsyohizei2(QWidget* parent) : QDialog(parent)
     options->addWidget(RadioGroup1);
     options->addWidget(RadioGroup3);
     top->addLayout(options);
-    auto* buttons = new QHBoxLayout;
-    BitBtn1 = new QPushButton(QStringLiteral("実　行"), this);
-    BitBtn1->setDefault(true);
-    BtnClose = new QPushButton(QStringLiteral("閉じる"), this);
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BtnClose);
-    top->addLayout(buttons);
+    addRunButtons(this, top, BitBtn1, BtnClose);
     connect(BitBtn1, &QPushButton::clicked, this, &Tsyohizei2::BitBtn1Click);
-    connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
     resize(600, 350);
 }
 

@@ -29,6 +29,20 @@ constexpr Account kChart[] = {
 
 }  // namespace
 
+Line voucherLine(int sno, QDate date, const char* debit, const char* credit, double amount, QVariant debitCategory,
+                 QVariant creditCategory)
+{
+    Line x;
+    x.SNo = sno;
+    x.hizuke = date;
+    x.Lcode = QString::fromLatin1(debit);
+    x.Rcode = QString::fromLatin1(credit);
+    x.Lkingaku = x.Rkingaku = amount;
+    x.LflgS = std::move(debitCategory);
+    x.RflgS = std::move(creditCategory);
+    return x;
+}
+
 void TaxYear::SetUp()
 {
     dm_ = std::make_unique<pel::core::ScopedDM>(tmp.path());

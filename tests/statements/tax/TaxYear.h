@@ -37,6 +37,10 @@ struct Line {
     QString tekiyou2;
 };
 
+// A one-line voucher of the same amount on both sides.
+Line voucherLine(int sno, QDate date, const char* debit, const char* credit, double amount, QVariant debitCategory,
+                 QVariant creditCategory);
+
 class TaxYear : public ::testing::Test {
 protected:
     void SetUp() override;

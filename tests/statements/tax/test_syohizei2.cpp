@@ -54,16 +54,9 @@ TEST(Syohizei2Arithmetic, ClassTextsOfTheDetailPrint)
 
 namespace {
 
-Line sale(int sno, const char* l, const char* r, double amount, QVariant ls, QVariant rs)
+Line sale(int sno, const char* debit, const char* credit, double amount, QVariant ls, QVariant rs)
 {
-    Line x;
-    x.SNo = sno;
-    x.Lcode = QString::fromLatin1(l);
-    x.Rcode = QString::fromLatin1(r);
-    x.Lkingaku = x.Rkingaku = amount;
-    x.LflgS = ls;
-    x.RflgS = rs;
-    return x;
+    return voucherLine(sno, QDate(2024, 5, 1), debit, credit, amount, std::move(ls), std::move(rs));
 }
 
 }  // namespace
