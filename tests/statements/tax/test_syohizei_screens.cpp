@@ -199,3 +199,18 @@ TEST_F(Syohizei_fm, SimplifiedDialogKeepsItsRoundingAndStaysOpenAfterAPrint)
     pel::core::ScreenRegistry::open(QStringLiteral("Tsyohizei2"));
     Tsyohizei2::setPrinter({});
 }
+
+TEST_F(Syohizei_fm, DatabaseErrorIsShownWithTheEngineMessage)
+{
+    add(voucherLine(1, QDate(2024, 5, 1), "52000", "11100", 1000, 1, QVariant()));
+    www().dropTable(QStringLiteral("kamoku"));  // the work chart is missing: the run cannot start
+    pel::ui::ScopedScript script;
+    onModal<Tsyohizei>([&](Tsyohizei* d) {
+        setPeriod(d->period, QDate(2024, 4, 1), QDate(2025, 3, 31));
+        d->BitBtn1->click();  // the error box, then the dialog closes without a result screen
+    });
+    EXPECT_EQ(pel::core::ScreenRegistry::open(QStringLiteral("Tsyohizei")), 0);
+    ASSERT_EQ(script->shown.size(), 1);
+    EXPECT_TRUE(script->lastText().contains(QStringLiteral("kamoku"), Qt::CaseInsensitive)) << script->lastText().toStdString();
+    EXPECT_EQ(aaa().rowCount(QStringLiteral("denpyou1")), 1);
+}
