@@ -1,6 +1,8 @@
 #include "statements/ui/U_syohizei.h"
 
+#include "controls/DocumentOpener.h"
 #include "core/dm/DM.h"
+#include "core/settings/ui/U_head.h"
 #include "platform/ui/Prompt.h"
 #include "statements/tax/ConsumptionTax.h"
 #include "statements/ui/TaxPeriodEdits.h"
@@ -31,6 +33,12 @@ bool runWithWaitCursor(QWidget* owner, const std::function<void()>& fn)
 void addRunButtons(QDialog* dialog, QBoxLayout* top, QPushButton*& run, QPushButton*& close)
 {
     auto* buttons = new QHBoxLayout;
+    auto* help = new QPushButton(QStringLiteral("操作説明"), dialog);
+    help->setObjectName(QStringLiteral("Panel8"));
+    const QString address = pel::core::helpAddress(QStringLiteral("消費税計算"));
+    help->setEnabled(!address.isEmpty());
+    QObject::connect(help, &QPushButton::clicked, dialog, [address] { pel::controls::openDocument(address); });
+    buttons->addWidget(help);
     run = new QPushButton(QStringLiteral("実　行"), dialog);
     run->setDefault(true);
     close = new QPushButton(QStringLiteral("閉じる"), dialog);

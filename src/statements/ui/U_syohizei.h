@@ -29,8 +29,8 @@ private:
     bool activated_ = false;
 };
 
-// The run and close buttons under a tax dialog's options (run the default button); the close
-// button rejects the dialog.
+// The buttons under a tax dialog's options: "操作説明" (opens the installed help address of
+// 消費税計算, disabled when none is set), the run (the default button) and close (rejects).
 void addRunButtons(QDialog* dialog, QBoxLayout* top, QPushButton*& run, QPushButton*& close);
 
 // Runs fn with the wait cursor; a failure of the run is shown in an error box with its message.

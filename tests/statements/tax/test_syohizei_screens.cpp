@@ -182,6 +182,7 @@ TEST_F(Syohizei_fm, SimplifiedDialogKeepsItsRoundingAndStaysOpenAfterAPrint)
     Tsyohizei2::setPrinter([&](QWidget*, int choice) { printed = choice; });
     onModal<Tsyohizei2>([&](Tsyohizei2* d) {
         EXPECT_EQ(d->chosenRounding(), pel::statements::TaxRounding::Down);  // no saved row
+        EXPECT_FALSE(d->findChild<QPushButton*>(QStringLiteral("Panel8"))->isEnabled());  // no help address set
         d->rounding->button(2)->click();                                    // 切り上げ
         d->printChoice->button(1)->click();
         d->BitBtn1->click();
