@@ -356,6 +356,16 @@ Year generateYear(Database& aaa, const YearOptions& options)
         }
     }
     year.journalLines = written;
+    if (options.taxSidesInFive > 0) {
+        const Params fifths{options.taxSidesInFive, options.taxSidesInFive};
+        aaa.exec(QStringLiteral(
+                     "UPDATE denpyou1 SET "
+                     "LflgS = CASE WHEN (SNo * 7 + Sub_No * 3) % 5 < ? THEN (SNo + Sub_No) % 13 END, "
+                     "RflgS = CASE WHEN (SNo * 3 + Sub_No * 7 + 1) % 5 < ? THEN (SNo * 5 + Sub_No) % 13 END"),
+                 fifths);
+        aaa.exec(QStringLiteral("UPDATE kamoku SET FlgF = CAST(code AS INTEGER) % 13 WHERE FlgB = 2"));
+        aaa.exec(QStringLiteral("UPDATE Mkamoku SET FlgF = CAST(code AS INTEGER) % 13 WHERE FlgB = 2"));
+    }
     tx.commit();
     return year;
 }

@@ -26,6 +26,10 @@ namespace pel::bench {
 struct YearOptions {
     int lines = 200'000;
     unsigned seed = 20240401;
+    // Consumption-tax categories: this many voucher sides in five carry a category (0 to 12, set
+    // after the journal is drawn, so the rest of the year stays the same), and the revenue and
+    // expenditure accounts a tax class. 0 leaves the journal without categories.
+    int taxSidesInFive = 0;
 };
 
 struct Year {

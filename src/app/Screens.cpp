@@ -6,6 +6,7 @@
 #include "core/tools/ui/ToolScreens.h"
 #include "journal/ui/JournalScreens.h"
 #include "masters/ui/MasterScreens.h"
+#include "statements/ui/StatementScreens.h"
 
 namespace pel::app {
 
@@ -14,6 +15,7 @@ void registerScreens() {
     pel::core::registerToolScreens();     // TdataBackUpB, TReIndex
     pel::masters::registerMasterScreens();  // TBumonM, Tanbunsette
     pel::journal::registerJournalScreens();  // TInput3
+    pel::statements::registerStatementScreens();  // Tsyohizei, Tsyohizei2
 }
 
 }  // namespace pel::app

@@ -1,0 +1,21 @@
+#include "statements/ui/StatementScreens.h"
+
+#include "core/startup/ScreenRegistry.h"
+#include "statements/ui/U_syohizei.h"
+#include "statements/ui/U_syohizei2.h"
+
+namespace pel::statements {
+
+void registerStatementScreens()
+{
+    core::ScreenRegistry::add(QStringLiteral("Tsyohizei"), [](const core::ScreenContext& c) {
+        Tsyohizei d(c.parent);
+        return d.exec() == QDialog::Accepted ? 1 : 0;
+    });
+    core::ScreenRegistry::add(QStringLiteral("Tsyohizei2"), [](const core::ScreenContext& c) {
+        Tsyohizei2 d(c.parent);
+        return d.exec() == QDialog::Accepted ? 1 : 0;
+    });
+}
+
+}  // namespace pel::statements
