@@ -1,7 +1,13 @@
 // Journal-sized walk: 300,000 denpyou1 rows inserted in one transaction, then read back in key
 // order once through a Dataset and once through the bare SQLite C API. Prints both times and
 // "ratio: X" (layer / bare, CPU time, median of paired runs); the layer should stay within 1.5x.
+//
+// Then the row paths of the posting passes, each against the bare C API doing the same work:
+//  - 200,000 rows x 12 fields read through a Statement by name / by position (under 1.3),
+//  - 20,000 Dataset edit+post in one transaction / 20,000 single-row UPDATEs (under 3),
+//  - a keyed TableImage: load + 200,000 updates by key + write-back / the same by hand (under 2).
 #include "platform/db/Dataset.h"
+#include "platform/db/TableImage.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -12,6 +18,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 using namespace pel::db;
@@ -37,6 +46,40 @@ double cpuMs() {
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
+
+// Runs the two alternately, each pair under about the same machine load; the ratio is the
+// median of the pairs' ratios, the times the best of each.
+struct Paired {
+    double layerMs = 1e300, bareMs = 1e300, ratio = 0;
+};
+
+Paired paired(int rounds, const std::function<void()>& layer, const std::function<void()>& bare) {
+    Paired p;
+    std::vector<double> ratios;
+    bare();  // warm the page cache
+    for (int round = 0; round < rounds; ++round) {
+        double c = cpuMs();
+        layer();
+        const double l = cpuMs() - c;
+        c = cpuMs();
+        bare();
+        const double b = cpuMs() - c;
+        p.layerMs = std::min(p.layerMs, l);
+        p.bareMs = std::min(p.bareMs, b);
+        ratios.push_back(l / b);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    p.ratio = ratios[ratios.size() / 2];
+    return p;
+}
+
+bool report(const char* what, const char* layerName, const char* bareName, const Paired& p, double limit) {
+    std::printf("%s\n  %s (CPU, best): %.1f ms\n  %s (CPU, best): %.1f ms\n  ratio: %.2f (must stay under %.1f)%s\n",
+                what, layerName, p.layerMs, bareName, p.bareMs, p.ratio, limit, p.ratio < limit ? "" : "  OVER");
+    return p.ratio < limit;
+}
+
+void bareExec(sqlite3* db, const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
 struct Sums {
     qint64 ints = 0;
@@ -149,5 +192,180 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("ratio: %.2f\n", ratios[ratios.size() / 2]);
-    return 0;
+
+    // ---- field reads by name and by position --------------------------------------------------
+    const int readRows = std::min(rows, 200000);
+    const QString readSql = QStringLiteral(
+        "SELECT SNo,Sub_No,hizuke,Lcode,Rcode,Lkingaku,Rkingaku,tekiyou1,FlgT,FlgU,FlgV,FlgW FROM denpyou1 "
+        "WHERE rowid <= %1").arg(readRows);
+    Sums byName, byPos;
+    const Paired reads = paired(
+        7,
+        [&] {
+            byName = Sums();
+            Statement st(db, readSql);
+            while (st.next()) {
+                byName.ints += st.toInt("SNo") + st.toInt("Sub_No") + st.toInt("FlgT") + st.toInt("FlgU") +
+                               st.toInt("FlgV") + st.toInt("FlgW");
+                byName.money += st.toDouble("Lkingaku") + st.toDouble("Rkingaku");
+                byName.textBytes += st.toString("hizuke").size() + st.toString("Lcode").size() +
+                                    st.toString("Rcode").size() + st.toString("tekiyou1").size();
+                ++byName.rows;
+            }
+        },
+        [&] {
+            byPos = Sums();
+            Statement st(db, readSql);
+            while (st.next()) {
+                byPos.ints += st.toInt(0) + st.toInt(1) + st.toInt(8) + st.toInt(9) + st.toInt(10) + st.toInt(11);
+                byPos.money += st.toDouble(5) + st.toDouble(6);
+                byPos.textBytes += st.toString(2).size() + st.toString(3).size() + st.toString(4).size() +
+                                   st.toString(7).size();
+                ++byPos.rows;
+            }
+        });
+    bool ok = report("field read, 200,000 rows x 12 fields", "by name", "by position", reads, 1.3);
+    if (byName.rows != byPos.rows || byName.ints != byPos.ints || byName.textBytes != byPos.textBytes) {
+        std::printf("MISMATCH in the field reads\n");
+        return 1;
+    }
+
+    // ---- Dataset edit + post ------------------------------------------------------------------
+    const int posts = std::min(rows, 20000);
+    qint64 posted = 0, updated = 0;
+    Dataset editing(db);
+    editing.setTableName("denpyou1");
+    editing.open();
+    Field& amount = editing.field("Rkingaku");
+    const Paired edits = paired(
+        5,
+        [&] {
+            posted = 0;
+            Transaction tr(db);
+            editing.first();
+            for (int i = 0; i < posts && !editing.eof(); ++i, editing.next()) {
+                editing.edit();
+                amount.setAsCurrency(Currency::fromYen(i));
+                editing.post();
+                ++posted;
+            }
+            tr.rollback();
+        },
+        [&] {
+            updated = 0;
+            bareExec(db.handle(), "BEGIN IMMEDIATE");
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(db.handle(), "UPDATE denpyou1 SET Rkingaku=? WHERE SNo=? AND Sub_No=?", -1, &st, nullptr);
+            for (int i = 0; i < posts; ++i) {
+                sqlite3_bind_double(st, 1, double(i));
+                sqlite3_bind_int(st, 2, i / 5 + 1);
+                sqlite3_bind_int(st, 3, i % 5 + 1);
+                sqlite3_step(st);
+                updated += sqlite3_changes(db.handle());
+                sqlite3_reset(st);
+            }
+            sqlite3_finalize(st);
+            bareExec(db.handle(), "ROLLBACK");
+        });
+    editing.close();
+    ok = report("20,000 edit+post in one transaction", "Dataset", "bare UPDATEs", edits, 3.0) && ok;
+    if (posted != updated) {
+        std::printf("MISMATCH: %lld posts, %lld updates\n", posted, updated);
+        return 1;
+    }
+
+    // ---- keyed image ----------------------------------------------------------------------------
+    // A work table of 3,000 accounts x 12 months; 200,000 amounts added to it by (code, month).
+    {
+        TableDef t;
+        t.name = "wsum";
+        t.fields = {VarChar("code", 5), Int("month"), Money("Lkingaku"), Money("Rkingaku"), Int("lines"),
+                    VarChar("name", 40)};
+        t.key = {"code", "month"};
+        db.createTable(t);
+        Transaction tr(db);
+        Statement ins(db, "INSERT INTO wsum (code, month, Lkingaku, Rkingaku, lines, name) VALUES (?,?,0,0,0,?)");
+        for (int c = 0; c < 3000; ++c)
+            for (int m = 1; m <= 12; ++m)
+                ins.bindText(1, QString::number(10000 + c)).bindInt(2, m).bindText(3, QStringLiteral("科目%1").arg(c)).exec();
+        tr.commit();
+    }
+    const int updates = 200000;
+    std::vector<QString> codes;
+    std::vector<int> months;
+    std::vector<qint64> yen;
+    for (int i = 0; i < updates; ++i) {
+        codes.push_back(QString::number(10000 + (i * 7) % 3000));
+        months.push_back(i % 12 + 1);
+        yen.push_back(1000 + i % 977);
+    }
+    double imageSum = 0, bareSum = 0;
+    const Paired images = paired(
+        5,
+        [&] {
+            Transaction tr(db);
+            TableImage img(db, "wsum");
+            img.load();
+            const int l = img.fieldIndex("Lkingaku"), n = img.fieldIndex("lines");
+            for (int i = 0; i < updates; ++i) {
+                const int r = img.findOrAdd({codes[size_t(i)], months[size_t(i)]});
+                img.addMoney(r, l, Currency::fromYen(yen[size_t(i)]));
+                img.setInteger(r, n, img.integer(r, n) + 1);
+            }
+            img.save();
+            imageSum = db.scalar("SELECT sum(Lkingaku) FROM wsum").toDouble();
+            tr.rollback();
+        },
+        [&] {
+            struct Acc {
+                sqlite3_int64 rowid;
+                double amount;
+                sqlite3_int64 lines;
+                bool changed;
+            };
+            bareExec(db.handle(), "BEGIN IMMEDIATE");
+            std::unordered_map<std::string, Acc> accs;
+            sqlite3_stmt* sel = nullptr;
+            sqlite3_prepare_v2(db.handle(), "SELECT rowid, code, month, Lkingaku, lines FROM wsum", -1, &sel, nullptr);
+            while (sqlite3_step(sel) == SQLITE_ROW) {
+                std::string key(reinterpret_cast<const char*>(sqlite3_column_text(sel, 1)));
+                key += '\x1f';
+                key += std::to_string(sqlite3_column_int(sel, 2));
+                accs[key] = {sqlite3_column_int64(sel, 0), sqlite3_column_double(sel, 3), sqlite3_column_int64(sel, 4),
+                             false};
+            }
+            sqlite3_finalize(sel);
+            std::string key;
+            for (int i = 0; i < updates; ++i) {
+                key = codes[size_t(i)].toStdString();
+                key += '\x1f';
+                key += std::to_string(months[size_t(i)]);
+                Acc& a = accs[key];
+                a.amount = roundMoney(a.amount + double(yen[size_t(i)]));
+                ++a.lines;
+                a.changed = true;
+            }
+            sqlite3_stmt* up = nullptr;
+            sqlite3_prepare_v2(db.handle(), "UPDATE wsum SET Lkingaku=?, lines=? WHERE rowid=?", -1, &up, nullptr);
+            for (const auto& [k, a] : accs) {
+                if (!a.changed) continue;
+                sqlite3_bind_double(up, 1, a.amount);
+                sqlite3_bind_int64(up, 2, a.lines);
+                sqlite3_bind_int64(up, 3, a.rowid);
+                sqlite3_step(up);
+                sqlite3_reset(up);
+            }
+            sqlite3_finalize(up);
+            sqlite3_stmt* sum = nullptr;
+            sqlite3_prepare_v2(db.handle(), "SELECT sum(Lkingaku) FROM wsum", -1, &sum, nullptr);
+            if (sqlite3_step(sum) == SQLITE_ROW) bareSum = sqlite3_column_double(sum, 0);
+            sqlite3_finalize(sum);
+            bareExec(db.handle(), "ROLLBACK");
+        });
+    ok = report("keyed image: load + 200,000 updates by key + write-back", "TableImage", "bare C API", images, 2.0) && ok;
+    if (qAbs(imageSum - bareSum) > 0.01 || imageSum == 0) {
+        std::printf("MISMATCH: image %.2f, bare %.2f\n", imageSum, bareSum);
+        return 1;
+    }
+    return ok ? 0 : 2;
 }

@@ -5,73 +5,24 @@
 
 #include <QElapsedTimer>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <optional>
 #include <string>
 #include <unordered_map>
 
 // The work journal is rebuilt before nearly every calculation and a year holds a few hundred
-// thousand lines, so this file steps the journal and writes the work rows through SQLite's own
-// statements on the connections of the database layer: a value is handed from the journal row to
-// the work row without being converted on the way. The writes still run inside the layer's
-// transaction, under its write guard, and the layer is told that the work table changed.
+// thousand lines, so this file steps the journal and writes the work rows through prepared
+// statements of the database layer: a value is handed from the journal row to the work row
+// without being converted on the way. The writes run inside the layer's transaction, under its
+// write guard, and tell the work table's datasets that it changed.
 
 namespace pel::core {
 
 using pel::db::Database;
 using pel::db::DbError;
+using pel::db::Statement;
 
 namespace {
-
-class Stmt {
-public:
-    Stmt(sqlite3* db, const QString& sql) : db_(db)
-    {
-        const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt_, nullptr) != SQLITE_OK)
-            fail(QStringLiteral("prepare"));
-    }
-    ~Stmt() { sqlite3_finalize(stmt_); }
-    Stmt(const Stmt&) = delete;
-    Stmt& operator=(const Stmt&) = delete;
-
-    sqlite3_stmt* get() const { return stmt_; }
-    // Steps a SELECT: true on a row, false at the end.
-    bool row()
-    {
-        const int rc = sqlite3_step(stmt_);
-        if (rc == SQLITE_ROW) return true;
-        if (rc == SQLITE_DONE) return false;
-        fail(QStringLiteral("step"));
-    }
-    // Runs a write and makes the statement ready for the next one.
-    void run()
-    {
-        const int rc = sqlite3_step(stmt_);
-        sqlite3_reset(stmt_);
-        if (rc != SQLITE_DONE) fail(QStringLiteral("write"));
-    }
-
-    [[noreturn]] void fail(const QString& what) const
-    {
-        const int code = sqlite3_extended_errcode(db_);
-        const QString msg = QString::fromUtf8(sqlite3_errmsg(db_));
-        const auto kind = (code & 0xff) == SQLITE_CONSTRAINT ? DbError::Kind::DuplicateKey
-                          : (code & 0xff) == SQLITE_READONLY || (code & 0xff) == SQLITE_AUTH
-                              ? DbError::Kind::ReadOnly
-                          : (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED
-                              ? DbError::Kind::Locked
-                              : DbError::Kind::General;
-        throw DbError(QStringLiteral("作業仕訳の作成でエラーが発生しました。(%1: %2)").arg(what, msg),
-                      kind, code);
-    }
-
-private:
-    sqlite3* db_;
-    sqlite3_stmt* stmt_ = nullptr;
-};
 
 // The usable ratio rows of anbunwari by account code: rows whose ratios are all 0 (or empty) are
 // left out, so they behave as no row at all.
@@ -92,12 +43,11 @@ public:
         }
     }
 
-    const RatioRow* find(sqlite3_stmt* st, int col) const
+    const RatioRow* find(const Statement& st, int col) const
     {
-        if (rows_.empty() || sqlite3_column_type(st, col) == SQLITE_NULL) return nullptr;
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
-        const int len = sqlite3_column_bytes(st, col);
-        key_.assign(text, std::size_t(len));
+        if (rows_.empty() || st.isNull(col)) return nullptr;
+        const std::string_view text = st.utf8(col);
+        key_.assign(text.data(), text.size());
         auto it = rows_.find(key_);
         return it == rows_.end() ? nullptr : &it->second;
     }
@@ -129,10 +79,9 @@ QStringList columnNames(Database& db, const QString& table)
 {
     if (!db.tableExists(table))
         throw DbError(QStringLiteral("テーブル %1 がありません。").arg(table), DbError::Kind::NoSuchTable);
-    Stmt st(db.handle(), QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(Database::quoteIdent(table)));
+    const Statement st(db, QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(Database::quoteIdent(table)));
     QStringList names;
-    for (int i = 0; i < sqlite3_column_count(st.get()); ++i)
-        names << QString::fromUtf8(sqlite3_column_name(st.get(), i));
+    for (int i = 0; i < st.columnCount(); ++i) names << st.columnName(i);
     return names;
 }
 
@@ -178,9 +127,9 @@ QString insertSql(const QString& table, const Layout& l, bool replace)
              cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
 }
 
-Currency amountOf(sqlite3_stmt* st, int col)
+Currency amountOf(const Statement& st, int col)
 {
-    return Currency::fromDouble(sqlite3_column_double(st, col));
+    return Currency::fromDouble(st.toDouble(col));
 }
 
 // Writes one work row: the journal row's values by position, then what the line becomes.
@@ -191,38 +140,34 @@ struct Override {
     bool clearW = false;             // FlgW := 0
 };
 
-void writeRow(Stmt& ins, sqlite3_stmt* sel, const Layout& l, const Override& o)
+void writeRow(Statement& ins, const Statement& sel, const Layout& l, const Override& o)
 {
-    sqlite3_stmt* st = ins.get();
     for (int i = 0; i < l.targetCount; ++i) {
         if (i == l.tT) {
-            sqlite3_bind_int(st, i + 1, o.flgT);
+            ins.bindInt(i + 1, o.flgT);
         } else if (i == l.tL && o.debit) {
-            sqlite3_bind_double(st, i + 1, o.debit->toDouble());
+            ins.bindCurrency(i + 1, *o.debit);
         } else if (i == l.tR && o.credit) {
-            sqlite3_bind_double(st, i + 1, o.credit->toDouble());
+            ins.bindCurrency(i + 1, *o.credit);
         } else if (i == l.tW && o.clearW) {
-            sqlite3_bind_int(st, i + 1, 0);
+            ins.bindInt(i + 1, 0);
         } else if (i < l.sourceCount) {
-            sqlite3_bind_value(st, i + 1, sqlite3_column_value(sel, i));
+            ins.bindColumn(i + 1, sel, i);
         } else {
-            sqlite3_bind_null(st, i + 1);
+            ins.bindNull(i + 1);
         }
     }
-    ins.run();
+    ins.exec();
 }
 
-UnapportionedLine unapportionedOf(sqlite3_stmt* sel, const Layout& l)
+UnapportionedLine unapportionedOf(const Statement& sel, const Layout& l)
 {
     UnapportionedLine u;
-    u.SNo = sqlite3_column_int(sel, l.sSNo);
-    u.Sub_No = sqlite3_column_int(sel, l.sSubNo);
-    if (l.sHizuke >= 0 && sqlite3_column_type(sel, l.sHizuke) != SQLITE_NULL)
-        u.hizuke = QDate::fromString(
-            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(sel, l.sHizuke))),
-            Qt::ISODate);
-    u.Lcode = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(sel, l.sLcode)));
-    u.Rcode = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(sel, l.sRcode)));
+    u.SNo = int(sel.toInt(l.sSNo));
+    u.Sub_No = int(sel.toInt(l.sSubNo));
+    if (l.sHizuke >= 0) u.hizuke = sel.toDate(l.sHizuke);
+    u.Lcode = sel.toString(l.sLcode);
+    u.Rcode = sel.toString(l.sRcode);
     return u;
 }
 
@@ -232,7 +177,7 @@ struct Split {
     bool creditSide = false;
 };
 
-Split splitOf(const RatioTable& ratios, sqlite3_stmt* sel, const Layout& l)
+Split splitOf(const RatioTable& ratios, const Statement& sel, const Layout& l)
 {
     if (const RatioRow* r = ratios.find(sel, l.sLcode)) return {r, false};
     if (const RatioRow* r = ratios.find(sel, l.sRcode)) return {r, true};
@@ -245,21 +190,15 @@ QString orderedSelect(const WorkJournalSource& src, const QString& where)
         .arg(Database::quoteIdent(src.journalTable), where);
 }
 
-// Tells the layer that the work table changed, so that datasets over it read it again.
-void markWritten(const WorkJournalSource& src)
-{
-    src.work->tableChanged(src.workTable);
-}
-
 // Reports how far the build got, at most every 100 ms.
 class Progress {
 public:
     Progress(const WorkJournalSource& src, const QString& countSql, int department) : fn_(src.progress)
     {
         if (!fn_) return;
-        Stmt count(src.journal->handle(), countSql);
-        if (department != 0) sqlite3_bind_int(count.get(), 1, department);
-        total_ = count.row() ? sqlite3_column_int64(count.get(), 0) : 0;
+        Statement count(*src.journal, countSql);
+        if (department != 0) count.bindInt(1, department);
+        total_ = count.next() ? count.toInt(0) : 0;
         timer_.start();
         fn_(0, total_);
     }
@@ -305,16 +244,16 @@ WorkJournalResult buildDepartmentJournal(const WorkJournalSource& src, int depar
     if (replace)
         src.work->exec(QStringLiteral("DELETE FROM %1").arg(Database::quoteIdent(src.workTable)));
 
-    Stmt sel(src.journal->handle(),
-             orderedSelect(src, department != 0
-                                    ? QStringLiteral(" WHERE COALESCE(FlgT,0)=0 OR FlgT=?1")
-                                    : QString()));
-    if (department != 0) sqlite3_bind_int(sel.get(), 1, department);
-    Stmt ins(src.work->handle(), insertSql(src.workTable, l, false));
-    std::optional<Stmt> accIns, accGet;
+    Statement sel(*src.journal,
+                  orderedSelect(src, department != 0
+                                         ? QStringLiteral(" WHERE COALESCE(FlgT,0)=0 OR FlgT=?1")
+                                         : QString()));
+    if (department != 0) sel.bindInt(1, department);
+    Statement ins(*src.work, insertSql(src.workTable, l, false));
+    Statement accIns, accGet;
     if (accumulate) {
-        accIns.emplace(src.work->handle(), insertSql(src.workTable, l, true));
-        accGet.emplace(src.work->handle(),
+        accIns = Statement(*src.work, insertSql(src.workTable, l, true));
+        accGet = Statement(*src.work,
                        QStringLiteral("SELECT %2, %3 FROM %1 WHERE SNo=?1 AND Sub_No=?2 AND FlgT=0")
                            .arg(Database::quoteIdent(src.workTable),
                                 Database::quoteIdent(l.targetNames[l.tL]),
@@ -327,10 +266,10 @@ WorkJournalResult buildDepartmentJournal(const WorkJournalSource& src, int depar
                       QStringLiteral("SELECT COUNT(*) FROM %1%2")
                           .arg(Database::quoteIdent(src.journalTable), where),
                       department);
-    sqlite3_stmt* st = sel.get();
-    while (sel.row()) {
+    const Statement& st = sel;
+    while (sel.next()) {
         progress.step();
-        const int T = sqlite3_column_int(st, l.sT);
+        const int T = int(st.toInt(l.sT));
         Currency DA = amountOf(st, l.sL);
         Currency CA = amountOf(st, l.sR);
         Override o;
@@ -349,19 +288,17 @@ WorkJournalResult buildDepartmentJournal(const WorkJournalSource& src, int depar
         const bool hasAmount = DA != Currency() || CA != Currency();
         if (accumulate && T == 0 && hasAmount) {
             Currency U, V;
-            sqlite3_stmt* g = accGet->get();
-            sqlite3_bind_int(g, 1, sqlite3_column_int(st, l.sSNo));
-            sqlite3_bind_int(g, 2, sqlite3_column_int(st, l.sSubNo));
-            if (accGet->row()) {
-                U = Currency::fromDouble(sqlite3_column_double(g, 0));
-                V = Currency::fromDouble(sqlite3_column_double(g, 1));
+            accGet.bindColumn(1, st, l.sSNo).bindColumn(2, st, l.sSubNo);
+            if (accGet.next()) {
+                U = amountOf(accGet, 0);
+                V = amountOf(accGet, 1);
             }
-            sqlite3_reset(g);
+            accGet.reset();
             Override acc;
             acc.flgT = 0;
             acc.debit = DA + U;
             acc.credit = CA + V;
-            writeRow(*accIns, st, l, acc);
+            writeRow(accIns, st, l, acc);
             ++result.rows;
         }
         if (T != 0 || hasAmount) {
@@ -369,7 +306,6 @@ WorkJournalResult buildDepartmentJournal(const WorkJournalSource& src, int depar
             ++result.rows;
         }
     }
-    markWritten(src);
     tx.commit();
     progress.end();
     return result;
@@ -396,17 +332,17 @@ WorkJournalResult buildTotalJournal(const WorkJournalSource& src, std::vector<in
     std::vector<char> isMember(std::size_t(members.back()) + 1, 0);
     for (int m : members) isMember[std::size_t(m)] = 1;
 
-    Stmt sel(src.journal->handle(), orderedSelect(src, QString()));
-    Stmt ins(src.work->handle(), insertSql(src.workTable, l, false));
-    sqlite3_stmt* st = sel.get();
+    Statement sel(*src.journal, orderedSelect(src, QString()));
+    Statement ins(*src.work, insertSql(src.workTable, l, false));
+    const Statement& st = sel;
     Progress progress(
         src, QStringLiteral("SELECT COUNT(*) FROM %1").arg(Database::quoteIdent(src.journalTable)), 0);
 
     // Amounts of one department-0 line for each member, in member order.
     std::vector<std::pair<Currency, Currency>> perMember(members.size());
-    while (sel.row()) {
+    while (sel.next()) {
         progress.step();
-        const int T = sqlite3_column_int(st, l.sT);
+        const int T = int(st.toInt(l.sT));
         if (T != 0) {
             // A member's own line, as it is.
             if (T > 0 && std::size_t(T) < isMember.size() && isMember[std::size_t(T)]) {
@@ -463,7 +399,6 @@ WorkJournalResult buildTotalJournal(const WorkJournalSource& src, std::vector<in
             ++result.rows;
         }
     }
-    markWritten(src);
     tx.commit();
     progress.end();
     return result;

@@ -2,6 +2,7 @@
 
 #include "platform/db/DbDetail.h"
 
+#include "platform/db/Collation.h"
 #include "platform/db/Dataset.h"
 
 #include <QDir>
@@ -59,16 +60,19 @@ void Database::open(const QString& folder, const OpenOptions& options) {
     sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_busy_timeout(db_, options.busyTimeoutMs);
     sqlite3_set_authorizer(db_, &Database::authorizer, this);
+    registerCollations(db_);
     try {
         // Never WAL: data folders may lie on a network share.
         if (!options.readOnly) exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
         exec(options.fullSync ? QStringLiteral("PRAGMA synchronous=FULL") : QStringLiteral("PRAGMA synchronous=NORMAL"));
         exec(QStringLiteral("PRAGMA trusted_schema=OFF"));
         // Touch the schema so that a file that is not a database fails here, not later.
-        scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        if (options.verify) scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     } catch (...) {
-        close();
-        throw;
+        if (options.verify) {
+            close();
+            throw;
+        }
     }
     const QByteArray lockPath = QString(dir + "/" + LockFileName).toLocal8Bit();
     lockFd_ = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -88,6 +92,14 @@ void Database::close() {
     }
     sharedCount_.clear();
     exclusive_.clear();
+    // Connections this one is attached to refuse further writes through their alias; this one's
+    // own attachments go with its connection.
+    for (auto it = attachedTo_.begin(); it != attachedTo_.end(); ++it) it.key()->attached_[it.value()] = nullptr;
+    attachedTo_.clear();
+    for (Database* other : std::as_const(attached_))
+        if (other) other->attachedTo_.remove(this);
+    attached_.clear();
+    ++guardEpoch;
     if (!db_) return;
     for (sqlite3_stmt* st : std::as_const(cache_)) sqlite3_finalize(st);
     cache_.clear();
@@ -107,15 +119,20 @@ void Database::setReadOnly(bool readOnly) {
     if (readOnly_ == readOnly) return;
     readOnly_ = readOnly;
     flushStatements();
+    ++guardEpoch;
 }
 
 void Database::setWriteGuard(WriteGuard guard, const QString& message) {
     guard_ = std::move(guard);
     guardMessage_ = message;
     flushStatements();
+    ++guardEpoch;
 }
 
-void Database::refreshWriteGuard() { flushStatements(); }
+void Database::refreshWriteGuard() {
+    flushStatements();
+    ++guardEpoch;
+}
 
 void Database::flushStatements() {
     ++generation_;
@@ -156,25 +173,27 @@ int Database::authorizer(void* p, int action, const char* a, const char* b, cons
     default: return SQLITE_OK;
     }
     if (!table) return SQLITE_OK;
-    const QByteArray db = dbName ? QByteArray(dbName) : QByteArray("main");
-    if (db == "temp") return SQLITE_OK;
+    const QString alias = dbName ? lower(QString::fromUtf8(dbName)) : QStringLiteral("main");
+    if (alias == QLatin1String("temp")) return SQLITE_OK;
     const QString t = QString::fromUtf8(table);
     // SQLite's own tables: real writes to them come only with a statement that is itself checked
     // (DDL, an insert into an AUTOINC table); declaring a pragma table reports one as well.
     if (t.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)) return SQLITE_OK;
-    const bool internal = t.compare(QLatin1String("_meta"), Qt::CaseInsensitive) == 0;
-    if (self->readOnly_) {
-        self->refused_ = t;
-        return SQLITE_DENY;
-    }
-    if (db != "main") return SQLITE_OK;
-    if (internal) return SQLITE_OK;
-    if (self->guard_ && !self->guard_(t)) {
-        self->refused_ = t;
-        return SQLITE_DENY;
-    }
-    if (self->collecting_) self->collecting_->insert(lower(t));
+    if (!self->allowWrite(alias, t)) return SQLITE_DENY;
+    if (self->collecting_) self->collecting_->append({alias, t, lower(t)});
     return SQLITE_OK;
+}
+
+void Database::attach(Database& other, const QString& alias) {
+    requireOpen();
+    other.requireOpen();
+    if (&other == this)
+        throw DbError(QStringLiteral("同じデータベースは結合できません。"), DbError::Kind::General);
+    attach(other.folder(), alias, other.openedReadOnly_);
+    const QString key = lower(alias);
+    attached_.insert(key, &other);
+    other.attachedTo_.insert(this, key);
+    ++guardEpoch;
 }
 
 void Database::attach(const QString& folder, const QString& alias, bool readOnly) {
@@ -188,7 +207,11 @@ void Database::attach(const QString& folder, const QString& alias, bool readOnly
     }
 }
 
-void Database::detach(const QString& alias) { exec("DETACH DATABASE " + quoteIdent(alias)); }
+void Database::detach(const QString& alias) {
+    exec("DETACH DATABASE " + quoteIdent(alias));
+    if (Database* other = attached_.take(lower(alias))) other->attachedTo_.remove(this);
+    ++guardEpoch;
+}
 
 bool Database::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
 
@@ -228,8 +251,7 @@ void Transaction::commit() {
 void Transaction::rollback() {
     if (!active_) return;
     active_ = false;
-    ++db_.rollbacks_;
-    ++db_.anyChange_;
+    db_.noteRollback();
     if (savepoint_.isEmpty()) {
         db_.savepointDepth_ = 0;
         if (db_.inTransaction()) db_.exec(QStringLiteral("ROLLBACK"));

@@ -15,6 +15,7 @@
 //  - Failures raise DbError, never crash.
 #include "platform/db/Currency.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Statement.h"
 #include "platform/db/TableDef.h"
 
 #include <QDate>
@@ -35,86 +36,18 @@ struct sqlite3_stmt;
 
 namespace pel::db {
 
-class Database;
-
-// Statement parameters: positional ("?" in order) or named (":PM1"; a name may be given with or
-// without its colon). Values: QString, integers, double, bool (0/1), QDate (ISO text),
-// QByteArray (blob), Currency (REAL rounded to 4 decimals), an invalid/null QVariant (NULL).
-class Params {
-public:
-    Params() = default;
-    // Params{list} and Params{map} with one QVariantList / QVariantMap inside are taken as that
-    // list or map, not as one value holding it.
-    Params(std::initializer_list<QVariant> positional);
-    Params(const QVariantList& positional) : positional_(positional) {}
-    Params(const QVariantMap& named);
-    static Params named(std::initializer_list<std::pair<QString, QVariant>> values);
-
-    Params& add(const QVariant& v) { positional_.append(v); return *this; }
-    Params& set(const QString& name, const QVariant& v);
-
-    const QVariantList& positional() const { return positional_; }
-    const QList<std::pair<QString, QVariant>>& named() const { return named_; }
-    bool isEmpty() const { return positional_.isEmpty() && named_.isEmpty(); }
-
-private:
-    QVariantList positional_;
-    QList<std::pair<QString, QVariant>> named_;  // names kept with their leading ':'
-};
-
-// Forward-only cursor over the rows of one SELECT. Move-only; the statement goes back to the
-// database's cache when the Query is closed or destroyed. Keep a Query short-lived: while it is
-// open it holds a read lock on the file.
-class Query {
-public:
-    Query() = default;
-    Query(Query&& o) noexcept;
-    Query& operator=(Query&& o) noexcept;
-    Query(const Query&) = delete;
-    Query& operator=(const Query&) = delete;
-    ~Query();
-
-    // Steps to the next row; false at the end (the statement is then released).
-    bool next();
-    void close();
-    bool isOpen() const { return stmt_ != nullptr; }
-
-    int columnCount() const;
-    QString columnName(int i) const;
-    int columnIndex(const QString& name) const;  // case-insensitive, -1 when missing
-    QString declaredType(int i) const;           // "VARCHAR(40)" for a table column, "" otherwise
-
-    // The value of the current row: qlonglong, double, QString, QByteArray or null QVariant.
-    QVariant value(int i) const;
-    QVariant value(const QString& name) const;  // DbError when no such column
-    bool isNull(int i) const;
-    qint64 toInt(int i) const;          // NULL -> 0
-    double toDouble(int i) const;       // NULL -> 0
-    QString toString(int i) const;      // NULL -> ""
-    QDate toDate(int i) const;          // ISO text -> QDate, NULL -> invalid
-    Currency toCurrency(int i) const;   // rounded to the nearest ten-thousandth
-    qint64 toInt(const QString& name) const { return toInt(mustIndex(name)); }
-    double toDouble(const QString& name) const { return toDouble(mustIndex(name)); }
-    QString toString(const QString& name) const { return toString(mustIndex(name)); }
-    QDate toDate(const QString& name) const { return toDate(mustIndex(name)); }
-    Currency toCurrency(const QString& name) const { return toCurrency(mustIndex(name)); }
-
-private:
-    friend class Database;
-    friend class Dataset;
-    Query(Database* db, sqlite3_stmt* stmt, bool cached, QString sql);
-    int mustIndex(const QString& name) const;
-    Database* db_ = nullptr;
-    sqlite3_stmt* stmt_ = nullptr;
-    bool cached_ = false;
-    QString sql_;
-};
+namespace detail {
+struct WriteTarget;
+}
 
 struct OpenOptions {
     bool readOnly = false;
     bool create = true;          // create the folder's file when missing (never when readOnly)
     bool fullSync = true;        // synchronous=FULL (program and data folders); NORMAL otherwise
     int busyTimeoutMs = 5000;
+    // Reads the schema once on open, so that a file that is not a database fails there. Off for
+    // the repair, which must reach a damaged file (the pragmas that fail are then skipped too).
+    bool verify = true;
 };
 
 class ExclusiveLock;
@@ -149,9 +82,11 @@ public:
 
     // A write guard is asked, for every table a statement writes (insert, update, delete, create,
     // drop, alter, index changes), whether the write may go ahead; false refuses it with a
-    // DbError (Kind::ReadOnly). It sees tables of this database only (not attached ones, not the
-    // layer's own "_meta"). The guard is consulted when a statement is prepared, so call
-    // setWriteGuard() again (or refreshWriteGuard()) whenever its answer may change.
+    // DbError (Kind::ReadOnly). It sees the tables of this database, written through this
+    // connection or through another one it is attached to (attach(Database&)), not the layer's
+    // own "_meta". The guard is consulted when a statement is prepared and again before a
+    // prepared statement runs after a guard changed, so call setWriteGuard() again (or
+    // refreshWriteGuard()) whenever its answer may change.
     using WriteGuard = std::function<bool(const QString& table)>;
     // `message` is what the refusal says ("%1" stands for the table); a default is used when empty.
     void setWriteGuard(WriteGuard guard, const QString& message = {});
@@ -161,7 +96,10 @@ public:
     // Runs one statement or a script of several (each statement gets the named parameters it
     // uses; positional ones go to a single statement). Returns the rows changed by the last one.
     int exec(const QString& sql, const Params& params = {});
+    // A cursor over the rows of one SELECT (it goes back to the cache at its end).
     Query query(const QString& sql, const Params& params = {});
+    // One statement to run many times (see Statement); the same as Statement(*this, sql).
+    Statement prepare(const QString& sql) { return Statement(*this, sql); }
     // First column of the first row (null QVariant when no row).
     QVariant scalar(const QString& sql, const Params& params = {});
     // Every row as a list of values (small results only).
@@ -169,8 +107,29 @@ public:
     qint64 lastInsertRowId() const;
     // "name" with inner quotes doubled: the one helper for identifiers built at run time.
     static QString quoteIdent(const QString& identifier);
+    // A field as an ORDER BY term: quoted, text fields in CP932 order (COLLATE CP932).
+    static QString orderTerm(const FieldDef& field, bool descending = false);
 
-    // ATTACH folder/tables.db AS alias (the path is bound, the alias quoted).
+    // A SELECT over one table from a filter in the dataset filter syntax (a field compared as a
+    // number counts NULL as 0, as a filtered Dataset does; literals bound) and an order of fields
+    // ("SNo;Sub_No", "code DESC"; text in CP932 order). fields: the columns read (all when
+    // empty). DbError(BadFilter / NoSuchField) for a filter or a name the table does not hold.
+    struct Select {
+        QString sql;
+        Params params;
+    };
+    Select selectFrom(const QString& table, const QString& filter = {}, const QString& order = {},
+                      const QStringList& fields = {}) const;
+    Query queryTable(const QString& table, const QString& filter = {}, const QString& order = {},
+                     const QStringList& fields = {});
+
+    // ATTACH other's file AS alias, for statements that span two folders. Every write through
+    // the alias obeys other's write guard and read-only state (refused with the messages of a
+    // direct write there) and tells other's datasets that the table changed. Read-only when
+    // other was opened read-only. Not inside a transaction.
+    void attach(Database& other, const QString& alias);
+    // ATTACH folder/tables.db AS alias (the path is bound, the alias quoted), for a folder that
+    // has no Database in the program; only this connection's read-only state covers its writes.
     void attach(const QString& folder, const QString& alias, bool readOnly = false);
     void detach(const QString& alias);
 
@@ -264,19 +223,29 @@ public:
     static QVariant fromStorage(const FieldDef& field, const QVariant& stored);
 
 private:
-    friend class Query;
+    friend class Statement;
     friend class Transaction;
     friend class Dataset;
     friend class ExclusiveLock;
     // Prepares the first statement of utf8[offset..]; *next gets the offset after it; null stmt
     // when only blanks or comments are left. Single statements come from / go to the cache.
     sqlite3_stmt* prepare(const QByteArray& utf8, int offset, int* next, bool* cached);
+    // One statement exactly (DbError for none or several).
+    Statement prepareOne(const QString& sql, bool cursor);
+    std::shared_ptr<detail::StmtInfo> infoOf(sqlite3_stmt* stmt) const { return info_.value(stmt); }
     void release(sqlite3_stmt* stmt, bool cached);
     void bindParams(sqlite3_stmt* stmt, const Params& params, int* positionalUsed);
     [[noreturn]] void fail(int rc, const QString& context = {}) const;
+    [[noreturn]] void failRefused(int rc) const;
     void flushStatements();
-    void bumpWritten(sqlite3_stmt* stmt);
+    // Whether this connection may write `table` of the database known here as `alias`; a refusal
+    // is remembered for failRefused().
+    bool allowWrite(const QString& alias, const QString& table);
+    // Before each run of a statement: its writes are checked again when a guard changed since.
+    void checkWrites(detail::StmtInfo& info);
+    void bumpWritten(const detail::StmtInfo& info);
     void bumpTable(const QString& table);
+    void noteRollback();
     void ensureMeta();
     void releaseExclusive(const QString& table);
     void requireOpen() const;
@@ -291,16 +260,20 @@ private:
     quint64 rollbacks_ = 0;
     quint64 anyChange_ = 0;  // bumped with every table version: a cheap "nothing changed" test
     QMultiHash<QByteArray, sqlite3_stmt*> cache_;  // sql -> idle prepared statements
-    struct StmtInfo {
-        QSet<QString> written;  // tables of "main" the statement writes (lower case)
-        quint64 generation = 0;
-        QByteArray key;  // cache key (the SQL text) for cacheable statements
-    };
-    QHash<sqlite3_stmt*, StmtInfo> info_;
-    QSet<QString>* collecting_ = nullptr;  // filled by the authorizer during prepare
-    QString refused_;                      // table the guard refused during prepare
+    QHash<sqlite3_stmt*, std::shared_ptr<detail::StmtInfo>> info_;
+    QList<detail::WriteTarget>* collecting_ = nullptr;  // filled by the authorizer during prepare
+    // The last refused write: the table, the database whose rule refused it, and which rule.
+    enum class Refusal { ReadOnly, Guard, Closed };
+    QString refused_;
+    const Database* refusedBy_ = nullptr;
+    Refusal refusal_ = Refusal::ReadOnly;
     QHash<QString, quint64> versions_;
     int savepointDepth_ = 0;
+    // Databases attached to this connection by attach(Database&), by lower-case alias (null once
+    // the other one was closed), and the connections this one is attached to.
+    QHash<QString, Database*> attached_;
+    QHash<Database*, QString> attachedTo_;
+    QSet<std::pair<QString, QString>> pendingAttached_;  // (alias, table) written in the open transaction
     // locks
     int lockFd_ = -1;
     QHash<QString, int> sharedCount_;

@@ -302,7 +302,7 @@ void Dataset::rebuild(qint64 keepRowId) {
     if (x.queryMode) return;
     const int oldPos = x.pos;
     QStringList ord;
-    for (const QString& f : x.order) ord << Database::quoteIdent(f);
+    for (int i : std::as_const(x.orderIdx)) ord << Database::orderTerm(x.defs[i]);
     ord << QStringLiteral("rowid");
     QString sql = "SELECT rowid FROM " + Database::quoteIdent(x.table);
     if (!x.cond.sql.isEmpty()) sql += " WHERE " + x.cond.sql;
@@ -364,6 +364,15 @@ QVariantList Dataset::rowKey(qint64 id) {
     Query q = db_->query(x.keySql, Params{id});
     if (q.next())
         for (int i = 0; i < x.order.size(); ++i) out << q.value(i);
+    return out;
+}
+
+// The same for the row at a position of the row list, from the page when it holds the row.
+QVariantList Dataset::rowKeyAt(int pos) {
+    Impl& x = *d;
+    if (pos < x.pageStart || pos >= x.pageStart + x.pageCount) return rowKey(x.ids[size_t(pos)]);
+    QVariantList out;
+    for (int i : std::as_const(x.orderIdx)) out << cellVariant(*x.cellAt(pos, i), x.arena);
     return out;
 }
 

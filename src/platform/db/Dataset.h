@@ -261,6 +261,8 @@ private:
     void rebuild(qint64 keepRowId);
     void buildFields();
     QVariantList rowKey(qint64 id);
+    QVariantList rowKeyAt(int pos);
+    void readRow(qint64 id, void* cells);
     QVariantList toKey(const QVariantList& values) const;
     int lowerBound(const QVariantList& key);
     void moveTo(int pos);

@@ -67,18 +67,30 @@ void Dataset::post() {
     const bool wasCurrent = db_->versions_.value(x.tableKey) + db_->rollbacks_ == before;
     qint64 id = x.editId;
     const QString t = Database::quoteIdent(x.table);
+    bool keyChanged = state_ == State::Insert;
     if (state_ == State::Edit) {
-        QStringList sets;
-        QVariantList vals;
+        // One prepared UPDATE per set of changed fields, kept while the dataset is open.
+        QByteArray mask(x.ncols(), '0');
         for (int i = 0; i < x.ncols(); ++i) {
             if (!x.changed[size_t(i)]) continue;
-            sets << Database::quoteIdent(x.defs[i].name) + "=?";
-            vals << x.buf[i];
+            mask[i] = '1';
+            if (x.orderIdx.contains(i)) keyChanged = true;
         }
-        if (!sets.isEmpty()) {
-            vals << id;
-            const int n = db_->exec("UPDATE " + t + " SET " + sets.join(QLatin1Char(',')) + " WHERE rowid=?", Params(vals));
-            if (n == 0)
+        if (mask.contains('1')) {
+            auto it = x.updates.find(mask);
+            if (it == x.updates.end()) {
+                QStringList sets;
+                for (int i = 0; i < x.ncols(); ++i)
+                    if (mask[i] == '1') sets << Database::quoteIdent(x.defs[i].name) + QLatin1String("=?");
+                it = x.updates.emplace(mask, Statement(*db_, "UPDATE " + t + " SET " + sets.join(QLatin1Char(',')) +
+                                                                 " WHERE rowid=?")).first;
+            }
+            Statement& up = it->second;
+            int p = 1;
+            for (int i = 0; i < x.ncols(); ++i)
+                if (mask[i] == '1') up.bind(p++, x.buf[i]);
+            up.bindInt(p, id);
+            if (up.exec() == 0)
                 throw DbError(QStringLiteral("レコードは他のユーザーによって削除されています。"), DbError::Kind::State);
         }
     } else {
@@ -98,15 +110,27 @@ void Dataset::post() {
                       Params(vals));
         id = db_->lastInsertRowId();
     }
-    // Put the posted row where its key now belongs and the cursor on it.
+    // Put the posted row where its key now belongs and the cursor on it. Only that row is read
+    // again: the rows around it keep their places and their page.
     const int oldPos = x.pos;
     if (!wasCurrent) {
         setState(State::Browse);
         rebuild(id);
+    } else if (!keyChanged && x.cond.sql.isEmpty() && oldPos >= 0 && oldPos < int(x.ids.size()) &&
+               x.ids[size_t(oldPos)] == id) {
+        // Same key, no filter: the row stays where it was.
+        if (oldPos >= x.pageStart && oldPos < x.pageStart + x.pageCount)
+            readRow(id, &x.cells[size_t(oldPos - x.pageStart) * size_t(x.ncols())]);
+        x.seen = db_->versions_.value(x.tableKey) + db_->rollbacks_;
+        setState(State::Browse);
     } else {
         if (state_ == State::Edit) {
             auto it = std::find(x.ids.begin(), x.ids.end(), id);
-            if (it != x.ids.end()) x.ids.erase(it);
+            if (it != x.ids.end()) {
+                const int at = int(it - x.ids.begin());
+                x.ids.erase(it);
+                x.pageErase(at);
+            }
         }
         bool visible = true;
         if (!x.cond.sql.isEmpty()) {
@@ -133,22 +157,25 @@ void Dataset::post() {
             if (x.orderIdx.isEmpty()) {
                 p = int(std::lower_bound(x.ids.begin(), x.ids.end(), id) - x.ids.begin());
             } else {
-                auto it = std::partition_point(x.ids.begin(), x.ids.end(), [&](qint64 other) {
-                    const QVariantList row = rowKey(other);
-                    for (int i = 0; i < key.size() && i < row.size(); ++i) {
-                        const int c = compareStored(row[i], key[i]);
-                        if (c) return c < 0;
-                    }
-                    return other < id;
-                });
-                p = int(it - x.ids.begin());
+                // First position whose row sorts after the posted one (key, then row id).
+                int lo = 0, hi = int(x.ids.size());
+                while (lo < hi) {
+                    const int mid = lo + (hi - lo) / 2;
+                    const QVariantList row = rowKeyAt(mid);
+                    int c = 0;
+                    for (int i = 0; i < key.size() && i < row.size() && c == 0; ++i) c = compareStored(row[i], key[i]);
+                    const bool before = c ? c < 0 : x.ids[size_t(mid)] < id;
+                    if (before) lo = mid + 1;
+                    else hi = mid;
+                }
+                p = lo;
             }
             x.ids.insert(x.ids.begin() + p, id);
+            if (Cell* row = x.pageInsert(p)) readRow(id, row);
             x.pos = p;
         } else {
             x.pos = x.ids.empty() ? -1 : std::clamp(oldPos, 0, int(x.ids.size()) - 1);
         }
-        x.clearPage();
         x.seen = db_->versions_.value(x.tableKey) + db_->rollbacks_;
         setState(State::Browse);
     }
@@ -159,6 +186,21 @@ void Dataset::post() {
     loadCurrent();
     emit afterPost();
     emitChange();
+}
+
+// Reads one row into cells of the page (the page is dropped when the row is gone).
+void Dataset::readRow(qint64 id, void* cells) {
+    Impl& x = *d;
+    if (!x.rowStmt.isOpen())
+        x.rowStmt = Statement(*db_, "SELECT rowid," + x.cols + " FROM " + Database::quoteIdent(x.table) + " WHERE rowid=?");
+    x.rowStmt.bindInt(1, id);
+    const bool found = x.rowStmt.next();
+    if (found) {
+        Cell* row = static_cast<Cell*>(cells);
+        for (int c = 0; c < x.ncols(); ++c) readCell(x.rowStmt.stmt_, c + 1, row[c], x.arena);
+    }
+    x.rowStmt.reset();
+    if (!found) x.clearPage();
 }
 
 void Dataset::deleteRecord() {
@@ -178,8 +220,8 @@ void Dataset::deleteRecord() {
     db_->exec("DELETE FROM " + Database::quoteIdent(x.table) + " WHERE rowid=?", Params{id});
     if (wasCurrent) {
         x.ids.erase(x.ids.begin() + x.pos);
+        x.pageErase(x.pos);
         x.pos = x.ids.empty() ? -1 : std::min(x.pos, int(x.ids.size()) - 1);
-        x.clearPage();
         x.seen = db_->versions_.value(x.tableKey) + db_->rollbacks_;
     } else {
         rebuild(-1);

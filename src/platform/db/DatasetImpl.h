@@ -1,12 +1,15 @@
 #pragma once
 // The inside of a Dataset, shared by the files that implement it. Not part of the layer's
 // interface.
+#include "platform/db/Collation.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbDetail.h"
 #include "platform/db/FilterSql.h"
 
 #include <sqlite3.h>
 
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,7 +28,7 @@ struct Cell {
     int off = 0, len = 0;
 };
 
-// SQLite's order of stored values: NULL, numbers, text (binary), blobs.
+// SQLite's order of stored values: NULL, numbers, text (CP932 order), blobs.
 inline int rank(const QVariant& v) {
     if (!v.isValid() || v.isNull()) return 0;
     switch (v.typeId()) {
@@ -48,12 +51,7 @@ inline int compareStored(const QVariant& a, const QVariant& b) {
         const double x = a.toDouble(), y = b.toDouble();
         return x < y ? -1 : (x > y ? 1 : 0);
     }
-    case 2: {
-        // Binary order of the UTF-8 text, as SQLite's BINARY collation compares.
-        const QByteArray x = a.toString().toUtf8(), y = b.toString().toUtf8();
-        const int c = x.compare(y);
-        return c < 0 ? -1 : (c > 0 ? 1 : 0);
-    }
+    case 2: return compareCp932(a.toString(), b.toString());  // as ORDER BY ... COLLATE CP932
     default: {
         const int c = a.toByteArray().compare(b.toByteArray());
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
@@ -102,6 +100,8 @@ struct Dataset::Impl {
     QStringList order;     // fields of the current order
     QList<int> orderIdx;
     QString keySql;        // reads the order fields of one row
+    Statement rowStmt;     // reads one whole row by row id
+    std::map<QByteArray, Statement> updates;  // post's UPDATE by the fields it changes
     SqlCondition cond;     // filter
     QString cols;          // quoted column list
     std::vector<qint64> ids;
@@ -140,6 +140,32 @@ struct Dataset::Impl {
         return &cells[size_t(p - pageStart) * size_t(ncols()) + size_t(col)];
     }
     const std::string& arenaOf() const { return queryMode ? qarena : arena; }
+
+    // The page follows a row leaving position `at` of the row list.
+    void pageErase(int at) {
+        if (pageStart < 0) return;
+        if (at < pageStart) {
+            --pageStart;
+            return;
+        }
+        if (at >= pageStart + pageCount) return;
+        const auto first = cells.begin() + std::ptrdiff_t(at - pageStart) * ncols();
+        cells.erase(first, first + ncols());
+        if (--pageCount == 0) clearPage();
+    }
+    // ... and a row entering at `at`: the cells to fill when the page holds that position.
+    detail::Cell* pageInsert(int at) {
+        if (pageStart < 0) return nullptr;
+        if (at < pageStart) {
+            ++pageStart;
+            return nullptr;
+        }
+        if (at > pageStart + pageCount) return nullptr;
+        const std::ptrdiff_t off = std::ptrdiff_t(at - pageStart) * ncols();
+        cells.insert(cells.begin() + off, size_t(ncols()), detail::Cell());
+        ++pageCount;
+        return &cells[size_t(off)];
+    }
 };
 
 }  // namespace pel::db

@@ -3,12 +3,21 @@
 // the small text rules every file keeps. Not part of the layer's interface.
 #include "platform/db/Currency.h"
 
+#include <QAnyStringView>
+#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <sqlite3.h>
+
+#include <atomic>
+#include <cstring>
+#include <vector>
 
 namespace pel::db::detail {
 
@@ -94,5 +103,90 @@ inline bool isBlankTail(const char* p) {
 }
 
 inline QString dateText(const QDate& d) { return d.toString(QStringLiteral("yyyy/MM/dd")); }
+
+// Bumped whenever a write guard, a read-only state or an attachment changes anywhere: a prepared
+// statement checks its writes again before its next run.
+inline std::atomic<quint64> guardEpoch{1};
+
+// A table a statement writes, and the database it belongs to on this connection ("main" or the
+// alias of an attached one, lower case).
+struct WriteTarget {
+    QString alias;
+    QString table;  // as the statement names it
+    QString key;    // lower case, for the table versions
+};
+
+// What the layer knows of one prepared statement.
+struct StmtInfo {
+    QList<WriteTarget> writes;
+    quint64 epoch = 0;       // guardEpoch at which the writes were last found allowed
+    quint64 generation = 0;  // the database's statement generation when prepared
+    QByteArray key;          // cache key (the SQL text) for cacheable statements
+
+    // Column and parameter names, resolved once per statement.
+    QStringList names;
+    QHash<QString, int> byName;  // exactly as callers spelled them
+    bool namesRead = false;
+    QHash<QString, int> params;
+    // The names asked for on the previous row, in the order they were asked: a row loop asks
+    // for the same ones again, so the n-th name of a row is first tried against the n-th of the
+    // last one (by where its characters lie, then by the characters themselves).
+    struct NameHit {
+        const void* data;
+        qsizetype bytes;
+        QByteArray copy;
+        int index;
+    };
+    std::vector<NameHit> sequence;
+    size_t nameCursor = 0;  // reset at each row
+
+    int columnIndex(sqlite3_stmt* st, QAnyStringView name) {
+        const qsizetype bytes = name.size_bytes();
+        if (nameCursor < sequence.size()) {
+            const NameHit& h = sequence[nameCursor];
+            if (h.data == name.data() && h.bytes == bytes && std::memcmp(h.data, h.copy.constData(), size_t(bytes)) == 0) {
+                ++nameCursor;
+                return h.index;
+            }
+        }
+        if (!namesRead) {
+            const int n = sqlite3_column_count(st);
+            for (int i = 0; i < n; ++i) names << QString::fromUtf8(sqlite3_column_name(st, i));
+            namesRead = true;
+        }
+        const QString text = name.toString();
+        auto it = byName.constFind(text);
+        int i = -1;
+        if (it != byName.constEnd()) {
+            i = it.value();
+        } else {
+            for (int c = 0; c < int(names.size()) && i < 0; ++c)
+                if (names[c].compare(text, Qt::CaseInsensitive) == 0) i = c;
+            byName.insert(text, i);
+        }
+        // Remember where these characters lie; the copy tells whether they are still the same.
+        NameHit hit{name.data(), bytes, QByteArray(static_cast<const char*>(name.data()), bytes), i};
+        if (nameCursor < sequence.size()) sequence[nameCursor] = std::move(hit);
+        else if (sequence.size() < 256) sequence.push_back(std::move(hit));
+        ++nameCursor;
+        return i;
+    }
+
+    int parameterIndex(sqlite3_stmt* st, const QString& name) {
+        auto it = params.constFind(name);
+        if (it != params.constEnd()) return it.value();
+        QString bare = name;
+        if (bare.startsWith(QLatin1Char(':')) || bare.startsWith(QLatin1Char('@')) || bare.startsWith(QLatin1Char('$')))
+            bare.remove(0, 1);
+        int found = 0;
+        const int n = sqlite3_bind_parameter_count(st);
+        for (int i = 1; i <= n && !found; ++i) {
+            const char* nm = sqlite3_bind_parameter_name(st, i);
+            if (nm && nm[0] != '?' && QString::fromUtf8(nm + 1).compare(bare, Qt::CaseInsensitive) == 0) found = i;
+        }
+        params.insert(name, found);
+        return found;
+    }
+};
 
 }  // namespace pel::db::detail

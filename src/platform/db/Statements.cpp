@@ -10,138 +10,6 @@ namespace pel::db {
 
 using namespace detail;
 
-// ---- Params -------------------------------------------------------------------------------------
-
-Params::Params(std::initializer_list<QVariant> positional) : positional_(positional) {
-    if (positional_.size() == 1) {
-        const QVariant only = positional_.first();
-        if (only.typeId() == QMetaType::QVariantList) {
-            positional_ = only.toList();
-        } else if (only.typeId() == QMetaType::QVariantMap) {
-            positional_.clear();
-            const QVariantMap m = only.toMap();
-            for (auto it = m.begin(); it != m.end(); ++it) set(it.key(), it.value());
-        }
-    }
-}
-
-Params::Params(const QVariantMap& named) {
-    for (auto it = named.begin(); it != named.end(); ++it) set(it.key(), it.value());
-}
-
-Params Params::named(std::initializer_list<std::pair<QString, QVariant>> values) {
-    Params p;
-    for (const auto& [k, v] : values) p.set(k, v);
-    return p;
-}
-
-Params& Params::set(const QString& name, const QVariant& v) {
-    QString n = name;
-    if (!n.startsWith(QLatin1Char(':')) && !n.startsWith(QLatin1Char('@')) && !n.startsWith(QLatin1Char('$')))
-        n.prepend(QLatin1Char(':'));
-    else
-        n[0] = QLatin1Char(':');
-    for (auto& p : named_) {
-        if (p.first.compare(n, Qt::CaseInsensitive) == 0) { p.second = v; return *this; }
-    }
-    named_.append({n, v});
-    return *this;
-}
-
-// ---- Query --------------------------------------------------------------------------------------
-
-Query::Query(Database* db, sqlite3_stmt* stmt, bool cached, QString sql)
-    : db_(db), stmt_(stmt), cached_(cached), sql_(std::move(sql)) {}
-
-Query::Query(Query&& o) noexcept
-    : db_(std::exchange(o.db_, nullptr)), stmt_(std::exchange(o.stmt_, nullptr)), cached_(o.cached_),
-      sql_(std::move(o.sql_)) {}
-
-Query& Query::operator=(Query&& o) noexcept {
-    if (this != &o) {
-        close();
-        db_ = std::exchange(o.db_, nullptr);
-        stmt_ = std::exchange(o.stmt_, nullptr);
-        cached_ = o.cached_;
-        sql_ = std::move(o.sql_);
-    }
-    return *this;
-}
-
-Query::~Query() { close(); }
-
-void Query::close() {
-    if (stmt_ && db_) db_->release(stmt_, cached_);
-    stmt_ = nullptr;
-}
-
-bool Query::next() {
-    if (!stmt_) return false;
-    int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) {
-        db_->bumpWritten(stmt_);
-        close();
-        return false;
-    }
-    Database* db = db_;
-    close();
-    db->fail(rc, sql_);
-}
-
-int Query::columnCount() const { return stmt_ ? sqlite3_column_count(stmt_) : 0; }
-
-QString Query::columnName(int i) const {
-    return stmt_ ? QString::fromUtf8(sqlite3_column_name(stmt_, i)) : QString();
-}
-
-int Query::columnIndex(const QString& name) const {
-    const int n = columnCount();
-    for (int i = 0; i < n; ++i)
-        if (columnName(i).compare(name, Qt::CaseInsensitive) == 0) return i;
-    return -1;
-}
-
-int Query::mustIndex(const QString& name) const {
-    int i = columnIndex(name);
-    if (i < 0) throw DbError(QStringLiteral("フィールド %1 が見つかりません。").arg(name), DbError::Kind::NoSuchField);
-    return i;
-}
-
-QString Query::declaredType(int i) const {
-    const char* t = stmt_ ? sqlite3_column_decltype(stmt_, i) : nullptr;
-    return t ? QString::fromUtf8(t) : QString();
-}
-
-QVariant Query::value(int i) const { return stmt_ ? columnValue(stmt_, i) : QVariant(); }
-QVariant Query::value(const QString& name) const { return value(mustIndex(name)); }
-bool Query::isNull(int i) const { return !stmt_ || sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
-
-qint64 Query::toInt(int i) const {
-    if (!stmt_) return 0;
-    if (sqlite3_column_type(stmt_, i) == SQLITE_FLOAT) return std::llround(sqlite3_column_double(stmt_, i));
-    return sqlite3_column_int64(stmt_, i);
-}
-double Query::toDouble(int i) const { return stmt_ ? sqlite3_column_double(stmt_, i) : 0.0; }
-QString Query::toString(int i) const {
-    if (!stmt_) return QString();
-    if (sqlite3_column_type(stmt_, i) == SQLITE_FLOAT)
-        return pel::text::FloatToStr(sqlite3_column_double(stmt_, i));
-    return sqliteText(stmt_, i);
-}
-QDate Query::toDate(int i) const {
-    if (isNull(i)) return QDate();
-    QString s = sqliteText(stmt_, i);
-    QDate d = QDate::fromString(s.left(10), Qt::ISODate);
-    if (!d.isValid()) d = QDate::fromString(s, QStringLiteral("yyyy/MM/dd"));
-    return d;
-}
-Currency Query::toCurrency(int i) const {
-    if (isNull(i)) return Currency();
-    if (sqlite3_column_type(stmt_, i) == SQLITE_INTEGER) return Currency::fromYen(sqlite3_column_int64(stmt_, i));
-    return Currency::fromDouble(sqlite3_column_double(stmt_, i));
-}
-
 // ---- statements ---------------------------------------------------------------------------------
 
 sqlite3_stmt* Database::prepare(const QByteArray& utf8, int offset, int* next, bool* cached) {
@@ -162,9 +30,11 @@ sqlite3_stmt* Database::prepare(const QByteArray& utf8, int offset, int* next, b
         *next = int(utf8.size());
         return nullptr;
     }
-    QSet<QString> written;
+    QList<WriteTarget> written;
     collecting_ = &written;
     refused_.clear();
+    refusedBy_ = this;
+    refusal_ = Refusal::ReadOnly;
     sqlite3_stmt* st = nullptr;
     const char* tail = nullptr;
     int rc = sqlite3_prepare_v3(db_, start, int(utf8.size()) - offset, SQLITE_PREPARE_PERSISTENT, &st, &tail);
@@ -175,11 +45,12 @@ sqlite3_stmt* Database::prepare(const QByteArray& utf8, int offset, int* next, b
     }
     *next = tail ? int(tail - utf8.constData()) : int(utf8.size());
     if (!st) return nullptr;  // only a comment
-    StmtInfo info;
-    info.written = std::move(written);
-    info.generation = generation_;
+    auto info = std::make_shared<StmtInfo>();
+    info->writes = std::move(written);
+    info->generation = generation_;
+    info->epoch = guardEpoch;
     if (offset == 0 && isBlankTail(tail ? tail : "")) {
-        info.key = utf8;
+        info->key = utf8;
         *cached = true;
     }
     info_.insert(st, std::move(info));
@@ -195,10 +66,10 @@ void Database::release(sqlite3_stmt* stmt, bool cached) {
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
     auto it = info_.find(stmt);
-    const bool keep = cached && it != info_.end() && it->generation == generation_ && !it->key.isEmpty() &&
-                      cache_.count(it->key) < 2 && cache_.size() < 400;
+    const bool keep = cached && it != info_.end() && (*it)->generation == generation_ && !(*it)->key.isEmpty() &&
+                      cache_.count((*it)->key) < 2 && cache_.size() < 400;
     if (keep) {
-        cache_.insert(it->key, stmt);
+        cache_.insert((*it)->key, stmt);
     } else {
         if (it != info_.end()) info_.erase(it);
         sqlite3_finalize(stmt);
@@ -236,11 +107,65 @@ void Database::bumpTable(const QString& table) {
     ++anyChange_;
 }
 
-void Database::bumpWritten(sqlite3_stmt* stmt) {
-    auto it = info_.constFind(stmt);
-    if (it == info_.constEnd()) return;
-    for (const QString& t : it->written) ++versions_[t];
-    if (!it->written.isEmpty()) ++anyChange_;
+void Database::bumpWritten(const StmtInfo& info) {
+    const bool inTx = inTransaction();
+    for (const WriteTarget& w : info.writes) {
+        if (w.alias == QLatin1String("main")) {
+            ++versions_[w.key];
+            ++anyChange_;
+        } else if (Database* other = attached_.value(w.alias)) {
+            other->bumpTable(w.key);
+            // The other connection sees the rows only once they are committed: tell it again then.
+            if (inTx) pendingAttached_.insert({w.alias, w.key});
+        }
+    }
+    if (!inTx && !pendingAttached_.isEmpty()) {
+        for (const auto& [alias, table] : std::as_const(pendingAttached_))
+            if (Database* other = attached_.value(alias)) other->bumpTable(table);
+        pendingAttached_.clear();
+    }
+}
+
+void Database::noteRollback() {
+    ++rollbacks_;
+    ++anyChange_;
+    // What was written through an attachment went back as well.
+    for (Database* other : std::as_const(attached_)) {
+        if (!other) continue;
+        ++other->rollbacks_;
+        ++other->anyChange_;
+    }
+}
+
+bool Database::allowWrite(const QString& alias, const QString& table) {
+    const bool internal = table.compare(QLatin1String("_meta"), Qt::CaseInsensitive) == 0;
+    const Database* target = this;
+    if (alias != QLatin1String("main")) {
+        auto it = attached_.constFind(alias);
+        // A folder attached by path has no Database of its own: this connection's rules only.
+        target = it == attached_.constEnd() ? nullptr : it.value();
+    }
+    auto refuse = [&](const Database* by, Refusal why) {
+        refused_ = table;
+        refusedBy_ = by;
+        refusal_ = why;
+        return false;
+    };
+    if (readOnly_) return refuse(this, Refusal::ReadOnly);
+    if (alias != QLatin1String("main") && attached_.contains(alias) && (!target || !target->isOpen()))
+        return refuse(this, Refusal::Closed);
+    if (!target) return true;
+    if (target->readOnly_) return refuse(target, Refusal::ReadOnly);
+    if (!internal && target->guard_ && !target->guard_(table)) return refuse(target, Refusal::Guard);
+    return true;
+}
+
+void Database::checkWrites(StmtInfo& info) {
+    const quint64 epoch = guardEpoch;
+    if (info.epoch == epoch) return;
+    for (const WriteTarget& w : info.writes)
+        if (!allowWrite(w.alias, w.table)) failRefused(SQLITE_AUTH);
+    info.epoch = epoch;
 }
 
 quint64 Database::tableVersion(const QString& table) const {
@@ -252,13 +177,7 @@ void Database::fail(int rc, const QString& context) const {
     const int primary = rc & 0xff;
     if (rc == SQLITE_CONSTRAINT_PRIMARYKEY || rc == SQLITE_CONSTRAINT_UNIQUE)
         throw DbError(QStringLiteral("キーが重複しています。(%1)").arg(msg), DbError::Kind::DuplicateKey, rc);
-    if (primary == SQLITE_AUTH) {
-        if (readOnly_)
-            throw DbError(QStringLiteral("読み取り専用のため書き込みできません。(%1)").arg(refused_), DbError::Kind::ReadOnly, rc);
-        QString text = guardMessage_.isEmpty() ? QStringLiteral("このデータには書き込みできません。(%1)") : guardMessage_;
-        if (text.contains(QLatin1String("%1"))) text = text.arg(refused_);
-        throw DbError(text, DbError::Kind::ReadOnly, rc);
-    }
+    if (primary == SQLITE_AUTH) failRefused(rc);
     if (primary == SQLITE_READONLY)
         throw DbError(QStringLiteral("読み取り専用のため書き込みできません。(%1)").arg(msg), DbError::Kind::ReadOnly, rc);
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
@@ -274,6 +193,17 @@ void Database::fail(int rc, const QString& context) const {
                   DbError::Kind::General, rc);
 }
 
+void Database::failRefused(int rc) const {
+    if (refusal_ == Refusal::Closed)
+        throw DbError(QStringLiteral("データベースが開かれていません。(%1)").arg(refused_), DbError::Kind::ReadOnly, rc);
+    const Database* by = refusedBy_ ? refusedBy_ : this;
+    if (refusal_ == Refusal::ReadOnly)
+        throw DbError(QStringLiteral("読み取り専用のため書き込みできません。(%1)").arg(refused_), DbError::Kind::ReadOnly, rc);
+    QString text = by->guardMessage_.isEmpty() ? QStringLiteral("このデータには書き込みできません。(%1)") : by->guardMessage_;
+    if (text.contains(QLatin1String("%1"))) text = text.arg(refused_);
+    throw DbError(text, DbError::Kind::ReadOnly, rc);
+}
+
 int Database::exec(const QString& sql, const Params& params) {
     requireOpen();
     const QByteArray utf8 = sql.toUtf8();
@@ -284,6 +214,13 @@ int Database::exec(const QString& sql, const Params& params) {
         sqlite3_stmt* st = prepare(utf8, offset, &next, &cached);
         offset = next;
         if (!st) break;
+        const std::shared_ptr<StmtInfo> info = infoOf(st);
+        try {
+            checkWrites(*info);
+        } catch (...) {
+            release(st, cached);
+            throw;
+        }
         bindParams(st, params, &positional);
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -293,16 +230,16 @@ int Database::exec(const QString& sql, const Params& params) {
             fail(rc, sql);
         }
         changes = sqlite3_changes(db_);
-        bumpWritten(st);
+        bumpWritten(*info);
         release(st, cached);
     }
     return changes;
 }
 
-Query Database::query(const QString& sql, const Params& params) {
+Statement Database::prepareOne(const QString& sql, bool cursor) {
     requireOpen();
     const QByteArray utf8 = sql.toUtf8();
-    int next = 0, positional = 0;
+    int next = 0;
     bool cached = false;
     sqlite3_stmt* st = prepare(utf8, 0, &next, &cached);
     if (!st) throw DbError(QStringLiteral("SQL文がありません。"), DbError::Kind::General);
@@ -310,8 +247,14 @@ Query Database::query(const QString& sql, const Params& params) {
         release(st, cached);
         throw DbError(QStringLiteral("問い合わせには一つの SELECT 文だけを指定してください。"), DbError::Kind::General);
     }
-    bindParams(st, params, &positional);
-    return Query(this, st, cached, sql);
+    return Statement(this, st, cached, sql, cursor);
+}
+
+Query Database::query(const QString& sql, const Params& params) {
+    Query q = prepareOne(sql, true);
+    int positional = 0;
+    bindParams(q.stmt_, params, &positional);
+    return q;
 }
 
 QVariant Database::scalar(const QString& sql, const Params& params) {

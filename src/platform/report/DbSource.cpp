@@ -11,6 +11,11 @@ void QuerySource::setSql(const QString& sql, const pel::db::Params& params) {
     ran_ = false;
 }
 
+void QuerySource::setTable(const QString& table, const QString& filter, const QString& order) {
+    const pel::db::Database::Select select = db_.selectFrom(table, filter, order);
+    setSql(select.sql, select.params);
+}
+
 void QuerySource::run() {
     pel::db::Query q = db_.query(sql_, params_);
     QStringList names;

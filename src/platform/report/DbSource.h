@@ -18,6 +18,9 @@ public:
 
     // A new statement (the screens build it from their options); run at the next open or first.
     void setSql(const QString& sql, const pel::db::Params& params = {});
+    // The rows of one table through a filter in the dataset filter syntax (NULL counts as 0 where
+    // a field is compared as a number, as on screen) in an order of fields ("SNo;Sub_No").
+    void setTable(const QString& table, const QString& filter, const QString& order = {});
     QString sql() const { return sql_; }
     // Runs the statement now (DbError on failure).
     void run();
