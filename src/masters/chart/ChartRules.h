@@ -3,6 +3,7 @@
 // (by position, since the key order of the rows is the statement order), which sign a row's
 // balance takes, and which fund-statement lines an account feeds.
 #include "masters/chart/ChartFlags.h"
+#include "platform/db/Statement.h"
 
 #include <QList>
 #include <QString>
@@ -11,7 +12,6 @@
 
 namespace pel::db {
 class Database;
-class Query;
 }  // namespace pel::db
 
 namespace pel::chart {
