@@ -2,13 +2,12 @@
 
 namespace pel::chart {
 
-QString surashdori(const QString& kamoku)
-{
-    const qsizetype slash = kamoku.indexOf(QChar(0xFF0F));  // ／
+QString surashdori(const QString& kamoku) {
+    const qsizetype slash = kamoku.indexOf(QChar(0xFF0F));
     if (slash < 0) return kamoku;
     qsizetype first = 0;
-    while (first < slash && (kamoku[first] == QLatin1Char(' ') || kamoku[first] == QChar(0x3000)))
-        ++first;
+    while (first < kamoku.size() && isNameBlank(kamoku.at(first))) ++first;
+    if (first > slash) return kamoku;  // cannot happen: the slash itself is not blank
     return kamoku.left(first) + kamoku.mid(slash + 1);
 }
 

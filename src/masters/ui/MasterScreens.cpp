@@ -7,6 +7,8 @@
 #include "core/startup/ScreenRegistry.h"
 #include "masters/ui/TBumonM.h"
 #include "masters/ui/Tanbunsette.h"
+#include "masters/ui/Tkamoku_Pelm.h"
+#include "core/startup/ui/EditScreenLock.h"
 #include "platform/db/Database.h"
 
 namespace pel::masters {
@@ -32,6 +34,16 @@ void registerMasterScreens() {
         core::SharedState& st = dm.state();
         const bool locked = st.LockFlg == 1 || st.MirudakeFlg == 1 || dm.AAA().isReadOnly();
         Tanbunsette screen(dm.AAA(), st.DataPathName, st.ProgramDir, locked, c.parent);
+        screen.exec();
+        return 1;
+    });
+    // 活動区分資金科目の設定: a view-only login or a locked folder opens it read-only.
+    core::ScreenRegistry::add(QStringLiteral("Tkamoku_Pelm"), [](const core::ScreenContext& c) {
+        core::TDM& dm = core::DM();
+        core::SharedState& st = dm.state();
+        const bool locked = st.LockFlg == 1 || st.MirudakeFlg == 1 || dm.AAA().isReadOnly();
+        Tkamoku_Pelm screen(dm.AAA(), st.ProgramDir, locked, c.parent);
+        if (!locked && !core::holdEditLock(&screen, dm.AAA())) return 0;
         screen.exec();
         return 1;
     });

@@ -1,6 +1,6 @@
 #pragma once
-// The masters' screens that the main menu opens by name: "TBumonM" (部門登録, returns its flg) and
-// "Tanbunsette" (按分比設定).
+// The masters' screens that the main menu opens by name: "TBumonM" (部門登録, returns its flg),
+// "Tanbunsette" (按分比設定) and "Tkamoku_Pelm" (活動区分資金科目の設定).
 #include <QString>
 
 namespace pel::masters {

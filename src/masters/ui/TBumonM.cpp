@@ -3,6 +3,7 @@
 
 #include "controls/GridToExcel.h"
 #include "controls/TLibGrid.h"
+#include "masters/ui/ScreenButton.h"
 #include "core/startup/ScreenRegistry.h"
 #include "masters/bumon/Departments.h"
 #include "masters/chart/ChartTemplate.h"
@@ -30,14 +31,6 @@ const QString kExclusive = QStringLiteral("他のユーザーが編集中なの�
 
 const QString kBackupWarning =
     QStringLiteral("この処理を実行する前に必ずデータのバックアップコピーをしてデータを保全してください。");
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QString& hint = {}) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    if (!hint.isEmpty()) b->setToolTip(hint);
-    b->setAutoDefault(false);
-    return b;
-}
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "masters/ui/Tanbunsette.h"
 
 #include "controls/TLibGrid.h"
+#include "masters/ui/ScreenButton.h"
 #include "masters/bumon/Ratios.h"
 #include "core/settings/ui/U_head.h"
 #include "core/startup/DataLock.h"
@@ -21,13 +22,6 @@ namespace {
 
 const QColor kSkyBlue(0xA6, 0xCA, 0xF0);
 const QColor kPaleGreen(0xED, 0xFE, 0xED);
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 }  // namespace
 
