@@ -1,4 +1,5 @@
 #include "engine/Calc1.h"
+#include "core/dm/Installed.h"
 
 #include "engine/CarryForward.h"
 #include "engine/EngineProgress.h"
@@ -18,7 +19,7 @@ using pel::db::Transaction;
 
 namespace {
 
-TCalc1* g_calc1 = nullptr;
+pel::core::Installed<TCalc1> g_calc1;
 
 // The department copies are keyed by the code text of the current department.
 int currentCopy(const SharedState& s)
@@ -168,20 +169,17 @@ void TCalc1::Calc1B(const QDate& Kdate, const QDate& Sdate, const QDate& Edate, 
 
 TCalc1& Calc1()
 {
-    if (!g_calc1) throw std::logic_error("no engine installed");
-    return *g_calc1;
+    return g_calc1.get("no engine installed");
 }
 
 bool hasCalc1()
 {
-    return g_calc1 != nullptr;
+    return g_calc1.current != nullptr;
 }
 
 TCalc1* installCalc1(TCalc1* calc)
 {
-    TCalc1* previous = g_calc1;
-    g_calc1 = calc;
-    return previous;
+    return g_calc1.install(calc);
 }
 
 QStringList TCalc1::Calc2(bool /*naitoriF*/)

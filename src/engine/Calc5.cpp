@@ -1,4 +1,5 @@
 #include "engine/Calc5.h"
+#include "core/dm/Installed.h"
 
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
@@ -8,7 +9,7 @@
 namespace pel::engine {
 
 namespace {
-TCalc5* g_calc5 = nullptr;
+pel::core::Installed<TCalc5> g_calc5;
 }
 
 TCalc5::TCalc5(pel::core::TDM& dm) : dm_(dm) {}
@@ -51,20 +52,17 @@ pel::db::Dataset& TCalc5::WMhojokamokuTB()
 
 TCalc5& Calc5()
 {
-    if (!g_calc5) throw std::logic_error("no totals helper installed");
-    return *g_calc5;
+    return g_calc5.get("no totals helper installed");
 }
 
 bool hasCalc5()
 {
-    return g_calc5 != nullptr;
+    return g_calc5.current != nullptr;
 }
 
 TCalc5* installCalc5(TCalc5* calc)
 {
-    TCalc5* previous = g_calc5;
-    g_calc5 = calc;
-    return previous;
+    return g_calc5.install(calc);
 }
 
 }  // namespace pel::engine

@@ -1,4 +1,5 @@
 #include "core/dm/DM.h"
+#include "core/dm/Installed.h"
 
 #include "core/dm/TaxConstants.h"
 #include "core/dm/WorkJournal.h"
@@ -24,7 +25,7 @@ using pel::db::Transaction;
 
 namespace {
 
-TDM* g_dm = nullptr;
+pel::core::Installed<TDM> g_dm;
 
 // "xxx/" for a folder; relative paths are taken from the program folder, never from the current
 // directory.
@@ -188,7 +189,7 @@ TDM::TDM(const QString& programDir) : d_(std::make_unique<Impl>())
 TDM::~TDM()
 {
     d_->closeDatasets();
-    if (g_dm == this) g_dm = nullptr;
+    if (g_dm.current == this) g_dm.current = nullptr;
 }
 
 // ---- databases ------------------------------------------------------------------------------
@@ -614,20 +615,17 @@ QString unapportionedMessage(const std::vector<UnapportionedLine>& lines)
 
 TDM& DM()
 {
-    if (!g_dm) throw std::logic_error("no data module installed");
-    return *g_dm;
+    return g_dm.get("no data module installed");
 }
 
 bool hasDM()
 {
-    return g_dm != nullptr;
+    return g_dm.current != nullptr;
 }
 
 TDM* installDM(TDM* dm)
 {
-    TDM* previous = g_dm;
-    g_dm = dm;
-    return previous;
+    return g_dm.install(dm);
 }
 
 ScopedDM::ScopedDM(const QString& programDir)

@@ -90,7 +90,7 @@ int OptionValues::mustFind(const QString& name) const
     return i;
 }
 
-const OptionSpec& OptionValues::spec(const QString& name) const { return specs_[size_t(mustFind(name))]; }
+const OptionSpec& OptionValues::optionSpec(const QString& name) const { return specs_[size_t(mustFind(name))]; }
 int OptionValues::index(const QString& name) const { return index_[size_t(mustFind(name))]; }
 
 QString OptionValues::text(const QString& name) const

@@ -79,7 +79,7 @@ public:
     void setIndex(const QString& name, int index);
     void setText(const QString& name, const QString& text);
     bool has(const QString& name) const { return find(name) >= 0; }
-    const OptionSpec& spec(const QString& name) const;
+    const OptionSpec& optionSpec(const QString& name) const;
 
     // Restores the kept slots from the Regist row `id` of the program folder; without a row every
     // value stays. An out-of-range index keeps the design value.
