@@ -33,6 +33,9 @@ public:
 
     void WKDataCopy();
     void Goukei();
+    // The monthly summary's work tables for the period Sdate … Edate of the fiscal year starting
+    // at Kdate (createMonthlyTables, Monthly.h).
+    void tukibetuCreateTB2(const QDate& Sdate, const QDate& Edate, const QDate& Kdate);
 
     // The work copies in key order (B_ID, code / B_ID, SNo / B_ID, kamoku_CD, hojo_CD), closed;
     // the screens filter and open them.
