@@ -58,6 +58,7 @@ TPeriodDialog::TPeriodDialog(PeriodForm form, int yearMin, QWidget* parent) : QD
     Label4->setObjectName(QStringLiteral("Label4"));
     Label4->setAutoFillBackground(true);
     Label4->setStyleSheet(QStringLiteral("background-color: yellow;"));
+    Label4->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     top->addWidget(Label4);
 
     auto* grid = new QGridLayout;
@@ -86,6 +87,7 @@ TPeriodDialog::TPeriodDialog(PeriodForm form, int yearMin, QWidget* parent) : QD
     body_->addLayout(choicesRow);
     top->addLayout(body_);
 
+    top->addStretch();
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setValue(0);
     top->addWidget(ProgressBar1);

@@ -488,3 +488,20 @@ TEST_F(Tkikan1BPanel, SamePeriodOfThePastYear)
     EXPECT_EQ(kamokuValue(QStringLiteral("41000"), QStringLiteral("前年実績")), QStringLiteral("6000000"));
     EXPECT_EQ(regist(3759, QStringLiteral("S1")).toString(), QStringLiteral("2023/"));
 }
+
+TEST_F(TkikanRun, FindingsOfThePostingShownOnceThenOK)
+{
+    // 22500 is linked by FlgH 37, which no fund line carries: its vouchers have no fund line.
+    aaa().exec(QStringLiteral("INSERT INTO Mkamoku (B_ID, code, 科目名, FlgA, FlgB, FlgC, FlgH) VALUES (2, '22500', '預り金', 0, 1, 1, 37)"));
+    for (int sno : {50002, 50001})
+        aaa().exec(QStringLiteral("INSERT INTO denpyou1 (SNo, Sub_No, hizuke, Lcode, Rcode, Lkingaku, Rkingaku, FlgT) "
+                                  "VALUES (?, 1, '2024-05-10', '22500', '11100', 100, 100, 2)"),
+                   {sno});
+    select(2);
+    EXPECT_EQ(openDialog<TPeriodDialog>("kikan", runFor(kK, kEnd)), 1);
+    ASSERT_EQ(prompt().shown.size(), 1);
+    EXPECT_EQ(prompt().shown[0].icon, pel::ui::Icon::Warning);
+    EXPECT_EQ(prompt().shown[0].text,
+              QStringLiteral("伝票番号50001枝番1には不正な伝票が含まれていますので、資金収支の集計がうまくできません。\n"
+                             "伝票番号50002枝番1には不正な伝票が含まれていますので、資金収支の集計がうまくできません。"));
+}
