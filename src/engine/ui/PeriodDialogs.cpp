@@ -383,7 +383,7 @@ void Tkikan1B::activate()
     showFiscalStart();
     showWorkPeriod();
     const QDate start = headDate(pel::core::DM().WWW(), QStringLiteral("自期日"));
-    Label5->setText(QStringLiteral("同期間比較をする過年度のデータパス名を入れてください。（例）　%1/　")
+    Label5->setText(QStringLiteral("同期間比較をする過年度のデータパス名を入れてください。（例）　%1/")
                         .arg(start.isValid() ? start.year() - 1 : 0));
     const RegistRow row = readRegist(programFolder(), kLedgerOptionsId);
     RadioGroup1->setItemIndex(storedIndex(row.P(1), RadioGroup1->count()));

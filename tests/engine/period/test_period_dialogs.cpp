@@ -281,7 +281,7 @@ TEST_F(Tkikan1BPanel, PanelOnlyForTheTrialBalanceAndItsFolderSavedOnlyThen)
         EXPECT_EQ(regist(3759, QStringLiteral("S1")).toString(), r.S1);
         if (r.comparison) {
             EXPECT_TRUE(folderShown) << "過年度の同期間比較 shows the folder";
-            EXPECT_EQ(example, QStringLiteral("同期間比較をする過年度のデータパス名を入れてください。（例）　2023/　"));
+            EXPECT_EQ(example, QStringLiteral("同期間比較をする過年度のデータパス名を入れてください。（例）　2023/"));
         }
     }
 }
