@@ -1,0 +1,41 @@
+#pragma once
+// 伝票番号の付替え: every voucher numbered again by date, which is also how the numbering mode of
+// the year (head.PM1) is switched. The year-end carry renumbers the remaining vouchers of the new
+// year with the same rule.
+//
+// A voucher is a run of lines of one number and one date in date order (hizuke, SNo, Sub_No), so
+// a voucher whose lines carry two dates becomes two vouchers; its lines are numbered 1, 2, 3 … in
+// their old order.
+//  - one series: vouchers 1, 2, 3 …;
+//  - per department: the n-th voucher of department d becomes d × 10000 + n, of department 0
+//    990000 + n. Every department code present is walked (NULL counts as 0), so no line is lost.
+#include <QString>
+
+namespace pel::db {
+class Database;
+}
+
+namespace pel::journal {
+
+// The scratch table the new journal is built in before it replaces denpyou1.
+inline const QString kRenumberScratch = QStringLiteral("WTBL7");
+
+QString badDepartmentMessage(const QString& vouchers);
+QString tooManyVouchersMessage(int department);
+
+// Why the journal cannot be numbered per department (a code of 99 or more or below 0, more than
+// 9999 vouchers in one department); empty when it can, and always with one series.
+QString renumberRefusal(db::Database& aaa, bool perDepartment);
+
+// Builds the renumbered journal in `scratch` and puts it in place of denpyou1, in one transaction
+// (a savepoint of the caller's). Throws ToolError with renumberRefusal's text, nothing changed.
+void renumberByDate(db::Database& aaa, bool perDepartment, const QString& scratch = kRenumberScratch);
+
+// The command of the auxiliary tasks: head.PM1 := mode (0 one series, 1 per department) and the
+// journal renumbered, together: on any failure both stay as they were.
+void renumberVouchers(db::Database& aaa, int mode);
+
+// head.PM1 of the year (0 when there is no head row).
+int headNumberingMode(db::Database& aaa);
+
+}  // namespace pel::journal
