@@ -11,6 +11,13 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
 namespace toolstest {
 
 // One journal line; an empty text is stored as NULL.
