@@ -2,6 +2,7 @@
 
 #include "engine/EngineError.h"
 #include "journal/tools/Renumbering.h"
+#include "journal/tools/ToolError.h"
 #include "masters/chart/ChartFlags.h"
 #include "platform/db/Database.h"
 
@@ -72,9 +73,11 @@ void renumberJournal(Database& aaa, const QDate& Edate, bool perDepartment)
     Transaction tx(aaa);
     aaa.exec(QStringLiteral("DELETE FROM denpyou1 WHERE hizuke<=?"), {Edate});
     // The same numbering as the auxiliary tasks' renumbering, refusals included.
-    const QString refusal = journal::renumberRefusal(aaa, perDepartment);
-    if (!refusal.isEmpty()) throw EngineError(refusal);
-    journal::renumberByDate(aaa, perDepartment, QStringLiteral("W$$$"));
+    try {
+        journal::renumberByDate(aaa, perDepartment, QStringLiteral("W$$$"));
+    } catch (const journal::ToolError& e) {
+        throw EngineError(e.message());
+    }
     tx.commit();
 }
 

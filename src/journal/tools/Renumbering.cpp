@@ -6,6 +6,10 @@
 
 #include <QStringList>
 
+#include <map>
+#include <set>
+#include <string>
+
 namespace pel::journal {
 
 using db::Database;
@@ -27,49 +31,77 @@ QString tooManyVouchersMessage(int department)
     return QStringLiteral("部門%1の伝票が9999件を超えますので、伝票番号を振り直せません。").arg(department);
 }
 
-QString renumberRefusal(Database& aaa, bool perDepartment)
-{
-    if (!perDepartment) return {};
-    QStringList bad;
-    Query q = aaa.query(QStringLiteral("SELECT DISTINCT SNo FROM denpyou1 WHERE COALESCE(FlgT,0)<0 OR "
-                                       "COALESCE(FlgT,0)>=? ORDER BY SNo LIMIT 10"),
-                        {kFirstBadDepartment});
-    while (q.next()) bad << QString::number(q.toInt(0));
-    if (!bad.isEmpty()) return badDepartmentMessage(bad.join(QStringLiteral("、")));
-    Query over = aaa.query(QStringLiteral(
-                               "SELECT d FROM (SELECT d, COUNT(*) AS n FROM (SELECT DISTINCT COALESCE(FlgT,0) AS d, "
-                               "hizuke, SNo FROM denpyou1) GROUP BY d) WHERE n>=? "
-                               "ORDER BY d LIMIT 1"),
-                           {BumonDenpyoBase});
-    if (over.next()) return tooManyVouchersMessage(int(over.toInt(0)));
-    return {};
-}
-
 void renumberByDate(Database& aaa, bool perDepartment, const QString& scratch)
 {
     Transaction tx(aaa);
-    const QString refusal = renumberRefusal(aaa, perDepartment);
-    if (!refusal.isEmpty()) throw ToolError(refusal);
-
     aaa.dropTable(scratch);
     aaa.createTableLike(scratch, aaa, QStringLiteral("denpyou1"));
+    const QList<db::FieldDef> fields = aaa.fields(QStringLiteral("denpyou1"));
     QStringList cols;
-    for (const auto& f : aaa.fields(QStringLiteral("denpyou1")))
-        if (f.name.compare(QStringLiteral("SNo"), Qt::CaseInsensitive) != 0
-            && f.name.compare(QStringLiteral("Sub_No"), Qt::CaseInsensitive) != 0)
-            cols << Database::quoteIdent(f.name);
-    // Per department a voucher is also bounded by its department: the lines of one old number
-    // that belong to two departments become a voucher in each.
-    const QString dept = QStringLiteral("COALESCE(FlgT,0)");
-    const QString voucherPart = perDepartment ? dept + QStringLiteral(", hizuke, SNo") : QStringLiteral("hizuke, SNo");
-    const QString rankPart = perDepartment ? QStringLiteral("PARTITION BY ") + dept + QStringLiteral(" ") : QString();
-    const QString number = perDepartment
-        ? QStringLiteral("CASE WHEN %1=0 THEN %2 + n ELSE %1*%3 + n END").arg(dept).arg(AnbunDenpyoBase).arg(BumonDenpyoBase)
-        : QStringLiteral("n");
-    aaa.exec(QStringLiteral("INSERT INTO %1 (SNo, Sub_No, %2) SELECT %3, "
-                            "ROW_NUMBER() OVER (PARTITION BY %4 ORDER BY Sub_No), %2 FROM "
-                            "(SELECT *, DENSE_RANK() OVER (%5ORDER BY hizuke, SNo) AS n FROM denpyou1)")
-                 .arg(Database::quoteIdent(scratch), cols.join(QStringLiteral(", ")), number, voucherPart, rankPart));
+    int colSNo = -1, colSub = -1, colDate = -1, colDept = -1;
+    for (int i = 0; i < fields.size(); ++i) {
+        const QString& n = fields[i].name;
+        cols << Database::quoteIdent(n);
+        if (n.compare(QStringLiteral("SNo"), Qt::CaseInsensitive) == 0) colSNo = i;
+        if (n.compare(QStringLiteral("Sub_No"), Qt::CaseInsensitive) == 0) colSub = i;
+        if (n.compare(QStringLiteral("hizuke"), Qt::CaseInsensitive) == 0) colDate = i;
+        if (n.compare(QStringLiteral("FlgT"), Qt::CaseInsensitive) == 0) colDept = i;
+    }
+    const QString list = cols.join(QStringLiteral(", "));
+    db::Statement ins = aaa.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?%3)")
+                                        .arg(Database::quoteIdent(scratch), list, QStringLiteral(", ?").repeated(cols.size() - 1)));
+
+    // One walk in date order (the hizuke index): each department's lines come in their own date
+    // order, so per-department numbering needs only a counter per department, no sort.
+    struct Series {
+        std::string date;
+        qint64 sno = 0;
+        bool started = false;
+        int vouchers = 0;
+        int line = 0;
+    };
+    std::map<int, Series> series;
+    std::set<qint64> badVouchers;
+    Query q = aaa.query(QStringLiteral("SELECT %1 FROM denpyou1 ORDER BY hizuke, SNo, Sub_No").arg(list));
+    while (q.next()) {
+        const int dept = perDepartment ? int(q.toInt(colDept)) : 0;  // NULL counts as 0
+        const qint64 oldNo = q.toInt(colSNo);
+        if (perDepartment && (dept < 0 || dept >= kFirstBadDepartment)) {
+            badVouchers.insert(oldNo);
+            continue;
+        }
+        Series& s = series[dept];
+        const std::string_view date = q.utf8(colDate);
+        if (!s.started || s.sno != oldNo || s.date != date) {
+            s.started = true;
+            s.sno = oldNo;
+            s.date.assign(date);
+            ++s.vouchers;
+            s.line = 0;
+        }
+        ++s.line;
+        if (!badVouchers.empty() || s.vouchers >= BumonDenpyoBase) continue;  // refused below
+        const qint64 newNo = !perDepartment ? s.vouchers
+            : dept == DeptAutoApportion    ? AnbunDenpyoBase + s.vouchers
+                                           : qint64(dept) * BumonDenpyoBase + s.vouchers;
+        for (int i = 0; i < fields.size(); ++i) {
+            if (i == colSNo) ins.bindInt(i + 1, newNo);
+            else if (i == colSub) ins.bindInt(i + 1, s.line);
+            else ins.bindColumn(i + 1, q, i);
+        }
+        ins.exec();
+    }
+    if (!badVouchers.empty()) {
+        QStringList bad;
+        for (qint64 v : badVouchers) {
+            if (bad.size() == 10) break;
+            bad << QString::number(v);
+        }
+        throw ToolError(badDepartmentMessage(bad.join(QStringLiteral("、"))));
+    }
+    if (perDepartment)
+        for (const auto& [dept, s] : series)
+            if (s.vouchers >= BumonDenpyoBase) throw ToolError(tooManyVouchersMessage(dept));
     aaa.dropTable(QStringLiteral("denpyou1"));
     aaa.renameTable(scratch, QStringLiteral("denpyou1"));
     tx.commit();

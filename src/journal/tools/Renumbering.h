@@ -23,12 +23,9 @@ inline const QString kRenumberScratch = QStringLiteral("WTBL7");
 QString badDepartmentMessage(const QString& vouchers);
 QString tooManyVouchersMessage(int department);
 
-// Why the journal cannot be numbered per department (a code of 99 or more or below 0, more than
-// 9999 vouchers in one department); empty when it can, and always with one series.
-QString renumberRefusal(db::Database& aaa, bool perDepartment);
-
 // Builds the renumbered journal in `scratch` and puts it in place of denpyou1, in one transaction
-// (a savepoint of the caller's). Throws ToolError with renumberRefusal's text, nothing changed.
+// (a savepoint of the caller's). Per department, a department code of 99 or more (or below 0) or
+// more than 9999 vouchers in one department is refused with ToolError, nothing changed.
 void renumberByDate(db::Database& aaa, bool perDepartment, const QString& scratch = kRenumberScratch);
 
 // The command of the auxiliary tasks: head.PM1 := mode (0 one series, 1 per department) and the
