@@ -3,6 +3,7 @@
 #include "journal/Voucher.h"
 #include "journal/tools/ToolError.h"
 #include "platform/db/Database.h"
+#include "platform/text/Progress.h"
 
 #include <QStringList>
 
@@ -31,9 +32,11 @@ QString tooManyVouchersMessage(int department)
     return QStringLiteral("部門%1の伝票が9999件を超えますので、伝票番号を振り直せません。").arg(department);
 }
 
-void renumberByDate(Database& aaa, bool perDepartment, const QString& scratch)
+void renumberByDate(Database& aaa, bool perDepartment, const QString& scratch, Progress* progress)
 {
     Transaction tx(aaa);
+    ProgressScope scope(progress, QStringLiteral("伝票番号の付替え"), aaa.rowCount(QStringLiteral("denpyou1")));
+    qint64 walked = 0;
     aaa.dropTable(scratch);
     aaa.createTableLike(scratch, aaa, QStringLiteral("denpyou1"));
     const QList<db::FieldDef> fields = aaa.fields(QStringLiteral("denpyou1"));
@@ -64,6 +67,7 @@ void renumberByDate(Database& aaa, bool perDepartment, const QString& scratch)
     std::set<qint64> badVouchers;
     Query q = aaa.query(QStringLiteral("SELECT %1 FROM denpyou1 ORDER BY hizuke, SNo, Sub_No").arg(list));
     while (q.next()) {
+        if ((++walked & 1023) == 0 && !scope.step(walked)) throw Cancelled();
         const int dept = perDepartment ? int(q.toInt(colDept)) : 0;  // NULL counts as 0
         const qint64 oldNo = q.toInt(colSNo);
         if (perDepartment && (dept < 0 || dept >= kFirstBadDepartment)) {
@@ -112,12 +116,12 @@ int headNumberingMode(Database& aaa)
     return aaa.scalar(QStringLiteral("SELECT COALESCE(PM1,0) FROM head LIMIT 1")).toInt();
 }
 
-void renumberVouchers(Database& aaa, int mode)
+void renumberVouchers(Database& aaa, int mode, Progress* progress)
 {
     Transaction tx(aaa);
     if (aaa.exec(QStringLiteral("UPDATE head SET PM1=?"), {mode}) == 0)
         aaa.exec(QStringLiteral("INSERT INTO head (PM1) VALUES (?)"), {mode});
-    renumberByDate(aaa, mode == 1);
+    renumberByDate(aaa, mode == 1, kRenumberScratch, progress);
     tx.commit();
 }
 

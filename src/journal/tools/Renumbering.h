@@ -11,6 +11,10 @@
 //    990000 + n. Every department code present is walked (NULL counts as 0), so no line is lost.
 #include <QString>
 
+namespace pel {
+class Progress;
+}
+
 namespace pel::db {
 class Database;
 }
@@ -26,11 +30,13 @@ QString tooManyVouchersMessage(int department);
 // Builds the renumbered journal in `scratch` and puts it in place of denpyou1, in one transaction
 // (a savepoint of the caller's). Per department, a department code of 99 or more (or below 0) or
 // more than 9999 vouchers in one department is refused with ToolError, nothing changed.
-void renumberByDate(db::Database& aaa, bool perDepartment, const QString& scratch = kRenumberScratch);
+// The progress counts the lines walked; stopping there throws pel::Cancelled, nothing changed.
+void renumberByDate(db::Database& aaa, bool perDepartment, const QString& scratch = kRenumberScratch,
+                    Progress* progress = nullptr);
 
 // The command of the auxiliary tasks: head.PM1 := mode (0 one series, 1 per department) and the
 // journal renumbered, together: on any failure both stay as they were.
-void renumberVouchers(db::Database& aaa, int mode);
+void renumberVouchers(db::Database& aaa, int mode, Progress* progress = nullptr);
 
 // head.PM1 of the year (0 when there is no head row).
 int headNumberingMode(db::Database& aaa);

@@ -13,6 +13,7 @@
 #include "masters/ui/Tkamoku_SEL.h"
 #include "platform/db/Database.h"
 #include "platform/text/LibUtil.h"
+#include "platform/ui/DialogProgress.h"
 #include "platform/ui/Prompt.h"
 
 #include <QApplication>
@@ -232,6 +233,9 @@ bool TInput_Work2::run(const std::function<void()>& task)
     } catch (const db::DbError& e) {
         QApplication::restoreOverrideCursor();
         Prompt::error(e.message(), this);
+    } catch (const Cancelled&) {
+        QApplication::restoreOverrideCursor();
+        Prompt::show(cancelledMessage(), this);
     }
     return false;
 }
@@ -252,7 +256,8 @@ void TInput_Work2::renumberNow(bool ask)
 {
     if (ask && !Prompt::yesNo(kAskRenumber, this)) return;
     const int mode = perDept_->isChecked() ? 1 : 0;
-    if (run([&] { renumberVouchers(aaa_, mode); })) {
+    ui::DialogProgress progress(this);
+    if (run([&] { renumberVouchers(aaa_, mode, &progress); })) {
         st_.HeadPM1 = mode;
         accept();
     }

@@ -6,6 +6,7 @@
 #include "engine/EngineError.h"
 #include "journal/tools/Renumbering.h"
 #include "journal/tools/ToolError.h"
+#include "platform/text/Progress.h"
 
 using namespace pel;
 using namespace pel::journal;
@@ -112,6 +113,20 @@ TEST_F(Renumber, RenumberInterrupted)
     EXPECT_EQ(dump(aaa), before);
     EXPECT_EQ(headNumberingMode(aaa), 0);
     EXPECT_EQ(aaa.tableDef(QStringLiteral("denpyou1")).indexes.size(), 2);
+
+    // Stopped through its progress, the same.
+    aaa.exec(QStringLiteral("DROP VIEW broken"));
+    {
+        db::Transaction tx(aaa);
+        for (int i = 10; i < 1300; ++i)
+            aaa.exec(QStringLiteral("INSERT INTO denpyou1 (SNo, Sub_No, hizuke, FlgT) VALUES (?, 1, '2024-06-01', 1)"), {i});
+        tx.commit();
+    }
+    const QStringList many = dump(aaa);
+    FunctionProgress stop([](qint64, qint64) { return false; });
+    EXPECT_THROW(renumberVouchers(aaa, 1, &stop), Cancelled);
+    EXPECT_EQ(dump(aaa), many);
+    EXPECT_EQ(headNumberingMode(aaa), 0);
 }
 
 }  // namespace
