@@ -160,6 +160,20 @@ TKintai::~TKintai()
     GridLedger->setDataset(nullptr);
 }
 
+bool TKintai::attempt(const std::function<void()>& command)
+{
+    // A refused command and a write the tables refused both leave the tables as they were.
+    try {
+        command();
+        return true;
+    } catch (const WageError& e) {
+        pel::ui::Prompt::info(e.message(), this);
+    } catch (const pel::db::DbError& e) {
+        pel::ui::Prompt::error(QString::fromUtf8(e.what()), this);
+    }
+    return false;
+}
+
 QLineEdit* TKintai::calcField(const QString& field) const
 {
     for (const auto& [f, e] : calc_)
@@ -179,14 +193,9 @@ void TKintai::income()
     }
     auto& dm = core::DM();
     LedgerKey k{bumon, headDate("自期日"), headDate("至期日")};
-    try {
-        GridIncome->setDataset(nullptr);
-        income_->close();
-        importIncome(dm.AAA(), dm.WWW(), k);
-    } catch (const pel::db::DbError& e) {
-        pel::ui::Prompt::error(QString::fromUtf8(e.what()), this);
-        return;
-    }
+    GridIncome->setDataset(nullptr);
+    income_->close();
+    if (!attempt([&] { importIncome(dm.AAA(), dm.WWW(), k); })) return;
     key_ = k;
     hasKey_ = true;
     income_->setTableName(QStringLiteral("Ckamoku"));
@@ -215,13 +224,7 @@ void TKintai::hours()
         return;
     GridLedger->setDataset(nullptr);
     ledger_->close();
-    try {
-        importHours(core::DM().AAA(), path, key_);
-    } catch (const WageError& e) {
-        pel::ui::Prompt::info(e.message(), this);
-    } catch (const pel::db::DbError& e) {
-        pel::ui::Prompt::error(QString::fromUtf8(e.what()), this);
-    }
+    attempt([&] { importHours(core::DM().AAA(), path, key_); });
     openLedger();
     showCalc();
 }
@@ -236,13 +239,7 @@ void TKintai::calculate()
     if (!GridLedger->postEdits()) return;
     GridLedger->setDataset(nullptr);
     ledger_->close();
-    try {
-        calculateWages(core::DM().AAA(), key_, Cyosei->text());
-    } catch (const WageError& e) {
-        pel::ui::Prompt::info(e.message(), this);
-    } catch (const pel::db::DbError& e) {
-        pel::ui::Prompt::error(QString::fromUtf8(e.what()), this);
-    }
+    attempt([&] { calculateWages(core::DM().AAA(), key_, Cyosei->text()); });
     openLedger();
     showCalc();
 }

@@ -7,6 +7,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -55,6 +57,8 @@ protected:
     void done(int r) override;
 
 private:
+    // Runs a command; a refusal or a database error is shown and false returned.
+    bool attempt(const std::function<void()>& command);
     void openLedger();
     void showCalc();
     bool viewOnly_ = false;

@@ -69,6 +69,31 @@ void preview(QWidget* parent, const std::function<TotalsPrintJob()>& make)
     pel::core::print::ShowWithHead(*job.report, job.rows.get(), parent);
 }
 
+// A read-only list over a query of the work folder.
+pel::controls::TLibGrid* listGrid(QWidget* parent)
+{
+    auto* g = new pel::controls::TLibGrid(parent);
+    g->setReadOnly(true);
+    g->setRowSelect(true);
+    return g;
+}
+
+void reopen(pel::controls::TLibGrid* grid, pel::db::Dataset* query, const QString& sql, const pel::db::Params& params = {})
+{
+    grid->setDataset(nullptr);
+    query->close();
+    query->setSql(sql, params);
+    query->setReadOnly(true);
+    query->open();
+    grid->setDataset(query);
+}
+
+void release(pel::controls::TLibGrid* grid, pel::db::Dataset* query)
+{
+    grid->setDataset(nullptr);
+    query->close();
+}
+
 QPushButton* addButton(QHBoxLayout* row, QWidget* parent, const QString& caption)
 {
     auto* b = new QPushButton(caption, parent);
@@ -95,9 +120,7 @@ Tshisanhyou2::Tshisanhyou2(QWidget* parent) : QDialog(parent)
     lay->addLayout(top);
 
     query_ = new pel::db::Dataset(core::DM().WWW(), this);
-    DBGrid1 = new pel::controls::TLibGrid(this);
-    DBGrid1->setReadOnly(true);
-    DBGrid1->setRowSelect(true);
+    DBGrid1 = listGrid(this);
     DBGrid1->addColumn(QStringLiteral("kamoku_CD"), QStringLiteral("科目No"), 6);
     DBGrid1->addColumn(QStringLiteral("科目名"), QStringLiteral("科目名"), 20);
     DBGrid1->addColumn(QStringLiteral("hojo_CD"), QStringLiteral("補助科目No"), 6);
@@ -135,21 +158,15 @@ void Tshisanhyou2::showEvent(QShowEvent* e)
 
 void Tshisanhyou2::select()
 {
-    DBGrid1->setDataset(nullptr);
-    query_->close();
     const auto range = subAccountRange(key_);
-    query_->setSql(kSubAccountGridSql, range);
-    query_->setReadOnly(true);
-    query_->open();
-    DBGrid1->setDataset(query_);
+    reopen(DBGrid1, query_, kSubAccountGridSql, range);
     const auto sums = core::DM().WWW().rows(kSubAccountTotalsSql, range);
     showTotals(Total, sums.value(0), {0, 1, 2, 4});
 }
 
 void Tshisanhyou2::done(int r)
 {
-    DBGrid1->setDataset(nullptr);
-    query_->close();
+    release(DBGrid1, query_);
     QDialog::done(r);
 }
 
@@ -170,9 +187,7 @@ Tshisanhyou3::Tshisanhyou3(const QString& code, const QString& name, QWidget* pa
     lay->addLayout(top);
 
     query_ = new pel::db::Dataset(core::DM().WWW(), this);
-    DBGrid1 = new pel::controls::TLibGrid(this);
-    DBGrid1->setReadOnly(true);
-    DBGrid1->setRowSelect(true);
+    DBGrid1 = listGrid(this);
     DBGrid1->addColumn(QStringLiteral("tekiyoumei"), QStringLiteral("摘　　要　　名"), 30);
     DBGrid1->addColumn(QStringLiteral("kensu"), QStringLiteral("件数"), 6);
     DBGrid1->addColumn(QStringLiteral("kurikoshi"), QStringLiteral("前月残高"), 12, QStringLiteral("#,0"));
@@ -208,25 +223,20 @@ void Tshisanhyou3::build()
 {
     auto& dm = core::DM();
     const auto& st = dm.state();
-    DBGrid1->setDataset(nullptr);
-    query_->close();
+    release(DBGrid1, query_);
     try {
         buildDescriptionTotals(dm.WWW(), {TekiyouKamokuCode, st.InputBumon == 0, st.SeiriMode, st.MikessaiFlg});
     } catch (const std::exception& e) {
         pel::ui::Prompt::error(QString::fromUtf8(e.what()), this);
         return;
     }
-    query_->setSql(kDescriptionGridSql);
-    query_->setReadOnly(true);
-    query_->open();
-    DBGrid1->setDataset(query_);
+    reopen(DBGrid1, query_, kDescriptionGridSql);
     showTotals(Total, dm.WWW().rows(kDescriptionTotalsSql).value(0), {0, 1, 2, 3});
 }
 
 void Tshisanhyou3::done(int r)
 {
-    DBGrid1->setDataset(nullptr);
-    query_->close();
+    release(DBGrid1, query_);
     QDialog::done(r);
 }
 
