@@ -14,6 +14,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <gtest/gtest.h>
 
@@ -182,6 +183,16 @@ TEST_F(TKintaiScreen, ImportsCalculatesAndRefuses)
                                      "2 佐藤 3 20 988.25  1230371 1230371 0 1230371"}));
     EXPECT_EQ(calc("yobi1").toDouble(), 15251 + 1230371);
     EXPECT_EQ(calc("yobi2").toDouble(), 1234567 - 15251 - 1230371);
+
+    // A double click on 手当 copies the current row's allowance into every row of the ledger.
+    ds = k.GridLedger->dataset();
+    ds->first();
+    emit k.GridLedger->doubleClicked(k.GridLedger->model()->index(0, k.GridLedger->columnOfField(QStringLiteral("teate"))));
+    EXPECT_EQ(aaa().scalar(QStringLiteral("SELECT teate FROM CKojin WHERE ID = 2")).toDouble(), 1000.9);
+    // Enter moves down by design, right when "横" is chosen.
+    EXPECT_EQ(k.GridLedger->enterMode(), pel::controls::TLibGrid::EnterMode::NextRow);
+    k.EnterRight->click();
+    EXPECT_EQ(k.GridLedger->enterMode(), pel::controls::TLibGrid::EnterMode::NextColumnThenRow);
 
     // A file with a repeated key changes nothing and names its line.
     prompt->clear();
