@@ -37,13 +37,7 @@ int main(int argc, char** argv)
     SharedState& st = dm->state();
     pel::bench::prepareYear(*dm, tmp.path(), options);
     deptsel::buildHierarchy(dm->AAA(), 0);
-    auto makeCurrent = [&] {
-        st.CurBumonNo = 0;
-        st.CurBumonCode = "0";
-        st.SelBumonNo = 0;
-        st.InputBumon = 0;
-        st.BumonF4 = 0;
-    };
+    auto makeCurrent = [&] { pel::bench::makeCorporationTotalCurrent(st); };
     const QDate K(2024, 4, 1), S(2024, 10, 1), E(2025, 3, 31);
     pel::engine::TCalc1 calc(*dm);
     qint64 shownRows = 0;

@@ -489,6 +489,15 @@ double tableFloorSeconds(const QString& workFile, const QString& floorFolder,
     return s;
 }
 
+void makeCorporationTotalCurrent(pel::core::SharedState& st)
+{
+    st.CurBumonNo = 0;
+    st.CurBumonCode = QStringLiteral("0");
+    st.SelBumonNo = 0;
+    st.InputBumon = 0;
+    st.BumonF4 = 0;
+}
+
 qint64 writeLedgerJournal(pel::db::Database& aaa, const QString& file)
 {
     QFile out(file);

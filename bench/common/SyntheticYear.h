@@ -20,6 +20,7 @@ class Database;
 }
 namespace pel::core {
 class TDM;
+struct SharedState;
 }
 
 namespace pel::bench {
@@ -48,6 +49,10 @@ Year generateYear(pel::db::Database& aaa, const YearOptions& options = {});
 // The year in the data folder "2024" and the work tables in "WKData" under programDir, both bound
 // to the data module (whose apportionment warnings are turned off); prints a line about the year.
 Year prepareYear(pel::core::TDM& dm, const QString& programDir, const YearOptions& options = {});
+
+// Makes the corporation total (department 0) current, as department selection leaves it (its
+// members marked by deptsel::buildHierarchy beforehand).
+void makeCorporationTotalCurrent(pel::core::SharedState& st);
 
 // The least any build of a work journal must do: read the data folder's journal once in key order
 // with the bare SQLite C API and insert `rows` rows of the work journal's layout (spread over the

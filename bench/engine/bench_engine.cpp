@@ -38,13 +38,7 @@ int main(int argc, char** argv)
 
     // The corporation total, its members marked as department selection marks them.
     deptsel::buildHierarchy(dm->AAA(), 0);
-    auto makeCurrent = [&] {
-        st.CurBumonNo = 0;
-        st.CurBumonCode = "0";
-        st.SelBumonNo = 0;
-        st.InputBumon = 0;
-        st.BumonF4 = 0;
-    };
+    auto makeCurrent = [&] { pel::bench::makeCorporationTotalCurrent(st); };
     const QDate K(2024, 4, 1), E(2025, 3, 31);
     pel::engine::TCalc1 calc(*dm);
     pel::engine::TCalc5 calc5(*dm);
