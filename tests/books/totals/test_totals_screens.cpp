@@ -172,12 +172,21 @@ TEST_F(TotalsScreens, Tshisanhyou3)
         EXPECT_TRUE(pages.contains(QStringLiteral("O'Brienの明細書印刷")));
         EXPECT_TRUE(pages.contains(QStringLiteral("2024-05-07")));
         EXPECT_TRUE(pages.contains(QStringLiteral("現金")));
+        // エクセル出力 of the grid.
+        QStringList opened;
+        pel::controls::ScopedDocumentOpener opener([&](const QString& path) {
+            opened << path;
+            return true;
+        });
+        prompt->answer(pel::ui::Answer::Yes);
+        d->BtnExcel->click();
+        EXPECT_EQ(opened.size(), 1);
         d->accept();
     });
     s.BtnTekiyou->click();
     EXPECT_TRUE(seen);
     EXPECT_EQ(previews, (QStringList{"shisanhyou3_frxReport1", "shisanhyou3_frxReport2"}));
-    EXPECT_TRUE(prompt->texts().isEmpty()) << prompt->texts().join(u'|').toStdString();
+    EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral("Excelに出力しますか？")});
     s.reject();
 }
 
