@@ -32,7 +32,8 @@ protected:
     void SetUp() override
     {
         EngineYear::SetUp();
-        enginetest::loadTable(aaa(), QStringLiteral("denpyou1"), booksFile(QStringLiteral("denpyou1.csv")));
+        for (const char* t : {"hojokamoku", "Mhojokamoku", "denpyou1"})
+            enginetest::loadTable(aaa(), QString::fromLatin1(t), booksFile(QString::fromLatin1(t) + QStringLiteral(".csv")));
     }
     // The period run of the trial balance for a department.
     void run(int department, int seiriMode = 0, int mikessai = 0)
