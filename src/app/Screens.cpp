@@ -3,7 +3,9 @@
 // until then the menu answers their commands with a one-line notice.
 #include "books/ui/TotalsScreens.h"
 #include "core/settings/ui/RegisterScreens.h"
+#include "books/ui/TrialBalanceScreen.h"
 #include "core/startup/ScreenRegistry.h"
+#include "engine/ui/PeriodDialogs.h"
 #include "core/tools/ui/ToolScreens.h"
 #include "journal/ui/JournalScreens.h"
 #include "masters/ui/MasterScreens.h"
@@ -18,6 +20,8 @@ void registerScreens() {
     pel::journal::registerJournalScreens();  // TInput3
     pel::statements::registerStatementScreens();  // Tsyohizei, Tsyohizei2
     pel::books::registerBookScreens();  // the trial balance's breakdown screens
+    pel::engine::registerPeriodScreens();  // kikan, kikan1B, kikan3C, kikanD
+    pel::books::registerTrialBalanceScreen();     // Tshisanhyou1
 }
 
 }  // namespace pel::app
