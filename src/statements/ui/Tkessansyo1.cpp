@@ -11,6 +11,7 @@
 #include "platform/ui/Prompt.h"
 #include "statements/kessan/Statements.h"
 #include "statements/ui/Tcyuki.h"
+#include "statements/ui/TkessansyoPForm.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -71,13 +72,13 @@ const std::vector<Column>& columnsOf(int tab)
 
 Tkessansyo1::PrintScreen& printScreen()
 {
-    static Tkessansyo1::PrintScreen fn = nullptr;
+    static Tkessansyo1::PrintScreen fn = openStatementPrint;
     return fn;
 }
 
 }  // namespace
 
-void Tkessansyo1::setPrintScreen(PrintScreen fn) { printScreen() = fn; }
+void Tkessansyo1::setPrintScreen(PrintScreen fn) { printScreen() = fn ? fn : openStatementPrint; }
 
 Tkessansyo1::Tkessansyo1(QWidget* parent) : QDialog(parent)
 {
