@@ -6,7 +6,10 @@
 #include "core/startup/ScreenRegistry.h"
 #include "core/startup/ui/EditScreenLock.h"
 #include "journal/ui/TInput3.h"
+#include "journal/ui/TInput3Pform.h"
 #include "platform/db/Database.h"
+
+#include <QLineEdit>
 
 namespace pel::journal {
 
@@ -23,6 +26,9 @@ void registerJournalScreens()
         });
         screen.refreshChartCopy = [&dm] { dm.WkamokuCopy(); };
         screen.refreshSubAccountCopy = [&dm] { dm.WkhojoCopy(); };
+        screen.openSubScreen = [&dm, &screen](const QString& command) {
+            openVoucherPrint(dm, command, screen.numberField()->text(), &screen);
+        };
         // The entry screen writes the year's journal: it holds the editing lock while open.
         if (st.LockFlg != 1 && !core::holdEditLock(&screen, dm.AAA())) return 0;
         screen.exec();

@@ -1,0 +1,186 @@
+// The voucher print run from the journal to the prepared report: the selection of each journal,
+// WTBL8 as written, and each layout's print exported to PDF and xlsx.
+#include "PrintFixture.h"
+
+#include "journal/print/VoucherPrint.h"
+#include "platform/report/DbSource.h"
+#include "platform/report/Report.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QProcess>
+#include <QRegularExpression>
+
+using namespace pel::journal::print;
+using printtest::PrintYear;
+
+namespace {
+
+QString plain(QString s)
+{
+    s.replace(QChar(0x3000), QChar(' '));
+    s.replace(QRegularExpression(QStringLiteral("[ \\t]+")), QStringLiteral(" "));
+    return s;
+}
+
+QString pdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
+                                          QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString unzipPart(const QString& xlsx, const char* part)
+{
+    QProcess p;
+    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, QString::fromLatin1(part)});
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The expected texts of one layout's print: one needle a line, blank lines and "#" lines skipped;
+// "n:" marks an amount, "p:" a text printed only, "x:" a text of the sheet only.
+QStringList expected(const QString& name)
+{
+    QFile f(QStringLiteral(PEL_FIXTURES_DIR "/journal/print/") + name + QStringLiteral(".txt"));
+    if (!f.open(QIODevice::ReadOnly)) return {QStringLiteral("<missing %1>").arg(name)};
+    QStringList out;
+    for (const QString& l : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')))
+        if (!l.trimmed().isEmpty() && !l.startsWith(QLatin1Char('#'))) out << l;
+    return out;
+}
+
+}  // namespace
+
+class VoucherPrint : public PrintYear {
+protected:
+    // Lines of department 2 in May from its work journal, laid out and printed in one layout.
+    pel::report::Document print(VoucherPrintOptions o, JournalFilter filter = {JournalFilter::Department, 2, {}},
+                                bool dataFolder = false)
+    {
+        if (!dataFolder) workJournalOf(2);
+        VoucherRange range;
+        range.from = QDate(2024, 5, 1);
+        range.to = QDate(2024, 5, 31);
+        const auto lines = selectLines(dataFolder ? aaa() : www(), filter, range);
+        buildVoucherForms(www(), aaa(), lines, o);
+        auto job = setupVoucherPrint(o, www(), aaa());
+        pel::report::DatasetSource head(dm().DispHead());
+        dm().DispHead().open();
+        job.report->setDataSource(QStringLiteral("frxDBDatasetHead"), &head);
+        pel::report::Document doc;
+        QString err;
+        EXPECT_TRUE(job.report->prepare(doc, false, &err)) << err.toStdString();
+        dm().DispHead().close();
+        return doc;
+    }
+    QStringList rowsOfWTBL8()
+    {
+        QStringList out;
+        auto q = www().query(QStringLiteral("SELECT SNo1, SNo2, SNo, Sub_No, FlgC, Bumonmei FROM WTBL8 ORDER BY SNo1, SNo2"));
+        while (q.next())
+            out << QStringLiteral("%1.%2 %3-%4 %5 %6")
+                       .arg(q.toInt(0)).arg(q.toInt(1)).arg(q.toInt(2))
+                       .arg(q.isNull(3) ? QStringLiteral("*") : q.toString(3))
+                       .arg(q.isNull(4) ? QStringLiteral("-") : q.toString(4), q.toString(5));
+        return out;
+    }
+};
+
+TEST_F(VoucherPrint, GoldenEachLayoutToPdfAndXlsx)
+{
+    struct Case {
+        int layout;
+        int pages;
+    } cases[] = {{0, 6}, {1, 3}, {2, 5}, {3, 6}, {4, 6}, {5, 14}, {6, 5}, {7, 3}, {8, 10}, {9, 14}, {10, 14}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        VoucherPrintOptions o;
+        o.layout = c.layout;
+        o.kindByAccounts = true;
+        o.receipt = true;
+        o.lineDepartment = true;
+        o.departmentName = QStringLiteral("高等学校");
+        o.kisyuDate = QDate(2024, 4, 1);
+        const pel::report::Document doc = print(o);
+        EXPECT_EQ(doc.pageCount(), c.pages);
+        const QString pdf = tmp.path() + QStringLiteral("/layout%1.pdf").arg(c.layout);
+        const QString xlsx = tmp.path() + QStringLiteral("/layout%1.xlsx").arg(c.layout);
+        ASSERT_TRUE(doc.exportPdf(pdf));
+        ASSERT_TRUE(doc.exportXlsx(xlsx));
+        const QString inPdf = plain(pdfText(pdf));
+        const QString strings = plain(unzipPart(xlsx, "xl/sharedStrings.xml"));
+        const QString sheet = unzipPart(xlsx, "xl/worksheets/sheet1.xml");
+        for (const QString& needle : expected(QStringLiteral("layout%1").arg(c.layout))) {
+            if (needle.startsWith(QStringLiteral("n:"))) {
+                // An amount: printed with separators, a number cell in the sheet.
+                const qint64 v = needle.mid(2).toLongLong();
+                EXPECT_TRUE(inPdf.contains(QLocale(QLocale::English).toString(v))) << needle.toStdString();
+                EXPECT_TRUE(sheet.contains(QStringLiteral("<v>%1</v>").arg(v))) << needle.toStdString();
+                continue;
+            }
+            // "p:" printed only (page footers stay out of the sheet), "x:" in the sheet only (a
+            // title of half-width blanks between wide letters comes back from the PDF without them).
+            const bool inSheet = !needle.startsWith(QStringLiteral("p:"));
+            const bool printed = !needle.startsWith(QStringLiteral("x:"));
+            const QString text = plain(needle.startsWith(QStringLiteral("p:")) || !printed ? needle.mid(2) : needle);
+            if (printed) EXPECT_TRUE(inPdf.contains(text)) << needle.toStdString() << "\n" << inPdf.toStdString();
+            if (inSheet) EXPECT_TRUE(strings.contains(text.toHtmlEscaped())) << needle.toStdString();
+        }
+    }
+}
+
+TEST_F(VoucherPrint, KindCircledVoucherShowsItsEllipsesAndSeals)
+{
+    VoucherPrintOptions o;
+    o.layout = 6;
+    o.aiteHyouji = 0;
+    o.departmentName = QStringLiteral("高等学校");
+    const pel::report::Document doc = print(o);
+    ASSERT_EQ(doc.pageCount(), 5);
+    // Which words are circled on each voucher's page, by the ellipse's place over the word.
+    auto circled = [&](int page) {
+        QStringList words;
+        const char* names[] = {"入金", "出金", "振替"};
+        for (const auto& item : doc.pages[size_t(page)].items) {
+            if (item.kind != pel::report::Item::Kind::Shape || item.shape != pel::report::ShapeKind::Ellipse) continue;
+            const int slot = int((item.rect.left() - 13) / 21);
+            words << QString::fromUtf8(names[std::clamp(slot, 0, 2)]);
+        }
+        return words;
+    };
+    EXPECT_EQ(circled(0), QStringList{"入金"});          // 1: cash against income
+    EXPECT_EQ(circled(1), QStringList{"出金"});          // 2: travel paid in cash
+    EXPECT_EQ(circled(2), QStringList({"入金", "振替"}));  // 4: cash received, then a transfer
+    EXPECT_EQ(circled(3), QStringList{"出金"});          // 5: paid from the bank
+    // 摘要名上段: the first line's first description is the 摘要, the second the 相手方.
+    const QString first = plain(doc.pageText(0));
+    EXPECT_TRUE(first.contains(QStringLiteral("摘要 授業料"))) << first.toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("相手方 ４月分"))) << first.toStdString();
+    int images = 0;
+    for (const auto& item : doc.pages[0].items) images += item.kind == pel::report::Item::Kind::Image && !item.image.isNull();
+    EXPECT_EQ(images, 2);  // the two seal images of the work head
+}
+
+TEST_F(VoucherPrint, OptionsMaskTheNumberAndHideNames)
+{
+    VoucherPrintOptions o;
+    o.layout = 0;
+    o.maskNumber = true;
+    o.corporationName = false;
+    o.lineDepartment = false;
+    o.departmentName = QStringLiteral("高等学校");
+    const QString t = text(print(o));
+    EXPECT_FALSE(t.contains(QStringLiteral("学校法人")));
+    // The department stays in the heading, not on the lines.
+    EXPECT_EQ(t.count(QStringLiteral("高等学校")), 6);
+    // Without kinds by accounts every form is a transfer voucher.
+    EXPECT_EQ(t.count(QStringLiteral("振替伝票")), 6);
+    const pel::report::Document doc = print(o);
+    bool masked = false;
+    for (const auto& item : doc.pages[0].items)
+        masked |= item.kind == pel::report::Item::Kind::Text && item.fill == QColor(Qt::white) && item.text.isEmpty();
+    EXPECT_TRUE(masked);
+}
