@@ -2,6 +2,8 @@
 // WTBL8 as written, and each layout's print exported to PDF and xlsx.
 #include "PrintFixture.h"
 
+#include "journal/print/BudgetVoucher.h"
+#include "journal/print/JournalBook.h"
 #include "journal/print/VoucherPrint.h"
 #include "platform/report/DbSource.h"
 #include "platform/report/Report.h"
@@ -76,6 +78,37 @@ protected:
         dm().DispHead().close();
         return doc;
     }
+    // The document exported to PDF and xlsx holds each text of the expected file.
+    void golden(const pel::report::Document& doc, const QString& name)
+    {
+        const QString pdf = tmp.path() + QLatin1Char('/') + name + QStringLiteral(".pdf");
+        const QString xlsx = tmp.path() + QLatin1Char('/') + name + QStringLiteral(".xlsx");
+        ASSERT_TRUE(doc.exportPdf(pdf));
+        ASSERT_TRUE(doc.exportXlsx(xlsx));
+        const QString inPdf = plain(pdfText(pdf));
+        const QString strings = plain(unzipPart(xlsx, "xl/sharedStrings.xml"));
+        const QString sheet = unzipPart(xlsx, "xl/worksheets/sheet1.xml");
+        for (const QString& needle : expected(name)) {
+            if (needle.startsWith(QStringLiteral("n:"))) {
+                // An amount: printed with separators, a number cell in the sheet.
+                const qint64 v = needle.mid(2).toLongLong();
+                EXPECT_TRUE(inPdf.contains(QLocale(QLocale::English).toString(v))) << needle.toStdString();
+                EXPECT_TRUE(sheet.contains(QStringLiteral("<v>%1</v>").arg(v))) << needle.toStdString();
+                continue;
+            }
+            // "p:" printed only (page footers stay out of the sheet), "x:" in the sheet only (a
+            // title of half-width blanks between wide letters comes back from the PDF without them).
+            const bool inSheet = !needle.startsWith(QStringLiteral("p:"));
+            const bool printed = !needle.startsWith(QStringLiteral("x:"));
+            const QString text = plain(!inSheet || !printed ? needle.mid(2) : needle);
+            if (printed) {
+                EXPECT_TRUE(inPdf.contains(text)) << needle.toStdString() << "\n" << inPdf.toStdString();
+            }
+            if (inSheet) {
+                EXPECT_TRUE(strings.contains(text.toHtmlEscaped())) << needle.toStdString();
+            }
+        }
+    }
     QStringList rowsOfWTBL8()
     {
         QStringList out;
@@ -106,29 +139,7 @@ TEST_F(VoucherPrint, GoldenEachLayoutToPdfAndXlsx)
         o.kisyuDate = QDate(2024, 4, 1);
         const pel::report::Document doc = print(o);
         EXPECT_EQ(doc.pageCount(), c.pages);
-        const QString pdf = tmp.path() + QStringLiteral("/layout%1.pdf").arg(c.layout);
-        const QString xlsx = tmp.path() + QStringLiteral("/layout%1.xlsx").arg(c.layout);
-        ASSERT_TRUE(doc.exportPdf(pdf));
-        ASSERT_TRUE(doc.exportXlsx(xlsx));
-        const QString inPdf = plain(pdfText(pdf));
-        const QString strings = plain(unzipPart(xlsx, "xl/sharedStrings.xml"));
-        const QString sheet = unzipPart(xlsx, "xl/worksheets/sheet1.xml");
-        for (const QString& needle : expected(QStringLiteral("layout%1").arg(c.layout))) {
-            if (needle.startsWith(QStringLiteral("n:"))) {
-                // An amount: printed with separators, a number cell in the sheet.
-                const qint64 v = needle.mid(2).toLongLong();
-                EXPECT_TRUE(inPdf.contains(QLocale(QLocale::English).toString(v))) << needle.toStdString();
-                EXPECT_TRUE(sheet.contains(QStringLiteral("<v>%1</v>").arg(v))) << needle.toStdString();
-                continue;
-            }
-            // "p:" printed only (page footers stay out of the sheet), "x:" in the sheet only (a
-            // title of half-width blanks between wide letters comes back from the PDF without them).
-            const bool inSheet = !needle.startsWith(QStringLiteral("p:"));
-            const bool printed = !needle.startsWith(QStringLiteral("x:"));
-            const QString text = plain(needle.startsWith(QStringLiteral("p:")) || !printed ? needle.mid(2) : needle);
-            if (printed) EXPECT_TRUE(inPdf.contains(text)) << needle.toStdString() << "\n" << inPdf.toStdString();
-            if (inSheet) EXPECT_TRUE(strings.contains(text.toHtmlEscaped())) << needle.toStdString();
-        }
+        golden(doc, QStringLiteral("layout%1").arg(c.layout));
     }
 }
 
@@ -183,4 +194,67 @@ TEST_F(VoucherPrint, OptionsMaskTheNumberAndHideNames)
     for (const auto& item : doc.pages[0].items)
         masked |= item.kind == pel::report::Item::Kind::Text && item.fill == QColor(Qt::white) && item.text.isEmpty();
     EXPECT_TRUE(masked);
+}
+
+TEST_F(VoucherPrint, GoldenJournalBookToPdfAndXlsx)
+{
+    workJournalOf(2);
+    VoucherRange range;
+    range.from = QDate(2024, 5, 1);
+    range.to = QDate(2024, 5, 31);
+    JournalBookOptions o;
+    o.periodFrom = QStringLiteral("令和06年05月01日");
+    o.periodTo = QStringLiteral("令和06年05月31日");
+    auto job = setupJournalBook(selectLines(www(), {JournalFilter::Department, 2, {}}, range), o, aaa());
+    pel::report::DatasetSource head(dm().DispHead());
+    dm().DispHead().open();
+    job.report->setDataSource(QStringLiteral("frxDBDatasetHead"), &head);
+    pel::report::Document doc;
+    ASSERT_TRUE(job.report->prepare(doc));
+    dm().DispHead().close();
+    golden(doc, QStringLiteral("journalbook"));
+}
+
+TEST(AccountPath, WalkOfTheRequestForApproval)
+{
+    const std::vector<ChartRow> chart = {
+        {"00100", "予備／雑", 0, 1},       {"10000", "資産の部／資産", 3, 0}, {"11100", "現　金", 0, 0},       {"50000", "支出の部／経費", 3, 0},
+        {"52000", "管理 経費", 2, 0},      {"52300", "旅費交通費", 1, 0},   {"52301", "出張旅費", 0, 1},
+        {"52400", "通信費", 0, 0},
+    };
+    struct Case {
+        const char* code;
+        AccountPath want;
+    } cases[] = {
+        // A small account: its own name is both 節 and (first) 目, the 目 then from its heading.
+        {"52301", {"経費", "管理経費", "旅費交通費", "出張旅費", "50000", "52301"}},
+        // An ordinary account keeps its own name as 目 and passes the FlgA 1 heading by.
+        {"52400", {"経費", "管理経費", "通信費", "", "50000", "52400"}},
+        {"11100", {"資産", "", "現金", "", "10000", "11100"}},
+        // The walk ends at the start of the chart: no 款.
+        {"00100", {"", "", "雑", "雑", "", "00100"}},
+        {"99999", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(accountPath(chart, QString::fromLatin1(c.code)), c.want) << c.code;
+    EXPECT_EQ(budgetPath(QStringLiteral("経費/管理経費/旅費交通費/")), QStringLiteral("経費 > 管理経費 > 旅費交通費"));
+}
+
+TEST_F(VoucherPrint, WTBL8AsWrittenForTheForms)
+{
+    VoucherPrintOptions o;
+    o.layout = 0;
+    o.kindByAccounts = true;
+    print(o);
+    const QStringList rows = rowsOfWTBL8();
+    ASSERT_EQ(rows.size(), 42);  // six forms of seven rows
+    EXPECT_EQ(rows[0], QStringLiteral("1.1 1-1 1 高等学校"));
+    EXPECT_EQ(rows[1], QStringLiteral("1.2 1-* - "));
+    EXPECT_EQ(rows[7], QStringLiteral("2.1 2-1 0 高等学校"));
+    EXPECT_EQ(rows[14], QStringLiteral("3.1 2-8 0 高等学校"));
+    EXPECT_EQ(rows[16], QStringLiteral("3.3 2-* - "));
+    // Voucher 4: a cash receipt, then a transfer: both rows carry 振替 (2).
+    EXPECT_EQ(rows[21], QStringLiteral("4.1 4-1 2 高等学校"));
+    EXPECT_EQ(rows[22], QStringLiteral("4.2 4-2 2 高等学校"));
+    EXPECT_EQ(www().fieldWidth(QStringLiteral("WTBL8"), QStringLiteral("Bumonmei")), 80);
+    EXPECT_TRUE(www().hasField(QStringLiteral("WTBL8"), QStringLiteral("FlgZ")));
 }
