@@ -7,7 +7,10 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QLocale>
 #include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
 
 namespace printtest {
 
@@ -27,6 +30,77 @@ QByteArray sealPng(Qt::GlobalColor colour)
     return bytes;
 }
 }  // namespace
+
+QString plain(QString s)
+{
+    s.replace(QChar(0x3000), QChar(' '));
+    s.replace(QRegularExpression(QStringLiteral("[ \\t]+")), QStringLiteral(" "));
+    return s;
+}
+
+namespace {
+
+QString pdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
+                                          QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString unzipPart(const QString& xlsx, const char* part)
+{
+    QProcess p;
+    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, QString::fromLatin1(part)});
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The expected texts of one layout's print: one needle a line, blank lines and "#" lines skipped;
+// "n:" marks an amount, "p:" a text printed only, "x:" a text of the sheet only.
+QStringList expected(const QString& name)
+{
+    QFile f(QStringLiteral(PEL_FIXTURES_DIR "/journal/print/") + name + QStringLiteral(".txt"));
+    if (!f.open(QIODevice::ReadOnly)) return {QStringLiteral("<missing %1>").arg(name)};
+    QStringList out;
+    for (const QString& l : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')))
+        if (!l.trimmed().isEmpty() && !l.startsWith(QLatin1Char('#'))) out << l;
+    return out;
+}
+
+}  // namespace
+
+void PrintYear::golden(const pel::report::Document& doc, const QString& name)
+{
+    const QString pdf = tmp.path() + QLatin1Char('/') + name + QStringLiteral(".pdf");
+    const QString xlsx = tmp.path() + QLatin1Char('/') + name + QStringLiteral(".xlsx");
+    ASSERT_TRUE(doc.exportPdf(pdf));
+    ASSERT_TRUE(doc.exportXlsx(xlsx));
+    const QString inPdf = plain(pdfText(pdf));
+    const QString strings = plain(unzipPart(xlsx, "xl/sharedStrings.xml"));
+    const QString sheet = unzipPart(xlsx, "xl/worksheets/sheet1.xml");
+    for (const QString& needle : expected(name)) {
+        if (needle.startsWith(QStringLiteral("n:"))) {
+            // An amount: printed with separators, a number cell in the sheet.
+            const qint64 v = needle.mid(2).toLongLong();
+            EXPECT_TRUE(inPdf.contains(QLocale(QLocale::English).toString(v))) << needle.toStdString();
+            EXPECT_TRUE(sheet.contains(QStringLiteral("<v>%1</v>").arg(v))) << needle.toStdString();
+            continue;
+        }
+        // "p:" printed only (page footers stay out of the sheet), "x:" in the sheet only (a
+        // title of half-width blanks between wide letters comes back from the PDF without them).
+        const bool inSheet = !needle.startsWith(QStringLiteral("p:"));
+        const bool printed = !needle.startsWith(QStringLiteral("x:"));
+        const QString text = plain(!inSheet || !printed ? needle.mid(2) : needle);
+        if (printed) {
+            EXPECT_TRUE(inPdf.contains(text)) << needle.toStdString() << "\n" << inPdf.toStdString();
+        }
+        if (inSheet) {
+            EXPECT_TRUE(strings.contains(text.toHtmlEscaped())) << needle.toStdString();
+        }
+    }
+}
 
 void PrintYear::SetUp()
 {

@@ -15,6 +15,9 @@
 
 namespace printtest {
 
+// Text compared the way pdftotext gives it back: runs of blanks, full-width ones included, as one.
+QString plain(QString s);
+
 class PrintYear : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -31,6 +34,11 @@ protected:
               const char* t1 = "", const char* t2 = "", int flgU = 0, int flgV = 0);
     // The work journal of an input department, as a run rebuilds it.
     void workJournalOf(int dept);
+    // The document exported to PDF and xlsx holds each text of the expected file
+    // tests/fixtures/journal/print/<name>.txt: one text a line, blank and "#" lines skipped; "n:"
+    // marks an amount, "p:" a text printed only (page footers stay out of the sheet), "x:" a text
+    // of the sheet only (half-width blanks between wide letters do not come back from the PDF).
+    void golden(const pel::report::Document& doc, const QString& name);
     // All pages' text of a document.
     static QString text(const pel::report::Document& doc);
 
