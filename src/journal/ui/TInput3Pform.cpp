@@ -12,6 +12,7 @@
 #include "journal/print/VoucherPrint.h"
 #include "journal/ui/TInput3.h"
 #include "journal/ui/TInput3Pform2.h"
+#include "journal/ui/Tcyosyosettei.h"
 #include "platform/db/Database.h"
 #include "platform/report/DbSource.h"
 #include "platform/report/Report.h"
@@ -425,6 +426,13 @@ bool openVoucherPrint(core::TDM& dm, const QString& command, const QString& vouc
     }
     if (command == QStringLiteral("日記帳印刷")) {
         TInput3Pform2 f(dm, parent);
+        f.exec();
+        return true;
+    }
+    if (command == QStringLiteral("調　書")) {
+        Tcyosyosettei f(dm, parent);
+        f.fromNo()->setText(voucherNo);
+        f.toNo()->setText(voucherNo);
         f.exec();
         return true;
     }

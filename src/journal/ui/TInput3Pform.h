@@ -114,8 +114,8 @@ QWidget* makeDateSpins(QSpinBox** out, QWidget* parent);
 // The help panel 仕訳印刷について (the address is an installation setting).
 QLabel* makeHelpPanel(core::TDM& dm, QWidget* parent);
 
-// The entry screen's print commands: 伝票印刷, 単票印刷 (with the voucher number shown) and
-// 日記帳印刷. False for any other command.
+// The entry screen's print commands: 伝票印刷, 単票印刷 (with the voucher number shown),
+// 日記帳印刷 and 調　書 (both range entries the voucher number shown). False for any other command.
 bool openVoucherPrint(core::TDM& dm, const QString& command, const QString& voucherNo, QWidget* parent);
 
 }  // namespace pel::journal
