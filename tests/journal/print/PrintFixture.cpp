@@ -3,58 +3,23 @@
 #include "core/print/ui/ShowWithHead.h"
 #include "core/schema/MakeTable.h"
 #include "journal/RecordingExceptions.h"
+#include "platform/report/ReportFixtures.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImage>
 #include <QLocale>
-#include <QPainter>
-#include <QProcess>
-#include <QRegularExpression>
 
 namespace printtest {
 
-namespace {
-QByteArray sealPng(Qt::GlobalColor colour)
-{
-    QImage img(48, 48, QImage::Format_ARGB32);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setPen(QPen(colour, 4));
-    p.drawEllipse(4, 4, 40, 40);
-    p.end();
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return bytes;
-}
-}  // namespace
-
 QString plain(QString s)
 {
-    s.replace(QChar(0x3000), QChar(' '));
-    s.replace(QRegularExpression(QStringLiteral("[ \\t]+")), QStringLiteral(" "));
-    return s;
+    return reporttest::plain(s);
 }
 
 namespace {
 
 QString pdfText(const QString& pdf)
 {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
-                                          QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QString unzipPart(const QString& xlsx, const char* part)
-{
-    QProcess p;
-    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, QString::fromLatin1(part)});
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return reporttest::pdfPages(pdf).join(QLatin1Char('\f'));
 }
 
 // The expected texts of one layout's print: one needle a line, blank lines and "#" lines skipped;
@@ -78,8 +43,8 @@ void PrintYear::golden(const pel::report::Document& doc, const QString& name)
     ASSERT_TRUE(doc.exportPdf(pdf));
     ASSERT_TRUE(doc.exportXlsx(xlsx));
     const QString inPdf = plain(pdfText(pdf));
-    const QString strings = plain(unzipPart(xlsx, "xl/sharedStrings.xml"));
-    const QString sheet = unzipPart(xlsx, "xl/worksheets/sheet1.xml");
+    const QString strings = plain(reporttest::unzipPart(xlsx, QStringLiteral("xl/sharedStrings.xml")));
+    const QString sheet = reporttest::unzipPart(xlsx, QStringLiteral("xl/worksheets/sheet1.xml"));
     for (const QString& needle : expected(name)) {
         if (needle.startsWith(QStringLiteral("n:"))) {
             // An amount: printed with separators, a number cell in the sheet.
@@ -138,7 +103,7 @@ void PrintYear::SetUp()
                               "\"職印１\", \"職印２\", \"職印３\", image1, image2) "
                               "VALUES ('学校法人　テスト 学園', '高 等 学 校', '2024-04-01', '2024-04-01', '2025-03-31', "
                               "'理事長', '事務長', '担当', ?, ?)"),
-               {sealPng(Qt::red), sealPng(Qt::darkRed)});
+               {reporttest::sealPng(), reporttest::sealPng()});
     st().KisyuDate = QDate(2024, 4, 1);
     st().WarekiFlg = 0;
     st().HeadPM1 = 0;
