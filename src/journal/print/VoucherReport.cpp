@@ -148,8 +148,12 @@ VoucherPrintJob setupVoucherPrint(const VoucherPrintOptions& o, Database& www, D
 
     // The memos every layout sets before it runs.
     r.object(QStringLiteral("memoDate"))->format = report::DisplayFormat{report::FormatKind::Date, voucherDateFormat(o.warekiFlg)};
-    // The budget voucher heads its lines with the total's caption when they carry their departments.
-    r.setText(QStringLiteral("memo15"), o.layout == 8 && o.lineDepartment ? QStringLiteral("合　計") : o.departmentName);
+    // The budget voucher heads its lines with the total's caption when they carry their departments,
+    // else with the department of the voucher's line.
+    if (o.layout == 8 && !o.lineDepartment)
+        r.setField(QStringLiteral("memo15"), QStringLiteral("Bumonmei"), kDs);
+    else
+        r.setText(QStringLiteral("memo15"), o.layout == 8 ? QStringLiteral("合　計") : o.departmentName);
     r.setVisible(QStringLiteral("memoBmei"), o.lineDepartment);
     r.setVisible(QStringLiteral("memoMask"), o.maskNumber);
     r.setVisible(QStringLiteral("memo14"), o.corporationName);
