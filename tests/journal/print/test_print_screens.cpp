@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QRadioButton>
 #include <QLineEdit>
 #include <QPushButton>
@@ -84,6 +85,12 @@ TEST_F(PrintScreens, TInput3PformVisibilityByLayoutAndOrder)
         EXPECT_EQ(f.options()->control(QStringLiteral("RG10"))->isVisible(), r.kind) << r.layout;
         EXPECT_EQ(f.blankUkagai()->isVisible(), r.ukagai) << r.layout;
     }
+    // 仕訳印刷について opens nothing without the installation's address.
+    const auto helps = f.findChildren<QLabel*>();
+    auto help = std::find_if(helps.begin(), helps.end(),
+                             [](QLabel* l) { return l->text().contains(QStringLiteral("仕訳印刷について")); });
+    ASSERT_NE(help, helps.end());
+    EXPECT_FALSE((*help)->isEnabled());
     // An input department does not offer 自動按分表示.
     EXPECT_FALSE(f.options()->control(QStringLiteral("RG11"))->isVisible());
     f.options()->radio(QStringLiteral("RG2"), 1)->click();

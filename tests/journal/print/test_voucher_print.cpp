@@ -116,6 +116,13 @@ TEST_F(VoucherPrint, OptionsMaskTheNumberAndHideNames)
     EXPECT_EQ(t.count(QStringLiteral("高等学校")), 6);
     // Without kinds by accounts every form is a transfer voucher.
     EXPECT_EQ(t.count(QStringLiteral("振替伝票")), 6);
+    // The receipt footer of layout 2 only with 領収書表示 = あり.
+    for (bool receipt : {true, false}) {
+        VoucherPrintOptions r;
+        r.layout = 2;
+        r.receipt = receipt;
+        EXPECT_EQ(text(print(r)).contains(QStringLiteral("領　収　書")), receipt);
+    }
     const pel::report::Document doc = print(o);
     bool masked = false;
     for (const auto& item : doc.pages[0].items)
