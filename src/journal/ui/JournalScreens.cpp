@@ -7,6 +7,7 @@
 #include "core/startup/ui/EditScreenLock.h"
 #include "journal/ui/TInput3.h"
 #include "journal/ui/TInput3Pform.h"
+#include "journal/ui/ToolScreens.h"
 #include "platform/db/Database.h"
 
 #include <QLineEdit>
@@ -15,6 +16,7 @@ namespace pel::journal {
 
 void registerJournalScreens()
 {
+    registerToolScreens();
     core::ScreenRegistry::add(QStringLiteral("TInput3"), [](const core::ScreenContext& c) {
         core::TDM& dm = core::DM();
         core::SharedState& st = dm.state();
@@ -29,6 +31,7 @@ void registerJournalScreens()
         screen.openSubScreen = [&dm, &screen](const QString& command) {
             openVoucherPrint(dm, command, screen.numberField()->text(), &screen);
         };
+        connectAuxTasks(screen, dm.AAA(), dm.WWW(), dm.HM(), st);
         // The entry screen writes the year's journal: it holds the editing lock while open.
         if (st.LockFlg != 1 && !core::holdEditLock(&screen, dm.AAA())) return 0;
         screen.exec();
