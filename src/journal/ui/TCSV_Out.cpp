@@ -4,6 +4,7 @@
 #include "journal/tools/AuxTasks.h"
 #include "journal/tools/ToolError.h"
 #include "journal/tools/VoucherCsv.h"
+#include "journal/ui/ToolRun.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Prompt.h"
 
@@ -134,18 +135,8 @@ void TCSV_Out::importFile()
     how.aBID = aBID;
     how.aBBID = aBBID;
     how.maxGyou = st_.MaxGyou;
-    try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const int n = importVoucherCsv(aaa_, bytes, how);
-        QApplication::restoreOverrideCursor();
-        Prompt::show(importedMessage(n), this);
-    } catch (const ToolError& e) {
-        QApplication::restoreOverrideCursor();
-        Prompt::error(e.message(), this);
-    } catch (const db::DbError& e) {
-        QApplication::restoreOverrideCursor();
-        Prompt::error(e.message(), this);
-    }
+    int n = 0;
+    if (runTool(this, [&] { n = importVoucherCsv(aaa_, bytes, how); })) Prompt::show(importedMessage(n), this);
 }
 
 void TCSV_Out::done(int r)
