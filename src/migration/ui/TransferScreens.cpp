@@ -1,0 +1,18 @@
+#include "migration/ui/TransferScreens.h"
+
+#include "core/dm/DM.h"
+#include "core/startup/ScreenRegistry.h"
+#include "migration/ui/TBumonInOut.h"
+
+namespace pel::migration {
+
+void registerTransferScreens()
+{
+    core::ScreenRegistry::add(QStringLiteral("TBumonInOut"), [](const core::ScreenContext& c) {
+        core::TDM& dm = core::DM();
+        TBumonInOut screen(dm.AAA(), dm.HM(), dm.state(), c.parent);
+        return screen.exec() == QDialog::Accepted ? 1 : 0;
+    });
+}
+
+}  // namespace pel::migration
