@@ -17,7 +17,7 @@ void registerScreens() {
     pel::masters::registerMasterScreens();  // TBumonM, Tanbunsette
     pel::journal::registerJournalScreens();  // TInput3
     pel::statements::registerStatementScreens();  // Tsyohizei, Tsyohizei2
-    pel::migration::registerTransferScreens();  // TBumonInOut
+    pel::migration::registerTransferScreens();  // TBumonInOut, TLinkD
 }
 
 }  // namespace pel::app

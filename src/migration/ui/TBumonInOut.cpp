@@ -1,7 +1,7 @@
 #include "migration/ui/TBumonInOut.h"
 
 #include "core/dm/SharedState.h"
-#include "journal/tools/ToolError.h"
+#include "migration/ui/MigrationRun.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Prompt.h"
 
@@ -18,23 +18,6 @@ namespace pel::migration {
 
 using ui::Prompt;
 
-namespace {
-
-// A refused folder or a failed write is shown; nothing was transferred then.
-bool transfer(QWidget* parent, const std::function<void()>& run)
-{
-    try {
-        run();
-        return true;
-    } catch (const journal::ToolError& e) {
-        Prompt::error(e.message(), parent);
-    } catch (const db::DbError& e) {
-        Prompt::error(e.message(), parent);
-    }
-    return false;
-}
-
-}  // namespace
 
 TBumonInOut::TBumonInOut(db::Database& aaa, db::Database& hm, core::SharedState& st, QWidget* parent)
     : QDialog(parent), aaa_(aaa), hm_(hm), st_(st)
@@ -154,14 +137,14 @@ void TBumonInOut::exportData()
         return;
     }
     if (!QDir(other).exists() && Prompt::yesNoCancel(kAskCreateFolder, this) != ui::Answer::Yes) return;
-    if (transfer(this, [&] { exportDepartments(aaa_, other, markedDepartments(aaa_), context()); })) accept();
+    if (runStep(this, [&] { exportDepartments(aaa_, other, markedDepartments(aaa_), context()); })) accept();
 }
 
 void TBumonInOut::importData()
 {
     if (Prompt::yesNoCancel(kAskImport, this, ui::Icon::Warning) != ui::Answer::Yes) return;
     const QString other = folder_->text().trimmed();
-    if (transfer(this, [&] { importDepartments(aaa_, other, markedDepartments(aaa_), context()); })) accept();
+    if (runStep(this, [&] { importDepartments(aaa_, other, markedDepartments(aaa_), context()); })) accept();
 }
 
 void TBumonInOut::done(int r)
