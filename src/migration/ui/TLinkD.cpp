@@ -33,7 +33,7 @@ QTableWidget* table(const QStringList& headers, QWidget* parent)
 }
 
 // Fills a grid from rows; the rows whose `headingColumn` is not 0 are drawn in blue.
-void fillGrid(QTableWidget* t, const QList<QVariantList>& rows, int headingColumn)
+void fillGrid(QTableWidget* t, const QList<QVariantList>& rows, int headingColumn, int editableColumn = -1)
 {
     const int keep = t->currentRow();
     t->setRowCount(int(rows.size()));
@@ -42,6 +42,7 @@ void fillGrid(QTableWidget* t, const QList<QVariantList>& rows, int headingColum
         for (int c = 0; c < t->columnCount(); ++c) {
             auto* item = new QTableWidgetItem(rows[r][c].toString());
             if (heading) item->setForeground(Qt::blue);
+            if (c != editableColumn) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
             t->setItem(r, c, item);
         }
     }
@@ -119,6 +120,12 @@ TLinkD::TLinkD(db::Database& aaa, db::Database& www, db::Database& hm, core::Sha
          LibXGrid4, {QStringLiteral("連番"), QStringLiteral("コード"), QStringLiteral("科目名")});
     l1->addWidget(inner, 1);
     PageControl1->addTab(page1, QStringLiteral("手順１　科目連結"));
+    // The linked code can be typed away: an emptied link keeps no name or flags (LinkDGDel,
+    // LinkCFDGDel).
+    for (QTableWidget* t : {LibXGrid2, LibXGrid3}) {
+        t->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+        connect(t, &QTableWidget::cellChanged, this, [this, t](int row, int column) { linkEdited(t, row, column); });
+    }
     connect(LibXGrid1, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { LibXGrid1DblClick(row); });
     connect(LibXGrid4, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { LibXGrid4DblClick(row); });
 
@@ -180,18 +187,37 @@ void TLinkD::refresh()
     try {
         fillGrid(LibXGrid2,
                  aaa_.rows(QStringLiteral("SELECT Skamoku_CD, Skamokumei, Gkamoku_CD, Gkamokumei, SFlgA FROM LinkD ORDER BY Skamoku_CD")),
-                 4);
+                 4, 2);
         fillGrid(LibXGrid1, aaa_.rows(QStringLiteral("SELECT code, \"科目名\", FlgA FROM kamoku ORDER BY code")), 2);
         fillGrid(LibXGrid3,
                  aaa_.rows(QStringLiteral("SELECT Skamoku_SNo, Skamoku_CD, Skamokumei, Gkamoku_SNo, Gkamoku_CD, Gkamokumei FROM LinkCFD "
                                           "ORDER BY Skamoku_SNo")),
-                 -1);
+                 -1, 3);
         fillGrid(LibXGrid4, aaa_.rows(QStringLiteral("SELECT SNo, code, \"科目名\", FlgA FROM kamoku2 ORDER BY SNo")), 3);
-        fillGrid(DBGrid1, www_.rows(QStringLiteral("SELECT code, bumonmei, P1 FROM SDbumon ORDER BY code")), -1);
+        fillGrid(DBGrid1, www_.rows(QStringLiteral("SELECT code, bumonmei, P1 FROM SDbumon ORDER BY code")), -1, 2);
     } catch (const db::DbError& e) {
         Prompt::error(e.message(), this);
     }
     filling_ = false;
+}
+
+void TLinkD::linkEdited(QTableWidget* t, int row, int column)
+{
+    const bool accounts = t == LibXGrid2;
+    if (filling_ || column != (accounts ? 2 : 3)) return;
+    const QString text = t->item(row, column)->text().trimmed();
+    if (!writable() || !text.isEmpty()) {
+        refresh();  // links are made by double-click in the right-hand grid
+        return;
+    }
+    runStep(this, [&] {
+        if (accounts)
+            aaa_.exec(QStringLiteral("UPDATE LinkD SET Gkamoku_CD=NULL WHERE Skamoku_CD=?"), {t->item(row, 0)->text()});
+        else
+            aaa_.exec(QStringLiteral("UPDATE LinkCFD SET Gkamoku_SNo=NULL WHERE Skamoku_SNo=?"), {t->item(row, 0)->text().toInt()});
+        clearEmptyLinks(aaa_);
+    });
+    refresh();
 }
 
 void TLinkD::Button1Click()

@@ -47,6 +47,7 @@ protected:
 private:
     void refresh();
     bool writable() const;
+    void linkEdited(QTableWidget* t, int row, int column);
 
     db::Database& aaa_;
     db::Database& www_;

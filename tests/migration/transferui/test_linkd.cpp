@@ -66,6 +66,12 @@ TEST_F(LinkDTest, LoadLinkAndImport)
             w.LibXGrid1DblClick(rowOf(w.LibXGrid1, g));
         }
         EXPECT_EQ(w.LibXGrid2->currentRow(), rowOf(w.LibXGrid2, "9999"));
+        // A link typed away keeps nothing of the account.
+        const int cash = rowOf(w.LibXGrid2, "1110");
+        w.LibXGrid2->item(cash, 2)->setText("");
+        EXPECT_EQ(rows(aaa, "SELECT Gkamoku_CD, Gkamokumei, GFlgA FROM LinkD WHERE Skamoku_CD = '1110'"), QStringList{"-|-|-"});
+        w.LibXGrid2->setCurrentCell(cash, 0);
+        w.LibXGrid1DblClick(rowOf(w.LibXGrid1, "11100"));
         w.button("資金収支自動連結")->click();
         EXPECT_EQ(rows(aaa, "SELECT Gkamoku_SNo FROM LinkCFD WHERE Skamoku_SNo = 1"), QStringList{"2"});
 
