@@ -1,6 +1,7 @@
 #include "journal/ui/TCSV_Out.h"
 
 #include "core/dm/SharedState.h"
+#include "core/tools/TableCsv.h"
 #include "journal/tools/AuxTasks.h"
 #include "journal/tools/ToolError.h"
 #include "journal/tools/VoucherCsv.h"
@@ -105,8 +106,9 @@ void TCSV_Out::exportFile()
     }
     const QString path = Prompt::saveFile(QStringLiteral("CSV出力"), kDefaultName, kFilter, this);
     if (path.isEmpty()) return;
+    QList<text::CsvLossyLine> lossy;
     try {
-        const QByteArray bytes = exportVoucherCsv(aaa_, *a, *b);
+        const QByteArray bytes = exportVoucherCsv(aaa_, *a, *b, &lossy);
         QSaveFile f(path);
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
             Prompt::error(QStringLiteral("ファイル【%1】に書き込めませんでした。").arg(path), this);
@@ -116,6 +118,8 @@ void TCSV_Out::exportFile()
         Prompt::error(e.message(), this);
         return;
     }
+    // Characters the code page cannot hold went out as "?": say which lines.
+    if (!lossy.isEmpty()) Prompt::warning(core::cp932ReportText(lossy, true), this);
     Prompt::show(kMsgCsvDone, this);
 }
 
