@@ -9,6 +9,7 @@
 #include "core/tools/ui/ToolScreens.h"
 #include "journal/ui/JournalScreens.h"
 #include "masters/ui/MasterScreens.h"
+#include "migration/ui/TransferScreens.h"
 #include "statements/ui/StatementScreens.h"
 
 namespace pel::app {
@@ -22,6 +23,7 @@ void registerScreens() {
     pel::books::registerBookScreens();  // the trial balance's breakdown screens
     pel::engine::registerPeriodScreens();  // kikan, kikan1B, kikan3C, kikanD
     pel::books::registerTrialBalanceScreen();     // Tshisanhyou1
+    pel::migration::registerTransferScreens();  // TBumonInOut, TLinkD
 }
 
 }  // namespace pel::app

@@ -1,9 +1,11 @@
 #include "journal/ui/TCSV_Out.h"
 
 #include "core/dm/SharedState.h"
+#include "core/tools/TableCsv.h"
 #include "journal/tools/AuxTasks.h"
 #include "journal/tools/ToolError.h"
 #include "journal/tools/VoucherCsv.h"
+#include "journal/ui/ToolRun.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Prompt.h"
 
@@ -104,8 +106,9 @@ void TCSV_Out::exportFile()
     }
     const QString path = Prompt::saveFile(QStringLiteral("CSV出力"), kDefaultName, kFilter, this);
     if (path.isEmpty()) return;
+    QList<text::CsvLossyLine> lossy;
     try {
-        const QByteArray bytes = exportVoucherCsv(aaa_, *a, *b);
+        const QByteArray bytes = exportVoucherCsv(aaa_, *a, *b, &lossy);
         QSaveFile f(path);
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
             Prompt::error(QStringLiteral("ファイル【%1】に書き込めませんでした。").arg(path), this);
@@ -115,6 +118,8 @@ void TCSV_Out::exportFile()
         Prompt::error(e.message(), this);
         return;
     }
+    // Characters the code page cannot hold went out as "?": say which lines.
+    if (!lossy.isEmpty()) Prompt::warning(core::cp932ReportText(lossy, true), this);
     Prompt::show(kMsgCsvDone, this);
 }
 
@@ -134,18 +139,8 @@ void TCSV_Out::importFile()
     how.aBID = aBID;
     how.aBBID = aBBID;
     how.maxGyou = st_.MaxGyou;
-    try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const int n = importVoucherCsv(aaa_, bytes, how);
-        QApplication::restoreOverrideCursor();
-        Prompt::show(importedMessage(n), this);
-    } catch (const ToolError& e) {
-        QApplication::restoreOverrideCursor();
-        Prompt::error(e.message(), this);
-    } catch (const db::DbError& e) {
-        QApplication::restoreOverrideCursor();
-        Prompt::error(e.message(), this);
-    }
+    int n = 0;
+    if (runTool(this, [&] { n = importVoucherCsv(aaa_, bytes, how); })) Prompt::show(importedMessage(n), this);
 }
 
 void TCSV_Out::done(int r)

@@ -6,6 +6,7 @@
 #include "journal/tools/ToolError.h"
 #include "journal/tools/VoucherCsv.h"
 #include "journal/tools/VoucherTools.h"
+#include "journal/ui/ToolRun.h"
 #include "platform/db/Database.h"
 #include "platform/text/LibUtil.h"
 #include "platform/ui/Prompt.h"
@@ -77,19 +78,11 @@ void TCSV_denpyo::execute()
         Prompt::error(QStringLiteral("ファイル【%1】を読み込めませんでした。").arg(path), this);
         return;
     }
-    try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const CustomerImportResult r = importCustomerCsv(aaa_, f.readAll(), code, st_.HeadPM1, st_.MaxGyou, core::today());
-        QApplication::restoreOverrideCursor();
-        Prompt::show(customerDoneMessage(r.read), this);
-        accept();
-    } catch (const ToolError& e) {
-        QApplication::restoreOverrideCursor();
-        Prompt::error(e.message(), this);
-    } catch (const db::DbError& e) {
-        QApplication::restoreOverrideCursor();
-        Prompt::error(e.message(), this);
-    }
+    CustomerImportResult r;
+    if (!runTool(this, [&] { r = importCustomerCsv(aaa_, f.readAll(), code, st_.HeadPM1, st_.MaxGyou, core::today()); }))
+        return;
+    Prompt::show(customerDoneMessage(r.read), this);
+    accept();
 }
 
 }  // namespace pel::journal

@@ -10,6 +10,7 @@
 #include "journal/ui/Tdenpyo_Bhenkou.h"
 #include "journal/ui/Tdenpyo_Load.h"
 #include "journal/ui/TdenpyoReNo.h"
+#include "journal/ui/ToolRun.h"
 #include "masters/ui/Tkamoku_SEL.h"
 #include "platform/db/Database.h"
 #include "platform/text/LibUtil.h"
@@ -222,22 +223,7 @@ QPushButton* TInput_Work2::button(const QString& caption) const
 
 bool TInput_Work2::run(const std::function<void()>& task)
 {
-    try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        task();
-        QApplication::restoreOverrideCursor();
-        return true;
-    } catch (const ToolError& e) {
-        QApplication::restoreOverrideCursor();
-        Prompt::error(e.message(), this);
-    } catch (const db::DbError& e) {
-        QApplication::restoreOverrideCursor();
-        Prompt::error(e.message(), this);
-    } catch (const Cancelled&) {
-        QApplication::restoreOverrideCursor();
-        Prompt::show(cancelledMessage(), this);
-    }
-    return false;
+    return runTool(this, task);
 }
 
 void TInput_Work2::deleteRange()

@@ -2,6 +2,7 @@
 
 #include "journal/tools/ToolError.h"
 #include "journal/tools/VoucherTools.h"
+#include "journal/ui/ToolRun.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Prompt.h"
 
@@ -82,13 +83,7 @@ void TdenpyoReNo::execute()
 {
     if (Prompt::yesNoCancel(kAskMapCodes, this) != ui::Answer::Yes) return;
     if (!post()) return;
-    try {
-        mapAccountCodes(aaa_, www_);
-    } catch (const ToolError& e) {
-        Prompt::error(e.message(), this);
-    } catch (const db::DbError& e) {
-        Prompt::error(e.message(), this);
-    }
+    runTool(this, [&] { mapAccountCodes(aaa_, www_); });
 }
 
 void TdenpyoReNo::done(int r)

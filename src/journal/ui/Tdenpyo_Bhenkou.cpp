@@ -5,6 +5,7 @@
 #include "journal/tools/Renumbering.h"
 #include "journal/tools/ToolError.h"
 #include "journal/tools/VoucherTools.h"
+#include "journal/ui/ToolRun.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Prompt.h"
 
@@ -95,14 +96,8 @@ void Tdenpyo_Bhenkou::execute()
         return;
     }
     const std::optional<int> source = needSource ? std::optional<int>(source_->currentData().toInt()) : std::nullopt;
-    try {
-        moveDepartment(aaa_, *a, *b, source, target_->currentData().toInt(), renumberMode_);
+    if (runTool(this, [&] { moveDepartment(aaa_, *a, *b, source, target_->currentData().toInt(), renumberMode_); }))
         Gflg = true;
-    } catch (const ToolError& e) {
-        Prompt::error(e.message(), this);
-    } catch (const db::DbError& e) {
-        Prompt::error(e.message(), this);
-    }
 }
 
 }  // namespace pel::journal

@@ -4,6 +4,7 @@
 #include "core/startup/Today.h"
 #include "journal/tools/ToolError.h"
 #include "journal/tools/VoucherTools.h"
+#include "journal/ui/ToolRun.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Prompt.h"
 
@@ -87,20 +88,14 @@ void Tdenpyo_Load::browse()
 void Tdenpyo_Load::execute()
 {
     if (Prompt::yesNoCancel(kAskLoad, this) != ui::Answer::Yes) return;
-    try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const LoadResult r = loadVouchers(aaa_, folder_->text().trimmed(), from_->date(), to_->date(), st_.HeadPM1,
-                                          st_.MaxGyou, st_.EditionCode);
-        QApplication::restoreOverrideCursor();
-        Prompt::show(loadMessage(r), this);
-        accept();
-    } catch (const ToolError& e) {
-        QApplication::restoreOverrideCursor();
-        Prompt::error(e.message(), this);
-    } catch (const db::DbError& e) {
-        QApplication::restoreOverrideCursor();
-        Prompt::error(e.message(), this);
-    }
+    LoadResult r;
+    if (!runTool(this, [&] {
+            r = loadVouchers(aaa_, folder_->text().trimmed(), from_->date(), to_->date(), st_.HeadPM1, st_.MaxGyou,
+                             st_.EditionCode);
+        }))
+        return;
+    Prompt::show(loadMessage(r), this);
+    accept();
 }
 
 void Tdenpyo_Load::done(int r)

@@ -230,6 +230,20 @@ TEST_F(TCSV_OutTest, ExportAndImportThroughTheChoosers)
     EXPECT_EQ(readCsvImportMode(hm), CsvImportMode::Append);
 }
 
+TEST_F(TCSV_OutTest, CharactersTheCodePageLacksAreReported)
+{
+    aaa.exec("UPDATE denpyou1 SET tekiyou1 = 'smile 😀' WHERE SNo = 5");
+    TCSV_Out csv(aaa, hm, st);
+    csv.fromBox()->setText("1");
+    csv.toBox()->setText("9");
+    prompt->answer(tmp.sub("lossy.CSV"));
+    csv.exportFile();
+    ASSERT_EQ(prompt->shown.size(), 2);
+    EXPECT_EQ(prompt->shown[0].icon, ui::Icon::Warning);
+    EXPECT_TRUE(prompt->shown[0].text.contains("3"));  // file line 3 holds voucher 5
+    EXPECT_EQ(prompt->shown[1].text, kMsgCsvDone);
+}
+
 class TCSV_denpyoTest : public ScreenTest {};
 
 TEST_F(TCSV_denpyoTest, ChosenDepartmentAndTheFile)

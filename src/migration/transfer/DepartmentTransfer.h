@@ -1,0 +1,52 @@
+#pragma once
+// 部門別データの入力・出力: the data of marked departments moved between the open data folder and
+// another data folder. The export writes the whole chart, the departments table (departments that
+// are not marked blanked) and the year settings, then the marked departments' balances, budgets,
+// sub-account rows and vouchers, into the other folder; the import takes the marked departments'
+// rows that the open folder already has, and replaces their vouchers.
+//
+// Each direction runs in one transaction across both files, with the other folder attached and
+// held exclusively: a failure transfers nothing. The other folder must be new (or an empty data
+// folder) or a data folder of this edition for the same fiscal year.
+#include <QString>
+
+#include <vector>
+
+namespace pel::db {
+class Database;
+}
+
+namespace pel::migration {
+
+inline const QString kAskExport = QStringLiteral("マークを付けた部門のデータを　指定したデータフォルダに出力します。");
+inline const QString kAskImport = QStringLiteral("マークを付けた部門のデータを 指定したデータフォルダから入力します。");
+inline const QString kMsgBadPath = QStringLiteral("パス名が不正であるので、実行できません。");
+inline const QString kAskCreateFolder = QStringLiteral("指定したデータフォルダが無いので作成します。");
+inline const QString kMsgWrongPath = QStringLiteral("データパス名の設定が間違っていますので、この処理は中止します。");
+
+// The folders the other folder must not be, and the edition stamp of this program.
+struct TransferContext {
+    QString programFolder;
+    QString workFolder;
+    QString edition;
+};
+
+// The codes of the departments marked for the transfer (BUMON.F15 = 1), in code order.
+std::vector<int> markedDepartments(db::Database& aaa);
+// Department 0 is always marked when the screen is activated.
+void markDepartmentZero(db::Database& aaa);
+
+// Whether `other` may take part: not the open data folder, the program folder or the work folder
+// (compared as canonical paths); new or an empty data folder (export only), or a data folder of
+// this edition whose head.会計期首 equals the open year's. Empty when it may, else the message.
+QString transferRefusal(db::Database& aaa, const QString& other, bool exporting, const TransferContext& ctx);
+
+// Throws journal::ToolError (kMsgWrongPath) when refused, or with FolderUse's in-use message when
+// someone has the other folder open; a DbError of the write propagates. Nothing is transferred
+// then. The export creates the folder and its tables when missing.
+void exportDepartments(db::Database& aaa, const QString& other, const std::vector<int>& marked,
+                       const TransferContext& ctx);
+void importDepartments(db::Database& aaa, const QString& other, const std::vector<int>& marked,
+                       const TransferContext& ctx);
+
+}  // namespace pel::migration

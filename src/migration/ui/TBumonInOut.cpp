@@ -1,0 +1,162 @@
+#include "migration/ui/TBumonInOut.h"
+
+#include "core/dm/SharedState.h"
+#include "migration/ui/MigrationRun.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Prompt.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace pel::migration {
+
+using ui::Prompt;
+
+
+TBumonInOut::TBumonInOut(db::Database& aaa, db::Database& hm, core::SharedState& st, QWidget* parent)
+    : QDialog(parent), aaa_(aaa), hm_(hm), st_(st)
+{
+    setObjectName(QStringLiteral("BumonInOut"));
+    setWindowTitle(QStringLiteral("部門データの入力・出力"));
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    grid_ = new QTableWidget(0, 2, this);
+    grid_->setHorizontalHeaderLabels({QStringLiteral("部門名"), QStringLiteral("マーク")});
+    grid_->horizontalHeader()->setStretchLastSection(true);
+    connect(grid_, &QTableWidget::cellChanged, this, &TBumonInOut::markEdited);
+    layout->addWidget(grid_, 1);
+    layout->addWidget(new QLabel(QStringLiteral("選択は 1 を入れる"), this));
+    layout->addWidget(new QLabel(QStringLiteral("入力・出力先のデータパス名"), this));
+    auto* row = new QHBoxLayout;
+    folder_ = new QLineEdit(this);
+    row->addWidget(folder_, 1);
+    auto* browse = new QPushButton(QStringLiteral("参照"), this);
+    connect(browse, &QPushButton::clicked, this, &TBumonInOut::browse);
+    row->addWidget(browse);
+    layout->addLayout(row);
+    layout->addWidget(new QLabel(QStringLiteral("入力または出力先のフォルダ名が\n"
+                                                "Ｄドライブでフォルダ名が会計データ\\2005nen　である場合は\n"
+                                                "D:\\会計データ\\2005nen\\\n"
+                                                "のようにフルパス名で設定してください。"),
+                                 this));
+    auto* buttons = new QHBoxLayout;
+    auto* exp = new QPushButton(QStringLiteral("エクスポート（出力）"), this);
+    connect(exp, &QPushButton::clicked, this, &TBumonInOut::exportData);
+    auto* imp = new QPushButton(QStringLiteral("インポート（入力）"), this);
+    connect(imp, &QPushButton::clicked, this, &TBumonInOut::importData);
+    auto* close = new QPushButton(QStringLiteral("閉じる"), this);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(exp);
+    buttons->addWidget(imp);
+    buttons->addStretch();
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+}
+
+void TBumonInOut::showEvent(QShowEvent* e)
+{
+    setWindowTitle(QStringLiteral("データパス名【") + st_.DataPathName + QStringLiteral("】"));
+    try {
+        markDepartmentZero(aaa_);
+    } catch (const db::DbError&) {
+        // A locked year keeps its marks; department 0 is transferred only when marked there.
+    }
+    fill();
+    try {
+        const QString path = hm_.scalar(QStringLiteral("SELECT PathName3 FROM headM LIMIT 1")).toString();
+        if (!path.isEmpty()) folder_->setText(path);
+    } catch (const db::DbError&) {
+    }
+    folder_->setFocus();
+    QDialog::showEvent(e);
+}
+
+void TBumonInOut::fill()
+{
+    filling_ = true;
+    const auto rows = aaa_.rows(QStringLiteral("SELECT code, Bumonmei, F15 FROM BUMON WHERE code>0 ORDER BY code"));
+    grid_->setRowCount(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        auto* name = new QTableWidgetItem(rows[r][1].toString());
+        name->setFlags(name->flags() & ~Qt::ItemIsEditable);
+        name->setData(Qt::UserRole, rows[r][0]);
+        grid_->setItem(r, 0, name);
+        auto* mark = new QTableWidgetItem(rows[r][2].isNull() ? QString() : rows[r][2].toString());
+        mark->setTextAlignment(Qt::AlignCenter);
+        grid_->setItem(r, 1, mark);
+    }
+    filling_ = false;
+}
+
+void TBumonInOut::markEdited(int row, int column)
+{
+    if (filling_ || column != 1) return;
+    const QString text = grid_->item(row, 1)->text().trimmed();
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    try {
+        aaa_.exec(QStringLiteral("UPDATE BUMON SET F15=? WHERE code=?"),
+                  {ok ? QVariant(v) : QVariant(), grid_->item(row, 0)->data(Qt::UserRole)});
+    } catch (const db::DbError& e) {
+        Prompt::error(e.message(), this);
+        fill();
+    }
+}
+
+void TBumonInOut::setMark(int code, bool marked)
+{
+    for (int r = 0; r < grid_->rowCount(); ++r)
+        if (grid_->item(r, 0)->data(Qt::UserRole).toInt() == code)
+            grid_->item(r, 1)->setText(marked ? QStringLiteral("1") : QString());
+}
+
+void TBumonInOut::browse()
+{
+    const QString dir = Prompt::chooseFolder(QStringLiteral("フォルダ参照"), folder_->text(), this);
+    if (!dir.isEmpty()) folder_->setText(dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/'));
+}
+
+TransferContext TBumonInOut::context() const
+{
+    return {st_.ProgramDir, st_.WorkPath, st_.EditionCode};
+}
+
+void TBumonInOut::exportData()
+{
+    if (Prompt::yesNoCancel(kAskExport, this, ui::Icon::Warning) != ui::Answer::Yes) return;
+    const QString other = folder_->text().trimmed();
+    const QString refusal = transferRefusal(aaa_, other, true, context());
+    if (!refusal.isEmpty()) {
+        Prompt::show(refusal, this);
+        return;
+    }
+    if (!QDir(other).exists() && Prompt::yesNoCancel(kAskCreateFolder, this) != ui::Answer::Yes) return;
+    if (runStep(this, [&] { exportDepartments(aaa_, other, markedDepartments(aaa_), context()); })) accept();
+}
+
+void TBumonInOut::importData()
+{
+    if (Prompt::yesNoCancel(kAskImport, this, ui::Icon::Warning) != ui::Answer::Yes) return;
+    const QString other = folder_->text().trimmed();
+    if (runStep(this, [&] { importDepartments(aaa_, other, markedDepartments(aaa_), context()); })) accept();
+}
+
+void TBumonInOut::done(int r)
+{
+    try {
+        const QString path = folder_->text().trimmed();
+        if (hm_.exec(QStringLiteral("UPDATE headM SET PathName3=?"), {path}) == 0)
+            hm_.exec(QStringLiteral("INSERT INTO headM (PathName3) VALUES (?)"), {path});
+    } catch (const db::DbError& e) {
+        Prompt::error(e.message(), this);
+    }
+    QDialog::done(r);
+}
+
+}  // namespace pel::migration

@@ -1,0 +1,51 @@
+#pragma once
+// 部門データの入力・出力: marks departments (BUMON.F15) and moves their data to or from another
+// data folder (headM.PathName3). The transfer itself is migration/transfer.
+#include "migration/transfer/DepartmentTransfer.h"
+
+#include <QDialog>
+
+class QLineEdit;
+class QTableWidget;
+
+namespace pel::core {
+struct SharedState;
+}
+namespace pel::db {
+class Database;
+}
+
+namespace pel::migration {
+
+class TBumonInOut : public QDialog {
+    Q_OBJECT
+public:
+    TBumonInOut(db::Database& aaa, db::Database& hm, core::SharedState& st, QWidget* parent = nullptr);
+
+    QTableWidget* grid() const { return grid_; }
+    QLineEdit* folderBox() const { return folder_; }
+    // Sets the mark of the grid row of department `code` as typing 1 or nothing would.
+    void setMark(int code, bool marked);
+
+    void browse();       // 参照
+    void exportData();   // エクスポート（出力）
+    void importData();   // インポート（入力）
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void done(int r) override;
+
+private:
+    void fill();
+    void markEdited(int row, int column);
+    TransferContext context() const;
+
+    db::Database& aaa_;
+    db::Database& hm_;
+    core::SharedState& st_;
+    QTableWidget* grid_;
+    QLineEdit* folder_;
+    bool filling_ = false;
+};
+
+}  // namespace pel::migration

@@ -1,0 +1,25 @@
+#include "migration/ui/TransferScreens.h"
+
+#include "core/dm/DM.h"
+#include "core/startup/ScreenRegistry.h"
+#include "migration/ui/TBumonInOut.h"
+#include "migration/ui/TLinkD.h"
+
+namespace pel::migration {
+
+void registerTransferScreens()
+{
+    core::ScreenRegistry::add(QStringLiteral("TBumonInOut"), [](const core::ScreenContext& c) {
+        core::TDM& dm = core::DM();
+        TBumonInOut screen(dm.AAA(), dm.HM(), dm.state(), c.parent);
+        return screen.exec() == QDialog::Accepted ? 1 : 0;
+    });
+    core::ScreenRegistry::add(QStringLiteral("TLinkD"), [](const core::ScreenContext& c) {
+        core::TDM& dm = core::DM();
+        TLinkD screen(dm.AAA(), dm.WWW(), dm.HM(), dm.state(), c.parent);
+        screen.exec();
+        return 1;
+    });
+}
+
+}  // namespace pel::migration

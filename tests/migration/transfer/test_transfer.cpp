@@ -1,0 +1,172 @@
+// Department data between two data folders: what the export writes, what the import takes, the
+// folders refused, and failures that transfer nothing.
+#include "journal/tools/ToolsFixture.h"
+
+#include "core/startup/DataLock.h"
+#include "journal/tools/ToolError.h"
+#include "migration/transfer/DepartmentTransfer.h"
+
+#include <QDir>
+
+using namespace pel;
+using namespace pel::migration;
+using namespace toolstest;
+
+namespace {
+
+class DepartmentTransfer : public ToolsTest {
+protected:
+    void SetUp() override
+    {
+        ToolsTest::SetUp();
+        aaa.exec("UPDATE head SET 会計期首 = '2024-04-01'");
+        add({{20001, 1, "2024-04-03", "51100", "11100", "100", "two", 2}, {30001, 1, "2024-04-04", "51100", "11100", "200", "three", 3},
+             {990001, 1, "2024-04-05", "52100", "11100", "300", "zero", 0}});
+        ctx = {tmp.sub("prog"), tmp.sub("WKData"), "Pelmora"};
+        other = tmp.sub("other");
+    }
+    // Everything of a folder that the transfer touches, as text.
+    QStringList image(const QString& folder)
+    {
+        db::Database d;
+        db::OpenOptions ro;
+        ro.readOnly = true;
+        ro.create = false;
+        d.open(folder, ro);
+        QStringList out;
+        for (const char* t : {"hojokamoku", "kamoku", "BUMON", "Head", "Mkamoku", "Mkamoku2", "Mhojokamoku", "denpyou1"})
+            out << QString::fromLatin1(t) + ": " + rows(d, QStringLiteral("SELECT * FROM %1 ORDER BY 1, 2, 3").arg(t)).join(" / ");
+        return out;
+    }
+    QStringList otherRows(const QString& sql)
+    {
+        db::Database d;
+        d.open(other);
+        return rows(d, sql);
+    }
+    TransferContext ctx;
+    QString other;
+};
+
+TEST_F(DepartmentTransfer, ExportWithoutMarksCopiesTheChartAndBlanksDepartments)
+{
+    markDepartmentZero(aaa);
+    exportDepartments(aaa, other, markedDepartments(aaa), ctx);
+    EXPECT_EQ(otherRows("SELECT code, Bumonmei, F1, F15 FROM BUMON ORDER BY code"),
+              (QStringList{"0|法人|0|1", "1|-|-|-", "2|-|-|-", "3|-|-|-", "4|-|-|-"}));
+    EXPECT_EQ(otherRows("SELECT COUNT(*) FROM kamoku"), rows(aaa, "SELECT COUNT(*) FROM kamoku"));
+    EXPECT_EQ(otherRows("SELECT PM1, PassWord, 会計期首 FROM Head"), QStringList{"0|Pelmora|2024-04-01"});
+    EXPECT_EQ(otherRows("SELECT SNo, tekiyou1 FROM denpyou1"), QStringList{"990001|zero"});
+    EXPECT_EQ(otherRows("SELECT B_ID, code FROM Mkamoku"), QStringList{"0|52100"});
+    // Twice gives the same folder.
+    const QStringList once = image(other);
+    exportDepartments(aaa, other, markedDepartments(aaa), ctx);
+    EXPECT_EQ(image(other), once);
+}
+
+TEST_F(DepartmentTransfer, ExportOfAMarkedDepartment)
+{
+    aaa.exec("UPDATE BUMON SET F15 = 1 WHERE code = 2");
+    exportDepartments(aaa, other, markedDepartments(aaa), ctx);
+    EXPECT_EQ(otherRows("SELECT SNo, tekiyou1 FROM denpyou1 ORDER BY SNo"), QStringList{"20001|two"});
+    EXPECT_EQ(otherRows("SELECT B_ID, code, 期首繰越 FROM Mkamoku ORDER BY code"),
+              (QStringList{"2|11100|1000000", "2|21100|0", "2|41100|0", "2|51100|0"}));
+    EXPECT_EQ(otherRows("SELECT code, Bumonmei FROM BUMON WHERE Bumonmei IS NOT NULL ORDER BY code"), QStringList{"2|高等学校"});
+}
+
+TEST_F(DepartmentTransfer, ImportUpdatesKnownRowsAndReplacesVouchers)
+{
+    aaa.exec("UPDATE BUMON SET F15 = 1 WHERE code IN (2, 3)");
+    exportDepartments(aaa, other, markedDepartments(aaa), ctx);
+    {
+        db::Database o;
+        o.open(other);
+        o.exec("UPDATE Mkamoku SET 期首繰越 = 5 WHERE B_ID = 2 AND code = '11100'");
+        o.exec("INSERT INTO Mkamoku (B_ID, code, 科目名) VALUES (2, '99999', 'only there')");
+        o.exec("UPDATE denpyou1 SET tekiyou1 = 'changed' WHERE SNo = 20001");
+        o.exec("INSERT INTO denpyou1 (SNo, Sub_No, hizuke, FlgT, tekiyou1) VALUES (20002, 1, '2024-05-01', 2, 'new')");
+        o.exec("DELETE FROM denpyou1 WHERE FlgT = 3");
+    }
+    importDepartments(aaa, other, markedDepartments(aaa), ctx);
+    EXPECT_EQ(rows(aaa, "SELECT code, 期首繰越 FROM Mkamoku WHERE B_ID = 2 ORDER BY code"),
+              (QStringList{"11100|5", "21100|0", "41100|0", "51100|0"}));
+    EXPECT_EQ(rows(aaa, "SELECT SNo, tekiyou1 FROM denpyou1 ORDER BY SNo"),
+              (QStringList{"20001|changed", "20002|new", "990001|zero"}));
+}
+
+TEST_F(DepartmentTransfer, RefusedFoldersAreLeftAlone)
+{
+    // Another year's data folder.
+    aaa.exec("UPDATE BUMON SET F15 = 1 WHERE code = 2");
+    exportDepartments(aaa, other, markedDepartments(aaa), ctx);
+    {
+        db::Database o;
+        o.open(other);
+        o.exec("UPDATE Head SET 会計期首 = '2023-04-01'");
+    }
+    const QStringList before = image(other);
+    const QStringList mine = dump(aaa);
+    const QStringList folders{aaa.folder(), aaa.folder() + "/", aaa.folder() + "/../data", tmp.sub("prog"), tmp.sub("WKData"), other};
+    for (const QString& f : folders) {
+        SCOPED_TRACE(f.toStdString());
+        for (bool exporting : {true, false}) {
+            try {
+                if (exporting) exportDepartments(aaa, f, {2}, ctx);
+                else importDepartments(aaa, f, {2}, ctx);
+                ADD_FAILURE() << "not refused";
+            } catch (const journal::ToolError& e) {
+                EXPECT_EQ(e.message(), kMsgWrongPath);
+            }
+        }
+    }
+    EXPECT_EQ(transferRefusal(aaa, "  ", true, ctx), kMsgBadPath);
+    EXPECT_EQ(image(other), before);
+    EXPECT_EQ(dump(aaa), mine);
+}
+
+TEST_F(DepartmentTransfer, FailureHalfWayTransfersNothing)
+{
+    aaa.exec("UPDATE BUMON SET F15 = 1 WHERE code IN (2, 3)");
+    exportDepartments(aaa, other, markedDepartments(aaa), ctx);
+    aaa.exec("UPDATE denpyou1 SET tekiyou1 = 'later'");
+    aaa.exec("UPDATE Mkamoku SET 期首繰越 = 7");
+    {
+        db::Database o;
+        o.open(other);
+        o.exec("CREATE TRIGGER fail BEFORE INSERT ON denpyou1 WHEN NEW.FlgT = 3 BEGIN SELECT RAISE(ABORT, 'x'); END");
+    }
+    const QStringList before = image(other);
+    const QStringList mine = image(aaa.folder());
+    EXPECT_THROW(exportDepartments(aaa, other, markedDepartments(aaa), ctx), db::DbError);
+    EXPECT_EQ(image(other), before);
+
+    {
+        db::Database o;
+        o.open(other);
+        o.exec("DROP TRIGGER fail");
+    }
+    aaa.exec("CREATE TRIGGER fail BEFORE INSERT ON denpyou1 WHEN NEW.FlgT = 3 BEGIN SELECT RAISE(ABORT, 'x'); END");
+    EXPECT_THROW(importDepartments(aaa, other, markedDepartments(aaa), ctx), db::DbError);
+    EXPECT_EQ(image(aaa.folder()), mine);
+    EXPECT_EQ(image(other), before);
+}
+
+TEST_F(DepartmentTransfer, LockedYearExportsButDoesNotImport)
+{
+    aaa.exec("UPDATE BUMON SET F15 = 1 WHERE code = 2");
+    hm.exec("INSERT INTO Regist (ID) VALUES (1)");
+    core::writeLock(aaa, QDate(2025, 5, 31));
+    core::applyLockGuard(aaa, true);
+    exportDepartments(aaa, other, {2}, ctx);
+    EXPECT_EQ(otherRows("SELECT SNo FROM denpyou1"), QStringList{"20001"});
+    const QStringList mine = dump(aaa);
+    try {
+        importDepartments(aaa, other, {2}, ctx);
+        ADD_FAILURE() << "not refused";
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.message().startsWith("このデータはロックされていますので、変更できません。"));
+    }
+    EXPECT_EQ(dump(aaa), mine);
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// The sibling import screen: the kept folder, the load, the links by double-click and the import.
+#include "journal/tools/ToolsFixture.h"
+
+#include "core/dm/SharedState.h"
+#include "migration/transfer/SiblingImport.h"
+#include "migration/ui/TLinkD.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+using namespace pel;
+using namespace pel::migration;
+using namespace toolstest;
+using ui::Answer;
+
+namespace {
+
+class LinkDTest : public ToolsTest {
+protected:
+    void SetUp() override
+    {
+        ToolsTest::SetUp();
+        aaa.exec("INSERT INTO kamoku2 (SNo, 科目名, FlgA, FlgC, code) VALUES (1, '授業料収入', 0, 1, '41100'), "
+                 "(2, '教員人件費', 0, 0, '51100')");
+        st.ProgramDir = tmp.sub("prog");
+        st.DataPathName = aaa.folder() + "/";
+        st.CurBumonNo = 2;
+        st.CurBumonCode = "2";
+        st.CurBumonMei = "高等学校";
+        st.HeadPM1 = 1;
+    }
+    int rowOf(QTableWidget* t, const QString& code)
+    {
+        for (int r = 0; r < t->rowCount(); ++r)
+            if (t->item(r, 0)->text() == code) return r;
+        return -1;
+    }
+    core::SharedState st;
+};
+
+TEST_F(LinkDTest, LoadLinkAndImport)
+{
+    {
+        TLinkD w(aaa, www, hm, st);
+        EXPECT_EQ(w.windowTitle(), "データパス名【" + st.DataPathName + "】");
+        EXPECT_EQ(w.Edit1->text(), st.ProgramDir);
+        EXPECT_EQ(w.PageControl1->currentIndex(), 1);
+        EXPECT_EQ(w.Edit2->text(), "高等学校");
+        w.Edit1->setText(PEL_FIXTURES_DIR "/sibling");
+        w.button("社福データ読込")->click();
+        EXPECT_EQ(w.LibXGrid2->rowCount(), 6);
+        EXPECT_EQ(w.DBGrid1->rowCount(), 3);
+
+        // A heading of this chart: nothing; a sibling heading: the message.
+        w.LibXGrid2->setCurrentCell(rowOf(w.LibXGrid2, "1000"), 0);
+        w.LibXGrid1DblClick(rowOf(w.LibXGrid1, "10000"));
+        EXPECT_TRUE(prompt->texts().isEmpty());
+        w.LibXGrid1DblClick(rowOf(w.LibXGrid1, "11100"));
+        EXPECT_EQ(prompt->texts(), QStringList{kMsgNoLinkNeeded});
+        // Linking moves on to the next row.
+        for (const auto& [s, g] : std::vector<std::pair<QString, QString>>{
+                 {"1110", "11100"}, {"4110", "41100"}, {"5110", "51100"}, {"5210", "52100"}}) {
+            w.LibXGrid2->setCurrentCell(rowOf(w.LibXGrid2, s), 0);
+            w.LibXGrid1DblClick(rowOf(w.LibXGrid1, g));
+        }
+        EXPECT_EQ(w.LibXGrid2->currentRow(), rowOf(w.LibXGrid2, "9999"));
+        // A link typed away keeps nothing of the account.
+        const int cash = rowOf(w.LibXGrid2, "1110");
+        w.LibXGrid2->item(cash, 2)->setText("");
+        EXPECT_EQ(rows(aaa, "SELECT Gkamoku_CD, Gkamokumei, GFlgA FROM LinkD WHERE Skamoku_CD = '1110'"), QStringList{"-|-|-"});
+        w.LibXGrid2->setCurrentCell(cash, 0);
+        w.LibXGrid1DblClick(rowOf(w.LibXGrid1, "11100"));
+        w.button("資金収支自動連結")->click();
+        EXPECT_EQ(rows(aaa, "SELECT Gkamoku_SNo FROM LinkCFD WHERE Skamoku_SNo = 1"), QStringList{"2"});
+
+        prompt->clear();
+        prompt->answer(Answer::Yes);
+        w.button("インポートの実行")->click();
+        EXPECT_EQ(prompt->texts().first(), kAskSiblingImport);
+        EXPECT_TRUE(prompt->texts().last().contains("スキップします。"));
+        EXPECT_EQ(rows(aaa, "SELECT COUNT(DISTINCT SNo) FROM denpyou1 WHERE FlgT = 2"), QStringList{"4"});
+        w.reject();
+    }
+    EXPECT_EQ(readSiblingFolder(hm), QStringLiteral(PEL_FIXTURES_DIR "/sibling"));
+}
+
+TEST_F(LinkDTest, LockedYearWritesNothing)
+{
+    st.LockFlg = 1;
+    TLinkD w(aaa, www, hm, st);
+    for (const char* c : {"社福データ読込", "資金収支科目テーブル作成・更新", "資金収支自動連結", "インポートの実行"})
+        EXPECT_FALSE(w.button(QString::fromUtf8(c))->isEnabled()) << c;
+}
+
+}  // namespace
