@@ -36,6 +36,9 @@ public:
 
     void WKDataCopy();
     void Goukei();
+    // The monthly summary's work tables for the period Sdate … Edate of the fiscal year starting
+    // at Kdate (createMonthlyTables, Monthly.h).
+    void tukibetuCreateTB2(const QDate& Sdate, const QDate& Edate, const QDate& Kdate);
 
     // Where the breakdown stages report their progress (nullptr: nowhere). Not owned.
     void setProgress(EngineProgress* progress) { progress_ = progress; }
