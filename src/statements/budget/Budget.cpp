@@ -51,6 +51,16 @@ QString money(const QString& column)
     return QStringLiteral("COALESCE(%1,0)").arg(Database::quoteIdent(column));
 }
 
+// 予算 by the revision rule: 当初予算 plus the ticked revisions, empty read as 0.
+QString budgetExpression(const Ticks& ticks)
+{
+    QString budget = money(QStringLiteral("当初予算"));
+    const QStringList revisions{"補正額１", "補正額２", "補正額３", "補正額４"};
+    for (int n = 0; n < 4; ++n)
+        if (ticks[std::size_t(n)]) budget += QStringLiteral(" + ") + money(revisions[n]);
+    return budget;
+}
+
 // Runs work in the data folder's transaction; a database failure rolls it back and is told in
 // the budget's words.
 template <typename Fn>
@@ -251,10 +261,7 @@ QString budgetFailureMessage(const QString& databaseMessage)
 
 void applyBudgetCorrections(Database& aaa, const Ticks& ticks)
 {
-    QString budget = money(QStringLiteral("当初予算"));
-    const QStringList revisions{"補正額１", "補正額２", "補正額３", "補正額４"};
-    for (int n = 0; n < 4; ++n)
-        if (ticks[std::size_t(n)]) budget += QStringLiteral(" + ") + money(revisions[n]);
+    const QString budget = budgetExpression(ticks);
     Transaction tx(aaa);
     for (const char* t : {"Mkamoku", "Mkamoku2"}) {
         const QString table = QString::fromLatin1(t);
@@ -379,11 +386,7 @@ void reviseBudgetRow(Database& aaa, BudgetChart chart, int bumon, const QVariant
                          .arg(table, money("次年度予算"), money("予算")) + where,
                  {bumon, key});
     } else {
-        QString budget = money(QStringLiteral("当初予算"));
-        const QStringList revisions{"補正額１", "補正額２", "補正額３", "補正額４"};
-        for (int n = 0; n < 4; ++n)
-            if (ticks[std::size_t(n)]) budget += QStringLiteral(" + ") + money(revisions[n]);
-        aaa.exec(QStringLiteral("UPDATE %1 SET \"予算\"=NULLIF(ROUND(%2, 4), 0)").arg(table, budget) + where,
+        aaa.exec(QStringLiteral("UPDATE %1 SET \"予算\"=NULLIF(ROUND(%2, 4), 0)").arg(table, budgetExpression(ticks)) + where,
                  {bumon, key});
         aaa.exec(QStringLiteral("UPDATE %1 SET \"予算増減額\"=NULLIF(ROUND(%2 - %3, 4), 0)")
                          .arg(table, money("予算"), money("前年度予算")) + where,
