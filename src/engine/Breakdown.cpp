@@ -68,6 +68,15 @@ struct Row {
     }
 };
 
+// The sum of the input departments' columns of a row.
+Currency inputTotal(const BumonColumnMap& map, const Row& r)
+{
+    Currency sum;
+    for (int k = 0; k < map.count() - 1; ++k)
+        if (map.isInput(k)) sum += value(r.amt[std::size_t(k)]);
+    return sum;
+}
+
 Sums zeros(const Row& r)
 {
     return Sums(r.amt.size());
@@ -346,10 +355,7 @@ RememberedRows createBreakdownTables(Database& aaa, Database& www, const BumonCo
     if (o.naitoriF && o.NaitoriMode != 2) {
         for (Row& r : accounts.rows) {
             if (r.kubun != 1 || r.FlgB != chart::StatementBalanceSheet || !isInterDivision(r.name, o.BumonF4)) continue;
-            Currency inputs;
-            for (int c = 0; c < map.count() - 1; ++c)
-                if (map.isInput(c)) inputs += value(r.amt[std::size_t(c)]);
-            r.amt[std::size_t(map.internalColumn())] = -inputs;
+            r.amt[std::size_t(map.internalColumn())] = -inputTotal(map, r);
         }
     }
 
@@ -368,12 +374,6 @@ namespace {
 
 // ---- posting -----------------------------------------------------------------------------------------
 
-struct JournalLine {
-    int SNo = 0, Sub_No = 0, FlgT = 0, FlgU = 0, FlgV = 0;
-    QString hizuke, Lcode, Rcode, LHcode, RHcode;
-    Currency L, R;
-};
-
 // A sub-account code that must name a role number within [from, to].
 int subAccountRole(const QString& hcode, int from, int to)
 {
@@ -381,19 +381,6 @@ int subAccountRole(const QString& hcode, int from, int to)
     const int n = hcode.toInt(&ok);
     if (!ok || n < from || n > to) throw EngineError(invalidSubAccountMessage());
     return n;
-}
-
-FundAccount fundAccountOf(const Row* r, const QString& code)
-{
-    FundAccount f;
-    f.code = code;
-    if (!r) return f;
-    f.present = true;
-    f.FlgB = r->FlgB;
-    f.FlgC = r->FlgC;
-    f.FlgG = r->FlgG;
-    f.FlgH = r->FlgH;
-    return f;
 }
 
 }  // namespace
@@ -438,30 +425,11 @@ PostingResult postBreakdown(Database& www, const BumonColumnMap& map, const Reme
     const QString E = Edate.toString(Qt::ISODate);
     PostingResult result;
 
-    ProgressTicker ticker(o.progress, www.rowCount(QStringLiteral("denpyou1")));
-    Query q = www.query(QStringLiteral("SELECT SNo, Sub_No, FlgT, COALESCE(FlgU,0), COALESCE(FlgV,0), hizuke, Lcode, "
-                                       "Rcode, LHcode, RHcode, Lkingaku, Rkingaku FROM denpyou1 WHERE FlgT>0 "
-                                       "ORDER BY SNo, Sub_No, FlgT"));
-    JournalLine l;
-    while (q.next()) {
-        ticker.tick();
-        l.SNo = int(q.toInt(0));
-        l.Sub_No = int(q.toInt(1));
-        l.FlgT = int(q.toInt(2));
-        l.FlgU = int(q.toInt(3));
-        l.FlgV = int(q.toInt(4));
-        l.hizuke = q.toString(5);
-        l.Lcode = q.toString(6);
-        l.Rcode = q.toString(7);
-        l.LHcode = q.toString(8);
-        l.RHcode = q.toString(9);
-        l.L = q.toCurrency(10);
-        l.R = q.toCurrency(11);
-
+    readJournal(www, QStringLiteral("denpyou1"), QStringLiteral("FlgT>0"), o.progress, [&](const JournalLine& l) {
         const int col = l.FlgT == 999 ? map.internalColumn() : map.column(l.FlgT);
-        if (col < 0) continue;
+        if (col < 0) return;
         const std::size_t c = std::size_t(col);
-        if ((o.MikessaiFlg == 1 && l.FlgV == 1) || (o.SeiriMode == 1 && l.FlgU == 1)) continue;
+        if ((o.MikessaiFlg == 1 && l.FlgV == 1) || (o.SeiriMode == 1 && l.FlgU == 1)) return;
         Row* dr = find(l.Lcode);
         Row* cr = find(l.Rcode);
         const bool drFund = dr && dr->FlgG == role::FundAccount;
@@ -515,8 +483,7 @@ PostingResult postBreakdown(Database& www, const BumonColumnMap& map, const Reme
             post(true, route.debit, l.L);
             post(false, route.credit, l.R);
         }
-    }
-    ticker.finish();
+    });
 
     // Mirrored rows take the role sums in the department columns and 部門0.
     for (Row& r : accounts.rows) {
@@ -538,10 +505,7 @@ PostingResult postBreakdown(Database& www, const BumonColumnMap& map, const Reme
     if (o.naitoriF && o.NaitoriMode == 2) {
         for (Table* t : {&accounts, &lines})
             for (Row& r : t->rows) {
-                Currency inputs;
-                for (int k = 0; k < map.count() - 1; ++k)
-                    if (map.isInput(k)) inputs += value(r.amt[std::size_t(k)]);
-                r.amt[std::size_t(map.totalColumn())] = inputs;
+                r.amt[std::size_t(map.totalColumn())] = inputTotal(map, r);
                 r.dirty = true;
             }
     }
@@ -799,55 +763,60 @@ void rollUpBreakdown(Database& www, const BumonColumnMap& map, bool Flg999Out)
     tx.commit();
 }
 
-void breakdownSubtotals(Database& www, const BumonColumnMap& map)
+namespace {
+
+// Every row of utiwake and then of utiwake2 through fn, written back in one transaction.
+template <typename Fn>
+void eachRow(Database& www, const BumonColumnMap& map, Fn fn)
 {
     Transaction tx(www);
     for (bool fund : {false, true}) {
         Table t(www, fund, map);
-        for (Row& r : t.rows) {
-            Currency s1, s2, s3, total;
-            bool any = false;
-            for (int k = map.count() - 2; k >= 0; --k) {
-                const auto& d = map.department(k);
-                const std::size_t c = std::size_t(k);
-                if (d.S1 == QLatin1String("10")) { r.amt[c] = s1; s1 = Currency(); }
-                if (d.S2 == QLatin1String("20")) { r.amt[c] = s2; s2 = Currency(); }
-                if (d.S3 == QLatin1String("30")) { r.amt[c] = s3; s3 = Currency(); }
-                const Currency a = value(r.amt[c]);
-                if (a != Currency() || r.FlgA == chart::LevelSubsectionHeading) any = true;
-                if (d.isInput()) total += a;
-                if (d.S1 == QLatin1String("1")) s1 += a;
-                if (d.S2 == QLatin1String("1")) s2 += a;
-                if (d.S3 == QLatin1String("1")) s3 += a;
-            }
-            r.amt[std::size_t(map.totalColumn())] = total;
-            r.chk = any ? 1 : 0;
-            r.amt[std::size_t(map.netColumn())] = value(r.amt[std::size_t(map.internalColumn())]) + total;
-            r.dirty = true;
-        }
+        for (Row& r : t.rows) fn(r);
         t.write(www, map);
     }
     tx.commit();
 }
 
+}  // namespace
+
+void breakdownSubtotals(Database& www, const BumonColumnMap& map)
+{
+    eachRow(www, map, [&](Row& r) {
+        Currency s1, s2, s3, total;
+        bool any = false;
+        for (int k = map.count() - 2; k >= 0; --k) {
+            const auto& d = map.department(k);
+            const std::size_t c = std::size_t(k);
+            if (d.S1 == QLatin1String("10")) { r.amt[c] = s1; s1 = Currency(); }
+            if (d.S2 == QLatin1String("20")) { r.amt[c] = s2; s2 = Currency(); }
+            if (d.S3 == QLatin1String("30")) { r.amt[c] = s3; s3 = Currency(); }
+            const Currency a = value(r.amt[c]);
+            if (a != Currency() || r.FlgA == chart::LevelSubsectionHeading) any = true;
+            if (d.isInput()) total += a;
+            if (d.S1 == QLatin1String("1")) s1 += a;
+            if (d.S2 == QLatin1String("1")) s2 += a;
+            if (d.S3 == QLatin1String("1")) s3 += a;
+        }
+        r.amt[std::size_t(map.totalColumn())] = total;
+        r.chk = any ? 1 : 0;
+        r.amt[std::size_t(map.netColumn())] = value(r.amt[std::size_t(map.internalColumn())]) + total;
+        r.dirty = true;
+    });
+}
+
 void breakdownZero(Database& www, const BumonColumnMap& map)
 {
-    Transaction tx(www);
-    for (bool fund : {false, true}) {
-        Table t(www, fund, map);
-        for (Row& r : t.rows) {
-            const bool heading = !r.hasLevel || r.FlgA == chart::LevelSubsectionHeading;
-            for (Money& m : r.amt) {
-                const Money next = heading ? Money() : Money(value(m));
-                if (next != m) {
-                    m = next;
-                    r.dirty = true;
-                }
+    eachRow(www, map, [](Row& r) {
+        const bool heading = !r.hasLevel || r.FlgA == chart::LevelSubsectionHeading;
+        for (Money& m : r.amt) {
+            const Money next = heading ? Money() : Money(value(m));
+            if (next != m) {
+                m = next;
+                r.dirty = true;
             }
         }
-        t.write(www, map);
-    }
-    tx.commit();
+    });
 }
 
 }  // namespace pel::engine

@@ -24,6 +24,22 @@ struct FundAccount {
     int FlgH = 0;
 };
 
+// The fund rules' view of an account row of any chart table that carries FlgB, FlgC, FlgG and
+// FlgH; nullptr when the side's code is not in the chart.
+template <typename Row>
+FundAccount fundAccountOf(const Row* r, const QString& code)
+{
+    FundAccount f;
+    f.code = code;
+    if (!r) return f;
+    f.present = true;
+    f.FlgB = r->FlgB;
+    f.FlgC = r->FlgC;
+    f.FlgG = r->FlgG;
+    f.FlgH = r->FlgH;
+    return f;
+}
+
 // One fund line as the rules need it.
 struct FundLine {
     int SNo = 0;

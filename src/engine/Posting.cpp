@@ -267,14 +267,7 @@ private:
 
 // ---- the journal ---------------------------------------------------------------------------------
 
-struct Line {
-    int SNo = 0, Sub_No = 0;
-    QString hizuke;  // ISO text: compares as dates
-    QString Lcode, Rcode, LHcode, RHcode;
-    Currency L, R;
-    QString tekiyou1;
-    int FlgU = 0, FlgV = 0;
-};
+using Line = JournalLine;
 
 // Reads the lines of a work journal that may count, in key order, and hands each to fn.
 template <typename Fn>
@@ -282,28 +275,7 @@ void forEachLine(Database& www, const QString& table, const PostingOptions& o, F
 {
     const QString filter = o.naitoriF ? QStringLiteral("FlgT>0 AND (FlgW=0 OR FlgW IS NULL)")
                                       : QStringLiteral("FlgT>0");
-    ProgressTicker ticker(o.progress, www.rowCount(table));
-    Query q = www.query(QStringLiteral("SELECT SNo, Sub_No, hizuke, Lcode, Rcode, LHcode, RHcode, "
-                                       "Lkingaku, Rkingaku, tekiyou1, COALESCE(FlgU,0), "
-                                       "COALESCE(FlgV,0) FROM %1 WHERE %2 ORDER BY SNo, Sub_No, FlgT")
-                            .arg(Database::quoteIdent(table), filter));
-    Line l;
-    while (q.next()) {
-        ticker.tick();
-        l.SNo = int(q.toInt(0));
-        l.Sub_No = int(q.toInt(1));
-        l.hizuke = q.toString(2);
-        l.Lcode = q.toString(3);
-        l.Rcode = q.toString(4);
-        l.LHcode = q.toString(5);
-        l.RHcode = q.toString(6);
-        l.L = q.toCurrency(7);
-        l.R = q.toCurrency(8);
-        l.tekiyou1 = q.toString(9);
-        l.FlgU = int(q.toInt(10));
-        l.FlgV = int(q.toInt(11));
-        fn(l);
-    }
+    readJournal(www, table, filter, o.progress, fn);
 }
 
 // Unsettled and adjusting lines left out by the period choices.
@@ -318,19 +290,6 @@ bool isFundLinked(const Account* a, const Account* other)
 {
     return other && other->FlgG == role::FundAccount && a->FlgB == chart::StatementBalanceSheet
            && a->FlgH != 0;
-}
-
-FundAccount fundAccount(const Account* a, const QString& code)
-{
-    FundAccount f;
-    f.code = code;
-    if (!a) return f;
-    f.present = true;
-    f.FlgB = a->FlgB;
-    f.FlgC = a->FlgC;
-    f.FlgG = a->FlgG;
-    f.FlgH = a->FlgH;
-    return f;
 }
 
 }  // namespace
@@ -404,7 +363,7 @@ PostingResult postPeriod(Database& www, const PostingOptions& o)
 
         // The fund statement.
         const FundRoute route =
-            routeFundLine(fundAccount(dr, l.Lcode), fundAccount(cr, l.Rcode), l.L, l.R, fund.index);
+            routeFundLine(fundAccountOf(dr, l.Lcode), fundAccountOf(cr, l.Rcode), l.L, l.R, fund.index);
         auto postLine = [&](bool debit, const FundTarget& t, Currency amt) {
             if (t.missing) result.invalidVouchers << invalidVoucherMessage(l.SNo, l.Sub_No);
             if (!t.posted()) return;
@@ -467,6 +426,34 @@ PostingResult postPeriod(Database& www, const PostingOptions& o)
     if (describe) descriptions.write(www);
     tx.commit();
     return result;
+}
+
+void readJournal(Database& www, const QString& table, const QString& filter, EngineProgress* progress,
+                 const std::function<void(const JournalLine&)>& fn)
+{
+    ProgressTicker ticker(progress, www.rowCount(table));
+    Query q = www.query(QStringLiteral("SELECT SNo, Sub_No, hizuke, Lcode, Rcode, LHcode, RHcode, "
+                                       "Lkingaku, Rkingaku, tekiyou1, COALESCE(FlgT,0), COALESCE(FlgU,0), "
+                                       "COALESCE(FlgV,0) FROM %1 WHERE %2 ORDER BY SNo, Sub_No, FlgT")
+                            .arg(Database::quoteIdent(table), filter));
+    JournalLine l;
+    while (q.next()) {
+        ticker.tick();
+        l.SNo = int(q.toInt(0));
+        l.Sub_No = int(q.toInt(1));
+        l.hizuke = q.toString(2);
+        l.Lcode = q.toString(3);
+        l.Rcode = q.toString(4);
+        l.LHcode = q.toString(5);
+        l.RHcode = q.toString(6);
+        l.L = q.toCurrency(7);
+        l.R = q.toCurrency(8);
+        l.tekiyou1 = q.toString(9);
+        l.FlgT = int(q.toInt(10));
+        l.FlgU = int(q.toInt(11));
+        l.FlgV = int(q.toInt(12));
+        fn(l);
+    }
 }
 
 QDate priorYearEnd(const QDate& P, const QDate& Edate)

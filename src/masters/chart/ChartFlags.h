@@ -136,6 +136,13 @@ std::optional<int> flagOrNull(const QVariant& v);
 // "FlgA is not null": the row takes part in the statement and budget lists.
 bool hasLevel(const QVariant& flgA);
 
+// A flag as the budget and opening-balance screens compare it: as text, NULL reading as the empty
+// text, so that "" < "0" < "1" < "10" < "3" < "8" < "9" (a level-10 heading compares below
+// level 3 and does not end a level-2/3 sum there).
+QString flagText(const QVariant& v);
+// The text comparison those screens make: negative, 0 or positive.
+int compareFlagText(const QString& a, const QString& b);
+
 // ---- levels -----------------------------------------------------------------------------------
 
 bool isPostingLevel(int level);
