@@ -16,6 +16,13 @@ std::optional<int> flagOrNull(const QVariant& v) {
 
 int flagValue(const QVariant& v) { return flagOrNull(v).value_or(0); }
 
+QString flagText(const QVariant& v) {
+    if (v.isNull()) return {};
+    bool ok = false;
+    const qlonglong n = v.toLongLong(&ok);
+    return ok ? QString::number(n) : v.toString().trimmed();
+}
+
 bool hasLevel(const QVariant& flgA) { return !flgA.isNull() && flgA.isValid(); }
 
 bool isPostingLevel(int level) { return level == LevelPosting; }

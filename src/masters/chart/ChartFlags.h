@@ -135,6 +135,9 @@ int flagValue(const QVariant& v);
 std::optional<int> flagOrNull(const QVariant& v);
 // "FlgA is not null": the row takes part in the statement and budget lists.
 bool hasLevel(const QVariant& flgA);
+// A flag as the screens compare it as text: NULL reads "", a number its decimal digits ("10"
+// sorts before "3").
+QString flagText(const QVariant& v);
 
 // ---- levels -----------------------------------------------------------------------------------
 
