@@ -3,6 +3,9 @@
 #include "masters/chart/ChartFlags.h"
 #include "platform/db/Database.h"
 
+#include <QHash>
+#include <QSet>
+
 namespace pel::migration {
 
 std::vector<LevelRow> loadLevelRows(db::Database& aaa, int bumon, const QString& where, const QString& order,
@@ -39,6 +42,24 @@ void storeLevelRows(db::Database& aaa, const std::vector<LevelRow>& rows, const 
         upd.bindInt(2, r.rowid);
         upd.exec();
     }
+}
+
+bool takeMemberSumsByCode(db::Database& aaa, db::Database& www, int bumon, int flgB, const QString& column) {
+    const QString c = db::Database::quoteIdent(column);
+    QHash<QString, QVariant> sums;
+    for (const QVariantList& r : www.rows(QStringLiteral("SELECT code, %1 FROM Mkamoku WHERE B_ID = 0 AND FlgB = ?").arg(c), {flgB}))
+        sums.insert(r.value(0).toString(), r.value(1));
+    QSet<QString> mine;
+    db::Statement upd = aaa.prepare(QStringLiteral("UPDATE Mkamoku SET %1 = ? WHERE B_ID = ? AND code = ?").arg(c));
+    for (const QVariantList& r :
+         aaa.rows(QStringLiteral("SELECT code FROM Mkamoku WHERE B_ID = ? AND FlgB = ?"), {bumon, flgB})) {
+        const QString code = r.value(0).toString();
+        mine.insert(code);
+        if (!sums.contains(code)) continue;
+        upd.bindAll({sums.value(code), bumon, code});
+        upd.exec();
+    }
+    return mine == QSet<QString>(sums.keyBegin(), sums.keyEnd());
 }
 
 QString recalcFailedMessage() { return QStringLiteral("再計算ができませんでした。変更は取り消されました。"); }

@@ -33,6 +33,11 @@ std::vector<LevelRow> loadLevelRows(db::Database& aaa, int bumon, const QString&
 // Writes back the amounts that changed (by rowid).
 void storeLevelRows(db::Database& aaa, const std::vector<LevelRow>& rows, const QString& column);
 
+// Each Mkamoku row of department `bumon` with statement kind `flgB` takes `column` of the work
+// folder's B_ID 0 row with the same account code (the member sums). True when both code sets are
+// equal; the rows found are filled either way. Runs inside the caller's transaction.
+bool takeMemberSumsByCode(db::Database& aaa, db::Database& www, int bumon, int flgB, const QString& column);
+
 // The amount, empty when it is zero.
 inline std::optional<db::Currency> emptyWhenZero(db::Currency v) {
     if (v == db::Currency()) return std::nullopt;

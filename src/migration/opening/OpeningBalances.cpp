@@ -71,19 +71,7 @@ QStringList takeMemberOpeningBalances(db::Database& aaa, db::Database& www, int 
     QStringList messages;
     db::Transaction tx(aaa);
     // Accounts by code.
-    QHash<QString, QVariant> sums;
-    for (const QVariantList& r : www.rows(QStringLiteral("SELECT code, 期首繰越 FROM Mkamoku WHERE B_ID = 0 AND FlgB = 1")))
-        sums.insert(r.value(0).toString(), r.value(1));
-    QSet<QString> mine;
-    db::Statement upd = aaa.prepare(QStringLiteral("UPDATE Mkamoku SET 期首繰越 = ? WHERE B_ID = ? AND code = ?"));
-    for (const QVariantList& r : aaa.rows(QStringLiteral("SELECT code FROM Mkamoku WHERE B_ID = ? AND FlgB = 1"), {bumon})) {
-        const QString code = r.value(0).toString();
-        mine.insert(code);
-        if (!sums.contains(code)) continue;
-        upd.bindAll({sums.value(code), bumon, code});
-        upd.exec();
-    }
-    if (mine != QSet<QString>(sums.keyBegin(), sums.keyEnd())) messages.append(accountsDifferMessage());
+    if (!takeMemberSumsByCode(aaa, www, bumon, 1, QStringLiteral("期首繰越"))) messages.append(accountsDifferMessage());
     // Sub-accounts by account and sub-account code.
     QHash<QString, QVariant> subSums;
     const auto key = [](const QVariant& a, const QVariant& b) { return a.toString() + QLatin1Char('/') + b.toString(); };

@@ -2,8 +2,6 @@
 
 #include "platform/db/Database.h"
 
-#include <QHash>
-#include <QSet>
 
 namespace pel::migration {
 
@@ -83,20 +81,9 @@ void SumPriorActualsUp(db::Database& aaa, int bumon) {
 
 QStringList takeMemberPriorActuals(db::Database& aaa, db::Database& www, int bumon) {
     db::Transaction tx(aaa);
-    QHash<QString, QVariant> sums;
-    for (const QVariantList& r : www.rows(QStringLiteral("SELECT code, 前年実績 FROM Mkamoku WHERE B_ID = 0 AND FlgB = 2")))
-        sums.insert(r.value(0).toString(), r.value(1));
-    QSet<QString> mine;
-    db::Statement upd = aaa.prepare(QStringLiteral("UPDATE Mkamoku SET 前年実績 = ? WHERE B_ID = ? AND code = ?"));
-    for (const QVariantList& r : aaa.rows(QStringLiteral("SELECT code FROM Mkamoku WHERE B_ID = ? AND FlgB = 2"), {bumon})) {
-        const QString code = r.value(0).toString();
-        mine.insert(code);
-        if (!sums.contains(code)) continue;
-        upd.bindAll({sums.value(code), bumon, code});
-        upd.exec();
-    }
+    const bool same = takeMemberSumsByCode(aaa, www, bumon, 2, kColumn);
     tx.commit();
-    if (mine != QSet<QString>(sums.keyBegin(), sums.keyEnd())) return {accountsDifferMessage()};
+    if (!same) return {accountsDifferMessage()};
     return {};
 }
 

@@ -1,3 +1,4 @@
+#include "migration/ui/DepartmentBar.h"
 #include "migration/ui/Tkurikoshi.h"
 
 #include "controls/GridToExcel.h"
@@ -31,13 +32,6 @@ const QString kHelpTopic = QStringLiteral("繰越金設定");
 const QColor kTotalInk(Qt::blue);
 const QColor kTotalBack(193, 222, 253);
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 QString money(db::Currency v) { return QLocale::c().toString(qlonglong(v.toDouble())); }
 
 }  // namespace
@@ -46,26 +40,12 @@ Tkurikoshi::Tkurikoshi(core::TDM& dm, bool locked, QWidget* parent)
     : QDialog(parent), AMkamokuTB(dm.AAA()), dm_(dm), locked_(locked || dm.AAA().isReadOnly()) {
     setWindowTitle(QStringLiteral("繰越金設定"));
     auto* layout = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setMaxVisibleItems(21);
-    top->addWidget(ComboBox1);
-    Labelbumon = new QLabel(QStringLiteral("計の部門なので、データ入力は出来ません。"), this);
-    Labelbumon->setObjectName(QStringLiteral("Labelbumon"));
-    Labelbumon->setStyleSheet(QStringLiteral("color: red"));
-    top->addWidget(Labelbumon);
-    top->addStretch(1);
-    auto* zero = new QGroupBox(QStringLiteral("0円表示"), this);
-    zero->setObjectName(QStringLiteral("RadioGroup1"));
-    auto* zeroRow = new QHBoxLayout(zero);
-    ZeroShow = new QRadioButton(QStringLiteral("する"), zero);
-    ZeroHide = new QRadioButton(QStringLiteral("しない"), zero);
-    ZeroShow->setChecked(true);
-    zeroRow->addWidget(ZeroShow);
-    zeroRow->addWidget(ZeroHide);
-    top->addWidget(zero);
-    layout->addLayout(top);
+    const DepartmentBar bar = makeDepartmentBar(this, "ComboBox1", 21, QStringLiteral("0円表示"));
+    ComboBox1 = bar.combo;
+    Labelbumon = bar.label;
+    ZeroShow = bar.show;
+    ZeroHide = bar.hide;
+    layout->addLayout(bar.row);
 
     FixDBGrid1 = new controls::TLibGrid(this);
     FixDBGrid1->setObjectName(QStringLiteral("FixDBGrid1"));
@@ -90,12 +70,12 @@ Tkurikoshi::Tkurikoshi(core::TDM& dm, bool locked, QWidget* parent)
     layout->addLayout(sums);
 
     auto* buttons = new QHBoxLayout;
-    Button1 = makeButton(this, "Button1", QStringLiteral("再計算"));
-    Button2 = makeButton(this, "Button2", QStringLiteral("印　　刷"));
-    Button3 = makeButton(this, "Button3", QStringLiteral("補助科目繰越金設定"));
-    Button5 = makeButton(this, "Button5", QStringLiteral("エクセル出力"));
-    Panel8 = makeButton(this, "Panel8", QStringLiteral("操作説明"));
-    BitBtn1 = makeButton(this, "BitBtn1", QStringLiteral("閉じる"));
+    Button1 = namedButton(this, "Button1", QStringLiteral("再計算"));
+    Button2 = namedButton(this, "Button2", QStringLiteral("印　　刷"));
+    Button3 = namedButton(this, "Button3", QStringLiteral("補助科目繰越金設定"));
+    Button5 = namedButton(this, "Button5", QStringLiteral("エクセル出力"));
+    Panel8 = namedButton(this, "Panel8", QStringLiteral("操作説明"));
+    BitBtn1 = namedButton(this, "BitBtn1", QStringLiteral("閉じる"));
     for (QPushButton* b : {Button1, Button2, Button3, Button5, Panel8, BitBtn1}) buttons->addWidget(b);
     layout->addLayout(buttons);
 
@@ -150,12 +130,7 @@ void Tkurikoshi::showEvent(QShowEvent* e) {
 void Tkurikoshi::opening() {
     core::SharedState& st = dm_.state();
     setWindowTitle(QStringLiteral("データパス名【") + st.DataPathName + QStringLiteral("】"));
-    for (const QVariantList& r : dm_.AAA().rows(QStringLiteral("SELECT code, Bumonmei FROM BUMON ORDER BY code")))
-        ComboBox1->addItem(r.value(1).toString(), r.value(0).toInt());
-    {
-        const QSignalBlocker block(ComboBox1);
-        ComboBox1->setCurrentIndex(std::max(0, ComboBox1->findData(st.CurBumonCode.toInt())));
-    }
+    fillDepartments(ComboBox1, dm_.AAA(), st.CurBumonCode.toInt());
     AMkamokuTB.setTableName(QStringLiteral("Mkamoku"));
     AMkamokuTB.setIndexFieldNames(QStringLiteral("B_ID;FlgC;FlgB;code"));
     AMkamokuTB.setFiltered(true);
@@ -194,7 +169,7 @@ void Tkurikoshi::ComboBox1Change() {
     st.CurBumonNo = code;
     st.CurBumonCode = QString::number(code);
     st.CurBumonMei = ComboBox1->itemText(i);
-    const bool input = dm_.AAA().scalar(QStringLiteral("SELECT F1 FROM BUMON WHERE code = ?"), {code}).toInt() == 1;
+    const bool input = isInputDepartment(dm_.AAA(), code);
     writable_ = input && !locked_;
     FixDBGrid1->setReadOnly(!writable_);
     Labelbumon->setVisible(!input);
@@ -204,20 +179,10 @@ void Tkurikoshi::ComboBox1Change() {
 
 void Tkurikoshi::recalc(bool takeMembers) {
     if (!FixDBGrid1->postEdits()) return;
-    if (!locked_) {
-        try {
-            if (takeMembers) {
-                engine::TCalc5 calc(dm_);
-                calc.WKDataCopy();
-                calc.Goukei();
-                for (const QString& m : takeMemberOpeningBalances(dm_.AAA(), dm_.WWW(), bumon())) ui::Prompt::show(m, this);
-            }
-            const OpeningSums s = RecalcOpeningTotals(dm_.AAA(), bumon());
-            Q_UNUSED(s);
-        } catch (const db::DbError& e) {
-            ui::Prompt::error(recalcFailedMessage() + QLatin1Char('\n') + e.message(), this);
-        }
-    }
+    if (!locked_)
+        runRecalculation(
+            dm_, takeMembers, [this] { return takeMemberOpeningBalances(dm_.AAA(), dm_.WWW(), bumon()); },
+            [this] { RecalcOpeningTotals(dm_.AAA(), bumon()); }, this);
     AMkamokuTB.refresh();
     AMkamokuTB.first();
     FixDBGrid1->refresh();
@@ -307,7 +272,7 @@ Tkurikoshi2::Tkurikoshi2(db::Database& aaa, int bumon, const QString& kamokuCode
     DBGrid1->AllowDelete = false;
     DBGrid1->setEnterMode(controls::TLibGrid::EnterMode::NextRow);
     layout->addWidget(DBGrid1, 1);
-    CloseButton = makeButton(this, "CloseButton", QStringLiteral("閉じる"));
+    CloseButton = namedButton(this, "CloseButton", QStringLiteral("閉じる"));
     layout->addWidget(CloseButton, 0, Qt::AlignRight);
     connect(CloseButton, &QPushButton::clicked, this, [this] { reject(); });
     Table1.setTableName(QStringLiteral("Mhojokamoku"));

@@ -1,3 +1,4 @@
+#include "migration/ui/DepartmentBar.h"
 #include "migration/ui/Tzenjitu.h"
 
 #include "controls/GridToExcel.h"
@@ -7,6 +8,7 @@
 #include "core/print/ui/ShowWithHead.h"
 #include "engine/Calc5.h"
 #include "masters/chart/ChartFlags.h"
+#include "migration/opening/LevelRows.h"
 #include "migration/opening/PriorActuals.h"
 #include "platform/db/Database.h"
 #include "platform/report/DbSource.h"
@@ -24,39 +26,16 @@
 
 namespace pel::migration {
 
-namespace {
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-}  // namespace
-
 Tzenjitu::Tzenjitu(core::TDM& dm, bool locked, QWidget* parent)
     : QDialog(parent), Table1(dm.AAA()), dm_(dm), locked_(locked || dm.AAA().isReadOnly()) {
     setWindowTitle(QStringLiteral("前年度事業活動実績"));
     auto* layout = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    DBLookupComboBox1 = new QComboBox(this);
-    DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
-    DBLookupComboBox1->setMaxVisibleItems(20);
-    top->addWidget(DBLookupComboBox1);
-    Labelbumon = new QLabel(QStringLiteral("計の部門なので、データ入力は出来ません。"), this);
-    Labelbumon->setObjectName(QStringLiteral("Labelbumon"));
-    Labelbumon->setStyleSheet(QStringLiteral("color: red"));
-    top->addWidget(Labelbumon);
-    top->addStretch(1);
-    auto* zero = new QGroupBox(QStringLiteral("0円表示(印刷)"), this);
-    zero->setObjectName(QStringLiteral("RadioGroup1"));
-    auto* zeroRow = new QHBoxLayout(zero);
-    ZeroShow = new QRadioButton(QStringLiteral("する"), zero);
-    ZeroHide = new QRadioButton(QStringLiteral("しない"), zero);
-    ZeroShow->setChecked(true);
-    zeroRow->addWidget(ZeroShow);
-    zeroRow->addWidget(ZeroHide);
-    top->addWidget(zero);
-    layout->addLayout(top);
+    const DepartmentBar bar = makeDepartmentBar(this, "DBLookupComboBox1", 20, QStringLiteral("0円表示(印刷)"));
+    DBLookupComboBox1 = bar.combo;
+    Labelbumon = bar.label;
+    ZeroShow = bar.show;
+    ZeroHide = bar.hide;
+    layout->addLayout(bar.row);
 
     // Only 事業活動 is offered in this edition; the two 就労支援 tabs are not shown.
     PageControl1 = new QTabWidget(this);
@@ -73,10 +52,10 @@ Tzenjitu::Tzenjitu(core::TDM& dm, bool locked, QWidget* parent)
     layout->addWidget(PageControl1, 1);
 
     auto* buttons = new QHBoxLayout;
-    Button3 = makeButton(this, "Button3", QStringLiteral("再計算"));
-    Button2 = makeButton(this, "Button2", QStringLiteral("印　　刷"));
-    Button5 = makeButton(this, "Button5", QStringLiteral("エクセル"));
-    BitBtn1 = makeButton(this, "BitBtn1", QStringLiteral("閉じる"));
+    Button3 = namedButton(this, "Button3", QStringLiteral("再計算"));
+    Button2 = namedButton(this, "Button2", QStringLiteral("印　　刷"));
+    Button5 = namedButton(this, "Button5", QStringLiteral("エクセル"));
+    BitBtn1 = namedButton(this, "BitBtn1", QStringLiteral("閉じる"));
     for (QPushButton* b : {Button3, Button2, Button5, BitBtn1}) buttons->addWidget(b);
     layout->addLayout(buttons);
 
@@ -119,12 +98,7 @@ void Tzenjitu::showEvent(QShowEvent* e) {
 
 void Tzenjitu::opening() {
     core::SharedState& st = dm_.state();
-    for (const QVariantList& r : dm_.AAA().rows(QStringLiteral("SELECT code, Bumonmei FROM BUMON ORDER BY code")))
-        DBLookupComboBox1->addItem(r.value(1).toString(), r.value(0).toInt());
-    {
-        const QSignalBlocker block(DBLookupComboBox1);
-        DBLookupComboBox1->setCurrentIndex(std::max(0, DBLookupComboBox1->findData(st.CurBumonNo)));
-    }
+    fillDepartments(DBLookupComboBox1, dm_.AAA(), st.CurBumonNo);
     Table1.setTableName(QStringLiteral("Mkamoku"));
     Table1.setIndexFieldNames(QStringLiteral("B_ID;code"));
     Table1.setFiltered(true);
@@ -157,7 +131,7 @@ void Tzenjitu::DBLookupComboBox1CloseUp() {
     const int i = std::max(0, DBLookupComboBox1->currentIndex());
     const int code = DBLookupComboBox1->itemData(i).toInt();
     if (!SelectZenjituBumon(code, DBLookupComboBox1->itemText(i))) return;
-    const bool input = dm_.AAA().scalar(QStringLiteral("SELECT F1 FROM BUMON WHERE code = ?"), {code}).toInt() == 1;
+    const bool input = isInputDepartment(dm_.AAA(), code);
     writable_ = input && !locked_;
     LibXGrid1->setReadOnly(!writable_);
     Labelbumon->setVisible(!input);
@@ -179,20 +153,10 @@ bool Tzenjitu::SelectZenjituBumon(int code, const QString& name) {
 
 void Tzenjitu::recalc(bool takeMembers) {
     if (!LibXGrid1->postEdits()) return;
-    if (!locked_) {
-        try {
-            if (takeMembers) {
-                engine::TCalc5 calc(dm_);
-                calc.WKDataCopy();
-                calc.Goukei();
-                for (const QString& m : takeMemberPriorActuals(dm_.AAA(), dm_.WWW(), bumon())) ui::Prompt::show(m, this);
-            }
-            SumPriorActualsUp(dm_.AAA(), bumon());
-        } catch (const db::DbError& e) {
-            ui::Prompt::error(QStringLiteral("再計算ができませんでした。変更は取り消されました。") + QLatin1Char('\n') + e.message(),
-                              this);
-        }
-    }
+    if (!locked_)
+        runRecalculation(
+            dm_, takeMembers, [this] { return takeMemberPriorActuals(dm_.AAA(), dm_.WWW(), bumon()); },
+            [this] { SumPriorActualsUp(dm_.AAA(), bumon()); }, this);
     Table1.refresh();
     Table1.first();
     LibXGrid1->refresh();

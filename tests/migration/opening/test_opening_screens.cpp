@@ -142,6 +142,27 @@ TEST(Kurikoshi, TypingEnterZeroOptionAndThePrint) {
     EXPECT_EQ((*y.dm)->HM().scalar(QStringLiteral("SELECT P3 FROM Regist WHERE ID = 206")).toInt(), 0);
 }
 
+TEST(Kurikoshi, TotalDepartmentShowsTheMembersSumsReadOnly) {
+    Year y;
+    (*y.dm)->heigouShow = 1;  // the members are the departments marked in BUMON
+    y.aaa().exec(QStringLiteral("UPDATE BUMON SET F11 = 1 WHERE code IN (1, 2); UPDATE BUMON SET F11 = 0 WHERE code = 0;"
+                                "UPDATE Mkamoku SET 期首繰越 = 700 WHERE B_ID = 2 AND code = '11020'"));
+    y.st().CurBumonNo = 0;
+    y.st().CurBumonCode = QStringLiteral("0");
+    ui::ScopedScript script;
+    peltest::onModal<migration::Tkurikoshi>([&](migration::Tkurikoshi* d) {
+        EXPECT_FALSE(d->gridWritable());
+        EXPECT_TRUE(d->Labelbumon->isVisibleTo(d));
+        EXPECT_EQ(d->Labelbumon->text(), QStringLiteral("計の部門なので、データ入力は出来ません。"));
+        EXPECT_EQ(d->EditEx1->text(), QStringLiteral("2700"));
+        d->BitBtn1->click();
+    });
+    core::ScreenRegistry::open(QStringLiteral("Tkurikoshi"));
+    EXPECT_TRUE(script->texts().isEmpty()) << script->texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(y.amounts(QStringLiteral("期首繰越"), 0),
+              (QStringList{"10000=2700", "11010=2000", "11020=700", "19000=2700", "20000=3000", "21010=3000", "29000=3000"}));
+}
+
 TEST(Kurikoshi, LockedFolderIsReadOnlyAndUnchanged) {
     Year y(true);
     y.st().LockFlg = 1;
