@@ -1,9 +1,10 @@
 #include "migration/ui/DepartmentBar.h"
 
+#include "controls/TLibGrid.h"
 #include "core/dm/DM.h"
 #include "engine/Calc5.h"
 #include "migration/opening/LevelRows.h"
-#include "platform/db/Database.h"
+#include "platform/db/Dataset.h"
 #include "platform/ui/Prompt.h"
 
 #include <QComboBox>
@@ -65,6 +66,32 @@ void runRecalculation(core::TDM& dm, bool takeMembers, const std::function<QStri
     } catch (const db::DbError& e) {
         ui::Prompt::error(recalcFailedMessage() + QLatin1Char('\n') + e.message(), parent);
     }
+}
+
+QWidget* makeNavigator(QWidget* parent, db::Dataset& table, controls::TLibGrid* grid) {
+    auto* nav = new QWidget(parent);
+    nav->setObjectName(QStringLiteral("DBNavigator1"));
+    auto* row = new QHBoxLayout(nav);
+    row->setContentsMargins(0, 0, 0, 0);
+    const struct {
+        const char* name;
+        const char* text;
+        void (db::Dataset::*move)();
+    } buttons[] = {{"NavFirst", "|◀", &db::Dataset::first},
+                   {"NavPrior", "◀", &db::Dataset::prior},
+                   {"NavNext", "▶", &db::Dataset::next},
+                   {"NavLast", "▶|", &db::Dataset::last}};
+    for (const auto& b : buttons) {
+        QPushButton* button = namedButton(nav, b.name, QString::fromUtf8(b.text));
+        button->setMaximumWidth(32);
+        row->addWidget(button);
+        QObject::connect(button, &QPushButton::clicked, nav, [&table, grid, move = b.move] {
+            if (!table.isActive() || !grid->postEdits()) return;
+            (table.*move)();
+            grid->setFocus();
+        });
+    }
+    return nav;
 }
 
 QPushButton* namedButton(QWidget* parent, const char* name, const QString& text) {

@@ -19,6 +19,12 @@ class Database;
 namespace pel::core {
 class TDM;
 }
+namespace pel::db {
+class Dataset;
+}
+namespace pel::controls {
+class TLibGrid;
+}
 
 namespace pel::migration {
 
@@ -41,6 +47,10 @@ bool isInputDepartment(db::Database& aaa, int code);
 // shown; then `totals` runs. A database error is shown with the recalculation's message.
 void runRecalculation(core::TDM& dm, bool takeMembers, const std::function<QStringList()>& members,
                       const std::function<void()>& totals, QWidget* parent);
+
+// DBNavigator1: first, prior, next and last on `table` (a pending edit of `grid`'s row is posted
+// before moving).
+QWidget* makeNavigator(QWidget* parent, db::Dataset& table, controls::TLibGrid* grid);
 
 QPushButton* namedButton(QWidget* parent, const char* name, const QString& text);
 

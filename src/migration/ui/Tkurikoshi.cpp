@@ -70,6 +70,7 @@ Tkurikoshi::Tkurikoshi(core::TDM& dm, bool locked, QWidget* parent)
     layout->addLayout(sums);
 
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(makeNavigator(this, AMkamokuTB, FixDBGrid1));
     Button1 = namedButton(this, "Button1", QStringLiteral("再計算"));
     Button2 = namedButton(this, "Button2", QStringLiteral("印　　刷"));
     Button3 = namedButton(this, "Button3", QStringLiteral("補助科目繰越金設定"));

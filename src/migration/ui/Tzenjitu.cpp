@@ -52,6 +52,7 @@ Tzenjitu::Tzenjitu(core::TDM& dm, bool locked, QWidget* parent)
     layout->addWidget(PageControl1, 1);
 
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(makeNavigator(this, Table1, LibXGrid1));
     Button3 = namedButton(this, "Button3", QStringLiteral("再計算"));
     Button2 = namedButton(this, "Button2", QStringLiteral("印　　刷"));
     Button5 = namedButton(this, "Button5", QStringLiteral("エクセル"));

@@ -115,6 +115,10 @@ TEST(Kurikoshi, TypingEnterZeroOptionAndThePrint) {
         QTest::keyClick(d->FixDBGrid1, Qt::Key_Return);
         EXPECT_EQ(d->EditEx1->text(), QStringLiteral("1500"));
         EXPECT_EQ(d->AMkamokuTB.recNo() - 1, row + 1);
+        d->findChild<QPushButton*>(QStringLiteral("NavLast"))->click();
+        EXPECT_EQ(d->AMkamokuTB.recNo(), d->AMkamokuTB.recordCount());
+        d->findChild<QPushButton*>(QStringLiteral("NavFirst"))->click();
+        EXPECT_EQ(d->AMkamokuTB.recNo(), 1);
         d->Button1->click();  // 再計算: the totals follow
         d->ZeroHide->setChecked(true);
         EXPECT_EQ(d->AMkamokuTB.recordCount(), 7);
