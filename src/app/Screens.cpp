@@ -10,6 +10,7 @@
 #include "journal/ui/JournalScreens.h"
 #include "masters/ui/MasterScreens.h"
 #include "migration/ui/TransferScreens.h"
+#include "migration/ui/MigrationScreens.h"
 #include "statements/ui/StatementScreens.h"
 
 namespace pel::app {
@@ -24,6 +25,7 @@ void registerScreens() {
     pel::engine::registerPeriodScreens();  // kikan, kikan1B, kikan3C, kikanD
     pel::books::registerTrialBalanceScreen();     // Tshisanhyou1
     pel::migration::registerTransferScreens();  // TBumonInOut, TLinkD
+    pel::migration::registerMigrationScreens();  // Tkurikoshi, Tzenjitu
 }
 
 }  // namespace pel::app

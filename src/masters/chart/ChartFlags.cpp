@@ -21,7 +21,7 @@ QString flagText(const QVariant& v)
     if (v.isNull() || !v.isValid()) return QString();
     bool ok = false;
     const qlonglong n = v.toLongLong(&ok);
-    return ok ? QString::number(n) : v.toString();
+    return ok ? QString::number(n) : v.toString().trimmed();
 }
 
 int compareFlagText(const QString& a, const QString& b)

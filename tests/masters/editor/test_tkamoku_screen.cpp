@@ -4,6 +4,7 @@
 #include "EditorScreen.h"
 
 #include "common/widgets/Modal.h"
+#include "controls/GaugeView.h"
 #include "controls/TLibGrid.h"
 #include "core/startup/DataLock.h"
 #include "core/startup/ScreenRegistry.h"
@@ -18,6 +19,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -171,6 +173,10 @@ TEST(Tkamoku, CloseFromTheMainMenuPushesRefreshesTheWorkCopyAndRestoresTheDepart
               QStringList{QStringLiteral("授業料等|1")});
     EXPECT_EQ(f.aaa().scalar(QStringLiteral("SELECT COUNT(*) FROM Mkamoku WHERE code = '41010'")).toInt(), 6);
     EXPECT_EQ(f.hm().scalar(QStringLiteral("SELECT P2 FROM Regist WHERE ID = 151")).toInt(), 0);
+    // The shared progress form went through the N + 1 steps and is gone again.
+    EXPECT_EQ(controls::gaugeView().Gauge->maximum(), 5);
+    EXPECT_EQ(controls::gaugeView().Gauge->value(), 5);
+    EXPECT_FALSE(controls::gaugeView().isVisible());
     // The work chart is department 1's; the current department is the one before.
     EXPECT_EQ(dump((*f.dm)->WWW(), QStringLiteral("SELECT code, 予算 FROM kamoku ORDER BY code")),
               dump(f.aaa(), QStringLiteral("SELECT code, 予算 FROM Mkamoku WHERE B_ID = 1 ORDER BY code")));

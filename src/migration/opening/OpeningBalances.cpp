@@ -1,0 +1,148 @@
+#include "migration/opening/OpeningBalances.h"
+
+#include "platform/db/Database.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace pel::migration {
+
+namespace {
+const QString kColumn = QStringLiteral("期首繰越");
+const QString kWhere = QStringLiteral("FlgB = 1");
+const QString kOrder = QStringLiteral("FlgC, FlgB, code");
+}  // namespace
+
+void levelOpeningTotals(std::vector<LevelRow>& rows) {
+    // Level 1: the small accounts that follow it, walking up from the last row.
+    db::Currency sum1;
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        if (it->flgA == QLatin1String("1")) {
+            it->amount = emptyWhenZero(sum1);
+            sum1 = {};
+        }
+        if (it->flgE == QLatin1String("1")) sum1 += valueOf(*it);
+    }
+    // Levels 2 and 3: the posting rows below them.
+    db::Currency sum2, sum3;
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        if (it->flgA == QLatin1String("3")) {
+            it->amount = emptyWhenZero(sum3);
+            sum3 = {};
+        } else if (it->flgA == QLatin1String("2")) {
+            it->amount = emptyWhenZero(sum2);
+            sum2 = {};
+        } else if (it->flgA == QLatin1String("0")) {
+            sum2 += valueOf(*it);
+            sum3 += valueOf(*it);
+        }
+    }
+    // Levels 4 and 5: the posting rows above them.
+    db::Currency sum4, sum5;
+    for (LevelRow& r : rows) {
+        if (r.flgA == QLatin1String("5")) {
+            r.amount = emptyWhenZero(sum5);
+            sum5 = {};
+        } else if (r.flgA == QLatin1String("4")) {
+            r.amount = emptyWhenZero(sum4);
+            sum4 = {};
+            if (r.flgC == QLatin1String("0")) sum5 = {};
+        } else if (r.flgA == QLatin1String("0")) {
+            sum4 += valueOf(r);
+            sum5 += valueOf(r);
+        }
+    }
+}
+
+OpeningSums sumOpeningRows(std::vector<LevelRow>& rows) {
+    OpeningSums s;
+    for (LevelRow& r : rows) {
+        if (r.flgA == QLatin1String("0")) {
+            if (r.flgC == QLatin1String("0")) s.debit += valueOf(r);
+            else if (r.flgC == QLatin1String("1")) s.credit += valueOf(r);
+        }
+        if (!r.amount) r.amount = db::Currency();
+        if (r.flgA == QLatin1String("9") || r.flgA.isEmpty()) r.amount.reset();
+    }
+    return s;
+}
+
+QStringList takeMemberOpeningBalances(db::Database& aaa, db::Database& www, int bumon) {
+    QStringList messages;
+    db::Transaction tx(aaa);
+    // Accounts by code.
+    if (!takeMemberSumsByCode(aaa, www, bumon, 1, QStringLiteral("期首繰越"))) messages.append(accountsDifferMessage());
+    // Sub-accounts by account and sub-account code.
+    QHash<QString, QVariant> subSums;
+    const auto key = [](const QVariant& a, const QVariant& b) { return a.toString() + QLatin1Char('/') + b.toString(); };
+    for (const QVariantList& r :
+         www.rows(QStringLiteral("SELECT kamoku_CD, hojo_CD, 期首繰越 FROM Mhojokamoku WHERE B_ID = 0")))
+        subSums.insert(key(r.value(0), r.value(1)), r.value(2));
+    QSet<QString> mySubs;
+    db::Statement updSub = aaa.prepare(
+        QStringLiteral("UPDATE Mhojokamoku SET 期首繰越 = ? WHERE B_ID = ? AND kamoku_CD = ? AND hojo_CD = ?"));
+    for (const QVariantList& r :
+         aaa.rows(QStringLiteral("SELECT kamoku_CD, hojo_CD FROM Mhojokamoku WHERE B_ID = ?"), {bumon})) {
+        const QString k = key(r.value(0), r.value(1));
+        mySubs.insert(k);
+        if (!subSums.contains(k)) continue;
+        updSub.bindAll({subSums.value(k), bumon, r.value(0), r.value(1)});
+        updSub.exec();
+    }
+    if (mySubs != QSet<QString>(subSums.keyBegin(), subSums.keyEnd())) messages.append(subAccountsDifferMessage());
+    tx.commit();
+    return messages;
+}
+
+OpeningSums RecalcOpeningTotals(db::Database& aaa, int bumon) {
+    db::Transaction tx(aaa);
+    std::vector<LevelRow> rows = loadLevelRows(aaa, bumon, kWhere, kOrder, kColumn);
+    levelOpeningTotals(rows);
+    const OpeningSums s = sumOpeningRows(rows);
+    storeLevelRows(aaa, rows, kColumn);
+    tx.commit();
+    return s;
+}
+
+OpeningSums SumOpeningBalances(db::Database& aaa, int bumon) {
+    db::Transaction tx(aaa);
+    std::vector<LevelRow> rows = loadLevelRows(aaa, bumon, kWhere, kOrder, kColumn);
+    const OpeningSums s = sumOpeningRows(rows);
+    storeLevelRows(aaa, rows, kColumn);
+    tx.commit();
+    return s;
+}
+
+db::Currency takeSubAccountSum(db::Database& aaa, int bumon, const QString& code) {
+    db::Transaction tx(aaa);
+    db::Query q = aaa.query(QStringLiteral("SELECT 期首繰越 FROM Mhojokamoku WHERE B_ID = ? AND kamoku_CD = ?"), {bumon, code});
+    db::Currency sum;
+    while (q.next()) sum += q.toCurrency(0);
+    db::Statement upd = aaa.prepare(QStringLiteral("UPDATE Mkamoku SET 期首繰越 = ? WHERE B_ID = ? AND code = ?"));
+    upd.bindCurrency(1, sum);
+    upd.bindInt(2, bumon);
+    upd.bindText(3, code);
+    upd.exec();
+    tx.commit();
+    return sum;
+}
+
+QString openingPrintFilter(int zeroRows, int range, int majorZero) {
+    QString f;
+    if (zeroRows == 1)
+        f = majorZero == 1 ? QStringLiteral(" and ((期首繰越<>0) ) ") : QStringLiteral(" and ((期首繰越<>0)  or (FlgA>=3) ) ");
+    else
+        f = QStringLiteral(" ");
+    if (range == 1) f += QStringLiteral(" and (COALESCE(FlgE, 0)<>1) ");
+    else if (range == 2) f += QStringLiteral(" and (FlgA>1) ");
+    else if (range == 3) f += QStringLiteral(" and (FlgA>=3) ");
+    return f;
+}
+
+QString openingPrintSql(int side, const QString& filter) {
+    return QStringLiteral("SELECT * FROM Mkamoku WHERE (FlgC=%1) AND (FlgB=1) AND B_ID = :b%2 ORDER BY code")
+        .arg(side)
+        .arg(filter);
+}
+
+}  // namespace pel::migration

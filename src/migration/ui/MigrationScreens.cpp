@@ -1,0 +1,52 @@
+#include "migration/ui/MigrationScreens.h"
+
+#include "core/deptsel/BumonChk.h"
+#include "core/dm/DM.h"
+#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/U_main.h"
+#include "migration/ui/Tkurikoshi.h"
+#include "migration/ui/Tzenjitu.h"
+#include "platform/db/Database.h"
+
+#include <QDir>
+
+namespace pel::migration {
+
+namespace {
+
+// The department under the main menu's cursor becomes current, without asking for the members of
+// a total department.
+void takeMenuDepartment(const core::ScreenContext& c) {
+    core::TDM& dm = core::DM();
+    if (auto* menu = qobject_cast<core::Tmain*>(c.parent))
+        core::selectBumon(dm.AAA(), dm.state(), menu->cursorBumonCode(), false, 0, c.parent);
+}
+
+bool folderLocked() {
+    core::TDM& dm = core::DM();
+    const core::SharedState& st = dm.state();
+    return st.LockFlg == 1 || st.MirudakeFlg == 1 || dm.AAA().isReadOnly();
+}
+
+}  // namespace
+
+void registerMigrationScreens() {
+    core::ScreenRegistry::add(QStringLiteral("Tkurikoshi"), [](const core::ScreenContext& c) {
+        takeMenuDepartment(c);
+        Tkurikoshi screen(core::DM(), folderLocked(), c.parent);
+        screen.setWindowState(Qt::WindowMaximized);
+        screen.exec();
+        QDir::setCurrent(core::DM().state().ProgramDir);
+        return 1;
+    });
+    core::ScreenRegistry::add(QStringLiteral("Tzenjitu"), [](const core::ScreenContext& c) {
+        takeMenuDepartment(c);
+        Tzenjitu screen(core::DM(), folderLocked(), c.parent);
+        screen.setWindowState(Qt::WindowMaximized);
+        screen.exec();
+        QDir::setCurrent(core::DM().state().ProgramDir);
+        return 1;
+    });
+}
+
+}  // namespace pel::migration

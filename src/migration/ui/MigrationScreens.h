@@ -1,0 +1,7 @@
+#pragma once
+// The screens of the year transition reached from the main menu.
+namespace pel::migration {
+
+void registerMigrationScreens();
+
+}  // namespace pel::migration
