@@ -290,6 +290,9 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
 QVariant DatasetModel::headerData(int section, Qt::Orientation o, int role) const {
     if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < shown_.size())
         return shown_[section].title.isEmpty() ? shown_[section].field : shown_[section].title;
+    if (o == Qt::Horizontal && role == Qt::BackgroundRole && section >= 0 && section < shown_.size() &&
+        shown_[section].titleColor.isValid())
+        return shown_[section].titleColor;
     if (o == Qt::Vertical && role == Qt::DisplayRole) {
         if (section == cursorRow()) return editing() ? QStringLiteral("*") : QStringLiteral("▶");
         return QString();

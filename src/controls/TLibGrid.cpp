@@ -624,6 +624,9 @@ void TLibGrid::setFixedCols(int n) {
         connect(verticalScrollBar(), &QAbstractSlider::valueChanged, frozen_->verticalScrollBar(),
                 &QAbstractSlider::setValue);
         connect(model_, &QAbstractItemModel::modelReset, this, [this] { updateFrozen(); });
+        // Clicks on the fixed columns are the grid's own.
+        connect(frozen_, &QAbstractItemView::clicked, this, &QAbstractItemView::clicked);
+        connect(frozen_, &QAbstractItemView::doubleClicked, this, &QAbstractItemView::doubleClicked);
     }
     updateFrozen();
 }

@@ -41,6 +41,7 @@ struct GridColumn {
     bool visible = true;
     bool readOnly = false;
     QColor color;       // background of the whole column (invalid: none)
+    QColor titleColor;  // background of the column's heading (invalid: none)
     Qt::Alignment alignment = {};  // empty: numbers right, the rest left
 };
 

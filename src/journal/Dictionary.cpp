@@ -33,6 +33,8 @@ std::vector<TekiyouRow> rowsOf(db::Query q)
     return out;
 }
 
+}  // namespace
+
 QString likeContains(const QString& text)
 {
     QString escaped;
@@ -42,8 +44,6 @@ QString likeContains(const QString& text)
     }
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
-
-}  // namespace
 
 QString dictionaryText(const QString& description)
 {

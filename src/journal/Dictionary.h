@@ -24,6 +24,9 @@ inline const QString kMsgPressEnter = QStringLiteral("エンターキーを押�
 // the journal uses the same cut.
 QString dictionaryText(const QString& description);
 
+// A LIKE pattern matching text anywhere, with %, _ and \ escaped (use with ESCAPE '\').
+QString likeContains(const QString& text);
+
 // headM.PM15 = 1: descriptions are kept per department.
 bool descriptionsPerDepartment(db::Database& hm);
 

@@ -6,12 +6,14 @@
 #include "core/startup/ScreenRegistry.h"
 #include "core/startup/ui/EditScreenLock.h"
 #include "journal/ui/TInput3.h"
+#include "journal/ui/ToolScreens.h"
 #include "platform/db/Database.h"
 
 namespace pel::journal {
 
 void registerJournalScreens()
 {
+    registerToolScreens();
     core::ScreenRegistry::add(QStringLiteral("TInput3"), [](const core::ScreenContext& c) {
         core::TDM& dm = core::DM();
         core::SharedState& st = dm.state();
@@ -23,6 +25,7 @@ void registerJournalScreens()
         });
         screen.refreshChartCopy = [&dm] { dm.WkamokuCopy(); };
         screen.refreshSubAccountCopy = [&dm] { dm.WkhojoCopy(); };
+        connectAuxTasks(screen, dm.AAA(), dm.WWW(), dm.HM(), st);
         // The entry screen writes the year's journal: it holds the editing lock while open.
         if (st.LockFlg != 1 && !core::holdEditLock(&screen, dm.AAA())) return 0;
         screen.exec();

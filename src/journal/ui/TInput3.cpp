@@ -227,8 +227,10 @@ TInput3::TInput3(db::Database& aaa, db::Database& www, db::Database& hm, core::S
     el->addLayout(totals);
 
     tabs_->addTab(entry, QStringLiteral("仕訳入力"));
-    for (const QString& t : {QStringLiteral("仕訳一覧表"), QStringLiteral("仕訳検索"), QStringLiteral("仕訳点検")})
-        tabs_->addTab(new QWidget(tabs_), t);
+    lineHost_ = lineTabsHost();
+    tabs_->addTab(listTab_ = new LineListTab(aaa_, hm_, st_, lineHost_, tabs_), QStringLiteral("仕訳一覧表"));
+    tabs_->addTab(searchTab_ = new SearchTab(aaa_, www_, hm_, st_, lineHost_, tabs_), QStringLiteral("仕訳検索"));
+    tabs_->addTab(checkTab_ = new CheckTab(aaa_, www_, hm_, st_, lineHost_, tabs_), QStringLiteral("仕訳点検"));
     outer->addWidget(tabs_, 1);
 
     connect(grid_, &DenpyoGrid::totalsChanged, this, [this] { showTotals(); });
@@ -584,6 +586,7 @@ void TInput3::deptChanged()
 
 void TInput3::newVoucher()
 {
+    listTab_->closeList();
     st_.DenpyoFlg = 1;
     load();
 }
@@ -740,7 +743,8 @@ void TInput3::subScreen(const QString& command)
     }
     if (openSubScreen) openSubScreen(command);
     selectDept(voucherDept());
-    if (st_.HeadPM1 == 1) reopenList();
+    // The auxiliary tasks may renumber or delete vouchers in either numbering.
+    if (st_.HeadPM1 == 1 || command == kAux) reopenList();
     if (at >= 0 && at < int(list_.size())) pos_ = at;
     load();
 }
@@ -764,6 +768,7 @@ void TInput3::tabChanged(int index)
     const int from = lastTab_;
     lastTab_ = index;
     entryBar_->setVisible(index == 0);
+    searchTab_->confirm();
     if (from == 0 && index != 0 && !askSaveUnsaved()) {
         // The write was refused: back to the typed lines instead of losing them.
         const QSignalBlocker block(tabs_);
@@ -772,6 +777,9 @@ void TInput3::tabChanged(int index)
         entryBar_->setVisible(true);
         return;
     }
+    if (index != 0) st_.DenpyoFlg = 0;
+    if (index == 1) listTab_->enter();
+    if (index == 2) searchTab_->enter();
     if (index != 0 || from == 0) return;
     const int code = dept_->currentIndex() >= 0 ? dept_->currentData().toInt() : voucherDept();
     setVoucherDept(code);
@@ -782,6 +790,30 @@ void TInput3::tabChanged(int index)
     st_.DenpyoFlg = 0;
     if (refreshSubAccountCopy) refreshSubAccountCopy();
     load();
+}
+
+LineTabsHost TInput3::lineTabsHost()
+{
+    LineTabsHost h;
+    h.headerDate = [this](bool* numbers) {
+        bool y = false, m = false, d = false;
+        const int yy = year_->text().toInt(&y), mm = month_->text().toInt(&m), dd = day_->text().toInt(&d);
+        *numbers = y && m && d;
+        return *numbers ? QDate(yy, mm, dd) : QDate();
+    };
+    h.setHeaderDate = [this](const QDate& d) {
+        if (!d.isValid()) return;
+        year_->setText(QString::number(d.year()));
+        month_->setText(QString::number(d.month()));
+        day_->setText(QString::number(d.day()));
+    };
+    h.selectDept = [this](int code) { selectDept(code); };
+    h.voucherDept = [this] { return voucherDept(); };
+    h.setVoucherDept = [this](int code) { setVoucherDept(code); };
+    h.deptCheck = [this](int code, bool inputOnly) { return deptCheck_(code, inputOnly); };
+    h.confirmSearch = [this] { return searchTab_->confirm(); };
+    h.openEntry = [this] { tabs_->setCurrentIndex(0); };
+    return h;
 }
 
 bool TInput3::dateLeft(QLineEdit* field)

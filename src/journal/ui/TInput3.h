@@ -8,6 +8,7 @@
 // "新規登録モード") or an existing one (DenpyoFlg 0, "訂正モード"). The write and the delete are
 // VoucherWriter's; this screen gathers the header and the grid for it and shows the result.
 #include "journal/Voucher.h"
+#include "journal/ui/LineTabs.h"
 
 #include <QDialog>
 
@@ -81,6 +82,9 @@ public:
     QLabel* creditTotal() const { return creditTotal_; }
     QLabel* difference() const { return difference_; }
     QPushButton* button(const QString& caption) const;
+    LineListTab* listTab() const { return listTab_; }
+    SearchTab* searchTab() const { return searchTab_; }
+    CheckTab* checkTab() const { return checkTab_; }
 
     VoucherState& voucher() { return voucher_; }
     const std::vector<int>& voucherListNumbers() const { return list_; }
@@ -125,6 +129,7 @@ private:
     void selectDept(int code);
     void setVoucherDept(int code);  // voucher and current department, InputBumon
     void tabChanged(int index);
+    LineTabsHost lineTabsHost();
     bool dateLeft(QLineEdit* field);
     void openHelp(const QString& document);
     void saveOptions();
@@ -166,6 +171,10 @@ private:
     QWidget* entryBar_ = nullptr;
     QPushButton* template_ = nullptr;
     std::vector<QPushButton*> buttons_;
+    LineTabsHost lineHost_;
+    LineListTab* listTab_ = nullptr;
+    SearchTab* searchTab_ = nullptr;
+    CheckTab* checkTab_ = nullptr;
 };
 
 }  // namespace pel::journal

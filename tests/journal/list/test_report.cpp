@@ -1,0 +1,73 @@
+// The report "検索仕訳の一覧表" over a search of the fixture journal, read back from PDF and xlsx.
+#include "ListFixture.h"
+
+#include "journal/JournalSearch.h"
+#include "journal/SearchListReport.h"
+#include "platform/report/Document.h"
+
+#include <QFile>
+#include <QProcess>
+
+using namespace pel;
+using namespace pel::journal;
+using listtest::ListTest;
+
+namespace {
+
+QStringList pdfLines(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(10000);
+    QStringList lines;
+    for (QString l : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        l = l.simplified();
+        if (!l.isEmpty()) lines << l;
+    }
+    return lines;
+}
+
+QString unzipPart(const QString& zip, const QString& part)
+{
+    QProcess p;
+    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), zip, part});
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QStringList expectedLines(const QString& name)
+{
+    QFile f(QStringLiteral(PEL_FIXTURES_DIR "/journal/") + name);
+    if (!f.open(QIODevice::ReadOnly)) return {QStringLiteral("missing ") + name};
+    QStringList out;
+    for (const QString& l : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')))
+        if (!l.trimmed().isEmpty()) out << l.simplified();
+    return out;
+}
+
+}  // namespace
+
+class JournalSearchReport : public ListTest {};
+
+TEST_F(JournalSearchReport, PdfAndSpreadsheetOfASearch)
+{
+    JournalSearch s(aaa, www);
+    SearchCriteria c;
+    c.from = QDate(2024, 4, 1);
+    c.to = QDate(2025, 3, 31);
+    c.dept = 3;
+    s.run(c);
+    report::Document doc;
+    QString error;
+    ASSERT_TRUE(prepareSearchList(www, true, doc, &error)) << error.toStdString();
+    const QString pdf = tmp.sub(QStringLiteral("search.pdf"));
+    ASSERT_TRUE(doc.exportPdf(pdf, &error)) << error.toStdString();
+    EXPECT_EQ(pdfLines(pdf), expectedLines(QStringLiteral("search_list.txt")));
+
+    const QString xlsx = tmp.sub(QStringLiteral("search.xlsx"));
+    ASSERT_TRUE(doc.exportXlsx(xlsx, &error)) << error.toStdString();
+    const QString strings = unzipPart(xlsx, QStringLiteral("xl/sharedStrings.xml"));
+    const QString sheet = unzipPart(xlsx, QStringLiteral("xl/worksheets/sheet1.xml"));
+    for (const char* text : {"検索仕訳の一覧表", "借方科目", "ガス代 100円", "2024-05-03", "未払分"})
+        EXPECT_TRUE(strings.contains(QString::fromUtf8(text)) || sheet.contains(QString::fromUtf8(text))) << text;
+}
