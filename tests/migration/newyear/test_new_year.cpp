@@ -9,14 +9,17 @@
 #include "platform/db/Database.h"
 #include "platform/ui/ScriptedPrompt.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 
+#include <csignal>
 #include <map>
 #include <stdexcept>
 
@@ -247,6 +250,88 @@ TEST_F(NewYearRun, ShinnendoScreenProposesTheBoundaryAndRunsOnYes) {
     EXPECT_EQ(programRows().value(1), "4|2025 年度会計|2025/");
     EXPECT_EQ(aaa().scalar("SELECT 会計期首 FROM Head").toString(), "2025-04-01");
     EXPECT_EQ(f.Gauge1->value(), f.Gauge1->maximum());
+}
+
+constexpr const char* kKillEnv = "PEL_TEST_NEWYEAR_KILL";  // "<program folder>|<step>|<department>"
+
+// The second program: runs the update on the program folder it is given, as the screen does, and
+// kills itself at the step it is told. Does nothing in an ordinary run.
+TEST(NewYearKillPeer, RunsUntilKilled) {
+    const QStringList spec = qEnvironmentVariable(kKillEnv).split('|');
+    if (spec.size() != 3) GTEST_SKIP() << "only as the second program";
+    pel::core::ScopedDM dm(spec[0]);
+    dm->state().DataPathName = spec[0] + "/2024/";
+    dm->state().WorkPath = spec[0] + "/WKData/";
+    dm->state().HeadPM1 = 1;
+    dm->DataPath();
+    pel::engine::TCalc1 calc(*dm);
+    pel::engine::TCalc1* previous = pel::engine::installCalc1(&calc);
+    NewYearRequest rq{"2025", QDate(2025, 3, 31), nullptr, {}};
+    rq.hook = [&](NewYearStep step, int department) {
+        if (int(step) == spec[1].toInt() && department == spec[2].toInt()) ::raise(SIGKILL);
+    };
+    const NewYearOutcome r = runNewYear(*dm, calc, rq);
+    pel::engine::installCalc1(previous);
+    ADD_FAILURE() << "not killed: " << r.message.toStdString();
+}
+
+// A run killed at any step: the program folder still names the old year, which opens intact; a
+// kill before the rename leaves nothing at the target (and the next run clears its staging
+// folder), a kill after it the complete new folder, not yet registered.
+TEST_F(NewYearRun, KillAtEveryStepLeavesTheOldYearOpenable) {
+    const QStringList program = programRows();
+    (*dm)->closeData();
+    struct Case {
+        const char* name;
+        NewYearStep step;
+        int department;
+    };
+    const Case cases[] = {
+        {"after the rename", NewYearStep::AfterRename, 0},
+        {"after the copy", NewYearStep::Copied, 0},
+        {"after department 3", NewYearStep::Department, 3},
+        {"after the voucher carry", NewYearStep::VouchersCarried, 0},
+        {"before the rename", NewYearStep::BeforeRename, 0},
+    };
+    const QString target = tmp.sub("2025");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess peer;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kKillEnv, QStringLiteral("%1|%2|%3").arg(tmp.path()).arg(int(c.step)).arg(c.department));
+        peer.setProcessEnvironment(env);
+        peer.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=NewYearKillPeer.RunsUntilKilled"});
+        ASSERT_TRUE(peer.waitForFinished(60000));
+        EXPECT_EQ(peer.exitStatus(), QProcess::CrashExit) << peer.readAllStandardOutput().toStdString();
+
+        EXPECT_EQ(hashes(oldFolder()), before_);
+        EXPECT_EQ(programRows(), program);
+        if (c.step == NewYearStep::AfterRename) {
+            Database made;
+            made.openFile(target + "/tables.db", pel::db::OpenOptions{.readOnly = true});
+            EXPECT_EQ(made.scalar("SELECT 会計期首 FROM Head").toString(), "2025-04-01");
+            EXPECT_EQ(made.scalar("SELECT count(*) FROM denpyou1").toInt(), 3);
+            made.close();
+            // Not registered: the user removes it to run again.
+            QDir(target).removeRecursively();
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(target));
+        }
+        // The program folder opens on the old year, whole.
+        st().DataPathName = pathBefore_;
+        (*dm)->DataPath();
+        EXPECT_TRUE(aaa().integrityCheck().isEmpty());
+        EXPECT_EQ(aaa().scalar("SELECT 会計期首 FROM Head").toString(), "2024-04-01");
+        (*dm)->closeData();
+    }
+    // The staging folder of the last kill is cleared by the next run, which succeeds.
+    ASSERT_TRUE(QFileInfo::exists(target + kNewYearStagingSuffix));
+    st().DataPathName = pathBefore_;
+    (*dm)->DataPath();
+    const NewYearOutcome r = runNewYear(**dm, calc(), {"2025", QDate(2025, 3, 31), nullptr, {}});
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target + kNewYearStagingSuffix));
+    EXPECT_EQ(programRows().value(1), "4|2025 年度会計|2025/");
 }
 
 }  // namespace
