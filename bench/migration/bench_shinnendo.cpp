@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
     }
     const double copySeconds = clock.elapsed() / 1000.0;
     const double journalSeconds = pel::bench::journalFloorSeconds(dataFile, tmp.path() + "/floor-journal", remaining);
+    QDir().mkpath(tmp.path() + "/floor-chart");
     const double chartSeconds = pel::bench::tableFloorSeconds(dataFile, tmp.path() + "/floor-chart",
                                                               {"Mkamoku", "Mkamoku2", "Mhojokamoku"});
     const double floor = copySeconds + journalSeconds + chartSeconds;
