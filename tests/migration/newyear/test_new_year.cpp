@@ -257,18 +257,18 @@ constexpr const char* kKillEnv = "PEL_TEST_NEWYEAR_KILL";  // "<program folder>|
 // The second program: runs the update on the program folder it is given, as the screen does, and
 // kills itself at the step it is told. Does nothing in an ordinary run.
 TEST(NewYearKillPeer, RunsUntilKilled) {
-    const QStringList spec = qEnvironmentVariable(kKillEnv).split('|');
-    if (spec.size() != 3) GTEST_SKIP() << "only as the second program";
-    pel::core::ScopedDM dm(spec[0]);
-    dm->state().DataPathName = spec[0] + "/2024/";
-    dm->state().WorkPath = spec[0] + "/WKData/";
+    const QStringList args = qEnvironmentVariable(kKillEnv).split('|');
+    if (args.size() != 3) GTEST_SKIP() << "only as the second program";
+    pel::core::ScopedDM dm(args[0]);
+    dm->state().DataPathName = args[0] + "/2024/";
+    dm->state().WorkPath = args[0] + "/WKData/";
     dm->state().HeadPM1 = 1;
     dm->DataPath();
     pel::engine::TCalc1 calc(*dm);
     pel::engine::TCalc1* previous = pel::engine::installCalc1(&calc);
     NewYearRequest rq{"2025", QDate(2025, 3, 31), nullptr, {}};
     rq.hook = [&](NewYearStep step, int department) {
-        if (int(step) == spec[1].toInt() && department == spec[2].toInt()) ::raise(SIGKILL);
+        if (int(step) == args[1].toInt() && department == args[2].toInt()) ::raise(SIGKILL);
     };
     const NewYearOutcome r = runNewYear(*dm, calc, rq);
     pel::engine::installCalc1(previous);
