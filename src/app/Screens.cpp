@@ -25,7 +25,7 @@ void registerScreens() {
     pel::engine::registerPeriodScreens();  // kikan, kikan1B, kikan3C, kikanD
     pel::books::registerTrialBalanceScreen();     // Tshisanhyou1
     pel::migration::registerTransferScreens();  // TBumonInOut, TLinkD
-    pel::migration::registerMigrationScreens();  // Tkurikoshi, Tzenjitu
+    pel::migration::registerMigrationScreens();  // TShinnendo, Tkurikoshi, Tzenjitu
 }
 
 }  // namespace pel::app

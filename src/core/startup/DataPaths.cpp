@@ -34,6 +34,27 @@ QString resolveDataPath(const QString& path, const QString& programDir) {
     return QDir::cleanPath(programDir + QLatin1Char('/') + p) + QLatin1Char('/');
 }
 
+QString canonicalFolderPath(const QString& path) {
+    QString p = QDir::cleanPath(path);
+    QStringList tail;
+    QFileInfo fi(p);
+    while (!fi.exists()) {
+        const QString parent = fi.path();
+        if (parent == p) break;
+        tail.prepend(fi.fileName());
+        p = parent;
+        fi = QFileInfo(p);
+    }
+    QString c = fi.exists() ? fi.canonicalFilePath() : p;
+    if (!tail.isEmpty()) c += QLatin1Char('/') + tail.join(QLatin1Char('/'));
+    return QDir::cleanPath(c);
+}
+
+bool isSameOrInsideFolder(const QString& path, const QString& folder) {
+    if (path == folder) return true;
+    return path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+}
+
 bool forceDataFolder(const QString& absoluteFolder) {
     if (absoluteFolder.isEmpty()) return false;
     QDir d;

@@ -17,6 +17,12 @@ QString dataPathFromChosenFolder(const QString& chosen, const QString& programDi
 // The absolute folder that a stored path names.
 QString resolveDataPath(const QString& path, const QString& programDir);
 
+// The path with symbolic links resolved as far as it exists, so that two spellings of one folder
+// compare equal; the part that does not exist yet is appended as written. No final "/".
+QString canonicalFolderPath(const QString& path);
+// True when `path` is `folder` or lies inside it (both canonical, whole components compared).
+bool isSameOrInsideFolder(const QString& path, const QString& folder);
+
 // Creates every missing level of the folder; true when the folder exists afterwards.
 bool forceDataFolder(const QString& absoluteFolder);
 

@@ -1,24 +1,18 @@
 #include "core/tools/BackupCopy.h"
 
-#include "core/tools/SqliteFile.h"
+#include "core/startup/DataPaths.h"
+#include "platform/db/Database.h"
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
-
-#include <sqlite3.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 namespace pel::core {
-
-using tools::SqliteFile;
-using tools::SqliteStmt;
 
 QString defaultBackupBase() { return QDir::homePath() + QStringLiteral("/会計保存"); }
 
@@ -67,28 +61,11 @@ QString backupDoneMessage(const QString& target) {
 
 namespace {
 
-// The path with symbolic links resolved as far as it exists, so that two spellings of one
-// folder compare equal; the part that does not exist yet is appended as written.
-QString canonicalish(const QString& path) {
-    QString p = QDir::cleanPath(path);
-    QStringList tail;
-    QFileInfo fi(p);
-    while (!fi.exists()) {
-        QString parent = fi.path();
-        if (parent == p) break;
-        tail.prepend(fi.fileName());
-        p = parent;
-        fi = QFileInfo(p);
-    }
-    QString c = fi.exists() ? fi.canonicalFilePath() : p;
-    if (!tail.isEmpty()) c += QLatin1Char('/') + tail.join(QLatin1Char('/'));
-    return QDir::cleanPath(c);
-}
-
-bool isSameOrInside(const QString& path, const QString& folder) {
-    if (path == folder) return true;
-    QString f = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-    return path.startsWith(f);
+// True when the file begins with the SQLite header.
+bool looksLikeDatabase(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    return f.read(16) == QByteArray("SQLite format 3\0", 16);
 }
 
 // Files that must not travel with a snapshot: SQLite's journals and shared-memory files.
@@ -160,13 +137,13 @@ bool copyPlainFile(const QString& from, const QString& to, QString* error) {
 QString checkBackupTarget(const QString& target, const QString& baseText, const QString& source,
                           const QString& programDir) {
     if (target.size() < 2 || baseText.trimmed().size() < 2) return backupBadPathMessage();
-    QString t = canonicalish(resolveAgainst(target, programDir));
-    QString s = canonicalish(resolveAgainst(source, programDir));
+    QString t = canonicalFolderPath(resolveAgainst(target, programDir));
+    QString s = canonicalFolderPath(resolveAgainst(source, programDir));
     if (s.isEmpty()) return backupBadPathMessage();
     // The backup must not land in the folder it copies: neither inside it nor on top of it
     // (a target that is the data folder's parent would receive the data folder itself).
     QString dest = QDir::cleanPath(t + QLatin1Char('/') + QFileInfo(s).fileName());
-    if (isSameOrInside(t, s) || dest == s) return backupInsideDataMessage();
+    if (isSameOrInsideFolder(t, s) || dest == s) return backupInsideDataMessage();
     return {};
 }
 
@@ -192,71 +169,30 @@ bool backupDatabaseFile(const QString& sourceFile, const QString& targetFile, QS
         if (error) *error = e;
         return false;
     };
-    SqliteFile src;
+    db::Database src;
     // Read-write so that a journal left by a crashed writer can be rolled back first; a folder
-    // that only allows reading is read as it is.
-    if (!src.open(sourceFile, SqliteFile::Mode::ReadWrite) &&
-        !src.open(sourceFile, SqliteFile::Mode::ReadOnly))
-        return fail(src.error());
+    // that only allows reading is read as it is. The folder stays open to its users meanwhile.
+    try {
+        try {
+            src.openFile(sourceFile, db::OpenOptions{.create = false});
+        } catch (const db::DbError&) {
+            src.openFile(sourceFile, db::OpenOptions{.readOnly = true});
+        }
+    } catch (const db::DbError& e) {
+        return fail(e.message());
+    }
 
     const QString tmp = targetFile + QStringLiteral(".part");
-    QFile::remove(tmp);
-    QFile::remove(tmp + QStringLiteral("-journal"));
-    {
-        SqliteFile dst;
-        if (!dst.open(tmp, SqliteFile::Mode::Create)) return fail(dst.error());
-        sqlite3_backup* b = sqlite3_backup_init(dst.handle(), "main", src.handle(), "main");
-        if (!b) {
-            QString e = dst.lastMessage();
-            dst.close();
-            QFile::remove(tmp);
-            return fail(e);
-        }
-        // Copy in steps so that a writer is never kept waiting long; when other connections
-        // keep changing the file and the copy keeps starting over, take the rest in one step
-        // (the writers then wait for that one read).
-        QElapsedTimer clock;
-        clock.start();
-        int rc = SQLITE_OK;
-        int restarts = 0;
-        int lastRemaining = -1;
-        int stepPages = 4096;
-        for (;;) {
-            rc = sqlite3_backup_step(b, stepPages);
-            if (rc == SQLITE_DONE) break;
-            if (rc == SQLITE_OK) {
-                int remaining = sqlite3_backup_remaining(b);
-                if (lastRemaining >= 0 && remaining > lastRemaining && ++restarts >= 3)
-                    stepPages = -1;
-                lastRemaining = remaining;
-                continue;
-            }
-            if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED || (rc & 0xff) == SQLITE_BUSY ||
-                 (rc & 0xff) == SQLITE_LOCKED) &&
-                clock.elapsed() < timeoutMs) {
-                QThread::msleep(20);
-                continue;
-            }
-            break;
-        }
-        sqlite3_backup_finish(b);
-        if (rc != SQLITE_DONE) {
-            QString e = QString::fromUtf8(sqlite3_errstr(rc));
-            if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
-                e = QStringLiteral("他のユーザーが使用中のため読み取れません（%1）").arg(e);
-            dst.close();
-            QFile::remove(tmp);
-            return fail(e);
-        }
-        SqliteStmt st(dst.handle(), QStringLiteral("PRAGMA quick_check"));
-        bool okCheck = st.ok() && sqlite3_step(st.get()) == SQLITE_ROW &&
-                       QString::fromUtf8(reinterpret_cast<const char*>(
-                           sqlite3_column_text(st.get(), 0))) == QLatin1String("ok");
-        if (!okCheck) {
-            dst.close();
-            QFile::remove(tmp);
-            return fail(QStringLiteral("コピーしたデータベースの検査に失敗しました"));
-        }
+    auto removeTmp = [&] {
+        QFile::remove(tmp);
+        QFile::remove(tmp + QStringLiteral("-journal"));
+    };
+    removeTmp();
+    try {
+        src.copyFileTo(tmp, timeoutMs);
+    } catch (const db::DbError& e) {
+        removeTmp();
+        return fail(e.message());
     }
     // A journal left beside an earlier copy would be played back into the new one.
     QFile::remove(targetFile + QStringLiteral("-journal"));
@@ -314,7 +250,7 @@ BackupResult copyDataFolder(const QString& source, const QString& target,
         const QString from = src.filePath(f);
         const QString to = r.destination + QLatin1Char('/') + f;
         QString err;
-        bool ok = tools::looksLikeSqlite(from) ? backupDatabaseFile(from, to, &err)
+        bool ok = looksLikeDatabase(from) ? backupDatabaseFile(from, to, &err)
                                                : copyPlainFile(from, to, &err);
         if (ok)
             r.copied << f;

@@ -1,30 +1,28 @@
 #include "core/tools/Repair.h"
 
 #include "core/tools/PageReader.h"
-#include "core/tools/SqliteFile.h"
 #include "platform/db/Database.h"
+#include "platform/db/SchemaText.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <sqlite3.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
+#include <functional>
 #include <limits>
-#include <memory>
+#include <optional>
 
 namespace pel::core {
 
 using tools::PageReader;
 using tools::PageRow;
 using tools::PageWalkLoss;
-using tools::SqliteFile;
-using tools::SqliteStmt;
 using tools::StoredValue;
+using db::Statement;
 
 namespace {
 
@@ -43,119 +41,64 @@ struct StoredTable {
 
 QString cut(const QString& s) { return s.size() > kValueCut ? s.left(kValueCut) + QStringLiteral("…") : s; }
 
-StoredValue valueOf(sqlite3_stmt* st, int i) {
+StoredValue valueOf(const Statement& st, int i) {
     StoredValue v;
-    switch (sqlite3_column_type(st, i)) {
-    case SQLITE_INTEGER:
+    switch (st.stored(i)) {
+    case Statement::Stored::Integer:
         v.kind = StoredValue::Kind::Integer;
-        v.i = sqlite3_column_int64(st, i);
+        v.i = st.toInt(i);
         break;
-    case SQLITE_FLOAT:
+    case Statement::Stored::Real:
         v.kind = StoredValue::Kind::Real;
-        v.d = sqlite3_column_double(st, i);
+        v.d = st.toDouble(i);
         break;
-    case SQLITE_TEXT:
-        v.kind = StoredValue::Kind::Text;
-        v.bytes = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+    case Statement::Stored::Text:
+    case Statement::Stored::Blob: {
+        v.kind = st.stored(i) == Statement::Stored::Text ? StoredValue::Kind::Text : StoredValue::Kind::Blob;
+        const std::string_view b = st.utf8(i);
+        v.bytes = QByteArray(b.data(), qsizetype(b.size()));
         break;
-    case SQLITE_BLOB:
-        v.kind = StoredValue::Kind::Blob;
-        v.bytes = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
-        break;
-    default: break;
+    }
+    case Statement::Stored::Null: break;
     }
     return v;
 }
 
-void bindValue(sqlite3_stmt* st, int p, const StoredValue& v) {
+void bindValue(Statement& st, int p, const StoredValue& v) {
+    const std::string_view bytes(v.bytes.constData(), size_t(v.bytes.size()));
     switch (v.kind) {
-    case StoredValue::Kind::Null: sqlite3_bind_null(st, p); break;
-    case StoredValue::Kind::Integer: sqlite3_bind_int64(st, p, v.i); break;
-    case StoredValue::Kind::Real: sqlite3_bind_double(st, p, v.d); break;
-    case StoredValue::Kind::Text: sqlite3_bind_text(st, p, v.bytes.constData(), int(v.bytes.size()), SQLITE_TRANSIENT); break;
-    case StoredValue::Kind::Blob: sqlite3_bind_blob(st, p, v.bytes.constData(), int(v.bytes.size()), SQLITE_TRANSIENT); break;
+    case StoredValue::Kind::Null: st.bindNull(p); break;
+    case StoredValue::Kind::Integer: st.bindInt(p, v.i); break;
+    case StoredValue::Kind::Real: st.bindDouble(p, v.d); break;
+    case StoredValue::Kind::Text: st.bindUtf8(p, bytes); break;
+    case StoredValue::Kind::Blob: st.bindBlob(p, bytes); break;
     }
 }
 
-QString columnText(sqlite3_stmt* st, int i) {
-    const unsigned char* t = sqlite3_column_text(st, i);
-    return t ? QString::fromUtf8(reinterpret_cast<const char*>(t)) : QString();
+// A value as the report shows it: its text, NULL named.
+QString shownText(const Statement& st, int i) {
+    if (st.isNull(i)) return QStringLiteral("NULL");
+    const std::string_view b = st.utf8(i);
+    return QString::fromUtf8(b.data(), qsizetype(b.size()));
 }
 
-// ---- stored CREATE texts --------------------------------------------------------------------
-
-// The scratch database allows a stored text to do nothing but create one table in itself.
-int createTableOnly(void*, int action, const char* a, const char*, const char* dbName, const char*) {
-    const bool mainDb = dbName && std::strcmp(dbName, "main") == 0;
-    auto schemaTable = [](const char* t) {
-        return t && (sqlite3_stricmp(t, "sqlite_master") == 0 || sqlite3_stricmp(t, "sqlite_schema") == 0);
-    };
-    switch (action) {
-    case SQLITE_CREATE_TABLE: return mainDb ? SQLITE_OK : SQLITE_DENY;
-    case SQLITE_INSERT:
-    case SQLITE_UPDATE:
-    case SQLITE_READ: return mainDb && schemaTable(a) ? SQLITE_OK : SQLITE_DENY;
-    default: return SQLITE_DENY;
+// One step of a read over a damaged file: an unreadable page ends the loop, not the repair.
+enum class Step { Row, Done, Failed };
+Step step(Statement& st) {
+    try {
+        return st.next() ? Step::Row : Step::Done;
+    } catch (const db::DbError&) {
+        return Step::Failed;
     }
 }
 
-// True when text holds one statement and nothing after it but blanks and comments; *stmt gets it
-// prepared on db.
-bool prepareSingle(sqlite3* db, const QByteArray& text, sqlite3_stmt** stmt) {
-    *stmt = nullptr;
-    const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), stmt, &tail) != SQLITE_OK || !*stmt) {
-        sqlite3_finalize(*stmt);
-        *stmt = nullptr;
-        return false;
+// A statement on the damaged file; empty when it cannot even be prepared there.
+std::optional<Statement> tryPrepare(db::Database& db, const QString& sql) {
+    try {
+        return Statement(db, sql);
+    } catch (const db::DbError&) {
+        return std::nullopt;
     }
-    if (tail && *tail) {
-        sqlite3_stmt* more = nullptr;
-        const int rc = sqlite3_prepare_v2(db, tail, -1, &more, nullptr);
-        const bool another = rc != SQLITE_OK || more != nullptr;
-        sqlite3_finalize(more);
-        if (another) {
-            sqlite3_finalize(*stmt);
-            *stmt = nullptr;
-            return false;
-        }
-    }
-    return true;
-}
-
-// Checks a stored CREATE text on a scratch database in memory: it must be exactly one CREATE TABLE
-// statement that creates the table `name` and touches nothing else (no second statement, no
-// ATTACH, no other database, no query). On success *fields gets its columns in order.
-bool checkTableText(const QString& sql, const QString& name, QList<db::FieldDef>* fields) {
-    if (!sql.trimmed().startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive)) return false;
-    sqlite3* scratch = nullptr;
-    if (sqlite3_open_v2(":memory:", &scratch, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        sqlite3_close_v2(scratch);
-        return false;
-    }
-    sqlite3_db_config(scratch, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    sqlite3_db_config(scratch, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    sqlite3_limit(scratch, SQLITE_LIMIT_ATTACHED, 0);
-    sqlite3_set_authorizer(scratch, &createTableOnly, nullptr);
-    sqlite3_stmt* st = nullptr;
-    bool ok = prepareSingle(scratch, sql.toUtf8(), &st) && sqlite3_step(st) == SQLITE_DONE;
-    sqlite3_finalize(st);
-    sqlite3_set_authorizer(scratch, nullptr, nullptr);
-    if (ok) {
-        QStringList names;
-        SqliteStmt list(scratch, QStringLiteral("SELECT name FROM sqlite_schema"));
-        while (list.ok() && sqlite3_step(list.get()) == SQLITE_ROW) names << columnText(list.get(), 0);
-        ok = names.size() == 1 && names[0].compare(name, Qt::CaseInsensitive) == 0;
-    }
-    if (ok && fields) {
-        fields->clear();
-        SqliteStmt info(scratch, QStringLiteral("PRAGMA table_info(%1)").arg(db::Database::quoteIdent(name)));
-        while (info.ok() && sqlite3_step(info.get()) == SQLITE_ROW)
-            fields->append(db::fieldFromDeclared(columnText(info.get(), 1), columnText(info.get(), 2)));
-        ok = !fields->isEmpty();
-    }
-    sqlite3_close_v2(scratch);
-    return ok;
 }
 
 // ---- copying rows -----------------------------------------------------------------------------
@@ -164,7 +107,7 @@ bool checkTableText(const QString& sql, const QString& name, QList<db::FieldDef>
 // read. Rows keep their row numbers, so that a table without key keeps its order.
 class TableCopier {
 public:
-    TableCopier(sqlite3* from, sqlite3* to, const QString& table, const QStringList& columns)
+    TableCopier(db::Database& from, db::Database& to, const QString& table, const QStringList& columns)
         : from_(from), to_(to), table_(table), cols_(columns) {}
 
     // Reads through the engine (the file's table list could be read).
@@ -172,10 +115,8 @@ public:
         TableSalvage s;
         s.table = table_;
         if (!prepareInsert(s)) return s;
-        {
-            SqliteStmt probe(from_, QStringLiteral("SELECT rowid FROM %1 LIMIT 0").arg(db::Database::quoteIdent(table_)));
-            hasRowid_ = probe.ok();
-        }
+        hasRowid_ = tryPrepare(from_, QStringLiteral("SELECT rowid FROM %1 LIMIT 0").arg(db::Database::quoteIdent(table_)))
+                        .has_value();
         if (hasRowid_)
             copyByRowid(s);
         else
@@ -200,14 +141,14 @@ public:
     }
 
 private:
-    sqlite3* from_;
-    sqlite3* to_;
+    db::Database& from_;
+    db::Database& to_;
     QString table_;
     QStringList cols_;
     QString colList_;
     bool hasRowid_ = true;
-    std::unique_ptr<SqliteStmt> ins_;         // with the row number
-    std::unique_ptr<SqliteStmt> insNoRowid_;  // without it, when the number is taken
+    Statement ins_;         // with the row number
+    Statement insNoRowid_;  // without it, when the number is taken
     qint64 rejected_ = 0;
     QStringList clashes_;
     QStringList keyCols_;
@@ -224,13 +165,14 @@ private:
             marks << QStringLiteral("?");
         }
         colList_ = quoted.join(QLatin1Char(','));
-        ins_ = std::make_unique<SqliteStmt>(to_, QStringLiteral("INSERT INTO %1(_rowid_,%2) VALUES(?,%3)")
-                                                     .arg(db::Database::quoteIdent(table_), colList_, marks.join(QLatin1Char(','))));
-        insNoRowid_ = std::make_unique<SqliteStmt>(to_, QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
-                                                            .arg(db::Database::quoteIdent(table_), colList_, marks.join(QLatin1Char(','))));
-        if (!ins_->ok() || !insNoRowid_->ok()) {
+        try {
+            ins_ = Statement(to_, QStringLiteral("INSERT INTO %1(_rowid_,%2) VALUES(?,%3)")
+                                      .arg(db::Database::quoteIdent(table_), colList_, marks.join(QLatin1Char(','))));
+            insNoRowid_ = Statement(to_, QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+                                             .arg(db::Database::quoteIdent(table_), colList_, marks.join(QLatin1Char(','))));
+        } catch (const db::DbError& e) {
             s.lost = -1;
-            s.note = QString::fromUtf8(sqlite3_errmsg(to_));
+            s.note = e.message();
             return false;
         }
         return true;
@@ -250,27 +192,29 @@ private:
         }
     }
 
-    int step(SqliteStmt& ins, qint64 rowid, const QList<StoredValue>& vals, bool withRowid) {
-        sqlite3_stmt* st = ins.get();
-        sqlite3_reset(st);
-        sqlite3_clear_bindings(st);
+    // Writes one row: none when it went in, else how it was refused.
+    std::optional<db::DbError::Kind> write(Statement& ins, qint64 rowid, const QList<StoredValue>& vals, bool withRowid) {
+        ins.clearBindings();
         int p = 1;
-        if (withRowid) sqlite3_bind_int64(st, p++, rowid);
-        for (int i = 0; i < cols_.size() && i < vals.size(); ++i) bindValue(st, p + i, vals[i]);
-        const int rc = sqlite3_step(st);
-        sqlite3_reset(st);
-        return rc;
+        if (withRowid) ins.bindInt(p++, rowid);
+        for (int i = 0; i < cols_.size() && i < vals.size(); ++i) bindValue(ins, p + i, vals[i]);
+        try {
+            ins.exec();
+        } catch (const db::DbError& e) {
+            return e.kind();
+        }
+        return std::nullopt;
     }
 
     // True when the fresh table holds exactly this row under this row number already (a damaged
     // tree that leads to the same page twice).
     bool alreadyThere(qint64 rowid, const QList<StoredValue>& vals) {
-        SqliteStmt st(to_, QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(colList_, db::Database::quoteIdent(table_)));
-        if (!st.ok()) return false;
-        sqlite3_bind_int64(st.get(), 1, rowid);
-        if (sqlite3_step(st.get()) != SQLITE_ROW) return false;
+        auto st = tryPrepare(to_, QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(colList_, db::Database::quoteIdent(table_)));
+        if (!st) return false;
+        st->bindInt(1, rowid);
+        if (step(*st) != Step::Row) return false;
         for (int i = 0; i < cols_.size(); ++i) {
-            const StoredValue have = valueOf(st.get(), i);
+            const StoredValue have = valueOf(*st, i);
             const StoredValue want = i < vals.size() ? vals[i] : StoredValue();
             if (have.kind != want.kind || have.i != want.i || have.bytes != want.bytes ||
                 (have.kind == StoredValue::Kind::Real && have.d != want.d))
@@ -282,15 +226,15 @@ private:
     // Inserts one row; false when it was not written (a key clash is kept in the report, a row
     // read a second time is passed over).
     bool insertRow(qint64 rowid, const QList<StoredValue>& vals, bool withRowid) {
-        int rc = step(withRowid ? *ins_ : *insNoRowid_, rowid, vals, withRowid);
-        if (rc == SQLITE_CONSTRAINT_ROWID) {
+        auto refused = write(withRowid ? ins_ : insNoRowid_, rowid, vals, withRowid);
+        if (refused == db::DbError::Kind::RowIdClash) {
             if (alreadyThere(rowid, vals)) return false;
             // Two different rows under one number (the damaged tree held it twice): the second
             // one gets a new number.
-            rc = step(*insNoRowid_, rowid, vals, false);
+            refused = write(insNoRowid_, rowid, vals, false);
         }
-        if (rc == SQLITE_DONE) return true;
-        if (rc == SQLITE_CONSTRAINT_PRIMARYKEY || rc == SQLITE_CONSTRAINT_UNIQUE)
+        if (!refused) return true;
+        if (refused == db::DbError::Kind::DuplicateKey)
             clashes_ << clashText(vals);
         else
             ++rejected_;
@@ -301,11 +245,11 @@ private:
         if (!keyCols_.isEmpty()) return keyCols_;
         QList<QPair<int, QString>> keys;
         QString first;
-        SqliteStmt st(to_, QStringLiteral("PRAGMA table_info(%1)").arg(db::Database::quoteIdent(table_)));
-        while (st.ok() && sqlite3_step(st.get()) == SQLITE_ROW) {
-            QString name = columnText(st.get(), 1);
+        auto st = tryPrepare(to_, QStringLiteral("PRAGMA table_info(%1)").arg(db::Database::quoteIdent(table_)));
+        while (st && step(*st) == Step::Row) {
+            QString name = st->toString(1);
             if (first.isEmpty()) first = name;
-            int k = sqlite3_column_int(st.get(), 5);
+            int k = int(st->toInt(5));
             if (k > 0) keys.append({k, name});
         }
         std::sort(keys.begin(), keys.end());
@@ -342,13 +286,13 @@ private:
             keyVals << v;
         }
         QString kept;
-        SqliteStmt st(to_, QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1")
-                               .arg(colList_, db::Database::quoteIdent(table_), where.join(QStringLiteral(" AND "))));
-        if (st.ok()) {
-            for (int i = 0; i < keyVals.size(); ++i) bindValue(st.get(), i + 1, keyVals[i]);
-            if (sqlite3_step(st.get()) == SQLITE_ROW) {
+        auto st = tryPrepare(to_, QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1")
+                                      .arg(colList_, db::Database::quoteIdent(table_), where.join(QStringLiteral(" AND "))));
+        if (st) {
+            for (int i = 0; i < keyVals.size(); ++i) bindValue(*st, i + 1, keyVals[i]);
+            if (step(*st) == Step::Row) {
                 QList<StoredValue> k;
-                for (int i = 0; i < cols_.size(); ++i) k << valueOf(st.get(), i);
+                for (int i = 0; i < cols_.size(); ++i) k << valueOf(*st, i);
                 kept = rowText(cols_, k);
             }
         }
@@ -356,9 +300,9 @@ private:
             .arg(keyText.join(QLatin1Char(' ')), kept, rowText(cols_, vals));
     }
 
-    QList<StoredValue> readRow(sqlite3_stmt* st, int first) {
+    QList<StoredValue> readRow(const Statement& st, int first) {
         QList<StoredValue> vals;
-        const int n = sqlite3_column_count(st);
+        const int n = st.columnCount();
         for (int i = first; i < n; ++i) vals << valueOf(st, i);
         return vals;
     }
@@ -369,16 +313,16 @@ private:
     int probe(qint64 at, qint64* rowid) {
         // Every column is read, so that a row whose contents lie on a broken page counts as
         // unreadable even though its row number can be read.
-        SqliteStmt st(from_, QStringLiteral("SELECT rowid,%1 FROM %2 WHERE rowid >= ? ORDER BY rowid LIMIT 1")
-                                 .arg(colList_, db::Database::quoteIdent(table_)));
-        if (!st.ok()) return -1;
-        sqlite3_bind_int64(st.get(), 1, at);
-        int rc = sqlite3_step(st.get());
-        if (rc == SQLITE_ROW) {
-            *rowid = sqlite3_column_int64(st.get(), 0);
+        auto st = tryPrepare(from_, QStringLiteral("SELECT rowid,%1 FROM %2 WHERE rowid >= ? ORDER BY rowid LIMIT 1")
+                                        .arg(colList_, db::Database::quoteIdent(table_)));
+        if (!st) return -1;
+        st->bindInt(1, at);
+        const Step rc = step(*st);
+        if (rc == Step::Row) {
+            *rowid = st->toInt(0);
             return *rowid >= at ? 0 : -1;
         }
-        return rc == SQLITE_DONE ? 1 : -1;
+        return rc == Step::Done ? 1 : -1;
     }
 
     // Reads the table in row-number order. After damage the scan resumes at the next readable
@@ -396,33 +340,35 @@ private:
         bool any = false;             // any row read so far
         qint64 behind = 0;            // rows met at or below lastGood
         for (;;) {
-            SqliteStmt st(from_, sql);
-            if (!st.ok()) {
+            Statement st;
+            try {
+                st = Statement(from_, sql);
+            } catch (const db::DbError& e) {
                 s.lost = -1;
-                s.note = QString::fromUtf8(sqlite3_errmsg(from_));
+                s.note = e.message();
                 return;
             }
-            sqlite3_bind_int64(st.get(), 1, resumeAt);
-            int rc;
+            st.bindInt(1, resumeAt);
+            Step rc;
             bool readNow = false;
-            while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
-                const qint64 r = sqlite3_column_int64(st.get(), 0);
+            while ((rc = step(st)) == Step::Row) {
+                const qint64 r = st.toInt(0);
                 // A damaged tree can answer with a row below the one asked for, or lead back to
                 // rows read already. Such rows are taken when they are new; once more of them
                 // came than there are rows, the tree goes round in circles: damage here.
                 if (any && r <= lastGood) {
                     if (++behind > s.recovered + 1000) {
-                        rc = SQLITE_CORRUPT;
+                        rc = Step::Failed;
                         break;
                     }
-                    if (insertRow(r, readRow(st.get(), 1), true)) ++s.recovered;
+                    if (insertRow(r, readRow(st, 1), true)) ++s.recovered;
                     continue;
                 }
-                if (insertRow(r, readRow(st.get(), 1), true)) ++s.recovered;
+                if (insertRow(r, readRow(st, 1), true)) ++s.recovered;
                 lastGood = r;
                 any = readNow = true;
             }
-            if (rc == SQLITE_DONE) return finish();
+            if (rc == Step::Done) return finish();
 
             if (resumeAt == kMaxRowid) return finish();
             // The first row number that cannot be read, and where the gap began for the count.
@@ -491,21 +437,18 @@ private:
     }
 
     // "SNo=236 Sub_No=1": the key of the row with this row number, read from db.
-    QString describeIn(sqlite3* db, qint64 rowid) {
+    QString describeIn(db::Database& db, qint64 rowid) {
         const QStringList cols = keyColumns();
         QStringList q;
         for (const QString& c : cols) q << db::Database::quoteIdent(c);
-        SqliteStmt st(db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?")
-                              .arg(q.join(QLatin1Char(',')), db::Database::quoteIdent(table_)));
-        if (!st.ok()) return {};
-        sqlite3_bind_int64(st.get(), 1, rowid);
-        if (sqlite3_step(st.get()) != SQLITE_ROW) return {};
+        auto st = tryPrepare(db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?")
+                                     .arg(q.join(QLatin1Char(',')), db::Database::quoteIdent(table_)));
+        if (!st) return {};
+        st->bindInt(1, rowid);
+        if (step(*st) != Step::Row) return {};
         QStringList parts;
-        for (int i = 0; i < cols.size(); ++i) {
-            const unsigned char* t = sqlite3_column_text(st.get(), i);
-            parts << cols[i] + QLatin1Char('=') +
-                         (t ? cut(QString::fromUtf8(reinterpret_cast<const char*>(t))) : QStringLiteral("NULL"));
-        }
+        for (int i = 0; i < cols.size(); ++i)
+            parts << cols[i] + QLatin1Char('=') + (st->isNull(i) ? QStringLiteral("NULL") : cut(shownText(*st, i)));
         return parts.join(QLatin1Char(' '));
     }
     QString describe(qint64 rowid) { return describeIn(to_, rowid); }
@@ -522,11 +465,11 @@ private:
     void copyWithoutRowid(TableSalvage& s) {
         QStringList pk;
         {
-            SqliteStmt st(from_, QStringLiteral("PRAGMA table_info(%1)").arg(db::Database::quoteIdent(table_)));
+            auto st = tryPrepare(from_, QStringLiteral("PRAGMA table_info(%1)").arg(db::Database::quoteIdent(table_)));
             QList<QPair<int, QString>> keys;
-            while (st.ok() && sqlite3_step(st.get()) == SQLITE_ROW) {
-                int k = sqlite3_column_int(st.get(), 5);
-                if (k > 0) keys.append({k, columnText(st.get(), 1)});
+            while (st && step(*st) == Step::Row) {
+                int k = int(st->toInt(5));
+                if (k > 0) keys.append({k, st->toString(1)});
             }
             std::sort(keys.begin(), keys.end());
             for (const auto& k : keys) pk << db::Database::quoteIdent(k.second) + QStringLiteral(" DESC");
@@ -538,18 +481,18 @@ private:
                 if (!damaged || pk.isEmpty()) break;
                 sql += QStringLiteral(" ORDER BY ") + pk.join(QLatin1Char(','));
             }
-            SqliteStmt st(from_, sql);
-            if (!st.ok()) {
+            auto st = tryPrepare(from_, sql);
+            if (!st) {
                 damaged = true;
                 continue;
             }
-            int rc;
+            Step rc;
             const QStringList seenBefore = clashes_;
-            while ((rc = sqlite3_step(st.get())) == SQLITE_ROW)
-                if (insertRow(0, readRow(st.get(), 0), false)) ++s.recovered;
+            while ((rc = step(*st)) == Step::Row)
+                if (insertRow(0, readRow(*st, 0), false)) ++s.recovered;
             // The backward pass meets the rows of the forward pass again: those are no clashes.
             if (pass == 1) clashes_ = seenBefore;
-            if (rc != SQLITE_DONE) damaged = true;
+            if (rc != Step::Done) damaged = true;
         }
         if (damaged) {
             s.tailLost = true;
@@ -575,27 +518,36 @@ QString asideName(const QString& dbFile, const QDateTime& now) {
     return name;
 }
 
-void optimise(SqliteFile& db, FileRepair& r) {
-    if (!db.exec(QStringLiteral("REINDEX")))
-        r.failures << QStringLiteral("索引の再構築に失敗しました（%1）").arg(db.error());
-    if (!db.exec(QStringLiteral("ANALYZE")) || !db.exec(QStringLiteral("VACUUM")))
-        r.failures << QStringLiteral("最適化に失敗しました（%1）").arg(db.error());
+void optimise(db::Database& db, FileRepair& r) {
+    try {
+        db.reindex();
+    } catch (const db::DbError& e) {
+        r.failures << QStringLiteral("索引の再構築に失敗しました（%1）").arg(e.message());
+    }
+    try {
+        db.exec(QStringLiteral("ANALYZE"));
+        db.vacuum();
+    } catch (const db::DbError& e) {
+        r.failures << QStringLiteral("最適化に失敗しました（%1）").arg(e.message());
+    }
 }
 
 // ---- the fresh file ---------------------------------------------------------------------------
 
-// The table list through the engine; false when it cannot be read.
-bool readTableList(SqliteFile& db, QList<StoredTable>& out) {
-    SqliteStmt st(db.handle(), QStringLiteral("SELECT name, sql FROM sqlite_schema WHERE type='table' ORDER BY rowid"));
-    int rc = SQLITE_ERROR;
-    while (st.ok() && (rc = sqlite3_step(st.get())) == SQLITE_ROW)
-        out.append({columnText(st.get(), 0), columnText(st.get(), 1), 0, {}});
-    if (!st.ok() || rc != SQLITE_DONE) return false;
+// The table list through the engine; false with *error set when it cannot be read.
+bool readTableList(db::Database& db, QList<StoredTable>& out, QString* error) {
+    try {
+        Statement st(db, QStringLiteral("SELECT name, sql FROM sqlite_schema WHERE type='table' ORDER BY rowid"));
+        while (st.next()) out.append({st.toString(0), st.toString(1), 0, {}});
+    } catch (const db::DbError& e) {
+        *error = e.message();
+        return false;
+    }
     for (StoredTable& t : out) {
         // The engine has parsed the stored text already: its column list is read, not run.
-        SqliteStmt info(db.handle(), QStringLiteral("PRAGMA table_info(%1)").arg(db::Database::quoteIdent(t.name)));
-        while (info.ok() && sqlite3_step(info.get()) == SQLITE_ROW)
-            t.fields.append(db::fieldFromDeclared(columnText(info.get(), 1), columnText(info.get(), 2)));
+        auto info = tryPrepare(db, QStringLiteral("PRAGMA table_info(%1)").arg(db::Database::quoteIdent(t.name)));
+        while (info && step(*info) == Step::Row)
+            t.fields.append(db::fieldFromDeclared(info->toString(1), info->toString(2)));
     }
     return true;
 }
@@ -618,16 +570,19 @@ bool createFresh(db::Database& fresh, schema::Folder folder, StoredTable& t, QSt
         return true;
     }
     QList<db::FieldDef> parsed;
-    if (!checkTableText(t.sql, t.name, &parsed)) {
+    if (!db::checkCreateTableText(t.sql, t.name, &parsed)) {
         *why = QStringLiteral("ファイルにあるテーブルの定義が CREATE TABLE 文一つではないため、使いません");
         return false;
     }
     if (t.fields.isEmpty()) t.fields = parsed;
-    sqlite3_stmt* st = nullptr;
-    const bool ok = prepareSingle(fresh.handle(), t.sql.toUtf8(), &st) && sqlite3_step(st) == SQLITE_DONE;
-    sqlite3_finalize(st);
-    if (!ok) *why = QString::fromUtf8(sqlite3_errmsg(fresh.handle()));
-    return ok;
+    try {
+        // Checked above to be one CREATE TABLE statement and nothing else.
+        Statement(fresh, t.sql).exec();
+    } catch (const db::DbError& e) {
+        *why = e.message();
+        return false;
+    }
+    return true;
 }
 
 QStringList fieldNames(const QList<db::FieldDef>& fields) {
@@ -636,23 +591,36 @@ QStringList fieldNames(const QList<db::FieldDef>& fields) {
     return n;
 }
 
+// Opens a file of the folder being repaired: its folder is held exclusively by the caller, and
+// a damaged file must still open (nothing is checked on the way). Empty with *error set on failure.
+bool openForRepair(db::Database& db, const QString& file, QString* error) {
+    try {
+        db.openFile(file, db::OpenOptions{.create = false, .verify = false});
+        return true;
+    } catch (const db::DbError& e) {
+        *error = e.message();
+        return false;
+    }
+}
+
 bool isInternal(const QString& name) {
     return name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) ||
            name.compare(QLatin1String("_meta"), Qt::CaseInsensitive) == 0;
 }
 
 // Rebuilds a damaged file into a fresh one and puts it in place. `db` is the damaged file, open.
-void recover(SqliteFile& db, const QString& dbFile, schema::Folder folder, FileRepair& r,
+void recover(db::Database& db, const QString& dbFile, schema::Folder folder, FileRepair& r,
              const RepairProgress& progress) {
     QList<StoredTable> tables;
     PageReader pages;
-    const bool byEngine = readTableList(db, tables);
+    QString listError;
+    const bool byEngine = readTableList(db, tables, &listError);
     PageWalkLoss listLoss;
     QList<tools::PageSchemaEntry> pageList;
     if (!byEngine) {
         tables.clear();
         if (!pages.open(dbFile)) {
-            r.failures << QStringLiteral("テーブルの一覧が読めないため、修復できません（%1）").arg(db.lastMessage());
+            r.failures << QStringLiteral("テーブルの一覧が読めないため、修復できません（%1）").arg(listError);
             return;
         }
         pageList = pages.schema(&listLoss);
@@ -661,11 +629,11 @@ void recover(SqliteFile& db, const QString& dbFile, schema::Folder folder, FileR
             StoredTable t{e.name, e.sql, e.rootPage, {}};
             // Only the column list of the stored text is used, and only when the text is one plain
             // CREATE TABLE statement.
-            checkTableText(t.sql, t.name, &t.fields);
+            db::checkCreateTableText(t.sql, t.name, &t.fields);
             tables.append(t);
         }
         if (tables.isEmpty()) {
-            r.failures << QStringLiteral("テーブルの一覧が読めないため、修復できません（%1）").arg(db.lastMessage());
+            r.failures << QStringLiteral("テーブルの一覧が読めないため、修復できません（%1）").arg(listError);
             return;
         }
     }
@@ -681,8 +649,8 @@ void recover(SqliteFile& db, const QString& dbFile, schema::Folder folder, FileR
             out.open(freshDir);
             int pageSize = pages.isOpen() ? pages.pageSize() : 0;
             if (!pageSize) {
-                SqliteStmt ps(db.handle(), QStringLiteral("PRAGMA page_size"));
-                if (ps.ok() && sqlite3_step(ps.get()) == SQLITE_ROW) pageSize = sqlite3_column_int(ps.get(), 0);
+                auto ps = tryPrepare(db, QStringLiteral("PRAGMA page_size"));
+                if (ps && step(*ps) == Step::Row) pageSize = int(ps->toInt(0));
             }
             if (pageSize >= 512 && pageSize <= 65536 && (pageSize & (pageSize - 1)) == 0)
                 out.exec(QStringLiteral("PRAGMA page_size=%1").arg(pageSize));
@@ -703,7 +671,7 @@ void recover(SqliteFile& db, const QString& dbFile, schema::Folder folder, FileR
             }
             int done = 0;
             for (const StoredTable& t : made) {
-                TableCopier copier(db.handle(), out.handle(), t.name, fieldNames(t.fields));
+                TableCopier copier(db, out, t.name, fieldNames(t.fields));
                 TableSalvage s;
                 if (byEngine) {
                     s = copier.run();
@@ -720,10 +688,10 @@ void recover(SqliteFile& db, const QString& dbFile, schema::Folder folder, FileR
             auto storedRows = [&](const QString& name, const QString& sql, int columns) {
                 QList<QList<StoredValue>> out;
                 if (byEngine) {
-                    SqliteStmt st(db.handle(), sql);
-                    while (st.ok() && sqlite3_step(st.get()) == SQLITE_ROW) {
+                    auto st = tryPrepare(db, sql);
+                    while (st && step(*st) == Step::Row) {
                         QList<StoredValue> v;
-                        for (int i = 0; i < columns; ++i) v << valueOf(st.get(), i);
+                        for (int i = 0; i < columns; ++i) v << valueOf(*st, i);
                         out << v;
                     }
                 } else {
@@ -738,11 +706,15 @@ void recover(SqliteFile& db, const QString& dbFile, schema::Folder folder, FileR
                 if (out.tableExists(m[0].toString())) out.setFormatVersion(m[0].toString(), m[1].toString());
             for (const auto& q : storedRows(QStringLiteral("sqlite_sequence"),
                                             QStringLiteral("SELECT name, seq FROM sqlite_sequence"), 2)) {
-                SqliteStmt up(out.handle(), QStringLiteral("UPDATE sqlite_sequence SET seq=max(seq, ?) WHERE name=?"));
-                if (!up.ok() || q[1].kind != StoredValue::Kind::Integer) continue;
-                bindValue(up.get(), 1, q[1]);
-                bindValue(up.get(), 2, q[0]);
-                sqlite3_step(up.get());
+                if (q[1].kind != StoredValue::Kind::Integer) continue;
+                try {
+                    Statement up(out, QStringLiteral("UPDATE sqlite_sequence SET seq=max(seq, ?) WHERE name=?"));
+                    bindValue(up, 1, q[1]);
+                    bindValue(up, 2, q[0]);
+                    up.exec();
+                } catch (const db::DbError&) {
+                    // A counter that cannot be set leaves the fresh table's own one.
+                }
             }
             if (!byEngine && listLoss.badPages + listLoss.badCells > 0) {
                 QStringList missing;
@@ -801,15 +773,20 @@ FileRepair repairDatabaseFile(const QString& dbFile, const QDateTime& now, schem
         r.healthy = true;
         return r;
     }
-    SqliteFile db;
-    if (!db.open(dbFile, SqliteFile::Mode::ReadWrite)) {
-        r.failures << QStringLiteral("ファイルを開けません（%1）").arg(db.error());
+    db::Database db;
+    QString openError;
+    if (!openForRepair(db, dbFile, &openError)) {
+        r.failures << QStringLiteral("ファイルを開けません（%1）").arg(openError);
         return r;
     }
     r.opened = true;
     QStringList problems;
-    bool checked = db.integrityCheck(problems, 20);
-    if (checked && problems.isEmpty()) {
+    try {
+        problems = db.integrityCheck(20);
+    } catch (const db::DbError& e) {
+        problems << e.message();
+    }
+    if (problems.isEmpty()) {
         r.healthy = true;
         optimise(db, r);
         return r;
@@ -827,8 +804,8 @@ FileRepair repairDatabaseFile(const QString& dbFile, const QDateTime& now, schem
     if (QFileInfo::exists(dbFile + QStringLiteral("-journal")))
         copyFileBytes(dbFile + QStringLiteral("-journal"), aside + QStringLiteral("-journal"), &err);
     r.keptAside = aside;
-    if (!db.open(dbFile, SqliteFile::Mode::ReadWrite)) {
-        r.failures << QStringLiteral("ファイルを開けません（%1）").arg(db.error());
+    if (!openForRepair(db, dbFile, &openError)) {
+        r.failures << QStringLiteral("ファイルを開けません（%1）").arg(openError);
         return r;
     }
     recover(db, dbFile, folder, r, progress);
@@ -838,79 +815,59 @@ FileRepair repairDatabaseFile(const QString& dbFile, const QDateTime& now, schem
 QStringList rebuildDataFolderKeys(const QString& dbFile) {
     QStringList failures;
     if (!QFileInfo::exists(dbFile)) return failures;
-    SqliteFile db;
-    if (!db.open(dbFile, SqliteFile::Mode::ReadWrite)) return {db.error()};
-    auto exists = [&](const QString& table) {
-        QStringList v;
-        db.column(QStringLiteral("SELECT name FROM sqlite_schema WHERE type='table' AND name=%1 "
-                                 "COLLATE NOCASE")
-                      .arg(QLatin1Char('\'') + QString(table).replace('\'', "''") + QLatin1Char('\'')),
-                  v);
-        return v.isEmpty() ? QString() : v[0];
+    db::Database db;
+    QString error;
+    if (!openForRepair(db, dbFile, &error)) return {error};
+    auto attempt = [&](const QString& what, const std::function<void()>& work) {
+        try {
+            work();
+        } catch (const db::DbError& e) {
+            failures << what.arg(e.message());
+        }
     };
-    QString bumon = exists(QStringLiteral("BUMON"));
-    if (!bumon.isEmpty() && !db.exec(QStringLiteral("REINDEX ") + db::Database::quoteIdent(bumon)))
-        failures << QStringLiteral("BUMON のキーを再構築できません（%1）").arg(db.error());
-    QString mk = exists(QStringLiteral("Mkamoku"));
-    if (!mk.isEmpty()) {
-        if (!db.exec(QStringLiteral("REINDEX ") + db::Database::quoteIdent(mk)))
-            failures << QStringLiteral("Mkamoku のキーを再構築できません（%1）").arg(db.error());
-        if (!db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (\"B_ID\",\"FlgC\",\"FlgB\",\"code\")")
-                         .arg(db::Database::quoteIdent(mk + QStringLiteral("_FlgCBcode")), db::Database::quoteIdent(mk))))
-            failures << QStringLiteral("Mkamoku の索引 FlgCBcode を作れません（%1）").arg(db.error());
-    }
+    QString bumon, mk;
+    attempt(QStringLiteral("BUMON のキーを再構築できません（%1）"), [&] {
+        bumon = db.storedTableName(QStringLiteral("BUMON"));
+        if (!bumon.isEmpty()) db.reindex(bumon);
+    });
+    attempt(QStringLiteral("Mkamoku のキーを再構築できません（%1）"), [&] {
+        mk = db.storedTableName(QStringLiteral("Mkamoku"));
+        if (!mk.isEmpty()) db.reindex(mk);
+    });
+    if (!mk.isEmpty())
+        attempt(QStringLiteral("Mkamoku の索引 FlgCBcode を作れません（%1）"), [&] {
+            db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (\"B_ID\",\"FlgC\",\"FlgB\",\"code\")")
+                        .arg(db::Database::quoteIdent(mk + QStringLiteral("_FlgCBcode")), db::Database::quoteIdent(mk)));
+        });
     return failures;
 }
 
 bool renumberWKTBL0(const QString& workDbFile, QString* error) {
-    auto fail = [&](const QString& e) {
-        if (error) *error = e;
+    db::Database db;
+    QString why;
+    if (!openForRepair(db, workDbFile, &why)) {
+        if (error) *error = why;
         return false;
-    };
-    SqliteFile db;
-    if (!db.open(workDbFile, SqliteFile::Mode::ReadWrite)) return fail(db.error());
-    QStringList names;
-    if (!db.column(QStringLiteral("SELECT name FROM sqlite_schema WHERE type='table' AND "
-                                  "name='WKTBL0' COLLATE NOCASE"),
-                   names))
-        return fail(db.error());
-    if (names.isEmpty()) return true;  // no list yet: nothing to number
-    const QString t = db::Database::quoteIdent(names[0]);
-    QStringList keys;
-    if (!db.column(QStringLiteral("SELECT renNo FROM %1 ORDER BY renNo").arg(t), keys))
-        return fail(db.error());
-    if (!db.exec(QStringLiteral("BEGIN IMMEDIATE"))) return fail(db.error());
-    // Two passes so that no two rows share a number at any moment: first out of the way, above
-    // every present number, from the last row backwards; then 1, 2, 3 … from the first.
-    qint64 top = 0;
-    for (const QString& k : keys) top = qMax(top, k.toLongLong());
-    const int n = static_cast<int>(keys.size());
-    bool ok = true;
-    {
-        SqliteStmt up(db.handle(), QStringLiteral("UPDATE %1 SET renNo=? WHERE renNo=?").arg(t));
-        ok = up.ok();
-        for (int i = n - 1; ok && i >= 0; --i) {
-            sqlite3_reset(up.get());
-            sqlite3_bind_int64(up.get(), 1, top + 1 + i);
-            sqlite3_bind_int64(up.get(), 2, keys[i].toLongLong());
-            ok = sqlite3_step(up.get()) == SQLITE_DONE;
-        }
-        for (int i = 0; ok && i < n; ++i) {
-            sqlite3_reset(up.get());
-            sqlite3_bind_int64(up.get(), 1, i + 1);
-            sqlite3_bind_int64(up.get(), 2, top + 1 + i);
-            ok = sqlite3_step(up.get()) == SQLITE_DONE;
-        }
     }
-    if (!ok) {
-        QString e = db.lastMessage();
-        db.exec(QStringLiteral("ROLLBACK"));
-        return fail(e);
-    }
-    if (!db.exec(QStringLiteral("COMMIT"))) {
-        QString e = db.error();
-        db.exec(QStringLiteral("ROLLBACK"));
-        return fail(e);
+    try {
+        const QString name = db.storedTableName(QStringLiteral("WKTBL0"));
+        if (name.isEmpty()) return true;  // no list yet: nothing to number
+        const QString t = db::Database::quoteIdent(name);
+        QList<qint64> keys;
+        for (Statement st(db, QStringLiteral("SELECT renNo FROM %1 ORDER BY renNo").arg(t)); st.next();) keys << st.toInt(0);
+        db::Transaction tr(db);
+        // Two passes so that no two rows share a number at any moment: first out of the way, above
+        // every present number, from the last row backwards; then 1, 2, 3 … from the first.
+        qint64 top = 0;
+        for (qint64 k : keys) top = qMax(top, k);
+        const int n = int(keys.size());
+        Statement up(db, QStringLiteral("UPDATE %1 SET renNo=? WHERE renNo=?").arg(t));
+        for (int i = n - 1; i >= 0; --i) up.bindInt(1, top + 1 + i).bindInt(2, keys[i]).exec();
+        for (int i = 0; i < n; ++i) up.bindInt(1, i + 1).bindInt(2, top + 1 + i).exec();
+        tr.commit();
+    } catch (const db::DbError& e) {
+        if (error) *error = e.message();
+        return false;
     }
     return true;
 }

@@ -135,10 +135,6 @@ int flagValue(const QVariant& v);
 std::optional<int> flagOrNull(const QVariant& v);
 // "FlgA is not null": the row takes part in the statement and budget lists.
 bool hasLevel(const QVariant& flgA);
-// A flag as the screens compare it as text: NULL reads "", a number its decimal digits ("10"
-// sorts before "3").
-QString flagText(const QVariant& v);
-
 // A flag as the budget and opening-balance screens compare it: as text, NULL reading as the empty
 // text, so that "" < "0" < "1" < "10" < "3" < "8" < "9" (a level-10 heading compares below
 // level 3 and does not end a level-2/3 sum there).

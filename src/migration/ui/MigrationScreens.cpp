@@ -4,6 +4,8 @@
 #include "core/dm/DM.h"
 #include "core/startup/ScreenRegistry.h"
 #include "core/startup/ui/U_main.h"
+#include "engine/Calc1.h"
+#include "migration/ui/TShinnendo.h"
 #include "migration/ui/Tkurikoshi.h"
 #include "migration/ui/Tzenjitu.h"
 #include "platform/db/Database.h"
@@ -31,6 +33,10 @@ bool folderLocked() {
 }  // namespace
 
 void registerMigrationScreens() {
+    core::ScreenRegistry::add(QStringLiteral("TShinnendo"), [](const core::ScreenContext& c) {
+        TShinnendo f(core::DM(), engine::Calc1(), c.parent);
+        return f.exec() == QDialog::Accepted ? 1 : 0;
+    });
     core::ScreenRegistry::add(QStringLiteral("Tkurikoshi"), [](const core::ScreenContext& c) {
         takeMenuDepartment(c);
         Tkurikoshi screen(core::DM(), folderLocked(), c.parent);

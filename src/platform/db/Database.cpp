@@ -29,17 +29,24 @@ Database::~Database() {
     }
 }
 
-QString Database::filePath() const { return folder_.isEmpty() ? QString() : folder_ + "/" + FileName; }
-
 void Database::requireOpen() const {
     if (!db_) throw DbError(QStringLiteral("データベースが開かれていません。"), DbError::Kind::State);
 }
 
 void Database::open(const QString& folder, const OpenOptions& options) {
     close();
-    QString dir = QDir::cleanPath(folder);
+    const QString dir = QDir::cleanPath(folder);
     if (!options.readOnly && options.create) QDir().mkpath(dir);
-    const QString path = dir + "/" + FileName;
+    openPath(dir + "/" + FileName, dir, options, true);
+}
+
+void Database::openFile(const QString& file, const OpenOptions& options) {
+    close();
+    const QString path = QDir::cleanPath(file);
+    openPath(path, QFileInfo(path).absolutePath(), options, false);
+}
+
+void Database::openPath(const QString& path, const QString& dir, const OpenOptions& options, bool holdFolder) {
     if (options.readOnly && !QFileInfo::exists(path))
         throw DbError(QStringLiteral("データベースがありません: %1").arg(path), DbError::Kind::NoSuchTable);
     int flags = options.readOnly ? SQLITE_OPEN_READONLY
@@ -53,6 +60,7 @@ void Database::open(const QString& folder, const OpenOptions& options) {
     }
     db_ = h;
     folder_ = dir;
+    file_ = path;
     readOnly_ = openedReadOnly_ = options.readOnly;
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
@@ -78,6 +86,7 @@ void Database::open(const QString& folder, const OpenOptions& options) {
             throw;
         }
     }
+    if (!holdFolder) return;
     const QByteArray lockPath = QString(dir + "/" + LockFileName).toLocal8Bit();
     lockFd_ = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (lockFd_ < 0) lockFd_ = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC);
@@ -117,6 +126,7 @@ void Database::close() {
     sqlite3_close_v2(db_);
     db_ = nullptr;
     folder_.clear();
+    file_.clear();
     savepointDepth_ = 0;
     ++generation_;
 }
@@ -185,7 +195,7 @@ int Database::authorizer(void* p, int action, const char* a, const char* b, cons
         if (self->readOnly_ && b) {
             if (name != "busy_timeout" && name != "cache_size" && name != "temp_store" && name != "synchronous" &&
                 name != "trusted_schema" && name != "table_info" && name != "index_list" && name != "index_info" &&
-                name != "secure_delete")
+                name != "secure_delete" && name != "integrity_check" && name != "quick_check")
                 return SQLITE_DENY;
         }
         // The numbers kept in the file's header are written like a table: a locked year
@@ -231,7 +241,7 @@ void Database::attach(Database& other, const QString& alias) {
     other.requireOpen();
     if (&other == this)
         throw DbError(QStringLiteral("同じデータベースは結合できません。"), DbError::Kind::General);
-    attach(other.folder(), alias, other.openedReadOnly_);
+    attachPath(other.filePath(), alias, other.openedReadOnly_);
     const QString key = lower(alias);
     attached_.insert(key, &other);
     other.attachedTo_.insert(this, key);
@@ -239,7 +249,10 @@ void Database::attach(Database& other, const QString& alias) {
 }
 
 void Database::attach(const QString& folder, const QString& alias, bool readOnly) {
-    QString path = QDir::cleanPath(folder) + "/" + FileName;
+    attachPath(QDir::cleanPath(folder) + "/" + FileName, alias, readOnly);
+}
+
+void Database::attachPath(const QString& path, const QString& alias, bool readOnly) {
     if (readOnly) {
         QString uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + "?mode=ro";
         // URIs must be enabled per connection; fall back to a plain attach when they are not.

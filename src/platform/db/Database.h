@@ -69,11 +69,17 @@ public:
     // when open. Sets the pragmas: journal_mode=DELETE, synchronous FULL/NORMAL, busy timeout,
     // trusted_schema=OFF, defensive mode, double-quoted string literals off.
     void open(const QString& folder, const OpenOptions& options = {});
+    // Opens one database file by its path (any name), for the tools that work on a file rather
+    // than on a folder: the backup reads a file that others have open, the repair one whose folder
+    // it holds exclusively. No lock file is made and the folder-in-use hold is not taken, so
+    // tryExclusive() and the datasets' table holds are not available on it. With verify off a
+    // damaged file opens (the pragmas that fail are then skipped).
+    void openFile(const QString& file, const OpenOptions& options = {});
     // Closes the connection; datasets still open on it are closed first.
     void close();
     bool isOpen() const { return db_ != nullptr; }
     QString folder() const { return folder_; }
-    QString filePath() const;
+    QString filePath() const { return file_; }
 
     // Read-only at run time (after a view-only login): every later write raises DbError. Turning
     // it off again is refused for a database opened read-only.
@@ -201,8 +207,14 @@ public:
     // ---- maintenance --------------------------------------------------------------------------
     // Online copy of the live database into folder/tables.db (SQLite backup API), replacing it.
     void backupTo(const QString& folder) const;
-    // PRAGMA integrity_check; the problems found, empty when healthy.
-    QStringList integrityCheck() const;
+    // Online copy of this database's file into targetFile (created, or overwritten as it stands;
+    // the caller chooses the name and moves it into place). It copies in steps so that writers on
+    // other connections wait only briefly, retries while they hold the file for at most
+    // timeoutMs, and takes the rest in one step when their writes keep restarting it. The copy
+    // must pass PRAGMA quick_check. DbError(Locked) when the file stayed in use, else General.
+    void copyFileTo(const QString& targetFile, int timeoutMs = 60000) const;
+    // PRAGMA integrity_check; the problems found (at most maxProblems), empty when healthy.
+    QStringList integrityCheck(int maxProblems = 100) const;
     void reindex(const QString& table = {});
     void vacuum();
 
@@ -266,9 +278,12 @@ private:
     bool droppingTable_ = false;
     void releaseExclusive(const QString& table);
     void requireOpen() const;
+    void openPath(const QString& path, const QString& dir, const OpenOptions& options, bool holdFolder);
+    void attachPath(const QString& path, const QString& alias, bool readOnly);
 
     sqlite3* db_ = nullptr;
     QString folder_;
+    QString file_;
     bool readOnly_ = false;
     bool openedReadOnly_ = false;
     WriteGuard guard_;

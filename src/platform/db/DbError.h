@@ -12,6 +12,7 @@ public:
     enum class Kind {
         General,
         DuplicateKey,   // a write would give two rows the same key
+        RowIdClash,     // an insert with an explicit row number that another row already has
         ReadOnly,       // the database or the table refuses writes (read-only open, write guard)
         Locked,         // another user holds the table or the file (busy, exclusive use)
         NoSuchTable,

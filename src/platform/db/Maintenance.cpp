@@ -4,11 +4,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <memory>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -33,33 +36,11 @@ void Database::backupTo(const QString& folder) const {
         QFile::remove(part + QStringLiteral("-journal"));
     };
     removePart();
-    sqlite3* dest = nullptr;
-    int rc = sqlite3_open_v2(part.toUtf8().constData(), &dest,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_close_v2(dest);
+    try {
+        copyFileTo(part, std::numeric_limits<int>::max());
+    } catch (...) {
         removePart();
-        throw DbError(QStringLiteral("コピー先を開けません: %1").arg(path), DbError::Kind::General, rc);
-    }
-    sqlite3_busy_timeout(dest, 5000);
-    sqlite3_exec(dest, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-    sqlite3_backup* b = sqlite3_backup_init(dest, "main", db_, "main");
-    if (!b) {
-        QString msg = QString::fromUtf8(sqlite3_errmsg(dest));
-        sqlite3_close_v2(dest);
-        removePart();
-        throw DbError(QStringLiteral("コピーできません: %1").arg(msg), DbError::Kind::General);
-    }
-    do {
-        rc = sqlite3_backup_step(b, 256);
-        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) sqlite3_sleep(20);
-    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
-    sqlite3_backup_finish(b);
-    int rc2 = sqlite3_errcode(dest);
-    sqlite3_close_v2(dest);
-    if (rc != SQLITE_DONE || (rc2 != SQLITE_OK && rc2 != SQLITE_DONE)) {
-        removePart();
-        throw DbError(QStringLiteral("コピーに失敗しました: %1").arg(path), DbError::Kind::General, rc);
+        throw;
     }
     // A journal left by the file being replaced would be played back into the copy.
     QFile::remove(path + QStringLiteral("-journal"));
@@ -77,10 +58,67 @@ void Database::backupTo(const QString& folder) const {
     }
 }
 
-QStringList Database::integrityCheck() const {
+void Database::copyFileTo(const QString& targetFile, int timeoutMs) const {
+    requireOpen();
+    sqlite3* dest = nullptr;
+    int rc = sqlite3_open_v2(targetFile.toUtf8().constData(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // Closes the copy on every way out.
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> guard(dest, &sqlite3_close_v2);
+    if (rc != SQLITE_OK)
+        throw DbError(QStringLiteral("コピー先を開けません: %1").arg(targetFile), DbError::Kind::General, rc);
+    sqlite3_busy_timeout(dest, 5000);
+    sqlite3_exec(dest, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    sqlite3_backup* b = sqlite3_backup_init(dest, "main", db_, "main");
+    if (!b)
+        throw DbError(QStringLiteral("コピーできません: %1").arg(QString::fromUtf8(sqlite3_errmsg(dest))),
+                      DbError::Kind::General);
+    // Copy in steps so that a writer is never kept waiting long; when other connections keep
+    // changing the file and the copy keeps starting over, take the rest in one step (the writers
+    // then wait for that one read).
+    QElapsedTimer clock;
+    clock.start();
+    int restarts = 0;
+    int lastRemaining = -1;
+    int stepPages = 4096;
+    for (;;) {
+        rc = sqlite3_backup_step(b, stepPages);
+        if (rc == SQLITE_DONE) break;
+        if (rc == SQLITE_OK) {
+            const int remaining = sqlite3_backup_remaining(b);
+            if (lastRemaining >= 0 && remaining > lastRemaining && ++restarts >= 3) stepPages = -1;
+            lastRemaining = remaining;
+            continue;
+        }
+        const int primary = rc & 0xff;
+        if ((primary == SQLITE_BUSY || primary == SQLITE_LOCKED) && clock.elapsed() < timeoutMs) {
+            sqlite3_sleep(20);
+            continue;
+        }
+        break;
+    }
+    sqlite3_backup_finish(b);
+    if (rc != SQLITE_DONE) {
+        const QString why = QString::fromUtf8(sqlite3_errstr(rc));
+        const int primary = rc & 0xff;
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+            throw DbError(QStringLiteral("他のユーザーが使用中のため読み取れません（%1）").arg(why), DbError::Kind::Locked, rc);
+        throw DbError(QStringLiteral("コピーに失敗しました: %1 (%2)").arg(targetFile, why), DbError::Kind::General, rc);
+    }
+    sqlite3_stmt* st = nullptr;
+    bool whole = sqlite3_prepare_v2(dest, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK &&
+                 sqlite3_step(st) == SQLITE_ROW;
+    if (whole) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        whole = t && std::strcmp(t, "ok") == 0;
+    }
+    sqlite3_finalize(st);
+    if (!whole) throw DbError(QStringLiteral("コピーしたデータベースの検査に失敗しました"), DbError::Kind::General);
+}
+
+QStringList Database::integrityCheck(int maxProblems) const {
     auto* self = const_cast<Database*>(this);
     QStringList out;
-    Query q = self->query(QStringLiteral("PRAGMA integrity_check"));
+    Query q = self->query(QStringLiteral("PRAGMA integrity_check(%1)").arg(qMax(1, maxProblems)));
     while (q.next()) out << q.toString(0);
     if (out.size() == 1 && out[0] == QLatin1String("ok")) out.clear();
     return out;

@@ -193,6 +193,20 @@ Statement& Statement::bindText(int position, const QString& v) {
     return *this;
 }
 
+Statement& Statement::bindUtf8(int position, std::string_view bytes) {
+    if (!stmt_) noStatement();
+    if (started_) reset();
+    sqlite3_bind_text(stmt_, position, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
+    return *this;
+}
+
+Statement& Statement::bindBlob(int position, std::string_view bytes) {
+    if (!stmt_) noStatement();
+    if (started_) reset();
+    sqlite3_bind_blob(stmt_, position, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
+    return *this;
+}
+
 Statement& Statement::bindCurrency(int position, Currency v) { return bindDouble(position, v.toDouble()); }
 
 Statement& Statement::bindColumn(int position, const Statement& source, int column) {
@@ -240,6 +254,16 @@ int Statement::mustIndex(QAnyStringView name) const {
 QString Statement::declaredType(int i) const {
     const char* t = stmt_ ? sqlite3_column_decltype(stmt_, i) : nullptr;
     return t ? QString::fromUtf8(t) : QString();
+}
+
+Statement::Stored Statement::stored(int i) const {
+    switch (stmt_ ? sqlite3_column_type(stmt_, i) : SQLITE_NULL) {
+    case SQLITE_INTEGER: return Stored::Integer;
+    case SQLITE_FLOAT: return Stored::Real;
+    case SQLITE_TEXT: return Stored::Text;
+    case SQLITE_BLOB: return Stored::Blob;
+    default: return Stored::Null;
+    }
 }
 
 QVariant Statement::value(int i) const { return stmt_ ? columnValue(stmt_, i) : QVariant(); }

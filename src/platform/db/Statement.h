@@ -83,6 +83,9 @@ public:
     Statement& bindDouble(int position, double v);
     Statement& bindText(int position, const QString& v);
     Statement& bindCurrency(int position, Currency v);
+    // Text and blob bound byte for byte, as read by utf8() (nothing checked or converted).
+    Statement& bindUtf8(int position, std::string_view bytes);
+    Statement& bindBlob(int position, std::string_view bytes);
     // The value of `column` in the current row of `source`, as it is stored: nothing is converted
     // on the way (source may be on another Database).
     Statement& bindColumn(int position, const Statement& source, int column);
@@ -109,6 +112,9 @@ public:
     // allocated on the way, and a loop asking for the same names row after row finds each at once.
     int columnIndex(QAnyStringView name) const;
     QString declaredType(int i) const;           // "VARCHAR(40)" for a table column, "" otherwise
+    // The storage class of a value of the current row, as the file holds it.
+    enum class Stored { Null, Integer, Real, Text, Blob };
+    Stored stored(int i) const;
 
     // qlonglong, double, QString, QByteArray or null QVariant.
     QVariant value(int i) const;
@@ -120,7 +126,8 @@ public:
     QString toString(int i) const;      // NULL -> ""
     QDate toDate(int i) const;          // ISO text -> QDate, NULL -> invalid
     Currency toCurrency(int i) const;   // rounded to the nearest ten-thousandth
-    // The stored text's UTF-8 bytes, valid until the next step (no copy; NULL -> empty).
+    // The stored text's UTF-8 bytes (a blob's bytes as they are), valid until the next step (no
+    // copy; NULL -> empty).
     std::string_view utf8(int i) const;
     qint64 toInt(QAnyStringView name) const { return toInt(mustIndex(name)); }
     double toDouble(QAnyStringView name) const { return toDouble(mustIndex(name)); }

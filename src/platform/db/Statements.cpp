@@ -184,6 +184,8 @@ void Database::fail(int rc, const QString& context) const {
     const int primary = rc & 0xff;
     if (rc == SQLITE_CONSTRAINT_PRIMARYKEY || rc == SQLITE_CONSTRAINT_UNIQUE)
         throw DbError(QStringLiteral("キーが重複しています。(%1)").arg(msg), DbError::Kind::DuplicateKey, rc);
+    if (rc == SQLITE_CONSTRAINT_ROWID)
+        throw DbError(QStringLiteral("行番号が重複しています。(%1)").arg(msg), DbError::Kind::RowIdClash, rc);
     if (primary == SQLITE_AUTH) failRefused(rc);
     if (primary == SQLITE_READONLY)
         throw DbError(QStringLiteral("読み取り専用のため書き込みできません。(%1)").arg(msg), DbError::Kind::ReadOnly, rc);

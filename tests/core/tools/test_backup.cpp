@@ -1,5 +1,5 @@
 #include "core/tools/BackupCopy.h"
-#include "core/tools/SqliteFile.h"
+#include "FileDb.h"
 #include "core/tools/ui/TdataBackUpB.h"
 #include "platform/db/Database.h"
 #include "platform/ui/ScriptedPrompt.h"
@@ -21,7 +21,7 @@
 #include <thread>
 
 using namespace pel::core;
-using pel::core::tools::SqliteFile;
+using peltest::FileDb;
 
 namespace {
 
@@ -36,8 +36,8 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 // A data folder with a journal table of vouchers (two lines each) and a side file.
 void makeDataFolder(const QString& dir, int vouchers) {
     ASSERT_TRUE(QDir().mkpath(dir));
-    SqliteFile db;
-    ASSERT_TRUE(db.open(dir + "/tables.db", SqliteFile::Mode::Create));
+    FileDb db;
+    ASSERT_TRUE(db.open(dir + "/tables.db", FileDb::Mode::Create));
     ASSERT_TRUE(db.exec("PRAGMA journal_mode=DELETE; PRAGMA page_size=1024;"
                         "CREATE TABLE denpyou1(SNo INTEGER, Sub_No INTEGER, tekiyou1 VARCHAR(40),"
                         " Lkingaku MONEY, PRIMARY KEY(SNo, Sub_No));"));
@@ -52,8 +52,8 @@ void makeDataFolder(const QString& dir, int vouchers) {
 }
 
 qint64 count(const QString& dbPath, const QString& sql) {
-    SqliteFile db;
-    if (!db.open(dbPath, SqliteFile::Mode::ReadOnly)) return -1;
+    FileDb db;
+    if (!db.open(dbPath, FileDb::Mode::ReadOnly)) return -1;
     QStringList v;
     if (!db.column(sql, v) || v.isEmpty()) return -1;
     return v[0].toLongLong();
@@ -141,8 +141,8 @@ TEST(Backup, CopyWhileAnotherConnectionWritesIsConsistent) {
     std::atomic<bool> stop{false};
     std::atomic<int> written{0};
     std::thread writer([&] {
-        SqliteFile w;
-        if (!w.open(data + "/tables.db", SqliteFile::Mode::ReadWrite, 10000)) return;
+        FileDb w;
+        if (!w.open(data + "/tables.db", FileDb::Mode::ReadWrite, 10000)) return;
         w.exec("PRAGMA cache_size=20");
         // A large change that spills to the file with its journal beside it.
         w.exec("BEGIN");
@@ -175,8 +175,8 @@ TEST(Backup, CopyWhileAnotherConnectionWritesIsConsistent) {
     const QString copy = target + "/2024/tables.db";
     EXPECT_FALSE(QFileInfo::exists(copy + "-journal"));
     EXPECT_FALSE(QFileInfo::exists(copy + ".part"));
-    SqliteFile c;
-    ASSERT_TRUE(c.open(copy, SqliteFile::Mode::ReadOnly));
+    FileDb c;
+    ASSERT_TRUE(c.open(copy, FileDb::Mode::ReadOnly));
     QStringList problems;
     ASSERT_TRUE(c.integrityCheck(problems));
     EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();

@@ -1,5 +1,5 @@
 #include "core/tools/Repair.h"
-#include "core/tools/SqliteFile.h"
+#include "FileDb.h"
 #include "core/tools/ui/TReIndex.h"
 #include "platform/ui/ScriptedPrompt.h"
 
@@ -12,7 +12,7 @@
 #include <QFileInfo>
 
 using namespace pel::core;
-using pel::core::tools::SqliteFile;
+using peltest::FileDb;
 
 namespace {
 
@@ -20,15 +20,15 @@ const QDateTime kAt(QDate(2024, 10, 7), QTime(13, 5, 42));
 constexpr int kVouchers = 2000;
 
 QStringList column(const QString& file, const QString& sql) {
-    SqliteFile db;
+    FileDb db;
     QStringList v;
-    if (db.open(file, SqliteFile::Mode::ReadOnly)) db.column(sql, v);
+    if (db.open(file, FileDb::Mode::ReadOnly)) db.column(sql, v);
     return v;
 }
 
 void exec(const QString& file, const QString& sql) {
-    SqliteFile db;
-    ASSERT_TRUE(db.open(file, SqliteFile::Mode::Create));
+    FileDb db;
+    ASSERT_TRUE(db.open(file, FileDb::Mode::Create));
     ASSERT_TRUE(db.exec(sql)) << db.error().toStdString();
 }
 
@@ -53,8 +53,8 @@ struct Folders {
              "INSERT INTO BUMON VALUES(0,'法人全体'),(1,'本部'),(2,'高等学校');"
              "INSERT INTO Mkamoku VALUES(1,'1000','現金',1,1),(1,'2000','預金',1,1);"
              "INSERT INTO Head VALUES('学校法人　山田学園',1);");
-        SqliteFile db;
-        EXPECT_TRUE(db.open(dataDb, SqliteFile::Mode::ReadWrite));
+        FileDb db;
+        EXPECT_TRUE(db.open(dataDb, FileDb::Mode::ReadWrite));
         EXPECT_TRUE(db.exec("BEGIN"));
         for (int i = 1; i <= kVouchers; ++i)
             EXPECT_TRUE(db.exec(QString("INSERT INTO denpyou1 VALUES(%1,1,'2024-05-01','授業料 %1',%1.5)")
@@ -125,8 +125,8 @@ TEST(Repair, DamagedTablePagesAreRecoveredAndTheLossReported) {
     Folders d;
     d.damage("denpyou1", 10);
     {
-        SqliteFile db;
-        ASSERT_TRUE(db.open(d.dataDb, SqliteFile::Mode::ReadOnly));
+        FileDb db;
+        ASSERT_TRUE(db.open(d.dataDb, FileDb::Mode::ReadOnly));
         QStringList problems;
         db.integrityCheck(problems);
         ASSERT_FALSE(problems.isEmpty());
@@ -156,8 +156,8 @@ TEST(Repair, DamagedTablePagesAreRecoveredAndTheLossReported) {
     EXPECT_EQ(fr.tables[0].lost, kVouchers - survived);
 
     // The other tables and the indexes are whole again.
-    SqliteFile db;
-    ASSERT_TRUE(db.open(d.dataDb, SqliteFile::Mode::ReadOnly));
+    FileDb db;
+    ASSERT_TRUE(db.open(d.dataDb, FileDb::Mode::ReadOnly));
     QStringList problems;
     ASSERT_TRUE(db.integrityCheck(problems));
     EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();

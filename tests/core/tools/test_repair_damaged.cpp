@@ -4,7 +4,7 @@
 // report the rest and run nothing that the file holds.
 #include "core/schema/MakeTable.h"
 #include "core/tools/Repair.h"
-#include "core/tools/SqliteFile.h"
+#include "FileDb.h"
 #include "platform/db/Database.h"
 
 #include "common/TempDir.h"
@@ -20,16 +20,16 @@
 #include <functional>
 
 using namespace pel::core;
-using pel::core::tools::SqliteFile;
+using peltest::FileDb;
 
 namespace {
 
 const QDateTime kAt(QDate(2024, 10, 7), QTime(13, 5, 42));
 
 QStringList column(const QString& file, const QString& sql) {
-    SqliteFile db;
+    FileDb db;
     QStringList v;
-    if (db.open(file, SqliteFile::Mode::ReadOnly)) db.column(sql, v);
+    if (db.open(file, FileDb::Mode::ReadOnly)) db.column(sql, v);
     return v;
 }
 
@@ -39,9 +39,9 @@ qint64 count(const QString& file, const QString& table) {
 
 // A raw connection that may do what the program never does (rewrite the stored table list).
 struct Raw {
-    SqliteFile db;
+    FileDb db;
     explicit Raw(const QString& file) {
-        EXPECT_TRUE(db.open(file, SqliteFile::Mode::Create));
+        EXPECT_TRUE(db.open(file, FileDb::Mode::Create));
         sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
     }
     void exec(const QString& sql) { EXPECT_TRUE(db.exec(sql)) << db.error().toStdString() << "\n" << sql.toStdString(); }
@@ -212,8 +212,8 @@ const DamageCase kCases[] = {
          QByteArray b = bytesOf(f.dbFile);
          writeBytes(f.dbFile, b.left(b.size() * 85 / 100 / 4096 * 4096 + 1000));
          // The engine itself can no longer read the table list.
-         SqliteFile db;
-         ASSERT_TRUE(db.open(f.dbFile, SqliteFile::Mode::ReadOnly));
+         FileDb db;
+         ASSERT_TRUE(db.open(f.dbFile, FileDb::Mode::ReadOnly));
          QStringList names;
          EXPECT_FALSE(db.column("SELECT name FROM sqlite_schema", names));
      },
@@ -292,8 +292,8 @@ TEST(Repair, DamagedFilesEndSaveWhatCanBeReadAndRunNothingFromTheFile) {
         EXPECT_EQ(bytesOf(r.keptAside), damaged);
         EXPECT_GT(steps, 0);
         if (r.recovered) {
-            SqliteFile db;
-            ASSERT_TRUE(db.open(f.dbFile, SqliteFile::Mode::ReadOnly));
+            FileDb db;
+            ASSERT_TRUE(db.open(f.dbFile, FileDb::Mode::ReadOnly));
             QStringList problems;
             ASSERT_TRUE(db.integrityCheck(problems));
             EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();

@@ -1,0 +1,228 @@
+#include "migration/NewYear.h"
+
+#include "core/dm/DM.h"
+#include "core/dm/DateCaptions.h"
+#include "core/startup/DataPaths.h"
+#include "engine/Calc1.h"
+#include "platform/db/Database.h"
+#include "platform/db/FolderUse.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+namespace pel::migration {
+
+using core::SharedState;
+using core::TDM;
+
+QString newYearConfirmMessage() {
+    return QStringLiteral("新年度更新処理を実行しますが、実行してもよろしいでしょうか？");
+}
+QString newYearBadPathMessage() { return QStringLiteral("データパス名に誤りがありますので、訂正してください。"); }
+QString newYearExistsMessage() {
+    return QStringLiteral("同名のデータフォルダが既に存在しますので、実行できません。");
+}
+QString newYearBadDateMessage() { return QStringLiteral("日付に誤りがあります。"); }
+QString newYearFailedMessage(const QString& reason) {
+    return QStringLiteral("新年度更新処理を完了できませんでした。前年度のデータは変更されていません。\n") + reason;
+}
+
+QDate newYearBoundary(const QDate& start) { return core::fiscalYearEnd(start); }
+
+QDate nextYearStart(const QDate& start) {
+    // QDate::addYears already moves 29 February to 28 February.
+    return start.isValid() ? start.addYears(1) : QDate();
+}
+
+QString newYearFolder(const QString& typed, const QString& programDir) {
+    const QString p = core::resolveDataPath(typed, programDir);
+    return p.isEmpty() ? p : QDir::cleanPath(p);
+}
+
+namespace {
+
+// A failure of the run: its text becomes the reason in the message.
+struct RunFailed : std::runtime_error {
+    explicit RunFailed(const QString& why) : std::runtime_error(why.toStdString()) {}
+};
+
+bool isRuntimeFile(const QString& name) {
+    return name.endsWith(QLatin1String("-journal")) || name.endsWith(QLatin1String("-wal")) ||
+           name.endsWith(QLatin1String("-shm")) || name == QLatin1String(db::Database::LockFileName);
+}
+
+// Every plain file at the top level of the old folder into the staging folder; the year's database
+// through the online backup (read only), the others byte for byte. Any file that does not arrive
+// stops the run.
+void copyYear(const QString& from, const QString& to, pel::Progress* progress) {
+    const QFileInfoList entries =
+        QDir(from).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    QFileInfoList files;
+    for (const QFileInfo& fi : entries)
+        if (!isRuntimeFile(fi.fileName())) files << fi;
+    pel::ProgressScope scope(progress, QStringLiteral("データのコピー"), files.size());
+    qint64 done = 0;
+    for (const QFileInfo& fi : files) {
+        if (!scope.step(done)) throw pel::Cancelled();
+        const QString target = to + QLatin1Char('/') + fi.fileName();
+        if (fi.fileName() == QLatin1String(db::Database::FileName)) {
+            db::Database src;
+            src.openFile(fi.filePath(), db::OpenOptions{.readOnly = true});
+            src.copyFileTo(target);
+        } else if (!QFile::copy(fi.filePath(), target)) {
+            throw RunFailed(QStringLiteral("ファイル %1 をコピーできません。").arg(fi.fileName()));
+        }
+        ++done;
+    }
+    if (!scope.step(done)) throw pel::Cancelled();
+}
+
+// Sets NewYearMode for the department carry and puts it back to 0 however the carry ends.
+class NewYearModeScope {
+public:
+    explicit NewYearModeScope(SharedState& st) : st_(st) { st_.NewYearMode = 1; }
+    ~NewYearModeScope() { st_.NewYearMode = 0; }
+    NewYearModeScope(const NewYearModeScope&) = delete;
+    NewYearModeScope& operator=(const NewYearModeScope&) = delete;
+
+private:
+    SharedState& st_;
+};
+
+// Every department's balances and budgets into its opening state, then the vouchers.
+void carry(TDM& dm, engine::TCalc1& calc, const NewYearRequest& rq, const QDate& start) {
+    SharedState& st = dm.state();
+    db::Database& aaa = dm.AAA();
+    const int count = int(aaa.rowCount(QStringLiteral("BUMON")));
+    if (st.BumonCount < count) st.BumonCount = count;
+    {
+        NewYearModeScope mode(st);
+        pel::ProgressScope scope(rq.progress, QStringLiteral("部門の繰越"), st.BumonCount);
+        for (int g = 1; g < st.BumonCount; ++g) {
+            if (!scope.step(g + 1)) throw pel::Cancelled();
+            st.CurBumonNo = g;
+            st.CurBumonCode = QString::number(g);
+            st.SeiriMode = 0;
+            if (aaa.scalar(QStringLiteral("SELECT 1 FROM Mkamoku WHERE B_ID=? LIMIT 1"), {g}).isNull()) continue;
+            dm.WdenpyoMake();
+            calc.CreateTable(false);
+            calc.Calc1(start, start, rq.boundary, false);
+            calc.Calc2(false);
+            calc.CalcB1();
+            dm.CopyWdataToMdata();
+            if (rq.hook) rq.hook(NewYearStep::Department, g);
+        }
+        calc.CalcB2(rq.boundary);
+    }
+    if (rq.hook) rq.hook(NewYearStep::VouchersCarried, 0);
+}
+
+// 会計期首 of the year's settings; invalid when missing.
+QDate yearStart(db::Database& aaa) {
+    db::Query q = aaa.query(QStringLiteral("SELECT 会計期首 FROM Head"));
+    return q.next() ? q.toDate(0) : QDate();
+}
+
+void renameFolder(const QString& from, const QString& to) {
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        throw RunFailed(QStringLiteral("新年度のフォルダの名前を変えられません（%1）")
+                            .arg(QString::fromLocal8Bit(std::strerror(errno))));
+}
+
+}  // namespace
+
+QString checkNewYearFolder(const QString& typed, const QString& programDir, const QString& openDataFolder) {
+    const QString t = typed.trimmed();
+    if (t.isEmpty()) return newYearBadPathMessage();
+    for (QChar c : {QChar('*'), QChar(';'), QChar('<'), QChar('>'), QChar('?')})
+        if (t.contains(c)) return newYearBadPathMessage();
+    const QString folder = core::canonicalFolderPath(newYearFolder(t, programDir));
+    const QString open = core::canonicalFolderPath(openDataFolder);
+    if (folder == QLatin1String("/") || folder.isEmpty()) return newYearBadPathMessage();
+    if (QFileInfo::exists(folder)) return newYearExistsMessage();
+    if (!open.isEmpty() && core::isSameOrInsideFolder(folder, open)) return newYearBadPathMessage();
+    return {};
+}
+
+NewYearOutcome runNewYear(TDM& dm, engine::TCalc1& calc, const NewYearRequest& rq) {
+    SharedState& st = dm.state();
+    const QString programDir = st.ProgramDir;
+    const QString oldStored = st.DataPathName;
+    const QString oldFolder = QDir::cleanPath(core::resolveDataPath(oldStored, programDir));
+    auto refuse = [](const QString& m) { return NewYearOutcome{false, m, {}}; };
+    if (!rq.boundary.isValid()) return refuse(newYearBadDateMessage());
+    if (const QString m = checkNewYearFolder(rq.typed, programDir, oldFolder); !m.isEmpty()) return refuse(m);
+    const QString target = newYearFolder(rq.typed, programDir);
+    const QString staging = target + QString::fromUtf8(kNewYearStagingSuffix);
+    const QString stored = core::normalizeDataPath(rq.typed);
+
+    // Nobody may write the old year while it is copied, this program's own connections included.
+    dm.closeData();
+    db::FolderUse use = db::FolderUse::tryExclusive(oldFolder);
+    if (!use) {
+        dm.DataPath();
+        return refuse(db::FolderUse::inUseMessage());
+    }
+    bool renamed = false;
+    try {
+        // What a run that was killed left behind.
+        QDir(staging).removeRecursively();
+        if (!core::forceDataFolder(staging))
+            throw RunFailed(QStringLiteral("新年度のフォルダを作れません。"));
+        copyYear(oldFolder, staging, rq.progress);
+        if (rq.hook) rq.hook(NewYearStep::Copied, 0);
+
+        st.DataPathName = staging + QLatin1Char('/');
+        dm.DataPath();
+        db::Database& aaa = dm.AAA();
+        // The lock of a closed year is the old year's: the new one starts open.
+        aaa.setWriteGuard({});
+        if (aaa.tableExists(QStringLiteral("LockF"))) aaa.exec(QStringLiteral("DELETE FROM LockF"));
+        const QDate start = yearStart(aaa);
+        if (!start.isValid()) throw RunFailed(QStringLiteral("会計期首が読めません。"));
+        carry(dm, calc, rq, start);
+        aaa.exec(QStringLiteral("UPDATE Head SET 会計期首=?"), {nextYearStart(start)});
+        dm.closeData();
+
+        if (rq.hook) rq.hook(NewYearStep::BeforeRename, 0);
+        renameFolder(staging, target);
+        renamed = true;
+        if (rq.hook) rq.hook(NewYearStep::AfterRename, 0);
+
+        db::Database& hm = dm.HM();
+        db::Transaction tr(hm);
+        hm.exec(QStringLiteral("UPDATE headM SET PathName1=?"), {stored});
+        const qint64 last = hm.scalar(QStringLiteral("SELECT No FROM PathRec ORDER BY No DESC LIMIT 1")).toLongLong();
+        hm.exec(QStringLiteral("INSERT INTO PathRec(No, 会計年度, データパス名) VALUES(?,?,?)"),
+                {last + 1, rq.typed + QStringLiteral(" 年度会計"), stored});
+        tr.commit();
+    } catch (const std::exception& e) {
+        st.NewYearMode = 0;
+        dm.closeData();
+        QDir(staging).removeRecursively();
+        if (renamed) QDir(target).removeRecursively();
+        use.release();
+        st.DataPathName = oldStored;
+        try {
+            dm.DataPath();
+        } catch (const std::exception&) {
+            // The main menu opens the data folder again and reports it there.
+        }
+        return refuse(newYearFailedMessage(QString::fromUtf8(e.what())));
+    }
+    use.release();
+    st.DataPathName = stored;
+    dm.DataPath();
+    // The work settings cover the new year.
+    const QDate newStart = yearStart(dm.AAA());
+    dm.WWW().exec(QStringLiteral("UPDATE head SET 自期日=?, 至期日=?"), {newStart, newYearBoundary(newStart)});
+    return {true, {}, stored};
+}
+
+}  // namespace pel::migration
