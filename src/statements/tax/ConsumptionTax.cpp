@@ -294,6 +294,14 @@ void writeTaxPeriod(Database& www, const QDate& start, const QDate& end)
     tx.commit();
 }
 
+void readTaxPeriod(Database& www, QDate& start, QDate& end)
+{
+    const QList<QVariantList> r = www.rows(QStringLiteral("SELECT 自期日, 至期日 FROM head LIMIT 1"));
+    if (r.isEmpty()) return;
+    start = QDate::fromString(r.first().value(0).toString(), Qt::ISODate);
+    end = QDate::fromString(r.first().value(1).toString(), Qt::ISODate);
+}
+
 void MakeTaxWorkVouchers(pel::core::TDM& dm)
 {
     dm.WkamokuCopy();

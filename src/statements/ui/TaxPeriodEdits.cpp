@@ -80,11 +80,7 @@ void TaxPeriodEdits::dayChanged(bool startSide)
 
 void readTaxPeriod(QDate& start, QDate& end)
 {
-    pel::db::Database& www = pel::core::DM().WWW();
-    const QList<QVariantList> r = www.rows(QStringLiteral("SELECT 自期日, 至期日 FROM head LIMIT 1"));
-    if (r.isEmpty()) return;
-    start = QDate::fromString(r.first().value(0).toString(), Qt::ISODate);
-    end = QDate::fromString(r.first().value(1).toString(), Qt::ISODate);
+    pel::statements::readTaxPeriod(pel::core::DM().WWW(), start, end);
 }
 
 }  // namespace pel::statements

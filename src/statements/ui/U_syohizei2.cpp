@@ -1,7 +1,12 @@
 #include "statements/ui/U_syohizei2.h"
 
 #include "core/dm/DM.h"
+#include "core/print/ui/ShowWithHead.h"
+#include "platform/report/DbSource.h"
+#include "platform/report/Report.h"
+#include "platform/ui/Prompt.h"
 #include "statements/tax/ConsumptionTax.h"
+#include "statements/tax/TaxPrint.h"
 #include "statements/ui/TaxPeriodEdits.h"
 #include "statements/ui/U_syohizei.h"
 
@@ -17,9 +22,22 @@ namespace pel::statements {
 
 namespace {
 
+// The previewing print of the chosen list over the tables the run left.
+void previewSimplified(QWidget* owner, int choice)
+{
+    SimplifiedPrintJob job;
+    try {
+        job = prepareSimplifiedPrint(SimplifiedPrint(choice), pel::core::DM());
+    } catch (const std::exception& e) {
+        pel::ui::Prompt::error(QString::fromUtf8(e.what()), owner);
+        return;
+    }
+    pel::core::print::ShowWithHead(*job.report, job.query.get(), owner);
+}
+
 Tsyohizei2::Printer& printer()
 {
-    static Tsyohizei2::Printer p;
+    static Tsyohizei2::Printer p = previewSimplified;
     return p;
 }
 
@@ -38,7 +56,7 @@ QGroupBox* radioGroup(QWidget* owner, const QString& caption, const QStringList&
 
 }  // namespace
 
-void Tsyohizei2::setPrinter(Printer p) { printer() = std::move(p); }
+void Tsyohizei2::setPrinter(Printer p) { printer() = p ? std::move(p) : Printer(previewSimplified); }
 
 Tsyohizei2::Tsyohizei2(QWidget* parent) : QDialog(parent)
 {

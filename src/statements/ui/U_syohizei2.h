@@ -30,8 +30,8 @@ public:
 
     TaxRounding chosenRounding() const;
 
-    // Prints the chosen list after a run (0 the summary, 1 the detail list). The program installs
-    // the previewing print; a test may put its own in place.
+    // Prints the chosen list after a run (0 the summary, 1 the detail list): the preview unless a
+    // test puts its own in place (an empty one restores the preview).
     using Printer = std::function<void(QWidget* owner, int choice)>;
     static void setPrinter(Printer p);
 
