@@ -5,9 +5,11 @@
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/TableDef.h"
+#include "platform/text/Csv.h"
 
 #include <QDir>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -206,6 +208,51 @@ void addAmounts(db::Database& aaa, db::Database& www, const Links& links, const 
     }
 }
 
+// The journal file read straight into memory: every value converted as its staging field
+// would store it, (SNo, Sub_No) unique, the lines in key order. The same checks and messages as
+// loading it into the staging table, without writing and reading 200,000 rows twice.
+QList<QVariantList> readJournalFile(const QString& path)
+{
+    QList<text::CsvRecord> records;
+    QString error;
+    if (!text::readCsvFileRecords(path, records, &error)) throw db::DbError(error);
+    const db::TableDef def = tableOf(kDenpyou);
+    QList<QVariantList> out;
+    out.reserve(records.size());
+    std::set<std::pair<qint64, qint64>> keys;
+    for (qsizetype i = 1; i < records.size(); ++i) {
+        const text::CsvRecord& rec = records[i];
+        if (rec.values.size() == 1 && rec.values[0].text.isEmpty() && !rec.values[0].quoted) continue;  // blank line
+        QVariantList row;
+        row.reserve(17);
+        for (int c = 0; c < 17; ++c) {
+            const db::FieldDef& f = def.fields[c];
+            QString t = c < rec.values.size() ? rec.values[c].text : QString();
+            if (!f.isText()) t = text::removeCsvCommas(t).trimmed();
+            if (t.isEmpty()) {
+                row << QVariant();
+                continue;
+            }
+            try {
+                row << db::Database::toStorage(f, t);
+            } catch (const db::DbError& e) {
+                throw db::DbError(QStringLiteral("%1 行目の %2：%3").arg(rec.line).arg(f.name, e.message().left(200)),
+                                  db::DbError::Kind::Conversion);
+            }
+        }
+        if (!keys.insert({row[0].toLongLong(), row[1].toLongLong()}).second)
+            throw db::DbError(QStringLiteral("%1 行目：キーが重複しています（SNo=%2 Sub_No=%3）。")
+                                  .arg(rec.line)
+                                  .arg(row[0].toString(), row[1].toString()),
+                              db::DbError::Kind::DuplicateKey);
+        out << row;
+    }
+    std::stable_sort(out.begin(), out.end(), [](const QVariantList& a, const QVariantList& b) {
+        return std::pair(a[0].toLongLong(), a[1].toLongLong()) < std::pair(b[0].toLongLong(), b[1].toLongLong());
+    });
+    return out;
+}
+
 }  // namespace
 
 QStringList convertFiles(int option)
@@ -247,6 +294,7 @@ ConvertOutcome runConversion(int option, const QString& convFolder, db::Database
     }
     const QStringList files = convertFiles(option);
     // Every file is there and reads cleanly before anything is cleared.
+    QList<QVariantList> journal;
     for (int i = 0; i < files.size(); ++i) {
         const QString path = findFile(convFolder, files[i]);
         if (path.isEmpty()) {
@@ -254,6 +302,10 @@ ConvertOutcome runConversion(int option, const QString& convFolder, db::Database
             return out;
         }
         try {
+            if (option == 6) {
+                journal = readJournalFile(path);
+                continue;
+            }
             www.dropTable(layouts[size_t(i)]->table);
             www.createTable(tableOf(*layouts[size_t(i)]));
             core::CsvReadOptions o;
@@ -388,9 +440,7 @@ ConvertOutcome runConversion(int option, const QString& convFolder, db::Database
             break;
         }
         case 6: {
-            const QList<QVariantList> staged = www.rows(QStringLiteral(
-                "SELECT SNo, Sub_No, hizuke, Lcode, Rcode, LHcode, RHcode, Lkingaku, Rkingaku, tekiyou1, tekiyou2, "
-                "LflgS, RflgS, FlgT, FlgU, FlgV, FlgW FROM convert ORDER BY SNo, Sub_No"));
+            const QList<QVariantList>& staged = journal;
             auto sub = [&](const QString& account, const QString& code) -> QString {
                 if (code.isEmpty()) return {};
                 auto it = links.hojo.find({account, code});
