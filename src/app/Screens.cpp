@@ -6,6 +6,7 @@
 #include "core/tools/ui/ToolScreens.h"
 #include "journal/ui/JournalScreens.h"
 #include "masters/ui/MasterScreens.h"
+#include "migration/ui/ConvertScreens.h"
 #include "statements/ui/StatementScreens.h"
 
 namespace pel::app {
@@ -16,6 +17,7 @@ void registerScreens() {
     pel::masters::registerMasterScreens();  // TBumonM, Tanbunsette
     pel::journal::registerJournalScreens();  // TInput3
     pel::statements::registerStatementScreens();  // Tsyohizei, Tsyohizei2
+    pel::migration::registerConvertScreens();  // TConvert
 }
 
 }  // namespace pel::app
