@@ -4,6 +4,11 @@
 // and inserting as many rows as the run wrote (work journal, work chart and work copies) with
 // SQLite's C API alone. Prints the times and their ratio; exits 1 when the ratio is 3 or more.
 //
+// Then the departmental breakdown of the corporation total (the work journal, the tables with the
+// openings, the posting with the elimination, the roll-ups, the subtotal columns and the clean-up)
+// against the floor of reading the journal once and writing the rows that run writes (work
+// journal and both breakdown tables); the same limit of 3.
+//
 // Then a peer: the same journal written for the `ledger` command-line tool and its balance report
 // timed against the engine's account balances (set-up, posting, statement lines, completion).
 //
@@ -105,6 +110,48 @@ int main(int argc, char** argv)
                 floorJournal, floorChart);
     std::printf("ratio: %.2f (must stay under 3)\n", ratio);
 
+    // The departmental breakdown of the corporation total.
+    pel::engine::TCalc5 breakdown(*dm);
+    auto runBreakdown = [&](double* bt) {
+        makeCurrent();
+        QElapsedTimer t;
+        t.start();
+        calc.makeDenpyou();
+        bt[0] = double(t.nsecsElapsed()) / 1e9;
+        makeCurrent();
+        t.restart();
+        breakdown.utiwakeCreateTable(0, true);
+        bt[1] = double(t.nsecsElapsed()) / 1e9;
+        t.restart();
+        breakdown.utiwakeCalc1(K, K, E, true);
+        bt[2] = double(t.nsecsElapsed()) / 1e9;
+        t.restart();
+        breakdown.utiwakeCalc2();
+        bt[3] = double(t.nsecsElapsed()) / 1e9;
+        t.restart();
+        breakdown.utiwakeCalc3();
+        bt[4] = double(t.nsecsElapsed()) / 1e9;
+        t.restart();
+        breakdown.utiwakeZero();
+        bt[5] = double(t.nsecsElapsed()) / 1e9;
+    };
+    double bwarm[6], bt[6];
+    runBreakdown(bwarm);
+    runBreakdown(bt);
+    double breakdownTime = 0;
+    for (double x : bt) breakdownTime += x;
+    const qint64 breakdownJournal = dm->WWW().rowCount("denpyou1");
+    const double breakdownFloor =
+        pel::bench::journalFloorSeconds(dm->AAA().filePath(), tmp.path() + "/floor", breakdownJournal)
+        + pel::bench::tableFloorSeconds(dm->WWW().filePath(), tmp.path() + "/floor", {"utiwake", "utiwake2"});
+    const double breakdownRatio = breakdownTime / breakdownFloor;
+    std::printf("breakdown: %d columns, %lld + %lld rows; makeDenpyou %.3f s, utiwakeCreateTable %.3f s, "
+                "utiwakeCalc1 %.3f s, utiwakeCalc2 %.3f s, utiwakeCalc3 %.3f s, utiwakeZero %.3f s\n",
+                breakdown.bumonColumns().amountColumns(), dm->WWW().rowCount("utiwake"),
+                dm->WWW().rowCount("utiwake2"), bt[0], bt[1], bt[2], bt[3], bt[4], bt[5]);
+    std::printf("breakdown: %.3f s, floor %.3f s\n", breakdownTime, breakdownFloor);
+    std::printf("breakdown ratio: %.2f (must stay under 3)\n", breakdownRatio);
+
     const QString ledger = QStandardPaths::findExecutable(QStringLiteral("ledger"));
     if (ledger.isEmpty()) {
         std::printf("ledger: not installed, peer comparison skipped\n");
@@ -140,5 +187,5 @@ int main(int argc, char** argv)
         std::printf("engine balances (CreateTable, Calc1, Calc2, CalcC): %.3f s\n", balances);
         std::printf("ledger ratio: %.2f (aim 0.1)\n", balances / ledgerTime);
     }
-    return ratio < 3.0 ? 0 : 1;
+    return ratio < 3.0 && breakdownRatio < 3.0 ? 0 : 1;
 }

@@ -2,7 +2,9 @@
 // (pel::core::ScreenRegistry). A subsystem adds its registration call here when its screens land;
 // until then the menu answers their commands with a one-line notice.
 #include "core/settings/ui/RegisterScreens.h"
+#include "books/ui/TrialBalanceScreen.h"
 #include "core/startup/ScreenRegistry.h"
+#include "engine/ui/PeriodDialogs.h"
 #include "core/tools/ui/ToolScreens.h"
 #include "journal/ui/JournalScreens.h"
 #include "masters/ui/MasterScreens.h"
@@ -17,6 +19,8 @@ void registerScreens() {
     pel::masters::registerMasterScreens();  // TBumonM, Tanbunsette
     pel::journal::registerJournalScreens();  // TInput3
     pel::statements::registerStatementScreens();  // Tsyohizei, Tsyohizei2
+    pel::engine::registerPeriodScreens();  // kikan, kikan1B, kikan3C, kikanD
+    pel::books::registerTrialBalanceScreen();     // Tshisanhyou1
     pel::migration::registerConvertScreens();  // TConvert
 }
 

@@ -1,6 +1,8 @@
 #include "engine/CarryForward.h"
 
 #include "engine/EngineError.h"
+#include "journal/tools/Renumbering.h"
+#include "journal/tools/ToolError.h"
 #include "masters/chart/ChartFlags.h"
 #include "platform/db/Database.h"
 
@@ -10,7 +12,6 @@ namespace pel::engine {
 
 using pel::db::Database;
 using pel::db::Params;
-using pel::db::Query;
 using pel::db::Transaction;
 
 namespace {
@@ -26,21 +27,17 @@ const QStringList kPeriodFigures{"前残高", "借方", "貸方", "残高", "残
 const QStringList kNextYearBudget{"注記２", "補正額１", "補正額２", "補正額３", "補正額４", "補正額５",
                                   "次年度予算", "予算増減額", "予算増減額２"};
 
-// The highest voucher number a department's block holds, and the block of department 0.
-constexpr int kBlock = 10000;
-constexpr int kDepartmentZeroBase = 990000;
-constexpr int kFirstBadDepartment = kDepartmentZeroBase / kBlock;  // 99 would meet department 0
 
 }  // namespace
 
 QString badDepartmentMessage(const QString& vouchers)
 {
-    return QStringLiteral("部門が正しくない伝票がありますので、伝票番号を振り直せません。（伝票番号 %1）").arg(vouchers);
+    return journal::badDepartmentMessage(vouchers);
 }
 
 QString tooManyVouchersMessage(int department)
 {
-    return QStringLiteral("部門%1の伝票が9999件を超えますので、伝票番号を振り直せません。").arg(department);
+    return journal::tooManyVouchersMessage(department);
 }
 
 void carryWorkChart(Database& www)
@@ -73,47 +70,14 @@ void carryWorkChart(Database& www)
 
 void renumberJournal(Database& aaa, const QDate& Edate, bool perDepartment)
 {
-    const QString scratch = QStringLiteral("W$$$");
     Transaction tx(aaa);
     aaa.exec(QStringLiteral("DELETE FROM denpyou1 WHERE hizuke<=?"), {Edate});
-
-    if (perDepartment) {
-        // Every department present is numbered, NULL counting as 0; a code whose block would meet
-        // another department's is refused before anything is written.
-        QStringList bad;
-        Query q = aaa.query(QStringLiteral(
-            "SELECT DISTINCT SNo FROM denpyou1 WHERE COALESCE(FlgT,0)<0 OR COALESCE(FlgT,0)>=? "
-            "ORDER BY SNo LIMIT 10"),
-            {kFirstBadDepartment});
-        while (q.next()) bad << QString::number(q.toInt(0));
-        if (!bad.isEmpty()) throw EngineError(badDepartmentMessage(bad.join(QStringLiteral("、"))));
-        Query over = aaa.query(QStringLiteral(
-            "SELECT d FROM (SELECT COALESCE(FlgT,0) AS d, COUNT(DISTINCT hizuke || '/' || SNo) AS n "
-            "FROM denpyou1 GROUP BY COALESCE(FlgT,0)) WHERE n>=? ORDER BY d LIMIT 1"),
-            {kBlock});
-        if (over.next()) throw EngineError(tooManyVouchersMessage(int(over.toInt(0))));
+    // The same numbering as the auxiliary tasks' renumbering, refusals included.
+    try {
+        journal::renumberByDate(aaa, perDepartment, QStringLiteral("W$$$"));
+    } catch (const journal::ToolError& e) {
+        throw EngineError(e.message());
     }
-
-    aaa.dropTable(scratch);
-    aaa.createTableLike(scratch, aaa, QStringLiteral("denpyou1"));
-    QStringList cols;
-    for (const auto& f : aaa.fields(QStringLiteral("denpyou1")))
-        if (f.name.compare(QStringLiteral("SNo"), Qt::CaseInsensitive) != 0
-            && f.name.compare(QStringLiteral("Sub_No"), Qt::CaseInsensitive) != 0)
-            cols << Database::quoteIdent(f.name);
-    // A voucher is a run of lines of one number and one date in date order; lines keep their order.
-    const QString partition = perDepartment ? QStringLiteral("PARTITION BY COALESCE(FlgT,0) ") : QString();
-    const QString number = perDepartment
-        ? QStringLiteral("CASE WHEN COALESCE(FlgT,0)=0 THEN %1 + n ELSE COALESCE(FlgT,0)*%2 + n END")
-              .arg(kDepartmentZeroBase).arg(kBlock)
-        : QStringLiteral("n");
-    aaa.exec(QStringLiteral(
-                 "INSERT INTO %1 (SNo, Sub_No, %2) SELECT %3, "
-                 "ROW_NUMBER() OVER (PARTITION BY hizuke, SNo ORDER BY Sub_No), %2 FROM "
-                 "(SELECT *, DENSE_RANK() OVER (%4ORDER BY hizuke, SNo) AS n FROM denpyou1)")
-                 .arg(Database::quoteIdent(scratch), cols.join(QStringLiteral(", ")), number, partition));
-    aaa.dropTable(QStringLiteral("denpyou1"));
-    aaa.renameTable(scratch, QStringLiteral("denpyou1"));
     tx.commit();
 }
 

@@ -202,19 +202,6 @@ std::vector<ChartRow> loadChart(Database& www)
     return rows;
 }
 
-// Whether the account's name marks a transfer between divisions that the chosen total (of this
-// level) contains on both sides, so that its opening balance must not count.
-bool isInterDivision(const QString& name, int level)
-{
-    if (level == 0 && name.contains(QStringLiteral("事業区分間"))) return true;
-    if (level <= 1 && name.contains(QStringLiteral("拠点区分間"))) return true;
-    if (level <= 2
-        && (name.contains(QStringLiteral("ｻｰﾋﾞｽ区分間"))
-            || name.contains(QStringLiteral("サービス区分間"))))
-        return true;
-    return false;
-}
-
 bool inRange(const std::string& code, const SectionRange& r)
 {
     return code >= r.from.toStdString() && code <= r.to.toStdString();
@@ -304,6 +291,19 @@ void numberSections(Database& www, std::vector<ChartRow>& rows, const ChartPass&
 }
 
 }  // namespace
+
+// Whether the account's name marks a transfer between divisions that the chosen total (of this
+// level) contains on both sides, so that its opening balance must not count.
+bool isInterDivision(const QString& name, int level)
+{
+    if (level == 0 && name.contains(QStringLiteral("事業区分間"))) return true;
+    if (level <= 1 && name.contains(QStringLiteral("拠点区分間"))) return true;
+    if (level <= 2
+        && (name.contains(QStringLiteral("ｻｰﾋﾞｽ区分間"))
+            || name.contains(QStringLiteral("サービス区分間"))))
+        return true;
+    return false;
+}
 
 std::vector<int> includedMembers(Database& aaa)
 {

@@ -49,6 +49,10 @@ struct SectionRange {
 std::vector<SectionRange> sectionRanges(const QStringList& headingCodes);
 QString headingCodeMessage(const QString& code);
 
+// Whether the account's name marks a transfer between divisions that a total of this level
+// contains on both sides ("事業区分間" at level 0, "拠点区分間" up to 1, "サービス区分間" up to 2).
+bool isInterDivision(const QString& name, int level);
+
 // Refuses, before anything is written, a department copy whose section or subsection headings
 // (FlgB 2, FlgA 10 or 9) cannot be numbered.
 void checkHeadingCodes(pel::db::Database& aaa, int bumon);

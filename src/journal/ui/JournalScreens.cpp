@@ -7,12 +7,14 @@
 #include "core/startup/ui/EditScreenLock.h"
 #include "journal/ui/TInput3.h"
 #include "journal/ui/Tinput4.h"
+#include "journal/ui/ToolScreens.h"
 #include "platform/db/Database.h"
 
 namespace pel::journal {
 
 void registerJournalScreens()
 {
+    registerToolScreens();
     // The entry screen as the menu and the cash book open it.
     auto prepareEntry = [](core::TDM& dm, TInput3& screen) {
         screen.setDeptCheck([&dm, &screen](int code, bool inputOnly) {
@@ -22,6 +24,7 @@ void registerJournalScreens()
         });
         screen.refreshChartCopy = [&dm] { dm.WkamokuCopy(); };
         screen.refreshSubAccountCopy = [&dm] { dm.WkhojoCopy(); };
+        connectAuxTasks(screen, dm.AAA(), dm.WWW(), dm.HM(), dm.state());
     };
     core::ScreenRegistry::add(QStringLiteral("TInput3"), [prepareEntry](const core::ScreenContext& c) {
         core::TDM& dm = core::DM();

@@ -743,7 +743,8 @@ void TInput3::subScreen(const QString& command)
     }
     if (openSubScreen) openSubScreen(command);
     selectDept(voucherDept());
-    if (st_.HeadPM1 == 1) reopenList();
+    // The auxiliary tasks may renumber or delete vouchers in either numbering.
+    if (st_.HeadPM1 == 1 || command == kAux) reopenList();
     if (at >= 0 && at < int(list_.size())) pos_ = at;
     load();
 }

@@ -13,10 +13,11 @@ QString linkListSql() {
         " FROM kamoku2 LEFT JOIN kamoku3 ON kamoku2.FlgM = kamoku3.ID ORDER BY kamoku2.SNo");
 }
 
-bool prepareLinkList(db::Database& aaa, report::Document& doc, QString* error) {
+bool prepareQueryList(const QString& templateName, db::Database& db, const QString& sql, report::Document& doc,
+                      QString* error) {
     report::Report r;
-    if (!r.loadNamed(QStringLiteral("kamoku_Pelm_renkei"), error)) return false;
-    report::QuerySource rows(aaa, linkListSql());
+    if (!r.loadNamed(templateName, error)) return false;
+    report::QuerySource rows(db, sql);
     try {
         rows.run();
     } catch (const db::DbError& e) {
@@ -25,6 +26,10 @@ bool prepareLinkList(db::Database& aaa, report::Document& doc, QString* error) {
     }
     r.setDataSource(QStringLiteral("frxDBDataset1"), &rows);
     return r.prepare(doc, false, error);
+}
+
+bool prepareLinkList(db::Database& aaa, report::Document& doc, QString* error) {
+    return prepareQueryList(QStringLiteral("kamoku_Pelm_renkei"), aaa, linkListSql(), doc, error);
 }
 
 }  // namespace pel::chart

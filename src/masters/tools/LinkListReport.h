@@ -19,4 +19,9 @@ QString linkListSql();
 // message in *error when the template or the tables cannot be read.
 bool prepareLinkList(db::Database& aaa, report::Document& doc, QString* error = nullptr);
 
+// A chart list: the rows of one SELECT on `db` as the dataset "frxDBDataset1" of the named
+// template, laid out into doc; false with the message in *error when either cannot be read.
+bool prepareQueryList(const QString& templateName, db::Database& db, const QString& sql, report::Document& doc,
+                      QString* error = nullptr);
+
 }  // namespace pel::chart

@@ -7,13 +7,79 @@
 #include "core/startup/ScreenRegistry.h"
 #include "masters/ui/TBumonM.h"
 #include "masters/ui/Tanbunsette.h"
+#include "masters/ui/THojokamoku.h"
+#include "masters/ui/Tkamoku.h"
 #include "masters/ui/Tkamoku_Pelm.h"
 #include "core/startup/ui/EditScreenLock.h"
 #include "platform/db/Database.h"
+#include "platform/ui/Prompt.h"
+
+#include <algorithm>
 
 namespace pel::masters {
 
+namespace {
+
+// 勘定科目の設定: on the data folder with the push on close, or on a template folder given by the
+// department screen. A view-only login or a locked folder opens it read-only.
+int openChartEditor(const core::ScreenContext& c) {
+    core::TDM& dm = core::DM();
+    core::SharedState& st = dm.state();
+    const ChartEditorOptions options = c.options.get<ChartEditorOptions>();
+    TkamokuContext ctx;
+    ctx.programDir = st.ProgramDir;
+    ctx.taxMethod = st.SyohizeiMode;
+    ctx.work = &dm.WWW();
+    if (!options.templateDir.isEmpty()) {
+        db::Database tpl;
+        try {
+            tpl.open(options.templateDir, db::OpenOptions{.create = false});
+        } catch (const db::DbError& e) {
+            ui::Prompt::error(e.message(), c.parent);
+            return 0;
+        }
+        ctx.templateMode = true;
+        ctx.folder = options.templateDir;
+        Tkamoku screen(tpl, ctx, c.parent);
+        screen.exec();
+        return 1;
+    }
+    ctx.folder = st.DataPathName;
+    ctx.hm = &dm.HM();
+    ctx.locked = st.LockFlg == 1 || st.MirudakeFlg == 1 || dm.AAA().isReadOnly();
+    ctx.bumonCount = std::max(st.BumonCount, int(dm.AAA().scalar(QStringLiteral("SELECT MAX(code) FROM BUMON")).toInt()));
+    // The work copy is refreshed for department 1 and the current department restored.
+    ctx.refreshWorkCopy = [&dm, &st] {
+        const QString code = st.CurBumonCode;
+        const int no = st.CurBumonNo;
+        st.CurBumonCode = QStringLiteral("1");
+        st.CurBumonNo = 1;
+        try {
+            dm.WkamokuCopy();
+        } catch (...) {
+            st.CurBumonCode = code;
+            st.CurBumonNo = no;
+            throw;
+        }
+        st.CurBumonCode = code;
+        st.CurBumonNo = no;
+    };
+    const bool locked = ctx.locked;
+    ctx.openDepartmentNames = [&dm, &st, locked](const QString& code, QWidget* parent) {
+        Tkamoku_hojo names(dm.AAA(), st, parent, locked);
+        names.kamoku_CD = code;
+        names.exec();
+    };
+    Tkamoku screen(dm.AAA(), ctx, c.parent);
+    if (!locked && !core::holdEditLock(&screen, dm.AAA())) return 0;
+    screen.exec();
+    return 1;
+}
+
+}  // namespace
+
 void registerMasterScreens() {
+    core::ScreenRegistry::add(QStringLiteral("Tkamoku"), openChartEditor);
     core::ScreenRegistry::add(QStringLiteral("TBumonM"), [](const core::ScreenContext& c) {
         core::TDM& dm = core::DM();
         core::SharedState& st = dm.state();

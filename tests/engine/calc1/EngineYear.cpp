@@ -6,6 +6,7 @@
 #include "platform/db/Database.h"
 
 #include <QApplication>
+#include <QRandomGenerator>
 #include <QFile>
 #include <QPushButton>
 #include <QTextStream>
@@ -118,6 +119,37 @@ void EngineYear::select(int code)
             d->BtnJikkou->click();
     });
     ASSERT_TRUE(pel::core::BumonChk(**dm, code, false));
+}
+
+void EngineYear::randomYear(quint32 seed, int n, bool pairInternal)
+{
+    const QList<QVariantList> shapes = aaa().rows(
+        "SELECT Lcode, Rcode, LHcode, RHcode, tekiyou1, FlgT, FlgU, FlgV, FlgW FROM denpyou1 "
+        "WHERE hizuke<='2025-03-31' ORDER BY SNo");
+    ASSERT_FALSE(shapes.isEmpty());
+    aaa().exec("DELETE FROM denpyou1");
+    QList<QVariantList> internal;
+    for (const QVariantList& s : shapes)
+        if (s[8].toInt() == 1) internal << s;
+    QRandomGenerator rng(seed);
+    pel::db::Transaction tx(aaa());
+    int number = 0;
+    for (int i = 0; i < n; ++i) {
+        const QVariantList& drawn = shapes[int(rng.bounded(qint64(shapes.size())))];
+        const QDate date = QDate(2024, 4, 1).addDays(rng.bounded(365));
+        const qint64 amount = 1 + rng.bounded(1000000);
+        const bool paired = pairInternal && drawn[8].toInt() == 1;
+        for (const QVariantList& s : paired ? internal : QList<QVariantList>{drawn}) {
+            const int department = s[5].toInt();
+            const int SNo = (department == 0 ? 990000 : department * 10000) + ++number;
+            QVariantList p{SNo, 1, date, s[0], s[1], s[2], s[3], amount, amount};
+            for (int k = 4; k < s.size(); ++k) p << s[k];
+            aaa().exec("INSERT INTO denpyou1 (SNo, Sub_No, hizuke, Lcode, Rcode, LHcode, RHcode, Lkingaku, "
+                       "Rkingaku, tekiyou1, FlgT, FlgU, FlgV, FlgW) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                       pel::db::Params(p));
+        }
+    }
+    tx.commit();
 }
 
 QList<QStringList> EngineYear::expected(const QString& file)

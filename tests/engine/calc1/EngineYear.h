@@ -35,6 +35,12 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Replaces the data folder's journal with a year of n lines, each a copy of one of the
+    // fixture's vouchers of the year (department, adjusting, unsettled and internal marks
+    // included) with a new date, number and amount drawn from the seed. With pairInternal an
+    // internal transaction is booked by both member departments: a drawn internal line brings
+    // every internal shape of the fixture with the same date and amount.
+    void randomYear(quint32 seed, int n, bool pairInternal = false);
     // BumonChk on the department, answering the member dialog of a total with 実行.
     void select(int code);
     pel::core::SharedState& st() { return (*dm)->state(); }

@@ -23,31 +23,6 @@ using Figures = std::map<QString, std::vector<Currency>>;
 
 class EngineRandom : public EngineYear {
 protected:
-    // A year of n lines, each a copy of one of the fixture's vouchers of the year (department,
-    // adjusting, unsettled and internal marks included) with a new date, number and amount.
-    void randomYear(quint32 seed, int n)
-    {
-        const QList<QVariantList> shapes = aaa().rows(
-            "SELECT Lcode, Rcode, LHcode, RHcode, tekiyou1, FlgT, FlgU, FlgV, FlgW FROM denpyou1 "
-            "WHERE hizuke<='2025-03-31' ORDER BY SNo");
-        ASSERT_FALSE(shapes.isEmpty());
-        aaa().exec("DELETE FROM denpyou1");
-        QRandomGenerator rng(seed);
-        pel::db::Transaction tx(aaa());
-        for (int i = 0; i < n; ++i) {
-            const QVariantList& s = shapes[int(rng.bounded(qint64(shapes.size())))];
-            const int department = s[5].toInt();
-            const int SNo = (department == 0 ? 990000 : department * 10000) + i + 1;
-            const QDate date = QDate(2024, 4, 1).addDays(rng.bounded(365));
-            const qint64 amount = 1 + rng.bounded(1000000);
-            QVariantList p{SNo, 1, date, s[0], s[1], s[2], s[3], amount, amount};
-            for (int k = 4; k < s.size(); ++k) p << s[k];
-            aaa().exec("INSERT INTO denpyou1 (SNo, Sub_No, hizuke, Lcode, Rcode, LHcode, RHcode, Lkingaku, Rkingaku, "
-                       "tekiyou1, FlgT, FlgU, FlgV, FlgW) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                       pel::db::Params(p));
-        }
-        tx.commit();
-    }
     Figures statements(int department)
     {
         const QDate K(2024, 4, 1), end(2025, 3, 31);

@@ -1,0 +1,148 @@
+// The chart editor's push into the department copies over the synthetic year (40 departments
+// besides the corporation row, 999 and 1000, about 1,000 accounts, 450 fund lines and 3,000
+// sub-accounts, copies present) after one account was added and one renamed, against the floor of
+// reading the three master tables once and writing every copy row once with SQLite's C API alone
+// in one transaction (rolled back, so it does not even pay the commit). Prints both times and
+// their ratio; exits 1 when the ratio is 3 or more.
+//
+//   bench_chart_push
+#include "SyntheticYear.h"
+#include "masters/editor/ChartPush.h"
+#include "platform/db/Database.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace pel;
+
+namespace {
+
+struct Row {
+    std::vector<std::string> text;  // key and chart fields as stored text (NULL as empty)
+    std::vector<bool> null;
+};
+
+std::vector<Row> readAll(sqlite3* db, const char* sql, int columns) {
+    std::vector<Row> rows;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        Row r;
+        for (int i = 0; i < columns; ++i) {
+            const unsigned char* t = sqlite3_column_text(st, i);
+            r.null.push_back(t == nullptr);
+            r.text.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
+        }
+        rows.push_back(std::move(r));
+    }
+    sqlite3_finalize(st);
+    return rows;
+}
+
+// Writes every master row into every department's copy: an update by key, an insert when the
+// copy lacks the row. `keys` leading columns of a row are the key, the rest the fields set.
+void writeCopies(sqlite3* db, const std::vector<int>& departments, const std::vector<Row>& rows, const char* update,
+                 const char* insert, int keys) {
+    sqlite3_stmt* upd = nullptr;
+    sqlite3_stmt* ins = nullptr;
+    sqlite3_prepare_v2(db, update, -1, &upd, nullptr);
+    sqlite3_prepare_v2(db, insert, -1, &ins, nullptr);
+    for (int b : departments) {
+        for (const Row& r : rows) {
+            const int n = int(r.text.size());
+            // update: fields first, then B_ID and the key
+            int p = 1;
+            for (int i = keys; i < n; ++i, ++p) {
+                if (r.null[i]) sqlite3_bind_null(upd, p);
+                else sqlite3_bind_text(upd, p, r.text[i].c_str(), -1, SQLITE_STATIC);
+            }
+            sqlite3_bind_int(upd, p++, b);
+            for (int i = 0; i < keys; ++i, ++p) sqlite3_bind_text(upd, p, r.text[i].c_str(), -1, SQLITE_STATIC);
+            sqlite3_step(upd);
+            sqlite3_reset(upd);
+            if (sqlite3_changes(db) == 0) {
+                sqlite3_bind_int(ins, 1, b);
+                for (int i = 0; i < n; ++i) {
+                    if (r.null[i]) sqlite3_bind_null(ins, i + 2);
+                    else sqlite3_bind_text(ins, i + 2, r.text[i].c_str(), -1, SQLITE_STATIC);
+                }
+                sqlite3_step(ins);
+                sqlite3_reset(ins);
+            }
+        }
+    }
+    sqlite3_finalize(upd);
+    sqlite3_finalize(ins);
+}
+
+double floorSeconds(const QString& file) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.toUtf8().constData(), &db);
+    QElapsedTimer t;
+    t.start();
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    std::vector<int> departments;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT code FROM BUMON ORDER BY code", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) departments.push_back(sqlite3_column_int(st, 0));
+    sqlite3_finalize(st);
+    departments.push_back(999);
+    departments.push_back(1000);
+    const auto accounts = readAll(
+        db, "SELECT code, 科目名, FlgA, FlgB, FlgC, FlgD, FlgE, FlgF, FlgG, FlgH, FlgI, FlgJ FROM kamoku", 12);
+    const auto lines = readAll(
+        db, "SELECT SNo, code, 科目名, FlgA, FlgB, FlgC, FlgD, FlgE, FlgF, FlgG, FlgH, FlgI, FlgJ FROM kamoku2", 13);
+    const auto subs = readAll(db, "SELECT kamoku_CD, hojo_CD, 補助科目名 FROM hojokamoku", 3);
+    writeCopies(db, departments, accounts,
+                "UPDATE Mkamoku SET 科目名=?, FlgA=?, FlgB=?, FlgC=?, FlgD=?, FlgE=?, FlgF=?, FlgG=?, FlgH=?, FlgI=?,"
+                " FlgJ=? WHERE B_ID=? AND code=?",
+                "INSERT INTO Mkamoku (B_ID, code, 科目名, FlgA, FlgB, FlgC, FlgD, FlgE, FlgF, FlgG, FlgH, FlgI, FlgJ)"
+                " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                1);
+    writeCopies(db, departments, lines,
+                "UPDATE Mkamoku2 SET code=?, 科目名=?, FlgA=?, FlgB=?, FlgC=?, FlgD=?, FlgE=?, FlgF=?, FlgG=?, FlgH=?,"
+                " FlgI=?, FlgJ=? WHERE B_ID=? AND SNo=?",
+                "INSERT INTO Mkamoku2 (B_ID, SNo, code, 科目名, FlgA, FlgB, FlgC, FlgD, FlgE, FlgF, FlgG, FlgH, FlgI,"
+                " FlgJ) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                1);
+    writeCopies(db, departments, subs,
+                "UPDATE Mhojokamoku SET 補助科目名=? WHERE B_ID=? AND kamoku_CD=? AND hojo_CD=?",
+                "INSERT INTO Mhojokamoku (B_ID, kamoku_CD, hojo_CD, 補助科目名) VALUES (?,?,?,?)", 2);
+    const double seconds = t.nsecsElapsed() / 1e9;
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("data"));
+    db::Database aaa;
+    aaa.open(folder);
+    bench::YearOptions options;
+    options.lines = 1000;  // the journal plays no part in the push
+    const bench::Year year = bench::generateYear(aaa, options);
+    aaa.exec(QStringLiteral("INSERT INTO kamoku (code, 科目名, FlgA, FlgB, FlgC) VALUES ('99990', '追加科目', 0, 2, 0)"));
+    aaa.exec(QStringLiteral("UPDATE kamoku SET 科目名 = 科目名 || '改' WHERE code = (SELECT MIN(code) FROM kamoku WHERE FlgA = 0)"));
+    std::printf("chart push: %d departments + 999 + 1000, %d accounts, %d fund lines, %d sub-accounts\n",
+                int(aaa.rowCount(QStringLiteral("BUMON"))), year.accounts, year.fundLines, year.subAccounts);
+
+    const double floor = floorSeconds(aaa.filePath());
+    QElapsedTimer t;
+    t.start();
+    chart::PushChartToDepartments(aaa, chart::DepartmentNames::Overwrite);
+    const double push = t.nsecsElapsed() / 1e9;
+    const double ratio = push / floor;
+    std::printf("push %.3f s, floor %.3f s, ratio %.2f\n", push, floor, ratio);
+    return ratio < 3.0 ? 0 : 1;
+}

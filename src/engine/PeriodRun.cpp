@@ -1,0 +1,291 @@
+#include "engine/PeriodRun.h"
+
+#include "engine/Calc1.h"
+#include "engine/Calc5.h"
+#include "engine/EngineError.h"
+#include "platform/db/Database.h"
+
+#include <algorithm>
+
+namespace pel::engine {
+
+using pel::db::Database;
+using pel::db::Params;
+
+namespace {
+
+BreakdownStages& installedStages()
+{
+    static BreakdownStages stages;
+    return stages;
+}
+
+// Puts the current department back as it was when the run began, whatever happens in between
+// (a total department's work journal leaves its last member current).
+class KeepDepartment {
+public:
+    explicit KeepDepartment(pel::core::SharedState& st) : st_(st), no_(st.CurBumonNo) {}
+    ~KeepDepartment()
+    {
+        st_.CurBumonNo = no_;
+        st_.CurBumonCode = QString::number(no_);
+    }
+    KeepDepartment(const KeepDepartment&) = delete;
+    KeepDepartment& operator=(const KeepDepartment&) = delete;
+
+private:
+    pel::core::SharedState& st_;
+    int no_;
+};
+
+// Reports to the engine's progress for the length of a run and detaches it afterwards.
+class AttachProgress {
+public:
+    AttachProgress(TCalc1& calc, EngineProgress* p) : calc_(calc) { calc_.setProgress(p); }
+    ~AttachProgress() { calc_.setProgress(nullptr); }
+    AttachProgress(const AttachProgress&) = delete;
+    AttachProgress& operator=(const AttachProgress&) = delete;
+
+private:
+    TCalc1& calc_;
+};
+
+const char* stageName(Stage s)
+{
+    switch (s) {
+    case Stage::MakeDenpyou: return "makeDenpyou";
+    case Stage::MakeDenpyouB: return "makeDenpyouB";
+    case Stage::NaitoriDenpyou: return "naitoriDenpyou";
+    case Stage::CreateTable: return "CreateTable";
+    case Stage::Calc1: return "Calc1";
+    case Stage::Calc1B: return "Calc1B";
+    case Stage::Calc2: return "Calc2";
+    case Stage::CalcC: return "CalcC";
+    case Stage::UtiwakeCreateTable: return "utiwakeCreateTable";
+    case Stage::UtiwakeCalc1: return "utiwakeCalc1";
+    case Stage::UtiwakeCalc2: return "utiwakeCalc2";
+    case Stage::UtiwakeCalc3: return "utiwakeCalc3";
+    case Stage::UtiwakeZero: return "utiwakeZero";
+    case Stage::TukibetuCreateTB2: return "tukibetuCreateTB2";
+    }
+    return "";
+}
+
+template <class Fn>
+const Fn& needStage(const Fn& fn, Stage s)
+{
+    if (!fn)
+        throw EngineError(QStringLiteral("集計の処理「%1」が組み込まれていません。").arg(QString::fromLatin1(stageName(s))));
+    return fn;
+}
+
+}  // namespace
+
+std::vector<StageStep> stagePlan(PeriodForm form, bool aggregate, const PeriodChoices& c)
+{
+    const bool N = c.naitori == 1;
+    const bool P = c.comparison == 1;
+    std::vector<StageStep> plan{{Stage::MakeDenpyou}};
+    switch (form) {
+    case PeriodForm::Kikan:
+    case PeriodForm::Kikan1B: {
+        const bool ledger = form == PeriodForm::Kikan1B;
+        if (ledger && P) plan.push_back({Stage::MakeDenpyouB});
+        if (aggregate) {
+            // A total eliminates the internal transactions in its work journal beforehand, so its
+            // posting itself leaves nothing out.
+            if (N) plan.push_back({Stage::NaitoriDenpyou});
+            plan.push_back({Stage::CreateTable, c.naitori != 0});
+            plan.push_back({Stage::Calc1, false});
+        } else {
+            plan.push_back({Stage::CreateTable, false});
+            plan.push_back({Stage::Calc1, N});
+        }
+        if (ledger && P) plan.push_back({Stage::Calc1B, N});
+        plan.push_back({Stage::Calc2, N});
+        plan.push_back({Stage::CalcC});
+        break;
+    }
+    case PeriodForm::Kikan3C:
+        plan.push_back({Stage::UtiwakeCreateTable, true, c.amounts});
+        plan.push_back({Stage::UtiwakeCalc1, true});
+        plan.push_back({Stage::UtiwakeCalc2});
+        plan.push_back({Stage::UtiwakeCalc3});
+        plan.push_back({Stage::UtiwakeZero});
+        break;
+    case PeriodForm::KikanD:
+        plan.push_back({Stage::CreateTable, false});
+        plan.push_back({Stage::Calc1, false});
+        plan.push_back({Stage::Calc2, false});
+        plan.push_back({Stage::CalcC});
+        plan.push_back({Stage::TukibetuCreateTB2});
+        break;
+    }
+    return plan;
+}
+
+QStringList describePlan(const std::vector<StageStep>& plan)
+{
+    auto b = [](bool f) { return f ? QStringLiteral("True") : QStringLiteral("False"); };
+    QStringList out;
+    for (const StageStep& s : plan) {
+        const QString name = QString::fromLatin1(stageName(s.stage));
+        switch (s.stage) {
+        case Stage::CreateTable:
+        case Stage::Calc2: out << QStringLiteral("%1(%2)").arg(name, b(s.flag)); break;
+        case Stage::Calc1:
+        case Stage::Calc1B:
+        case Stage::UtiwakeCalc1: out << QStringLiteral("%1(K, S, E, %2)").arg(name, b(s.flag)); break;
+        case Stage::UtiwakeCreateTable: out << QStringLiteral("%1(%2, %3)").arg(name).arg(s.value).arg(b(s.flag)); break;
+        case Stage::TukibetuCreateTB2: out << name + QStringLiteral("(S, E, K)"); break;
+        default: out << name; break;
+        }
+    }
+    return out;
+}
+
+void setBreakdownStages(BreakdownStages stages) { installedStages() = std::move(stages); }
+const BreakdownStages& breakdownStages() { return installedStages(); }
+
+PeriodResult runPeriod(pel::core::TDM& dm, TCalc1& calc1, TCalc5& calc5, const PeriodRequest& r,
+                       EngineProgress* progress, const std::function<void(int, int)>& stageDone)
+{
+    pel::core::SharedState& st = dm.state();
+    const bool aggregate = st.InputBumon <= 0;
+    const std::vector<StageStep> plan = stagePlan(r.form, aggregate, r.choices);
+    // A stage that is not installed stops the run before the work head is touched.
+    const BreakdownStages& bs = breakdownStages();
+    for (const StageStep& s : plan) {
+        switch (s.stage) {
+        case Stage::NaitoriDenpyou: needStage(bs.naitoriDenpyou, s.stage); break;
+        case Stage::UtiwakeCreateTable: needStage(bs.utiwakeCreateTable, s.stage); break;
+        case Stage::UtiwakeCalc1: needStage(bs.utiwakeCalc1, s.stage); break;
+        case Stage::UtiwakeCalc2: needStage(bs.utiwakeCalc2, s.stage); break;
+        case Stage::UtiwakeCalc3: needStage(bs.utiwakeCalc3, s.stage); break;
+        case Stage::UtiwakeZero: needStage(bs.utiwakeZero, s.stage); break;
+        default: break;
+        }
+    }
+
+    PeriodResult out;
+    Database& www = dm.WWW();
+    {
+        const QVariant id = www.scalar(QStringLiteral("SELECT rowid FROM head LIMIT 1"));
+        const QString from = r.from.toString(Qt::ISODate);
+        const QString to = r.to.toString(Qt::ISODate);
+        if (id.isNull())
+            www.exec(QStringLiteral("INSERT INTO head (\"自期日\", \"至期日\") VALUES (?, ?)"), {from, to});
+        else
+            www.exec(QStringLiteral("UPDATE head SET \"自期日\" = ?, \"至期日\" = ? WHERE rowid = ?"), {from, to, id});
+    }
+    out.S = headDate(www, QStringLiteral("自期日"));
+    out.E = headDate(www, QStringLiteral("至期日"));
+    out.K = headDate(r.form == PeriodForm::Kikan3C ? www : dm.AAA(), QStringLiteral("会計期首"));
+
+    st.TaxInclFlg = 0;
+    st.TaxInclMode = 0;
+    st.SeiriMode = r.choices.seiri;
+    st.MikessaiFlg = r.choices.mikessai;
+    if (r.form == PeriodForm::Kikan3C) st.Flg999Out = r.choices.flg999 == 0;
+
+    KeepDepartment keep(st);
+    AttachProgress attach(calc1, progress);
+    const int total = int(plan.size());
+    int done = 0;
+    for (const StageStep& s : plan) {
+        switch (s.stage) {
+        case Stage::MakeDenpyou: calc1.makeDenpyou(); break;
+        case Stage::MakeDenpyouB: calc1.makeDenpyouB(); break;
+        case Stage::NaitoriDenpyou: bs.naitoriDenpyou(); break;
+        case Stage::CreateTable: calc1.CreateTable(s.flag); break;
+        case Stage::Calc1: out.invalidVouchers << calc1.Calc1(out.K, out.S, out.E, s.flag).invalidVouchers; break;
+        case Stage::Calc1B: calc1.Calc1B(out.K, out.S, out.E, s.flag); break;
+        case Stage::Calc2: out.badFigures << calc1.Calc2(s.flag); break;
+        case Stage::CalcC: calc1.CalcC(); break;
+        case Stage::UtiwakeCreateTable: bs.utiwakeCreateTable(s.value, s.flag); break;
+        case Stage::UtiwakeCalc1: bs.utiwakeCalc1(out.K, out.S, out.E, s.flag); break;
+        case Stage::UtiwakeCalc2: bs.utiwakeCalc2(); break;
+        case Stage::UtiwakeCalc3: bs.utiwakeCalc3(); break;
+        case Stage::UtiwakeZero: bs.utiwakeZero(); break;
+        case Stage::TukibetuCreateTB2: calc5.tukibetuCreateTB2(out.S, out.E, out.K); break;
+        }
+        if (stageDone) stageDone(++done, total);
+    }
+    return out;
+}
+
+QDate headDate(Database& db, const QString& field)
+{
+    const QVariant v = db.scalar(QStringLiteral("SELECT %1 FROM head LIMIT 1").arg(Database::quoteIdent(field)));
+    if (v.typeId() == QMetaType::QDate) return v.toDate();
+    return QDate::fromString(v.toString().left(10), Qt::ISODate);
+}
+
+QString findingsText(const PeriodResult& r)
+{
+    QStringList parts;
+    if (!r.invalidVouchers.isEmpty()) parts << invalidVouchersText(r.invalidVouchers);
+    parts << r.badFigures;
+    return parts.join(QLatin1Char('\n'));
+}
+
+bool bindComparisonFolder(pel::core::TDM& dm, const QString& folder)
+{
+    try {
+        dm.bindPastYear(folder);
+        Database& bbb = dm.BBB();
+        if (bbb.isOpen() && bbb.tableExists(QStringLiteral("head")) && bbb.tableExists(QStringLiteral("denpyou1")))
+            return true;
+    } catch (const pel::db::DbError&) {
+        // No data folder there: the same answer as a folder without the year's tables.
+    }
+    dm.bindPastYear(QString());
+    return false;
+}
+
+int storedIndex(const QVariant& value, int items)
+{
+    const int i = value.isNull() ? 0 : value.toInt();
+    return std::clamp(i, 0, std::max(items - 1, 0));
+}
+
+RegistRow readRegist(Database& hm, int id)
+{
+    RegistRow row;
+    QStringList cols;
+    for (int n = 1; n <= 20; ++n) cols << QStringLiteral("P%1").arg(n);
+    for (int n = 1; n <= 10; ++n) cols << QStringLiteral("S%1").arg(n);
+    const QList<QVariantList> rows =
+        hm.rows(QStringLiteral("SELECT %1 FROM Regist WHERE ID = ? LIMIT 1").arg(cols.join(QLatin1Char(','))), {id});
+    if (rows.isEmpty()) return row;
+    row.exists = true;
+    for (int n = 0; n < 20; ++n) row.p[n] = rows.first().value(n);
+    for (int n = 0; n < 10; ++n) row.s[n] = rows.first().value(20 + n);
+    return row;
+}
+
+void writeRegist(Database& hm, int id, const std::vector<std::pair<int, int>>& P,
+                 const std::vector<std::pair<int, QString>>& S)
+{
+    // Slot names are built from numbers only, never from outside text.
+    QStringList assign;
+    QVariantList values;
+    for (const auto& [n, v] : P) {
+        assign << QStringLiteral("P%1 = ?").arg(n);
+        values << v;
+    }
+    for (const auto& [n, v] : S) {
+        assign << QStringLiteral("S%1 = ?").arg(n);
+        values << v;
+    }
+    pel::db::Transaction tx(hm);
+    if (hm.scalar(QStringLiteral("SELECT COUNT(*) FROM Regist WHERE ID = ?"), {id}).toInt() == 0)
+        hm.exec(QStringLiteral("INSERT INTO Regist (ID) VALUES (?)"), {id});
+    if (!assign.isEmpty()) {
+        values << id;
+        hm.exec(QStringLiteral("UPDATE Regist SET %1 WHERE ID = ?").arg(assign.join(QStringLiteral(", "))), Params(values));
+    }
+    tx.commit();
+}
+
+}  // namespace pel::engine

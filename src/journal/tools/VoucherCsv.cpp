@@ -1,0 +1,361 @@
+#include "journal/tools/VoucherCsv.h"
+
+#include "journal/tools/ToolError.h"
+#include "journal/tools/VoucherTools.h"
+#include "platform/db/Database.h"
+#include "platform/text/Cp932.h"
+
+#include <QRegularExpression>
+
+#include <optional>
+
+namespace pel::journal {
+
+using db::Currency;
+using db::Database;
+using db::Query;
+using db::Transaction;
+using text::CsvValue;
+
+namespace {
+
+// Journal fields of the file's columns 2 … 17, in order, and how each converts.
+enum class Kind { Int, Date, Code, SubCode, Money, Text };
+struct Column {
+    const char* field;
+    Kind kind;
+    int bytes;  // text width of the field
+};
+constexpr Column kColumns[18] = {
+    {"SNo", Kind::Int, 0},         {"Sub_No", Kind::Int, 0},      {"hizuke", Kind::Date, 0},
+    {"Lcode", Kind::Code, 5},      {"Rcode", Kind::Code, 5},      {"LHcode", Kind::SubCode, 3},
+    {"RHcode", Kind::SubCode, 3},  {"Lkingaku", Kind::Money, 0},  {"Rkingaku", Kind::Money, 0},
+    {"tekiyou1", Kind::Text, 40},  {"tekiyou2", Kind::Text, 40},  {"LflgS", Kind::Int, 0},
+    {"RflgS", Kind::Int, 0},       {"FlgT", Kind::Int, 0},        {"FlgU", Kind::Int, 0},
+    {"FlgV", Kind::Int, 0},        {"FlgW", Kind::Int, 0},        {"FlgX", Kind::Int, 0},
+};
+// A line with fewer columns cannot be read (the columns after these may be missing).
+constexpr int kMinColumns = 12;
+constexpr int kColSNo = 0, kColSubNo = 1, kColDept = 13;
+
+const QString kColumnCount = QStringLiteral("列数");
+
+// A date written yyyy/mm/dd (month and day also with one digit); invalid otherwise.
+QDate slashDate(const QString& s)
+{
+    static const QRegularExpression re(QStringLiteral("^(\\d{4})/(\\d{1,2})/(\\d{1,2})$"));
+    const auto m = re.match(s);
+    if (!m.hasMatch()) return {};
+    return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+}
+
+std::optional<qint64> integer(const QString& s)
+{
+    bool ok = false;
+    const qint64 v = s.toLongLong(&ok);
+    return ok ? std::optional<qint64>(v) : std::nullopt;
+}
+
+std::optional<Currency> amount(const QString& s)
+{
+    static const QRegularExpression re(QStringLiteral("^-?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+    if (!re.match(s).hasMatch()) return std::nullopt;
+    return Currency::fromDouble(s.toDouble());
+}
+
+QString label(int col)
+{
+    return voucherCsvLabels()[col].trimmed();
+}
+
+// Converts one column for its field: NULL when empty; ToolError naming the line and column when
+// the text is not what the field holds.
+QVariant convert(int col, const QString& s, int line)
+{
+    if (s.isEmpty()) return {};
+    const Column& c = kColumns[col];
+    switch (c.kind) {
+    case Kind::Int:
+        if (auto v = integer(s)) return *v;
+        break;
+    case Kind::Date:
+        if (QDate d = slashDate(s); d.isValid()) return d;
+        break;
+    case Kind::Money:
+        if (auto v = amount(s)) return QVariant::fromValue(v->toDouble());
+        break;
+    case Kind::SubCode:
+        // Sub-account codes are stored with three digits: "7" becomes "007".
+        if (auto v = integer(s)) return text::leftCp932Bytes(QString::asprintf("%.3lld", *v), c.bytes);
+        break;
+    case Kind::Code:
+    case Kind::Text:
+        return text::leftCp932Bytes(s, c.bytes);
+    }
+    throw ToolError(badCsvLineMessage(line, label(col)));
+}
+
+QString columnText(const text::CsvRecord& r, int col)
+{
+    return col < r.values.size() ? r.values[col].text : QString();
+}
+
+bool isEmptyLine(const text::CsvRecord& r)
+{
+    return r.values.size() == 1 && r.values[0].text.isEmpty() && !r.values[0].quoted;
+}
+
+QString decode(const QByteArray& bytes)
+{
+    QString textOut, what;
+    int badLine = 0;
+    if (!text::decodeCsvBytesChecked(bytes, &textOut, &badLine, &what))
+        throw ToolError(badCsvLineMessage(badLine, what));
+    return textOut;
+}
+
+}  // namespace
+
+const QStringList& voucherCsvLabels()
+{
+    static const QStringList labels{
+        QStringLiteral("伝票番号"),    QStringLiteral("枝番号"),       QStringLiteral("日付"),
+        QStringLiteral("借方code"),    QStringLiteral("貸方code"),     QStringLiteral("借方補助科目code"),
+        QStringLiteral("貸方補助科目code"), QStringLiteral("借方金額"), QStringLiteral("貸方金額"),
+        QStringLiteral("摘要名１"),    QStringLiteral("摘要名２"),     QStringLiteral("借方消費税F"),
+        QStringLiteral(" 貸方消費税F"), QStringLiteral("部門区分"),    QStringLiteral("決算整理伝票F"),
+        QStringLiteral("未決済伝票F"), QStringLiteral("消費税区分"),   QStringLiteral("FlgX")};
+    return labels;
+}
+
+QString badCsvLineMessage(int line, const QString& what)
+{
+    return QStringLiteral("CSVファイルの%1行目が正しくありませんので、読み込みを中止しました。（%2）").arg(line).arg(what);
+}
+
+QString importedMessage(int lines)
+{
+    return QStringLiteral(" %1 件の仕訳を読込見ました。").arg(lines);
+}
+
+QByteArray exportVoucherCsv(Database& aaa, int from, int to, QList<text::CsvLossyLine>* lossy)
+{
+    text::CsvWriter w;
+    w.addLine(text::csvQuotedLine(voucherCsvLabels()));
+    QStringList cols;
+    for (const Column& c : kColumns) cols << QString::fromLatin1(c.field);
+    Query q = aaa.query(QStringLiteral("SELECT %1 FROM denpyou1 WHERE SNo>=? AND SNo<=? ORDER BY SNo, Sub_No")
+                            .arg(cols.join(QStringLiteral(", "))),
+                        {from, to});
+    while (q.next()) {
+        QList<CsvValue> values;
+        for (int i = 0; i < 18; ++i) {
+            switch (kColumns[i].kind) {
+            case Kind::Int:
+                values.append({q.isNull(i) ? QString() : QString::number(q.toInt(i)), false});
+                break;
+            case Kind::Money:
+                values.append({q.isNull(i) ? QString() : q.toCurrency(i).toString(), false});
+                break;
+            case Kind::Date:
+                values.append({q.isNull(i) ? QString() : q.toDate(i).toString(QStringLiteral("yyyy/MM/dd")), true});
+                break;
+            default:
+                values.append({q.toString(i), true});
+            }
+        }
+        w.addValues(values);
+    }
+    return w.encode(lossy);
+}
+
+int importVoucherCsv(Database& aaa, const QByteArray& bytes, const VoucherCsvImport& how)
+{
+    const QList<text::CsvRecord> records = text::parseCsvRecords(decode(bytes));
+    const bool perDept = how.headPM1 == 1;
+    const bool overwrite = how.mode == CsvImportMode::Overwrite;
+
+    // Read and check everything first.
+    struct Row {
+        QString key0;           // column 0 as written (append mode starts a voucher where it changes)
+        QVariantList values;    // columns 0 … 17 converted
+    };
+    std::vector<Row> rows;
+    for (int i = 1; i < records.size(); ++i) {
+        const text::CsvRecord& r = records[i];
+        if (isEmptyLine(r)) break;
+        if (r.values.size() < kMinColumns) throw ToolError(badCsvLineMessage(r.line, kColumnCount));
+        const QString dept = columnText(r, kColDept);
+        if (dept.isEmpty() || (perDept && dept != how.aBID)) continue;
+        if (overwrite) {
+            for (int col : {kColSNo, kColSubNo})
+                if (columnText(r, col).isEmpty()) throw ToolError(badCsvLineMessage(r.line, label(col)));
+        }
+        Row row{columnText(r, kColSNo), {}};
+        for (int col = 0; col < 18; ++col) row.values << convert(col, columnText(r, col), r.line);
+        if (overwrite && (row.values[kColSubNo].toLongLong() > how.maxGyou || row.values[kColSubNo].toLongLong() < 1))
+            throw ToolError(badCsvLineMessage(r.line, label(kColSubNo)));
+        rows.push_back(std::move(row));
+    }
+
+    QStringList sets, cols;
+    for (int col = 2; col < 18; ++col) {
+        sets << QString::fromLatin1(kColumns[col].field) + QStringLiteral("=?");
+        cols << QString::fromLatin1(kColumns[col].field);
+    }
+    Transaction tx(aaa);
+    db::Statement ins = aaa.prepare(QStringLiteral("INSERT INTO denpyou1 (SNo, Sub_No, %1) VALUES (?%2)")
+                                        .arg(cols.join(QStringLiteral(", ")), QStringLiteral(", ?").repeated(17)));
+    db::Statement upd = aaa.prepare(QStringLiteral("UPDATE denpyou1 SET %1 WHERE SNo=? AND Sub_No=?%2")
+                                        .arg(sets.join(QStringLiteral(", ")),
+                                             perDept ? QStringLiteral(" AND COALESCE(FlgT,0)=?") : QString()));
+    auto bindFields = [](db::Statement& s, const QVariantList& v, int first) {
+        for (int col = 2; col < 18; ++col) s.bind(first + col - 2, v[col]);
+    };
+    if (overwrite) {
+        for (const Row& r : rows) {
+            bindFields(upd, r.values, 1);
+            upd.bind(17, r.values[kColSNo]).bind(18, r.values[kColSubNo]);
+            if (perDept) upd.bind(19, how.aBBID);
+            if (upd.exec() == 0) {
+                ins.bind(1, r.values[kColSNo]).bind(2, r.values[kColSubNo]);
+                bindFields(ins, r.values, 3);
+                ins.exec();
+            }
+        }
+    } else {
+        VoucherNumbers numbers(aaa, perDept ? how.aBBID : 0, how.headPM1);
+        std::optional<QString> prev;
+        int sno = 0, line = 0;
+        for (const Row& r : rows) {
+            if (!prev || *prev != r.key0 || line >= how.maxGyou) {
+                sno = numbers.take();
+                line = 0;
+            }
+            prev = r.key0;
+            ins.bindInt(1, sno).bindInt(2, ++line);
+            bindFields(ins, r.values, 3);
+            ins.exec();
+        }
+    }
+    tx.commit();
+    return int(rows.size());
+}
+
+// ---- the customer file ----------------------------------------------------------------------------
+
+QStringList splitCustomerLine(const QString& line)
+{
+    QStringList out;
+    QString field;
+    bool inside = false;
+    for (const QChar c : line) {
+        if (c == QLatin1Char('"')) {
+            inside = !inside;
+        } else if (c == QLatin1Char(',')) {
+            if (!inside) {
+                out << field;
+                field.clear();
+            }
+        } else {
+            field += c;
+        }
+    }
+    out << field;
+    return out;
+}
+
+QString customerDoneMessage(int read)
+{
+    return QStringLiteral("仕訳件数【%1】のデータ読込が完了しました。").arg(read);
+}
+
+QString customerFileName(const QString& houjinMei)
+{
+    QString name = houjinMei;
+    static const QRegularExpression bad(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
+    name.replace(bad, QStringLiteral("_"));
+    return name + QStringLiteral(".CSV");
+}
+
+CustomerImportResult importCustomerCsv(Database& aaa, const QByteArray& bytes, int bumon, int headPM1, int maxGyou,
+                                       const QDate& today)
+{
+    constexpr int kFieldChars = 100;
+    const QString text = decode(bytes);
+    const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    const QString code = QString::number(bumon);
+
+    struct Row {
+        QDate date;
+        bool write = false;
+        QStringList f;
+        bool newVoucher = false;
+    };
+    std::vector<Row> rows;
+    CustomerImportResult res;
+    std::optional<QDate> prevDate;
+    for (int i = 1; i < lines.size(); ++i) {
+        const QString& raw = lines[i];
+        if (raw.isEmpty()) break;
+        QStringList f = splitCustomerLine(raw);
+        while (f.size() < 11) f << QString();
+        for (QString& s : f) s = s.left(kFieldChars);
+        if (f[3].isEmpty()) break;
+        ++res.read;
+        Row row;
+        row.date = slashDate(f[2]);
+        if (!row.date.isValid()) row.date = today;
+        row.newVoucher = !prevDate || *prevDate != row.date;
+        prevDate = row.date;
+        row.write = f[0] == code && f[10].isEmpty();
+        if (row.write) {
+            for (int col : {5, 8})
+                if (!f[col].isEmpty() && !amount(f[col]))
+                    throw ToolError(badCsvLineMessage(i + 1, col == 5 ? QStringLiteral("借方金額") : QStringLiteral("貸方金額")));
+        }
+        row.f = std::move(f);
+        rows.push_back(std::move(row));
+    }
+
+    Transaction tx(aaa);
+    db::Statement ins = aaa.prepare(QStringLiteral(
+        "INSERT INTO denpyou1 (SNo, Sub_No, hizuke, FlgT, Lcode, Rcode, Lkingaku, Rkingaku, tekiyou1) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    VoucherNumbers numbers(aaa, bumon, headPM1);
+    bool pendingNew = true;
+    int sno = 0, line = 0;
+    auto money = [](const QString& s) { return s.isEmpty() ? QVariant() : QVariant(amount(s)->toDouble()); };
+    for (const Row& r : rows) {
+        // A number is taken only for a line that is written, so skipped lines leave no gaps.
+        if (r.newVoucher) pendingNew = true;
+        if (!r.write) continue;
+        if (pendingNew || line >= maxGyou) {
+            sno = numbers.take();
+            line = 0;
+            pendingNew = false;
+        }
+        ins.bindAll({sno, ++line, r.date, bumon, text::leftCp932Bytes(r.f[3], 5), text::leftCp932Bytes(r.f[6], 5),
+                     money(r.f[5]), money(r.f[8]), text::leftCp932Bytes(r.f[9], 40)})
+            .exec();
+        ++res.written;
+    }
+    tx.commit();
+    return res;
+}
+
+CsvImportMode readCsvImportMode(Database& hm)
+{
+    return hm.scalar(QStringLiteral("SELECT COALESCE(P1,0) FROM Regist WHERE ID=?"), {kRegCsvOut}).toInt() == 1
+        ? CsvImportMode::Append
+        : CsvImportMode::Overwrite;
+}
+
+void writeCsvImportMode(Database& hm, CsvImportMode mode)
+{
+    const int p1 = int(mode);
+    if (hm.exec(QStringLiteral("UPDATE Regist SET P1=? WHERE ID=?"), {p1, kRegCsvOut}) == 0)
+        hm.exec(QStringLiteral("INSERT INTO Regist (ID, P1) VALUES (?, ?)"), {kRegCsvOut, p1});
+}
+
+}  // namespace pel::journal

@@ -1,0 +1,82 @@
+#pragma once
+// Journal lines as CSV files.
+//
+// The voucher CSV file: CP932 without byte-order mark, CR LF, a header of 18 quoted labels, then
+// one journal line per line in voucher-number order; numbers bare (amounts as plain decimals),
+// texts and dates (yyyy/mm/dd) quoted. FlgY and FlgZ are not part of it. Reading takes the
+// columns by position.
+//
+// The customer file: the 11-column layout one customer's own system produces (department, date,
+// debit code and amount, credit code and amount, description, a read mark).
+//
+// Both imports read and check the whole file first and then write in one transaction: a bad file
+// is refused naming its line and column, and nothing is imported.
+#include "platform/text/Csv.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace pel::db {
+class Database;
+}
+
+namespace pel::journal {
+
+inline constexpr int kRegCsvOut = 501;
+inline const QString kMsgCsvDone = QStringLiteral("ＣＳＶ出力が完了しました。");
+
+// The header labels, the second tax label with its leading blank.
+const QStringList& voucherCsvLabels();
+
+// The file of the vouchers numbered from … to (every department), as bytes.
+QByteArray exportVoucherCsv(db::Database& aaa, int from, int to, QList<text::CsvLossyLine>* lossy = nullptr);
+
+enum class CsvImportMode { Overwrite = 0, Append = 1 };
+
+struct VoucherCsvImport {
+    CsvImportMode mode = CsvImportMode::Overwrite;
+    int headPM1 = 0;   // 1: only lines of department aBID are read (and numbered in its block)
+    QString aBID;      // department code as text
+    int aBBID = 0;     // the same as a number
+    int maxGyou = 20;
+};
+
+// "CSVファイルの7行目が正しくありませんので、読み込みを中止しました。（日付）"
+QString badCsvLineMessage(int line, const QString& what);
+
+// Reads the file's bytes into the journal; returns the lines written. Throws ToolError for a bad
+// file (nothing written); a DbError of the write (a locked year, a key of another department)
+// propagates with nothing written.
+int importVoucherCsv(db::Database& aaa, const QByteArray& bytes, const VoucherCsvImport& how);
+// " 12 件の仕訳を読込見ました。"
+QString importedMessage(int lines);
+
+// ---- the customer file ----------------------------------------------------------------------
+
+struct CustomerImportResult {
+    int read = 0;     // data lines read, skipped ones included
+    int written = 0;  // journal lines written
+};
+
+// The customer splitter: a double quote switches between inside and outside and is dropped, a
+// comma inside quotes is dropped, every other comma ends a field.
+QStringList splitCustomerLine(const QString& line);
+
+// Reads the customer file into department `bumon`'s vouchers: a new voucher where the date
+// changes (or a voucher reaches maxGyou lines); a line of another department or with a read mark
+// is counted but not written, and takes no number. Throws ToolError for a bad file.
+CustomerImportResult importCustomerCsv(db::Database& aaa, const QByteArray& bytes, int bumon, int headPM1,
+                                       int maxGyou, const QDate& today);
+// "仕訳件数【n】のデータ読込が完了しました。"
+QString customerDoneMessage(int read);
+// The proposed file name: the corporation's name + ".CSV", characters a file name cannot hold
+// replaced by "_".
+QString customerFileName(const QString& houjinMei);
+
+// Regist row 501, P1: the import mode of the voucher CSV screen.
+CsvImportMode readCsvImportMode(db::Database& hm);
+void writeCsvImportMode(db::Database& hm, CsvImportMode mode);
+
+}  // namespace pel::journal

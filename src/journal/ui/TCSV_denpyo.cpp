@@ -1,0 +1,95 @@
+#include "journal/ui/TCSV_denpyo.h"
+
+#include "core/deptsel/BumonChk.h"
+#include "core/dm/SharedState.h"
+#include "core/startup/Today.h"
+#include "journal/tools/ToolError.h"
+#include "journal/tools/VoucherCsv.h"
+#include "journal/tools/VoucherTools.h"
+#include "platform/db/Database.h"
+#include "platform/text/LibUtil.h"
+#include "platform/ui/Prompt.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pel::journal {
+
+using ui::Prompt;
+
+TCSV_denpyo::TCSV_denpyo(db::Database& aaa, db::Database& hm, core::SharedState& st, QWidget* parent)
+    : QDialog(parent), aaa_(aaa), st_(st)
+{
+    Q_UNUSED(hm);
+    setObjectName(QStringLiteral("CSV_denpyo"));
+    setWindowTitle(QStringLiteral("CSV伝票入力"));
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    auto* close = new QPushButton(QStringLiteral("閉じる"), this);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addWidget(close);
+    layout->addWidget(new QLabel(QStringLiteral("会計部門の選択"), this));
+    list_ = new QComboBox(this);
+    // The list position is the department code.
+    for (const QVariantList& r : aaa.rows(QStringLiteral("SELECT Bumonmei FROM BUMON ORDER BY code")))
+        list_->addItem(r[0].toString());
+    layout->addWidget(list_);
+    layout->addWidget(new QLabel(QStringLiteral("注意\n"
+                                                "　CSVファイルの”読込列”が空白のデータのみを読み込みます。\n"
+                                                "　二度読みするとデータが重複しますので、注意してください。\n"
+                                                "　読込が終わったら元データの”読込列”を１に変えてください。"),
+                                 this));
+    auto* run = new QPushButton(QStringLiteral("実　　行"), this);
+    connect(run, &QPushButton::clicked, this, &TCSV_denpyo::execute);
+    layout->addWidget(run);
+
+    if (st_.CurBumonCode.isEmpty()) {
+        list_->setCurrentIndex(1);
+        st_.CurBumonMei = text::DelSpaces(list_->itemText(1));
+        st_.CurBumonCode = QStringLiteral("1");
+    } else {
+        list_->setCurrentIndex(st_.CurBumonCode.toInt());
+    }
+}
+
+void TCSV_denpyo::execute()
+{
+    const int code = list_->currentIndex();
+    // Vouchers belong to an input department; a total is refused as department selection does.
+    if (!isInputDepartment(aaa_, code)) {
+        Prompt::show(core::kNotInputBumonMessage, this);
+        return;
+    }
+    st_.CurBumonNo = code;
+    st_.CurBumonCode = QString::number(code);
+    const QString path = Prompt::openFile(QStringLiteral("CSV伝票入力"), customerFileName(st_.HoujinMei),
+                                          QStringLiteral("ファイル|*.CSV"), this);
+    if (path.isEmpty()) {
+        reject();
+        return;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        Prompt::error(QStringLiteral("ファイル【%1】を読み込めませんでした。").arg(path), this);
+        return;
+    }
+    try {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const CustomerImportResult r = importCustomerCsv(aaa_, f.readAll(), code, st_.HeadPM1, st_.MaxGyou, core::today());
+        QApplication::restoreOverrideCursor();
+        Prompt::show(customerDoneMessage(r.read), this);
+        accept();
+    } catch (const ToolError& e) {
+        QApplication::restoreOverrideCursor();
+        Prompt::error(e.message(), this);
+    } catch (const db::DbError& e) {
+        QApplication::restoreOverrideCursor();
+        Prompt::error(e.message(), this);
+    }
+}
+
+}  // namespace pel::journal

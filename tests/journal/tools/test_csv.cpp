@@ -1,0 +1,220 @@
+// Voucher CSV files: the exact format, the round trip, append numbering, broken files, and the
+// customer layout.
+#include "ToolsFixture.h"
+
+#include "journal/tools/ToolError.h"
+#include "journal/tools/VoucherCsv.h"
+#include "platform/text/Cp932.h"
+
+#include <QRegularExpression>
+
+using namespace pel;
+using namespace pel::journal;
+using namespace toolstest;
+
+namespace {
+
+QByteArray cp932(const QString& s)
+{
+    return text::toCp932(s);
+}
+
+class VoucherCsv : public ToolsTest {
+protected:
+    int import(const QString& file, CsvImportMode mode, int headPM1 = 0, int dept = 2, int maxGyou = 20)
+    {
+        return importVoucherCsv(aaa, cp932(file), {mode, headPM1, QString::number(dept), dept, maxGyou});
+    }
+    const QString header = QStringLiteral(
+        "\"伝票番号\",\"枝番号\",\"日付\",\"借方code\",\"貸方code\",\"借方補助科目code\",\"貸方補助科目code\",\"借方金額\","
+        "\"貸方金額\",\"摘要名１\",\"摘要名２\",\"借方消費税F\",\" 貸方消費税F\",\"部門区分\",\"決算整理伝票F\","
+        "\"未決済伝票F\",\"消費税区分\",\"FlgX\"");
+};
+
+TEST_F(VoucherCsv, RoundTripLeavesTheJournalIdentical)
+{
+    add({{30001, 1, "2024-04-01", "51100", "11100", "1000", "He said \"yes\", twice", 3},
+         {30001, 2, "2024-04-01", "52100", "11100", "1000.5", "5月分～6月分①", 3},
+         {30002, 1, "2024-04-02", "11200", "41100", "-300", "", 3},
+         {30999, 1, "2024-04-03", "51100", "11100", "", "end", 3},
+         {31000, 1, "2024-04-03", "51100", "11100", "7", "outside", 3}});
+    aaa.exec("UPDATE denpyou1 SET LHcode = '001', tekiyou2 = 'x,y', LflgS = 1, FlgU = 1, FlgW = 2, FlgX = 0, "
+             "FlgY = 5, FlgZ = 6 WHERE SNo = 30001");
+    const QByteArray bytes = exportVoucherCsv(aaa, 30001, 30999);
+    EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
+    const QString text = text::fromCp932(bytes);
+    const QStringList lines = text.split("\r\n");
+    EXPECT_EQ(lines[0], header);
+    EXPECT_EQ(lines[1], "30001,1,\"2024/04/01\",\"51100\",\"11100\",\"001\",\"\",1000,1000,"
+                        "\"He said \"\"yes\"\", twice\",\"x,y\",1,,3,1,,2,0");
+    EXPECT_EQ(lines[3], "30002,1,\"2024/04/02\",\"11200\",\"41100\",\"\",\"\",-300,-300,\"\",\"\",,,3,,,,");
+    EXPECT_EQ(lines.size(), 6);  // header, four lines, and the empty text after the last CR LF
+    EXPECT_FALSE(text.contains(QRegularExpression("[^\r]\n")));
+    EXPECT_TRUE(bytes.contains(cp932("5月分～6月分①")));
+
+    const QStringList before = dump(aaa);
+    EXPECT_EQ(import(text, CsvImportMode::Overwrite), 4);
+    EXPECT_EQ(dump(aaa), before);
+}
+
+TEST_F(VoucherCsv, AppendNumbering)
+{
+    const QString body = header + "\r\n"
+        "5,1,\"2024/05/01\",\"51100\",\"11100\",\"7\",\"\",100,100,\"a\",\"\",,,2,,,,\r\n"
+        "5,2,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",100,100,\"b\",\"\",,,2,,,,\r\n"
+        "6,1,\"2024/05/02\",\"51100\",\"11100\",\"\",\"\",100,100,\"c\",\"\",,,,,,,\r\n"
+        "6,1,\"2024/05/02\",\"51100\",\"11100\",\"\",\"\",100,100,\"d\",\"\",,,2,,,,\r\n"
+        "\r\n"
+        "9,1,\"2024/05/09\",\"51100\",\"11100\",\"\",\"\",100,100,\"after the empty line\",\"\",,,2,,,,\r\n";
+    struct Case {
+        const char* name;
+        int headPM1, dept;
+        std::vector<Line> existing;
+        QStringList expected;  // SNo|Sub_No|LHcode|tekiyou1 of the lines added
+    };
+    const Case cases[] = {
+        {"department 2 after 20015", 1, 2, {{20015, 1, "2024-04-01", "51100", "11100", "1", "old", 2}},
+         {"20016|1|007|a", "20016|2|-|b", "20017|1|-|d"}},
+        {"department 2 without vouchers", 1, 2, {{990003, 1, "2024-04-01", "51100", "11100", "1", "old", 0}},
+         {"20001|1|007|a", "20001|2|-|b", "20002|1|-|d"}},
+        {"one series after 41", 0, 2, {{41, 1, "2024-04-01", "51100", "11100", "1", "old", 2}},
+         {"42|1|007|a", "42|2|-|b", "43|1|-|d"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        aaa.exec("DELETE FROM denpyou1");
+        for (const Line& l : c.existing) addLines(aaa, {l});
+        EXPECT_EQ(import(body, CsvImportMode::Append, c.headPM1, c.dept), 3);
+        EXPECT_EQ(rows(aaa, "SELECT SNo, Sub_No, LHcode, tekiyou1 FROM denpyou1 WHERE tekiyou1 <> 'old' ORDER BY SNo, Sub_No"),
+                  c.expected);
+    }
+    // Department 0 without vouchers, and the same file twice is added twice.
+    aaa.exec("DELETE FROM denpyou1");
+    const QString zero = QString(body).replace(",2,,,,\r\n", ",0,,,,\r\n");
+    import(zero, CsvImportMode::Append, 1, 0);
+    import(zero, CsvImportMode::Append, 1, 0);
+    EXPECT_EQ(rows(aaa, "SELECT DISTINCT SNo FROM denpyou1 ORDER BY SNo"),
+              (QStringList{"990001", "990002", "990003", "990004"}));
+}
+
+TEST_F(VoucherCsv, BadFileIsRefusedWhole)
+{
+    add({{5, 1, "2024-04-01", "51100", "11100", "100", "kept", 2}});
+    const QString good = "5,1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",100,100,\"a\",\"\",,,2,,,,\r\n";
+    struct Case {
+        const char* name;
+        QString line;  // the third data line (file line 4)
+        CsvImportMode mode;
+        QString what;
+    };
+    const Case cases[] = {
+        {"short line", "5,3,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",100,100,\"a\",\"\"", CsvImportMode::Append, "列数"},
+        {"month 13", "5,3,\"2024-13-01\",\"51100\",\"11100\",\"\",\"\",100,100,\"a\",\"\",,,2,,,,", CsvImportMode::Append, "日付"},
+        {"amount 12a", "5,3,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",12a,100,\"a\",\"\",,,2,,,,", CsvImportMode::Append,
+         "借方金額"},
+        {"empty key", ",3,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",100,100,\"a\",\"\",,,2,,,,", CsvImportMode::Overwrite,
+         "伝票番号"},
+        {"line above MaxGyou", "5,21,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",100,100,\"a\",\"\",,,2,,,,",
+         CsvImportMode::Overwrite, "枝番号"},
+        {"sub-code x", "5,3,\"2024/05/01\",\"51100\",\"11100\",\"\",\"x\",100,100,\"a\",\"\",,,2,,,,", CsvImportMode::Append,
+         "貸方補助科目code"},
+        {"flag 1.5", "5,3,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",100,100,\"a\",\"\",,1.5,2,,,,", CsvImportMode::Append,
+         "貸方消費税F"},
+    };
+    const QStringList before = dump(aaa);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            import(header + "\r\n" + good + good + c.line + "\r\n" + good, c.mode);
+            ADD_FAILURE() << "not refused";
+        } catch (const ToolError& e) {
+            EXPECT_EQ(e.message(), badCsvLineMessage(4, c.what));
+        }
+        EXPECT_EQ(dump(aaa), before);
+    }
+    EXPECT_EQ(badCsvLineMessage(7, "日付"), "CSVファイルの7行目が正しくありませんので、読み込みを中止しました。（日付）");
+}
+
+TEST_F(VoucherCsv, ImportInterrupted)
+{
+    add({{5, 1, "2024-04-01", "51100", "11100", "100", "kept", 2}});
+    aaa.exec("CREATE TRIGGER fail BEFORE INSERT ON denpyou1 WHEN NEW.tekiyou1 = 'c' BEGIN SELECT RAISE(ABORT, 'x'); END");
+    const QString file = header + "\r\n"
+        "5,1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",100,100,\"a\",\"\",,,2,,,,\r\n"
+        "6,1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",100,100,\"b\",\"\",,,2,,,,\r\n"
+        "7,1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",100,100,\"c\",\"\",,,2,,,,\r\n";
+    const QStringList before = dump(aaa);
+    for (CsvImportMode mode : {CsvImportMode::Overwrite, CsvImportMode::Append}) {
+        EXPECT_THROW(import(file, mode), db::DbError);
+        EXPECT_EQ(dump(aaa), before);
+    }
+}
+
+class TCSV_denpyo : public ToolsTest {};
+
+TEST_F(TCSV_denpyo, CustomerFile)
+{
+    const QString longText = QString(120, QChar(u'あ'));
+    const QString file = "部門コード,部門名,年月日,借方コード,借方科目,借方金額,貸方コード,貸方科目,貸方金額,摘要名１,読込列\r\n"
+        "2,高校,2024/05/01,51100,給与,\"1,000\",11100,現金,1000,一,\r\n"
+        "2,高校,2024/05/01,52100,消耗,200,11100,現金,200,二,\r\n"
+        "2,高校,2024/05/02,51100,給与,300,11100,現金,300,読んだ,1\r\n"
+        "3,中学,2024/05/03,51100,給与,300,11100,現金,300,他部門,\r\n"
+        "2,高校,2024/05/03,51100,給与,400,11100,現金,400," + longText + ",\r\n"
+        "2,高校,bad,51100,給与,500,11100,現金,500,今日,\r\n"
+        ",,,,,,,,,,\r\n"
+        "2,高校,2024/05/04,51100,給与,600,11100,現金,600,after,\r\n";
+    add({{20004, 1, "2024-04-01", "51100", "11100", "1", "old", 2}});
+    const CustomerImportResult r = importCustomerCsv(aaa, cp932(file), 2, 1, 20, QDate(2024, 6, 30));
+    EXPECT_EQ(r.read, 6);
+    EXPECT_EQ(r.written, 4);
+    EXPECT_EQ(customerDoneMessage(r.read), "仕訳件数【6】のデータ読込が完了しました。");
+    const QString cut = text::leftCp932Bytes(longText.left(100), 40);
+    EXPECT_EQ(rows(aaa, "SELECT SNo, Sub_No, hizuke, FlgT, Lcode, Rcode, Lkingaku, Rkingaku, tekiyou1, tekiyou2 "
+                        "FROM denpyou1 WHERE SNo > 20004 ORDER BY SNo, Sub_No"),
+              (QStringList{"20005|1|2024-05-01|2|51100|11100|1000|1000|一|-",
+                           "20005|2|2024-05-01|2|52100|11100|200|200|二|-",
+                           "20006|1|2024-05-03|2|51100|11100|400|400|" + cut + "|-",
+                           "20007|1|2024-06-30|2|51100|11100|500|500|今日|-"}));
+
+    // 25 lines of one date with MaxGyou 20 become 20 + 5.
+    aaa.exec("DELETE FROM denpyou1");
+    QString many = "header\r\n";
+    for (int i = 0; i < 25; ++i) many += "2,高校,2024/05/01,51100,給与,1,11100,現金,1,x,\r\n";
+    importCustomerCsv(aaa, cp932(many), 2, 1, 20, QDate(2024, 6, 30));
+    EXPECT_EQ(rows(aaa, "SELECT SNo, COUNT(*) FROM denpyou1 GROUP BY SNo ORDER BY SNo"),
+              (QStringList{"20001|20", "20002|5"}));
+
+    // An amount that is no number refuses the file.
+    const QStringList before = dump(aaa);
+    try {
+        importCustomerCsv(aaa, cp932("h\r\n2,高校,2024/05/01,51100,給与,12a,11100,現金,1,x,\r\n"), 2, 1, 20, QDate(2024, 6, 30));
+        ADD_FAILURE() << "not refused";
+    } catch (const ToolError& e) {
+        EXPECT_EQ(e.message(), badCsvLineMessage(2, "借方金額"));
+    }
+    EXPECT_EQ(dump(aaa), before);
+
+    EXPECT_EQ(splitCustomerLine("a,\"b,c\",\"d\"\"e\",f"), (QStringList{"a", "bc", "de", "f"}));
+    EXPECT_EQ(customerFileName("学校法人 A/B:C"), "学校法人 A_B_C.CSV");
+}
+
+TEST_F(TCSV_denpyo, ImportInterrupted)
+{
+    add({{20001, 1, "2024-04-01", "51100", "11100", "1", "old", 2}});
+    aaa.exec("CREATE TRIGGER fail BEFORE INSERT ON denpyou1 WHEN NEW.tekiyou1 = 'c' BEGIN SELECT RAISE(ABORT, 'x'); END");
+    const QStringList before = dump(aaa);
+    EXPECT_THROW(importCustomerCsv(aaa, cp932("h\r\n2,,2024/05/01,51100,,1,11100,,1,a,\r\n2,,2024/05/02,51100,,1,11100,,1,c,\r\n"),
+                                   2, 1, 20, QDate(2024, 6, 30)),
+                 db::DbError);
+    EXPECT_EQ(dump(aaa), before);
+}
+
+TEST_F(VoucherCsv, ImportModeKeptInRegist)
+{
+    EXPECT_EQ(readCsvImportMode(hm), CsvImportMode::Overwrite);
+    writeCsvImportMode(hm, CsvImportMode::Append);
+    EXPECT_EQ(readCsvImportMode(hm), CsvImportMode::Append);
+}
+
+}  // namespace

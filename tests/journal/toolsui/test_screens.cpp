@@ -1,0 +1,296 @@
+// The screens of the auxiliary tasks, the voucher tools and the CSV exchange, driven by clicks and
+// keys with scripted answers.
+#include "journal/tools/ToolsFixture.h"
+
+#include "core/deptsel/BumonChk.h"
+#include "core/dm/SharedState.h"
+#include "core/startup/DataLock.h"
+#include "journal/tools/AuxTasks.h"
+#include "journal/tools/Renumbering.h"
+#include "journal/tools/VoucherCsv.h"
+#include "journal/tools/VoucherTools.h"
+#include "journal/ui/TCSV_Out.h"
+#include "journal/ui/TCSV_denpyo.h"
+#include "journal/ui/TInput_Work2.h"
+#include "journal/ui/Tdenpyo_Bhenkou.h"
+#include "journal/ui/Tdenpyo_Load.h"
+#include "journal/ui/TkingakuCH.h"
+#include "platform/text/Cp932.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace pel;
+using namespace pel::journal;
+using namespace toolstest;
+using ui::Answer;
+
+namespace {
+
+class ScreenTest : public ToolsTest {
+protected:
+    void SetUp() override
+    {
+        ToolsTest::SetUp();
+        st.CurBumonMei = "高等学校";
+        st.KisyuDate = QDate(2024, 4, 1);
+        st.MaxGyou = 20;
+        st.DataPathName = aaa.folder() + "/";
+        add({{5, 1, "2024-04-03", "11200", "11300", "100", "a", 2}, {3, 1, "2024-04-05", "52100", "11100", "100.5", "b", 3},
+             {8, 1, "2024-04-06", "52100", "11100", "100", "c", 2}});
+        aaa.exec("UPDATE denpyou1 SET LHcode = '001', RHcode = '001'");
+    }
+    core::SharedState st;
+};
+
+class TInput_Work2Test : public ScreenTest {};
+
+TEST_F(TInput_Work2Test, RangeDeleteAndRenumbering)
+{
+    TInput_Work2 w(aaa, www, hm, st);
+    EXPECT_EQ(w.windowTitle(), "高等学校");
+    EXPECT_EQ(w.banner()->text(), kMsgAuxBanner);
+    EXPECT_TRUE(w.oneSeries()->isChecked());
+
+    // Item 1: a box that is no number runs nothing; Yes deletes, and the screen stays.
+    QTest::keyClicks(w.rangeFrom(), "3");
+    QTest::keyClicks(w.rangeTo(), "x");
+    w.button("伝票削除の実行")->click();
+    EXPECT_EQ(prompt->texts(), QStringList{kMsgCannotRun});
+    w.rangeTo()->setText("4");
+    prompt->answer(Answer::No);
+    w.button("伝票削除の実行")->click();
+    EXPECT_EQ(aaa.rowCount("denpyou1"), 3);
+    prompt->answer(Answer::Yes);
+    w.button("伝票削除の実行")->click();
+    EXPECT_EQ(rows(aaa, "SELECT SNo FROM denpyou1 ORDER BY SNo"), (QStringList{"5", "8"}));
+    EXPECT_EQ(w.result(), 0);
+
+    // Item 2: per department, after the question; the screen closes.
+    w.perDepartment()->click();
+    prompt->answer(Answer::Yes);
+    w.button("伝票番号の付替え")->click();
+    EXPECT_EQ(prompt->lastText(), kAskRenumber);
+    EXPECT_EQ(rows(aaa, "SELECT SNo FROM denpyou1 ORDER BY SNo"), (QStringList{"20001", "20002"}));
+    EXPECT_EQ(headNumberingMode(aaa), 1);
+    EXPECT_EQ(st.HeadPM1, 1);
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(prompt->unexpected, QStringList{});
+}
+
+TEST_F(TInput_Work2Test, TaxAndSubCodeItems)
+{
+    TInput_Work2 w(aaa, www, hm, st);
+    // Item 9 without codes, item 8 with a code that is no number.
+    w.button("一括変更の実行")->click();
+    w.taxLo()->setText("1");
+    w.taxHi()->setText("a");
+    w.button("一括設定の実行")->click();
+    EXPECT_EQ(prompt->texts(), (QStringList{kMsgNoTaxCode, kMsgEnterNumber}));
+
+    // Item 11: none typed; an account with sub-accounts; then one without.
+    prompt->clear();
+    w.button("補助コードの削除")->click();
+    w.subCodeAccount()->setText("11200");
+    QTest::keyClick(w.subCodeAccount(), Qt::Key_Return);
+    EXPECT_EQ(w.subCodeName()->text(), "普通預金");
+    w.button("補助コードの削除")->click();
+    EXPECT_EQ(prompt->texts(), (QStringList{kMsgNoAccount, kMsgHasSubAccounts}));
+    w.subCodeAccount()->setText("52100");
+    QTest::keyClick(w.subCodeAccount(), Qt::Key_Return);
+    prompt->answer(Answer::Yes);
+    w.button("補助コードの削除")->click();
+    EXPECT_EQ(prompt->lastText(), "消耗品費の補助コードをすべて削除します。");
+    EXPECT_EQ(rows(aaa, "SELECT SNo, LHcode, RHcode FROM denpyou1 ORDER BY SNo"),
+              (QStringList{"3|-|001", "5|001|001", "8|-|001"}));
+    EXPECT_EQ(w.result(), 0);
+
+    // Item 6 is stored when the screen closes.
+    w.descriptionsPerDepartment()->click();
+    w.reject();
+    EXPECT_EQ(descriptionsMode(hm), 1);
+}
+
+TEST_F(TInput_Work2Test, LockedYearShowsTheLockMessage)
+{
+    hm.exec("INSERT INTO Regist (ID) VALUES (1)");
+    core::writeLock(aaa, QDate(2025, 5, 31));
+    core::applyLockGuard(aaa, true);
+    const QStringList before = dump(aaa);
+    TInput_Work2 w(aaa, www, hm, st);
+    w.rangeFrom()->setText("1");
+    w.rangeTo()->setText("9");
+    prompt->answer(Answer::Yes);
+    w.button("伝票削除の実行")->click();
+    prompt->answer(Answer::Yes);
+    w.button("伝票番号の付替え")->click();
+    ASSERT_EQ(prompt->shown.size(), 4);
+    for (int i : {1, 3}) {
+        EXPECT_EQ(prompt->shown[i].icon, ui::Icon::Error);
+        EXPECT_TRUE(prompt->shown[i].text.startsWith("このデータはロックされていますので、変更できません。"));
+    }
+    EXPECT_EQ(dump(aaa), before);
+    EXPECT_EQ(w.result(), 0);
+}
+
+TEST_F(TInput_Work2Test, HiddenDoorToTheCustomerImport)
+{
+    TInput_Work2 w(aaa, www, hm, st);
+    w.show();
+    EXPECT_FALSE(w.button("CSV伝票入力")->isVisible());
+    w.toggleCustomerButton();
+    EXPECT_TRUE(w.button("CSV伝票入力")->isVisible());
+}
+
+class Tdenpyo_BhenkouTest : public ScreenTest {};
+
+TEST_F(Tdenpyo_BhenkouTest, RequiresWhatTheNumberingNeeds)
+{
+    Tdenpyo_Bhenkou m(aaa, st, 0);
+    m.show();
+    EXPECT_EQ(m.windowTitle(), "データパス名【" + st.DataPathName + "】");
+    EXPECT_TRUE(m.sourceShown());
+    EXPECT_EQ(m.targetList()->itemText(0), "クリックして選択");
+    // A total cannot be chosen.
+    m.targetList()->setCurrentIndex(5);
+    emit m.targetList()->activated(5);
+    EXPECT_EQ(prompt->lastText(), kMsgSubtotal);
+    EXPECT_EQ(m.targetList()->currentIndex(), 0);
+    // Without a source department nothing moves.
+    m.rangeFrom()->setText("1");
+    m.rangeTo()->setText("9");
+    m.targetList()->setCurrentIndex(4);
+    prompt->answer(Answer::Yes);
+    for (QPushButton* b : m.findChildren<QPushButton*>())
+        if (b->text() == "部門変更の実行") b->click();
+    EXPECT_EQ(prompt->lastText(), kMsgMoveIncomplete);
+    EXPECT_FALSE(m.Gflg);
+    m.sourceList()->setCurrentIndex(3);
+    prompt->answer(Answer::Yes);
+    m.execute();
+    EXPECT_TRUE(m.Gflg);
+    EXPECT_EQ(rows(aaa, "SELECT SNo, FlgT FROM denpyou1 ORDER BY SNo"), (QStringList{"1|3", "2|3", "3|3"}));
+
+    aaa.exec("UPDATE head SET PM1 = 1");
+    Tdenpyo_Bhenkou per(aaa, st, 1);
+    EXPECT_FALSE(per.sourceShown());
+}
+
+class TCSV_OutTest : public ScreenTest {};
+
+TEST_F(TCSV_OutTest, ExportAndImportThroughTheChoosers)
+{
+    const QString path = tmp.sub("Denpyo.CSV");
+    TCSV_Out csv(aaa, hm, st);
+    csv.aBID = "2";
+    csv.aBBID = 2;
+    csv.aBumonmei = "高等学校";
+    csv.show();
+    EXPECT_TRUE(csv.overwriteMode()->isChecked());
+    EXPECT_FALSE(csv.departmentBox()->isVisible());
+
+    csv.fromBox()->setText("1");
+    csv.toBox()->setText("5");
+    prompt->cancelNextChooser();
+    csv.exportFile();
+    EXPECT_TRUE(prompt->texts().isEmpty());
+    prompt->answer(path);
+    csv.exportFile();
+    EXPECT_EQ(prompt->texts(), QStringList{kMsgCsvDone});
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    f.close();
+    EXPECT_EQ(bytes, exportVoucherCsv(aaa, 1, 5));
+    EXPECT_EQ(text::fromCp932(bytes).count("\r\n"), 3);
+
+    // Appended as new vouchers after the last one.
+    csv.appendMode()->click();
+    prompt->answer(path);
+    csv.importFile();
+    EXPECT_EQ(prompt->lastText(), " 2 件の仕訳を読込見ました。");
+    EXPECT_EQ(rows(aaa, "SELECT SNo, tekiyou1 FROM denpyou1 WHERE SNo > 8 ORDER BY SNo"), (QStringList{"9|b", "10|a"}));
+
+    // A broken file is refused with its line.
+    QFile bad(tmp.sub("bad.CSV"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(bytes + "1,1,\"2024-13-01\",\"51100\",\"11100\",\"\",\"\",1,1,\"\",\"\",,,2,,,,\r\n");
+    bad.close();
+    prompt->answer(tmp.sub("bad.CSV"));
+    csv.importFile();
+    EXPECT_EQ(prompt->lastText(), badCsvLineMessage(4, "日付"));
+    csv.reject();
+    EXPECT_EQ(readCsvImportMode(hm), CsvImportMode::Append);
+}
+
+class TCSV_denpyoTest : public ScreenTest {};
+
+TEST_F(TCSV_denpyoTest, ChosenDepartmentAndTheFile)
+{
+    st.CurBumonCode = "4";
+    st.HeadPM1 = 1;
+    st.HoujinMei = "学校法人 テスト";
+    TCSV_denpyo c(aaa, hm, st);
+    EXPECT_EQ(c.departments()->currentIndex(), 4);
+    // Department 3 continues after its voucher 3, moved into its block.
+    c.execute();
+    EXPECT_EQ(prompt->lastText(), core::kNotInputBumonMessage);
+
+    const QString path = tmp.sub("customer.CSV");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text::toCp932("h\r\n3,中学,2024/05/01,51100,,100,11100,,100,x,\r\n3,中学,2024/05/01,51100,,1,11100,,1,y,1\r\n"));
+    f.close();
+    c.departments()->setCurrentIndex(3);
+    prompt->answer(path);
+    c.execute();
+    EXPECT_EQ(prompt->lastText(), "仕訳件数【2】のデータ読込が完了しました。");
+    EXPECT_EQ(st.CurBumonCode, "3");
+    EXPECT_EQ(rows(aaa, "SELECT SNo, Sub_No, tekiyou1 FROM denpyou1 WHERE SNo > 30000"), QStringList{"30004|1|x"});
+    EXPECT_EQ(c.result(), QDialog::Accepted);
+}
+
+class TkingakuCHTest : public ScreenTest {};
+
+TEST_F(TkingakuCHTest, OneMessagePerFraction)
+{
+    TkingakuCH k(aaa);
+    k.show();
+    EXPECT_EQ(k.countBox()->text(), "3");
+    for (QPushButton* b : k.findChildren<QPushButton*>()) b->click();
+    EXPECT_EQ(prompt->texts(), (QStringList{"3-1", "3-1"}));
+}
+
+class Tdenpyo_LoadTest : public ScreenTest {};
+
+TEST_F(Tdenpyo_LoadTest, LoadsAndKeepsItsOptions)
+{
+    db::Database src, srcW, srcH;
+    openFolders(tmp.sub("src", true), src, srcW, srcH);
+    addLines(src, {{1, 1, "2024-05-02", "51100", "11100", "100", "loaded", 2}});
+    {
+        Tdenpyo_Load l(aaa, hm, st);
+        prompt->answer(src.folder());
+        l.browse();
+        EXPECT_EQ(prompt->choosers, QStringList{"フォルダ参照"});
+        EXPECT_EQ(l.folderBox()->text(), src.folder());
+        l.fromDate()->setDate(QDate(2024, 5, 1));
+        l.toDate()->setDate(QDate(2024, 5, 31));
+        prompt->answer(Answer::Yes);
+        l.execute();
+        EXPECT_EQ(prompt->lastText(), "1件の仕訳の読み込みが完了しました。\n二度読み込みをすると、重複読込になりますのでご注意ください。");
+        EXPECT_EQ(rows(aaa, "SELECT SNo, tekiyou1 FROM denpyou1 WHERE SNo = 9"), QStringList{"9|loaded"});
+    }
+    Tdenpyo_Load again(aaa, hm, st);
+    EXPECT_EQ(again.folderBox()->text(), src.folder());
+    EXPECT_EQ(again.fromDate()->date(), QDate(2024, 5, 1));
+}
+
+}  // namespace
