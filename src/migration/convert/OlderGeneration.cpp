@@ -221,7 +221,7 @@ QList<QVariantList> readJournalFile(const QString& path)
     out.reserve(records.size());
     std::set<std::pair<qint64, qint64>> keys;
     for (qsizetype i = 1; i < records.size(); ++i) {
-        const text::CsvRecord& rec = records[i];
+        const text::CsvRecord rec = std::move(records[i]);
         if (rec.values.size() == 1 && rec.values[0].text.isEmpty() && !rec.values[0].quoted) continue;  // blank line
         QVariantList row;
         row.reserve(17);
@@ -231,6 +231,11 @@ QList<QVariantList> readJournalFile(const QString& path)
             if (!f.isText()) t = text::removeCsvCommas(t).trimmed();
             if (t.isEmpty()) {
                 row << QVariant();
+                continue;
+            }
+            // Text goes in as it is: the write cuts it to its field's width.
+            if (f.isText()) {
+                row << t;
                 continue;
             }
             try {
@@ -247,9 +252,10 @@ QList<QVariantList> readJournalFile(const QString& path)
                               db::DbError::Kind::DuplicateKey);
         out << row;
     }
-    std::stable_sort(out.begin(), out.end(), [](const QVariantList& a, const QVariantList& b) {
+    const auto byKey = [](const QVariantList& a, const QVariantList& b) {
         return std::pair(a[0].toLongLong(), a[1].toLongLong()) < std::pair(b[0].toLongLong(), b[1].toLongLong());
-    });
+    };
+    if (!std::is_sorted(out.begin(), out.end(), byKey)) std::stable_sort(out.begin(), out.end(), byKey);
     return out;
 }
 
@@ -475,9 +481,9 @@ ConvertOutcome runConversion(int option, const QString& convFolder, db::Database
                     continue;
                 }
                 if ((!oldL.isEmpty() && l.isEmpty()) || (!oldR.isEmpty() && rc.isEmpty()) || deptMissing) noted << where;
-                ins.clearBindings();
-                ins.bindAll(Params{r[0], r[1], r[2], textOrNull(l), textOrNull(rc), textOrNull(lh), textOrNull(rh), r[7], r[8],
-                                   r[9], r[10], r[11], r[12], dept, r[14], r[15], r[16]});
+                const QVariant values[17] = {r[0], r[1], r[2], textOrNull(l), textOrNull(rc), textOrNull(lh), textOrNull(rh),
+                                             r[7], r[8], r[9], r[10], r[11], r[12], dept, r[14], r[15], r[16]};
+                for (int c = 0; c < 17; ++c) ins.bind(c + 1, values[c]);
                 ins.exec();
             }
             tx.commit();
