@@ -27,7 +27,7 @@ namespace pel::migration {
 
 namespace {
 
-struct TabSpec {
+struct TabLayout {
     const char* caption;
     const char* linkTable;
     const char* linkHeading;
@@ -37,7 +37,7 @@ struct TabSpec {
     QStringList newColumns;
 };
 
-const TabSpec kTabs[4] = {
+const TabLayout kTabs[4] = {
     {"新旧コード連結(BS/PL)", "Convkamoku", "旧勘定科目",
      {"code", "科目名", "FlgA", "FlgB", "FlgC", "Ncode", "N科目名", "NFlgA", "NFlgB", "NFlgC"}, "kamoku", "新勘定科目",
      {"code", "科目名", "FlgA", "FlgB", "FlgC"}},
@@ -93,7 +93,7 @@ TConvert::TConvert(db::Database& aaa, db::Database& www, core::SharedState& st, 
 
     pages_ = new QTabWidget(this);
     for (int t = 0; t < 4; ++t) {
-        const TabSpec& s = kTabs[t];
+        const TabLayout& s = kTabs[t];
         auto* page = new QWidget(pages_);
         auto* pl = new QVBoxLayout(page);
         auto* bar = new QHBoxLayout;
