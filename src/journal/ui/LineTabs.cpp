@@ -397,6 +397,14 @@ QLineEdit* SearchTab::field(const QString& name) const
     return i < 0 ? nullptr : fields[i];
 }
 
+QLabel* SearchTab::nameOf(const QString& codeField) const
+{
+    static const QStringList names = {"Lcode", "Rcode", "LHcode", "RHcode"};
+    QLabel* const labels[] = {lname_, rname_, lhname_, rhname_};
+    const int i = names.indexOf(codeField);
+    return i < 0 ? nullptr : labels[i];
+}
+
 void SearchTab::enter()
 {
     all_->isChecked() ? dept_->hide() : dept_->show();
