@@ -11,6 +11,7 @@
 #include "masters/ui/MasterScreens.h"
 #include "migration/ui/TransferScreens.h"
 #include "migration/ui/MigrationScreens.h"
+#include "migration/ui/ConvertScreens.h"
 #include "statements/ui/StatementScreens.h"
 
 namespace pel::app {
@@ -26,6 +27,7 @@ void registerScreens() {
     pel::books::registerTrialBalanceScreen();     // Tshisanhyou1
     pel::migration::registerTransferScreens();  // TBumonInOut, TLinkD
     pel::migration::registerMigrationScreens();  // TShinnendo, Tkurikoshi, Tzenjitu
+    pel::migration::registerConvertScreens();  // TConvert
 }
 
 }  // namespace pel::app

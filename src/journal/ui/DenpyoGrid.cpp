@@ -2,6 +2,7 @@
 
 #include "core/deptsel/BumonChk.h"
 #include "core/dm/SharedState.h"
+#include "journal/JournalSearch.h"
 #include "journal/LearningLists.h"
 #include "journal/RecordingExceptions.h"
 #include "journal/ui/TInput_Work3.h"
@@ -624,9 +625,7 @@ void DenpyoGrid::chooseAccount(int line, bool debit)
             QStringLiteral("SELECT 科目名, FlgA, FlgB, FlgH, FlgG, FlgD, FlgF FROM kamoku WHERE code = ?"), {code});
         if (!rows.isEmpty()) {
             const QVariantList& r = rows.front();
-            const bool postable = flagText(r[1]) == QStringLiteral("0") &&
-                                  !(r[2].toInt() == 2 && r[3].toInt() >= 21 && r[3].toInt() <= 79) &&
-                                  r[4].toInt() != 31;
+            const bool postable = isPostableAccount(r[1], r[2], r[3], r[4]);
             defaultTax = flagText(r[6]);
             if (postable) {
                 found = true;

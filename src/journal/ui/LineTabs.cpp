@@ -48,6 +48,19 @@ QPushButton* helpLabel(QWidget* parent, db::Database& hm, const QString& caption
     return b;
 }
 
+// A titled box with two choices side by side.
+QGroupBox* radioPair(QWidget* parent, const QString& title, const QString& a, const QString& b, QRadioButton** first,
+                     QRadioButton** second)
+{
+    auto* box = new QGroupBox(title, parent);
+    auto* l = new QHBoxLayout(box);
+    *first = new QRadioButton(a, box);
+    *second = new QRadioButton(b, box);
+    l->addWidget(*first);
+    l->addWidget(*second);
+    return box;
+}
+
 QPushButton* findButton(const QWidget* w, const QString& caption)
 {
     for (QPushButton* b : w->findChildren<QPushButton*>())
@@ -81,13 +94,8 @@ LineListTab::LineListTab(db::Database& aaa, db::Database& hm, core::SharedState&
 {
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
-    auto* group = new QGroupBox(QStringLiteral("すべての一覧表"), this);
-    auto* gl = new QHBoxLayout(group);
-    byNumber_ = new QRadioButton(QStringLiteral("伝票番号"), group);
-    byDate_ = new QRadioButton(QStringLiteral("日　付"), group);
-    gl->addWidget(byNumber_);
-    gl->addWidget(byDate_);
-    bar->addWidget(group);
+    bar->addWidget(radioPair(this, QStringLiteral("すべての一覧表"), QStringLiteral("伝票番号"), QStringLiteral("日　付"),
+                             &byNumber_, &byDate_));
     connect(byNumber_, &QRadioButton::clicked, this, [this] { order(LineOrder::Number); });
     connect(byDate_, &QRadioButton::clicked, this, [this] { order(LineOrder::Date); });
     auto* todayButton = new QPushButton(QStringLiteral("当日絞込"), this);
@@ -238,19 +246,15 @@ SearchTab::SearchTab(db::Database& aaa, db::Database& www, db::Database& hm, cor
     };
 
     auto* row1 = new QHBoxLayout;
-    auto* deptBox = new QGroupBox(QStringLiteral("部門選択"), this);
-    auto* db_ = new QHBoxLayout(deptBox);
-    all_ = new QRadioButton(QStringLiteral("すべて"), deptBox);
-    perDept_ = new QRadioButton(QStringLiteral("部門別"), deptBox);
+    QGroupBox* deptBox = radioPair(this, QStringLiteral("部門選択"), QStringLiteral("すべて"), QStringLiteral("部門別"),
+                                   &all_, &perDept_);
     perDept_->setChecked(true);
-    db_->addWidget(all_);
-    db_->addWidget(perDept_);
     dept_ = new QComboBox(deptBox);
     for (const QVariantList& r : aaa_.rows(QStringLiteral("SELECT code, Bumonmei FROM BUMON ORDER BY code"))) {
         const int code = r[0].toInt();
         dept_->addItem(code == 0 ? QStringLiteral(" 0 自動按分") : text::TrimSpaces(r[1].toString()), code);
     }
-    db_->addWidget(dept_);
+    deptBox->layout()->addWidget(dept_);
     row1->addWidget(deptBox);
     connect(all_, &QRadioButton::clicked, this, [this] { deptChoice(); });
     connect(perDept_, &QRadioButton::clicked, this, [this] { deptChoice(); });
@@ -260,14 +264,9 @@ SearchTab::SearchTab(db::Database& aaa, db::Database& www, db::Database& hm, cor
     kind_->addItems({QStringLiteral("すべての伝票"), QStringLiteral("決算整理伝票のみ[*1]"),
                      QStringLiteral("未決済伝票のみ[*2]"), QStringLiteral("内部取引仕訳のみ")});
     row1->addWidget(kind_);
-    auto* sortBox = new QGroupBox(QStringLiteral("並び順"), this);
-    auto* sb = new QHBoxLayout(sortBox);
-    sortNumber_ = new QRadioButton(QStringLiteral("伝票番号"), sortBox);
-    sortDate_ = new QRadioButton(QStringLiteral("日付"), sortBox);
+    row1->addWidget(radioPair(this, QStringLiteral("並び順"), QStringLiteral("伝票番号"), QStringLiteral("日付"),
+                              &sortNumber_, &sortDate_));
     sortNumber_->setChecked(true);
-    sb->addWidget(sortNumber_);
-    sb->addWidget(sortDate_);
-    row1->addWidget(sortBox);
     row1->addStretch();
     layout->addLayout(row1);
 
@@ -396,6 +395,14 @@ QLineEdit* SearchTab::field(const QString& name) const
     QLineEdit* const fields[] = {lcode_, rcode_, lh_, rh_, tekiyou_, from_, to_, lower_, upper_};
     const int i = names.indexOf(name);
     return i < 0 ? nullptr : fields[i];
+}
+
+QLabel* SearchTab::nameOf(const QString& codeField) const
+{
+    static const QStringList names = {"Lcode", "Rcode", "LHcode", "RHcode"};
+    QLabel* const labels[] = {lname_, rname_, lhname_, rhname_};
+    const int i = names.indexOf(codeField);
+    return i < 0 ? nullptr : labels[i];
 }
 
 void SearchTab::enter()

@@ -96,6 +96,7 @@ public:
     controls::TLibGrid* grid() const { return grid_; }
     QLineEdit* field(const QString& name) const;  // "Lcode", "Rcode", "LHcode", "RHcode", "tekiyou",
                                                   // "from", "to", "lower", "upper"
+    QLabel* nameOf(const QString& codeField) const;  // the name beside "Lcode", "Rcode", "LHcode", "RHcode"
     QComboBox* kind() const { return kind_; }
     QRadioButton* allDepts() const { return all_; }
     QRadioButton* perDept() const { return perDept_; }

@@ -1,6 +1,8 @@
 // The report "検索仕訳の一覧表" over a search of the fixture journal, read back from PDF and xlsx.
 #include "ListFixture.h"
 
+#include "journal/CashBook.h"
+#include "journal/CashBookReport.h"
 #include "journal/JournalSearch.h"
 #include "journal/SearchListReport.h"
 #include "platform/report/Document.h"
@@ -70,4 +72,26 @@ TEST_F(JournalSearchReport, PdfAndSpreadsheetOfASearch)
     const QString sheet = unzipPart(xlsx, QStringLiteral("xl/worksheets/sheet1.xml"));
     for (const char* text : {"検索仕訳の一覧表", "借方科目", "ガス代 100円", "2024-05-03", "未払分"})
         EXPECT_TRUE(strings.contains(QString::fromUtf8(text)) || sheet.contains(QString::fromUtf8(text))) << text;
+}
+
+TEST_F(JournalSearchReport, CashBookPrintWithItsFourTotals)
+{
+    CashBook book(aaa, www, st);
+    const CashScope s{2, QStringLiteral("11100"), {}, QDate(2024, 5, 1), QDate(2025, 3, 31)};
+    book.load(s);
+    CashBookPrint p;
+    p.title = QStringLiteral("現金    ");
+    p.filter = CashBook::shownFilter(s);
+    p.balance = book.balance(s);
+    report::Document doc;
+    QString error;
+    ASSERT_TRUE(prepareCashBook(www, aaa, p, doc, &error)) << error.toStdString();
+    const QString pdf = tmp.sub(QStringLiteral("cash.pdf"));
+    ASSERT_TRUE(doc.exportPdf(pdf, &error)) << error.toStdString();
+    EXPECT_EQ(pdfLines(pdf), expectedLines(QStringLiteral("cash_book.txt")));
+    const QString xlsx = tmp.sub(QStringLiteral("cash.xlsx"));
+    ASSERT_TRUE(doc.exportXlsx(xlsx, &error)) << error.toStdString();
+    const QString strings = unzipPart(xlsx, QStringLiteral("xl/sharedStrings.xml"));
+    EXPECT_TRUE(strings.contains(QStringLiteral("繰越金"))) << strings.toStdString();
+    EXPECT_TRUE(strings.contains(QStringLiteral("預入")));
 }

@@ -187,3 +187,38 @@ TEST_F(LineTabs, CheckCleanThenLocked)
     EXPECT_EQ(st.OpenDenpyoNo, "20001");
     EXPECT_EQ(rows(aaa, "SELECT LflgS FROM denpyou1 WHERE SNo = 20001"), QStringList{"1"});
 }
+
+TEST_F(LineTabs, SearchCriteriaEnterRules)
+{
+    open(1, 2);
+    screen->tabs()->setCurrentIndex(2);
+    SearchTab& s = *screen->searchTab();
+    struct Case {
+        const char* name;
+        const char* field;
+        QString typed;
+        QString shown;      // the name beside the field afterwards
+        const char* next;   // the field with the focus afterwards
+    };
+    const std::vector<Case> cases = {
+        {"a debit account", "Lcode", "11100", "現金", "Rcode"},
+        {"not in the chart: the focus stays", "Lcode", "99999", "該当なし", "Lcode"},
+        {"empty clears the name", "Lcode", "", "", "Rcode"},
+        {"a credit account moves on to the description", "Rcode", "41100", "授業料", "tekiyou"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        QLineEdit* f = s.field(k.field);
+        f->setFocus();
+        f->setText(k.typed);
+        QTest::keyClick(f, Qt::Key_Return);
+        EXPECT_EQ(s.nameOf(k.field)->text(), k.shown);
+        EXPECT_EQ(QApplication::focusWidget(), s.field(k.next));
+    }
+    // Description → lower amount → upper amount.
+    s.field("tekiyou")->setFocus();
+    QTest::keyClick(s.field("tekiyou"), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), s.field("lower"));
+    QTest::keyClick(s.field("lower"), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), s.field("upper"));
+}

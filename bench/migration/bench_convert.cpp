@@ -1,0 +1,136 @@
+// The journal option of the older-generation conversion over a "Convdenpyou1.csv" of 200,000
+// lines, with links for 1,000 accounts and 34 departments, against the floor of reading the
+// same file with the project's CSV codec and inserting the same rows with SQLite's C API in one
+// transaction. Prints both times and "conversion ratio: X"; exits 1 when X is 2 or more.
+//
+//   bench_convert [lines]
+#include "core/schema/MakeTable.h"
+#include "migration/convert/OlderGeneration.h"
+#include "platform/db/Database.h"
+#include "platform/text/Csv.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace pel;
+
+namespace {
+
+constexpr int kAccounts = 1000;
+constexpr int kDepartments = 34;
+
+void generate(const QString& conv, db::Database& aaa, int lines)
+{
+    QDir().mkpath(conv);
+    QFile f(conv + QStringLiteral("/Convdenpyou1.csv"));
+    f.open(QIODevice::WriteOnly);
+    f.write("SNo,Sub_No,hizuke,Lcode,Rcode,LHcode,RHcode,Lkingaku,Rkingaku,tekiyou1,tekiyou2,LflgS,RflgS,FlgT,FlgU,FlgV,FlgW,"
+            "FlgX,FlgY,FlgZ\n");
+    QByteArray buf;
+    for (int i = 0; i < lines; ++i) {
+        const int sno = i / 4 + 1, sub = i % 4 + 1;
+        const int l = 1000 + (i * 7) % kAccounts, r = 1000 + (i * 13) % kAccounts;
+        buf += QStringLiteral("%1,%2,2024-%3-%4,%5,%6,,,%7,%7,\"desc %1, line\",,1,,%8,,,,,,\n")
+                   .arg(sno)
+                   .arg(sub)
+                   .arg(4 + i % 9, 2, 10, QLatin1Char('0'))
+                   .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+                   .arg(l)
+                   .arg(r)
+                   .arg(1000 + i % 5000)
+                   .arg(1 + i % kDepartments)
+                   .toLatin1();
+        if (buf.size() > (1 << 20)) {
+            f.write(buf);
+            buf.clear();
+        }
+    }
+    f.write(buf);
+    f.close();
+    db::Transaction tx(aaa);
+    for (int a = 0; a < kAccounts; ++a)
+        aaa.exec(QStringLiteral("INSERT INTO Convkamoku (code, FlgA, FlgC, Ncode) VALUES (?, 0, 0, ?)"),
+                 {QString::number(1000 + a), QString::number(40000 + a)});
+    for (int d = 1; d <= kDepartments; ++d)
+        aaa.exec(QStringLiteral("INSERT INTO ConvBUMON (code, Ncode) VALUES (?, ?)"), {d, d});
+    tx.commit();
+}
+
+// The floor: the file read with the CSV codec, the rows inserted with the C API in one
+// transaction.
+double floorRun(const QString& csv, const QString& file)
+{
+    QElapsedTimer t;
+    t.start();
+    QList<QStringList> records;
+    text::readCsvFile(csv, records);
+    sqlite3* db = nullptr;
+    sqlite3_open(file.toUtf8().constData(), &db);
+    sqlite3_exec(db, "PRAGMA synchronous=FULL; PRAGMA journal_mode=DELETE; DELETE FROM denpyou1; BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO denpyou1 (SNo, Sub_No, hizuke, Lcode, Rcode, LHcode, RHcode, Lkingaku, Rkingaku, "
+                       "tekiyou1, tekiyou2, LflgS, RflgS, FlgT, FlgU, FlgV, FlgW) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                       -1, &st, nullptr);
+    for (int i = 1; i < records.size(); ++i) {
+        const QStringList& r = records[i];
+        for (int c = 0; c < 17 && c < r.size(); ++c) {
+            const QByteArray v = r[c].toUtf8();
+            if (v.isEmpty()) sqlite3_bind_null(st, c + 1);
+            else sqlite3_bind_text(st, c + 1, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+        }
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int lines = argc > 1 ? std::atoi(argv[1]) : 200000;
+    QTemporaryDir tmp;
+    const QString conv = tmp.path() + QStringLiteral("/Conv");
+    db::Database aaa;
+    aaa.open(tmp.path() + QStringLiteral("/data"));
+    schema::TMakeTable::MakeTableA(aaa);
+    db::Database www;
+    www.open(tmp.path() + QStringLiteral("/WKData"));
+    schema::TMakeTable::MakeTableW(www);
+    generate(conv, aaa, lines);
+
+    std::vector<double> ours, floors;
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer t;
+        t.start();
+        const migration::ConvertOutcome out = migration::runConversion(6, conv, aaa, www);
+        ours.push_back(double(t.nsecsElapsed()) / 1e6);
+        if (!out.ran) {
+            std::printf("conversion failed: %s\n", out.error.toUtf8().constData());
+            return 1;
+        }
+        aaa.close();
+        floors.push_back(floorRun(conv + QStringLiteral("/Convdenpyou1.csv"), tmp.path() + QStringLiteral("/data/tables.db")));
+        aaa.open(tmp.path() + QStringLiteral("/data"));
+    }
+    std::sort(ours.begin(), ours.end());
+    std::sort(floors.begin(), floors.end());
+    const double ratio = ours[1] / floors[1];
+    std::printf("lines: %d\nconversion: %.0f ms (median of 3)\nfloor: %.0f ms\nconversion ratio: %.2f\n", lines, ours[1],
+                floors[1], ratio);
+    return ratio < 2 ? 0 : 1;
+}

@@ -1,0 +1,599 @@
+#include "journal/ui/Tinput4.h"
+
+#include "controls/GridToExcel.h"
+#include "controls/TLibGrid.h"
+#include "core/dm/SharedState.h"
+#include "journal/CashBookReport.h"
+#include "journal/ui/LineTabs.h"
+#include "journal/ui/Ttekiyou.h"
+#include "masters/ui/Thojo_SEL.h"
+#include "masters/ui/Tkamoku_SEL.h"
+#include "platform/db/Database.h"
+#include "platform/db/Dataset.h"
+#include "platform/report/Document.h"
+#include "platform/report/ui/Preview.h"
+#include "platform/text/Format.h"
+#include "platform/text/LibUtil.h"
+#include "platform/ui/Prompt.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace pel::journal {
+
+namespace {
+
+const QString kNew = QStringLiteral("新規伝票");
+const QString kAddLine = QStringLiteral("枝番追加");
+const QString kWrite = QStringLiteral("データ書込");
+const QString kDelete = QStringLiteral("削　除");
+const QString kHelpQuestion = QStringLiteral("インターネットへ接続　説明書を表示します。");
+
+enum Column { CSNo, CSub, CDay, CB, CName, CBH, CHName, CIn, COut, CT1, CT2 };
+
+// A label that answers a double-click.
+class HelpLabel : public QLabel {
+public:
+    HelpLabel(const QString& text, QWidget* parent, std::function<void()> act) : QLabel(text, parent), act_(std::move(act)) {}
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent*) override { act_(); }
+
+private:
+    std::function<void()> act_;
+};
+
+}  // namespace
+
+Tinput4::Tinput4(db::Database& aaa, db::Database& www, db::Database& hm, core::SharedState& st, QWidget* parent)
+    : QDialog(parent), aaa_(aaa), www_(www), hm_(hm), st_(st), book_(aaa, www, st), rows_(new db::Dataset(www, this))
+{
+    setObjectName(QStringLiteral("input4"));
+    setWindowTitle(QStringLiteral("現金・預金入力"));
+    deptCheck = [](int, bool) { return true; };
+    auto* layout = new QVBoxLayout(this);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("会計部門"), this));
+    dept_ = new QComboBox(this);
+    top->addWidget(dept_);
+    top->addWidget(new QLabel(QStringLiteral("現預金科目"), this));
+    fund_ = new QComboBox(this);
+    fund_->setMaxVisibleItems(20);
+    top->addWidget(fund_);
+    top->addWidget(new QLabel(QStringLiteral("補助科目"), this));
+    fundSub_ = new QComboBox(this);
+    top->addWidget(fundSub_);
+    top->addWidget(new QLabel(QStringLiteral("期間"), this));
+    from_ = new QDateEdit(this);
+    to_ = new QDateEdit(this);
+    for (QDateEdit* d : {from_, to_}) {
+        d->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+        d->setCalendarPopup(true);
+        top->addWidget(d);
+    }
+    auto addButton = [&](const QString& caption, auto slot, QLayout* to) {
+        auto* b = new QPushButton(caption, this);
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QPushButton::clicked, this, slot);
+        to->addWidget(b);
+        buttons_.push_back(b);
+        return b;
+    };
+    auto* bar = new QHBoxLayout;
+    addButton(kNew, [this] { newVoucher(); }, bar);
+    addButton(kAddLine, [this] { addLine(); }, bar);
+    addButton(kWrite, [this] { putdata(); }, bar)
+        ->setToolTip(QStringLiteral("終了時点で一括書込みが実行されますので、\n必ずしも実行する必要はありませんが、\n"
+                                    "多数の仕訳を入力する場合は、時々実行すると安心できます。"));
+    addButton(kDelete, [this] { deleteRow(); }, bar);
+    addButton(QStringLiteral("振替仕訳画面へ"), [this] { toEntry(); }, bar);
+    addButton(QStringLiteral("閉じる"), [this] { close(); }, bar);
+    addButton(QStringLiteral("印　　刷"), [this] { print(); }, bar);
+    addButton(QStringLiteral("エクセル出力"), [this] { controls::GridToExcel(grid_); }, bar);
+    bar->addWidget(new HelpLabel(QStringLiteral("現預金入力の操作の説明はここをダブルクリック"), this, [this] { helpClicked(); }));
+    bar->addStretch();
+    layout->addLayout(top);
+    layout->addLayout(bar);
+
+    grid_ = new controls::TLibGrid(this);
+    grid_->setEnterMode(controls::TLibGrid::EnterMode::NextColumn);
+    layout->addWidget(grid_, 1);
+
+    auto* bottom = new QHBoxLayout;
+    for (const QString& caption : {QStringLiteral("収入"), QStringLiteral("支出"), QStringLiteral("繰越金"),
+                                   QStringLiteral("残高"), QStringLiteral("件数")}) {
+        bottom->addWidget(new QLabel(caption, this));
+        auto* l = new QLabel(this);
+        l->setMinimumWidth(110);
+        l->setAlignment(Qt::AlignRight);
+        bottom->addWidget(l);
+        figures_[caption] = l;
+    }
+    addButton(QStringLiteral("再  計  算"), [this] { recalc(); }, bottom);
+    bottom->addStretch();
+    layout->addLayout(bottom);
+
+    // The names beside the counterpart, from the data folder's chart.
+    rows_->addCalculatedField(db::FieldDef(QStringLiteral("kamokumei"), db::FieldType::VarChar, 40));
+    rows_->addCalculatedField(db::FieldDef(QStringLiteral("hojomei"), db::FieldType::VarChar, 20));
+    rows_->onCalcFields = [this](db::Dataset& ds) {
+        const QString b = ds.field(QStringLiteral("BCode")).asString();
+        const auto k = aaa_.rows(QStringLiteral("SELECT \"科目名\" FROM kamoku WHERE code = ?"), {b});
+        ds.field(QStringLiteral("kamokumei")).setValue(k.isEmpty() ? QString() : text::TrimSpaces(k.front()[0].toString()));
+        const auto h = aaa_.rows(QStringLiteral("SELECT \"補助科目名\" FROM hojokamoku WHERE kamoku_CD = ? AND hojo_CD = ?"),
+                                 {b, ds.field(QStringLiteral("BHcode")).asString()});
+        ds.field(QStringLiteral("hojomei")).setValue(h.isEmpty() ? QString() : h.front()[0].toString());
+    };
+    rows_->beforePost = [this](db::Dataset& ds) { return rowChecks(ds); };
+    connect(rows_, &db::Dataset::afterPost, this, [this] { showCount(); });
+    rows_->beforeDelete = [](db::Dataset&) { return false; };  // 削　除 removes rows with their lines
+    rows_->beforeInsert = [this](db::Dataset& ds) {
+        // The grid's own insert: remembered for 枝番追加, which is offered at once.
+        if (st_.LockFlg == 1 || ds.isEmpty()) return false;
+        pendingSno_ = ds.field(QStringLiteral("SNo")).asInteger();
+        pendingDate_ = ds.field(QStringLiteral("hizuke")).asDate();
+        QTimer::singleShot(0, this, [this] {
+            if (ui::Prompt::yesNo(kMsgAddLineOrNew, this)) addLine();
+            else newVoucher();
+        });
+        return false;
+    };
+    grid_->OnEnter = [this](controls::TLibGrid&) { return gridEnter(); };
+
+    connect(dept_, &QComboBox::activated, this, [this] { selectorChanged(dept_); });
+    connect(fund_, &QComboBox::activated, this, [this] { selectorChanged(fund_); });
+    connect(fundSub_, &QComboBox::activated, this, [this] { selectorChanged(fundSub_); });
+    connect(from_, &QDateEdit::dateChanged, this, [this] { selectorChanged(from_); });
+    connect(to_, &QDateEdit::dateChanged, this, [this] { selectorChanged(to_); });
+
+    // Opening: the period, the department, the first fund account and its first sub-account.
+    restoring_ = true;
+    from_->setDate(QDate::currentDate().addDays(-60));
+    to_->setDate(QDate::currentDate());
+    for (const QVariantList& r : aaa_.rows(QStringLiteral("SELECT code, Bumonmei FROM BUMON ORDER BY code"))) {
+        const int code = r[0].toInt();
+        dept_->addItem(code == 0 ? QStringLiteral("自動按分") : text::TrimSpaces(r[1].toString()), code);
+    }
+    dept_->setCurrentIndex(std::max(0, dept_->findData(st_.CurBumonNo)));
+    restoring_ = false;
+    scope_.dept = st_.CurBumonNo < 0 ? 0 : st_.CurBumonNo;
+    scope_.from = from_->date();
+    scope_.to = to_->date();
+    fillFunds();
+}
+
+Tinput4::~Tinput4()
+{
+    grid_->setDataset(nullptr);
+}
+
+QPushButton* Tinput4::button(const QString& caption) const
+{
+    for (QPushButton* b : buttons_)
+        if (b->text() == caption) return b;
+    return nullptr;
+}
+
+QLabel* Tinput4::figure(const QString& caption) const
+{
+    const auto it = figures_.find(caption);
+    return it == figures_.end() ? nullptr : it->second;
+}
+
+void Tinput4::fillFunds()
+{
+    restoring_ = true;
+    fund_->clear();
+    for (const QVariantList& r : aaa_.rows(QStringLiteral("SELECT code, \"科目名\" FROM kamoku WHERE FlgG = 1 ORDER BY code")))
+        fund_->addItem(r[0].toString() + QLatin1Char(' ') + text::TrimSpaces(r[1].toString()), r[0]);
+    fund_->setCurrentIndex(fund_->count() > 0 ? 0 : -1);
+    restoring_ = false;
+    scope_.fund = fund_->currentData().toString();
+    fillSubs();
+}
+
+void Tinput4::fillSubs()
+{
+    restoring_ = true;
+    fundSub_->clear();
+    const auto flgD = aaa_.scalar(QStringLiteral("SELECT FlgD FROM kamoku WHERE code = ?"), {scope_.fund});
+    if (flgD.toInt() == 1) {
+        for (const QVariantList& r : aaa_.rows(QStringLiteral("SELECT hojo_CD, \"補助科目名\" FROM hojokamoku "
+                                                              "WHERE kamoku_CD = ? ORDER BY hojo_CD"), {scope_.fund}))
+            fundSub_->addItem(r[0].toString() + QLatin1Char(' ') + text::TrimSpaces(r[1].toString()), r[0]);
+    }
+    fundSub_->setCurrentIndex(fundSub_->count() > 0 ? 0 : -1);
+    restoring_ = false;
+    scope_.fundSub = fundSub_->currentIndex() >= 0 ? fundSub_->currentData().toString() : QString();
+}
+
+void Tinput4::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (loaded_ || rows_->isActive()) return;
+    if (refreshChartCopy) refreshChartCopy();
+    getdata();
+    const bool locked = st_.LockFlg == 1;
+    for (const QString& c : {kNew, kDelete, kAddLine, kWrite}) button(c)->setEnabled(!locked);
+    grid_->setReadOnly(locked);
+    deptWas_ = dept_->currentIndex();
+    fundWas_ = fund_->currentIndex();
+    subWas_ = fundSub_->currentIndex();
+    fromWas_ = from_->date();
+    toWas_ = to_->date();
+}
+
+void Tinput4::changeEvent(QEvent* e)
+{
+    QDialog::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+        setWindowTitle(QStringLiteral("データパス名【") + st_.DataPathName + QStringLiteral("】"));
+}
+
+void Tinput4::reopen()
+{
+    grid_->setDataset(nullptr);
+    rows_->close();
+    rows_->setTableName(QStringLiteral("InputMoto"));
+    rows_->setFilter(CashBook::shownFilter(scope_));
+    rows_->setFiltered(true);
+    rows_->open();
+    if (grid_->columnCountBound() == 0) {
+        auto col = [this](const char* f, const QString& title, int width, bool readOnly = false, const QString& format = {}) {
+            controls::GridColumn& c = grid_->addColumn(QString::fromLatin1(f), title, width);
+            c.readOnly = readOnly;
+            c.format = format;
+        };
+        col("SNo", QStringLiteral("伝票番号"), 7, true);
+        col("Sub_No", QStringLiteral("枝番"), 4, true);
+        col("hizuke", QStringLiteral("日付"), 10);
+        col("BCode", QStringLiteral("相手科目"), 6);
+        col("kamokumei", QStringLiteral("科目名"), 16, true);
+        col("BHcode", QStringLiteral("補助"), 4);
+        col("hojomei", QStringLiteral("補助科目"), 14, true);
+        col("Ikingaku", QStringLiteral("収入金額"), 12, false, QStringLiteral("#,#"));
+        col("Okingaku", QStringLiteral("支出金額"), 12, false, QStringLiteral("#,#"));
+        col("tekiyou1", QStringLiteral("摘要名１"), 24);
+        col("tekiyou2", QStringLiteral("摘要名２"), 24);
+    }
+    grid_->setDataset(rows_);
+    grid_->setReadOnly(st_.LockFlg == 1);
+}
+
+void Tinput4::getdata()
+{
+    loaded_ = false;
+    book_.load(scope_);
+    reopen();
+    rows_->last();
+    showCount();
+    loaded_ = true;
+}
+
+void Tinput4::showCount()
+{
+    figures_[QStringLiteral("件数")]->setText(
+        QString::number(www_.scalar(QStringLiteral("SELECT COUNT(*) FROM InputMoto")).toInt()));
+}
+
+bool Tinput4::putdata()
+{
+    if (rows_->isActive() && !grid_->postEdits()) return false;
+    const int at = rows_->isActive() ? rows_->recNo() : 0;
+    QString refused;
+    try {
+        refused = book_.write(scope_);
+    } catch (const std::exception& e) {
+        refused = QString::fromUtf8(e.what());
+    }
+    if (!refused.isEmpty()) {
+        ui::Prompt::show(refused, this);
+        return false;
+    }
+    if (rows_->isActive()) {
+        grid_->refresh();
+        if (at > 0 && at <= rows_->recordCount()) rows_->setRecNo(at);
+    }
+    return true;
+}
+
+void Tinput4::fillNew(int sno, int lastSub)
+{
+    const QDate day = pendingDate_.isValid() ? pendingDate_ : QDate::currentDate();
+    const auto [s, sub] = book_.append(scope_, day, sno, lastSub);
+    pendingSno_ = 0;
+    pendingDate_ = QDate();
+    grid_->refresh();
+    rows_->locate(QStringLiteral("SNo;Sub_No"), {s, sub});
+    showCount();
+}
+
+void Tinput4::newVoucher()
+{
+    if (!putdata()) return;
+    if (!rows_->isEmpty()) {
+        rows_->last();
+        pendingDate_ = rows_->field(QStringLiteral("hizuke")).asDate();
+    }
+    fillNew(0, 0);
+    moveTo(CDay);
+}
+
+void Tinput4::addLine()
+{
+    int sno = pendingSno_;
+    QDate day = pendingDate_;
+    if (rows_->isActive() && !rows_->isEmpty() && sno == 0) {
+        if (!grid_->postEdits()) return;
+        if (!day.isValid()) day = rows_->field(QStringLiteral("hizuke")).asDate();
+    }
+    if (!putdata()) return;
+    if (rows_->isEmpty()) {
+        ui::Prompt::show(kMsgNoVoucherYet, this);
+        pendingSno_ = 0;
+        pendingDate_ = QDate();
+        return;
+    }
+    // The current row after the write (a new voucher has taken its number by now).
+    if (sno == 0) sno = rows_->field(QStringLiteral("SNo")).asInteger();
+    const int high = book_.highestLine(sno);
+    if (high >= st_.MaxGyou) {
+        ui::Prompt::show(kMsgVoucherFull.arg(st_.MaxGyou), this);
+        pendingSno_ = 0;
+        newVoucher();
+        return;
+    }
+    pendingDate_ = day;
+    fillNew(sno, high);
+    moveTo(CB);
+}
+
+void Tinput4::deleteRow()
+{
+    if (book_.lastWriteFailed()) {
+        ui::Prompt::show(kMsgDeleteFailed, this);
+        return;
+    }
+    // Pending rows reach the journal first, so that the renumbering sees every line.
+    if (!putdata() || rows_->isEmpty()) return;
+    const int sno = rows_->field(QStringLiteral("SNo")).asInteger();
+    const int sub = rows_->field(QStringLiteral("Sub_No")).asInteger();
+    if (ui::Prompt::yesNo(rowName(sno, sub) + kMsgAskDeleteLine, this)) book_.remove(sno, sub);
+    fillSubs();
+    getdata();
+    grid_->setFocus();
+}
+
+void Tinput4::recalc()
+{
+    putdata();  // the panel is computed whatever the write said
+    const CashBalance b = book_.balance(scope_);
+    auto yen = [](db::Currency c) { return text::Format(QStringLiteral("%10.0n"), {double(c.roundYen())}).trimmed(); };
+    figures_[QStringLiteral("収入")]->setText(yen(b.syunyu));
+    figures_[QStringLiteral("支出")]->setText(yen(b.shisyutu));
+    figures_[QStringLiteral("繰越金")]->setText(yen(b.kurikoshi));
+    figures_[QStringLiteral("残高")]->setText(yen(b.zandaka));
+}
+
+void Tinput4::print()
+{
+    if (!putdata()) return;
+    recalc();
+    report::Document doc;
+    QString error;
+    CashBookPrint p;
+    p.title = fund_->currentText().section(QLatin1Char(' '), 1) + QStringLiteral("    ") +
+              fundSub_->currentText().section(QLatin1Char(' '), 1);
+    p.balance = book_.balance(scope_);
+    p.filter = CashBook::shownFilter(scope_);
+    if (!prepareCashBook(www_, aaa_, p, doc, &error)) {
+        ui::Prompt::show(error, this);
+        return;
+    }
+    if (preview) {
+        preview(doc);
+        return;
+    }
+    report::Preview view(doc, QStringLiteral("input4"), this);
+    view.exec();
+}
+
+void Tinput4::toEntry()
+{
+    if (!putdata()) return;
+    st_.DenpyoFlg = 1;
+    if (openEntry) openEntry();
+    getdata();
+}
+
+void Tinput4::done(int r)
+{
+    // Every way of closing writes back first and stays open when that fails.
+    if (!putdata()) return;
+    QDialog::done(r);
+}
+
+void Tinput4::selectorChanged(QWidget* which)
+{
+    if (restoring_ || !loaded_) return;
+    auto restore = [&] {
+        restoring_ = true;
+        dept_->setCurrentIndex(deptWas_);
+        fund_->setCurrentIndex(fundWas_);
+        fundSub_->setCurrentIndex(subWas_);
+        from_->setDate(fromWas_);
+        to_->setDate(toWas_);
+        restoring_ = false;
+    };
+    if (!putdata()) {
+        restore();
+        return;
+    }
+    if (which == dept_) {
+        const int code = dept_->currentData().toInt();
+        if (!deptCheck(code, code != 0)) {
+            restore();
+            return;
+        }
+        scope_.dept = code;
+        if (refreshChartCopy) refreshChartCopy();
+    } else if (which == fund_) {
+        scope_.fund = fund_->currentData().toString();
+        fillSubs();
+    } else if (which == fundSub_) {
+        scope_.fundSub = fundSub_->currentData().toString();
+    } else {
+        scope_.from = from_->date();
+        scope_.to = to_->date();
+    }
+    getdata();
+    grid_->setFocus();
+    deptWas_ = dept_->currentIndex();
+    fundWas_ = fund_->currentIndex();
+    subWas_ = fundSub_->currentIndex();
+    fromWas_ = from_->date();
+    toWas_ = to_->date();
+}
+
+bool Tinput4::rowChecks(db::Dataset& ds)
+{
+    if (!loaded_) return true;
+    const QString name = rowName(ds.field(QStringLiteral("SNo")).asInteger(), ds.field(QStringLiteral("Sub_No")).asInteger());
+    const QString b = ds.field(QStringLiteral("BCode")).asString();
+    const QString bh = ds.field(QStringLiteral("BHcode")).asString();
+    const auto acc = aaa_.rows(QStringLiteral("SELECT FlgD FROM kamoku WHERE code = ?"), {b});
+    if (!acc.isEmpty()) {
+        const bool subs = acc.front()[0].toInt() == 1 &&
+                          !aaa_.rows(QStringLiteral("SELECT 1 FROM hojokamoku WHERE kamoku_CD = ? LIMIT 1"), {b}).isEmpty();
+        if (acc.front()[0].toInt() != 1 && !bh.isEmpty()) {
+            ui::Prompt::show(name + kMsgNoSubAccountB, this);
+            ds.field(QStringLiteral("BHcode")).clear();
+        } else if (subs && aaa_.rows(QStringLiteral("SELECT 1 FROM hojokamoku WHERE kamoku_CD = ? AND hojo_CD = ?"), {b, bh})
+                               .isEmpty()) {
+            ui::Prompt::show(name + kMsgBadSubAccountB, this);
+            ds.field(QStringLiteral("BHcode")).setValue(QStringLiteral("???"));
+            return true;
+        }
+    }
+    const int sno = ds.field(QStringLiteral("SNo")).asInteger();
+    const auto lines = aaa_.rows(QStringLiteral("SELECT hizuke FROM denpyou1 WHERE SNo = ? ORDER BY Sub_No"), {sno});
+    const QDate first = lines.isEmpty() ? QDate() : QDate::fromString(lines.front()[0].toString(), Qt::ISODate);
+    if (lines.size() > 1 && first.isValid() && ds.field(QStringLiteral("hizuke")).asDate() != first) {
+        ui::Prompt::show(name + kMsgSameDate, this);
+        ds.field(QStringLiteral("hizuke")).setAsDate(first);
+        QTimer::singleShot(0, this, [this] { moveTo(CDay); });
+    }
+    return true;
+}
+
+void Tinput4::moveTo(int column)
+{
+    grid_->setSelectedColumn(column);
+    grid_->setFocus();
+}
+
+bool Tinput4::gridEnter()
+{
+    if (!rows_->isActive() || rows_->isEmpty()) return false;
+    const int col = grid_->selectedColumn();
+    switch (col) {
+    case CB:
+        chooseCounterpart();
+        return true;
+    case CBH: {
+        const auto d = aaa_.scalar(QStringLiteral("SELECT FlgD FROM kamoku WHERE code = ?"),
+                                   {rows_->field(QStringLiteral("BCode")).asString()});
+        if (rows_->field(QStringLiteral("BHcode")).asString().isEmpty() && d.toInt() == 1) pickHojoForB();
+        else moveTo(CIn);
+        return true;
+    }
+    case CT1: {
+        const QString b = rows_->field(QStringLiteral("BCode")).asString();
+        if (rows_->field(QStringLiteral("tekiyou1")).asString().isEmpty() && !b.isEmpty()) {
+            const bool payment = !rows_->field(QStringLiteral("Okingaku")).isNull();
+            st_.CurLcode = payment ? b : scope_.fund;
+            st_.CurRcode = payment ? scope_.fund : b;
+            st_.CurBumonCode = QString::number(scope_.dept);
+            st_.TekiyouChoice.clear();
+            Ttekiyou dict(www_, hm_, st_, this);
+            dict.exec();
+            activateWindow();
+            if (rows_->state() == db::Dataset::State::Browse) rows_->edit();
+            rows_->field(QStringLiteral("tekiyou1")).setValue(text::LeftBytes(st_.TekiyouChoice, 40));
+        }
+        moveTo(CT2);
+        return true;
+    }
+    case CT2:
+        moveTo(CSNo);
+        return true;
+    default:
+        moveTo(col + 1);
+        return true;
+    }
+}
+
+void Tinput4::chooseCounterpart()
+{
+    const QString typed = rows_->field(QStringLiteral("BCode")).asString().trimmed();
+    QString code = typed;
+    if (typed.size() != 5) {
+        masters::Tkamoku_SEL picker(www_, this);
+        picker.Button1Click();
+        picker.Table1.findNearest({typed.isEmpty() ? lastCounterpart_ : typed});
+        picker.exec();
+        activateWindow();
+        code = picker.accepted() ? picker.Table1.value(QStringLiteral("code")).toString() : QString();
+    }
+    if (rows_->state() == db::Dataset::State::Browse) rows_->edit();
+    rows_->field(QStringLiteral("BCode")).setValue(code.isEmpty() ? QVariant() : QVariant(code));
+    if (!code.isEmpty()) lastCounterpart_ = code;
+    const auto acc = aaa_.rows(QStringLiteral("SELECT FlgD, FlgC FROM kamoku WHERE code = ?"), {code});
+    if (acc.isEmpty()) {
+        moveTo(CB);
+        return;
+    }
+    if (scope_.dept == 0 &&
+        aaa_.scalar(QStringLiteral("SELECT \"合計\" FROM anbunwari WHERE code = ?"), {code}).toLongLong() != 1000) {
+        ui::Prompt::show(kMsgNotApportionedB, this);
+        rows_->field(QStringLiteral("BCode")).clear();
+        moveTo(CB);
+        return;
+    }
+    if (acc.front()[0].toInt() == 1) {
+        pickHojoForB();
+        return;
+    }
+    moveTo(acc.front()[1].toInt() == 1 ? CIn : COut);
+}
+
+void Tinput4::pickHojoForB()
+{
+    const QString b = rows_->field(QStringLiteral("BCode")).asString();
+    masters::Thojo_SEL picker(www_, this);
+    picker.Table1.setRange({b}, {b});
+    picker.Table1.first();
+    picker.exec();
+    activateWindow();
+    if (!picker.Table1.isEmpty() && picker.accepted()) {
+        if (rows_->state() == db::Dataset::State::Browse) rows_->edit();
+        rows_->field(QStringLiteral("BHcode")).setValue(picker.Table1.value(QStringLiteral("hojo_CD")).toString());
+    }
+    const auto c = aaa_.scalar(QStringLiteral("SELECT FlgC FROM kamoku WHERE code = ?"), {b});
+    moveTo(c.toInt() == 1 ? CIn : COut);
+}
+
+void Tinput4::helpClicked()
+{
+    if (ui::Prompt::okCancel(kHelpQuestion, this)) openHelpDocument(hm_, QStringLiteral("Manual/genyokin_input.pdf"));
+}
+
+}  // namespace pel::journal

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace pel::migration {
+
+// Registers "TConvert" (the main menu's カデナからのデータ変換).
+void registerConvertScreens();
+
+}  // namespace pel::migration

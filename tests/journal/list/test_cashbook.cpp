@@ -1,0 +1,241 @@
+// The cash and deposit book's logic: loading the rows of a fund account, writing them back,
+// numbering new vouchers and lines, deleting with renumbering, the balance panel.
+#include "ListFixture.h"
+
+#include "core/schema/Catalogue.h"
+#include "journal/CashBook.h"
+
+using namespace pel;
+using namespace pel::journal;
+using listtest::ListTest;
+using pel::db::Currency;
+
+class CashBookTest : public ListTest {
+protected:
+    void SetUp() override
+    {
+        ListTest::SetUp();
+        // A transfer between the two bank accounts of department 2.
+        aaa.exec("INSERT INTO denpyou1 (SNo, Sub_No, hizuke, Lcode, LHcode, Lkingaku, Rcode, RHcode, Rkingaku, tekiyou1, "
+                 "LflgS, FlgT, FlgU) VALUES (20010, 1, '2024-06-10', '11200', '001', 30000, '11200', '002', 30000, '振替', 3, 2, 1)");
+    }
+    static CashScope scope(int dept, const QString& fund, const QString& sub = {}, QDate from = QDate(2024, 4, 1),
+                           QDate to = QDate(2025, 3, 31))
+    {
+        return {dept, fund, sub, from, to};
+    }
+    QStringList book(const CashScope& s)
+    {
+        const db::Database::Select sel = www.selectFrom("InputMoto", CashBook::shownFilter(s), "SNo;Sub_No",
+                                                        {"SNo", "Sub_No", "hizuke", "ACode", "AHCode", "BCode", "BHcode",
+                                                         "Okingaku", "Ikingaku", "tekiyou1"});
+        QStringList out;
+        for (const QVariantList& r : www.rows(sel.sql, sel.params)) {
+            QStringList cells;
+            for (const QVariant& v : r)
+                cells << (v.isNull() ? QStringLiteral("-")
+                                     : v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'f', 0) : v.toString());
+            out << cells.join('|');
+        }
+        return out;
+    }
+    QStringList journal() { return rows(aaa, "SELECT * FROM denpyou1 ORDER BY SNo, Sub_No"); }
+};
+
+TEST_F(CashBookTest, LoadsReceiptsAndPaymentsOfTheFund)
+{
+    struct Case {
+        const char* name;
+        CashScope scope;
+        QStringList expected;
+        int loaded;  // rows of InputMoto, other sub-accounts included
+    };
+    const std::vector<Case> cases = {
+        {"cash of department 2", scope(2, "11100"),
+         {"20001|1|2024-04-05|11100|-|41100|-|-|50000|授業料４月", "20003|1|2024-05-01|11100|-|11200|002|100000|-|預入",
+          "20004|1|2025-03-31|11100|-|21100|-|8000|-|未払 50%引"}, 3},
+        {"bank 001: the transfer is a receipt", scope(2, "11200", "001"),
+         {"20002|1|2024-04-10|11200|001|51100|-|300000|-|給与", "20010|1|2024-06-10|11200|001|11200|002|-|30000|振替"}, 3},
+        {"bank 002: the transfer is a payment", scope(2, "11200", "002"),
+         {"20003|1|2024-05-01|11200|002|11100|-|-|100000|預入", "20010|1|2024-06-10|11200|002|11200|001|30000|-|振替"}, 3},
+        {"cash of department 3: the unequal line is left out", scope(3, "11100"),
+         {"30001|1|2024-05-02|11100|-|41200|-|-|20000|O'Neil 100%"}, 1},
+        {"period", scope(2, "11100", {}, QDate(2024, 5, 1), QDate(2024, 5, 31)),
+         {"20003|1|2024-05-01|11100|-|11200|002|100000|-|預入"}, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        CashBook b(aaa, www, st);
+        b.load(k.scope);
+        EXPECT_EQ(book(k.scope), k.expected);
+        EXPECT_EQ(www.scalar("SELECT COUNT(*) FROM InputMoto").toInt(), k.loaded);
+    }
+}
+
+TEST_F(CashBookTest, WritesBackUnchangedFromEitherBook)
+{
+    const QStringList before = journal();
+    for (const char* sub : {"001", "002"}) {
+        CashBook b(aaa, www, st);
+        b.load(scope(2, "11200", sub));
+        EXPECT_EQ(b.write(scope(2, "11200", sub)), QString());
+    }
+    CashBook b(aaa, www, st);
+    b.load(scope(2, "11100"));
+    EXPECT_EQ(b.write(scope(2, "11100")), QString());
+    EXPECT_EQ(journal(), before);
+    // A changed row keeps the line's own tax categories and flags.
+    b.load(scope(2, "11200", "001"));
+    www.exec("UPDATE InputMoto SET Ikingaku = 31000, tekiyou1 = '振替２' WHERE SNo = 20010");
+    EXPECT_EQ(b.write(scope(2, "11200", "001")), QString());
+    EXPECT_EQ(rows(aaa, "SELECT Lkingaku, Rkingaku, tekiyou1, LflgS, FlgU FROM denpyou1 WHERE SNo = 20010"),
+              QStringList{"31000|31000|振替２|3|1"});
+}
+
+TEST_F(CashBookTest, RefusedRowsWriteNothing)
+{
+    struct Case {
+        const char* name;
+        const char* change;  // on the appended row (SNo 20011, line 1)
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"no amount", "UPDATE InputMoto SET BCode = '41100' WHERE SNo = 20011", "20011-1" + kMsgRowIncomplete},
+        {"no counterpart", "UPDATE InputMoto SET Ikingaku = 5 WHERE SNo = 20011", "20011-1" + kMsgRowIncomplete},
+        {"counterpart not in the chart", "UPDATE InputMoto SET BCode = '99999', Ikingaku = 5 WHERE SNo = 20011",
+         "20011-1" + kMsgRowIncomplete},
+        {"bad sub-account", "UPDATE InputMoto SET BCode = '11200', BHcode = '?\?\?', Ikingaku = 5 WHERE SNo = 20011",
+         "20011-1" + kMsgRowBadSubCode},
+        {"before the fiscal year", "UPDATE InputMoto SET BCode = '41100', Ikingaku = 5, hizuke = '2024-03-31' WHERE SNo = 20011",
+         "20011-1" + kMsgRowBeforeKisyu},
+    };
+    const QStringList before = journal();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        CashBook b(aaa, www, st);
+        b.load(scope(2, "11100"));
+        www.exec("UPDATE InputMoto SET Ikingaku = 1 WHERE SNo = 20001");  // a good change before the bad row
+        EXPECT_EQ(b.append(scope(2, "11100"), QDate(2024, 7, 1)), std::make_pair(20011, 1));
+        www.exec(k.change);
+        EXPECT_EQ(b.write(scope(2, "11100")), k.message);
+        EXPECT_TRUE(b.lastWriteFailed());
+        EXPECT_EQ(journal(), before);
+    }
+}
+
+TEST_F(CashBookTest, NewVoucherNumbers)
+{
+    struct Case {
+        const char* name;
+        int headPM1, dept;
+        QList<int> existing;  // voucher numbers of the department (one series: of any)
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {"department 3 without vouchers", 1, 3, {}, 30001},
+        {"department 0 without vouchers", 1, 0, {}, 990001},
+        {"department 3 with vouchers 12 and 57", 1, 3, {12, 57}, 30058},
+        {"one series: the highest + 1", 0, 3, {12, 20057}, 20058},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        aaa.exec("DELETE FROM denpyou1");
+        for (int n : k.existing)
+            aaa.exec("INSERT INTO denpyou1 (SNo, Sub_No, hizuke, Lcode, Rcode, Lkingaku, Rkingaku, FlgT) "
+                     "VALUES (?, 1, '2024-04-02', '51100', '21100', 1, 1, ?)", {n, k.dept});
+        st.HeadPM1 = k.headPM1;
+        CashBook b(aaa, www, st);
+        b.load(scope(k.dept, k.dept == 0 ? "52100" : "11100"));
+        const CashScope s = scope(k.dept, "11100");
+        const auto [sno, sub] = b.append(s, QDate(2024, 7, 1));
+        EXPECT_EQ(sno, k.expected);
+        EXPECT_EQ(sub, 1);
+        // A zero amount counts as filled.
+        www.exec("UPDATE InputMoto SET BCode = '52100', Okingaku = 0 WHERE SNo = ?", {sno});
+        ASSERT_EQ(b.write(s), QString());
+        EXPECT_EQ(rows(aaa, "SELECT Sub_No, hizuke, Lcode, Rcode, Lkingaku, Rkingaku, FlgT, LflgS, FlgU FROM denpyou1 "
+                            "WHERE SNo = ?", {k.expected}),
+                  QStringList{QString("1|2024-07-01|52100|11100|0|0|%1|-|-").arg(k.dept)});
+    }
+}
+
+TEST_F(CashBookTest, TwoUsersAddingNewVouchersKeepBoth)
+{
+    db::Database other;
+    other.open(aaa.folder());
+    db::Database otherWork;
+    otherWork.open(tmp.sub("WKData2", true));
+    otherWork.createTable(schema::table(schema::Folder::Work, "InputMoto"));
+    CashBook a(aaa, www, st), b(other, otherWork, st);
+    const CashScope s = scope(2, "11100");
+    a.load(s);
+    b.load(s);
+    const auto ka = a.append(s, QDate(2024, 7, 1));
+    const auto kb = b.append(s, QDate(2024, 7, 2));
+    EXPECT_EQ(ka, kb) << "both see the same next number";
+    www.exec("UPDATE InputMoto SET BCode = '41100', Ikingaku = 100 WHERE SNo = ?", {ka.first});
+    otherWork.exec("UPDATE InputMoto SET BCode = '41100', Ikingaku = 200 WHERE SNo = ?", {kb.first});
+    // Each adds a line to a stored voucher too: both lines stay.
+    const int last = a.highestLine(20001);
+    a.append(s, QDate(2024, 4, 5), 20001, last);
+    b.append(s, QDate(2024, 4, 5), 20001, last);
+    www.exec("UPDATE InputMoto SET BCode = '41100', Ikingaku = 1 WHERE SNo = 20001 AND Sub_No = 2");
+    otherWork.exec("UPDATE InputMoto SET BCode = '41100', Ikingaku = 2 WHERE SNo = 20001 AND Sub_No = 2");
+    ASSERT_EQ(a.write(s), QString());
+    ASSERT_EQ(b.write(s), QString());
+    EXPECT_EQ(rows(aaa, "SELECT SNo, Sub_No, Lkingaku, hizuke FROM denpyou1 WHERE SNo BETWEEN 20005 AND 29999 OR SNo = 20001 ORDER BY SNo, Sub_No"),
+              QStringList({"20001|1|50000|2024-04-05", "20001|2|1|2024-04-05", "20001|3|2|2024-04-05",
+                           "20010|1|30000|2024-06-10", "20011|1|100|2024-07-01", "20012|1|200|2024-07-02"}));
+    // Written rows are stored lines from then on, under the numbers they took.
+    EXPECT_EQ(otherWork.scalar("SELECT COUNT(*) FROM InputMoto WHERE SNo = 20012").toInt(), 1);
+    EXPECT_FALSE(b.isAdded(20012, 1));
+}
+
+TEST_F(CashBookTest, FullVoucherCountsLinesTheBookDoesNotShow)
+{
+    aaa.exec("INSERT INTO denpyou1 (SNo, Sub_No, hizuke, Lcode, Rcode, Lkingaku, Rkingaku, FlgT) VALUES "
+             "(20001, 2, '2024-04-05', '51100', '21100', 1, 1, 2), (20001, 3, '2024-04-05', '51100', '21100', 5, 1, 2)");
+    CashBook b(aaa, www, st);
+    b.load(scope(2, "11100"));
+    EXPECT_EQ(b.highestLine(20001), 3);
+    b.append(scope(2, "11100"), QDate(2024, 4, 5), 20001, 3);
+    EXPECT_EQ(b.highestLine(20001), 4);
+    EXPECT_EQ(kMsgVoucherFull.arg(20), "この伝票は20行に達していますので、新しい伝票を作成します。");
+}
+
+TEST_F(CashBookTest, DeleteRenumbersTheVoucher)
+{
+    aaa.exec("INSERT INTO denpyou1 (SNo, Sub_No, hizuke, Lcode, Rcode, Lkingaku, Rkingaku, tekiyou1, FlgT) VALUES "
+             "(20001, 2, '2024-04-05', '11100', '41200', 7, 7, '二', 2), (20001, 3, '2024-04-05', '51100', '21100', 5, 5, '三', 2)");
+    CashBook b(aaa, www, st);
+    b.load(scope(2, "11100"));
+    b.remove(20001, 2);
+    EXPECT_EQ(rows(aaa, "SELECT Sub_No, tekiyou1 FROM denpyou1 WHERE SNo = 20001 ORDER BY Sub_No"),
+              QStringList({"1|授業料４月", "2|三"}));
+    EXPECT_EQ(www.scalar("SELECT COUNT(*) FROM InputMoto WHERE SNo = 20001").toInt(), 1);
+}
+
+TEST_F(CashBookTest, BalancePanel)
+{
+    struct Case {
+        const char* name;
+        CashScope scope;
+        qint64 kurikoshi, syunyu, shisyutu, zandaka;
+    };
+    const std::vector<Case> cases = {
+        {"cash of department 2 from May", scope(2, "11100", {}, QDate(2024, 5, 1), QDate(2025, 3, 31)),
+         1050000, 0, 108000, 942000},
+        {"department 3 counts the unequal line", scope(3, "11100", {}, QDate(2024, 5, 1), QDate(2024, 5, 31)),
+         0, 20000, 10000, 10000},
+        {"bank 001", scope(2, "11200", "001"), 0, 30000, 300000, -270000},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        CashBook b(aaa, www, st);
+        const CashBalance c = b.balance(k.scope);
+        EXPECT_EQ(c.kurikoshi, Currency::fromYen(k.kurikoshi));
+        EXPECT_EQ(c.syunyu, Currency::fromYen(k.syunyu));
+        EXPECT_EQ(c.shisyutu, Currency::fromYen(k.shisyutu));
+        EXPECT_EQ(c.zandaka, Currency::fromYen(k.zandaka));
+    }
+}
