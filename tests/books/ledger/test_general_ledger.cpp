@@ -6,6 +6,7 @@
 
 #include "common/TempDir.h"
 #include "core/schema/Catalogue.h"
+#include "core/schema/MakeTable.h"
 #include "core/tools/TableCsv.h"
 #include "platform/db/Database.h"
 #include "platform/text/Cp932.h"
@@ -322,4 +323,29 @@ TEST_F(BuildAccountLedgerTest, LedgerCsv)
     EXPECT_FALSE(LedgerCsv(www, file).written);
     EXPECT_EQ(script->texts(), QStringList(2, QStringLiteral("同名のファイルがあります。上書をしてもよいですか？")));
     EXPECT_EQ(read(), bytes);
+}
+
+TEST_F(BuildAccountLedgerTest, WorkFolderPreparedAgainOverEitherLayout)
+{
+    struct Case {
+        const char* name;
+        const char* layout;  // WTBL2 as another screen left it; empty: the ledger's own
+    };
+    const Case cases[] = {{"the ledger's layout", ""},
+                          {"another layout", "CREATE TABLE WTBL2 (Code INTEGER, kamoku VARCHAR(40), FlgC INTEGER)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LedgerState st;
+        st.LedgerCode = QStringLiteral("99999");
+        BuildAccountLedger(www, st, {});
+        if (*c.layout) {
+            www.dropTable(QStringLiteral("WTBL2"));
+            www.exec(QString::fromLatin1(c.layout));
+        }
+        // What opening the data folder does to the work folder.
+        EXPECT_NO_THROW(pel::schema::TMakeTable::MakeTableW(www));
+        st.LedgerCode = QStringLiteral("99999");
+        EXPECT_EQ(BuildAccountLedger(www, st, {}).balance, Currency::fromYen(5000));
+        EXPECT_EQ(ledger().size(), 3);
+    }
 }
