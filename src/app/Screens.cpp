@@ -4,6 +4,7 @@
 #include "books/ui/TotalsScreens.h"
 #include "core/settings/ui/RegisterScreens.h"
 #include "books/ui/TrialBalanceScreen.h"
+#include "books/ui/Tmotocyou.h"
 #include "core/startup/ScreenRegistry.h"
 #include "engine/ui/PeriodDialogs.h"
 #include "core/tools/ui/ToolScreens.h"
@@ -28,6 +29,7 @@ void registerScreens() {
     pel::migration::registerTransferScreens();  // TBumonInOut, TLinkD
     pel::migration::registerMigrationScreens();  // TShinnendo, Tkurikoshi, Tzenjitu
     pel::migration::registerConvertScreens();  // TConvert
+    pel::books::registerLedgerScreens();          // Tmotocyou
 }
 
 }  // namespace pel::app

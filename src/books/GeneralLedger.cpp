@@ -1,0 +1,472 @@
+#include "books/GeneralLedger.h"
+
+#include "core/tools/TableCsv.h"
+#include "platform/db/Database.h"
+#include "platform/db/Dataset.h"
+#include "platform/text/LibUtil.h"
+
+#include <QDate>
+#include <QHash>
+#include <QVariant>
+
+#include <vector>
+
+namespace pel::books {
+
+using pel::db::Database;
+using pel::db::TableDef;
+using pel::text::TrimSpaces;
+
+LedgerState& ledgerState()
+{
+    static LedgerState state;
+    return state;
+}
+
+const TableDef& ledgerTableDef()
+{
+    using namespace pel::db;
+    static const TableDef def{QStringLiteral("WTBL2"),
+                              {Int(QStringLiteral("SNo")), Int(QStringLiteral("Denpyou_No")),
+                               DateF(QStringLiteral("hizuke")), VarChar(QStringLiteral("tekiyou1"), 50),
+                               VarChar(QStringLiteral("tekiyou2"), 50), VarChar(QStringLiteral("Ahojokamoku"), 20),
+                               Money(QStringLiteral("Lkingaku")), Money(QStringLiteral("Rkingaku")),
+                               Money(QStringLiteral("zandaka")), VarChar(QStringLiteral("aitekamoku"), 40),
+                               VarChar(QStringLiteral("aiteCode"), 5), VarChar(QStringLiteral("Bhojokamoku"), 20),
+                               Small(QStringLiteral("Flg")), Small(QStringLiteral("Sub_No")),
+                               VarChar(QStringLiteral("Bumonmei"), 14), VarChar(QStringLiteral("zei"), 10),
+                               Int(QStringLiteral("FlgT")), Int(QStringLiteral("FlgU")), Int(QStringLiteral("FlgX"))},
+                              {},
+                              {}};
+    return def;
+}
+
+QString ledgerMonthText(int month)
+{
+    return QStringLiteral(" ＊＊ %1 月　計　＊＊").arg(month, 2, 10, QLatin1Char('0'));
+}
+
+namespace {
+
+// One line of the period's work journal with the names of both sides.
+struct Line {
+    qint64 SNo = 0;
+    int Sub_No = 0;
+    QDate hizuke;
+    QString Lcode, Rcode, LHcode, RHcode;
+    Currency Lkingaku, Rkingaku;
+    QString tekiyou1, tekiyou2;
+    QVariant LflgS, RflgS;
+    int FlgT = 0, FlgU = 0, FlgV = 0, FlgW = 0, FlgX = 0;
+    QVariant FlgTv, FlgXv;
+    QString Lname, Rname, LHname, RHname;
+};
+
+const QString kLineSelect = QStringLiteral(
+    "SELECT d.SNo, d.Sub_No, d.hizuke, d.Lcode, d.Rcode, d.LHcode, d.RHcode, d.Lkingaku, d.Rkingaku,"
+    " d.tekiyou1, d.tekiyou2, d.LflgS, d.RflgS, d.FlgT, d.FlgU, d.FlgV, d.FlgW, d.FlgX,"
+    " KML.\"科目名\", KMR.\"科目名\", HKL.\"補助科目名\", HKR.\"補助科目名\""
+    " FROM denpyou1 AS d LEFT JOIN kamoku AS KML ON d.Lcode = KML.code"
+    " LEFT JOIN kamoku AS KMR ON d.Rcode = KMR.code"
+    " LEFT JOIN hojokamoku AS HKL ON (d.LHcode = HKL.hojo_CD AND d.Lcode = HKL.kamoku_CD)"
+    " LEFT JOIN hojokamoku AS HKR ON (d.RHcode = HKR.hojo_CD AND d.Rcode = HKR.kamoku_CD)"
+    " WHERE d.hizuke >= ? AND d.hizuke <= ?");
+const QString kLineOrder = QStringLiteral(" ORDER BY d.hizuke, d.SNo, d.Sub_No, d.FlgT");
+
+std::vector<Line> readLines(Database& www, const QString& extraWhere, const pel::db::Params& params)
+{
+    std::vector<Line> lines;
+    auto st = www.prepare(kLineSelect + extraWhere + kLineOrder);
+    st.bindAll(params);
+    while (st.next()) {
+        Line l;
+        l.SNo = st.toInt(0);
+        l.Sub_No = int(st.toInt(1));
+        l.hizuke = st.toDate(2);
+        l.Lcode = st.toString(3);
+        l.Rcode = st.toString(4);
+        l.LHcode = st.toString(5);
+        l.RHcode = st.toString(6);
+        l.Lkingaku = st.toCurrency(7);
+        l.Rkingaku = st.toCurrency(8);
+        l.tekiyou1 = st.toString(9);
+        l.tekiyou2 = st.toString(10);
+        l.LflgS = st.value(11);
+        l.RflgS = st.value(12);
+        l.FlgTv = st.value(13);
+        l.FlgT = int(st.toInt(13));
+        l.FlgU = int(st.toInt(14));
+        l.FlgV = int(st.toInt(15));
+        l.FlgW = int(st.toInt(16));
+        l.FlgXv = st.value(17);
+        l.FlgX = int(st.toInt(17));
+        l.Lname = st.toString(18);
+        l.Rname = st.toString(19);
+        l.LHname = st.toString(20);
+        l.RHname = st.toString(21);
+        lines.push_back(std::move(l));
+    }
+    return lines;
+}
+
+struct Period {
+    QDate from, to;
+};
+
+Period headPeriod(Database& www)
+{
+    const auto rows = www.rows(QStringLiteral("SELECT \"自期日\", \"至期日\" FROM head ORDER BY rowid LIMIT 1"));
+    if (rows.isEmpty()) return {};
+    return {rows.first().value(0).toDate(), rows.first().value(1).toDate()};
+}
+
+QVariant dateParam(const QDate& d)
+{
+    return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant();
+}
+
+// The department's line selection over one ledger's lines (indices into the journal, in order).
+std::vector<int> selectLines(const std::vector<Line>& all, const std::vector<int>& idx, const LedgerSelection& sel,
+                             bool internalFilter)
+{
+    const bool dropInternal = internalFilter && sel.naitoriF;
+    std::vector<int> out;
+    out.reserve(idx.size());
+    const Line* keptBefore = nullptr;
+    for (int k : idx) {
+        const Line& l = all[size_t(k)];
+        bool keep = true;
+        if (sel.InputBumon == 0) {
+            if (!sel.ZAhyoji) {
+                keep = l.FlgT != 0;
+            } else if (sel.HeadPM1 == 0) {
+                // Of an apportioned line only its first row (the combined one) stays.
+                if (keptBefore && keptBefore->SNo == l.SNo && keptBefore->Sub_No == l.Sub_No) continue;
+                keptBefore = &l;
+                keep = l.FlgTv.isNull() || l.FlgT >= 0;
+            } else {
+                keep = !(l.SNo > 990000 && l.FlgT != 0);
+            }
+        }
+        if (keep && dropInternal) keep = l.FlgW == 0;
+        if (keep) out.push_back(k);
+    }
+    return out;
+}
+
+bool lineWritten(const Line& l, const LedgerSelection& sel)
+{
+    const int v = sel.MikessaiFlg == 1 && l.FlgV == 1 ? 1 : 0;
+    int u = 0;
+    if (sel.SeiriMode == 1) u = l.FlgU == 1 ? 1 : 0;
+    else if (sel.SeiriMode == 2) u = l.FlgU == 1 ? 0 : 2;
+    return v == 0 && u == 0;
+}
+
+// A text of exactly 40 units whose 40th is the first half of a pair loses it (the field would
+// otherwise hold half a character).
+QString cutHalfPair(const QString& s, bool atLeast)
+{
+    const bool len = atLeast ? s.size() >= 40 : s.size() == 40;
+    if (len && s.at(39).isHighSurrogate()) return s.left(39);
+    return s;
+}
+
+QVariant money(Currency c)
+{
+    return QVariant::fromValue(c.toDouble());
+}
+
+// Writes WTBL2 rows through one prepared statement.
+class LedgerWriter {
+public:
+    explicit LedgerWriter(Database& www)
+        : st_(www.prepare(QStringLiteral(
+              "INSERT INTO WTBL2 (SNo, Denpyou_No, hizuke, tekiyou1, tekiyou2, Ahojokamoku, Lkingaku, Rkingaku,"
+              " zandaka, aitekamoku, aiteCode, Bhojokamoku, Flg, Sub_No, Bumonmei, zei, FlgT, FlgU, FlgX)"
+              " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")))
+    {
+    }
+    // Values in the table's field order; missing ones are NULL.
+    void write(const QVariantList& v)
+    {
+        st_.clearBindings();
+        for (int i = 0; i < v.size(); ++i)
+            if (!v[i].isNull()) st_.bind(i + 1, v[i]);
+        st_.exec();
+        st_.reset();
+    }
+
+private:
+    pel::db::Statement st_;
+};
+
+struct LedgerSpec {
+    QString code;            // the account
+    QString hojo;            // the sub-account (sub-account ledger) or empty
+    bool sub = false;
+    QString flgC;            // "0" / "1"
+    QString openingText;     // the carry-forward row's tekiyou1
+    bool hasOpening = true;  // false: a sub-account the work sub-accounts lack
+    Currency opening;
+};
+
+// One ledger over its selected lines, from the carry-forward row to the total.
+LedgerTotals writeLedger(LedgerWriter& w, const LedgerSpec& spec, const std::vector<Line>& all,
+                         const std::vector<int>& lines, const LedgerSelection& sel)
+{
+    const QString key = spec.code + spec.hojo;
+    Currency balance = spec.hasOpening ? spec.opening : Currency();
+    if (spec.hasOpening)
+        w.write({0, {}, {}, spec.openingText, {}, {}, {}, {}, money(spec.opening), {}, {}, {}, {}, {}, key});
+
+    auto ownLeft = [&](const Line& l) { return l.Lcode == spec.code && (!spec.sub || l.LHcode == spec.hojo); };
+    auto ownRight = [&](const Line& l) { return l.Rcode == spec.code && (!spec.sub || l.RHcode == spec.hojo); };
+
+    qint64 n = 1;
+    Currency monthL, monthR, totalL, totalR;
+    int count = 0;
+    int lastMonth = 0;
+    QDate lastDate;
+    bool any = false;
+    const qint64 size = qint64(lines.size());
+    auto monthRow = [&](qint64 sno, int month, bool amounts) {
+        w.write({sno, {}, {}, ledgerMonthText(month), {}, {}, amounts ? money(monthL) : QVariant(),
+                 amounts ? money(monthR) : QVariant(), money(balance), {}, {}, {}, 1, {}, key});
+        monthL = monthR = Currency();
+    };
+    for (qint64 i = 0; i < size; ++i) {
+        const Line& l = all[size_t(lines[size_t(i)])];
+        if (!lineWritten(l, sel)) continue;
+        const int month = l.hizuke.month();
+        if (any && month != lastMonth) {
+            monthRow(n + i, lastMonth, true);
+            ++n;
+        }
+        ++n;
+        QVariant debit, credit, aName, aCode, ahojo, bhojo;
+        const bool left = ownLeft(l), right = ownRight(l);
+        Currency d, c;
+        if (left) {
+            d = l.Lkingaku;
+            debit = money(d);
+            ahojo = l.LHname;
+            bhojo = l.RHname;
+            if (l.Rkingaku != l.Lkingaku) aName = kLedgerCompound;
+            else {
+                aName = TrimSpaces(l.Rname);
+                aCode = l.Rcode;
+            }
+        }
+        if (right) {
+            c = l.Rkingaku;
+            credit = money(c);
+            ahojo = l.RHname;
+            bhojo = l.LHname;
+            aCode = QVariant();
+            if (l.Rkingaku != l.Lkingaku) aName = kLedgerCompound;
+            else {
+                aName = TrimSpaces(l.Lname);
+                aCode = l.Lcode;
+            }
+        }
+        if (spec.flgC == QLatin1String("0")) balance += d - c;
+        else if (spec.flgC == QLatin1String("1")) balance += c - d;
+        const bool sameDateNext =
+            i + 1 < size && all[size_t(lines[size_t(i + 1)])].hizuke == l.hizuke;
+        QVariant zei;
+        if (!l.LflgS.isNull()) zei = l.LflgS.toString();
+        else if (!l.RflgS.isNull()) zei = l.RflgS.toString();
+        const QString t1 = spec.sub ? l.tekiyou1 : cutHalfPair(l.tekiyou1, false);
+        const QString t2 = spec.sub ? l.tekiyou2 : cutHalfPair(l.tekiyou2, false);
+        w.write({n + i, l.SNo, (!any || l.hizuke != lastDate) ? dateParam(l.hizuke) : QVariant(), t1, t2, ahojo,
+                 debit, credit, sameDateNext ? QVariant() : money(balance), aName, aCode, bhojo, {}, l.Sub_No, key,
+                 zei, l.FlgTv, l.FlgU, l.FlgXv});
+        monthL += d;
+        monthR += c;
+        totalL += d;
+        totalR += c;
+        ++count;
+        any = true;
+        lastMonth = month;
+        lastDate = l.hizuke;
+    }
+    if (any) monthRow(n + size, lastMonth, true);
+    else monthRow(n + size, 0, false);
+    if (spec.sub) ++n;
+    w.write({n + size + 1, {}, {}, kLedgerTotalText, {}, {}, money(totalL), money(totalR), money(balance), {}, {}, {},
+             {}, {}, key});
+    return {totalL, totalR, balance, count};
+}
+
+void createLedgerTable(Database& www)
+{
+    www.dropTable(QStringLiteral("WTBL2"));
+    www.createTable(ledgerTableDef());
+}
+
+bool ledgerLayout(Database& www)
+{
+    if (!www.tableExists(QStringLiteral("WTBL2"))) return false;
+    const auto fields = www.fields(QStringLiteral("WTBL2"));
+    const auto& want = ledgerTableDef().fields;
+    if (fields.size() != want.size()) return false;
+    for (int i = 0; i < want.size(); ++i)
+        if (fields[i].name.compare(want[i].name, Qt::CaseInsensitive) != 0) return false;
+    return true;
+}
+
+// The journal lines of each ledger key, in the journal's order; a line with the key on both sides
+// counts once.
+QHash<QString, std::vector<int>> groupLines(const std::vector<Line>& all, bool sub)
+{
+    QHash<QString, std::vector<int>> by;
+    for (int k = 0; k < int(all.size()); ++k) {
+        const Line& l = all[size_t(k)];
+        const QString a = sub ? l.Lcode + l.LHcode : l.Lcode;
+        const QString b = sub ? l.Rcode + l.RHcode : l.Rcode;
+        by[a].push_back(k);
+        if (b != a) by[b].push_back(k);
+    }
+    return by;
+}
+
+}  // namespace
+
+LedgerTotals BuildAccountLedger(Database& www, LedgerState& state, const LedgerSelection& sel)
+{
+    const Period p = headPeriod(www);
+    QString where;
+    pel::db::Params params{dateParam(p.from), dateParam(p.to)};
+    switch (state.LedgerMode) {
+    case 1: where = QStringLiteral(" WHERE FlgA = 0"); break;
+    case 2:
+        where = QStringLiteral(" WHERE FlgA = 0 AND code >= ? AND code <= ?");
+        break;
+    default: where = QStringLiteral(" WHERE code = ?"); break;
+    }
+    pel::db::Params chartParams;
+    if (state.LedgerMode == 2) chartParams = pel::db::Params{state.LedgerFrom, state.LedgerTo};
+    else if (state.LedgerMode != 1) chartParams = pel::db::Params{state.LedgerCode};
+    const auto accounts = www.rows(
+        QStringLiteral("SELECT code, \"科目名\", FlgC, \"前残高\" FROM kamoku") + where + QStringLiteral(" ORDER BY code"),
+        chartParams);
+
+    std::vector<Line> all;
+    if (state.LedgerMode == 0) {
+        params.add(state.LedgerCode).add(state.LedgerCode);
+        all = readLines(www, QStringLiteral(" AND (d.Lcode = ? OR d.Rcode = ?)"), params);
+    } else {
+        all = readLines(www, {}, params);
+    }
+    const auto grouped = groupLines(all, false);
+
+    LedgerTotals totals;
+    pel::db::Transaction tx(www);
+    createLedgerTable(www);
+    LedgerWriter w(www);
+    static const std::vector<int> none;
+    for (const auto& a : accounts) {
+        LedgerSpec spec;
+        spec.code = a.value(0).toString();
+        spec.flgC = a.value(2).isNull() ? QString() : QString::number(a.value(2).toInt());
+        spec.opening = a.value(3).isNull() ? Currency() : Currency::fromDouble(a.value(3).toDouble());
+        spec.openingText = state.LedgerMode == 1
+                               ? cutHalfPair(QStringLiteral("【") + TrimSpaces(a.value(1).toString())
+                                                 + QStringLiteral("】    繰越"),
+                                             true)
+                               : QStringLiteral("繰越");
+        state.LedgerCode = spec.code;
+        state.LedgerFlgC = spec.flgC;
+        const auto it = grouped.constFind(spec.code);
+        const auto lines = selectLines(all, it == grouped.cend() ? none : *it, sel, true);
+        totals = writeLedger(w, spec, all, lines, sel);
+    }
+    tx.commit();
+    state.LedgerHojoCode.clear();
+    state.LedgerKind = 1;
+    state.LedgerMode = 0;
+    return totals;
+}
+
+LedgerTotals BuildSubAccountLedger(Database& www, LedgerState& state, const LedgerSelection& sel)
+{
+    const Period p = headPeriod(www);
+    struct Target {
+        QString code, hojo, flgC;
+    };
+    std::vector<Target> targets;
+    if (state.LedgerMode == 1) {
+        const auto rows = www.rows(
+            QStringLiteral("SELECT h.kamoku_CD, h.hojo_CD, k.FlgC FROM hojokamoku AS h, kamoku AS k"
+                           " WHERE h.kamoku_CD = k.code AND h.kamoku_CD || h.hojo_CD >= ?"
+                           " AND h.kamoku_CD || h.hojo_CD <= ? ORDER BY h.kamoku_CD, h.hojo_CD"),
+            {state.LedgerSubFrom + state.LedgerSubFromHojo, state.LedgerSubTo + state.LedgerSubToHojo});
+        for (const auto& r : rows)
+            targets.push_back({r.value(0).toString(), r.value(1).toString(),
+                               r.value(2).isNull() ? QString() : QString::number(r.value(2).toInt())});
+    } else {
+        targets.push_back({state.LedgerCode, state.LedgerHojoCode, state.LedgerFlgC});
+    }
+
+    pel::db::Params params{dateParam(p.from), dateParam(p.to)};
+    std::vector<Line> all;
+    if (state.LedgerMode != 1) {
+        params.add(state.LedgerCode).add(state.LedgerHojoCode).add(state.LedgerCode).add(state.LedgerHojoCode);
+        all = readLines(www,
+                        QStringLiteral(" AND ((d.Lcode = ? AND d.LHcode = ?) OR (d.Rcode = ? AND d.RHcode = ?))"),
+                        params);
+    } else {
+        all = readLines(www, {}, params);
+    }
+    const auto grouped = groupLines(all, true);
+
+    LedgerTotals totals;
+    pel::db::Transaction tx(www);
+    if (ledgerLayout(www)) www.emptyTable(QStringLiteral("WTBL2"));
+    else createLedgerTable(www);
+    LedgerWriter w(www);
+    static const std::vector<int> none;
+    for (const auto& t : targets) {
+        LedgerSpec spec;
+        spec.sub = true;
+        spec.code = t.code;
+        spec.hojo = t.hojo;
+        spec.flgC = t.flgC;
+        spec.openingText = QStringLiteral("繰り越し");
+        const auto open = www.rows(
+            QStringLiteral("SELECT \"前残高\" FROM hojokamoku WHERE kamoku_CD = ? AND hojo_CD = ?"), {t.code, t.hojo});
+        spec.hasOpening = !open.isEmpty();
+        if (spec.hasOpening && !open.first().value(0).isNull())
+            spec.opening = Currency::fromDouble(open.first().value(0).toDouble());
+        state.LedgerCode = t.code;
+        state.LedgerHojoCode = t.hojo;
+        state.LedgerFlgC = t.flgC;
+        const auto it = grouped.constFind(t.code + t.hojo);
+        const auto lines = selectLines(all, it == grouped.cend() ? none : *it, sel, false);
+        totals = writeLedger(w, spec, all, lines, sel);
+    }
+    tx.commit();
+    state.LedgerKind = 2;
+    state.LedgerMode = 0;
+    return totals;
+}
+
+pel::core::CsvWriteResult LedgerCsv(Database& www, const QString& fileName, QWidget* parent)
+{
+    pel::db::Dataset ds(www);
+    ds.setSql(QStringLiteral(
+        "SELECT Denpyou_No, Sub_No, hizuke, aitekamoku, Ahojokamoku, Lkingaku, Rkingaku, zandaka, tekiyou1,"
+        " tekiyou2, Bhojokamoku, SNo, Flg,"
+        " CASE WHEN hizuke IS NULL THEN '' ELSE substr(hizuke, 1, 4) || substr(hizuke, 6, 2) END AS nengatu,"
+        " aiteCode, Bumonmei, zei, FlgT, FlgU, FlgX FROM WTBL2 ORDER BY rowid"));
+    ds.open();
+    const std::pair<const char*, const char*> labels[] = {
+        {"Denpyou_No", "伝票番号"}, {"Sub_No", "枝番号"},   {"hizuke", "日付"},    {"aitekamoku", "相手科目"},
+        {"Ahojokamoku", "補助科目"}, {"Lkingaku", "借方金額"}, {"Rkingaku", "貸方金額"}, {"zandaka", "残高"},
+        {"tekiyou1", "摘要名１"},   {"tekiyou2", "摘要名２"},   {"zei", "税区分"},     {"FlgU", "決算整理"}};
+    for (const auto& [name, label] : labels) ds.field(QString::fromLatin1(name)).setDisplayLabel(QString::fromUtf8(label));
+    return pel::core::TableToCsv(ds, fileName, parent);
+}
+
+}  // namespace pel::books

@@ -1,0 +1,84 @@
+#pragma once
+// The general ledger written into the work table WTBL2: for one account or sub-account of the
+// current department (or for every posting account, or a range) each journal line of the period
+// that touches it, in date order, with the counter-account, the running balance, a row per month
+// and a total, after the carry-forward row (SNo 0) that starts every ledger.
+//
+// Both builders read the work folder only: the work chart (前残高 before the period), the work
+// sub-accounts and the work journal of the current department, and the period of the work head.
+// The period's journal is read once per build, whatever the number of ledgers, and WTBL2 is
+// written in one transaction.
+#include "platform/db/Currency.h"
+#include "platform/db/TableDef.h"
+
+#include <QString>
+
+namespace pel::db {
+class Database;
+}
+
+namespace pel::books {
+
+using pel::db::Currency;
+
+// The ledger state the ledger screen and its print share for the program's life.
+struct LedgerState {
+    QString LedgerCode;      // the account (five characters)
+    QString LedgerHojoCode;  // the sub-account (three characters); empty for an account ledger
+    QString LedgerFlgC;      // "0" debit-side account, "1" credit-side account
+    int LedgerMode = 0;      // 0 one ledger; 1 every posting account / the sub-account range; 2 code range
+    QString LedgerFrom, LedgerTo;
+    QString LedgerSubFrom, LedgerSubFromHojo, LedgerSubTo, LedgerSubToHojo;
+    int LedgerKind = 0;  // 1 account ledger, 2 sub-account ledger (the last build)
+};
+LedgerState& ledgerState();
+
+// Which lines of the work journal the ledger shows (the period dialog's choices and the
+// department being looked at).
+struct LedgerSelection {
+    int InputBumon = 0;     // 0: a total department
+    bool ZAhyoji = false;   // apportioned vouchers as one line
+    bool naitoriF = false;  // internal transactions left out (account ledger only)
+    int HeadPM1 = 0;        // 1: vouchers numbered per department
+    int SeiriMode = 0;      // 1 adjusting vouchers left out, 2 only they
+    int MikessaiFlg = 0;    // 1 unsettled lines left out
+};
+
+// The figures below the grid: the last ledger's debits, credits, final balance and detail rows.
+struct LedgerTotals {
+    Currency debit, credit, balance;
+    int count = 0;
+};
+
+// The 19-field layout of WTBL2 the general ledger writes.
+const pel::db::TableDef& ledgerTableDef();
+
+inline const QString kLedgerCompound = QStringLiteral("諸　口");
+inline const QString kLedgerTotalText = QStringLiteral("　　　　合　　　計");
+QString ledgerMonthText(int month);
+
+// Builds the account ledgers of state.LedgerMode into a new WTBL2; LedgerKind becomes 1,
+// LedgerCode/LedgerFlgC the last account built, LedgerMode 0. A code the chart lacks (mode 0)
+// leaves WTBL2 empty and the totals zero.
+LedgerTotals BuildAccountLedger(pel::db::Database& www, LedgerState& state, const LedgerSelection& sel);
+// The sub-account ledger of LedgerCode + LedgerHojoCode (modes 0 and 2; LedgerFlgC must hold the
+// account's side) or of the sub-account range (mode 1) into the emptied WTBL2 (re-created when it
+// holds another layout); LedgerKind becomes 2, LedgerMode 0.
+LedgerTotals BuildSubAccountLedger(pel::db::Database& www, LedgerState& state, const LedgerSelection& sel);
+
+}  // namespace pel::books
+
+namespace pel::core {
+struct CsvWriteResult;
+}
+class QWidget;
+
+namespace pel::books {
+
+// The ledgers in WTBL2 as one CSV file (the save dialog is the screen's): 伝票番号, 枝番号, 日付,
+// 相手科目, 補助科目, 借方金額, 貸方金額, 残高, 摘要名１, 摘要名２, Bhojokamoku, SNo, Flg, nengatu
+// (yyyymm of the row's date; empty for a row without one), aiteCode, Bumonmei, 税区分, FlgT,
+// 決算整理, FlgX; rows in the order written. An existing file is overwritten only after a Yes.
+pel::core::CsvWriteResult LedgerCsv(pel::db::Database& www, const QString& fileName, QWidget* parent = nullptr);
+
+}  // namespace pel::books

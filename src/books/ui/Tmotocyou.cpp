@@ -1,0 +1,351 @@
+#include "books/ui/Tmotocyou.h"
+
+#include "core/dm/DM.h"
+#include "core/startup/ScreenRegistry.h"
+#include "core/tools/TableCsv.h"
+#include "engine/ui/PeriodDialogs.h"
+#include "journal/ui/JournalScreens.h"
+#include "masters/ui/Thojo_SEL.h"
+#include "masters/ui/Tkamoku_SEL.h"
+#include "platform/db/Database.h"
+#include "platform/text/LibUtil.h"
+#include "platform/ui/Prompt.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace pel::books {
+
+namespace {
+
+// Grid columns: WTBL2 field, heading.
+const std::pair<const char*, const char*> kColumns[] = {
+    {"Denpyou_No", "伝票番号"}, {"hizuke", "日付"},         {"zei", "税区分"},       {"aitekamoku", "相手科目"},
+    {"Bhojokamoku", "補助科目"}, {"tekiyou1", "摘要名１"},   {"tekiyou2", "摘要名２"}, {"Lkingaku", "借　　方"},
+    {"Rkingaku", "貸　　方"},   {"zandaka", "残　　高"},    {"FlgT", "部門コード"},  {"FlgU", "決算整理"},
+    {"Ahojokamoku", "補助科目"}};
+constexpr int kTekiyou2Column = 6;
+
+// "#,###": whole yen grouped, nothing for zero or empty.
+QString amountText(const QVariant& v)
+{
+    if (v.isNull()) return {};
+    const qlonglong yen = qRound64(v.toDouble());
+    return yen == 0 ? QString() : QLocale(QLocale::English).toString(yen);
+}
+
+QString totalText(Currency c)
+{
+    return QLocale(QLocale::English).toString(qRound64(c.toDouble()));
+}
+
+QLineEdit* readOnlyField(int width, bool right = false)
+{
+    auto* e = new QLineEdit;
+    e->setReadOnly(true);
+    e->setFixedWidth(width);
+    if (right) e->setAlignment(Qt::AlignRight);
+    return e;
+}
+
+}  // namespace
+
+LedgerSelection Tmotocyou::selection()
+{
+    const auto& st = core::DM().state();
+    LedgerSelection s;
+    s.InputBumon = st.InputBumon;
+    s.ZAhyoji = engine::kikan1B().ZAhyoji;
+    s.naitoriF = engine::kikan1B().naitoriF;
+    s.HeadPM1 = st.HeadPM1;
+    s.SeiriMode = st.SeiriMode;
+    s.MikessaiFlg = st.MikessaiFlg;
+    return s;
+}
+
+Tmotocyou::Tmotocyou(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("motocyou"));
+    setWindowTitle(QStringLiteral("勘定元帳"));
+    setWindowState(windowState() | Qt::WindowMaximized);
+    ledgerState().LedgerMode = 0;
+
+    auto* top = new QHBoxLayout;
+    BtnPeriod = new QPushButton(QStringLiteral("期間変更"));
+    PeriodFrom = readOnlyField(90);
+    PeriodTo = readOnlyField(90);
+    BtnKamoku = new QPushButton(QStringLiteral("科目選択"));
+    KamokuName = readOnlyField(180);
+    BtnHojo = new QPushButton(QStringLiteral("補助科目"));
+    HojoName = readOnlyField(150);
+    BtnCsvAll = new QPushButton(QStringLiteral("全科目CSV出力"));
+    top->addWidget(BtnPeriod);
+    top->addWidget(PeriodFrom);
+    top->addWidget(new QLabel(QStringLiteral("～")));
+    top->addWidget(PeriodTo);
+    top->addWidget(BtnKamoku);
+    top->addWidget(KamokuName);
+    top->addWidget(BtnHojo);
+    top->addWidget(HojoName);
+    top->addWidget(BtnCsvAll);
+    top->addStretch();
+
+    auto* notePanel = new QHBoxLayout;
+    auto* note = new QLabel(kLedgerNote);
+    note->setStyleSheet(QStringLiteral("background: #ffffc0;"));
+    BtnTeisei = new QPushButton(QStringLiteral("伝票の訂正"));
+    BtnTeisei->setEnabled(core::DM().state().MirudakeFlg != 1);
+    auto* close = new QPushButton(QStringLiteral("閉じる"));
+    notePanel->addWidget(note);
+    notePanel->addWidget(BtnTeisei);
+    notePanel->addStretch();
+    notePanel->addWidget(close);
+
+    auto* second = new QHBoxLayout;
+    Edit3 = readOnlyField(70, true);
+    second->addWidget(new QLabel(QStringLiteral("件数")));
+    second->addWidget(Edit3);
+    second->addWidget(new QLabel(QStringLiteral(
+        "空白 対象外　０非課税　１課税　２課税個別対応科目　３使途特定　４不特定")));
+    second->addStretch();
+
+    Grid = new QTableWidget(0, int(std::size(kColumns)));
+    QStringList heads;
+    for (const auto& c : kColumns) heads << QString::fromUtf8(c.second);
+    Grid->setHorizontalHeaderLabels(heads);
+    Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    Grid->setAlternatingRowColors(true);
+    Grid->verticalHeader()->hide();
+
+    auto* bottom = new QHBoxLayout;
+    EditEx1 = readOnlyField(120, true);
+    EditEx2 = readOnlyField(120, true);
+    EditEx3 = readOnlyField(120, true);
+    bottom->addStretch();
+    bottom->addWidget(new QLabel(QStringLiteral("累計合計")));
+    bottom->addWidget(EditEx1);
+    bottom->addWidget(EditEx2);
+    bottom->addWidget(EditEx3);
+
+    auto* v = new QVBoxLayout(this);
+    v->addLayout(top);
+    v->addLayout(notePanel);
+    v->addLayout(second);
+    v->addWidget(Grid, 1);
+    v->addLayout(bottom);
+
+    connect(BtnPeriod, &QPushButton::clicked, this, &Tmotocyou::periodChange);
+    connect(BtnKamoku, &QPushButton::clicked, this, &Tmotocyou::kamokuSelect);
+    connect(BtnHojo, &QPushButton::clicked, this, &Tmotocyou::hojoSelect);
+    connect(BtnCsvAll, &QPushButton::clicked, this, &Tmotocyou::csvAll);
+    connect(BtnTeisei, &QPushButton::clicked, this, &Tmotocyou::voucherCorrection);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void Tmotocyou::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    const auto& st = core::DM().state();
+    setWindowTitle(QStringLiteral("データパス名【") + st.DataPathName + QStringLiteral("】") + st.CurBumonMei);
+    showPeriod();
+    Grid->setColumnWidth(kTekiyou2Column, width() > 1049 ? 236 : 80);
+    if (!activated_) {
+        activated_ = true;
+        kamokuSelect();
+    }
+}
+
+void Tmotocyou::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    Grid->setColumnWidth(kTekiyou2Column, width() > 1049 ? 236 : 80);
+}
+
+void Tmotocyou::showPeriod()
+{
+    const auto rows = core::DM().WWW().rows(
+        QStringLiteral("SELECT \"自期日\", \"至期日\" FROM head ORDER BY rowid LIMIT 1"));
+    const auto text = [](const QVariant& d) { return d.toDate().toString(QStringLiteral("yyyy/MM/dd")); };
+    PeriodFrom->setText(rows.isEmpty() ? QString() : text(rows.first().value(0)));
+    PeriodTo->setText(rows.isEmpty() ? QString() : text(rows.first().value(1)));
+}
+
+void Tmotocyou::kamokuSelect()
+{
+    LedgerState& ls = ledgerState();
+    if (ls.LedgerCode.isEmpty()) ls.LedgerCode = QStringLiteral("00000");
+    {
+        masters::Tkamoku_SEL picker(core::DM().AAA(), this);
+        picker.Table1.findNearest({ls.LedgerCode});
+        picker.exec();
+        // The picker cannot return without a row: its current row is taken.
+        if (!picker.Table1.eof() || !picker.Table1.bof()) {
+            ls.LedgerCode = picker.Table1.value(QStringLiteral("code")).toString();
+            ls.LedgerFlgC = QString::number(picker.Table1.value(QStringLiteral("FlgC")).toInt());
+            KamokuName->setText(picker.Table1.value(QStringLiteral("科目名")).toString());
+        }
+    }
+    HojoName->clear();
+    ls.LedgerMode = 0;
+    build(1);
+}
+
+void Tmotocyou::hojoSelect()
+{
+    LedgerState& ls = ledgerState();
+    if (ls.LedgerCode.isEmpty()) ls.LedgerCode = QStringLiteral("00000");
+    {
+        masters::Thojo_SEL2 picker(core::DM().WWW(), this);
+        picker.Table1.findNearest({ls.LedgerCode});
+        picker.exec();
+        if (!picker.Table1.eof() || !picker.Table1.bof()) {
+            ls.LedgerCode = picker.Table1.value(QStringLiteral("kamoku_CD")).toString();
+            ls.LedgerHojoCode = picker.Table1.value(QStringLiteral("hojo_CD")).toString();
+            const auto flgC = core::DM().WWW().scalar(QStringLiteral("SELECT FlgC FROM kamoku WHERE code = ?"),
+                                                      {ls.LedgerCode});
+            ls.LedgerFlgC = QString::number(flgC.toInt());
+            HojoName->setText(picker.Table1.value(QStringLiteral("補助科目名")).toString());
+        }
+    }
+    KamokuName->clear();
+    ls.LedgerMode = 0;
+    build(2);
+}
+
+void Tmotocyou::periodChange()
+{
+    engine::kikan1B().showModal();
+    showPeriod();
+    kamokuSelect();
+}
+
+void Tmotocyou::build(int kind)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Grid->setUpdatesEnabled(false);
+    try {
+        const LedgerTotals t = kind == 2 ? BuildSubAccountLedger(core::DM().WWW(), ledgerState(), selection())
+                                         : BuildAccountLedger(core::DM().WWW(), ledgerState(), selection());
+        showTotals(t);
+        fillGrid();
+    } catch (...) {
+        Grid->setUpdatesEnabled(true);
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    Grid->setUpdatesEnabled(true);
+    QApplication::restoreOverrideCursor();
+}
+
+void Tmotocyou::showTotals(const LedgerTotals& t)
+{
+    EditEx1->setText(totalText(t.debit));
+    EditEx2->setText(totalText(t.credit));
+    EditEx3->setText(totalText(t.balance));
+    Edit3->setText(QString::number(t.count));
+}
+
+void Tmotocyou::fillGrid()
+{
+    QStringList fields{QStringLiteral("SNo")};
+    for (const auto& c : kColumns) fields << QString::fromLatin1(c.first);
+    const auto rows = core::DM().WWW().rows(QStringLiteral("SELECT ") + fields.join(QStringLiteral(", "))
+                                            + QStringLiteral(" FROM WTBL2 ORDER BY rowid"));
+    Grid->setRowCount(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        const auto& row = rows[r];
+        for (int c = 0; c < int(std::size(kColumns)); ++c) {
+            const QVariant v = row.value(c + 1);
+            const QString name = QString::fromLatin1(kColumns[c].first);
+            QString text;
+            if (name == QLatin1String("hizuke")) text = v.isNull() ? QString() : v.toDate().toString(QStringLiteral("yy/MM/dd"));
+            else if (name.endsWith(QLatin1String("kingaku")) || name == QLatin1String("zandaka")) text = amountText(v);
+            else text = v.toString();
+            auto* item = new QTableWidgetItem(text);
+            if (c >= 7 && c <= 9) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (c == 2) item->setTextAlignment(Qt::AlignCenter);
+            if (c == 0) item->setData(Qt::UserRole, row.value(0));
+            Grid->setItem(r, c, item);
+        }
+    }
+    if (!rows.isEmpty()) Grid->setCurrentCell(0, 0);
+}
+
+qint64 Tmotocyou::currentOrderNumber() const
+{
+    const int r = Grid->currentRow();
+    if (r < 0 || !Grid->item(r, 0)) return -1;
+    return Grid->item(r, 0)->data(Qt::UserRole).toLongLong();
+}
+
+void Tmotocyou::csvAll()
+{
+    LedgerState& ls = ledgerState();
+    const QString code = ls.LedgerCode, flgC = ls.LedgerFlgC;
+    ls.LedgerMode = 1;
+    build(1);
+    const QString file = ui::Prompt::saveFile(QStringLiteral("全科目CSV出力"), QStringLiteral("motocyo.csv"),
+                                              QStringLiteral("csv (*.csv)"), this);
+    if (!file.isEmpty()) {
+        QString name = file;
+        if (!name.contains(QLatin1Char('.'))) name += QStringLiteral(".csv");
+        LedgerCsv(core::DM().WWW(), name, this);
+    }
+    ls.LedgerCode = code;
+    ls.LedgerFlgC = flgC;
+    HojoName->clear();
+    ls.LedgerMode = 0;
+    build(1);
+}
+
+void Tmotocyou::voucherCorrection()
+{
+    const int r = Grid->currentRow();
+    const QTableWidgetItem* dno = r >= 0 ? Grid->item(r, 0) : nullptr;
+    if (!dno || dno->text().isEmpty()) {
+        ui::Prompt::show(kMsgNoVoucher, this);
+        return;
+    }
+    const qint64 sno = currentOrderNumber();
+    const int department = Grid->item(r, 10)->text().toInt();
+    auto& st = core::DM().state();
+    const int keptNo = st.CurBumonNo, keptInput = st.InputBumon;
+    const QString keptCode = st.CurBumonCode, keptName = st.CurBumonMei;
+    st.CurBumonNo = department;
+    st.CurBumonCode = QString::number(department);
+    // The ledger stays on screen under the entry screen: hiding a dialog that runs modally would
+    // end it.
+    journal::openVoucherCorrection(dno->text().toInt(), this);
+    st.CurBumonNo = keptNo;
+    st.CurBumonCode = keptCode;
+    st.InputBumon = keptInput;
+    st.CurBumonMei = keptName;
+    if (st.InputBumon > 0) core::DM().WdenpyoMake();
+    else engine::kikan1B().execute();
+    build(ledgerState().LedgerKind == 2 ? 2 : 1);
+    for (int i = 0; i < Grid->rowCount(); ++i)
+        if (Grid->item(i, 0)->data(Qt::UserRole).toLongLong() == sno) {
+            Grid->setCurrentCell(i, 0);
+            break;
+        }
+}
+
+void registerLedgerScreens()
+{
+    core::ScreenRegistry::add(QStringLiteral("Tmotocyou"), [](const core::ScreenContext& c) {
+        Tmotocyou s(c.parent);
+        s.exec();
+        return 0;
+    });
+}
+
+}  // namespace pel::books

@@ -1,0 +1,351 @@
+// The general ledger builders over a small work folder: the rows of an account ledger (carry
+// forward, details with counter-account or "諸　口", month rows, total, order numbers), the line
+// selection of the department and of the period dialog's choices, the sub-account ledger and the
+// run over every posting account.
+#include "books/GeneralLedger.h"
+
+#include "common/TempDir.h"
+#include "core/schema/Catalogue.h"
+#include "core/schema/MakeTable.h"
+#include "core/tools/TableCsv.h"
+#include "platform/db/Database.h"
+#include "platform/text/Cp932.h"
+#include "platform/ui/ScriptedPrompt.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace pel::books;
+using pel::db::Database;
+
+namespace {
+
+class BuildAccountLedgerTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        www.open(tmp.path());
+        for (const char* t : {"kamoku", "hojokamoku", "denpyou1", "Head"})
+            www.createTable(pel::schema::table(pel::schema::Folder::Work, QString::fromLatin1(t)));
+        www.exec(QStringLiteral("INSERT INTO head (\"自期日\", \"至期日\") VALUES ('2026-04-01', '2027-03-31')"));
+        account("10000", "資産の部", 1, 0, {});
+        account("11110", "現金", 0, 0, 100000);
+        account("12000", "預金", 0, 0, 0);
+        account("41000", "授業料", 0, 1, 50000);
+        account("51000", "消耗品費", 0, 0, {});
+        account("52000", "旅費", 0, 0, {});
+        account("53000", "未払金", 0, 1, {});
+        account("99999", "空科目", 0, 0, 5000);
+        www.exec(QStringLiteral("INSERT INTO hojokamoku (kamoku_CD, hojo_CD, \"補助科目名\", \"前残高\") VALUES "
+                                "('12000','001','普通預金',30000)"));
+        // SNo, Sub_No, date, L, LH, R, RH, Lkin, Rkin, FlgT, FlgU, FlgV, FlgW
+        line(1, 1, "2026-04-10", "51000", "", "11110", "", 10000, 10000, 1);
+        line(2, 1, "2026-04-30", "11110", "", "41000", "", 20000, 20000, 1);
+        line(3, 1, "2026-05-02", "11110", "", "41000", "", 10000, 4000, 1);
+        for (int s = 4; s <= 6; ++s) line(s, 1, "2026-05-20", "51000", "", "11110", "", 1000, 1000, 1);
+        line(7, 1, "2026-06-01", "51000", "", "11110", "", 500, 500, 1, 1);
+        line(8, 1, "2026-06-02", "51000", "", "11110", "", 300, 300, 1, 0, 1);
+        // An apportioned line: the combined row (department 0) and the two shares.
+        line(9, 1, "2026-06-10", "51000", "", "11110", "", 900, 900, 0);
+        line(9, 1, "2026-06-10", "51000", "", "11110", "", 400, 400, 1);
+        line(9, 1, "2026-06-10", "51000", "", "11110", "", 500, 500, 2);
+        line(10, 1, "2026-04-05", "12000", "001", "41000", "", 100, 100, 1, 1);
+        line(11, 1, "2026-04-05", "12000", "001", "41000", "", 100, 100, 1, 1);
+        line(12, 1, "2026-04-30", "12000", "001", "41000", "", 20000, 20000, 1);
+        // Department 0's voucher under numbering per department, and an internal transaction.
+        line(990001, 1, "2026-06-20", "52000", "", "53000", "", 600, 600, 0);
+        line(990001, 1, "2026-06-20", "52000", "", "53000", "", 300, 300, 1);
+        line(990001, 1, "2026-06-20", "52000", "", "53000", "", 300, 300, 2);
+        line(13, 1, "2026-07-01", "52000", "", "53000", "", 700, 700, 1, 0, 0, 1);
+    }
+    void account(const QString& code, const QString& name, int a, int c, QVariant mae)
+    {
+        www.exec(QStringLiteral("INSERT INTO kamoku (code, \"科目名\", FlgA, FlgC, \"前残高\") VALUES (?,?,?,?,?)"),
+                 {code, name, a, c, mae});
+    }
+    void line(int sno, int sub, const char* date, const QString& l, const QString& lh, const QString& r,
+              const QString& rh, int lk, int rk, int flgT, int flgU = 0, int flgV = 0, int flgW = 0)
+    {
+        www.exec(QStringLiteral("INSERT INTO denpyou1 (SNo, Sub_No, hizuke, Lcode, LHcode, Rcode, RHcode, Lkingaku,"
+                                " Rkingaku, tekiyou1, LflgS, FlgT, FlgU, FlgV, FlgW) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                 {sno, sub, QString::fromLatin1(date), l, lh, r, rh, lk, rk, QStringLiteral("摘要%1").arg(sno), 3, flgT,
+                  flgU, flgV, flgW});
+    }
+    // WTBL2 as "SNo|date|tekiyou1|debit|credit|balance|counter|code|Flg|key" rows.
+    QStringList ledger()
+    {
+        QStringList out;
+        auto num = [](const QVariant& v) { return v.isNull() ? QString() : QString::number(v.toDouble(), 'f', 0); };
+        for (const auto& r : www.rows(QStringLiteral(
+                 "SELECT SNo, hizuke, tekiyou1, Lkingaku, Rkingaku, zandaka, aitekamoku, aiteCode, Flg, Bumonmei"
+                 " FROM WTBL2 ORDER BY rowid")))
+            out << QStringList{r[0].toString(), r[1].toString().mid(5), r[2].toString(), num(r[3]), num(r[4]),
+                               num(r[5]), r[6].toString(), r[7].toString(), r[8].toString(), r[9].toString()}
+                       .join(QLatin1Char('|'));
+        return out;
+    }
+
+protected:
+    peltest::TempDir tmp;
+    Database www;
+};
+
+}  // namespace
+
+namespace {
+
+// Row builders in the layout of ledger(): carry forward, detail, month and total rows.
+QString cf(const QString& key, int zan, const QString& text = QStringLiteral("繰越"))
+{
+    return QStringLiteral("0||%1|||%2||||%3").arg(text).arg(zan).arg(key);
+}
+QString det(int sno, const QString& date, const QString& t1, const QString& l, const QString& r, const QString& zan,
+            const QString& aite, const QString& code, const QString& key)
+{
+    return QStringList{QString::number(sno), date, t1, l, r, zan, aite, code, QString(), key}.join(QLatin1Char('|'));
+}
+QString mon(int sno, int month, const QString& l, const QString& r, int zan, const QString& key)
+{
+    return QStringLiteral("%1||%2|%3|%4|%5|||1|%6").arg(sno).arg(ledgerMonthText(month), l, r).arg(zan).arg(key);
+}
+QString tot(int sno, int l, int r, int zan, const QString& key)
+{
+    return QStringLiteral("%1||%2|%3|%4|%5||||%6").arg(sno).arg(kLedgerTotalText).arg(l).arg(r).arg(zan).arg(key);
+}
+
+}  // namespace
+
+TEST_F(BuildAccountLedgerTest, OneAccount)
+{
+    EXPECT_EQ(ledgerMonthText(4), QStringLiteral(" ＊＊ 04 月　計　＊＊"));
+    const QString G = QStringLiteral("11110"), K = QStringLiteral("41000"), B = QStringLiteral("52000");
+    const QString supplies = QStringLiteral("消耗品費"), s5 = QStringLiteral("51000");
+    const QString owed = QStringLiteral("未払金"), o5 = QStringLiteral("53000");
+    struct Case {
+        const char* name;
+        QString code;
+        LedgerSelection sel;
+        QStringList rows;
+        LedgerTotals totals;
+    };
+    const Case cases[] = {
+        {"cash of the total department: shares per department, compound line, three lines on one date",
+         G,
+         {},
+         {cf(G, 100000), det(2, "04-10", "摘要1", "", "10000", "90000", supplies, s5, G),
+          det(4, "04-30", "摘要2", "20000", "", "110000", "授業料", K, G), mon(5, 4, "20000", "10000", 110000, G),
+          det(7, "05-02", "摘要3", "10000", "", "120000", kLedgerCompound, "", G),
+          det(9, "05-20", "摘要4", "", "1000", "", supplies, s5, G), det(11, "", "摘要5", "", "1000", "", supplies, s5, G),
+          det(13, "", "摘要6", "", "1000", "117000", supplies, s5, G), mon(14, 5, "10000", "3000", 117000, G),
+          det(16, "06-01", "摘要7", "", "500", "116500", supplies, s5, G),
+          det(18, "06-02", "摘要8", "", "300", "116200", supplies, s5, G),
+          det(20, "06-10", "摘要9", "", "400", "", supplies, s5, G),
+          det(22, "", "摘要9", "", "500", "115300", supplies, s5, G), mon(23, 6, "0", "1700", 115300, G),
+          tot(24, 30000, 14700, 115300, G)},
+         {Currency::fromYen(30000), Currency::fromYen(14700), Currency::fromYen(115300), 10}},
+        {"adjusting vouchers and unsettled lines left out, the apportioned line combined",
+         G,
+         {0, true, false, 0, 1, 1},
+         {cf(G, 100000), det(2, "04-10", "摘要1", "", "10000", "90000", supplies, s5, G),
+          det(4, "04-30", "摘要2", "20000", "", "110000", "授業料", K, G), mon(5, 4, "20000", "10000", 110000, G),
+          det(7, "05-02", "摘要3", "10000", "", "120000", kLedgerCompound, "", G),
+          det(9, "05-20", "摘要4", "", "1000", "", supplies, s5, G), det(11, "", "摘要5", "", "1000", "", supplies, s5, G),
+          det(13, "", "摘要6", "", "1000", "117000", supplies, s5, G), mon(16, 5, "10000", "3000", 117000, G),
+          det(18, "06-10", "摘要9", "", "900", "116100", supplies, s5, G), mon(19, 6, "0", "900", 116100, G),
+          tot(20, 30000, 13900, 116100, G)},
+         {Currency::fromYen(30000), Currency::fromYen(13900), Currency::fromYen(116100), 7}},
+        {"only the adjusting vouchers",
+         G,
+         {0, false, false, 0, 2, 0},
+         {cf(G, 100000), det(8, "06-01", "摘要7", "", "500", "99500", supplies, s5, G), mon(12, 6, "0", "500", 99500, G),
+          tot(13, 0, 500, 99500, G)},
+         {Currency::fromYen(0), Currency::fromYen(500), Currency::fromYen(99500), 1}},
+        {"credit-side account of an input department: two left-out adjusting lines first, 諸　口 on the credit side",
+         K,
+         {1, false, false, 0, 1, 0},
+         {cf(K, 50000), det(4, "04-30", "摘要2", "", "20000", "", "現金", G, K),
+          det(6, "", "摘要12", "", "20000", "90000", "預金", QStringLiteral("12000"), K), mon(7, 4, "0", "40000", 90000, K),
+          det(9, "05-02", "摘要3", "", "4000", "94000", kLedgerCompound, "", K), mon(10, 5, "0", "4000", 94000, K),
+          tot(11, 0, 44000, 94000, K)},
+         {Currency::fromYen(0), Currency::fromYen(44000), Currency::fromYen(94000), 3}},
+        {"an account without lines: carry forward, month 00, total",
+         QStringLiteral("99999"),
+         {},
+         {cf(QStringLiteral("99999"), 5000), QStringLiteral("1||%1|||5000|||1|99999").arg(ledgerMonthText(0)),
+          tot(2, 0, 0, 5000, QStringLiteral("99999"))},
+         {Currency::fromYen(0), Currency::fromYen(0), Currency::fromYen(5000), 0}},
+        {"numbering per department with apportioned lines combined: department 0's voucher once",
+         B,
+         {0, true, false, 1, 0, 0},
+         {cf(B, 0), det(2, "06-20", "摘要990001", "600", "", "600", owed, o5, B), mon(3, 6, "600", "0", 600, B),
+          det(5, "07-01", "摘要13", "700", "", "1300", owed, o5, B), mon(6, 7, "700", "0", 1300, B),
+          tot(7, 1300, 0, 1300, B)},
+         {Currency::fromYen(1300), Currency::fromYen(0), Currency::fromYen(1300), 2}},
+        {"input department with internal transactions left out",
+         B,
+         {1, false, true, 0, 0, 0},
+         {cf(B, 0), det(2, "06-20", "摘要990001", "600", "", "", owed, o5, B),
+          det(4, "", "摘要990001", "300", "", "", owed, o5, B), det(6, "", "摘要990001", "300", "", "1200", owed, o5, B),
+          mon(7, 6, "1200", "0", 1200, B), tot(8, 1200, 0, 1200, B)},
+         {Currency::fromYen(1200), Currency::fromYen(0), Currency::fromYen(1200), 3}},
+        {"a code the chart lacks: nothing written, totals zero", QStringLiteral("88888"), {}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LedgerState st;
+        st.LedgerCode = c.code;
+        const LedgerTotals t = BuildAccountLedger(www, st, c.sel);
+        EXPECT_EQ(ledger(), c.rows);
+        EXPECT_EQ(t.debit, c.totals.debit);
+        EXPECT_EQ(t.credit, c.totals.credit);
+        EXPECT_EQ(t.balance, c.totals.balance);
+        EXPECT_EQ(t.count, c.totals.count);
+        EXPECT_EQ(st.LedgerKind, 1);
+    }
+}
+
+TEST_F(BuildAccountLedgerTest, EveryPostingAccountEqualsOneByOne)
+{
+    const LedgerSelection sel{0, false, false, 0, 0, 0};
+    LedgerState st;
+    st.LedgerMode = 1;
+    BuildAccountLedger(www, st, sel);
+    const QStringList all = ledger();
+    EXPECT_EQ(st.LedgerCode, QStringLiteral("99999"));
+    EXPECT_EQ(st.LedgerMode, 0);
+
+    QStringList oneByOne;
+    const auto codes = www.rows(QStringLiteral("SELECT code, \"科目名\" FROM kamoku WHERE FlgA = 0 ORDER BY code"));
+    ASSERT_EQ(codes.size(), 7);
+    for (const auto& c : codes) {
+        LedgerState one;
+        one.LedgerCode = c[0].toString();
+        BuildAccountLedger(www, one, sel);
+        QStringList rows = ledger();
+        ASSERT_FALSE(rows.isEmpty());
+        // Within a ledger the order numbers rise strictly.
+        for (int i = 1; i < rows.size(); ++i)
+            EXPECT_LT(rows[i - 1].section(QLatin1Char('|'), 0, 0).toInt(), rows[i].section(QLatin1Char('|'), 0, 0).toInt())
+                << rows[i].toStdString();
+        // The run over the chart names the account in its carry-forward row.
+        rows[0].replace(QStringLiteral("|繰越|"), QStringLiteral("|【%1】    繰越|").arg(c[1].toString()));
+        oneByOne << rows;
+    }
+    EXPECT_EQ(all, oneByOne);
+
+    st.LedgerMode = 2;
+    st.LedgerFrom = QStringLiteral("41000");
+    st.LedgerTo = QStringLiteral("51000");
+    BuildAccountLedger(www, st, sel);
+    QStringList keys;
+    for (const auto& r : ledger())
+        if (r.startsWith(QStringLiteral("0|"))) keys << r.section(QLatin1Char('|'), 2, 2) + r.section(QLatin1Char('|'), 9);
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("繰越41000"), QStringLiteral("繰越51000")}));
+}
+
+TEST_F(BuildAccountLedgerTest, BuildSubAccountLedger)
+{
+    const QString S = QStringLiteral("12000001");
+    const QStringList expected{cf(S, 30000, QStringLiteral("繰り越し")),
+                               det(4, "04-30", "摘要12", "20000", "", "50000", "授業料", QStringLiteral("41000"), S),
+                               mon(5, 4, "20000", "0", 50000, S), tot(7, 20000, 0, 50000, S)};
+    // The table left in another layout (the funds ledger's) is made anew.
+    www.exec(QStringLiteral("CREATE TABLE WTBL2 (Code INTEGER, kamoku VARCHAR(40))"));
+    struct Case {
+        const char* name;
+        int mode;
+        QString hojo;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"one sub-account, two left-out adjusting lines first", 0, QStringLiteral("001"), expected},
+        {"the sub-account range", 1, {}, expected},
+        {"a sub-account the work sub-accounts lack: no carry forward",
+         0,
+         QStringLiteral("002"),
+         {QStringLiteral("1||%1|||0|||1|12000002").arg(ledgerMonthText(0)), tot(3, 0, 0, 0, QStringLiteral("12000002"))}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LedgerState st;
+        st.LedgerMode = c.mode;
+        st.LedgerCode = QStringLiteral("12000");
+        st.LedgerHojoCode = c.hojo;
+        st.LedgerFlgC = QStringLiteral("0");
+        st.LedgerSubFrom = st.LedgerSubTo = QStringLiteral("12000");
+        st.LedgerSubFromHojo = QStringLiteral("000");
+        st.LedgerSubToHojo = QStringLiteral("999");
+        const LedgerTotals t = BuildSubAccountLedger(www, st, {0, false, true, 0, 1, 0});
+        EXPECT_EQ(ledger(), c.rows);
+        EXPECT_EQ(st.LedgerKind, 2);
+        EXPECT_EQ(t.count, c.rows.size() > 2 ? 1 : 0);
+    }
+}
+
+TEST_F(BuildAccountLedgerTest, LedgerCsv)
+{
+    const QString file = tmp.sub(QStringLiteral("motocyo.csv"));
+    auto read = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QString header = QStringLiteral(
+        "\"伝票番号\",\"枝番号\",\"日付\",\"相手科目\",\"補助科目\",\"借方金額\",\"貸方金額\",\"残高\",\"摘要名１\","
+        "\"摘要名２\",\"Bhojokamoku\",\"SNo\",\"Flg\",\"nengatu\",\"aiteCode\",\"Bumonmei\",\"税区分\",\"FlgT\","
+        "\"決算整理\",\"FlgX\"\r\n");
+    pel::ui::ScopedScript script;
+    LedgerState st;
+    st.LedgerCode = QStringLiteral("11110");
+    BuildAccountLedger(www, st, {});
+    ASSERT_TRUE(LedgerCsv(www, file).written);
+    const QStringList lines = pel::text::fromCp932(read()).split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[1], QStringLiteral(",,,,,,,100000,\"繰越\",,,0,,\"\",,\"11110\",,,,"));
+    EXPECT_EQ(lines[2], QStringLiteral("1,1,\"2026/04/10\",\"消耗品費\",\"\",,10000,90000,\"摘要1\",\"\",\"\",2,,"
+                                       "\"202604\",\"51000\",\"11110\",\"3\",1,0,"));
+
+    // Overwritten after a Yes; a No keeps the file as it was.
+    st.LedgerCode = QStringLiteral("99999");
+    BuildAccountLedger(www, st, {});
+    script->answer(pel::ui::Answer::Yes);
+    ASSERT_TRUE(LedgerCsv(www, file).written);
+    const QByteArray bytes = read();
+    EXPECT_EQ(pel::text::fromCp932(bytes),
+              header + QStringLiteral(",,,,,,,5000,\"繰越\",,,0,,\"\",,\"99999\",,,,\r\n"
+                                      ",,,,,,,5000,\" ＊＊ 00 月　計　＊＊\",,,1,1,\"\",,\"99999\",,,,\r\n"
+                                      ",,,,,0,0,5000,\"　　　　合　　　計\",,,2,,\"\",,\"99999\",,,,\r\n"));
+    script->answer(pel::ui::Answer::No);
+    st.LedgerCode = QStringLiteral("11110");
+    BuildAccountLedger(www, st, {});
+    EXPECT_FALSE(LedgerCsv(www, file).written);
+    EXPECT_EQ(script->texts(), QStringList(2, QStringLiteral("同名のファイルがあります。上書をしてもよいですか？")));
+    EXPECT_EQ(read(), bytes);
+}
+
+TEST_F(BuildAccountLedgerTest, WorkFolderPreparedAgainOverEitherLayout)
+{
+    struct Case {
+        const char* name;
+        const char* layout;  // WTBL2 as another screen left it; empty: the ledger's own
+    };
+    const Case cases[] = {{"the ledger's layout", ""},
+                          {"another layout", "CREATE TABLE WTBL2 (Code INTEGER, kamoku VARCHAR(40), FlgC INTEGER)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LedgerState st;
+        st.LedgerCode = QStringLiteral("99999");
+        BuildAccountLedger(www, st, {});
+        if (*c.layout) {
+            www.dropTable(QStringLiteral("WTBL2"));
+            www.exec(QString::fromLatin1(c.layout));
+        }
+        // What opening the data folder does to the work folder.
+        EXPECT_NO_THROW(pel::schema::TMakeTable::MakeTableW(www));
+        st.LedgerCode = QStringLiteral("99999");
+        EXPECT_EQ(BuildAccountLedger(www, st, {}).balance, Currency::fromYen(5000));
+        EXPECT_EQ(ledger().size(), 3);
+    }
+}
