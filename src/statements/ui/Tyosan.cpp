@@ -315,20 +315,22 @@ void Tyosan::FormClose()
     Table2.close();
 }
 
-void Tyosan::recalc()
+bool Tyosan::recalc()
 {
-    if (locked_) return;
+    if (locked_) return true;
     const int bumon = dm_.state().CurBumonNo;
     const BudgetChart c = chart();
-    guarded([&] { pel::budget::recalcBudget(dm_.AAA(), bumon, c, ticks()); });
+    const bool ok = guarded([&] { pel::budget::recalcBudget(dm_.AAA(), bumon, c, ticks()); });
     if (Table2.isActive()) grid()->refresh();
+    return ok;
 }
 
 void Tyosan::DBLookupComboBox1CloseUp()
 {
     pel::core::SharedState& st = dm_.state();
     grid()->postEdits();
-    recalc();
+    // A recalculation that failed is reported once: the chosen department is then shown as stored.
+    const bool recalculated = recalc();
     const int code = DBLookupComboBox1->currentData().toInt();
     const auto& chk = pel::core::bumonChk();
     if (chk && !chk(code, false)) {
@@ -340,7 +342,7 @@ void Tyosan::DBLookupComboBox1CloseUp()
         st.CurBumonMei = DBLookupComboBox1->currentText();
         filter_ = QStringLiteral("B_ID=") + st.CurBumonCode + QStringLiteral(" and (FlgB=2)");
         input_ = readInputDepartment();
-        if (!locked_) {
+        if (!locked_ && recalculated) {
             // A total department's budget is its members' sums; an input department's own figures
             // are brought up to date on both charts.
             const BudgetChart c = chart();

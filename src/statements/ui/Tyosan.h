@@ -84,7 +84,7 @@ private:
     void RadioGroup4Click();
     void ShowBudgetTotals();
     bool enterOnRow(pel::controls::TLibXGrid& g);
-    void recalc();
+    bool recalc();  // false when it failed (the message shown)
     void tickChanged(int n, bool on);
     bool guarded(const std::function<void()>& fn);
 

@@ -13,9 +13,11 @@
 #include "statements/ui/Tyosan.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -166,6 +168,58 @@ TEST_F(YosanScreen, ALockedFolderDisablesTheWritesAndIsLeftAsItWas)
     EXPECT_EQ(dump(), before);
     EXPECT_EQ(aaa().rows("SELECT chk1 FROM Head"), (QList<QVariantList>{{QVariant()}}));
     EXPECT_TRUE(script->texts().isEmpty());
+}
+
+TEST_F(YosanScreen, ZeroRowsRefusedDepartmentCopyAndARolledBackRecalculation)
+{
+    aaa().exec("INSERT INTO Mkamoku (B_ID, code, 科目名, FlgA, FlgB, FlgC) VALUES (1, '4300', '雑収入', 0, 2, 1)");
+    const auto chart = [&] { return aaa().rows("SELECT * FROM Mkamoku ORDER BY B_ID, code"); };
+    pel::ui::ScopedScript script;
+    onModal<Tyosan>([&](Tyosan* d) {
+        // 0円表示 しない on the next-year tab hides the account without any budget.
+        d->PageControl1->setCurrentIndex(2);
+        d->ZeroHide->setChecked(true);
+        auto* g = d->FixDBGrid[2];
+        QStringList codes;
+        for (int r = 0; r < g->model()->rowCount(); ++r) codes << g->cellText(r, g->columnOfField("code"));
+        EXPECT_EQ(codes, (QStringList{"4000", "4100", "4200"}));
+        d->ZeroShow->setChecked(true);
+        EXPECT_EQ(g->model()->rowCount(), 4);
+
+        // This year to next, after the question.
+        script->answer(pel::ui::Answer::Yes);
+        d->Button3->click();
+        EXPECT_EQ(budget(1, "4200", "次年度予算"), "500");
+
+        // A refused department keeps the current one.
+        pel::core::setBumonChk([](int, bool) { return false; });
+        const int other = d->DBLookupComboBox1->findData(2);
+        d->DBLookupComboBox1->setCurrentIndex(other);
+        emit d->DBLookupComboBox1->activated(other);
+        EXPECT_EQ(st().CurBumonNo, 1);
+        EXPECT_EQ(d->DBLookupComboBox1->currentData().toInt(), 1);
+
+        // A failing write inside the recalculation leaves the chart as it was, and is told once.
+        pel::core::setBumonChk([](int, bool) { return true; });
+        d->PageControl1->setCurrentIndex(0);
+        aaa().exec("UPDATE Mkamoku SET \"当初予算\" = 700 WHERE B_ID = 1 AND code = '4100'");
+        aaa().exec("CREATE TRIGGER fail BEFORE UPDATE ON Mkamoku BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+        const auto before = chart();
+        d->Button2->click();
+        EXPECT_EQ(chart(), before);
+        aaa().exec("DROP TRIGGER fail");
+        d->reject();
+    });
+    pel::core::ScreenRegistry::open(QStringLiteral("Tyosan"));
+    const QStringList texts = script->texts();
+    ASSERT_EQ(texts.size(), 4) << texts.join('|').toStdString();
+    EXPECT_EQ(texts[0], pel::statements::kYosanCopyToNext);
+    EXPECT_EQ(texts[1], pel::statements::kYosanStopped);
+    EXPECT_TRUE(texts[2].startsWith(QStringLiteral("予算の計算ができませんでした。変更は取り消されました。\n")))
+        << texts[2].toStdString();
+    EXPECT_TRUE(texts[2].contains(QStringLiteral("disk full")));
+    EXPECT_EQ(texts[3], pel::statements::kYosanRecalcNotice);
+    EXPECT_EQ(budget(1, "4000"), "1200");  // recalculated on closing
 }
 
 }  // namespace
