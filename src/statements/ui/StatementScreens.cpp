@@ -1,9 +1,12 @@
 #include "statements/ui/StatementScreens.h"
 
+#include "core/dm/DM.h"
+#include "core/dm/ScopedFlag.h"
 #include "core/startup/ScreenRegistry.h"
 #include "statements/ui/Tkessansyo1.h"
 #include "statements/ui/U_syohizei.h"
 #include "statements/ui/U_syohizei2.h"
+#include "statements/ui/Tyosan.h"
 
 namespace pel::statements {
 
@@ -13,6 +16,15 @@ void registerStatementScreens()
         Tkessansyo1 d(c.parent);
         d.exec();
         return 0;
+    });
+    core::ScreenRegistry::add(QStringLiteral("Tyosan"), [](const core::ScreenContext& c) {
+        core::TDM& dm = core::DM();
+        const core::SharedState& st = dm.state();
+        // No member choice is asked when the department changes on the screen.
+        core::ScopedFlag heigou(dm.heigouShow, 1);
+        Tyosan d(dm, st.LockFlg == 1 || st.MirudakeFlg == 1, c.parent);
+        d.exec();
+        return 1;
     });
     core::ScreenRegistry::add(QStringLiteral("Tsyohizei"), [](const core::ScreenContext& c) {
         Tsyohizei d(c.parent);

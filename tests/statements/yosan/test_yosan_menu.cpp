@@ -1,0 +1,96 @@
+// 予算設定 from the main menu's button: typing a budget and Enter on an open folder, and a locked
+// folder that the screen shows without writing.
+#include "core/startup/StartupFixture.h"
+
+#include "controls/TLibXGrid.h"
+#include "core/startup/ui/U_main.h"
+#include "platform/db/Database.h"
+#include "platform/ui/ScriptedPrompt.h"
+#include "statements/ui/StatementScreens.h"
+#include "statements/ui/Tyosan.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace startup_test;
+using pel::statements::Tyosan;
+
+namespace {
+
+struct MenuCase {
+    const char* name;
+    bool locked;
+    const char* budgetAfter;  // 予算 of account 4100 in department 1 after the screen closed
+};
+
+class YosanFromMenu : public ::testing::TestWithParam<MenuCase> {};
+
+TEST_P(YosanFromMenu, TypesOrLeavesTheFolderAlone)
+{
+    const MenuCase& c = GetParam();
+    ProgramFolder prog;
+    DataFolderSetup setup;
+    setup.locked = c.locked;
+    makeDataFolder(prog.dir + "/2024", setup);
+    {
+        pel::db::Database d;
+        d.open(prog.dir + "/2024");
+        for (int b : {0, 1, 2})
+            d.exec("INSERT INTO Mkamoku (B_ID, code, 科目名, FlgA, FlgB, FlgC, \"当初予算\") VALUES "
+                   "(?, '4000', '収入計', 3, 2, 1, NULL), (?, '4100', '学生納付金', 0, 2, 1, 100)",
+                   {b, b});
+    }
+    prog.exec("UPDATE headM SET PathName1 = '2024/'");
+    pel::core::ScopedDM dm(prog.dir);
+    std::unique_ptr<pel::core::Tmain> w;
+    {
+        pel::ui::ScopedScript start;
+        LoginAs login(kDefaultPassword);
+        w = std::make_unique<pel::core::Tmain>(*dm);
+        w->startSequence();
+    }
+    pel::statements::registerStatementScreens();
+    pel::db::Database& aaa = dm->AAA();
+    const auto chart = [&] { return aaa.rows("SELECT * FROM Mkamoku ORDER BY B_ID, code"); };
+    const auto before = chart();
+    ASSERT_TRUE(w->locateBumon(1));
+
+    pel::ui::ScopedScript script;
+    bool opened = false;
+    onModal<Tyosan>([&](Tyosan* d) {
+        opened = true;
+        EXPECT_EQ(d->Button2->isEnabled(), !c.locked);
+        EXPECT_EQ(d->DBCheckBox[0]->isEnabled(), !c.locked);
+        auto* g = d->FixDBGrid[0];
+        d->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+        g->setFocus();
+        g->setCurrentIndex(g->model()->index(1, g->columnOfField("当初予算")));
+        // The grid opens its editor on the first key; later keys and Enter go to the widget
+        // with the focus.
+        const auto focused = [g] { return QApplication::focusWidget() ? QApplication::focusWidget() : g; };
+        for (QChar ch : QStringLiteral("1000")) QTest::keyClick(focused(), ch.toLatin1());
+        QTest::keyClick(focused(), Qt::Key_Return);
+        if (!c.locked) {
+            EXPECT_EQ(d->EditEx2->text(), "1,000");
+        }
+        d->reject();
+    });
+    w->runCommand("BtnYosan");
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(aaa.scalar("SELECT \"予算\" FROM Mkamoku WHERE B_ID=1 AND code='4100'").toString(), c.budgetAfter);
+    if (c.locked) {
+        EXPECT_EQ(chart(), before);
+    }
+    EXPECT_TRUE(script->texts().isEmpty()) << script->texts().join('|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Yosan, YosanFromMenu,
+                         ::testing::Values(MenuCase{"Open", false, "1000"}, MenuCase{"Locked", true, ""}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+}  // namespace
