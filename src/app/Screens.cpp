@@ -4,6 +4,7 @@
 #include "books/ui/TotalsScreens.h"
 #include "core/settings/ui/RegisterScreens.h"
 #include "books/ui/TrialBalanceScreen.h"
+#include "books/ui/Ttukibetu.h"
 #include "core/startup/ScreenRegistry.h"
 #include "engine/ui/PeriodDialogs.h"
 #include "core/tools/ui/ToolScreens.h"
@@ -22,6 +23,7 @@ void registerScreens() {
     pel::books::registerBookScreens();  // the trial balance's breakdown screens
     pel::engine::registerPeriodScreens();  // kikan, kikan1B, kikan3C, kikanD
     pel::books::registerTrialBalanceScreen();     // Tshisanhyou1
+    pel::books::registerMonthlyScreen();          // Ttukibetu
 }
 
 }  // namespace pel::app

@@ -1,6 +1,7 @@
 #include "books/MonthlySummary.h"
 
 #include "core/dm/DM.h"
+#include "engine/Monthly.h"
 #include "platform/db/Database.h"
 #include "platform/db/Statement.h"
 #include "platform/db/TableDef.h"
@@ -45,6 +46,30 @@ int flagInt(const QString& text)
     return ok ? n : 0;
 }
 
+// Pass 2 of both roll-ups, from the last row to the first: a level-4 … 8 or 51 row clears both
+// sums, level 3 takes S3 and clears both, level 2 takes S2; posting rows add, FlgG 119 negative.
+template <class Row>
+void levels2And3(size_t count, Row row, size_t c)
+{
+    Currency s2, s3;
+    for (size_t i = count; i-- > 0;) {
+        MonthlyRow& r = row(i);
+        if (isAny(r.FlgA, {"4", "5", "6", "7", "8", "51"})) {
+            s2 = s3 = {};
+        } else if (r.FlgA == QLatin1String("3")) {
+            r.cells[c] = totalCell(s3);
+            s3 = s2 = {};
+        } else if (r.FlgA == QLatin1String("2")) {
+            r.cells[c] = totalCell(s2);
+            s2 = {};
+        } else if (r.FlgA == QLatin1String("0")) {
+            const Currency v = r.FlgG == QLatin1String("119") ? -amountOf(r.cells[c]) : amountOf(r.cells[c]);
+            s2 += v;
+            s3 += v;
+        }
+    }
+}
+
 }  // namespace
 
 int MonthlyOptions::months() const
@@ -86,23 +111,7 @@ void SumLevels(const std::vector<MonthlyRow*>& rows, bool activity)
             }
         }
         // Pass 2: levels 2 and 3, standing above the posting rows they sum.
-        Currency s2, s3;
-        for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-            MonthlyRow& r = **it;
-            if (isAny(r.FlgA, {"4", "5", "6", "7", "8", "51"})) {
-                s2 = s3 = {};
-            } else if (r.FlgA == QLatin1String("3")) {
-                r.cells[c] = totalCell(s3);
-                s3 = s2 = {};
-            } else if (r.FlgA == QLatin1String("2")) {
-                r.cells[c] = totalCell(s2);
-                s2 = {};
-            } else if (r.FlgA == QLatin1String("0")) {
-                const Currency v = r.FlgG == QLatin1String("119") ? -amountOf(r.cells[c]) : amountOf(r.cells[c]);
-                s2 += v;
-                s3 += v;
-            }
-        }
+        levels2And3(rows.size(), [&](size_t i) -> MonthlyRow& { return *rows[i]; }, c);
         // Pass 3: levels 4, 5 and 51, standing below the rows they sum.
         Currency s4, s5, s51;
         for (MonthlyRow* p : rows) {
@@ -172,23 +181,7 @@ void SumLevels2(std::vector<MonthlyRow>& lines)
             }
         }
         // Pass 2: as for the accounts.
-        Currency s2, s3;
-        for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-            MonthlyRow& r = *it;
-            if (isAny(r.FlgA, {"4", "5", "6", "7", "8", "51"})) {
-                s2 = s3 = {};
-            } else if (r.FlgA == QLatin1String("3")) {
-                r.cells[c] = totalCell(s3);
-                s3 = s2 = {};
-            } else if (r.FlgA == QLatin1String("2")) {
-                r.cells[c] = totalCell(s2);
-                s2 = {};
-            } else if (r.FlgA == QLatin1String("0")) {
-                const Currency v = r.FlgG == QLatin1String("119") ? -amountOf(r.cells[c]) : amountOf(r.cells[c]);
-                s2 += v;
-                s3 += v;
-            }
-        }
+        levels2And3(lines.size(), [&](size_t i) -> MonthlyRow& { return lines[i]; }, c);
         if (c >= months) continue;  // passes 3 and 4 leave 計 alone
         // Pass 3: receipts positive, payments negative; a payment-side total shows the sum
         // with its sign reversed.
@@ -514,7 +507,7 @@ namespace {
 struct TableIo {
     QString table;
     QStringList fields;  // all fields in order
-    int firstMonth = 18;
+    int firstMonth = pel::engine::kFirstMonthColumn;
     int months = 0;
 };
 
