@@ -44,7 +44,11 @@ void GridToExcel(TLibGrid* grid) {
     QList<GridSheetColumn> columns;
     for (int c : cols) {
         GridSheetColumn sc;
-        sc.title = m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        // A field's own display label heads its sheet column; the grid's title stands in for it
+        // where the screen only titled the column.
+        db::Field* f = m->fieldOf(c);
+        sc.title = f && f->hasDisplayLabel() ? f->displayLabel()
+                                              : m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
         sc.width = qMax(1, std::as_const(*grid).gridColumn(c).width);
         sc.numeric = m->isNumericColumn(c);
         columns << sc;

@@ -70,6 +70,7 @@ public:
     // Display metadata, for grids and reports.
     QString displayLabel() const { return label_.isEmpty() ? def_.name : label_; }
     void setDisplayLabel(const QString& s) { label_ = s; }
+    bool hasDisplayLabel() const { return !label_.isEmpty(); }
     QString displayFormat() const { return format_; }
     void setDisplayFormat(const QString& s) { format_ = s; }
     int displayWidth() const;  // characters; default from the field's size

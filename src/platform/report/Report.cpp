@@ -881,7 +881,9 @@ void Engine::keepBlock(Band* b, const std::function<void()>& body) {
 }
 
 bool Engine::printBandNow(Band* b, bool repeated) {
-    if (!b || !b->visible) return false;
+    if (!b) return false;
+    // The before-print hooks run also for a band that is hidden: a hook that hides the band for
+    // one row must be able to show it again for the next.
     const Band* savedBand = band_;
     band_ = b;
     const bool savedRepeating = repeating_;

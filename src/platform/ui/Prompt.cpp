@@ -74,6 +74,8 @@ QString Prompt::chooseFolder(const QString& caption, const QString& dir, QWidget
     return backend().chooseFolder(parent, captionOr(caption), dir);
 }
 
+bool Prompt::chooseFont(QFont& font, QWidget* parent) { return backend().chooseFont(parent, font); }
+
 Answer ConsolePrompt::message(QWidget*, const Shown& box, Answer) {
     std::fprintf(stderr, "%s\n", box.text.toLocal8Bit().constData());
     return box.buttons == Buttons::Ok ? Answer::Ok : Answer::No;

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <memory>
 
+class QFont;
 class QWidget;
 
 namespace pel::ui {
@@ -38,6 +39,13 @@ public:
     virtual QString saveFile(QWidget* parent, const QString& caption, const QString& dir,
                              const QString& filter) = 0;
     virtual QString chooseFolder(QWidget* parent, const QString& caption, const QString& dir) = 0;
+    // The font dialog, starting from `font`; false when cancelled (where no window can be shown:
+    // always cancelled).
+    virtual bool chooseFont(QWidget* parent, QFont& font) {
+        Q_UNUSED(parent);
+        Q_UNUSED(font);
+        return false;
+    }
 };
 
 class Prompt {
@@ -75,6 +83,7 @@ public:
                             const QString& filter = {}, QWidget* parent = nullptr);
     static QString chooseFolder(const QString& caption, const QString& dir = {},
                                 QWidget* parent = nullptr);
+    static bool chooseFont(QFont& font, QWidget* parent = nullptr);
 };
 
 // Where no window can be shown (the installer, a program or test that installed none): boxes

@@ -1,5 +1,7 @@
 #include "platform/ui/ScriptedPrompt.h"
 
+#include <QFont>
+
 namespace pel::ui {
 
 ScriptedPrompt& ScriptedPrompt::answer(Answer a) {
@@ -79,6 +81,15 @@ QString ScriptedPrompt::saveFile(QWidget*, const QString& caption, const QString
 QString ScriptedPrompt::chooseFolder(QWidget*, const QString& caption, const QString&) {
     QString v;
     return takeText(caption, v) ? v : QString();
+}
+
+bool ScriptedPrompt::chooseFont(QWidget*, QFont& font) {
+    QString v;
+    if (!takeText(QStringLiteral("フォント"), v) || v.isEmpty()) return false;
+    const QStringList parts = v.split(QLatin1Char(','));
+    font.setFamily(parts.value(0));
+    if (parts.size() > 1) font.setPointSizeF(parts.value(1).toDouble());
+    return true;
 }
 
 ScopedScript::ScopedScript() : script_(std::make_shared<ScriptedPrompt>()) {

@@ -25,6 +25,8 @@ public:
     QString saveFile(QWidget* parent, const QString& caption, const QString& dir,
                      const QString& filter) override;
     QString chooseFolder(QWidget* parent, const QString& caption, const QString& dir) override;
+    // The font dialog takes a queued text "family,size" (an empty queue cancels it).
+    bool chooseFont(QWidget* parent, QFont& font) override;
 
     // Every box in order, and their texts alone.
     QList<Shown> shown;

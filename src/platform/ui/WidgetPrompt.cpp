@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -80,6 +81,13 @@ QString WidgetPrompt::openFile(QWidget* parent, const QString& caption, const QS
 QString WidgetPrompt::saveFile(QWidget* parent, const QString& caption, const QString& dir,
                                const QString& filter) {
     return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+}
+
+bool WidgetPrompt::chooseFont(QWidget* parent, QFont& font) {
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, font, parent);
+    if (ok) font = chosen;
+    return ok;
 }
 
 QString WidgetPrompt::chooseFolder(QWidget* parent, const QString& caption, const QString& dir) {

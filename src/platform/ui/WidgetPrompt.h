@@ -16,6 +16,7 @@ public:
     QString saveFile(QWidget* parent, const QString& caption, const QString& dir,
                      const QString& filter) override;
     QString chooseFolder(QWidget* parent, const QString& caption, const QString& dir) override;
+    bool chooseFont(QWidget* parent, QFont& font) override;
 };
 
 }  // namespace pel::ui

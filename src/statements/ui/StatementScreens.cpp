@@ -1,6 +1,7 @@
 #include "statements/ui/StatementScreens.h"
 
 #include "core/startup/ScreenRegistry.h"
+#include "statements/ui/Tkessansyo1.h"
 #include "statements/ui/U_syohizei.h"
 #include "statements/ui/U_syohizei2.h"
 
@@ -8,6 +9,11 @@ namespace pel::statements {
 
 void registerStatementScreens()
 {
+    core::ScreenRegistry::add(QStringLiteral("Tkessansyo1"), [](const core::ScreenContext& c) {
+        Tkessansyo1 d(c.parent);
+        d.exec();
+        return 0;
+    });
     core::ScreenRegistry::add(QStringLiteral("Tsyohizei"), [](const core::ScreenContext& c) {
         Tsyohizei d(c.parent);
         return d.exec() == QDialog::Accepted ? 1 : 0;

@@ -1,0 +1,303 @@
+#include "statements/kessan/StatementPrint.h"
+
+#include "core/dm/DM.h"
+#include "platform/db/Database.h"
+#include "platform/report/DbSource.h"
+#include "platform/report/Report.h"
+#include "platform/report/Format.h"
+#include "platform/report/Template.h"
+#include "statements/kessan/StatementNotes.h"
+
+namespace pel::statements {
+
+namespace cp = pel::core::print;
+using cp::OptionSpec;
+using cp::OptionValues;
+using pel::report::DataSource;
+using pel::report::Report;
+
+namespace {
+
+QVariant money(const std::optional<Currency>& c) { return c ? QVariant(c->toDouble()) : QVariant(); }
+
+RowValue rowOf(const DataSource& row)
+{
+    return [&row](const QString& f) { return row.value(f); };
+}
+
+bool yes(const OptionValues& o, const char* name) { return o.index(QString::fromLatin1(name)) == 0; }
+
+// The notes text under a statement: memocyuki and the summary band that holds it.
+void setNotes(Report& r, int statement, const pel::core::TDM& dm)
+{
+    QString text;
+    const bool shown = notesPrintText(StatementNotesFile(dm.state(), statement), &text);
+    r.setText(QStringLiteral("memocyuki"), text);
+    r.band(QStringLiteral("ReportSummary1"))->visible = shown;
+}
+
+// Title, page number, margin, row pitch, fonts, period and department of every statement print.
+void SetupStatementReport(Report& r, int statement, const QString& title, const OptionValues& o,
+                          const StatementPrintState& state, pel::core::TDM& dm, int pitchMm, int fontSize)
+{
+    auto* page = r.object(QStringLiteral("memoPage"));
+    page->text = cp::pageNumberText(QString::number(cp::wholeNumberOr(o.text(QStringLiteral("Edit3")), 1)));
+    page->visible = yes(o, "RadioGroup5");
+    if (statement != PersonnelStatement)
+        r.page(QStringLiteral("page1"))->leftMargin = cp::wholeNumberOr(o.text(QStringLiteral("Edit4")), 20);
+    r.setText(QStringLiteral("memoTitle"), title + cp::seiriSuffix(dm.state().SeiriMode));
+    const double pitch = pel::report::unitsToMm(cp::rowPitchUnits(pitchMm));
+    r.object(QStringLiteral("ShapeColor"))->height = pitch;
+    for (const char* name : {"masterData1", "masterData2"}) {
+        auto* b = r.findBand(QString::fromLatin1(name));
+        if (!b) continue;
+        b->height = pitch;
+        if (state.chosenFont) {
+            b->font.name = state.chosenFont->family();
+            b->font.size = state.chosenFont->pointSizeF();
+            b->font.bold = state.chosenFont->bold();
+            b->font.italic = state.chosenFont->italic();
+        } else {
+            b->font.size = fontSize;
+        }
+    }
+    if (statement == PersonnelStatement) r.band(QStringLiteral("GroupFooter1"))->font.size = fontSize;
+    QDate ji, shi;
+    const auto head = dm.WWW().rows(QStringLiteral("SELECT \"自期日\", \"至期日\" FROM head LIMIT 1"));
+    if (!head.isEmpty()) {
+        ji = QDate::fromString(head.first().value(0).toString(), Qt::ISODate);
+        shi = QDate::fromString(head.first().value(1).toString(), Qt::ISODate);
+    }
+    r.setText(QStringLiteral("memokijitu"), statement == BalanceSheet
+                                               ? dm.dspDate(shi, 0)
+                                               : dm.dspDate(ji, 1) + QStringLiteral("\r\n") + dm.dspDate(shi, 2));
+    r.object(QStringLiteral("MemoBumon"))->visible = yes(o, "RadioGroup12");
+    r.object(QStringLiteral("ShapeColor"))->visible = yes(o, "RadioGroup8");
+}
+
+void shadeRows(Report& r, const QString& dataSet, QColor shaded)
+{
+    r.onBeforePrint(QStringLiteral("ShapeColor"), [&r, dataSet, shaded] {
+        r.object(QStringLiteral("ShapeColor"))->color =
+            r.value(dataSet, QStringLiteral("FlgA")).toInt() == 3 ? shaded : QColor(Qt::white);
+    });
+}
+
+void setupBalanceSheet(Report& r, pel::report::QuerySource& q, const OptionValues& o)
+{
+    const bool justify = yes(o, "RadioGroup11");
+    const QString ds = QStringLiteral("frxDBDataset1");
+    q.addCalculatedField(QStringLiteral("Tkamokumei"), [justify](const DataSource& row) {
+        return QVariant(balanceSheetRow(rowOf(row), justify).name);
+    });
+    q.addCalculatedField(QStringLiteral("kinA"), [](const DataSource& row) { return money(balanceSheetRow(rowOf(row), false).kinA); });
+    q.addCalculatedField(QStringLiteral("kinB"), [](const DataSource& row) { return money(balanceSheetRow(rowOf(row), false).kinB); });
+    q.addCalculatedField(QStringLiteral("kinC"), [](const DataSource& row) { return money(balanceSheetRow(rowOf(row), false).kinC); });
+    q.addCalculatedField(QStringLiteral("FlgX"), [](const DataSource& row) {
+        const auto x = balanceSheetRow(rowOf(row), false).flgX;
+        return x ? QVariant(*x) : QVariant();
+    });
+    r.onBeforePrint(QStringLiteral("MasterData1"), [&r, &q] {
+        r.band(QStringLiteral("MasterData1"))->visible = balanceSheetRow(rowOf(q), false).visible;
+        for (const char* m : {"Memok1", "Memok2", "Memok3"}) r.object(QString::fromLatin1(m))->visible = false;
+        r.object(QStringLiteral("Shape3"))->visible =
+            q.value(QStringLiteral("FlgA")).toInt() == 5 && q.value(QStringLiteral("FlgB")).toInt() == 1;
+    });
+    r.onBeforePrint(QStringLiteral("GroupHeader1"), [&r, &q] {
+        r.object(QStringLiteral("MemoGroupLabel"))->text = balanceSheetRow(rowOf(q), false).groupLabel;
+    });
+    // The double rule closes a section whose last row is a total (FlgA 4).
+    r.onBeforePrint(QStringLiteral("doubleLine"), [&r, ds] {
+        r.object(QStringLiteral("doubleLine"))->visible = r.value(ds, QStringLiteral("FlgA")).toInt() == 4;
+    });
+    shadeRows(r, ds, QColor(0xE0, 0xE0, 0xE0));
+}
+
+void setupFunds(Report& r, pel::report::QuerySource& q, const OptionValues& o, const StatementPrintState& state,
+                double pitch)
+{
+    const bool justify = yes(o, "RadioGroup11");
+    const bool showZeros = yes(o, "RadioGroup4");
+    const std::optional<Currency> reserve = state.reserves.funds;
+    auto marks = [reserve](const DataSource& row) { return fundsRow(rowOf(row), false, reserve); };
+    q.addCalculatedField(QStringLiteral("Tkamokumei"), [justify, reserve](const DataSource& row) {
+        return QVariant(fundsRow(rowOf(row), justify, reserve).name);
+    });
+    q.addCalculatedField(QStringLiteral("kin1"), [marks](const DataSource& row) { return money(marks(row).kin1); });
+    q.addCalculatedField(QStringLiteral("kin2"), [marks](const DataSource& row) { return money(marks(row).kin2); });
+    q.addCalculatedField(QStringLiteral("kin3"), [marks](const DataSource& row) { return money(marks(row).kin3); });
+    q.addCalculatedField(QStringLiteral("kin4"), [marks](const DataSource& row) { return money(marks(row).kin4); });
+    r.onBeforePrint(QStringLiteral("MasterData1"), [&r, &q, marks, pitch, showZeros] {
+        const FundsRow m = marks(q);
+        r.band(QStringLiteral("MasterData1"))->visible = m.visible;
+        const double h = m.reserveLine ? 2 * pitch : pitch;
+        r.band(QStringLiteral("MasterData1"))->height = h;
+        for (const char* name : {"memokin4", "Shape3", "Shape4", "ShapeColor"}) r.object(QString::fromLatin1(name))->height = h;
+        auto* k4 = r.object(QStringLiteral("memokin4"));
+        k4->visible = m.reserveLine;
+        k4->align = Qt::AlignRight | (m.reserveLine ? Qt::AlignTop : Qt::AlignVCenter);
+        auto* k1 = r.object(QStringLiteral("memokin1"));
+        k1->height = h;
+        k1->align = Qt::AlignRight | Qt::AlignBottom;
+        auto* name = r.object(QStringLiteral("Tkamokumei"));
+        name->height = m.reserveLine ? pitch : h;
+        r.object(QStringLiteral("Shape3"))->visible = m.reserveLine;
+        r.object(QStringLiteral("memoK1"))->visible = m.reserveLine;
+        r.object(QStringLiteral("memoK2"))->visible = false;
+        r.object(QStringLiteral("memoK3"))->visible = false;
+        r.object(QStringLiteral("Shape4"))->visible = m.diagonalDifference;
+        for (const char* n : {"memokin1", "memokin2", "memokin3", "memokin4"}) r.object(QString::fromLatin1(n))->hideZeros = !showZeros;
+        if (m.hideZeroResult) r.object(QStringLiteral("memokin2"))->hideZeros = true;
+        if (m.hideZeroDifference) r.object(QStringLiteral("memokin3"))->hideZeros = true;
+    });
+    r.onBeforePrint(QStringLiteral("GroupHeader1"), [&r, &q, marks] {
+        r.object(QStringLiteral("MemoGroupLabel"))->text = marks(q).groupLabel;
+    });
+    r.onBeforePrint(QStringLiteral("doubleLine"), [&r] {
+        r.object(QStringLiteral("doubleLine"))->visible =
+            r.value(QStringLiteral("frxDBDataset3"), QStringLiteral("FlgC")).toInt() == 1;
+    });
+    shadeRows(r, QStringLiteral("frxDBDataset3"), QColor(0xE0, 0xE0, 0xE0));
+}
+
+void setupPersonnel(Report& r, pel::report::QuerySource& q, const OptionValues& o, pel::db::Database& www)
+{
+    const bool justify = yes(o, "RadioGroup11");
+    q.addCalculatedField(QStringLiteral("Tkamokumei"), [justify](const DataSource& row) {
+        return QVariant(personnelRow(rowOf(row), justify).name);
+    });
+    r.onBeforePrint(QStringLiteral("MasterData1"), [&r, &q] {
+        const PersonnelRow m = personnelRow(rowOf(q), false);
+        r.band(QStringLiteral("MasterData1"))->visible = m.visible;
+        r.object(QStringLiteral("ShapeColor"))->color = m.shaded ? QColor(0xF5, 0xFF, 0xF0) : QColor(Qt::white);
+        r.object(QStringLiteral("Memok2"))->visible = false;
+    });
+    // The personnel total (FlgG 500) is printed in the footer's 計 cells only.
+    const QVariant total = www.scalar(QStringLiteral("SELECT \"残高合計\" FROM Wkamoku2 WHERE FlgG = 500 ORDER BY SNo DESC LIMIT 1"));
+    const QString text = pel::report::formatValue(
+        total, pel::report::DisplayFormat{pel::report::FormatKind::Number, QStringLiteral("%15.0n")});
+    r.setText(QStringLiteral("MemoGokei"), text);
+    r.setText(QStringLiteral("memoGokei2"), text);
+}
+
+}  // namespace
+
+QStringList statementChoiceItems()
+{
+    return {QStringLiteral("貸借対照表        【第七号様式】"), QStringLiteral("事業活動収支計算書【第五号様式】"),
+            QStringLiteral("資金収支計算書    【第一号様式】"), QStringLiteral("人件費内訳表（単独部門）")};
+}
+
+std::vector<OptionSpec> statementPrintOptions()
+{
+    const QStringList doNot{QStringLiteral("する"), QStringLiteral("しない")};
+    return {
+        {OptionSpec::Choice, QStringLiteral("RadioGroup1"), QStringLiteral("０円の科目"), {},
+         {QStringLiteral("印刷する"), QStringLiteral("印刷しない")}, 1, {}, 1},
+        {OptionSpec::Choice, QStringLiteral("RadioGroup2"), QString(), {},
+         {QStringLiteral("全ての科目"), QStringLiteral("小科目は表示しない"), QStringLiteral("準大科目以上を表示"),
+          QStringLiteral("大科目以上を表示")},
+         0, {}, 2},
+        {OptionSpec::Choice, QStringLiteral("RadioGroup4"), QStringLiteral("０円の表示"), {}, doNot, 1, {}, 4},
+        {OptionSpec::Choice, QStringLiteral("RadioGroup5"), QStringLiteral("ページ番号の印刷"), {}, doNot, 1, {}, 5},
+        {OptionSpec::Choice, QStringLiteral("RadioGroup6"), QStringLiteral("減価償却の表示"), {},
+         {QStringLiteral("直接法"), QStringLiteral("間接法")}, 1, {}, 6},
+        {OptionSpec::Choice, QStringLiteral("RadioGroup1B"), QStringLiteral("大科目の0円"), {},
+         {QStringLiteral("大科目のみ"), QStringLiteral("準大科目以上"), QStringLiteral("印刷しない")}, 1, {}, 7},
+        {OptionSpec::Choice, QStringLiteral("RadioGroup8"), QStringLiteral("大科目の網掛け"), {}, doNot, 0, {}, 8},
+        {OptionSpec::Choice, QStringLiteral("RadioGroup9"), QStringLiteral("改ページ"), {}, doNot, 1, {}, 9},
+        {OptionSpec::Choice, QStringLiteral("RadioGroup11"), QStringLiteral("5文字までの均等割り"), {}, doNot, 0, {}, 11},
+        {OptionSpec::Choice, QStringLiteral("RadioGroup12"), QStringLiteral("部門名の表示"), {}, doNot, 0, {}, 12},
+        {OptionSpec::Choice, QStringLiteral("RadioGroup13"), QStringLiteral(" 0円の場合の予備費の印刷"), {}, doNot, 0, {}, 13},
+        {OptionSpec::Choice, QStringLiteral("RadioGroup10"), QStringLiteral("様式表示"), {}, doNot, 0, {}, 0},
+        {OptionSpec::Edit, QStringLiteral("Edit1"), QStringLiteral("行間隔　　　"), QStringLiteral("(標準　5mm)"), {}, 0,
+         QStringLiteral("5"), 1, 2},
+        {OptionSpec::Edit, QStringLiteral("Edit2"), QStringLiteral("フォントサイズ"), QStringLiteral("(標準　9)"), {}, 0,
+         QStringLiteral("9"), 2, 2},
+        {OptionSpec::Edit, QStringLiteral("Edit3"), QStringLiteral("開始ページ番号"), {}, {}, 0, QStringLiteral("1"), 3},
+        {OptionSpec::Edit, QStringLiteral("Edit4"), QStringLiteral("左余白  mm   (標準 20)"), {}, {}, 0,
+         QStringLiteral("20"), 0, 2},
+    };
+}
+
+StatementFilterOptions filterOptions(const OptionValues& o)
+{
+    StatementFilterOptions f;
+    f.zeroRows = o.index(QStringLiteral("RadioGroup1"));
+    f.level = o.index(QStringLiteral("RadioGroup2"));
+    f.majorZero = o.index(QStringLiteral("RadioGroup1B"));
+    f.zeroReserve = o.index(QStringLiteral("RadioGroup13"));
+    return f;
+}
+
+std::optional<StatementPrintJob> setupStatementPrint(int statement, const OptionValues& o,
+                                                     const StatementPrintState& state, pel::core::TDM& dm)
+{
+    if (statement != BalanceSheet && statement != FundsStatement && statement != PersonnelStatement) return std::nullopt;
+    // Both numbers must be whole before anything is copied or prepared.
+    const int pitch = cp::wholeNumber(o.text(QStringLiteral("Edit1")));
+    const int font = cp::wholeNumber(o.text(QStringLiteral("Edit2")));
+    pel::db::Database& www = dm.WWW();
+    // Fresh print copies of the work chart, replacing the previous ones.
+    for (const char* t : {"Wkamoku", "Wkamoku2"}) www.dropTable(QString::fromLatin1(t));
+    www.copyTable(QStringLiteral("kamoku"), QStringLiteral("Wkamoku"));
+    www.copyTable(QStringLiteral("kamoku2"), QStringLiteral("Wkamoku2"));
+
+    static const char* templates[] = {"kessansyoPForm_frxReport1", "", "kessansyoPForm_frxReport3",
+                                      "kessansyoPForm_frxReport4"};
+    static const char* dataSets[] = {"frxDBDataset1", "", "frxDBDataset3", "frxDBDataset4"};
+    StatementPrintJob job;
+    job.state = std::make_shared<StatementPrintState>(state);
+    job.report = std::make_unique<Report>();
+    QString error;
+    if (!job.report->loadNamed(QString::fromLatin1(templates[statement]), &error)) throw pel::report::ReportError(error);
+    Report& r = *job.report;
+    job.query = std::make_shared<pel::report::QuerySource>(www, QString());
+    r.setDataSource(QString::fromLatin1(dataSets[statement]), job.query);
+    const bool form = yes(o, "RadioGroup10");
+    const double pitchMm = pel::report::unitsToMm(cp::rowPitchUnits(pitch));
+
+    StatementFilterOptions f = filterOptions(o);
+    QString title;
+    if (statement == BalanceSheet) {
+        title = QStringLiteral("貸 借 対 照 表");
+        setNotes(r, BalanceSheet, dm);
+        r.object(QStringLiteral("youshiki"))->visible = form;
+        const QString where = StatementWhere(BalanceSheet, f);
+        if (o.index(QStringLiteral("RadioGroup6")) == 0) {
+            MakeBSTable(www);
+            job.query->setSql(QStringLiteral("SELECT * FROM WTBL WHERE FlgB=1 AND code<'9000' AND ") + where +
+                              QStringLiteral(" ORDER BY code"));
+        } else {
+            job.query->setSql(QStringLiteral("SELECT * FROM kamoku WHERE FlgB=1 AND code<'9000' AND ") + where +
+                              QStringLiteral(" ORDER BY code"));
+        }
+        setupBalanceSheet(r, *job.query, o);
+    } else {
+        www.exec(QStringLiteral("DELETE FROM Wkamoku2"));
+        www.exec(QStringLiteral("INSERT INTO Wkamoku2 SELECT * FROM kamoku2 WHERE FlgB=2 AND COALESCE(FlgA,0)<>5"));
+        if (statement == FundsStatement) {
+            title = QStringLiteral("資 金 収 支 計 算 書");
+            r.object(QStringLiteral("youshiki"))->visible = form;
+            for (int i = 1; i <= 4; ++i) r.object(QStringLiteral("memokin%1").arg(i))->hideZeros = !yes(o, "RadioGroup4");
+            r.band(QStringLiteral("GroupHeader1"))->startNewPage = yes(o, "RadioGroup9");
+            setNotes(r, FundsStatement, dm);
+            job.query->setSql(QStringLiteral("SELECT * FROM Wkamoku2 WHERE ") + StatementWhere(FundsStatement, f) +
+                              QStringLiteral(" ORDER BY SNo"));
+            setupFunds(r, *job.query, o, state, pitchMm);
+        } else {
+            title = QStringLiteral("人 件 費 支 出 内 訳 表");
+            f.level = 0;  // every level
+            auto* y = r.object(QStringLiteral("youshiki"));
+            y->visible = form;
+            y->text = QStringLiteral("第三号様式（第14条関係）");
+            job.query->setSql(QStringLiteral("SELECT * FROM Wkamoku2 WHERE (") + StatementWhere(PersonnelStatement, f) +
+                              QStringLiteral(") AND FlgG>=500 AND FlgG<=510 ORDER BY SNo"));
+            setupPersonnel(r, *job.query, o, www);
+        }
+    }
+    SetupStatementReport(r, statement, title, o, state, dm, pitch, font);
+    return job;
+}
+
+}  // namespace pel::statements

@@ -1,0 +1,109 @@
+#pragma once
+// The year-end statements read from the work chart that the period run filled: the browser's tab
+// queries, the balance check, the print filter of each statement, the balance sheet of the direct
+// depreciation method, the reserve amounts and what each printed row shows.
+#include "platform/db/Currency.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+namespace pel::db {
+class Database;
+}
+
+namespace pel::statements {
+
+using pel::db::Currency;
+
+// The statement numbers of the print screen, the batch and the option rows.
+enum Statement { BalanceSheet = 0, ActivityStatement = 1, FundsStatement = 2, PersonnelStatement = 3 };
+
+// The message of an unbalanced year, two lines.
+inline const QString kUnbalancedMessage = QStringLiteral("この決算書は正しくありません。\n試算表などで調べてください。");
+
+// --- the browser -----------------------------------------------------------------------------------
+
+// The SQL of the browser's four tabs (balance sheet, activity, funds, personnel).
+QString browserTabSql(int tab);
+// The zero filter of "０円科目の表示" = "しない" on the first three tabs (the dataset syntax);
+// empty for the personnel tab, which is never filtered.
+QString browserZeroFilter(int tab);
+
+// Drops and creates the balance-sheet print table WTBL of the work folder.
+void recreateWTBL(pel::db::Database& www);
+
+// True when the balance sheet's and the activity statement's carry-forward lines (FlgG 110, 111;
+// the last of each in code order, 0 when none) agree and the funds statement's posting lines add
+// up to the same sum on both sides (FlgC 1 against FlgC 0, a NULL side counting as 0).
+bool CheckStatementBalance(pel::db::Database& www);
+
+// --- the print options -----------------------------------------------------------------------------
+
+// The options StatementWhere reads, as item indexes of their radio groups.
+struct StatementFilterOptions {
+    int zeroRows = 1;     // "０円の科目": 0 印刷する, 1 印刷しない
+    int level = 0;        // 0 全ての科目, 1 小科目は表示しない, 2 準大科目以上を表示, 3 大科目以上を表示
+    int majorZero = 1;    // "大科目の0円": 0 大科目のみ, 1 準大科目以上, 2 印刷しない
+    int zeroReserve = 0;  // " 0円の場合の予備費の印刷": 0 する, 1 しない
+};
+
+// The WHERE condition (SQLite over the work tables) of the rows a statement prints. Flags compare
+// with NULL as 0; the reserve line (FlgG 991) leaves the zero filter and comes back in the
+// activity and funds statements.
+QString StatementWhere(int statement, const StatementFilterOptions& o);
+
+// The direct depreciation method: WTBL holds the work chart with every "累計額" row added into the
+// row before it and removed; empty amounts become 0.
+void MakeBSTable(pel::db::Database& www);
+
+// The reserve amounts: minus the budget of the last FlgH 990 row of the activity chart (kamoku)
+// and of the fund chart (kamoku2); nothing when a chart has none.
+struct ReserveAmounts {
+    std::optional<Currency> activity;
+    std::optional<Currency> funds;
+};
+ReserveAmounts readReserveAmounts(pel::db::Database& www);
+
+// --- what one printed row shows ----------------------------------------------------------------------
+
+// A row of the work chart as the print reads it.
+using RowValue = std::function<QVariant(const QString& field)>;
+
+// The print name of an account: NameAfterSlash, then spread (JustifyName) or not.
+QString printName(const QString& name, bool justify);
+
+struct BalanceSheetRow {
+    QString name;                      // Tkamokumei
+    std::optional<Currency> kinA, kinB, kinC;
+    std::optional<int> flgX;           // 1 assets, 2 liabilities, 3 net assets
+    bool visible = true;               // MasterData1
+    QString groupLabel;                // MemoGroupLabel
+};
+BalanceSheetRow balanceSheetRow(const RowValue& row, bool justify);
+
+struct FundsRow {
+    QString name;
+    std::optional<Currency> kin1, kin2, kin3, kin4;
+    bool reserveLine = false;          // FlgG 991: two rows high, diagonal over the result
+    bool visible = true;
+    bool diagonalDifference = false;   // Shape4: the 998 receipt line with no difference
+    bool hideZeroResult = false;       // memokin2 hides zeros
+    bool hideZeroDifference = false;   // memokin3 hides zeros
+    QString groupLabel;                // "支出の部" / "収入の部"
+};
+// reserve: the fund chart's reserve amount (readReserveAmounts().funds).
+FundsRow fundsRow(const RowValue& row, bool justify, const std::optional<Currency>& reserve);
+
+struct PersonnelRow {
+    QString name;
+    bool total = false;                // FlgG 500: printed only in the footer
+    bool visible = true;
+    bool shaded = false;               // FlgA 3
+};
+PersonnelRow personnelRow(const RowValue& row, bool justify);
+
+}  // namespace pel::statements

@@ -1,0 +1,172 @@
+// 決算書印刷 driven as a user would: the balance sheet by both depreciation methods, the funds
+// statement's reserve line, the personnel statement, the kept options, the page numbers, the
+// adjusting-voucher title and a bad row pitch.
+#include "StatementYear.h"
+
+#include "core/print/ui/PrintOptions.h"
+#include "core/print/ui/ShowWithHead.h"
+#include "platform/db/Database.h"
+#include "platform/report/Document.h"
+#include "platform/text/Cp932.h"
+#include "platform/ui/ScriptedPrompt.h"
+#include "statements/kessan/StatementNotes.h"
+#include "statements/kessan/StatementPrint.h"
+#include "statements/ui/TkessansyoPForm.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace stmttest;
+using namespace pel::statements;
+
+namespace {
+
+const QVariant N;
+
+// Blanks, full-width ones included, as one blank.
+QString plain(QString s)
+{
+    s.replace(QChar(0x3000), QLatin1Char(' '));
+    return s.replace(QRegularExpression(QStringLiteral("[ \\t]+")), QStringLiteral(" "));
+}
+
+class KessansyoPForm : public StatementYear {
+protected:
+    void SetUp() override
+    {
+        StatementYear::SetUp();
+        add("kamoku", {"10000", "固定資産", 3, 1, 0, N, N, N, N, N, 700, 550, N, -150});
+        add("kamoku", {"12100", "建物", 0, 1, 0, N, N, N, N, N, 1000, 900, N, -100});
+        add("kamoku", {"12110", "建物減価償却累計額", 0, 1, 0, N, N, N, N, N, -300, -350, N, -50});
+        add("kamoku", {"21000", "長期借入金", 0, 1, 1, N, N, N, N, N, 100, 80, N, -20});
+        add("kamoku", {"31000", "第１号基本金", 0, 1, 1, N, N, N, N, N, 600, 470, N, -130});
+        add("kamoku", {"91000", "予備", 0, 1, 1, N, N, N, N, N, 5, 5, N, 0});
+        add("kamoku2", {"41000", "学生生徒等納付金収入", 0, 2, 1, N, N, N, 800, 800, N, 700, N, -100, 1});
+        add("kamoku2", {"42000", "前年度繰越支払資金", 0, 2, 1, N, 998, N, 100, 100, N, 100, N, 0, 2});
+        add("kamoku2", {"51000", "人件費支出", 0, 2, 0, N, 500, N, 600, 600, N, 500, N, 100, 3});
+        add("kamoku2", {"51100", "本務教員支出", 0, 2, 0, N, 502, N, 300, 300, N, 300, N, 0, 4});
+        add("kamoku2", {"59100", "予備費", 0, 2, 0, N, 991, N, 380000, 500000, N, 0, N, N, 5});
+        for (const char* t : {"Wkamoku", "Wkamoku2"}) www().exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(t));
+        recreateWTBL(www());
+        prompt = std::make_shared<pel::ui::ScriptedPrompt>();
+        old = pel::ui::Prompt::install(prompt);
+        pel::core::print::setPreviewRunner([this](const pel::report::Document& doc, const QString& key) {
+            previews << key;
+            pages.clear();
+            for (int p = 0; p < doc.pageCount(); ++p) pages << plain(doc.pageText(p));
+        });
+    }
+    void TearDown() override
+    {
+        pel::core::print::setPreviewRunner(nullptr);
+        pel::ui::Prompt::install(old);
+    }
+    QString text() const { return pages.join(QLatin1Char('\n')); }
+
+    std::shared_ptr<pel::ui::ScriptedPrompt> prompt;
+    std::shared_ptr<pel::ui::PromptBackend> old;
+    QStringList previews, pages;
+};
+
+}  // namespace
+
+TEST_F(KessansyoPForm, BalanceSheetByBothDepreciationMethods)
+{
+    TkessansyoPForm form;
+    form.show();
+    form.setStatement(BalanceSheet);
+    form.options()->setIndex(QStringLiteral("RadioGroup1"), 0);  // print zero rows
+    form.options()->setIndex(QStringLiteral("RadioGroup6"), 1);  // 間接法
+    ASSERT_TRUE(form.printA());
+    EXPECT_EQ(previews.last(), QStringLiteral("kessansyoPForm_frxReport1"));
+    const QString indirect = text();
+    for (const char* s : {"貸 借 対 照 表", "第七号様式（第35条関係）", "資 産 の 部", "負 債 の 部", "純 資 産 の 部",
+                          "本 年 度 末", "建物減価償却累計額", "△350", "令和07年3月31日"})
+        EXPECT_TRUE(indirect.contains(QString::fromUtf8(s))) << s << "\n" << indirect.toStdString();
+    EXPECT_FALSE(indirect.contains(QStringLiteral("予備"))) << "codes beginning with 9 are not printed";
+
+    form.options()->setIndex(QStringLiteral("RadioGroup6"), 0);  // 直接法
+    ASSERT_TRUE(form.printA()) << prompt->lastText().toStdString();
+    const QString direct = text();
+    EXPECT_FALSE(direct.contains(QStringLiteral("累計額")));
+    EXPECT_TRUE(direct.contains(QStringLiteral("建 物 550 700 △150")) || direct.contains(QStringLiteral("建物 550 700 △150")))
+        << direct.toStdString();
+    // The options were kept in row 1000.
+    EXPECT_EQ(dm().HM().scalar(QStringLiteral("SELECT P6 FROM Regist WHERE ID = 1000")).toInt(), 0);
+}
+
+TEST_F(KessansyoPForm, FundsStatementReserveLineAndNotes)
+{
+    QFile f(StatementNotesFile(dm().state(), FundsStatement));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(pel::text::toCp932(QStringLiteral("資金の注記\r\n")));
+    f.close();
+    TkessansyoPForm form;
+    form.show();
+    form.setStatement(FundsStatement);
+    ASSERT_TRUE(form.printA());
+    const QString t = text();
+    for (const char* s : {"資 金 収 支 計 算 書", "第一号様式（第12条関係）", "収入の部", "支出の部", "(120,000)",
+                          "380,000", "資金の注記"})
+        EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s << "\n" << t.toStdString();
+    EXPECT_LT(t.indexOf(QStringLiteral("(120,000)")), t.indexOf(QStringLiteral("380,000")));
+    EXPECT_EQ(dm().HM().rowCount(QStringLiteral("Regist")), 1);
+    EXPECT_EQ(dm().HM().scalar(QStringLiteral("SELECT ID FROM Regist")).toInt(), 1002);
+}
+
+TEST_F(KessansyoPForm, PersonnelStatementTotalOnlyInTheFooter)
+{
+    TkessansyoPForm form;
+    form.show();
+    form.setStatement(PersonnelStatement);
+    ASSERT_TRUE(form.printA());
+    const QString t = text();
+    for (const char* s : {"人 件 費 支 出 内 訳 表", "第三号様式（第14条関係）", "本 務 教 員 300 300", "総 額",
+                          "計 500 500"})
+        EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s << "\n" << t.toStdString();
+    EXPECT_FALSE(t.contains(QStringLiteral("員 支")));
+    EXPECT_FALSE(t.contains(QStringLiteral("人件費支出"))) << "the total is no row";
+    EXPECT_EQ(t.count(QStringLiteral("500")), 2) << "only in the footer's two 計 cells";
+}
+
+TEST_F(KessansyoPForm, PageNumbersTitleSuffixAndBadNumbers)
+{
+    dm().state().SeiriMode = 1;
+    for (int i = 0; i < 60; ++i)
+        add("kamoku", {QStringLiteral("1%1").arg(3000 + i), QStringLiteral("備品%1").arg(i), 0, 1, 0, N, N, N, N, N, 1, 1, N, 0});
+    TkessansyoPForm form;
+    form.show();
+    form.setStatement(BalanceSheet);
+    form.options()->setIndex(QStringLiteral("RadioGroup5"), 0);
+    form.options()->setText(QStringLiteral("Edit3"), QStringLiteral("3"));
+    ASSERT_TRUE(form.printA());
+    ASSERT_GE(pages.size(), 2);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("- 3 -")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("- 4 -")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("貸 借 対 照 表 【整理伝票を除く】")));
+
+    form.options()->setText(QStringLiteral("Edit1"), QStringLiteral("a"));
+    previews.clear();
+    EXPECT_FALSE(form.printA());
+    EXPECT_TRUE(previews.isEmpty());
+    EXPECT_EQ(prompt->lastText(), QStringLiteral("「a」は正しい数値ではありません。"));
+    EXPECT_EQ(dm().HM().scalar(QStringLiteral("SELECT S1 FROM Regist WHERE ID = 1000")).toString(), QStringLiteral("a"))
+        << "the options are kept before the check";
+}
+
+TEST_F(KessansyoPForm, ChosenFontSetsTheSizeUntilShownAgain)
+{
+    TkessansyoPForm form;
+    form.show();
+    prompt->answer(QStringLiteral("IPAexGothic,12"));
+    QTest::mouseDClick(form.FontCaption, Qt::LeftButton);
+    EXPECT_EQ(form.options()->text(QStringLiteral("Edit2")), QStringLiteral("12"));
+    QTest::mouseDClick(form.FontCaption, Qt::LeftButton);  // cancelled: no font any more
+    EXPECT_EQ(prompt->unexpected.size(), 1);
+}
