@@ -5,6 +5,7 @@
 #include "core/settings/ui/RegisterScreens.h"
 #include "books/ui/TrialBalanceScreen.h"
 #include "books/ui/Tmotocyou.h"
+#include "books/ui/Ttukibetu.h"
 #include "core/startup/ScreenRegistry.h"
 #include "engine/ui/PeriodDialogs.h"
 #include "core/tools/ui/ToolScreens.h"
@@ -30,6 +31,7 @@ void registerScreens() {
     pel::migration::registerMigrationScreens();  // TShinnendo, Tkurikoshi, Tzenjitu
     pel::migration::registerConvertScreens();  // TConvert
     pel::books::registerLedgerScreens();          // Tmotocyou
+    pel::books::registerMonthlyScreen();          // Ttukibetu
 }
 
 }  // namespace pel::app

@@ -2,6 +2,7 @@
 
 #include "books/TrialBalance.h"
 #include "books/TrialBalancePrint.h"
+#include "books/ui/GridExport.h"
 #include "books/ui/Tshisanhyou1PForm.h"
 #include "books/ui/Tshisanhyou_CHK.h"
 #include "controls/DocumentOpener.h"
@@ -278,31 +279,11 @@ void Tshisanhyou1::bottomPanel()
 
 bool Tshisanhyou1::exportTab(int tab)
 {
-    if (!pel::ui::Prompt::yesNo(QStringLiteral("Excelに出力しますか？"), this, pel::ui::Icon::Information)) return false;
-    const auto cols = columns(tab);
-    QTableWidget* g = grids_[tab];
     QList<pel::controls::GridSheetColumn> sheetColumns;
-    for (const auto& c : cols) sheetColumns << pel::controls::GridSheetColumn{c.title, c.decimals < 0 ? 12.0 : 14.0, c.decimals >= 0};
+    for (const auto& c : columns(tab)) sheetColumns << pel::controls::GridSheetColumn{c.title, c.decimals < 0 ? 12.0 : 14.0, c.decimals >= 0};
     // The rows as shown (the zero filter applied); amounts go out as numbers.
-    QList<QStringList> rows;
-    for (int r = 0; r < g->rowCount(); ++r) {
-        QStringList row;
-        for (int c = 0; c < g->columnCount(); ++c) row << (g->item(r, c) ? g->item(r, c)->text() : QString());
-        rows << row;
-    }
-    const QString folder = pel::controls::excelExportFolder();
-    QDir().mkpath(folder);
-    const QString path = QDir(folder).filePath(
-        QStringLiteral("shisanhyou-%1.xlsx").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmsszzz"))));
-    pel::controls::GridSheetStyle style;
-    style.sheetName = PageControl1->tabText(tab).left(31);
-    QString why;
-    if (!pel::controls::writeGridSheet(path, sheetColumns, rows, style, &why) || !pel::controls::openDocument(path)) {
-        pel::ui::Prompt::error(QStringLiteral("Excelを起動できません。"), this);
-        return false;
-    }
-    lastExport_ = path;
-    return true;
+    return exportShownGrid(grids_[tab], sheetColumns, QStringLiteral("shisanhyou"), PageControl1->tabText(tab), this,
+                           &lastExport_);
 }
 
 void Tshisanhyou1::fillTabs()
