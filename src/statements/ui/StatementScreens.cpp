@@ -1,6 +1,7 @@
 #include "statements/ui/StatementScreens.h"
 
 #include "core/startup/ScreenRegistry.h"
+#include "statements/ui/TkatudoShikin.h"
 #include "statements/ui/Tkessansyo1.h"
 #include "statements/ui/U_syohizei.h"
 #include "statements/ui/U_syohizei2.h"
@@ -11,6 +12,11 @@ void registerStatementScreens()
 {
     core::ScreenRegistry::add(QStringLiteral("Tkessansyo1"), [](const core::ScreenContext& c) {
         Tkessansyo1 d(c.parent);
+        d.exec();
+        return 0;
+    });
+    core::ScreenRegistry::add(QStringLiteral("TkatudoShikin"), [](const core::ScreenContext& c) {
+        TkatudoShikin d(c.parent);
         d.exec();
         return 0;
     });
