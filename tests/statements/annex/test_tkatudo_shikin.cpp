@@ -1,0 +1,163 @@
+// The funds statement by activity section on screen: opened through the registry from the data
+// folder's lines, detail amounts open to typing unless the folder is locked, the sums on request
+// and the print.
+#include "common/TempDir.h"
+#include "common/widgets/Modal.h"
+#include "controls/TLibXGrid.h"
+#include "core/dm/DM.h"
+#include "core/print/ui/ShowWithHead.h"
+#include "core/schema/Catalogue.h"
+#include "core/schema/MakeTable.h"
+#include "core/startup/ScreenRegistry.h"
+#include "platform/db/Database.h"
+#include "platform/db/Dataset.h"
+#include "platform/report/Document.h"
+#include "statements/ui/StatementScreens.h"
+#include "statements/ui/TkatudoShikin.h"
+
+#include <QDir>
+#include <QPushButton>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace pel;
+using pel::statements::TkatudoShikin;
+using peltest::onModal;
+
+namespace {
+
+const QVariant N;
+
+class KatudoShikinScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dm_ = std::make_unique<core::ScopedDM>(tmp.path());
+        auto& st = dm().state();
+        QDir(tmp.path()).mkpath(QStringLiteral("2024"));
+        st.DataPathName = tmp.path() + QStringLiteral("/2024/");
+        st.WorkPath.clear();
+        dm().DataPath();
+        schema::MkheadM(dm().HM());
+        for (const char* t : {"kamoku2", "kamoku3", "head"})
+            www().createTable(schema::table(schema::Folder::Work, QString::fromLatin1(t)));
+        aaa().createTable(schema::table(schema::Folder::Data, QStringLiteral("kamoku3")));
+        www().exec(QStringLiteral("INSERT INTO head (\"法人名\", \"施設名\", \"自期日\", \"至期日\") "
+                                  "VALUES ('テスト学園', '高等学校', '2024-04-01', '2025-03-31')"));
+        struct L {
+            int id;
+            const char* name;
+            int level, side, section, sub, indent;
+        };
+        const L lines[] = {{10, "教育活動による資金収支", 10, 1, 1, 1, 2},
+                           {20, "学生生徒等納付金収入", 0, 1, 1, 1, 0},
+                           {30, "寄付金収入", 0, 1, 1, 1, 0},
+                           {40, "教育活動資金収入計", 4, 1, 1, 1, 1},
+                           {50, "人件費支出", 0, 0, 1, 2, 0},
+                           {60, "教育活動資金支出計", 4, 0, 1, 2, 1},
+                           {70, "差引", 6, 0, 1, 2, 1},
+                           {80, "教育活動資金収支差額", 7, 0, 1, 2, 2},
+                           {90, "施設整備等活動による資金収支", 10, 1, 2, 1, 2},
+                           {100, "施設設備補助金収入", 0, 1, 2, 1, 0},
+                           {110, "施設整備等活動資金収入計", 4, 1, 2, 1, 1},
+                           {120, "小計", 8, 0, 2, 2, 2}};
+        for (const L& l : lines)
+            aaa().exec(QStringLiteral("INSERT INTO kamoku3 (ID, \"科目名\", FlgA, FlgC, FlgK, FlgL, FlgM) "
+                                      "VALUES (?,?,?,?,?,?,?)"),
+                       {l.id, QString::fromUtf8(l.name), l.level, l.side, l.section, l.sub, l.indent});
+        struct F {
+            const char* code;
+            int link, side;
+            double yen;
+        };
+        for (const F& f : {F{"41000", 20, 1, 1000000}, F{"51000", 50, 0, 600000}})
+            www().exec(QStringLiteral("INSERT INTO kamoku2 (code, FlgM, FlgC, \"残高合計\") VALUES (?,?,?,?)"),
+                       {QString::fromLatin1(f.code), f.link, f.side, f.yen});
+        statements::registerStatementScreens();
+        core::print::setPreviewRunner([this](const report::Document& doc, const QString&) {
+            pages.clear();
+            for (int p = 0; p < doc.pageCount(); ++p) {
+                QString s = doc.pageText(p);
+                s.replace(QChar(0x3000), QLatin1Char(' '));
+                pages << s.replace(QRegularExpression(QStringLiteral("[ \\t]+")), QStringLiteral(" "));
+            }
+        });
+    }
+    void TearDown() override { core::print::setPreviewRunner(nullptr); }
+
+    core::TDM& dm() { return **dm_; }
+    db::Database& www() { return dm().WWW(); }
+    db::Database& aaa() { return dm().AAA(); }
+    qint64 amount(int id)
+    {
+        return www().scalar(QStringLiteral("SELECT \"残高合計\" FROM kamoku3 WHERE ID = ?"), {id}).toLongLong();
+    }
+    // Types into the amount cell of the line `id`; true when the grid took it.
+    static bool typeAmount(TkatudoShikin* d, int id, qint64 value)
+    {
+        d->Table1->locate(QStringLiteral("ID"), {id});
+        QAbstractItemModel* m = d->DBGrid1->model();
+        const QModelIndex cell = m->index(d->Table1->recNo() - 1, d->DBGrid1->columnOfField(QStringLiteral("残高合計")));
+        if (!(m->flags(cell) & Qt::ItemIsEditable)) return false;
+        return m->setData(cell, value, Qt::EditRole) && d->DBGrid1->postEdits();
+    }
+
+    peltest::TempDir tmp;
+    std::unique_ptr<core::ScopedDM> dm_;
+    QStringList pages;
+};
+
+TEST_F(KatudoShikinScreen, TypedDetailAmountsReachTheTotalsOnCalculate)
+{
+    bool ran = false;
+    onModal<TkatudoShikin>([&](TkatudoShikin* d) {
+        ran = true;
+        EXPECT_EQ(amount(40), 1000000);
+        EXPECT_EQ(amount(120), 400000);
+        EXPECT_FALSE(typeAmount(d, 40, 5)) << "a total is never typed";
+        EXPECT_TRUE(typeAmount(d, 30, 200000));
+        EXPECT_EQ(amount(40), 1000000) << "no sums before 計算";
+        d->BtnCalc->click();
+        EXPECT_EQ(amount(40), 1200000);
+        EXPECT_EQ(amount(120), 600000);
+        d->reject();
+    });
+    core::ScreenRegistry::open(QStringLiteral("TkatudoShikin"));
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(KatudoShikinScreen, LockedFolderRefusesTypingAndIsLeftAsItWas)
+{
+    dm().state().LockFlg = 1;
+    const QString all = QStringLiteral("SELECT * FROM kamoku3 ORDER BY ID");
+    const QList<QVariantList> before = aaa().rows(all);
+    onModal<TkatudoShikin>([&](TkatudoShikin* d) {
+        EXPECT_TRUE(d->DBGrid1->isReadOnly());
+        EXPECT_FALSE(typeAmount(d, 30, 200000));
+        d->BtnPrint->click();
+        d->reject();
+    });
+    core::ScreenRegistry::open(QStringLiteral("TkatudoShikin"));
+    EXPECT_EQ(aaa().rows(all), before) << "the data folder's lines are only read";
+    EXPECT_FALSE(pages.isEmpty()) << "the print still runs";
+}
+
+TEST_F(KatudoShikinScreen, PrintShowsSectionsTotalsAndNoZeroDetail)
+{
+    onModal<TkatudoShikin>([&](TkatudoShikin* d) {
+        d->BtnPrint->click();
+        d->reject();
+    });
+    core::ScreenRegistry::open(QStringLiteral("TkatudoShikin"));
+    ASSERT_FALSE(pages.isEmpty());
+    const QString t = pages.join(QLatin1Char('\n'));
+    for (const char* s : {"活動区分資金収支計算書", "第四号様式（第14条関係）", "（単位：円）", "高等学校",
+                          "教育活動による資金収支", "収入", "支出", "学生生徒等納付金収入 1,000,000",
+                          "人件費支出 600,000", "教育活動資金収支差額 400,000", "施設整備等活動資金収入計 0", "小計 400,000"})
+        EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s << "\n" << t.toStdString();
+    EXPECT_FALSE(t.contains(QStringLiteral("寄付金収入"))) << "a zero detail line is not printed";
+    EXPECT_FALSE(t.contains(QStringLiteral("施設設備補助金収入"))) << "a zero detail line is not printed";
+}
+
+}  // namespace
