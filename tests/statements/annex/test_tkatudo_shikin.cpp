@@ -1,23 +1,17 @@
 // The funds statement by activity section on screen: opened through the registry from the data
 // folder's lines, detail amounts open to typing unless the folder is locked, the sums on request
 // and the print.
-#include "common/TempDir.h"
+#include "AnnexYear.h"
+
 #include "common/widgets/Modal.h"
 #include "controls/TLibXGrid.h"
-#include "core/dm/DM.h"
-#include "core/print/ui/ShowWithHead.h"
 #include "core/schema/Catalogue.h"
-#include "core/schema/MakeTable.h"
 #include "core/startup/ScreenRegistry.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
-#include "platform/report/Document.h"
-#include "statements/ui/StatementScreens.h"
 #include "statements/ui/TkatudoShikin.h"
 
-#include <QDir>
 #include <QPushButton>
-#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -27,24 +21,14 @@ using peltest::onModal;
 
 namespace {
 
-const QVariant N;
-
-class KatudoShikinScreen : public ::testing::Test {
+class KatudoShikinScreen : public annextest::AnnexYear {
 protected:
     void SetUp() override
     {
-        dm_ = std::make_unique<core::ScopedDM>(tmp.path());
-        auto& st = dm().state();
-        QDir(tmp.path()).mkpath(QStringLiteral("2024"));
-        st.DataPathName = tmp.path() + QStringLiteral("/2024/");
-        st.WorkPath.clear();
-        dm().DataPath();
-        schema::MkheadM(dm().HM());
-        for (const char* t : {"kamoku2", "kamoku3", "head"})
+        AnnexYear::SetUp();
+        for (const char* t : {"kamoku2", "kamoku3"})
             www().createTable(schema::table(schema::Folder::Work, QString::fromLatin1(t)));
         aaa().createTable(schema::table(schema::Folder::Data, QStringLiteral("kamoku3")));
-        www().exec(QStringLiteral("INSERT INTO head (\"法人名\", \"施設名\", \"自期日\", \"至期日\") "
-                                  "VALUES ('テスト学園', '高等学校', '2024-04-01', '2025-03-31')"));
         struct L {
             int id;
             const char* name;
@@ -74,21 +58,8 @@ protected:
         for (const F& f : {F{"41000", 20, 1, 1000000}, F{"51000", 50, 0, 600000}})
             www().exec(QStringLiteral("INSERT INTO kamoku2 (code, FlgM, FlgC, \"残高合計\") VALUES (?,?,?,?)"),
                        {QString::fromLatin1(f.code), f.link, f.side, f.yen});
-        statements::registerStatementScreens();
-        core::print::setPreviewRunner([this](const report::Document& doc, const QString&) {
-            pages.clear();
-            for (int p = 0; p < doc.pageCount(); ++p) {
-                QString s = doc.pageText(p);
-                s.replace(QChar(0x3000), QLatin1Char(' '));
-                pages << s.replace(QRegularExpression(QStringLiteral("[ \\t]+")), QStringLiteral(" "));
-            }
-        });
     }
-    void TearDown() override { core::print::setPreviewRunner(nullptr); }
 
-    core::TDM& dm() { return **dm_; }
-    db::Database& www() { return dm().WWW(); }
-    db::Database& aaa() { return dm().AAA(); }
     qint64 amount(int id)
     {
         return www().scalar(QStringLiteral("SELECT \"残高合計\" FROM kamoku3 WHERE ID = ?"), {id}).toLongLong();
@@ -102,10 +73,6 @@ protected:
         if (!(m->flags(cell) & Qt::ItemIsEditable)) return false;
         return m->setData(cell, value, Qt::EditRole) && d->DBGrid1->postEdits();
     }
-
-    peltest::TempDir tmp;
-    std::unique_ptr<core::ScopedDM> dm_;
-    QStringList pages;
 };
 
 TEST_F(KatudoShikinScreen, TypedDetailAmountsReachTheTotalsOnCalculate)
@@ -151,7 +118,7 @@ TEST_F(KatudoShikinScreen, PrintShowsSectionsTotalsAndNoZeroDetail)
     });
     core::ScreenRegistry::open(QStringLiteral("TkatudoShikin"));
     ASSERT_FALSE(pages.isEmpty());
-    const QString t = pages.join(QLatin1Char('\n'));
+    const QString t = printed();
     for (const char* s : {"活動区分資金収支計算書", "第四号様式（第14条関係）", "（単位：円）", "高等学校",
                           "教育活動による資金収支", "収入", "支出", "学生生徒等納付金収入 1,000,000",
                           "人件費支出 600,000", "教育活動資金収支差額 400,000", "施設整備等活動資金収入計 0", "小計 400,000"})
