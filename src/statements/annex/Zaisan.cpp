@@ -4,6 +4,7 @@
 #include "platform/db/Currency.h"
 #include "platform/db/Database.h"
 #include "platform/db/Statement.h"
+#include "statements/annex/AnnexTables.h"
 
 #include <QList>
 #include <QSet>
@@ -34,28 +35,7 @@ std::optional<qint64> numericCode(const QString& code)
 
 Database& openZaisan(Database& aaa, Database& www, bool locked)
 {
-    Database& t = locked ? www : aaa;
-    if (locked) {
-        // A working copy: the data folder's lines with their notes, rebuilt where writes are allowed.
-        www.dropTable(kTable);
-        www.createTable(pel::schema::table(pel::schema::Folder::Data, kTable));
-        if (aaa.tableExists(kTable)) {
-            auto ins = www.prepare(QStringLiteral(
-                "INSERT INTO zaisan (code, \"科目名\", FlgA, FlgB, FlgC, \"残高\", \"注記\", kin0, kin1, kin2) "
-                "VALUES (?,?,?,?,?,?,?,?,?,?)"));
-            Transaction tx(www);
-            for (const QVariantList& r : aaa.rows(QStringLiteral(
-                     "SELECT code, \"科目名\", FlgA, FlgB, FlgC, \"残高\", \"注記\", kin0, kin1, kin2 FROM zaisan"))) {
-                ins.clearBindings();
-                for (int i = 0; i < r.size(); ++i) ins.bind(i + 1, r.at(i));
-                ins.exec();
-            }
-            tx.commit();
-        }
-    } else if (!aaa.tableExists(kTable)) {
-        aaa.createTable(pel::schema::table(pel::schema::Folder::Data, kTable));
-    }
-
+    Database& t = annexTarget(aaa, www, locked, pel::schema::table(pel::schema::Folder::Data, kTable));
     QSet<QString> chart;
     if (aaa.tableExists(QStringLiteral("kamoku")))
         for (const QVariantList& r : aaa.rows(QStringLiteral("SELECT code FROM kamoku"))) chart.insert(r.value(0).toString());
