@@ -3,6 +3,7 @@
 #include "core/startup/ScreenRegistry.h"
 #include "statements/ui/TkatudoShikin.h"
 #include "statements/ui/Tkessansyo1.h"
+#include "statements/ui/Tkoteimeisai.h"
 #include "statements/ui/Tzaisan.h"
 #include "statements/ui/U_syohizei.h"
 #include "statements/ui/U_syohizei2.h"
@@ -23,6 +24,11 @@ void registerStatementScreens()
     });
     core::ScreenRegistry::add(QStringLiteral("Tzaisan"), [](const core::ScreenContext& c) {
         Tzaisan d(c.parent);
+        d.exec();
+        return 0;
+    });
+    core::ScreenRegistry::add(QStringLiteral("Tkoteimeisai"), [](const core::ScreenContext& c) {
+        Tkoteimeisai d(c.parent);
         d.exec();
         return 0;
     });
