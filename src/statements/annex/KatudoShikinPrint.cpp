@@ -8,8 +8,6 @@
 #include "platform/report/Template.h"
 #include "statements/annex/KatudoShikin.h"
 
-#include <QDate>
-
 namespace pel::statements {
 
 using pel::report::Report;
@@ -34,16 +32,11 @@ NamePlace namePlace(int flgM)
 
 }  // namespace
 
-KatudoShikinPrintJob setupKatudoShikinPrint(pel::core::TDM& dm)
+AnnexPrintJob setupKatudoShikinPrint(pel::core::TDM& dm)
 {
     pel::db::Database& www = dm.WWW();
-    KatudoShikinPrintJob job;
-    job.report = std::make_unique<Report>();
-    QString error;
-    if (!job.report->loadNamed(QStringLiteral("katudoShikin_frxReport1"), &error)) throw pel::report::ReportError(error);
+    AnnexPrintJob job = loadAnnexPrint(QStringLiteral("katudoShikin_frxReport1"), www, katudoShikinPrintSql());
     Report& r = *job.report;
-    job.query = std::make_shared<pel::report::QuerySource>(www, katudoShikinPrintSql());
-    r.setDataSource(QStringLiteral("frxDBDataset1"), job.query);
     auto& q = *job.query;
 
     r.onBeforePrint(QStringLiteral("GroupHeader2"), [&r, &q] {
@@ -65,13 +58,7 @@ KatudoShikinPrintJob setupKatudoShikinPrint(pel::core::TDM& dm)
             level == 4 && pel::db::Currency::fromDouble(q.value(QStringLiteral("残高合計")).toDouble()) == pel::db::Currency();
     });
 
-    QDate ji, shi;
-    const auto head = www.rows(QStringLiteral("SELECT \"自期日\", \"至期日\" FROM head LIMIT 1"));
-    if (!head.isEmpty()) {
-        ji = QDate::fromString(head.first().value(0).toString(), Qt::ISODate);
-        shi = QDate::fromString(head.first().value(1).toString(), Qt::ISODate);
-    }
-    r.setText(QStringLiteral("memokijitu"), dm.dspDate(ji, 1) + QStringLiteral("\r\n") + dm.dspDate(shi, 2));
+    r.setText(QStringLiteral("memokijitu"), annexPeriodText(dm));
     return job;
 }
 

@@ -8,8 +8,6 @@
 #include "statements/annex/Koteimeisai.h"
 #include "statements/kessan/StatementNotes.h"
 
-#include <QDate>
-
 namespace pel::statements {
 
 namespace cp = pel::core::print;
@@ -31,27 +29,16 @@ QString koteimeisaiNotesFile(const pel::core::TDM& dm)
     return dm.state().DataPathName + QStringLiteral("cyuki_koteimeisai") + dm.state().CurBumonCode + QStringLiteral(".txt");
 }
 
-KoteimeisaiPrintJob setupKoteimeisaiPrint(pel::core::TDM& dm, pel::db::Database& table, const cp::OptionValues& o)
+AnnexPrintJob setupKoteimeisaiPrint(pel::core::TDM& dm, pel::db::Database& table, const cp::OptionValues& o)
 {
-    KoteimeisaiPrintJob job;
-    job.report = std::make_unique<pel::report::Report>();
-    QString error;
-    if (!job.report->loadNamed(QStringLiteral("koteimeisai_frxReport1"), &error)) throw pel::report::ReportError(error);
+    AnnexPrintJob job = loadAnnexPrint(QStringLiteral("koteimeisai_frxReport1"), table, koteimeisaiDisplaySql());
     auto& r = *job.report;
-    job.query = std::make_shared<pel::report::QuerySource>(table, koteimeisaiDisplaySql());
-    r.setDataSource(QStringLiteral("frxDBDataset1"), job.query);
     auto& q = *job.query;
 
     r.setVisible(QStringLiteral("MemoHoujinmei"), o.index(QStringLiteral("RadioGroup1")) == 0);
     r.setVisible(QStringLiteral("SysMemo19"), o.index(QStringLiteral("RadioGroup2")) == 0);
     r.setVisible(QStringLiteral("Memo1"), o.index(QStringLiteral("RadioGroup3")) == 0);
-    QDate ji, shi;
-    const auto head = dm.WWW().rows(QStringLiteral("SELECT \"自期日\", \"至期日\" FROM head LIMIT 1"));
-    if (!head.isEmpty()) {
-        ji = QDate::fromString(head.first().value(0).toString(), Qt::ISODate);
-        shi = QDate::fromString(head.first().value(1).toString(), Qt::ISODate);
-    }
-    r.setText(QStringLiteral("memoStartEnd"), dm.dspDate(ji, 1) + QStringLiteral("\r\n") + dm.dspDate(shi, 2));
+    r.setText(QStringLiteral("memoStartEnd"), annexPeriodText(dm));
     r.setText(QStringLiteral("SysMemo19"), QStringLiteral("- ") + o.text(QStringLiteral("Edit1")) + QStringLiteral(" -"));
     QString notes;
     const bool shown = notesPrintText(koteimeisaiNotesFile(dm), &notes);

@@ -26,19 +26,14 @@ std::vector<OptionSpec> zaisanPrintOptions()
     };
 }
 
-ZaisanPrintJob setupZaisanPrint(pel::core::TDM& dm, pel::db::Database& table, const cp::OptionValues& o)
+AnnexPrintJob setupZaisanPrint(pel::core::TDM& dm, pel::db::Database& table, const cp::OptionValues& o)
 {
     const int pitchMm = cp::wholeNumber(o.text(QStringLiteral("Edit2")));
     const bool pages = o.index(QStringLiteral("RadioGroup1")) == 0;
     const QString start = pages ? QString::number(cp::wholeNumber(o.text(QStringLiteral("Edit1")))) : QString();
 
-    ZaisanPrintJob job;
-    job.report = std::make_unique<pel::report::Report>();
-    QString error;
-    if (!job.report->loadNamed(QStringLiteral("zaisan_frxReport1"), &error)) throw pel::report::ReportError(error);
+    AnnexPrintJob job = loadAnnexPrint(QStringLiteral("zaisan_frxReport1"), table, zaisanPrintSql());
     auto& r = *job.report;
-    job.query = std::make_shared<pel::report::QuerySource>(table, zaisanPrintSql());
-    r.setDataSource(QStringLiteral("frxDBDataset1"), job.query);
 
     const double pitch = pel::report::unitsToMm(cp::rowPitchUnits(pitchMm));
     r.object(QStringLiteral("ShapeColor"))->height = pitch;

@@ -2,8 +2,8 @@
 // The print of the property inventory: the lines with a balance, the year end, the corporation and
 // department names and the page number as the options ask.
 #include "core/print/PrintConventions.h"
+#include "statements/annex/AnnexPrint.h"
 
-#include <memory>
 #include <vector>
 
 namespace pel::core {
@@ -12,24 +12,14 @@ class TDM;
 namespace pel::db {
 class Database;
 }
-namespace pel::report {
-class Report;
-class QuerySource;
-}  // namespace pel::report
-
 namespace pel::statements {
 
 // "ページ数の印刷", "開始ページ番号", "行間", "法人名の印刷", "部門名の印刷" (not kept).
 std::vector<pel::core::print::OptionSpec> zaisanPrintOptions();
 
-struct ZaisanPrintJob {
-    std::unique_ptr<pel::report::Report> report;
-    std::shared_ptr<pel::report::QuerySource> query;
-};
-
 // table: the database holding the rebuilt zaisan (openZaisan). NotANumber when the row pitch is no
 // whole number; ReportError when the template is missing.
-ZaisanPrintJob setupZaisanPrint(pel::core::TDM& dm, pel::db::Database& table,
+AnnexPrintJob setupZaisanPrint(pel::core::TDM& dm, pel::db::Database& table,
                                 const pel::core::print::OptionValues& o);
 
 }  // namespace pel::statements

@@ -122,7 +122,7 @@ void TkatudoShikin::calculate()
 void TkatudoShikin::print()
 {
     if (!DBGrid1->postEdits()) return;
-    KatudoShikinPrintJob job;
+    AnnexPrintJob job;
     try {
         job = setupKatudoShikinPrint(pel::core::DM());
     } catch (const pel::report::ReportError& e) {

@@ -100,7 +100,7 @@ void Tkoteimeisai::showEvent(QShowEvent* e)
 void Tkoteimeisai::print()
 {
     if (!table_ || !LibXGrid1->postEdits()) return;
-    KoteimeisaiPrintJob job;
+    AnnexPrintJob job;
     try {
         job = setupKoteimeisaiPrint(pel::core::DM(), *table_, options->values());
     } catch (const pel::report::ReportError& e) {

@@ -93,7 +93,7 @@ void Tzaisan::showEvent(QShowEvent* e)
 void Tzaisan::print()
 {
     if (!table_ || !DBGrid1->postEdits()) return;
-    ZaisanPrintJob job;
+    AnnexPrintJob job;
     try {
         job = setupZaisanPrint(pel::core::DM(), *table_, options->values());
     } catch (const cp::NotANumber& e) {

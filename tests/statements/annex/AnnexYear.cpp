@@ -1,16 +1,29 @@
 #include "AnnexYear.h"
 
+#include "controls/TLibGrid.h"
 #include "core/print/ui/ShowWithHead.h"
 #include "core/schema/Catalogue.h"
 #include "core/schema/MakeTable.h"
 #include "platform/db/Database.h"
+#include "platform/db/Dataset.h"
 #include "platform/report/Document.h"
 #include "statements/ui/StatementScreens.h"
 
+#include <QAbstractItemModel>
 #include <QDir>
 #include <QRegularExpression>
 
 namespace annextest {
+
+bool typeCell(pel::controls::TLibGrid* grid, pel::db::Dataset* ds, const QString& key, const QVariant& keyValue,
+              const QString& field, const QVariant& value)
+{
+    if (!ds->locate(key, {keyValue})) return false;
+    QAbstractItemModel* m = grid->model();
+    const QModelIndex cell = m->index(ds->recNo() - 1, grid->columnOfField(field));
+    if (!(m->flags(cell) & Qt::ItemIsEditable)) return false;
+    return m->setData(cell, value, Qt::EditRole) && grid->postEdits();
+}
 
 void AnnexYear::SetUp()
 {

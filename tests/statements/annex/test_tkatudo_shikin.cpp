@@ -64,14 +64,9 @@ protected:
     {
         return www().scalar(QStringLiteral("SELECT \"残高合計\" FROM kamoku3 WHERE ID = ?"), {id}).toLongLong();
     }
-    // Types into the amount cell of the line `id`; true when the grid took it.
     static bool typeAmount(TkatudoShikin* d, int id, qint64 value)
     {
-        d->Table1->locate(QStringLiteral("ID"), {id});
-        QAbstractItemModel* m = d->DBGrid1->model();
-        const QModelIndex cell = m->index(d->Table1->recNo() - 1, d->DBGrid1->columnOfField(QStringLiteral("残高合計")));
-        if (!(m->flags(cell) & Qt::ItemIsEditable)) return false;
-        return m->setData(cell, value, Qt::EditRole) && d->DBGrid1->postEdits();
+        return annextest::typeCell(d->DBGrid1, d->Table1, QStringLiteral("ID"), id, QStringLiteral("残高合計"), value);
     }
 };
 

@@ -44,24 +44,13 @@ protected:
                                       "\"残高合計\") VALUES (?,?,?,?,?,0,?)"),
                        {QString::fromLatin1(a.code), QString::fromUtf8(a.name), a.level, a.opening, a.debit, a.closing});
     }
-    void run(const std::function<void(Tkoteimeisai*)>& act)
+    static void run(const std::function<void(Tkoteimeisai*)>& act)
     {
-        bool ran = false;
-        onModal<Tkoteimeisai>([&](Tkoteimeisai* d) {
-            ran = true;
-            act(d);
-            d->reject();
-        });
-        core::ScreenRegistry::open(QStringLiteral("Tkoteimeisai"));
-        EXPECT_TRUE(ran);
+        annextest::runScreen(QStringLiteral("Tkoteimeisai"), act);
     }
     static bool typeRemark(Tkoteimeisai* d, const QString& code, const QString& text)
     {
-        d->Query1->locate(QStringLiteral("code"), {code});
-        QAbstractItemModel* m = d->LibXGrid1->model();
-        const QModelIndex cell = m->index(d->Query1->recNo() - 1, d->LibXGrid1->columnOfField(QStringLiteral("tekiyou")));
-        if (!(m->flags(cell) & Qt::ItemIsEditable)) return false;
-        return m->setData(cell, text, Qt::EditRole) && d->LibXGrid1->postEdits();
+        return annextest::typeCell(d->LibXGrid1, d->Query1, QStringLiteral("code"), code, QStringLiteral("tekiyou"), text);
     }
 };
 

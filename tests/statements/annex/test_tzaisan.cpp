@@ -46,25 +46,10 @@ protected:
                        db::Params(v).add(a.yen));
         }
     }
-    // Runs the screen through the registry with `act` while it is shown.
-    void run(const std::function<void(Tzaisan*)>& act)
-    {
-        bool ran = false;
-        onModal<Tzaisan>([&](Tzaisan* d) {
-            ran = true;
-            act(d);
-            d->reject();
-        });
-        core::ScreenRegistry::open(QStringLiteral("Tzaisan"));
-        EXPECT_TRUE(ran);
-    }
+    static void run(const std::function<void(Tzaisan*)>& act) { annextest::runScreen(QStringLiteral("Tzaisan"), act); }
     static bool typeNote(Tzaisan* d, const QString& code, const QString& text)
     {
-        d->Table1->locate(QStringLiteral("code"), {code});
-        QAbstractItemModel* m = d->DBGrid1->model();
-        const QModelIndex cell = m->index(d->Table1->recNo() - 1, d->DBGrid1->columnOfField(QStringLiteral("注記")));
-        if (!(m->flags(cell) & Qt::ItemIsEditable)) return false;
-        return m->setData(cell, text, Qt::EditRole) && d->DBGrid1->postEdits();
+        return annextest::typeCell(d->DBGrid1, d->Table1, QStringLiteral("code"), code, QStringLiteral("注記"), text);
     }
 };
 
