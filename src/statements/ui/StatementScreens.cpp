@@ -3,7 +3,10 @@
 #include "core/dm/DM.h"
 #include "core/dm/ScopedFlag.h"
 #include "core/startup/ScreenRegistry.h"
+#include "statements/ui/TkatudoShikin.h"
 #include "statements/ui/Tkessansyo1.h"
+#include "statements/ui/Tkoteimeisai.h"
+#include "statements/ui/Tzaisan.h"
 #include "statements/ui/U_syohizei.h"
 #include "statements/ui/U_syohizei2.h"
 #include "statements/ui/Tyosan.h"
@@ -25,6 +28,21 @@ void registerStatementScreens()
         Tyosan d(dm, st.LockFlg == 1 || st.MirudakeFlg == 1, c.parent);
         d.exec();
         return 1;
+    });
+    core::ScreenRegistry::add(QStringLiteral("TkatudoShikin"), [](const core::ScreenContext& c) {
+        TkatudoShikin d(c.parent);
+        d.exec();
+        return 0;
+    });
+    core::ScreenRegistry::add(QStringLiteral("Tzaisan"), [](const core::ScreenContext& c) {
+        Tzaisan d(c.parent);
+        d.exec();
+        return 0;
+    });
+    core::ScreenRegistry::add(QStringLiteral("Tkoteimeisai"), [](const core::ScreenContext& c) {
+        Tkoteimeisai d(c.parent);
+        d.exec();
+        return 0;
     });
     core::ScreenRegistry::add(QStringLiteral("Tsyohizei"), [](const core::ScreenContext& c) {
         Tsyohizei d(c.parent);

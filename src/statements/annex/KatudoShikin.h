@@ -1,0 +1,32 @@
+#pragma once
+// The funds statement by activity section: its lines (kamoku3) copied into the work folder, each
+// filled with the period's fund lines tied to it, and the subtotals and totals worked out over them.
+#include "platform/db/Currency.h"
+
+#include <QString>
+
+namespace pel::db {
+class Database;
+}
+
+namespace pel::statements {
+
+// The line whose amount is receipts less payments of its tied fund lines; every other line takes
+// the plain sum of its tied lines.
+inline constexpr int kKatudoNetLine = 170;
+
+// Empties the work kamoku3 of www, copies every line of aaa's kamoku3 into it, gives each line the
+// sum of the work kamoku2 lines whose FlgM names it (0 when none) and runs SumSections. Nothing is
+// written to aaa.
+void openKatudoShikin(pel::db::Database& aaa, pel::db::Database& www);
+
+// One pass over the work kamoku3 in ID order: detail lines (FlgA 0) feed the level-3 and level-4
+// totals plainly and the levels 6, 7, 8 and 11 as receipts (FlgC 1) less payments; each total line
+// takes its level's running amount and resets it (7 resets 6 too; 8 never resets; a subsection
+// heading, FlgA 9, resets 3 and 4). A NULL amount counts as 0.
+void SumSections(pel::db::Database& www);
+
+// The rows the print shows: every total and heading line and each detail line that is not 0.
+QString katudoShikinPrintSql();
+
+}  // namespace pel::statements

@@ -1,0 +1,141 @@
+#include "statements/ui/TkatudoShikin.h"
+
+#include "controls/DocumentOpener.h"
+#include "controls/GridToExcel.h"
+#include "controls/TLibXGrid.h"
+#include "core/dm/DM.h"
+#include "core/print/ui/ShowWithHead.h"
+#include "core/settings/ui/U_head.h"
+#include "platform/db/Database.h"
+#include "platform/db/Dataset.h"
+#include "platform/report/DbSource.h"
+#include "platform/report/Report.h"
+#include "platform/ui/Prompt.h"
+#include "statements/annex/KatudoShikin.h"
+#include "statements/annex/KatudoShikinPrint.h"
+
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pel::statements {
+
+using pel::controls::TLibXGrid;
+
+TkatudoShikin::TkatudoShikin(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("katudoShikin"));
+    setWindowTitle(QStringLiteral("活動区分資金収支計算書"));
+    auto& dm = pel::core::DM();
+    locked_ = dm.state().LockFlg == 1;
+    auto* top = new QVBoxLayout(this);
+    auto* body = new QHBoxLayout;
+
+    Table1 = new pel::db::Dataset(dm.WWW(), this);
+    Table1->setTableName(QStringLiteral("kamoku3"));
+    Table1->setIndexFieldNames(QStringLiteral("ID"));
+    DBGrid1 = new TLibXGrid(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setDataset(Table1);
+    DBGrid1->AllowInsert = false;
+    DBGrid1->AllowDelete = false;
+    DBGrid1->addColumn(QStringLiteral("ID"), QStringLiteral("ID"), 6).readOnly = true;
+    DBGrid1->addColumn(QStringLiteral("科目名"), QStringLiteral("科目名"), 30).readOnly = true;
+    DBGrid1->addColumn(QStringLiteral("残高合計"), QStringLiteral("金　　額"), 14, QStringLiteral("#,#"));
+    DBGrid1->addColumn(QStringLiteral("FlgA"), QStringLiteral("FlgA"), 5);
+    DBGrid1->setRowColor2(QColor(0xF4, 0xF4, 0xF4));
+    // Headings and totals are worked out, never typed: blue on pale green and read-only.
+    DBGrid1->OnGetCellParams = [](const pel::controls::GridRow& row, const pel::controls::GridColumn&,
+                                  pel::controls::CellParams& p) {
+        if (row.asInteger(QStringLiteral("FlgA")) != 0) {
+            p.foreground = Qt::blue;
+            p.background = QColor(0xED, 0xFE, 0xED);
+        }
+    };
+    DBGrid1->RowReadOnly = [this](const pel::controls::GridRow& row) {
+        return locked_ || row.asInteger(QStringLiteral("FlgA")) != 0;
+    };
+    DBGrid1->setReadOnly(locked_);
+    body->addWidget(DBGrid1, 1);
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setReadOnly(true);
+    Memo1->setPlainText(QStringLiteral("金額は資金収支計算書から連結コードにより\n"
+                                       "自動的に代入されますが、\n"
+                                       "必要に応じて金額を編集して印刷をすることも\n"
+                                       "可能です。\n"
+                                       "\n"
+                                       "金額を変更した場合は、”計算”ボタンを押して\n"
+                                       "ください。"));
+    body->addWidget(Memo1);
+    top->addLayout(body, 1);
+
+    auto* buttons = new QHBoxLayout;
+    auto button = [&](const char* text) {
+        auto* b = new QPushButton(QString::fromUtf8(text), this);
+        buttons->addWidget(b);
+        return b;
+    };
+    BtnCalc = button("計　　算");
+    BtnPrint = button("印　　刷");
+    BtnExcel = button("エクセル出力");
+    BtnHelp = button("操作説明");
+    BtnClose = button("閉じる");
+    top->addLayout(buttons);
+
+    connect(BtnCalc, &QPushButton::clicked, this, &TkatudoShikin::calculate);
+    connect(BtnPrint, &QPushButton::clicked, this, &TkatudoShikin::print);
+    connect(BtnExcel, &QPushButton::clicked, this, [this] { pel::controls::GridToExcel(DBGrid1); });
+    BtnHelp->setEnabled(!pel::core::helpAddress(QStringLiteral("TkatudoShikin")).isEmpty());
+    connect(BtnHelp, &QPushButton::clicked, this, [] {
+        const QString address = pel::core::helpAddress(QStringLiteral("TkatudoShikin"));
+        if (!address.isEmpty()) pel::controls::openDocument(address);
+    });
+    connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
+    resize(900, 640);
+}
+
+TkatudoShikin::~TkatudoShikin() = default;
+
+void TkatudoShikin::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (activated_) return;
+    activated_ = true;
+    auto& dm = pel::core::DM();
+    openKatudoShikin(dm.AAA(), dm.WWW());
+    Table1->open();
+    DBGrid1->refresh();
+    Table1->first();
+}
+
+void TkatudoShikin::calculate()
+{
+    if (!DBGrid1->postEdits()) return;
+    SumSections(pel::core::DM().WWW());
+    DBGrid1->refresh();
+    Table1->first();
+}
+
+void TkatudoShikin::print()
+{
+    if (!DBGrid1->postEdits()) return;
+    AnnexPrintJob job;
+    try {
+        job = setupKatudoShikinPrint(pel::core::DM());
+    } catch (const pel::report::ReportError& e) {
+        pel::ui::Prompt::show(e.message(), this);
+        return;
+    }
+    pel::core::print::ShowWithHead(*job.report, job.query.get(), this);
+}
+
+void TkatudoShikin::done(int r)
+{
+    Table1->close();
+    QDialog::done(r);
+}
+
+}  // namespace pel::statements

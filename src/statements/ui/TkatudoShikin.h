@@ -1,0 +1,46 @@
+#pragma once
+// The funds statement by activity section: its lines filled from the period's fund lines, the
+// amounts of detail lines open to correction, the sums worked out again on request, the print and
+// the spreadsheet export.
+#include <QDialog>
+
+class QPushButton;
+class QPlainTextEdit;
+
+namespace pel::db {
+class Dataset;
+}
+namespace pel::controls {
+class TLibXGrid;
+}
+
+namespace pel::statements {
+
+class TkatudoShikin : public QDialog {
+    Q_OBJECT
+public:
+    explicit TkatudoShikin(QWidget* parent = nullptr);
+    ~TkatudoShikin() override;
+
+    pel::controls::TLibXGrid* DBGrid1 = nullptr;
+    pel::db::Dataset* Table1 = nullptr;  // the work kamoku3
+    QPlainTextEdit* Memo1 = nullptr;
+    QPushButton* BtnCalc = nullptr;   // 計　　算
+    QPushButton* BtnPrint = nullptr;  // 印　　刷
+    QPushButton* BtnExcel = nullptr;  // エクセル出力
+    QPushButton* BtnHelp = nullptr;   // 操作説明
+    QPushButton* BtnClose = nullptr;
+
+    void calculate();
+    void print();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void done(int r) override;
+
+private:
+    bool activated_ = false;
+    bool locked_ = false;
+};
+
+}  // namespace pel::statements
