@@ -6,8 +6,11 @@
 #include "core/startup/ScreenRegistry.h"
 #include "core/startup/ui/EditScreenLock.h"
 #include "journal/ui/TInput3.h"
+#include "journal/ui/TInput3Pform.h"
 #include "journal/ui/ToolScreens.h"
 #include "platform/db/Database.h"
+
+#include <QLineEdit>
 
 namespace pel::journal {
 
@@ -25,6 +28,9 @@ void registerJournalScreens()
         });
         screen.refreshChartCopy = [&dm] { dm.WkamokuCopy(); };
         screen.refreshSubAccountCopy = [&dm] { dm.WkhojoCopy(); };
+        screen.openSubScreen = [&dm, &screen](const QString& command) {
+            openVoucherPrint(dm, command, screen.numberField()->text(), &screen);
+        };
         connectAuxTasks(screen, dm.AAA(), dm.WWW(), dm.HM(), st);
         // The entry screen writes the year's journal: it holds the editing lock while open.
         if (st.LockFlg != 1 && !core::holdEditLock(&screen, dm.AAA())) return 0;

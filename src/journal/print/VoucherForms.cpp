@@ -1,0 +1,126 @@
+#include "journal/print/VoucherForms.h"
+
+namespace pel::journal::print {
+
+std::vector<PrintLine> thinApportioned(const std::vector<PrintLine>& lines)
+{
+    std::vector<PrintLine> out;
+    out.reserve(lines.size());
+    const PrintLine* prev = nullptr;
+    for (const PrintLine& l : lines) {
+        const bool repeat = prev && prev->SNo == l.SNo && prev->Sub_No == l.Sub_No && l.flgT() != 0;
+        prev = &l;
+        if (!repeat) out.push_back(l);
+    }
+    return out;
+}
+
+std::optional<int> lineKind(const PrintLine& l, const ChartKinds& chart, bool kindByAccounts)
+{
+    if (!kindByAccounts) return Furikae;
+    std::optional<int> kind;
+    if (auto it = chart.flgG.constFind(l.Lcode); it != chart.flgG.cend() && it.value() != 1) kind = Shukkin;
+    if (auto it = chart.flgG.constFind(l.Rcode); it != chart.flgG.cend() && it.value() != 1)
+        kind = kind ? Furikae : Nyukin;
+    return kind;
+}
+
+namespace {
+QString withoutBlanks(QString s)
+{
+    s.remove(QLatin1Char(' '));
+    s.remove(QChar(0x3000));
+    return s;
+}
+}  // namespace
+
+std::vector<FormRow> buildForms(const std::vector<PrintLine>& lines, const FormOptions& o, const ChartKinds& chart,
+                                const QHash<int, QString>& departmentName)
+{
+    const int n = o.perForm < 1 ? 1 : o.perForm;
+    const bool fill = n != 20;
+    std::vector<FormRow> rows;
+    int form = 0;
+    size_t i = 0;
+    while (i < lines.size()) {
+        const int sno = lines[i].SNo;
+        size_t end = i;
+        while (end < lines.size() && lines[end].SNo == sno) ++end;  // the voucher's lines
+        while (i < end) {
+            ++form;
+            for (int r = 1; r <= n; ++r) {
+                FormRow row;
+                row.SNo1 = form;
+                row.SNo2 = r;
+                row.SNo = sno;
+                if (i < end) {
+                    const PrintLine& l = lines[i++];
+                    row.line = l;
+                    row.Bumonmei = l.flgT() == 0 ? QStringLiteral("自動按分")
+                                                 : withoutBlanks(departmentName.value(l.flgT()));
+                    row.FlgC = lineKind(l, chart, o.kindByAccounts);
+                } else if (fill) {
+                    row.filler = true;
+                } else {
+                    break;
+                }
+                rows.push_back(std::move(row));
+            }
+        }
+    }
+    return rows;
+}
+
+void settleVoucherKinds(std::vector<FormRow>& rows)
+{
+    std::optional<int> remembered;
+    int voucher = 0;
+    bool first = true;
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        if (first || it->SNo != voucher) {
+            first = false;
+            voucher = it->SNo;
+            remembered = it->FlgC;
+            continue;
+        }
+        if (remembered && it->FlgC != remembered)
+            it->FlgC = Furikae;
+        else
+            remembered = it->FlgC;
+    }
+}
+
+QString formTitle(const std::optional<int>& flgC)
+{
+    if (!flgC) return QStringLiteral("仕 訳 伝 票");
+    switch (*flgC) {
+    case Shukkin: return QStringLiteral("出金伝票");
+    case Nyukin: return QStringLiteral("入金伝票");
+    default: return QStringLiteral("振替伝票");
+    }
+}
+
+QString taxClassText(const QVariant& flgS)
+{
+    return flgS.isNull() ? QString() : flgS.toString().trimmed();
+}
+
+int pageNumberOf(int layout, int subNo)
+{
+    if (layout == 5) return subNo;
+    const int per = layout == 2 ? 20 : 7;
+    return (subNo - 1) / per + 1;
+}
+
+CircledKinds circledKinds(const std::vector<std::pair<AccountClass, AccountClass>>& lines)
+{
+    CircledKinds k;
+    for (const auto& [d, c] : lines) {
+        if ((d.flgB == 1 && c.flgB == 2) || (d.flgB == 1 && d.flgC == 0 && c.flgB == 1 && c.flgC == 1)) k.nyukin = true;
+        if ((d.flgB == 2 && c.flgB == 1) || (d.flgB == 1 && d.flgC == 1 && c.flgB == 1 && c.flgC == 0)) k.shukkin = true;
+        if (d.flgB == 2 && c.flgB == 2) k.furikae = true;
+    }
+    return k;
+}
+
+}  // namespace pel::journal::print

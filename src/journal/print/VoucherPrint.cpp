@@ -1,0 +1,263 @@
+#include "journal/print/VoucherPrint.h"
+
+#include "core/deptsel/BumonHierarchy.h"
+#include "core/dm/DM.h"
+#include "masters/pickers/TFanc.h"
+#include "platform/db/Database.h"
+#include "platform/db/TableDef.h"
+#include "platform/report/DbSource.h"
+#include "platform/report/Report.h"
+
+#include <array>
+
+namespace pel::journal::print {
+
+using db::Currency;
+using db::Database;
+
+namespace {
+
+const std::array<Layout, kLayoutCount>& layouts()
+{
+    static const std::array<Layout, kLayoutCount> all = {{
+        {QStringLiteral("７仕訳／頁　A4判用紙（１伝票）"), 7, QStringLiteral("Input3Pform_A4"), true},
+        {QStringLiteral("７仕訳／頁　A4判用紙（２伝票）"), 7, QStringLiteral("Input3Pform_A4"), false},
+        {QStringLiteral("20仕訳／頁　A4判用紙"), 20, QStringLiteral("Input3Pform_A4R"), true},
+        {QStringLiteral("７仕訳／頁　A5判用紙"), 7, QStringLiteral("Input3Pform_A5"), true},
+        {QStringLiteral("７仕訳／頁　B5判用紙"), 7, QStringLiteral("Input3Pform_B5"), true},
+        {QStringLiteral("１仕訳／頁　A5判用紙"), 1, QStringLiteral("Input3Pform_A5"), true},
+        {QStringLiteral("仕訳伝票（入金・出金・振替別）"), 20, QStringLiteral("Input3Pform_Kind"), true},
+        {QStringLiteral("７仕訳／頁　B4判用紙（２伝票）"), 7, QStringLiteral("Input3Pform_B5P"), false},
+        {QStringLiteral("仕訳伝票（入金・出金・振替別/予算）"), 20, QStringLiteral("Input3Pform_Budget"), true},
+        {QStringLiteral("伺い書"), 1, QStringLiteral("Input3Pform_Ukagai"), true},
+        {QStringLiteral("１仕訳／頁　A4判用紙"), 1, QStringLiteral("Input3Pform_A4"), true},
+    }};
+    return all;
+}
+
+QVariant nullable(const db::Statement& q, int i)
+{
+    return q.isNull(i) ? QVariant() : QVariant(q.toInt(i));
+}
+
+QVariant orNull(const QString& s)
+{
+    return s.isEmpty() ? QVariant() : QVariant(s);
+}
+
+}  // namespace
+
+const Layout& layout(int index)
+{
+    return layouts()[size_t(std::clamp(index, 0, kLayoutCount - 1))];
+}
+
+QStringList layoutCaptions()
+{
+    QStringList out;
+    for (const Layout& l : layouts()) out << l.caption;
+    return out;
+}
+
+QString JournalFilter::sql() const
+{
+    switch (kind) {
+    case NotZero: return QStringLiteral("COALESCE(denpyou1.FlgT,0)<>0") + extra;
+    case Department: return QStringLiteral("COALESCE(denpyou1.FlgT,0)=%1").arg(department) + extra;
+    default: return QStringLiteral("1=1") + extra;
+    }
+}
+
+int voucherNumberOf(const QString& text)
+{
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+
+std::vector<PrintLine> selectLines(Database& journal, const JournalFilter& filter, const VoucherRange& range)
+{
+    QString sql = QStringLiteral(
+        "SELECT denpyou1.SNo, denpyou1.Sub_No, denpyou1.hizuke, denpyou1.Lcode, denpyou1.Rcode, denpyou1.LHcode, "
+        "denpyou1.RHcode, denpyou1.Lkingaku, denpyou1.Rkingaku, denpyou1.tekiyou1, denpyou1.tekiyou2, denpyou1.LflgS, "
+        "denpyou1.RflgS, denpyou1.FlgT, denpyou1.FlgU, denpyou1.FlgV, denpyou1.FlgW, denpyou1.FlgX, "
+        "LK.\"科目名\", RK.\"科目名\", LH.\"補助科目名\", RH.\"補助科目名\" FROM denpyou1 "
+        "LEFT JOIN kamoku AS LK ON denpyou1.Lcode = LK.code LEFT JOIN kamoku AS RK ON denpyou1.Rcode = RK.code "
+        "LEFT JOIN hojokamoku AS LH ON denpyou1.Lcode = LH.kamoku_CD AND denpyou1.LHcode = LH.hojo_CD "
+        "LEFT JOIN hojokamoku AS RH ON denpyou1.Rcode = RH.kamoku_CD AND denpyou1.RHcode = RH.hojo_CD WHERE ");
+    sql += filter.sql();
+    db::Params params;
+    if (range.byNumber) {
+        sql += QStringLiteral(" AND denpyou1.SNo >= ? AND denpyou1.SNo <= ? ORDER BY denpyou1.SNo, denpyou1.Sub_No, "
+                              "COALESCE(denpyou1.FlgT,0)");
+        params = {range.fromNo, range.toNo};
+    } else {
+        sql += QStringLiteral(" AND denpyou1.hizuke >= ? AND denpyou1.hizuke <= ? ORDER BY denpyou1.hizuke, "
+                              "denpyou1.SNo, denpyou1.Sub_No, COALESCE(denpyou1.FlgT,0)");
+        params = {range.from, range.to};
+    }
+    std::vector<PrintLine> out;
+    auto q = journal.query(sql, params);
+    while (q.next()) {
+        PrintLine l;
+        l.SNo = int(q.toInt(0));
+        l.Sub_No = int(q.toInt(1));
+        l.hizuke = q.toDate(2);
+        l.Lcode = q.toString(3);
+        l.Rcode = q.toString(4);
+        l.LHcode = q.toString(5);
+        l.RHcode = q.toString(6);
+        l.Lkingaku = q.toCurrency(7);
+        l.Rkingaku = q.toCurrency(8);
+        l.tekiyou1 = q.toString(9);
+        l.tekiyou2 = q.toString(10);
+        l.LflgS = nullable(q, 11);
+        l.RflgS = nullable(q, 12);
+        l.FlgT = nullable(q, 13);
+        l.FlgU = nullable(q, 14);
+        l.FlgV = nullable(q, 15);
+        l.FlgW = nullable(q, 16);
+        l.FlgX = nullable(q, 17);
+        l.Lkamoku = q.toString(18).trimmed();
+        l.Rkamoku = q.toString(19).trimmed();
+        l.LHkamoku = q.toString(20);
+        l.RHkamoku = q.toString(21);
+        out.push_back(std::move(l));
+    }
+    return out;
+}
+
+QHash<int, QString> departmentNames(Database& aaa)
+{
+    QHash<int, QString> names;
+    auto q = aaa.query(QStringLiteral("SELECT code, Bumonmei FROM BUMON"));
+    while (q.next()) names.insert(int(q.toInt(0)), q.toString(1));
+    return names;
+}
+
+QHash<int, QString> recordingExceptionNames(Database& aaa)
+{
+    QHash<int, QString> names;
+    if (!aaa.tableExists(QStringLiteral("syohizeiset"))) return names;
+    auto q = aaa.query(QStringLiteral("SELECT SkisaiID, Skisaimei FROM syohizeiset"));
+    while (q.next()) names.insert(int(q.toInt(0)), q.toString(1).trimmed());
+    return names;
+}
+
+ChartKinds chartKinds(Database& chart)
+{
+    ChartKinds k;
+    auto q = chart.query(QStringLiteral("SELECT code, FlgG FROM kamoku"));
+    while (q.next()) k.flgG.insert(q.toString(0), int(q.toInt(1)));
+    return k;
+}
+
+void writeWTBL8(Database& www, const std::vector<FormRow>& rows)
+{
+    using namespace db;
+    TableDef def;
+    def.name = QStringLiteral("WTBL8");
+    def.fields = {Int("SNo1"), Int("SNo2"), Int("SNo"), Int("Sub_No"), DateF("hizuke"), VarChar("Lcode", 5),
+                  VarChar("Rcode", 5), VarChar("LHcode", 3), VarChar("RHcode", 3), VarChar("Lkamoku", 40),
+                  VarChar("Rkamoku", 40), VarChar("LHkamoku", 20), VarChar("RHkamoku", 20), Money("Lkingaku"),
+                  Money("Rkingaku"), VarChar("tekiyou1", 40), VarChar("tekiyou2", 40), VarChar("Bumonmei", 80),
+                  Small("LflgS"), Small("RflgS"), Small("FlgT"), Small("FlgU"), Small("FlgV"), Small("FlgW"),
+                  Small("FlgC"), Small("FlgX"), Small("FlgY"), Small("FlgZ")};
+    def.key = QStringList{QStringLiteral("SNo1"), QStringLiteral("SNo2")};
+    def.indexes = {IndexDef{QStringLiteral("hizuke"), {QStringLiteral("hizuke")}, false}};
+
+    Transaction t(www);
+    www.dropTable(def.name);
+    www.createTable(def);
+    auto ins = www.prepare(QStringLiteral(
+        "INSERT INTO WTBL8 (SNo1, SNo2, SNo, Sub_No, hizuke, Lcode, Rcode, LHcode, RHcode, Lkamoku, Rkamoku, LHkamoku, "
+        "RHkamoku, Lkingaku, Rkingaku, tekiyou1, tekiyou2, Bumonmei, LflgS, RflgS, FlgT, FlgU, FlgV, FlgW, FlgC, FlgX) "
+        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    for (const FormRow& r : rows) {
+        ins.reset();
+        for (int i = 1; i <= 26; ++i) ins.bindNull(i);
+        ins.bindInt(1, r.SNo1).bindInt(2, r.SNo2).bindInt(3, r.SNo);
+        if (!r.filler) {
+            const PrintLine& l = r.line;
+            ins.bindInt(4, l.Sub_No);
+            ins.bind(5, l.hizuke);
+            ins.bind(6, orNull(l.Lcode)).bind(7, orNull(l.Rcode)).bind(8, orNull(l.LHcode)).bind(9, orNull(l.RHcode));
+            ins.bind(10, orNull(l.Lkamoku)).bind(11, orNull(l.Rkamoku));
+            ins.bind(12, orNull(l.LHkamoku)).bind(13, orNull(l.RHkamoku));
+            ins.bindCurrency(14, l.Lkingaku).bindCurrency(15, l.Rkingaku);
+            ins.bind(16, orNull(l.tekiyou1)).bind(17, orNull(l.tekiyou2)).bind(18, r.Bumonmei);
+            ins.bind(19, l.LflgS).bind(20, l.RflgS).bind(21, l.FlgT).bind(22, l.FlgU).bind(23, l.FlgV);
+            ins.bind(24, l.FlgW);
+            if (r.FlgC) ins.bindInt(25, *r.FlgC);
+            ins.bind(26, l.FlgX);
+        }
+        ins.exec();
+    }
+    t.commit();
+}
+
+std::vector<FormRow> buildVoucherForms(Database& www, Database& aaa, const std::vector<PrintLine>& lines,
+                                       const VoucherPrintOptions& o)
+{
+    const Layout& lay = layout(o.layout);
+    auto rows = buildForms(o.thinApportioned ? thinApportioned(lines) : lines, {lay.perForm, o.kindByAccounts},
+                           chartKinds(www), departmentNames(aaa));
+    if (o.layout != 5) settleVoucherKinds(rows);
+    writeWTBL8(www, rows);
+    return rows;
+}
+
+QString voucherDateFormat(int warekiFlg)
+{
+    return warekiFlg == 0 ? QStringLiteral("ggee年mm月dd日") : QStringLiteral("yyyy年mm月dd日");
+}
+
+QString bareAccountName(const QString& name)
+{
+    return masters::pathPartName(name);
+}
+
+std::vector<ChartRow> loadChart(Database& chart)
+{
+    std::vector<ChartRow> rows;
+    auto q = chart.query(QStringLiteral("SELECT code, \"科目名\", FlgA, FlgE FROM kamoku ORDER BY code"));
+    while (q.next()) rows.push_back({q.toString(0), q.toString(1), int(q.toInt(2)), int(q.toInt(3))});
+    return rows;
+}
+
+AccountPath accountPath(const std::vector<ChartRow>& chart, const QString& code)
+{
+    AccountPath p;
+    auto it = std::find_if(chart.begin(), chart.end(), [&](const ChartRow& r) { return r.code == code; });
+    if (it == chart.end()) return p;
+    const bool small = it->flgE == 1;
+    p.moku = bareAccountName(it->name);
+    if (small) p.setu = p.moku;
+    p.moku1 = it->code;
+    bool mokuSet = false, kouSet = false;
+    for (auto back = std::make_reverse_iterator(it); back != chart.rend(); ++back) {
+        if (back->flgA == 1 && small && !mokuSet) {
+            p.moku = bareAccountName(back->name);
+            mokuSet = true;
+        } else if (back->flgA == 2 && !kouSet) {
+            p.kou = bareAccountName(back->name);
+            kouSet = true;
+        } else if (back->flgA == 3) {
+            p.kan = bareAccountName(back->name);
+            p.kan1 = back->code;
+            break;
+        }
+    }
+    return p;
+}
+
+void buildMembersJournal(core::TDM& dm)
+{
+    core::SharedState& st = dm.state();
+    st.InputBumon = 0;
+    dm.WdenpyoMakeTotal(core::deptsel::memberCodes(dm.AAA()));
+    st.CurBumonNo = 0;
+    st.CurBumonCode = QStringLiteral("0");
+}
+
+}  // namespace pel::journal::print
