@@ -6,6 +6,7 @@
 #include "platform/report/DbSource.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Prompt.h"
+#include "statements/kessan/ActivityStatement.h"
 #include "statements/kessan/StatementPrint.h"
 
 #include <QButtonGroup>
@@ -112,6 +113,12 @@ void TkessansyoPForm::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     printState().chosenFont.reset();
+    // The carry-forward lines of the activity statement, every time the screen opens.
+    try {
+        CarryLines(core::DM().WWW());
+    } catch (const std::exception& ex) {
+        pel::ui::Prompt::error(QString::fromUtf8(ex.what()), this);
+    }
     selectStatement();
     if (!activated_) {
         activated_ = true;
