@@ -27,6 +27,15 @@ RowValue rowOf(const DataSource& row)
 
 bool yes(const OptionValues& o, const char* name) { return o.index(QString::fromLatin1(name)) == 0; }
 
+// memokin1 … memokin<n> hide zeros unless "０円の表示" is "する".
+void SetHideZeros(Report& r, int n, const OptionValues& o)
+{
+    for (int i = 1; i <= n; ++i) r.object(QStringLiteral("memokin%1").arg(i))->hideZeros = !yes(o, "RadioGroup4");
+}
+
+// The shading of the totals when "大科目の網掛け" is "する".
+void SetShading(Report& r, const OptionValues& o) { r.object(QStringLiteral("ShapeColor"))->visible = yes(o, "RadioGroup8"); }
+
 // The notes text under a statement: memocyuki and the summary band that holds it.
 void setNotes(Report& r, int statement, const pel::core::TDM& dm)
 {
@@ -72,7 +81,7 @@ void SetupStatementReport(Report& r, int statement, const QString& title, const 
                                                ? dm.dspDate(shi, 0)
                                                : dm.dspDate(ji, 1) + QStringLiteral("\r\n") + dm.dspDate(shi, 2));
     r.object(QStringLiteral("MemoBumon"))->visible = yes(o, "RadioGroup12");
-    r.object(QStringLiteral("ShapeColor"))->visible = yes(o, "RadioGroup8");
+    SetShading(r, o);
 }
 
 void shadeRows(Report& r, const QString& dataSet, QColor shaded)
@@ -88,23 +97,23 @@ void setupBalanceSheet(Report& r, pel::report::QuerySource& q, const OptionValue
     const bool justify = yes(o, "RadioGroup11");
     const QString ds = QStringLiteral("frxDBDataset1");
     q.addCalculatedField(QStringLiteral("Tkamokumei"), [justify](const DataSource& row) {
-        return QVariant(balanceSheetRow(rowOf(row), justify).name);
+        return QVariant(BSQryCalcFields(rowOf(row), justify).name);
     });
-    q.addCalculatedField(QStringLiteral("kinA"), [](const DataSource& row) { return money(balanceSheetRow(rowOf(row), false).kinA); });
-    q.addCalculatedField(QStringLiteral("kinB"), [](const DataSource& row) { return money(balanceSheetRow(rowOf(row), false).kinB); });
-    q.addCalculatedField(QStringLiteral("kinC"), [](const DataSource& row) { return money(balanceSheetRow(rowOf(row), false).kinC); });
+    q.addCalculatedField(QStringLiteral("kinA"), [](const DataSource& row) { return money(BSQryCalcFields(rowOf(row), false).kinA); });
+    q.addCalculatedField(QStringLiteral("kinB"), [](const DataSource& row) { return money(BSQryCalcFields(rowOf(row), false).kinB); });
+    q.addCalculatedField(QStringLiteral("kinC"), [](const DataSource& row) { return money(BSQryCalcFields(rowOf(row), false).kinC); });
     q.addCalculatedField(QStringLiteral("FlgX"), [](const DataSource& row) {
-        const auto x = balanceSheetRow(rowOf(row), false).flgX;
+        const auto x = BSQryCalcFields(rowOf(row), false).flgX;
         return x ? QVariant(*x) : QVariant();
     });
     r.onBeforePrint(QStringLiteral("MasterData1"), [&r, &q] {
-        r.band(QStringLiteral("MasterData1"))->visible = balanceSheetRow(rowOf(q), false).visible;
+        r.band(QStringLiteral("MasterData1"))->visible = BSQryCalcFields(rowOf(q), false).visible;
         for (const char* m : {"Memok1", "Memok2", "Memok3"}) r.object(QString::fromLatin1(m))->visible = false;
         r.object(QStringLiteral("Shape3"))->visible =
             q.value(QStringLiteral("FlgA")).toInt() == 5 && q.value(QStringLiteral("FlgB")).toInt() == 1;
     });
     r.onBeforePrint(QStringLiteral("GroupHeader1"), [&r, &q] {
-        r.object(QStringLiteral("MemoGroupLabel"))->text = balanceSheetRow(rowOf(q), false).groupLabel;
+        r.object(QStringLiteral("MemoGroupLabel"))->text = BSQryCalcFields(rowOf(q), false).groupLabel;
     });
     // The double rule closes a section whose last row is a total (FlgA 4).
     r.onBeforePrint(QStringLiteral("doubleLine"), [&r, ds] {
@@ -119,9 +128,9 @@ void setupFunds(Report& r, pel::report::QuerySource& q, const OptionValues& o, c
     const bool justify = yes(o, "RadioGroup11");
     const bool showZeros = yes(o, "RadioGroup4");
     const std::optional<Currency> reserve = state.reserves.funds;
-    auto marks = [reserve](const DataSource& row) { return fundsRow(rowOf(row), false, reserve); };
+    auto marks = [reserve](const DataSource& row) { return Query2CalcFields(rowOf(row), false, reserve); };
     q.addCalculatedField(QStringLiteral("Tkamokumei"), [justify, reserve](const DataSource& row) {
-        return QVariant(fundsRow(rowOf(row), justify, reserve).name);
+        return QVariant(Query2CalcFields(rowOf(row), justify, reserve).name);
     });
     q.addCalculatedField(QStringLiteral("kin1"), [marks](const DataSource& row) { return money(marks(row).kin1); });
     q.addCalculatedField(QStringLiteral("kin2"), [marks](const DataSource& row) { return money(marks(row).kin2); });
@@ -164,10 +173,10 @@ void setupPersonnel(Report& r, pel::report::QuerySource& q, const OptionValues& 
 {
     const bool justify = yes(o, "RadioGroup11");
     q.addCalculatedField(QStringLiteral("Tkamokumei"), [justify](const DataSource& row) {
-        return QVariant(personnelRow(rowOf(row), justify).name);
+        return QVariant(Query3CalcFields(rowOf(row), justify).name);
     });
     r.onBeforePrint(QStringLiteral("MasterData1"), [&r, &q] {
-        const PersonnelRow m = personnelRow(rowOf(q), false);
+        const PersonnelRow m = Query3CalcFields(rowOf(q), false);
         r.band(QStringLiteral("MasterData1"))->visible = m.visible;
         r.object(QStringLiteral("ShapeColor"))->color = m.shaded ? QColor(0xF5, 0xFF, 0xF0) : QColor(Qt::white);
         r.object(QStringLiteral("Memok2"))->visible = false;
@@ -279,7 +288,7 @@ std::optional<StatementPrintJob> setupStatementPrint(int statement, const Option
         if (statement == FundsStatement) {
             title = QStringLiteral("資 金 収 支 計 算 書");
             r.object(QStringLiteral("youshiki"))->visible = form;
-            for (int i = 1; i <= 4; ++i) r.object(QStringLiteral("memokin%1").arg(i))->hideZeros = !yes(o, "RadioGroup4");
+            SetHideZeros(r, 4, o);
             r.band(QStringLiteral("GroupHeader1"))->startNewPage = yes(o, "RadioGroup9");
             setNotes(r, FundsStatement, dm);
             job.query->setSql(QStringLiteral("SELECT * FROM Wkamoku2 WHERE ") + StatementWhere(FundsStatement, f) +

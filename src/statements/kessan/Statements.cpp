@@ -200,7 +200,7 @@ QString printName(const QString& name, bool justify)
     return justify ? pel::text::JustifyName(n) : pel::text::NameAfterSlash(n);
 }
 
-BalanceSheetRow balanceSheetRow(const RowValue& row, bool justify)
+BalanceSheetRow BSQryCalcFields(const RowValue& row, bool justify)
 {
     BalanceSheetRow r;
     const auto total = currencyOf(row(QStringLiteral("残高合計")));
@@ -233,7 +233,7 @@ BalanceSheetRow balanceSheetRow(const RowValue& row, bool justify)
     return r;
 }
 
-FundsRow fundsRow(const RowValue& row, bool justify, const std::optional<Currency>& reserve)
+FundsRow Query2CalcFields(const RowValue& row, bool justify, const std::optional<Currency>& reserve)
 {
     FundsRow r;
     const auto flgH = intOf(row(QStringLiteral("FlgH")));
@@ -266,7 +266,7 @@ FundsRow fundsRow(const RowValue& row, bool justify, const std::optional<Currenc
     return r;
 }
 
-PersonnelRow personnelRow(const RowValue& row, bool justify)
+PersonnelRow Query3CalcFields(const RowValue& row, bool justify)
 {
     PersonnelRow r;
     QString name = pel::text::NameAfterSlash(row(QStringLiteral("科目名")).toString());

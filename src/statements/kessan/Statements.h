@@ -83,7 +83,7 @@ struct BalanceSheetRow {
     bool visible = true;               // MasterData1
     QString groupLabel;                // MemoGroupLabel
 };
-BalanceSheetRow balanceSheetRow(const RowValue& row, bool justify);
+BalanceSheetRow BSQryCalcFields(const RowValue& row, bool justify);
 
 struct FundsRow {
     QString name;
@@ -96,7 +96,7 @@ struct FundsRow {
     QString groupLabel;                // "支出の部" / "収入の部"
 };
 // reserve: the fund chart's reserve amount (readReserveAmounts().funds).
-FundsRow fundsRow(const RowValue& row, bool justify, const std::optional<Currency>& reserve);
+FundsRow Query2CalcFields(const RowValue& row, bool justify, const std::optional<Currency>& reserve);
 
 struct PersonnelRow {
     QString name;
@@ -104,6 +104,6 @@ struct PersonnelRow {
     bool visible = true;
     bool shaded = false;               // FlgA 3
 };
-PersonnelRow personnelRow(const RowValue& row, bool justify);
+PersonnelRow Query3CalcFields(const RowValue& row, bool justify);
 
 }  // namespace pel::statements

@@ -181,7 +181,7 @@ TEST(StatementRows, WhatEachPrintedRowShows)
     auto rowOf = [](QVariantHash h) { return [h](const QString& f) { return h.value(f); }; };
     // The funds statement's reserve line without a FlgH 990 line: the reserve used (initial budget
     // less budget) above the budget left, no result.
-    FundsRow r = fundsRow(rowOf({{"科目名", "予備費"}, {"FlgG", 991}, {"FlgA", 0}, {"FlgC", 0}, {"予算", 380000},
+    FundsRow r = Query2CalcFields(rowOf({{"科目名", "予備費"}, {"FlgG", 991}, {"FlgA", 0}, {"FlgC", 0}, {"予算", 380000},
                                  {"当初予算", 500000}, {"残高合計", 0}}),
                           false, std::nullopt);
     EXPECT_TRUE(r.reserveLine);
@@ -189,18 +189,18 @@ TEST(StatementRows, WhatEachPrintedRowShows)
     EXPECT_EQ(r.kin1, Currency::fromYen(380000));
     EXPECT_FALSE(r.kin2);
     // A FlgH 990 line's amount wins.
-    r = fundsRow(rowOf({{"FlgG", 991}, {"予算", 380000}, {"当初予算", 500000}}), false, Currency::fromYen(-7));
+    r = Query2CalcFields(rowOf({{"FlgG", 991}, {"予算", 380000}, {"当初予算", 500000}}), false, Currency::fromYen(-7));
     EXPECT_EQ(r.kin4, Currency::fromYen(-7));
     // The 998 receipt line with no difference: diagonal, zeros hidden.
-    r = fundsRow(rowOf({{"FlgG", 998}, {"FlgC", 1}, {"FlgA", 0}, {"差異", 0}, {"残高合計", 0}}), false, std::nullopt);
+    r = Query2CalcFields(rowOf({{"FlgG", 998}, {"FlgC", 1}, {"FlgA", 0}, {"差異", 0}, {"残高合計", 0}}), false, std::nullopt);
     EXPECT_TRUE(r.diagonalDifference && r.hideZeroDifference && r.hideZeroResult);
     EXPECT_EQ(r.groupLabel, QStringLiteral("収入の部"));
     // FlgH 800 empties the amounts but keeps the row; FlgA 5 without it hides the row.
-    r = fundsRow(rowOf({{"FlgH", 800}, {"FlgA", 5}, {"予算", 1}}), false, std::nullopt);
+    r = Query2CalcFields(rowOf({{"FlgH", 800}, {"FlgA", 5}, {"予算", 1}}), false, std::nullopt);
     EXPECT_TRUE(r.visible);
     EXPECT_FALSE(r.kin1);
-    EXPECT_FALSE(fundsRow(rowOf({{"FlgA", 5}}), false, std::nullopt).visible);
-    EXPECT_FALSE(fundsRow(rowOf({{"FlgA", 0}, {"FlgG", 150}}), false, std::nullopt).visible);
+    EXPECT_FALSE(Query2CalcFields(rowOf({{"FlgA", 5}}), false, std::nullopt).visible);
+    EXPECT_FALSE(Query2CalcFields(rowOf({{"FlgA", 0}, {"FlgG", 150}}), false, std::nullopt).visible);
 
     // Balance sheet: sections by code, 9-codes nowhere, labels of rows without a section.
     struct Bs {
@@ -212,20 +212,20 @@ TEST(StatementRows, WhatEachPrintedRowShows)
                         Bs{"31000", 1, 1, "純 資 産 の 部"}, Bs{"41000", 5, 0, "収入"}, Bs{"41000", -5, 3, "収入（支出）"},
                         Bs{"41000", -5, 0, "支出"}}) {
         SCOPED_TRACE(b.code);
-        EXPECT_EQ(balanceSheetRow(rowOf({{"code", b.code}, {"残高合計", b.total}, {"前残高", b.prior}}), false).groupLabel,
+        EXPECT_EQ(BSQryCalcFields(rowOf({{"code", b.code}, {"残高合計", b.total}, {"前残高", b.prior}}), false).groupLabel,
                   QString::fromUtf8(b.label));
     }
-    EXPECT_FALSE(balanceSheetRow(rowOf({{"FlgH", 999}}), false).visible);
-    EXPECT_FALSE(balanceSheetRow(rowOf({{"FlgA", 9}}), false).visible);
-    EXPECT_TRUE(balanceSheetRow(rowOf({{"FlgA", 9}, {"FlgH", 800}}), false).visible);
+    EXPECT_FALSE(BSQryCalcFields(rowOf({{"FlgH", 999}}), false).visible);
+    EXPECT_FALSE(BSQryCalcFields(rowOf({{"FlgA", 9}}), false).visible);
+    EXPECT_TRUE(BSQryCalcFields(rowOf({{"FlgA", 9}, {"FlgH", 800}}), false).visible);
 
     // Personnel: "支出" dropped from level 0 and 1 names, the 500 total only in the footer.
-    PersonnelRow p = personnelRow(rowOf({{"科目名", "本務教員支出"}, {"FlgA", 0}, {"FlgG", 502}}), false);
+    PersonnelRow p = Query3CalcFields(rowOf({{"科目名", "本務教員支出"}, {"FlgA", 0}, {"FlgG", 502}}), false);
     EXPECT_EQ(p.name, QStringLiteral("本務教員"));
     EXPECT_TRUE(p.visible);
-    EXPECT_EQ(personnelRow(rowOf({{"科目名", "教員人件費支出"}, {"FlgA", 2}, {"FlgG", 501}}), false).name,
+    EXPECT_EQ(Query3CalcFields(rowOf({{"科目名", "教員人件費支出"}, {"FlgA", 2}, {"FlgG", 501}}), false).name,
               QStringLiteral("教員人件費支出"));
-    p = personnelRow(rowOf({{"FlgA", 3}, {"FlgG", 500}}), false);
+    p = Query3CalcFields(rowOf({{"FlgA", 3}, {"FlgG", 500}}), false);
     EXPECT_TRUE(p.total && !p.visible && p.shaded);
 }
 
