@@ -187,7 +187,7 @@ QString activityReferenceLabel(const std::optional<int>& flgC)
     return flgC.value_or(0) != 0 ? QStringLiteral("事業活動収入計") : QStringLiteral("事業活動支出計");
 }
 
-ActivityRow activityRow(const std::function<QVariant(const QString&)>& row, bool justify,
+ActivityRow QueryPLCalcFields(const std::function<QVariant(const QString&)>& row, bool justify,
                         const std::optional<Currency>& reserve)
 {
     ActivityRow r;

@@ -59,7 +59,7 @@ struct ActivityRow {
     bool closingRule = false;              // L5
 };
 // row: the values of one row by field name; reserve: the activity reserve amount.
-ActivityRow activityRow(const std::function<QVariant(const QString&)>& row, bool justify,
+ActivityRow QueryPLCalcFields(const std::function<QVariant(const QString&)>& row, bool justify,
                         const std::optional<pel::db::Currency>& reserve);
 
 }  // namespace pel::statements

@@ -43,10 +43,11 @@ struct StatementPrintJob {
     std::shared_ptr<StatementPrintState> state;
 };
 
-// The single print "印　刷　Ａ" of statement 0, 2 or 3: the work copies Wkamoku / Wkamoku2, the
-// statement's SQL, its row marks and the template set up by the options. NotANumber when the row
-// pitch or the font size is no whole number (nothing prepared then); ReportError when a template is
-// missing. Statement 1 belongs to the activity prints and is refused here (nullopt).
+// The single print "印　刷　Ａ" of a statement: the work copies Wkamoku / Wkamoku2, the statement's
+// SQL, its row marks and the template set up by the options; the activity statement (1) prints its
+// table $$wk with the filler rows, the vertical labels and the reference table. NotANumber when
+// the row pitch or the font size is no whole number (nothing prepared then); ReportError when a
+// template is missing; nullopt for an unknown statement.
 std::optional<StatementPrintJob> setupStatementPrint(int statement, const pel::core::print::OptionValues& o,
                                                      const StatementPrintState& state, pel::core::TDM& dm);
 

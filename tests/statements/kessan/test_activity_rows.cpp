@@ -260,7 +260,7 @@ using Values = std::map<QString, QVariant>;
 ActivityRow marks(const Values& v, bool justify = false,
                   const std::optional<pel::db::Currency>& reserve = std::nullopt)
 {
-    return activityRow([&v](const QString& f) { auto it = v.find(f); return it == v.end() ? QVariant() : it->second; },
+    return QueryPLCalcFields([&v](const QString& f) { auto it = v.find(f); return it == v.end() ? QVariant() : it->second; },
                        justify, reserve);
 }
 

@@ -170,3 +170,89 @@ TEST_F(KessansyoPForm, ChosenFontSetsTheSizeUntilShownAgain)
     QTest::mouseDClick(form.FontCaption, Qt::LeftButton);  // cancelled: no font any more
     EXPECT_EQ(prompt->unexpected.size(), 1);
 }
+
+namespace {
+
+// The activity chart of the year: a section and a subsection heading, a short block of receipts,
+// the reserve line, the carry line with a deficit, and the 999 rows of one input department and
+// the total.
+class ActivityStatementPrint : public KessansyoPForm {
+protected:
+    void SetUp() override
+    {
+        KessansyoPForm::SetUp();
+        add("kamoku", {"50000", "教育活動収支", 10, 2, 1, N, N, N, N, N, N, N, N, N});
+        add("kamoku", {"50001", "事業活動収入の部", 9, 2, 1, N, N, N, N, N, N, N, N, N});
+        add("kamoku", {"51001", "授業料", 0, 2, 1, N, N, N, 1000, 1000, N, 900, N, 100});
+        add("kamoku", {"51002", "入学金", 0, 2, 1, N, N, N, 200, 200, N, 250, N, -50});
+        add("kamoku", {"51999", "教育活動収入計", 4, 2, 1, N, N, N, 1200, 1200, N, 1150, N, 50});
+        add("kamoku", {"52001", "人件費", 0, 2, 0, N, N, N, 400, 400, N, 380, N, 20});
+        add("kamoku", {"52500", "予備費", 0, 2, 0, N, 991, N, 70, 100, N, N, N, N});
+        add("kamoku", {"52999", "教育活動支出計", 4, 2, 0, N, N, N, 470, 500, N, 380, N, 90});
+        add("kamoku", {"87069", "部門別差額", 0, 2, 0, N, 999, N, N, N, N, 11, N, N});
+        add("kamoku", {"87070", "基本金組入前当年度収支差額", 0, 2, 0, N, 999, N, N, N, N, 770, N, N});
+        add("kamoku", {"87118", "当年度収支差額", 0, 2, 0, N, 118, N, 100, 100, N, -300, N, 400});
+        QFile f(StatementNotesFile(dm().state(), ActivityStatement));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(pel::text::toCp932(QStringLiteral("事業活動の注記\r\n")));
+    }
+};
+
+}  // namespace
+
+TEST_F(ActivityStatementPrint, PrintAShowsLabelsFillersCarryLinesReserveAndReference)
+{
+    TkessansyoPForm form;
+    form.show();  // the carry-forward lines
+    form.setStatement(ActivityStatement);
+    ASSERT_TRUE(form.printA()) << prompt->lastText().toStdString();
+    EXPECT_EQ(previews.last(), QStringLiteral("kessansyoPForm_frxReportPL2"));
+    // Headings print down the left edge, one character per row, the heading rows taking their
+    // own; five filler rows fill the receipts block; 87069 is left out, the carry lines show no
+    // difference, the deficit moved to the line after; the reserve used is in parentheses.
+    const QStringList expected{
+        "第五号様式（第23条関係）",
+        "事 業 活 動 収 支 計 算 書",
+        "テスト学園 (自)令和06年 4月 1日",
+        "(至)令和07年 3月31日",
+        "本部",
+        "（単位 : 円）",
+        "科 目 予 算 決 算 差 異",
+        "教 事 授 業 料 1,000 900 100",
+        "育 業 入 学 金 200 250 △50",
+        "活 活",
+        "動 動",
+        "収 収",
+        "支 入",
+        "の",
+        "部 教育活動収入計 1,200 1,150 50",
+        "人 件 費 400 380 20",
+        "予 備 費 (30) 70",
+        "教育活動支出計 470 380 90",
+        "基本金組入前当年度収支差額 770",
+        "当年度消費収入超過額 100",
+        "当年度消費支出超過額 300",
+        "（参考）",
+        "科 目 予 算 決 算 差 異",
+        "事業活動収入計 1,200 1,150 50",
+        "事業活動支出計 540 380 90",
+        "事業活動の注記",
+    };
+    QStringList got = text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (QString& line : got) line = line.trimmed();
+    got.removeAll(QString());
+    EXPECT_EQ(got, expected) << text().toStdString();
+    // The options shown were kept in row 1001.
+    EXPECT_EQ(dm().HM().scalar(QStringLiteral("SELECT ID FROM Regist")).toInt(), 1001);
+
+    // A second opening adds no carry line; a bad row pitch stops the print before anything.
+    form.hide();
+    form.show();
+    EXPECT_EQ(www().scalar(QStringLiteral("SELECT COUNT(*) FROM kamoku WHERE code LIKE '871%'")).toInt(), 2);
+    form.setStatement(ActivityStatement);
+    form.options()->setText(QStringLiteral("Edit2"), QStringLiteral("9a"));
+    previews.clear();
+    EXPECT_FALSE(form.printA());
+    EXPECT_TRUE(previews.isEmpty());
+    EXPECT_EQ(prompt->lastText(), QStringLiteral("「9a」は正しい数値ではありません。"));
+}
