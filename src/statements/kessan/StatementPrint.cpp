@@ -182,13 +182,13 @@ void setupFunds(Report& r, pel::report::QuerySource& q, const OptionValues& o, c
 // "印　刷　Ａ" of the activity statement over its print table $$wk: the vertical labels (worked
 // out afresh for this print, in print order), the row marks, the rules and the reference table.
 void setupActivity(Report& r, pel::report::QuerySource& q, pel::db::Database& www, const OptionValues& o,
-                   const StatementPrintState& state, double pitch)
+                   const StatementPrintState& state, double pitch, bool headingLayout)
 {
     const bool justify = yes(o, "RadioGroup11");
     const bool showZeros = yes(o, "RadioGroup4");
     const std::optional<Currency> reserve = state.reserves.activity;
     auto labels = std::make_shared<QHash<qint64, std::pair<QString, QString>>>();
-    {
+    if (!headingLayout) {
         VerticalLabels walk;
         auto rows = www.query(QStringLiteral("SELECT ID, FlgA, \"科目名\" FROM ") + Database::quoteIdent(kActivityPrintTable) +
                               QStringLiteral(" ORDER BY ID"));
@@ -205,12 +205,20 @@ void setupActivity(Report& r, pel::report::QuerySource& q, pel::db::Database& ww
     q.addCalculatedField(QStringLiteral("kin2"), [marks](const DataSource& row) { return money(marks(row).kin2); });
     q.addCalculatedField(QStringLiteral("kin3"), [marks](const DataSource& row) { return money(marks(row).kin3); });
     q.addCalculatedField(QStringLiteral("kin4"), [marks](const DataSource& row) { return money(marks(row).kin4); });
-    q.addCalculatedField(QStringLiteral("kamokuK"), [labels](const DataSource& row) {
-        return QVariant(labels->value(row.value(QStringLiteral("ID")).toLongLong()).first);
-    });
-    q.addCalculatedField(QStringLiteral("kamokuL"), [labels](const DataSource& row) {
-        return QVariant(labels->value(row.value(QStringLiteral("ID")).toLongLong()).second);
-    });
+    if (headingLayout) {
+        r.onBeforePrint(QStringLiteral("GroupHeader2"), [&r, &q] {
+            r.object(QStringLiteral("MemoGroupLabel"))->text = q.value(QStringLiteral("FlgC")).toInt() == 0
+                                                                  ? QStringLiteral("事業活動支出の部")
+                                                                  : QStringLiteral("事業活動収入の部");
+        });
+    } else {
+        q.addCalculatedField(QStringLiteral("kamokuK"), [labels](const DataSource& row) {
+            return QVariant(labels->value(row.value(QStringLiteral("ID")).toLongLong()).first);
+        });
+        q.addCalculatedField(QStringLiteral("kamokuL"), [labels](const DataSource& row) {
+            return QVariant(labels->value(row.value(QStringLiteral("ID")).toLongLong()).second);
+        });
+    }
     r.onBeforePrint(QStringLiteral("MasterData1"), [&r, &q, marks, pitch, showZeros] {
         const ActivityRow m = marks(q);
         r.band(QStringLiteral("MasterData1"))->visible = m.visible;
@@ -305,9 +313,11 @@ StatementFilterOptions filterOptions(const OptionValues& o)
 }
 
 std::optional<StatementPrintJob> setupStatementPrint(int statement, const OptionValues& o,
-                                                     const StatementPrintState& state, pel::core::TDM& dm)
+                                                     const StatementPrintState& state, pel::core::TDM& dm,
+                                                     bool headingLayout)
 {
     if (statement < BalanceSheet || statement > PersonnelStatement) return std::nullopt;
+    if (headingLayout && statement != ActivityStatement) return std::nullopt;
     // Both numbers must be whole before anything is copied or prepared.
     const int pitch = cp::wholeNumber(o.text(QStringLiteral("Edit1")));
     const int font = cp::wholeNumber(o.text(QStringLiteral("Edit2")));
@@ -324,10 +334,12 @@ std::optional<StatementPrintJob> setupStatementPrint(int statement, const Option
     job.state = std::make_shared<StatementPrintState>(state);
     job.report = std::make_unique<Report>();
     QString error;
-    if (!job.report->loadNamed(QString::fromLatin1(templates[statement]), &error)) throw pel::report::ReportError(error);
+    const QString templateName =
+        headingLayout ? QStringLiteral("kessansyoPForm_frxReport2") : QString::fromLatin1(templates[statement]);
+    if (!job.report->loadNamed(templateName, &error)) throw pel::report::ReportError(error);
     Report& r = *job.report;
     job.query = std::make_shared<pel::report::QuerySource>(www, QString());
-    r.setDataSource(QString::fromLatin1(dataSets[statement]), job.query);
+    r.setDataSource(headingLayout ? QStringLiteral("frxDBDataset2") : QString::fromLatin1(dataSets[statement]), job.query);
     const bool form = yes(o, "RadioGroup10");
     const double pitchMm = pel::report::unitsToMm(cp::rowPitchUnits(pitch));
 
@@ -350,17 +362,22 @@ std::optional<StatementPrintJob> setupStatementPrint(int statement, const Option
     } else if (statement == ActivityStatement) {
         title = QStringLiteral("事 業 活 動 収 支 計 算 書");
         refillActivityWkamoku(www);
-        writeActivityPrintTable(www, withFillerRows(activityRows(www, StatementWhere(ActivityStatement, f))));
-        job.query->setSql(QStringLiteral("SELECT * FROM ") + Database::quoteIdent(kActivityPrintTable) +
-                          QStringLiteral(" ORDER BY ID"));
+        if (headingLayout) {
+            job.query->setSql(QStringLiteral("SELECT * FROM Wkamoku WHERE ") + StatementWhere(ActivityStatement, f) +
+                              QStringLiteral(" ORDER BY code"));
+        } else {
+            writeActivityPrintTable(www, withFillerRows(activityRows(www, StatementWhere(ActivityStatement, f))));
+            job.query->setSql(QStringLiteral("SELECT * FROM ") + Database::quoteIdent(kActivityPrintTable) +
+                              QStringLiteral(" ORDER BY ID"));
+        }
         r.object(QStringLiteral("youshiki"))->visible = form;
         // The summary holds the reference table and stays; the notes band under it goes with
         // its text.
         QString notes;
         r.band(QStringLiteral("Child2"))->visible = notesPrintText(StatementNotesFile(dm.state(), ActivityStatement), &notes);
         r.setText(QStringLiteral("memocyuki"), notes);
-        SetHideZeros(r, 3, o);
-        setupActivity(r, *job.query, www, o, state, pitchMm);
+        SetHideZeros(r, headingLayout ? 4 : 3, o);
+        setupActivity(r, *job.query, www, o, state, pitchMm, headingLayout);
     } else {
         www.exec(QStringLiteral("DELETE FROM Wkamoku2"));
         www.exec(QStringLiteral("INSERT INTO Wkamoku2 SELECT * FROM kamoku2 WHERE FlgB=2 AND COALESCE(FlgA,0)<>5"));

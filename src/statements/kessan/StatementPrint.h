@@ -48,7 +48,10 @@ struct StatementPrintJob {
 // table $$wk with the filler rows, the vertical labels and the reference table. NotANumber when
 // the row pitch or the font size is no whole number (nothing prepared then); ReportError when a
 // template is missing; nullopt for an unknown statement.
+// headingLayout: "印　刷　Ａ'" of the activity statement, the section names as group headings
+// over the print copy Wkamoku (created from the chart's layout when no print made it before).
 std::optional<StatementPrintJob> setupStatementPrint(int statement, const pel::core::print::OptionValues& o,
-                                                     const StatementPrintState& state, pel::core::TDM& dm);
+                                                     const StatementPrintState& state, pel::core::TDM& dm,
+                                                     bool headingLayout = false);
 
 }  // namespace pel::statements

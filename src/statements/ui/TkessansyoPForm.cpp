@@ -83,6 +83,7 @@ TkessansyoPForm::TkessansyoPForm(QWidget* parent) : QDialog(parent)
                 ->setEnabled(options_->index(QStringLiteral("RadioGroup1")) == 1);
     });
     connect(Button1, &QPushButton::clicked, this, [this] { printA(); });
+    connect(Button1b, &QPushButton::clicked, this, [this] { printA2(); });
     connect(BtnSave, &QPushButton::clicked, this,
             [this] { options_->save(core::DM().HM(), kRegKessansyoPForm + statement()); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -146,13 +147,17 @@ void TkessansyoPForm::chooseFont()
     }
 }
 
-bool TkessansyoPForm::printA()
+bool TkessansyoPForm::printA() { return print(true, false); }
+
+bool TkessansyoPForm::printA2() { return print(false, true); }
+
+bool TkessansyoPForm::print(bool keepOptions, bool headingLayout)
 {
     // The options are kept first, also when a number below stops the print.
-    options_->save(core::DM().HM(), kRegKessansyoPForm + statement());
+    if (keepOptions) options_->save(core::DM().HM(), kRegKessansyoPForm + statement());
     std::optional<StatementPrintJob> job;
     try {
-        job = setupStatementPrint(statement(), options_->values(), printState(), core::DM());
+        job = setupStatementPrint(statement(), options_->values(), printState(), core::DM(), headingLayout);
     } catch (const cp::NotANumber& e) {
         pel::ui::Prompt::error(e.message(), this);
         return false;

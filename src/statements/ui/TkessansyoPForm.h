@@ -32,12 +32,15 @@ public:
 
     // The single print "印　刷　Ａ"; false when nothing was shown.
     bool printA();
+    // "印　刷　Ａ'" of the activity statement; the options are not kept.
+    bool printA2();
 
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    bool print(bool keepOptions, bool headingLayout);
     void selectStatement();
     void chooseFont();
     pel::core::print::PrintOptions* options_ = nullptr;

@@ -256,3 +256,28 @@ TEST_F(ActivityStatementPrint, PrintAShowsLabelsFillersCarryLinesReserveAndRefer
     EXPECT_TRUE(previews.isEmpty());
     EXPECT_EQ(prompt->lastText(), QStringLiteral("「9a」は正しい数値ではありません。"));
 }
+
+TEST_F(ActivityStatementPrint, PrintAPrimeHeadsTheSectionsAndNumbersFromTheStartPage)
+{
+    TkessansyoPForm form;
+    form.show();
+    form.setStatement(ActivityStatement);
+    ASSERT_TRUE(form.Button1b->isVisibleTo(&form));
+    form.options()->setIndex(QStringLiteral("RadioGroup5"), 0);
+    form.options()->setText(QStringLiteral("Edit3"), QStringLiteral("2"));
+    // One section; receipts and payments each their own subsection.
+    www().exec(QStringLiteral("UPDATE kamoku SET FlgK = 1, FlgL = FlgC WHERE FlgB = 2"));
+    // No print made the print copy before: it is created from the chart's layout.
+    ASSERT_FALSE(www().tableExists(QStringLiteral("Wkamoku")));
+    QTest::mouseClick(form.Button1b, Qt::LeftButton);
+    ASSERT_EQ(previews.size(), 1) << prompt->lastText().toStdString();
+    EXPECT_EQ(previews.last(), QStringLiteral("kessansyoPForm_frxReport2"));
+    const QString t = text();
+    for (const char* s : {"第五号様式（第23条関係）", "教育活動収支", "事業活動収入の部", "事業活動支出の部",
+                          "授 業 料 1,000 900 100", "予 備 費 (30) 70", "当年度消費支出超過額 300", "（参考）",
+                          "事業活動の注記", "- 2 -"})
+        EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s << "\n" << t.toStdString();
+    EXPECT_FALSE(t.contains(QStringLiteral("部門別差額")));
+    EXPECT_LT(t.indexOf(QStringLiteral("事業活動収入計")), t.indexOf(QStringLiteral("事業活動支出計")));
+    EXPECT_EQ(dm().HM().rowCount(QStringLiteral("Regist")), 0) << "the options are not kept";
+}
