@@ -405,4 +405,53 @@ std::optional<StatementPrintJob> setupStatementPrint(int statement, const Option
     return job;
 }
 
+std::optional<StatementPrintJob> setupSubAccountPrint(int statement, const OptionValues& o, pel::core::TDM& dm)
+{
+    if (statement != BalanceSheet && statement != ActivityStatement) return std::nullopt;
+    const int pitch = cp::wholeNumber(o.text(QStringLiteral("Edit1")));
+    const int font = cp::wholeNumber(o.text(QStringLiteral("Edit2")));
+    pel::db::Database& www = dm.WWW();
+    StatementPrintJob job;
+    job.report = std::make_unique<Report>();
+    QString error;
+    const QString name = statement == BalanceSheet ? QStringLiteral("kessansyoPForm_frxReport5a")
+                                                   : QStringLiteral("kessansyoPForm_frxReport5b");
+    if (!job.report->loadNamed(name, &error)) throw pel::report::ReportError(error);
+    Report& r = *job.report;
+    job.query = std::make_shared<pel::report::QuerySource>(
+        www, QStringLiteral("SELECT * FROM kamoku WHERE FlgB=%1 AND (").arg(statement == BalanceSheet ? 1 : 2) +
+                 StatementWhere(statement, filterOptions(o)) + QStringLiteral(") ORDER BY code"));
+    r.setDataSource(QStringLiteral("frxDBDataset5a"), job.query);
+    auto detail = std::make_shared<pel::report::QuerySource>(
+        www, QStringLiteral("SELECT * FROM hojokamoku WHERE kamoku_CD = :code ORDER BY hojo_CD"));
+    r.setDataSource(QStringLiteral("frxDBDataset5b"), detail);
+    r.setMasterDetail(QStringLiteral("frxDBDataset5b"), QStringLiteral("frxDBDataset5a"),
+                      {{QStringLiteral("code"), QStringLiteral("code")}});
+
+    // SetupSubReport: page number, margin (0 mm when no number), pitch, font, title, period.
+    auto* page = r.object(QStringLiteral("memoPage"));
+    page->text = cp::pageNumberText(QString::number(cp::wholeNumberOr(o.text(QStringLiteral("Edit3")), 1)));
+    page->visible = yes(o, "RadioGroup5");
+    r.page(QStringLiteral("page1"))->leftMargin = cp::wholeNumberOr(o.text(QStringLiteral("Edit4")), 0);
+    const double rowPitch = pel::report::unitsToMm(cp::rowPitchUnits(pitch));
+    r.object(QStringLiteral("ShapeColor"))->height = rowPitch;
+    for (const char* b : {"masterData1", "masterData2"}) r.band(QString::fromLatin1(b))->font.size = font;
+    r.setText(QStringLiteral("memoTitle"), (statement == BalanceSheet ? QStringLiteral("貸借対照表（補助科目集計）")
+                                                                      : QStringLiteral("事業活動収支計算書（補助科目集計）")) +
+                                               cp::seiriSuffix(dm.state().SeiriMode));
+    QDate ji, shi;
+    const auto head = www.rows(QStringLiteral("SELECT \"自期日\", \"至期日\" FROM head LIMIT 1"));
+    if (!head.isEmpty()) {
+        ji = QDate::fromString(head.first().value(0).toString(), Qt::ISODate);
+        shi = QDate::fromString(head.first().value(1).toString(), Qt::ISODate);
+    }
+    r.setText(QStringLiteral("memoEnd"), statement == BalanceSheet
+                                             ? dm.dspDate(shi, 0)
+                                             : dm.dspDate(ji, 1) + QStringLiteral("    ") + dm.dspDate(shi, 2));
+    r.object(QStringLiteral("Memohoujinmei"))->visible = yes(o, "RadioGroup12");
+    SetShading(r, o);
+    shadeRows(r, QStringLiteral("frxDBDataset5a"), QColor(0xE0, 0xE0, 0xE0));
+    return job;
+}
+
 }  // namespace pel::statements

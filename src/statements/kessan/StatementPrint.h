@@ -54,4 +54,11 @@ std::optional<StatementPrintJob> setupStatementPrint(int statement, const pel::c
                                                      const StatementPrintState& state, pel::core::TDM& dm,
                                                      bool headingLayout = false);
 
+// "印　刷　Ｂ" of the balance sheet (0) or the activity statement (1): the statement's accounts,
+// filtered as the statement print, each followed by all its sub-accounts ("*  " + name), zeros
+// printed as "0". A left margin that is no number prints with 0 mm; NotANumber for a row pitch or
+// font size that is no whole number; nullopt for the other statements.
+std::optional<StatementPrintJob> setupSubAccountPrint(int statement, const pel::core::print::OptionValues& o,
+                                                      pel::core::TDM& dm);
+
 }  // namespace pel::statements

@@ -84,6 +84,7 @@ TkessansyoPForm::TkessansyoPForm(QWidget* parent) : QDialog(parent)
     });
     connect(Button1, &QPushButton::clicked, this, [this] { printA(); });
     connect(Button1b, &QPushButton::clicked, this, [this] { printA2(); });
+    connect(Button2, &QPushButton::clicked, this, [this] { printB(); });
     connect(BtnSave, &QPushButton::clicked, this,
             [this] { options_->save(core::DM().HM(), kRegKessansyoPForm + statement()); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -150,6 +151,22 @@ void TkessansyoPForm::chooseFont()
 bool TkessansyoPForm::printA() { return print(true, false); }
 
 bool TkessansyoPForm::printA2() { return print(false, true); }
+
+bool TkessansyoPForm::printB()
+{
+    std::optional<StatementPrintJob> job;
+    try {
+        job = setupSubAccountPrint(statement(), options_->values(), core::DM());
+    } catch (const cp::NotANumber& e) {
+        pel::ui::Prompt::error(e.message(), this);
+        return false;
+    } catch (const std::exception& e) {
+        pel::ui::Prompt::error(QString::fromUtf8(e.what()), this);
+        return false;
+    }
+    if (!job) return false;
+    return cp::ShowWithHead(*job->report, job->query.get(), this);
+}
 
 bool TkessansyoPForm::print(bool keepOptions, bool headingLayout)
 {

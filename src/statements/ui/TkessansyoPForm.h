@@ -34,6 +34,8 @@ public:
     bool printA();
     // "印　刷　Ａ'" of the activity statement; the options are not kept.
     bool printA2();
+    // "印　刷　Ｂ": the accounts with their sub-accounts.
+    bool printB();
 
 protected:
     void showEvent(QShowEvent* e) override;

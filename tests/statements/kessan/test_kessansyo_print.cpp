@@ -281,3 +281,33 @@ TEST_F(ActivityStatementPrint, PrintAPrimeHeadsTheSectionsAndNumbersFromTheStart
     EXPECT_LT(t.indexOf(QStringLiteral("事業活動収入計")), t.indexOf(QStringLiteral("事業活動支出計")));
     EXPECT_EQ(dm().HM().rowCount(QStringLiteral("Regist")), 0) << "the options are not kept";
 }
+
+TEST_F(KessansyoPForm, SubAccountPrintListsEverySubAccountUnderItsAccount)
+{
+    add("kamoku", {"12200", "構築物", 0, 1, 0, N, N, N, N, N, 0, 0, N, 0});
+    const QString ins = QStringLiteral("INSERT INTO hojokamoku (kamoku_CD, hojo_CD, \"補助科目名\", \"残高合計\", "
+                                       "\"前残高\", \"差異\") VALUES (?,?,?,?,?,?)");
+    www().exec(ins, {QStringLiteral("12100"), QStringLiteral("001"), QStringLiteral("本館"), 900, 1000, -100});
+    www().exec(ins, {QStringLiteral("12100"), QStringLiteral("002"), QStringLiteral("別館"), 0, 0, 0});
+    www().exec(ins, {QStringLiteral("12200"), QStringLiteral("001"), QStringLiteral("門"), 0, 0, 0});
+    TkessansyoPForm form;
+    form.show();
+    form.setStatement(BalanceSheet);
+    ASSERT_TRUE(form.Button2->isVisibleTo(&form));
+    form.options()->setText(QStringLiteral("Edit4"), QStringLiteral("x"));  // no number: 0 mm
+    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    ASSERT_EQ(previews.size(), 1) << prompt->lastText().toStdString();
+    EXPECT_EQ(previews.last(), QStringLiteral("kessansyoPForm_frxReport5a"));
+    // Accounts filtered as the statement (構築物 and its sub-account are zero), sub-accounts all
+    // listed, zeros printed.
+    QStringList got = text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (QString& line : got) line = line.trimmed();
+    const QStringList expected{
+        "貸借対照表（補助科目集計）", "令和07年3月31日", "テスト学園", "（単位 : 円）",
+        "勘 定 科 目 当年度末 前年度末 増 減", "固定資産 550 700 △150", "建物 900 1,000 △100",
+        "* 本館 900 1,000 -100", "* 別館 0 0 0", "建物減価償却累計額 △350 △300 △50",
+        "長期借入金 80 100 △20", "第１号基本金 470 600 △130", "予備 5 5 0",
+    };
+    EXPECT_EQ(got, expected) << text().toStdString();
+    EXPECT_TRUE(prompt->unexpected.isEmpty());
+}
