@@ -4,6 +4,7 @@
 #include "core/print/ui/PrintOptions.h"
 #include "core/print/ui/ShowWithHead.h"
 #include "platform/report/DbSource.h"
+#include "platform/report/Document.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Prompt.h"
 #include "statements/kessan/ActivityStatement.h"
@@ -85,6 +86,7 @@ TkessansyoPForm::TkessansyoPForm(QWidget* parent) : QDialog(parent)
     connect(Button1, &QPushButton::clicked, this, [this] { printA(); });
     connect(Button1b, &QPushButton::clicked, this, [this] { printA2(); });
     connect(Button2, &QPushButton::clicked, this, [this] { printB(); });
+    connect(Button3, &QPushButton::clicked, this, [this] { printBatch(); });
     connect(BtnSave, &QPushButton::clicked, this,
             [this] { options_->save(core::DM().HM(), kRegKessansyoPForm + statement()); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -186,6 +188,54 @@ bool TkessansyoPForm::print(bool keepOptions, bool headingLayout)
     Button1->setEnabled(false);
     const bool shown = cp::ShowWithHead(*job->report, job->query.get(), this);
     Button1->setEnabled(true);
+    return shown;
+}
+
+bool TkessansyoPForm::printBatch()
+{
+    const int selected = statement();
+    // "様式表示" is read once, from the balance sheet's options, for all four.
+    setStatement(BalanceSheet);
+    const int form = options_->index(QStringLiteral("RadioGroup10"));
+    std::vector<cp::OptionValues> opts;
+    for (int s = BalanceSheet; s <= PersonnelStatement; ++s) {
+        setStatement(s);
+        if (s == ActivityStatement) options_->save(core::DM().HM(), kRegKessansyoPForm + s);
+        cp::OptionValues o = options_->values();
+        o.setIndex(QStringLiteral("RadioGroup10"), form);
+        opts.push_back(std::move(o));
+    }
+    bool shown = false;
+    try {
+        // Every statement's numbers are checked before anything is prepared.
+        for (const auto& o : opts) {
+            cp::wholeNumber(o.text(QStringLiteral("Edit1")));
+            cp::wholeNumber(o.text(QStringLiteral("Edit2")));
+        }
+        pel::report::Document doc;
+        std::vector<StatementPrintJob> jobs;
+        bool prepared = true;
+        for (int s = BalanceSheet; s <= PersonnelStatement && prepared; ++s) {
+            auto job = setupStatementPrint(s, opts[s], printState(), core::DM());
+            if (!job) {
+                prepared = false;
+                break;
+            }
+            // The combined pages are numbered from 1 whatever start page the single prints use.
+            job->report->object(QStringLiteral("memoPage"))->text = QStringLiteral("- [PAGE#] -");
+            prepared = cp::PrepareWithHead(*job->report, job->query.get(), doc, s != BalanceSheet);
+            jobs.push_back(std::move(*job));
+        }
+        if (prepared) {
+            cp::ShowPrepared(doc, QStringLiteral("kessansyoPForm_frxReport6"), this);
+            shown = true;
+        }
+    } catch (const cp::NotANumber& e) {
+        pel::ui::Prompt::error(e.message(), this);
+    } catch (const std::exception& e) {
+        pel::ui::Prompt::error(QString::fromUtf8(e.what()), this);
+    }
+    setStatement(selected);
     return shown;
 }
 

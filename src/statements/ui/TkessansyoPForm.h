@@ -36,6 +36,9 @@ public:
     bool printA2();
     // "印　刷　Ｂ": the accounts with their sub-accounts.
     bool printB();
+    // "一括印刷": the four statements, each with its saved options, into one preview numbered
+    // continuously from 1; the statement selected before is selected again afterwards.
+    bool printBatch();
 
 protected:
     void showEvent(QShowEvent* e) override;

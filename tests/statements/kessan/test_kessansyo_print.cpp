@@ -311,3 +311,39 @@ TEST_F(KessansyoPForm, SubAccountPrintListsEverySubAccountUnderItsAccount)
     EXPECT_EQ(got, expected) << text().toStdString();
     EXPECT_TRUE(prompt->unexpected.isEmpty());
 }
+
+TEST_F(ActivityStatementPrint, BatchPrintNumbersAllFourStatementsFromOneAndRestoresTheSelection)
+{
+    TkessansyoPForm form;
+    form.show();
+    // A saved row for every statement: page numbers on, start pages that the batch ignores, and
+    // the department name left off only on the balance sheet.
+    for (int s = BalanceSheet; s <= PersonnelStatement; ++s) {
+        form.setStatement(s);
+        form.options()->setIndex(QStringLiteral("RadioGroup5"), 0);
+        form.options()->setText(QStringLiteral("Edit3"), QString::number(5 + s));
+        form.options()->setIndex(QStringLiteral("RadioGroup12"), s == BalanceSheet ? 1 : 0);
+        QTest::mouseClick(form.BtnSave, Qt::LeftButton);
+    }
+    form.setStatement(FundsStatement);
+    form.options()->setText(QStringLiteral("Edit3"), QStringLiteral("9"));  // unsaved: lost
+    QTest::mouseClick(form.Button3, Qt::LeftButton);
+    ASSERT_EQ(previews.size(), 1) << prompt->lastText().toStdString();
+    ASSERT_GE(pages.size(), 4);
+    for (int p = 0; p < pages.size(); ++p)
+        EXPECT_TRUE(pages[p].contains(QStringLiteral("- %1 -").arg(p + 1))) << p << "\n" << pages[p].toStdString();
+    const QString t = text();
+    const QStringList titles{"貸 借 対 照 表", "事 業 活 動 収 支 計 算 書", "資 金 収 支 計 算 書", "人 件 費 支 出 内 訳 表"};
+    qsizetype at = -1;
+    for (const QString& title : titles) {
+        const qsizetype next = t.indexOf(title);
+        EXPECT_GT(next, at) << title.toStdString();
+        at = next;
+    }
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("貸 借 対 照 表")));
+    EXPECT_FALSE(pages[0].contains(QStringLiteral("本部"))) << "each statement prints with its own options";
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("本部")));
+    EXPECT_TRUE(t.contains(QStringLiteral("教 事 授 業 料"))) << t.toStdString();
+    EXPECT_EQ(form.statement(), FundsStatement);
+    EXPECT_EQ(form.options()->text(QStringLiteral("Edit3")), QStringLiteral("7"));
+}
