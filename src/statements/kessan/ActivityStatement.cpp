@@ -104,22 +104,6 @@ void CarryLines(Database& www)
 
 namespace {
 
-std::optional<int> intOrNull(const QVariant& v)
-{
-    if (v.isNull() || !v.isValid()) return std::nullopt;
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    if (!ok) return std::nullopt;
-    return int(std::llround(d));
-}
-
-std::optional<Currency> currencyOrNull(const QVariant& v)
-{
-    if (v.isNull() || !v.isValid()) return std::nullopt;
-    if (v.metaType().id() == QMetaType::QString && v.toString().trimmed().isEmpty()) return std::nullopt;
-    return Currency::fromDouble(v.toDouble());
-}
-
 QVariant flag(const std::optional<int>& v) { return v ? QVariant(*v) : QVariant(); }
 
 }  // namespace
@@ -145,7 +129,7 @@ std::vector<PrintRow> activityRows(Database& www, const QString& where)
         r.code = q.toString(0);
         r.name = q.toString(1);
         std::optional<int>* flags[] = {&r.FlgA, &r.FlgB, &r.FlgC, &r.FlgE, &r.FlgG, &r.FlgK, &r.FlgL, &r.FlgH};
-        for (int i = 0; i < 8; ++i) *flags[i] = intOrNull(q.value(2 + i));
+        for (int i = 0; i < 8; ++i) *flags[i] = intOf(q.value(2 + i));
         r.budget = q.value(10);
         r.initialBudget = q.value(11);
         r.total = q.value(12);
@@ -191,20 +175,20 @@ ActivityRow QueryPLCalcFields(const std::function<QVariant(const QString&)>& row
                         const std::optional<Currency>& reserve)
 {
     ActivityRow r;
-    const auto flgA = intOrNull(row(QStringLiteral("FlgA")));
-    const auto flgG = intOrNull(row(QStringLiteral("FlgG")));
+    const auto flgA = intOf(row(QStringLiteral("FlgA")));
+    const auto flgG = intOf(row(QStringLiteral("FlgG")));
     const QString code = row(QStringLiteral("code")).toString().trimmed();
     bool numeric = false;
     const qlonglong codeNo = code.toLongLong(&numeric);
     const bool lower = code > QStringLiteral("80000");  // the lines below the accounts
-    r.kin1 = currencyOrNull(row(QStringLiteral("予算")));
-    r.kin2 = currencyOrNull(row(QStringLiteral("残高合計")));
-    r.kin3 = currencyOrNull(row(QStringLiteral("差異")));
+    r.kin1 = currencyOf(row(QStringLiteral("予算")));
+    r.kin2 = currencyOf(row(QStringLiteral("残高合計")));
+    r.kin3 = currencyOf(row(QStringLiteral("差異")));
     r.filler = flgA == -1;
     r.reserveLine = flgG == 991;
     if (r.reserveLine) {
         r.kin4 = reserve ? *reserve
-                         : currencyOrNull(row(QStringLiteral("当初予算"))).value_or(Currency()) -
+                         : currencyOf(row(QStringLiteral("当初予算"))).value_or(Currency()) -
                                r.kin1.value_or(Currency());
         r.kin2.reset();
     }
