@@ -6,6 +6,10 @@
 
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTextStream>
 #include <QRandomGenerator>
 #include <QStringList>
 
@@ -483,6 +487,59 @@ double tableFloorSeconds(const QString& workFile, const QString& floorFolder,
     const double s = double(timer.nsecsElapsed()) / 1e9;
     sqlite3_close(dst);
     return s;
+}
+
+void makeCorporationTotalCurrent(pel::core::SharedState& st)
+{
+    st.CurBumonNo = 0;
+    st.CurBumonCode = QStringLiteral("0");
+    st.SelBumonNo = 0;
+    st.InputBumon = 0;
+    st.BumonF4 = 0;
+}
+
+qint64 writeLedgerJournal(pel::db::Database& aaa, const QString& file)
+{
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Text)) return -1;
+    QTextStream ts(&out);
+    pel::db::Query q = aaa.query(QStringLiteral(
+        "SELECT SNo, Sub_No, hizuke, Lcode, Rcode, Lkingaku, COALESCE(FlgT,0) FROM denpyou1 ORDER BY hizuke, SNo, Sub_No"));
+    qint64 written = 0;
+    while (q.next()) {
+        const qint64 yen = q.toCurrency(5).toDouble() >= 0 ? qint64(q.toCurrency(5).toDouble() + 0.5)
+                                                          : -qint64(-q.toCurrency(5).toDouble() + 0.5);
+        const QString dept = QString::number(q.toInt(6));
+        ts << q.toDate(2).toString(QStringLiteral("yyyy/MM/dd")) << " V" << q.toInt(0) << "-" << q.toInt(1) << "\n"
+           << "    D" << dept << ":" << (q.toString(3).isEmpty() ? QStringLiteral("none") : q.toString(3)) << "  "
+           << yen << "\n"
+           << "    D" << dept << ":" << (q.toString(4).isEmpty() ? QStringLiteral("none") : q.toString(4)) << "  "
+           << -yen << "\n\n";
+        ++written;
+    }
+    return written;
+}
+
+LedgerRun runLedgerBalance(pel::db::Database& aaa, const QString& folder)
+{
+    LedgerRun r;
+    const QString ledger = QStandardPaths::findExecutable(QStringLiteral("ledger"));
+    if (ledger.isEmpty()) return r;
+    r.installed = true;
+    const QString file = folder + QStringLiteral("/journal.ledger");
+    r.transactions = writeLedgerJournal(aaa, file);
+    if (r.transactions < 0) {
+        r.exitCode = -1;
+        return r;
+    }
+    QProcess p;
+    QElapsedTimer t;
+    t.start();
+    p.start(ledger, {QStringLiteral("-f"), file, QStringLiteral("balance")});
+    p.waitForFinished(-1);
+    r.seconds = double(t.nsecsElapsed()) / 1e9;
+    r.exitCode = p.exitCode();
+    return r;
 }
 
 }  // namespace pel::bench

@@ -11,6 +11,7 @@
 // adjusting, 2 % unsettled, 1 % internal-transaction lines; descriptions drawn from about 2,000
 // texts, each account using a few of them, half of them with a "／" label.
 #include <QString>
+#include <QtGlobal>
 
 #include <vector>
 
@@ -19,6 +20,7 @@ class Database;
 }
 namespace pel::core {
 class TDM;
+struct SharedState;
 }
 
 namespace pel::bench {
@@ -48,6 +50,10 @@ Year generateYear(pel::db::Database& aaa, const YearOptions& options = {});
 // to the data module (whose apportionment warnings are turned off); prints a line about the year.
 Year prepareYear(pel::core::TDM& dm, const QString& programDir, const YearOptions& options = {});
 
+// Makes the corporation total (department 0) current, as department selection leaves it (its
+// members marked by deptsel::buildHierarchy beforehand).
+void makeCorporationTotalCurrent(pel::core::SharedState& st);
+
 // The least any build of a work journal must do: read the data folder's journal once in key order
 // with the bare SQLite C API and insert `rows` rows of the work journal's layout (spread over the
 // journal lines) into a fresh table in floorFolder, in one transaction. Seconds.
@@ -57,5 +63,19 @@ double journalFloorSeconds(const QString& dataFile, const QString& floorFolder, 
 // inserts as many rows of the same layout into floorFolder, in one transaction. Seconds.
 double tableFloorSeconds(const QString& workFile, const QString& floorFolder,
                          const std::vector<QString>& tables);
+
+// The journal of the data folder written for the `ledger` command-line tool: one transaction per
+// voucher line, one posting per side, accounts by department and code. Returns the transactions
+// written, -1 when the file cannot be written.
+qint64 writeLedgerJournal(pel::db::Database& aaa, const QString& file);
+
+// The `ledger` tool's balance report over the aaa journal written as above, timed.
+struct LedgerRun {
+    bool installed = false;
+    qint64 transactions = 0;
+    double seconds = 0;
+    int exitCode = 0;
+};
+LedgerRun runLedgerBalance(pel::db::Database& aaa, const QString& folder);
 
 }  // namespace pel::bench

@@ -23,10 +23,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTextStream>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -47,13 +43,7 @@ int main(int argc, char** argv)
 
     // The corporation total, its members marked as department selection marks them.
     deptsel::buildHierarchy(dm->AAA(), 0);
-    auto makeCurrent = [&] {
-        st.CurBumonNo = 0;
-        st.CurBumonCode = "0";
-        st.SelBumonNo = 0;
-        st.InputBumon = 0;
-        st.BumonF4 = 0;
-    };
+    auto makeCurrent = [&] { pel::bench::makeCorporationTotalCurrent(st); };
     const QDate K(2024, 4, 1), E(2025, 3, 31);
     pel::engine::TCalc1 calc(*dm);
     pel::engine::TCalc5 calc5(*dm);
@@ -152,40 +142,16 @@ int main(int argc, char** argv)
     std::printf("breakdown: %.3f s, floor %.3f s\n", breakdownTime, breakdownFloor);
     std::printf("breakdown ratio: %.2f (must stay under 3)\n", breakdownRatio);
 
-    const QString ledger = QStandardPaths::findExecutable(QStringLiteral("ledger"));
-    if (ledger.isEmpty()) {
+    const pel::bench::LedgerRun peer = pel::bench::runLedgerBalance(dm->AAA(), tmp.path());
+    if (!peer.installed) {
         std::printf("ledger: not installed, peer comparison skipped\n");
     } else {
-        // One transaction per voucher line, one posting per side, accounts by department and code.
-        const QString file = tmp.path() + "/journal.ledger";
-        QFile out(file);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Text)) return 1;
-        QTextStream ts(&out);
-        Query q = dm->AAA().query(QStringLiteral(
-            "SELECT SNo, Sub_No, hizuke, Lcode, Rcode, Lkingaku, COALESCE(FlgT,0) FROM denpyou1 ORDER BY hizuke, SNo, Sub_No"));
-        qint64 written = 0;
-        while (q.next()) {
-            const qint64 yen = q.toCurrency(5).toDouble() >= 0 ? qint64(q.toCurrency(5).toDouble() + 0.5)
-                                                              : -qint64(-q.toCurrency(5).toDouble() + 0.5);
-            const QString dept = QString::number(q.toInt(6));
-            ts << q.toDate(2).toString(QStringLiteral("yyyy/MM/dd")) << " V" << q.toInt(0) << "-" << q.toInt(1) << "\n"
-               << "    D" << dept << ":" << (q.toString(3).isEmpty() ? QStringLiteral("none") : q.toString(3)) << "  "
-               << yen << "\n"
-               << "    D" << dept << ":" << (q.toString(4).isEmpty() ? QStringLiteral("none") : q.toString(4)) << "  "
-               << -yen << "\n\n";
-            ++written;
-        }
-        out.close();
-        QProcess p;
-        QElapsedTimer lt;
-        lt.start();
-        p.start(ledger, {QStringLiteral("-f"), file, QStringLiteral("balance")});
-        p.waitForFinished(-1);
-        const double ledgerTime = double(lt.nsecsElapsed()) / 1e9;
+        if (peer.transactions < 0) return 1;
         const double balances = times[1] + times[2] + times[3] + times[4];
-        std::printf("ledger: %lld transactions, balance in %.3f s (exit %d)\n", written, ledgerTime, p.exitCode());
+        std::printf("ledger: %lld transactions, balance in %.3f s (exit %d)\n", peer.transactions, peer.seconds,
+                    peer.exitCode);
         std::printf("engine balances (CreateTable, Calc1, Calc2, CalcC): %.3f s\n", balances);
-        std::printf("ledger ratio: %.2f (aim 0.1)\n", balances / ledgerTime);
+        std::printf("ledger ratio: %.2f (aim 0.1)\n", balances / peer.seconds);
     }
     return ratio < 3.0 && breakdownRatio < 3.0 ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // The screens of the later subsystems, registered by class name for the main menu
 // (pel::core::ScreenRegistry). A subsystem adds its registration call here when its screens land;
 // until then the menu answers their commands with a one-line notice.
+#include "books/ui/TotalsScreens.h"
 #include "core/settings/ui/RegisterScreens.h"
 #include "books/ui/TrialBalanceScreen.h"
 #include "core/startup/ScreenRegistry.h"
@@ -18,6 +19,7 @@ void registerScreens() {
     pel::masters::registerMasterScreens();  // TBumonM, Tanbunsette
     pel::journal::registerJournalScreens();  // TInput3
     pel::statements::registerStatementScreens();  // Tsyohizei, Tsyohizei2
+    pel::books::registerBookScreens();  // the trial balance's breakdown screens
     pel::engine::registerPeriodScreens();  // kikan, kikan1B, kikan3C, kikanD
     pel::books::registerTrialBalanceScreen();     // Tshisanhyou1
 }

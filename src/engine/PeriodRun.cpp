@@ -14,12 +14,6 @@ using pel::db::Params;
 
 namespace {
 
-BreakdownStages& installedStages()
-{
-    static BreakdownStages stages;
-    return stages;
-}
-
 // Puts the current department back as it was when the run began, whatever happens in between
 // (a total department's work journal leaves its last member current).
 class KeepDepartment {
@@ -41,13 +35,22 @@ private:
 // Reports to the engine's progress for the length of a run and detaches it afterwards.
 class AttachProgress {
 public:
-    AttachProgress(TCalc1& calc, EngineProgress* p) : calc_(calc) { calc_.setProgress(p); }
-    ~AttachProgress() { calc_.setProgress(nullptr); }
+    AttachProgress(TCalc1& calc1, TCalc5& calc5, EngineProgress* p) : calc1_(calc1), calc5_(calc5)
+    {
+        calc1_.setProgress(p);
+        calc5_.setProgress(p);
+    }
+    ~AttachProgress()
+    {
+        calc1_.setProgress(nullptr);
+        calc5_.setProgress(nullptr);
+    }
     AttachProgress(const AttachProgress&) = delete;
     AttachProgress& operator=(const AttachProgress&) = delete;
 
 private:
-    TCalc1& calc_;
+    TCalc1& calc1_;
+    TCalc5& calc5_;
 };
 
 const char* stageName(Stage s)
@@ -69,14 +72,6 @@ const char* stageName(Stage s)
     case Stage::TukibetuCreateTB2: return "tukibetuCreateTB2";
     }
     return "";
-}
-
-template <class Fn>
-const Fn& needStage(const Fn& fn, Stage s)
-{
-    if (!fn)
-        throw EngineError(QStringLiteral("集計の処理「%1」が組み込まれていません。").arg(QString::fromLatin1(stageName(s))));
-    return fn;
 }
 
 }  // namespace
@@ -144,28 +139,12 @@ QStringList describePlan(const std::vector<StageStep>& plan)
     return out;
 }
 
-void setBreakdownStages(BreakdownStages stages) { installedStages() = std::move(stages); }
-const BreakdownStages& breakdownStages() { return installedStages(); }
-
 PeriodResult runPeriod(pel::core::TDM& dm, TCalc1& calc1, TCalc5& calc5, const PeriodRequest& r,
                        EngineProgress* progress, const std::function<void(int, int)>& stageDone)
 {
     pel::core::SharedState& st = dm.state();
     const bool aggregate = st.InputBumon <= 0;
     const std::vector<StageStep> plan = stagePlan(r.form, aggregate, r.choices);
-    // A stage that is not installed stops the run before the work head is touched.
-    const BreakdownStages& bs = breakdownStages();
-    for (const StageStep& s : plan) {
-        switch (s.stage) {
-        case Stage::NaitoriDenpyou: needStage(bs.naitoriDenpyou, s.stage); break;
-        case Stage::UtiwakeCreateTable: needStage(bs.utiwakeCreateTable, s.stage); break;
-        case Stage::UtiwakeCalc1: needStage(bs.utiwakeCalc1, s.stage); break;
-        case Stage::UtiwakeCalc2: needStage(bs.utiwakeCalc2, s.stage); break;
-        case Stage::UtiwakeCalc3: needStage(bs.utiwakeCalc3, s.stage); break;
-        case Stage::UtiwakeZero: needStage(bs.utiwakeZero, s.stage); break;
-        default: break;
-        }
-    }
 
     PeriodResult out;
     Database& www = dm.WWW();
@@ -189,24 +168,26 @@ PeriodResult runPeriod(pel::core::TDM& dm, TCalc1& calc1, TCalc5& calc5, const P
     if (r.form == PeriodForm::Kikan3C) st.Flg999Out = r.choices.flg999 == 0;
 
     KeepDepartment keep(st);
-    AttachProgress attach(calc1, progress);
+    AttachProgress attach(calc1, calc5, progress);
     const int total = int(plan.size());
     int done = 0;
     for (const StageStep& s : plan) {
         switch (s.stage) {
         case Stage::MakeDenpyou: calc1.makeDenpyou(); break;
         case Stage::MakeDenpyouB: calc1.makeDenpyouB(); break;
-        case Stage::NaitoriDenpyou: bs.naitoriDenpyou(); break;
+        case Stage::NaitoriDenpyou: calc5.naitoriDenpyou(); break;
         case Stage::CreateTable: calc1.CreateTable(s.flag); break;
         case Stage::Calc1: out.invalidVouchers << calc1.Calc1(out.K, out.S, out.E, s.flag).invalidVouchers; break;
         case Stage::Calc1B: calc1.Calc1B(out.K, out.S, out.E, s.flag); break;
         case Stage::Calc2: out.badFigures << calc1.Calc2(s.flag); break;
         case Stage::CalcC: calc1.CalcC(); break;
-        case Stage::UtiwakeCreateTable: bs.utiwakeCreateTable(s.value, s.flag); break;
-        case Stage::UtiwakeCalc1: bs.utiwakeCalc1(out.K, out.S, out.E, s.flag); break;
-        case Stage::UtiwakeCalc2: bs.utiwakeCalc2(); break;
-        case Stage::UtiwakeCalc3: bs.utiwakeCalc3(); break;
-        case Stage::UtiwakeZero: bs.utiwakeZero(); break;
+        case Stage::UtiwakeCreateTable: calc5.utiwakeCreateTable(s.value, s.flag); break;
+        case Stage::UtiwakeCalc1:
+            out.invalidVouchers << calc5.utiwakeCalc1(out.K, out.S, out.E, s.flag).invalidVouchers;
+            break;
+        case Stage::UtiwakeCalc2: calc5.utiwakeCalc2(); break;
+        case Stage::UtiwakeCalc3: calc5.utiwakeCalc3(); break;
+        case Stage::UtiwakeZero: calc5.utiwakeZero(); break;
         case Stage::TukibetuCreateTB2: calc5.tukibetuCreateTB2(out.S, out.E, out.K); break;
         }
         if (stageDone) stageDone(++done, total);

@@ -68,19 +68,6 @@ std::vector<StageStep> stagePlan(PeriodForm form, bool aggregate, const PeriodCh
 // The plan as text, one call a line ("CreateTable(False)", "Calc1(K, S, E, True)" …).
 QStringList describePlan(const std::vector<StageStep>& plan);
 
-// The elimination and breakdown stages, installed by the part of the engine that owns them. A
-// plan that needs one that is not installed stops with EngineError before anything is written.
-struct BreakdownStages {
-    std::function<void()> naitoriDenpyou;
-    std::function<void(int RG3, bool naitoriF)> utiwakeCreateTable;
-    std::function<void(const QDate& K, const QDate& S, const QDate& E, bool naitoriF)> utiwakeCalc1;
-    std::function<void()> utiwakeCalc2;
-    std::function<void()> utiwakeCalc3;
-    std::function<void()> utiwakeZero;
-};
-void setBreakdownStages(BreakdownStages stages);
-const BreakdownStages& breakdownStages();
-
 struct PeriodRequest {
     PeriodForm form = PeriodForm::Kikan;
     QDate from;  // 自 as typed (a real date)

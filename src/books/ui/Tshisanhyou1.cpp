@@ -4,12 +4,17 @@
 #include "books/TrialBalancePrint.h"
 #include "books/ui/Tshisanhyou1PForm.h"
 #include "books/ui/Tshisanhyou_CHK.h"
+#include "controls/DocumentOpener.h"
+#include "controls/GridSheet.h"
+#include "controls/GridToExcel.h"
 #include "core/dm/DM.h"
 #include "core/settings/ui/U_head.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Prompt.h"
 
 #include <QButtonGroup>
+#include <QDateTime>
+#include <QDir>
 #include <QDesktopServices>
 #include <QUrl>
 #include <QGroupBox>
@@ -143,8 +148,9 @@ Tshisanhyou1::Tshisanhyou1(QWidget* parent) : QDialog(parent)
         const QString address = core::helpAddress(QStringLiteral("試算表"));
         if (!address.isEmpty()) QDesktopServices::openUrl(QUrl(address));
     });
+    BtnExcel = new QPushButton(QStringLiteral("エクセル出力"), this);
     auto* close = new QPushButton(QStringLiteral("閉じる"), this);
-    for (auto* b : {BtnPeriod, BtnPrint, BtnCheck, BtnHojo, BtnTekiyou, BtnKintai, Panel8, close}) top->addWidget(b);
+    for (auto* b : {BtnPeriod, BtnExcel, BtnPrint, BtnCheck, BtnHojo, BtnTekiyou, BtnKintai, Panel8, close}) top->addWidget(b);
     lay->addLayout(top);
 
     PageControl1 = new QTabWidget(this);
@@ -186,6 +192,12 @@ Tshisanhyou1::Tshisanhyou1(QWidget* parent) : QDialog(parent)
         Tshisanhyou1PForm f(this);
         f.RG3 = PageControl1->currentIndex();
         f.exec();
+    });
+    connect(BtnExcel, &QPushButton::clicked, this, [this] {
+        // Disabled while it runs, so that a second click cannot start a second export.
+        BtnExcel->setEnabled(false);
+        exportTab(PageControl1->currentIndex());
+        BtnExcel->setEnabled(true);
     });
     connect(BtnCheck, &QPushButton::clicked, this, [this] {
         Tshisanhyou_CHK chk(core::DM().WWW(), this);
@@ -262,6 +274,35 @@ void Tshisanhyou1::bottomPanel()
     Label3->setText(QStringLiteral("翌年度繰越収支差額（P/L）"));
     Edit1->setText(bs_);
     Edit2->setText(pl_);
+}
+
+bool Tshisanhyou1::exportTab(int tab)
+{
+    if (!pel::ui::Prompt::yesNo(QStringLiteral("Excelに出力しますか？"), this, pel::ui::Icon::Information)) return false;
+    const auto cols = columns(tab);
+    QTableWidget* g = grids_[tab];
+    QList<pel::controls::GridSheetColumn> sheetColumns;
+    for (const auto& c : cols) sheetColumns << pel::controls::GridSheetColumn{c.title, c.decimals < 0 ? 12.0 : 14.0, c.decimals >= 0};
+    // The rows as shown (the zero filter applied); amounts go out as numbers.
+    QList<QStringList> rows;
+    for (int r = 0; r < g->rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < g->columnCount(); ++c) row << (g->item(r, c) ? g->item(r, c)->text() : QString());
+        rows << row;
+    }
+    const QString folder = pel::controls::excelExportFolder();
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(
+        QStringLiteral("shisanhyou-%1.xlsx").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmsszzz"))));
+    pel::controls::GridSheetStyle style;
+    style.sheetName = PageControl1->tabText(tab).left(31);
+    QString why;
+    if (!pel::controls::writeGridSheet(path, sheetColumns, rows, style, &why) || !pel::controls::openDocument(path)) {
+        pel::ui::Prompt::error(QStringLiteral("Excelを起動できません。"), this);
+        return false;
+    }
+    lastExport_ = path;
+    return true;
 }
 
 void Tshisanhyou1::fillTabs()

@@ -36,6 +36,7 @@ public:
     QRadioButton* ZeroShow = nullptr;  // ０円科目の表示: する
     QRadioButton* ZeroHide = nullptr;  // しない
     QPushButton* BtnPeriod = nullptr;
+    QPushButton* BtnExcel = nullptr;   // エクセル出力 of the current tab
     QPushButton* BtnPrint = nullptr;
     QPushButton* BtnCheck = nullptr;
     QPushButton* BtnHojo = nullptr;     // 補助科目集計
@@ -50,6 +51,10 @@ public:
 
     // The activation steps: checks, bottom panel, queries.
     void activate();
+    // エクセル出力: the rows of a tab as shown into a new spreadsheet, opened with the desktop's
+    // handler; false when the user said No or the file could not be written or opened.
+    bool exportTab(int tab);
+    QString lastExport() const { return lastExport_; }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -60,6 +65,7 @@ private:
     void bottomPanel();
     QTableWidget* grids_[4] = {};
     QString bs_, pl_;
+    QString lastExport_;
 };
 
 }  // namespace pel::books

@@ -179,6 +179,19 @@ void installShading(Report& r, const QString& dataSet, const QString& shape)
     });
 }
 
+void SetupPeriod(Report& r)
+{
+    if (!hasDM()) return;
+    TDM& dm = DM();
+    dm.reki(0);
+    const auto rows = dm.WWW().rows(QStringLiteral("SELECT \"自期日\", \"至期日\" FROM head LIMIT 1"));
+    if (rows.isEmpty()) return;
+    const QDate ji = QDate::fromString(rows.first().value(0).toString(), Qt::ISODate);
+    const QDate shi = QDate::fromString(rows.first().value(1).toString(), Qt::ISODate);
+    if (auto* o = r.findObject(QStringLiteral("memoStart"))) o->text = dm.dspDate(ji, 1);
+    if (auto* o = r.findObject(QStringLiteral("memoEnd"))) o->text = dm.dspDate(shi, 2);
+}
+
 void SetupTitleAndPeriod(Report& r, const PageSetup& s)
 {
     if (s.leftMarginMm >= 0)
@@ -195,17 +208,7 @@ void SetupTitleAndPeriod(Report& r, const PageSetup& s)
         o->text = s.title;
         o->dataField.clear();
     }
-    if (hasDM()) {
-        TDM& dm = DM();
-        dm.reki(0);
-        const auto rows = dm.WWW().rows(QStringLiteral("SELECT \"自期日\", \"至期日\" FROM head LIMIT 1"));
-        if (!rows.isEmpty()) {
-            const QDate ji = QDate::fromString(rows.first().value(0).toString(), Qt::ISODate);
-            const QDate shi = QDate::fromString(rows.first().value(1).toString(), Qt::ISODate);
-            if (auto* o = r.findObject(QStringLiteral("memoStart"))) o->text = dm.dspDate(ji, 1);
-            if (auto* o = r.findObject(QStringLiteral("memoEnd"))) o->text = dm.dspDate(shi, 2);
-        }
-    }
+    SetupPeriod(r);
     if (auto* o = r.findObject(QStringLiteral("SysMemo2"))) o->visible = s.printDate;
     auto* page = r.findObject(QStringLiteral("memoPage"));
     if (!page) page = r.findObject(QStringLiteral("SysMemo1"));

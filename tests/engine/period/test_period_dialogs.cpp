@@ -93,18 +93,6 @@ TEST_F(TkikanRun, StatementsOfADepartmentWithTheChosenPeriodState)
 
 TEST_F(TkikanRun, TotalDepartmentIsCurrentAgainAfterEveryDialog)
 {
-    // The breakdown stages come from elsewhere; here they only record that they ran.
-    QStringList calls;
-    pel::engine::BreakdownStages stages;
-    stages.utiwakeCreateTable = [&](int rg3, bool n) { calls << QStringLiteral("create %1 %2").arg(rg3).arg(n); };
-    stages.utiwakeCalc1 = [&](const QDate& K, const QDate& S, const QDate& E, bool n) {
-        calls << QStringLiteral("calc1 %1 %2 %3 %4").arg(K.toString(Qt::ISODate), S.toString(Qt::ISODate), E.toString(Qt::ISODate)).arg(n);
-    };
-    stages.utiwakeCalc2 = [&] { calls << QStringLiteral("calc2"); };
-    stages.utiwakeCalc3 = [&] { calls << QStringLiteral("calc3"); };
-    stages.utiwakeZero = [&] { calls << QStringLiteral("zero"); };
-    pel::engine::setBreakdownStages(stages);
-
     for (const char* name : {"kikan", "kikan1B", "kikanD", "kikan3C"}) {
         SCOPED_TRACE(name);
         select(0);
@@ -113,10 +101,27 @@ TEST_F(TkikanRun, TotalDepartmentIsCurrentAgainAfterEveryDialog)
         EXPECT_EQ(st().CurBumonNo, 0);
         EXPECT_EQ(st().CurBumonCode, QStringLiteral("0"));
     }
-    EXPECT_EQ(kamokuValue(QStringLiteral("59900"), QStringLiteral("残高合計")), QStringLiteral("6649000"));
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("create 0 1"), QStringLiteral("calc1 2024-04-01 2024-04-01 2025-03-31 1"),
-                                  QStringLiteral("calc2"), QStringLiteral("calc3"), QStringLiteral("zero")}));
-    pel::engine::setBreakdownStages({});
+    EXPECT_EQ(prompt().texts(), QStringList{});
+}
+
+TEST_F(TkikanRun, StatementsOfTheTotalWithoutInternalTransactions)
+{
+    struct Row {
+        const char* name;
+        QVariant P3;
+        const char* k53000;
+        const char* k59900;
+    };
+    const Row rows[] = {{"internal transactions included", QVariant(), "500000", "6649000"},
+                        {"内部取引仕訳 除く (stored P3 1)", 1, "0", "6649000"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        pel::engine::writeRegist((*dm)->HM(), 3759, {{3, r.P3.isNull() ? 0 : r.P3.toInt()}});
+        select(0);
+        EXPECT_EQ(openDialog<TPeriodDialog>("kikan", runFor(kK, kEnd)), 1);
+        EXPECT_EQ(kamokuValue(QStringLiteral("53000"), QStringLiteral("残高合計")), QString::fromLatin1(r.k53000));
+        EXPECT_EQ(kamokuValue(QStringLiteral("59900"), QStringLiteral("残高合計")), QString::fromLatin1(r.k59900));
+    }
 }
 
 class TkikanDates : public PeriodYear {};
@@ -373,34 +378,45 @@ TEST_F(TkikanDMonthly, OpensAtTheFiscalYearStartAndRefusesThirteenMonths)
 
 class Tkikan3CBreakdown : public PeriodYear {};
 
-TEST_F(Tkikan3CBreakdown, OpensOnTheWorkPeriodAndPassesItsChoices)
+TEST_F(Tkikan3CBreakdown, OpensOnTheWorkPeriodAndFillsTheBreakdown)
 {
     select(0);
     pel::engine::writeRegist((*dm)->HM(), 7352, {{11, 2000}, {12, 1}, {13, 1}, {14, 2000}, {15, 1}, {16, 2}});
     setWorkPeriod(QDate(2024, 5, 1), QDate(2024, 7, 31));
-    QStringList calls;
-    pel::engine::BreakdownStages stages;
-    stages.utiwakeCreateTable = [&](int rg3, bool n) { calls << QStringLiteral("create %1 %2").arg(rg3).arg(n); };
-    stages.utiwakeCalc1 = [&](const QDate& K, const QDate& S, const QDate& E, bool) {
-        calls << QStringLiteral("calc1 %1 %2 %3").arg(K.toString(Qt::ISODate), S.toString(Qt::ISODate), E.toString(Qt::ISODate));
-    };
-    stages.utiwakeCalc2 = stages.utiwakeCalc3 = stages.utiwakeZero = [] {};
-    pel::engine::setBreakdownStages(stages);
     QDate shownFrom, shownTo;
     EXPECT_EQ(openDialog<pel::engine::Tkikan3C>("kikan3C", [&](pel::engine::Tkikan3C* d) {
                   shownFrom = d->from();
                   shownTo = d->to();
-                  d->RadioGroup3->button(1)->click();
-                  d->RadioGroup5->button(1)->click();
+                  typePeriod(d, kK, kEnd);
                   d->BitBtn1->click();
               }),
               1);
     EXPECT_EQ(shownFrom, QDate(2024, 5, 1));
     EXPECT_EQ(shownTo, QDate(2024, 7, 31));
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("create 1 1"), QStringLiteral("calc1 2024-04-01 2024-05-01 2024-07-31")}));
+    EXPECT_TRUE(st().Flg999Out);
+    EXPECT_EQ(prompt().texts(), QStringList{});
+    // The corporation total's breakdown as derived for the fixture year.
+    const QStringList cols = expectedColumns(QStringLiteral("expected_utiwake_total0.csv"));
+    QStringList quoted;
+    for (const QString& c : cols) quoted << pel::db::Database::quoteIdent(c);
+    QList<QStringList> actualRows;
+    pel::db::Query q = www().query(QStringLiteral("SELECT %1 FROM utiwake WHERE kubun=1 ORDER BY code").arg(quoted.join(',')));
+    while (q.next()) {
+        QStringList row;
+        for (int i = 0; i < q.columnCount(); ++i)
+            row << (i == 0 || i + 1 == q.columnCount() ? q.toString(i) : q.toCurrency(i).toString());
+        actualRows << row;
+    }
+    EXPECT_EQ(actualRows, expected(QStringLiteral("expected_utiwake_total0.csv")));
+
+    // FlgH=999の科目の出力 しない reaches the shared state.
+    EXPECT_EQ(openDialog<pel::engine::Tkikan3C>("kikan3C", [&](pel::engine::Tkikan3C* d) {
+                  d->RadioGroup5->button(1)->click();
+                  d->BitBtn1->click();
+              }),
+              1);
     EXPECT_FALSE(st().Flg999Out);
-    EXPECT_EQ(pel::engine::kikan3C().windowTitle(), QStringLiteral("部門集計"));
-    pel::engine::setBreakdownStages({});
+    EXPECT_EQ(st().CurBumonNo, 0);
 }
 
 class TkikanFailure : public PeriodYear {};
@@ -434,24 +450,6 @@ TEST_F(TkikanFailure, AFailingStageLeavesTheDialogUsable)
     EXPECT_EQ(codeAfterFailure, QStringLiteral("0"));
     EXPECT_EQ(result, 1);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-}
-
-TEST_F(TkikanFailure, AStageThatIsNotInstalledStopsBeforeAnythingIsWritten)
-{
-    select(0);
-    const QDate s(2024, 5, 1), e(2024, 5, 31);
-    setWorkPeriod(s, e);
-    pel::engine::setBreakdownStages({});
-    bool stayedOpen = false;
-    openDialog<pel::engine::Tkikan3C>("kikan3C", [&](pel::engine::Tkikan3C* d) {
-        typePeriod(d, kK, kEnd);
-        d->BitBtn1->click();
-        stayedOpen = d->isVisible();
-    });
-    EXPECT_TRUE(stayedOpen);
-    EXPECT_EQ(prompt().texts(),
-              QStringList{QStringLiteral("集計できませんでした。\n集計の処理「utiwakeCreateTable」が組み込まれていません。")});
-    EXPECT_EQ(workPeriod(), qMakePair(s, e));
 }
 
 TEST_F(Tkikan1BPanel, SamePeriodOfThePastYear)

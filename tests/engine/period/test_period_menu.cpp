@@ -3,7 +3,6 @@
 
 #include "books/ui/TrialBalanceScreen.h"
 #include "books/ui/Tshisanhyou1.h"
-#include "core/deptsel/ui/U_Heigou.h"
 #include "core/startup/ScreenRegistry.h"
 #include "core/startup/ui/U_main.h"
 #include "engine/Calc1.h"
@@ -106,4 +105,32 @@ TEST(TkikanMenu, TrialBalanceKeepsThePanelWhileItIsOpen)
     EXPECT_TRUE(panelWhileScreen);
     EXPECT_FALSE(engine::kikan1B().comparisonVisible()) << "hidden again after the command";
     EXPECT_EQ(m.dm->dm().state().SeiriMode, 0);
+}
+
+TEST(TkikanMenu, GeneralLedgerOfATotalShowsApportionedLinesTogether)
+{
+    Menu m;
+    ui::ScopedScript script;
+    int motocyoFlgInScreen = -1;
+    core::ScreenRegistry::add(QStringLiteral("Tmotocyou"), [&](const core::ScreenContext&) {
+        motocyoFlgInScreen = m.dm->dm().state().MotocyoFlg;
+        return 0;
+    });
+    ASSERT_TRUE(m.w->locateBumon(0));
+    EXPECT_FALSE(engine::kikan1B().ZAhyoji);
+    bool panel = true;
+    onModal<engine::Tkikan1B>([&](engine::Tkikan1B* d) {
+        panel = d->Panel2->isVisible();
+        d->BitBtn1->click();
+    });
+    m.w->runCommand(QStringLiteral("BtnMotocyou"));
+    EXPECT_FALSE(panel);
+    EXPECT_TRUE(engine::kikan1B().ZAhyoji);
+    EXPECT_EQ(motocyoFlgInScreen, 1);
+    const core::SharedState& st = m.dm->dm().state();
+    EXPECT_EQ(st.MotocyoFlg, 0);
+    EXPECT_EQ(st.CurBumonNo, 0);
+    EXPECT_EQ(st.CurBumonCode, QStringLiteral("0"));
+    EXPECT_EQ(m.w->cursorBumonCode(), 0);
+    core::ScreenRegistry::remove(QStringLiteral("Tmotocyou"));
 }

@@ -1,0 +1,92 @@
+// The corporation total's trial balance as the user gets it over the synthetic year: the period
+// run (work journal, work chart, posting, statement lines, completion), then what the screen does
+// when it opens (the carried lines blanked, the four tabs' queries read whole, the totals
+// checks). Measured against a floor taken in the same run with SQLite's C API alone: the data
+// folder's journal read once with the same work-journal rows inserted, and the chart tables read
+// and written once. Prints "trial balance ratio: X"; exits 1 when X is 3 or more.
+//
+// Then a peer: the same journal for the `ledger` tool and its balance report, against our
+// period run and checks ("ledger balance: ours/its Y").
+//
+//   bench_trialbalance [lines]
+#include "SyntheticYear.h"
+
+#include "books/TrialBalance.h"
+#include "core/deptsel/BumonHierarchy.h"
+#include "core/dm/DM.h"
+#include "engine/Calc1.h"
+#include "platform/db/Database.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace pel::core;
+using namespace pel::db;
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    pel::bench::YearOptions options;
+    if (argc > 1) options.lines = QString(argv[1]).toInt();
+
+    QTemporaryDir tmp;
+    ScopedDM dm(tmp.path());
+    SharedState& st = dm->state();
+    pel::bench::prepareYear(*dm, tmp.path(), options);
+    deptsel::buildHierarchy(dm->AAA(), 0);
+    auto makeCurrent = [&] { pel::bench::makeCorporationTotalCurrent(st); };
+    const QDate K(2024, 4, 1), S(2024, 10, 1), E(2025, 3, 31);
+    pel::engine::TCalc1 calc(*dm);
+    qint64 shownRows = 0;
+    auto run = [&](double* period, double* screen) {
+        makeCurrent();
+        QElapsedTimer t;
+        t.start();
+        calc.makeDenpyou();
+        makeCurrent();
+        calc.CreateTable(false);
+        calc.Calc1(K, S, E, false);
+        calc.Calc2(false);
+        calc.CalcC();
+        *period = double(t.nsecsElapsed()) / 1e9;
+        t.restart();
+        Database& www = dm->WWW();
+        pel::books::blankCarriedLines(www);
+        shownRows = 0;
+        for (int tab = 0; tab < 4; ++tab) shownRows += www.rows(pel::books::tabSql(tab)).size();
+        const auto totals = pel::books::CheckTotals(www);
+        (void)totals;
+        *screen = double(t.nsecsElapsed()) / 1e9;
+    };
+    double warmPeriod = 0, warmScreen = 0, period = 0, screen = 0;
+    run(&warmPeriod, &warmScreen);  // both files into the page cache once
+    run(&period, &screen);
+    const double ours = period + screen;
+
+    const qint64 journalRows = dm->WWW().rowCount("denpyou1");
+    const double floorJournal =
+        pel::bench::journalFloorSeconds(dm->AAA().filePath(), tmp.path() + "/floor", journalRows);
+    const double floorChart = pel::bench::tableFloorSeconds(dm->WWW().filePath(), tmp.path() + "/floor",
+                                                            {"kamoku", "kamoku2", "hojokamoku", "WTBL7"});
+    const double floor = floorJournal + floorChart;
+    const double ratio = ours / floor;
+    std::printf("period run: %.3f s (%lld work-journal rows), screen: %.3f s (%lld rows in the tabs)\n", period,
+                journalRows, screen, shownRows);
+    std::printf("floor (journal read once, bare inserts, chart rows): %.3f s (journal %.3f s, chart %.3f s)\n",
+                floor, floorJournal, floorChart);
+    std::printf("trial balance ratio: %.2f\n", ratio);
+
+    const pel::bench::LedgerRun peer = pel::bench::runLedgerBalance(dm->AAA(), tmp.path());
+    if (!peer.installed) {
+        std::printf("ledger not installed: comparison skipped\n");
+    } else {
+        if (peer.transactions < 0) return 1;
+        std::printf("ledger: %lld transactions, balance in %.3f s (exit %d)\n", peer.transactions, peer.seconds,
+                    peer.exitCode);
+        std::printf("ledger balance: ours/its %.2f\n", ours / peer.seconds);
+    }
+    return ratio < 3.0 ? 0 : 1;
+}

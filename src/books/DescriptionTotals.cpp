@@ -1,0 +1,132 @@
+#include "books/DescriptionTotals.h"
+
+#include "core/schema/Catalogue.h"
+#include "platform/db/Database.h"
+#include "platform/db/Statement.h"
+
+#include <QHash>
+#include <vector>
+
+namespace pel::books {
+
+using pel::db::Currency;
+using pel::db::Database;
+
+const pel::db::TableDef& descriptionDetailTable()
+{
+    static const pel::db::TableDef def = [] {
+        namespace d = pel::db;
+        d::TableDef t;
+        t.name = QStringLiteral("WTBL");
+        t.fields << d::Int(QStringLiteral("SNo")) << d::Int(QStringLiteral("ID")) << d::Int(QStringLiteral("SubID"))
+                 << d::VarChar(QStringLiteral("tekimeiID"), 40) << d::DateF(QStringLiteral("hizuke"))
+                 << d::VarChar(QStringLiteral("tekimei"), 40) << d::VarChar(QStringLiteral("aitekamoku"), 40)
+                 << d::Money(QStringLiteral("kurikoshi")) << d::Money(QStringLiteral("Lkin"))
+                 << d::Money(QStringLiteral("Rkin"));
+        t.key = {QStringLiteral("SNo")};
+        t.indexes << d::IndexDef{QStringLiteral("tekimeiID"), {QStringLiteral("tekimeiID")}, false};
+        return t;
+    }();
+    return def;
+}
+
+QString descriptionKey(const QString& tekiyou1)
+{
+    const qsizetype slash = tekiyou1.indexOf(QChar(0xFF0F));  // "／"
+    return slash < 0 ? tekiyou1 : tekiyou1.left(slash);
+}
+
+namespace {
+
+struct Row {
+    QString key;
+    Currency kurikoshi, Lkin, Rkin, zandaka;
+    int kensu = 0;
+};
+
+}  // namespace
+
+void buildDescriptionTotals(Database& www, const DescriptionWalk& w)
+{
+    const auto head = www.rows(QStringLiteral("SELECT \"会計期首\", \"自期日\", \"至期日\" FROM head"));
+    const QString K = head.isEmpty() ? QString() : head.first().value(0).toString();
+    const QString S = head.isEmpty() ? QString() : head.first().value(1).toString();
+    const QString E = head.isEmpty() ? QString() : head.first().value(2).toString();
+    const int flgC = www.scalar(QStringLiteral("SELECT FlgC FROM kamoku WHERE code = ?"), {w.code}).toInt();
+    QHash<QString, QString> names;
+    for (const auto& r : www.rows(QStringLiteral("SELECT code, \"科目名\" FROM kamoku")))
+        names.insert(r.value(0).toString(), r.value(1).toString());
+
+    pel::db::Transaction tx(www);
+    www.dropTable(QStringLiteral("Wktbl4"));
+    www.createTable(pel::schema::table(pel::schema::Folder::Work, QStringLiteral("Wktbl4")));
+    www.dropTable(QStringLiteral("WTBL"));
+    www.createTable(descriptionDetailTable());
+
+    // A total department's work journal holds an apportioned line as its combined row (FlgT 0)
+    // and as the members' shares of the same SNo and Sub_No: only the combined row counts.
+    QString sql = QStringLiteral(
+        "SELECT SNo, Sub_No, hizuke, Lcode, Rcode, Lkingaku, Rkingaku, tekiyou1, FlgU, FlgV FROM denpyou1 d "
+        "WHERE (d.Lcode = :code OR d.Rcode = :code)");
+    if (w.totalDepartment)
+        sql += QStringLiteral(" AND NOT (COALESCE(d.FlgT, 0) <> 0 AND EXISTS (SELECT 1 FROM denpyou1 c "
+                              "WHERE c.SNo = d.SNo AND c.Sub_No = d.Sub_No AND COALESCE(c.FlgT, 0) = 0))");
+    sql += QStringLiteral(" ORDER BY SNo, Sub_No, FlgT");
+    pel::db::Statement q = www.prepare(sql);
+    q.bind(QStringLiteral(":code"), w.code);
+
+    pel::db::Statement ins = www.prepare(QStringLiteral(
+        "INSERT INTO WTBL (SNo, ID, SubID, tekimeiID, hizuke, tekimei, aitekamoku, kurikoshi, Lkin, Rkin) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    std::vector<Row> rows;
+    QHash<QString, size_t> byKey;
+    int sno = 0;
+    while (q.next()) {
+        const QString date = q.toString(2);
+        const bool adjusting = q.toInt(8) == 1, unsettled = q.toInt(9) == 1;
+        // The general ledger's choices: adjusting or unsettled vouchers left out everywhere,
+        // "adjusting only" within the period.
+        if ((w.mikessaiFlg == 1 && unsettled) || (w.seiriMode == 1 && adjusting)) continue;
+        const bool carry = !K.isEmpty() && K <= date && date < S;
+        const bool period = S <= date && date <= E && (w.seiriMode != 2 || adjusting);
+        // Only the sides that are shown are counted: a line after the period (or left out of
+        // it) would otherwise raise 件数 without any amount.
+        if (!carry && !period) continue;
+        const QString tekiyou1 = q.toString(7);
+        const QString key = descriptionKey(tekiyou1);
+        for (int side = 0; side < 2; ++side) {
+            const bool debit = side == 0;
+            if (q.toString(debit ? 3 : 4) != w.code) continue;
+            auto it = byKey.find(key);
+            if (it == byKey.end()) {
+                it = byKey.insert(key, rows.size());
+                rows.push_back({key, {}, {}, {}, {}, 0});
+            }
+            Row& r = rows[*it];
+            const Currency amount = q.toCurrency(debit ? 5 : 6);
+            QVariant kuri, lkin, rkin;
+            if (carry) {
+                const Currency signedAmt = (debit == (flgC == 0)) ? amount : -amount;
+                r.kurikoshi += signedAmt;
+                kuri = signedAmt.toDouble();
+            } else {
+                (debit ? r.Lkin : r.Rkin) += amount;
+                (debit ? lkin : rkin) = amount.toDouble();
+            }
+            ins.bindAll({sno++, q.toInt(0), q.toInt(1), key, date, tekiyou1,
+                         names.value(q.toString(debit ? 4 : 3)), kuri, lkin, rkin});
+            ins.exec();
+            r.zandaka = flgC == 0 ? r.kurikoshi + r.Lkin - r.Rkin : r.kurikoshi - r.Lkin + r.Rkin;
+            ++r.kensu;
+        }
+    }
+    pel::db::Statement put = www.prepare(QStringLiteral(
+        "INSERT INTO Wktbl4 (tekiyoumei, kurikoshi, Lkin, Rkin, zandaka, kensu) VALUES (?, ?, ?, ?, ?, ?)"));
+    for (const Row& r : rows) {
+        put.bindAll({r.key, r.kurikoshi.toDouble(), r.Lkin.toDouble(), r.Rkin.toDouble(), r.zandaka.toDouble(), r.kensu});
+        put.exec();
+    }
+    tx.commit();
+}
+
+}  // namespace pel::books

@@ -1,0 +1,168 @@
+// The books on the fixture year (the engine's year with the books' vouchers on top), computed by
+// the real engine for department 1 (a total of 高校 and 中学) over May 2024: every trial-balance
+// template and the three breakdown templates read back from their PDF equal to the expected
+// texts, spreadsheets hold amounts as numbers, and the description breakdown agrees with the
+// trial-balance row under the adjusting and unsettled choices.
+#include "books/DescriptionTotals.h"
+#include "books/TotalsPrint.h"
+#include "books/TrialBalancePrint.h"
+#include "engine/calc1/EngineYear.h"
+
+#include "platform/db/Database.h"
+#include "platform/report/DataSource.h"
+#include "platform/report/Document.h"
+#include "platform/report/Report.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace pel::books;
+namespace cp = pel::core::print;
+
+namespace {
+
+QString booksFile(const QString& name) { return QStringLiteral(PEL_FIXTURES_DIR "/books_year/") + name; }
+
+class BooksYear : public enginetest::EngineYear {
+protected:
+    void SetUp() override
+    {
+        EngineYear::SetUp();
+        for (const char* t : {"hojokamoku", "Mhojokamoku", "denpyou1"})
+            enginetest::loadTable(aaa(), QString::fromLatin1(t), booksFile(QString::fromLatin1(t) + QStringLiteral(".csv")));
+    }
+    // The period run of the trial balance for a department.
+    void run(int department, int seiriMode = 0, int mikessai = 0)
+    {
+        select(department);
+        st().SeiriMode = seiriMode;
+        st().MikessaiFlg = mikessai;
+        const QDate K(2024, 4, 1), S(2024, 5, 1), E(2024, 5, 31);
+        calc().makeDenpyou();
+        calc().CreateTable(false);
+        calc().Calc1(K, S, E, false);
+        calc().Calc2(false);
+        calc().CalcC();
+        www().exec(QStringLiteral("UPDATE head SET \"自期日\" = ?, \"至期日\" = ?"),
+                   {S.toString(Qt::ISODate), E.toString(Qt::ISODate)});
+    }
+    // Prepares a report with a fixed heading dataset, exports it to PDF and reads the text back.
+    QString pdfText(pel::report::Report& r, const QString& name, QString* xlsxSheet = nullptr)
+    {
+        pel::report::MemoryTable head{{QStringLiteral("法人名"), QStringLiteral("施設名")}};
+        head.addRow({QStringLiteral("学校法人テスト学園"), QStringLiteral("学校")});
+        r.setDataSource(QStringLiteral("frxDBDatasetHead"), &head);
+        if (auto* o = r.findObject(QStringLiteral("SysMemo2"))) o->visible = false;  // the print date
+        pel::report::Document doc;
+        QString err;
+        EXPECT_TRUE(r.prepare(doc, false, &err)) << err.toStdString();
+        r.setDataSource(QStringLiteral("frxDBDatasetHead"), static_cast<pel::report::DataSource*>(nullptr));
+        const QString pdf = tmp.path() + QLatin1Char('/') + name + QStringLiteral(".pdf");
+        EXPECT_TRUE(doc.exportPdf(pdf, &err)) << err.toStdString();
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+        p.waitForFinished(20000);
+        if (xlsxSheet) {
+            const QString xlsx = tmp.path() + QLatin1Char('/') + name + QStringLiteral(".xlsx");
+            EXPECT_TRUE(doc.exportXlsx(xlsx, &err)) << err.toStdString();
+            QProcess unzip;
+            unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, QStringLiteral("xl/worksheets/sheet1.xml")});
+            unzip.waitForFinished(10000);
+            *xlsxSheet = QString::fromUtf8(unzip.readAllStandardOutput());
+        }
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+    // Compares with expected/<name>.txt; PEL_UPDATE_EXPECTED=1 writes the file instead.
+    void expectText(const QString& name, const QString& text)
+    {
+        const QString path = booksFile(QStringLiteral("expected/") + name + QStringLiteral(".txt"));
+        if (QProcessEnvironment::systemEnvironment().value(QStringLiteral("PEL_UPDATE_EXPECTED")) == QLatin1String("1")) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(text.toUtf8());
+            return;
+        }
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        EXPECT_EQ(text, QString::fromUtf8(f.readAll())) << name.toStdString();
+    }
+};
+
+}  // namespace
+
+TEST_F(BooksYear, Tshisanhyou1PFormTemplatesReadBackAsExpected)
+{
+    run(1);
+    cp::OptionValues o(trialBalancePrintOptions());
+    o.setIndex(QStringLiteral("RadioGroup14"), 1);  // no print date
+    struct Case {
+        PrintKind kind;
+        int view;
+    } cases[] = {
+        {PrintKind::A, 0}, {PrintKind::B, 0}, {PrintKind::C, 0}, {PrintKind::A, 1},
+        {PrintKind::B, 1}, {PrintKind::C, 1}, {PrintKind::A, 2}, {PrintKind::A, 3},
+    };
+    // A number cell (no shared-string type) of at least four digits: an amount, not a text.
+    const QRegularExpression numberCell(QStringLiteral("<c r=\"[A-Z]+[0-9]+\"( s=\"[0-9]+\")?><v>-?[0-9]{4,}</v>"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.kind) * 10 + c.view);
+        auto job = setupTrialBalancePrint(c.kind, c.view, o, 0, www());
+        ASSERT_TRUE(job);
+        const QString name = QStringLiteral("%1_%2%3").arg(job->report->name()).arg(QLatin1Char("ABC"[int(c.kind)])).arg(c.view);
+        QString sheet;
+        expectText(name, pdfText(*job->report, name, &sheet));
+        EXPECT_TRUE(sheet.contains(numberCell)) << name.toStdString();
+    }
+}
+
+TEST_F(BooksYear, BreakdownTemplatesReadBackAsExpected)
+{
+    run(1);
+    buildDescriptionTotals(www(), {QStringLiteral("52000"), true, 0, 0});
+    struct Case {
+        const char* name;
+        std::function<TotalsPrintJob()> make;
+    } cases[] = {
+        {"shisanhyou2_frxReport1", [&] { return subAccountPrint(www(), kAllAccounts); }},
+        {"shisanhyou3_frxReport1", [&] { return descriptionPrint(www(), QStringLiteral("教育研究経費")); }},
+        {"shisanhyou3_frxReport2", [&] { return descriptionDetailPrint(www(), QStringLiteral("O'Brien書店")); }},
+        {"shisanhyou3_frxReport2_kaigihi", [&] { return descriptionDetailPrint(www(), QStringLiteral("会議費")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TotalsPrintJob job = c.make();
+        expectText(QString::fromLatin1(c.name), pdfText(*job.report, QString::fromLatin1(c.name)));
+    }
+}
+
+TEST_F(BooksYear, Tshisanhyou3AgreesWithTheTrialBalanceRow)
+{
+    struct Case {
+        const char* name;
+        int department, seiri, mikessai;
+    } cases[] = {
+        {"total department, everything", 1, 0, 0},
+        {"total department, adjusting and unsettled left out", 1, 1, 1},
+        {"input department, adjusting only", 2, 2, 0},
+        {"input department, adjusting left out", 2, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(c.department, c.seiri, c.mikessai);
+        for (const char* code : {"52000", "11100", "51000"}) {
+            buildDescriptionTotals(www(), {QString::fromLatin1(code), st().InputBumon == 0, c.seiri, c.mikessai});
+            const auto tb = www().rows(QStringLiteral("SELECT \"借方\", \"貸方\" FROM kamoku WHERE code = ?"),
+                                       {QString::fromLatin1(code)});
+            const auto sums = www().rows(kDescriptionTotalsSql);
+            ASSERT_EQ(tb.size(), 1);
+            EXPECT_EQ(pel::db::Currency::fromDouble(sums[0].value(1).toDouble()),
+                      pel::db::Currency::fromDouble(tb[0].value(0).toDouble())) << code;
+            EXPECT_EQ(pel::db::Currency::fromDouble(sums[0].value(2).toDouble()),
+                      pel::db::Currency::fromDouble(tb[0].value(1).toDouble())) << code;
+        }
+    }
+}
