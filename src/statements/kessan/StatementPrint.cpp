@@ -6,13 +6,17 @@
 #include "platform/report/Report.h"
 #include "platform/report/Format.h"
 #include "platform/report/Template.h"
+#include "statements/kessan/ActivityStatement.h"
 #include "statements/kessan/StatementNotes.h"
+
+#include <QHash>
 
 namespace pel::statements {
 
 namespace cp = pel::core::print;
 using cp::OptionSpec;
 using cp::OptionValues;
+using pel::db::Database;
 using pel::report::DataSource;
 using pel::report::Report;
 
@@ -45,6 +49,15 @@ void setNotes(Report& r, int statement, const pel::core::TDM& dm)
     r.band(QStringLiteral("ReportSummary1"))->visible = shown;
 }
 
+// The period of the work folder's head: 自期日, 至期日 (invalid dates when there is none).
+std::pair<QDate, QDate> readPeriod(pel::db::Database& www)
+{
+    const auto head = www.rows(QStringLiteral("SELECT \"自期日\", \"至期日\" FROM head LIMIT 1"));
+    if (head.isEmpty()) return {};
+    return {QDate::fromString(head.first().value(0).toString(), Qt::ISODate),
+            QDate::fromString(head.first().value(1).toString(), Qt::ISODate)};
+}
+
 // Title, page number, margin, row pitch, fonts, period and department of every statement print.
 void SetupStatementReport(Report& r, int statement, const QString& title, const OptionValues& o,
                           const StatementPrintState& state, pel::core::TDM& dm, int pitchMm, int fontSize)
@@ -71,12 +84,7 @@ void SetupStatementReport(Report& r, int statement, const QString& title, const 
         }
     }
     if (statement == PersonnelStatement) r.band(QStringLiteral("GroupFooter1"))->font.size = fontSize;
-    QDate ji, shi;
-    const auto head = dm.WWW().rows(QStringLiteral("SELECT \"自期日\", \"至期日\" FROM head LIMIT 1"));
-    if (!head.isEmpty()) {
-        ji = QDate::fromString(head.first().value(0).toString(), Qt::ISODate);
-        shi = QDate::fromString(head.first().value(1).toString(), Qt::ISODate);
-    }
+    const auto [ji, shi] = readPeriod(dm.WWW());
     r.setText(QStringLiteral("memokijitu"), statement == BalanceSheet
                                                ? dm.dspDate(shi, 0)
                                                : dm.dspDate(ji, 1) + QStringLiteral("\r\n") + dm.dspDate(shi, 2));
@@ -122,6 +130,26 @@ void setupBalanceSheet(Report& r, pel::report::QuerySource& q, const OptionValue
     shadeRows(r, ds, QColor(0xE0, 0xE0, 0xE0));
 }
 
+// The amount row of the funds and activity statements: the reserve line (FlgG 991) two rows high
+// with the reserve used in parentheses over the budget left, every other row one row pitch.
+void layoutAmountRow(Report& r, bool reserveLine, double pitch)
+{
+    const double h = reserveLine ? 2 * pitch : pitch;
+    r.band(QStringLiteral("MasterData1"))->height = h;
+    for (const char* name : {"memokin4", "Shape3", "Shape4", "ShapeColor"}) r.object(QString::fromLatin1(name))->height = h;
+    auto* k4 = r.object(QStringLiteral("memokin4"));
+    k4->visible = reserveLine;
+    k4->align = Qt::AlignRight | (reserveLine ? Qt::AlignTop : Qt::AlignVCenter);
+    auto* k1 = r.object(QStringLiteral("memokin1"));
+    k1->height = h;
+    k1->align = Qt::AlignRight | Qt::AlignBottom;
+    r.object(QStringLiteral("Tkamokumei"))->height = reserveLine ? pitch : h;
+    r.object(QStringLiteral("Shape3"))->visible = reserveLine;
+    r.object(QStringLiteral("memoK1"))->visible = reserveLine;
+    r.object(QStringLiteral("memoK2"))->visible = false;
+    r.object(QStringLiteral("memoK3"))->visible = false;
+}
+
 void setupFunds(Report& r, pel::report::QuerySource& q, const OptionValues& o, const StatementPrintState& state,
                 double pitch)
 {
@@ -139,21 +167,7 @@ void setupFunds(Report& r, pel::report::QuerySource& q, const OptionValues& o, c
     r.onBeforePrint(QStringLiteral("MasterData1"), [&r, &q, marks, pitch, showZeros] {
         const FundsRow m = marks(q);
         r.band(QStringLiteral("MasterData1"))->visible = m.visible;
-        const double h = m.reserveLine ? 2 * pitch : pitch;
-        r.band(QStringLiteral("MasterData1"))->height = h;
-        for (const char* name : {"memokin4", "Shape3", "Shape4", "ShapeColor"}) r.object(QString::fromLatin1(name))->height = h;
-        auto* k4 = r.object(QStringLiteral("memokin4"));
-        k4->visible = m.reserveLine;
-        k4->align = Qt::AlignRight | (m.reserveLine ? Qt::AlignTop : Qt::AlignVCenter);
-        auto* k1 = r.object(QStringLiteral("memokin1"));
-        k1->height = h;
-        k1->align = Qt::AlignRight | Qt::AlignBottom;
-        auto* name = r.object(QStringLiteral("Tkamokumei"));
-        name->height = m.reserveLine ? pitch : h;
-        r.object(QStringLiteral("Shape3"))->visible = m.reserveLine;
-        r.object(QStringLiteral("memoK1"))->visible = m.reserveLine;
-        r.object(QStringLiteral("memoK2"))->visible = false;
-        r.object(QStringLiteral("memoK3"))->visible = false;
+        layoutAmountRow(r, m.reserveLine, pitch);
         r.object(QStringLiteral("Shape4"))->visible = m.diagonalDifference;
         for (const char* n : {"memokin1", "memokin2", "memokin3", "memokin4"}) r.object(QString::fromLatin1(n))->hideZeros = !showZeros;
         if (m.hideZeroResult) r.object(QStringLiteral("memokin2"))->hideZeros = true;
@@ -167,6 +181,69 @@ void setupFunds(Report& r, pel::report::QuerySource& q, const OptionValues& o, c
             r.value(QStringLiteral("frxDBDataset3"), QStringLiteral("FlgC")).toInt() == 1;
     });
     shadeRows(r, QStringLiteral("frxDBDataset3"), QColor(0xE0, 0xE0, 0xE0));
+}
+
+// "印　刷　Ａ" of the activity statement over its print table $$wk: the vertical labels (worked
+// out afresh for this print, in print order), the row marks, the rules and the reference table.
+void setupActivity(Report& r, pel::report::QuerySource& q, pel::db::Database& www, const OptionValues& o,
+                   const StatementPrintState& state, double pitch, bool headingLayout)
+{
+    const bool justify = yes(o, "RadioGroup11");
+    const bool showZeros = yes(o, "RadioGroup4");
+    const std::optional<Currency> reserve = state.reserves.activity;
+    auto labels = std::make_shared<QHash<qint64, std::pair<QString, QString>>>();
+    if (!headingLayout) {
+        VerticalLabels walk;
+        auto rows = www.query(QStringLiteral("SELECT ID, FlgA, \"科目名\" FROM ") + Database::quoteIdent(kActivityPrintTable) +
+                              QStringLiteral(" ORDER BY ID"));
+        while (rows.next()) {
+            const std::optional<int> level = rows.isNull(1) ? std::nullopt : std::optional<int>(int(rows.toInt(1)));
+            labels->insert(rows.toInt(0), walk.next(level, rows.toString(2)));
+        }
+    }
+    auto marks = [reserve](const DataSource& row) { return QueryPLCalcFields(rowOf(row), false, reserve); };
+    q.addCalculatedField(QStringLiteral("Tkamokumei"), [justify, reserve](const DataSource& row) {
+        return QVariant(QueryPLCalcFields(rowOf(row), justify, reserve).name);
+    });
+    q.addCalculatedField(QStringLiteral("kin1"), [marks](const DataSource& row) { return money(marks(row).kin1); });
+    q.addCalculatedField(QStringLiteral("kin2"), [marks](const DataSource& row) { return money(marks(row).kin2); });
+    q.addCalculatedField(QStringLiteral("kin3"), [marks](const DataSource& row) { return money(marks(row).kin3); });
+    q.addCalculatedField(QStringLiteral("kin4"), [marks](const DataSource& row) { return money(marks(row).kin4); });
+    if (headingLayout) {
+        r.onBeforePrint(QStringLiteral("GroupHeader2"), [&r, &q] {
+            r.object(QStringLiteral("MemoGroupLabel"))->text = q.value(QStringLiteral("FlgC")).toInt() == 0
+                                                                  ? QStringLiteral("事業活動支出の部")
+                                                                  : QStringLiteral("事業活動収入の部");
+        });
+    } else {
+        q.addCalculatedField(QStringLiteral("kamokuK"), [labels](const DataSource& row) {
+            return QVariant(labels->value(row.value(QStringLiteral("ID")).toLongLong()).first);
+        });
+        q.addCalculatedField(QStringLiteral("kamokuL"), [labels](const DataSource& row) {
+            return QVariant(labels->value(row.value(QStringLiteral("ID")).toLongLong()).second);
+        });
+    }
+    r.onBeforePrint(QStringLiteral("MasterData1"), [&r, &q, marks, pitch, showZeros] {
+        const ActivityRow m = marks(q);
+        r.band(QStringLiteral("MasterData1"))->visible = m.visible;
+        layoutAmountRow(r, m.reserveLine, pitch);
+        r.object(QStringLiteral("Shape4"))->visible = m.carryLine;
+        for (const char* n : {"memokin1", "memokin2", "memokin3", "memokin4"})
+            r.object(QString::fromLatin1(n))->hideZeros = m.filler || !showZeros;
+        if (m.reserveLine) r.object(QStringLiteral("memokin2"))->hideZeros = true;
+        r.object(QStringLiteral("ShapeColor"))->color = m.shaded ? QColor(0xE0, 0xE0, 0xE0) : QColor(Qt::white);
+        r.object(QStringLiteral("L2"))->visible = m.singleRule;
+        r.object(QStringLiteral("L3"))->visible = m.singleRule;
+        r.object(QStringLiteral("L4"))->visible = !m.singleRule;
+        r.object(QStringLiteral("L5"))->visible = m.closingRule;
+    });
+    // The reference table: receipts first.
+    auto reference = std::make_shared<pel::report::QuerySource>(www, activityReferenceSql());
+    reference->addCalculatedField(QStringLiteral("kamokumei"), [](const DataSource& row) {
+        const QVariant c = row.value(QStringLiteral("FlgC"));
+        return QVariant(activityReferenceLabel(c.isNull() ? std::nullopt : std::optional<int>(c.toInt())));
+    });
+    r.setDataSource(QStringLiteral("frxDBDataset2c"), reference);
 }
 
 void setupPersonnel(Report& r, pel::report::QuerySource& q, const OptionValues& o, pel::db::Database& www)
@@ -240,9 +317,11 @@ StatementFilterOptions filterOptions(const OptionValues& o)
 }
 
 std::optional<StatementPrintJob> setupStatementPrint(int statement, const OptionValues& o,
-                                                     const StatementPrintState& state, pel::core::TDM& dm)
+                                                     const StatementPrintState& state, pel::core::TDM& dm,
+                                                     bool headingLayout)
 {
-    if (statement != BalanceSheet && statement != FundsStatement && statement != PersonnelStatement) return std::nullopt;
+    if (statement < BalanceSheet || statement > PersonnelStatement) return std::nullopt;
+    if (headingLayout && statement != ActivityStatement) return std::nullopt;
     // Both numbers must be whole before anything is copied or prepared.
     const int pitch = cp::wholeNumber(o.text(QStringLiteral("Edit1")));
     const int font = cp::wholeNumber(o.text(QStringLiteral("Edit2")));
@@ -252,17 +331,19 @@ std::optional<StatementPrintJob> setupStatementPrint(int statement, const Option
     www.copyTable(QStringLiteral("kamoku"), QStringLiteral("Wkamoku"));
     www.copyTable(QStringLiteral("kamoku2"), QStringLiteral("Wkamoku2"));
 
-    static const char* templates[] = {"kessansyoPForm_frxReport1", "", "kessansyoPForm_frxReport3",
+    static const char* templates[] = {"kessansyoPForm_frxReport1", "kessansyoPForm_frxReportPL2", "kessansyoPForm_frxReport3",
                                       "kessansyoPForm_frxReport4"};
-    static const char* dataSets[] = {"frxDBDataset1", "", "frxDBDataset3", "frxDBDataset4"};
+    static const char* dataSets[] = {"frxDBDataset1", "frxDBDatasetPL", "frxDBDataset3", "frxDBDataset4"};
     StatementPrintJob job;
     job.state = std::make_shared<StatementPrintState>(state);
     job.report = std::make_unique<Report>();
     QString error;
-    if (!job.report->loadNamed(QString::fromLatin1(templates[statement]), &error)) throw pel::report::ReportError(error);
+    const QString templateName =
+        headingLayout ? QStringLiteral("kessansyoPForm_frxReport2") : QString::fromLatin1(templates[statement]);
+    if (!job.report->loadNamed(templateName, &error)) throw pel::report::ReportError(error);
     Report& r = *job.report;
     job.query = std::make_shared<pel::report::QuerySource>(www, QString());
-    r.setDataSource(QString::fromLatin1(dataSets[statement]), job.query);
+    r.setDataSource(headingLayout ? QStringLiteral("frxDBDataset2") : QString::fromLatin1(dataSets[statement]), job.query);
     const bool form = yes(o, "RadioGroup10");
     const double pitchMm = pel::report::unitsToMm(cp::rowPitchUnits(pitch));
 
@@ -282,6 +363,25 @@ std::optional<StatementPrintJob> setupStatementPrint(int statement, const Option
                               QStringLiteral(" ORDER BY code"));
         }
         setupBalanceSheet(r, *job.query, o);
+    } else if (statement == ActivityStatement) {
+        title = QStringLiteral("事 業 活 動 収 支 計 算 書");
+        refillActivityWkamoku(www);
+        if (headingLayout) {
+            job.query->setSql(QStringLiteral("SELECT * FROM Wkamoku WHERE ") + StatementWhere(ActivityStatement, f) +
+                              QStringLiteral(" ORDER BY code"));
+        } else {
+            writeActivityPrintTable(www, withFillerRows(activityRows(www, StatementWhere(ActivityStatement, f))));
+            job.query->setSql(QStringLiteral("SELECT * FROM ") + Database::quoteIdent(kActivityPrintTable) +
+                              QStringLiteral(" ORDER BY ID"));
+        }
+        r.object(QStringLiteral("youshiki"))->visible = form;
+        // The summary holds the reference table and stays; the notes band under it goes with
+        // its text.
+        QString notes;
+        r.band(QStringLiteral("Child2"))->visible = notesPrintText(StatementNotesFile(dm.state(), ActivityStatement), &notes);
+        r.setText(QStringLiteral("memocyuki"), notes);
+        SetHideZeros(r, headingLayout ? 4 : 3, o);
+        setupActivity(r, *job.query, www, o, state, pitchMm, headingLayout);
     } else {
         www.exec(QStringLiteral("DELETE FROM Wkamoku2"));
         www.exec(QStringLiteral("INSERT INTO Wkamoku2 SELECT * FROM kamoku2 WHERE FlgB=2 AND COALESCE(FlgA,0)<>5"));
@@ -306,6 +406,50 @@ std::optional<StatementPrintJob> setupStatementPrint(int statement, const Option
         }
     }
     SetupStatementReport(r, statement, title, o, state, dm, pitch, font);
+    return job;
+}
+
+std::optional<StatementPrintJob> setupSubAccountPrint(int statement, const OptionValues& o, pel::core::TDM& dm)
+{
+    if (statement != BalanceSheet && statement != ActivityStatement) return std::nullopt;
+    const int pitch = cp::wholeNumber(o.text(QStringLiteral("Edit1")));
+    const int font = cp::wholeNumber(o.text(QStringLiteral("Edit2")));
+    pel::db::Database& www = dm.WWW();
+    StatementPrintJob job;
+    job.report = std::make_unique<Report>();
+    QString error;
+    const QString name = statement == BalanceSheet ? QStringLiteral("kessansyoPForm_frxReport5a")
+                                                   : QStringLiteral("kessansyoPForm_frxReport5b");
+    if (!job.report->loadNamed(name, &error)) throw pel::report::ReportError(error);
+    Report& r = *job.report;
+    job.query = std::make_shared<pel::report::QuerySource>(
+        www, QStringLiteral("SELECT * FROM kamoku WHERE FlgB=%1 AND (").arg(statement == BalanceSheet ? 1 : 2) +
+                 StatementWhere(statement, filterOptions(o)) + QStringLiteral(") ORDER BY code"));
+    r.setDataSource(QStringLiteral("frxDBDataset5a"), job.query);
+    auto detail = std::make_shared<pel::report::QuerySource>(
+        www, QStringLiteral("SELECT * FROM hojokamoku WHERE kamoku_CD = :code ORDER BY hojo_CD"));
+    r.setDataSource(QStringLiteral("frxDBDataset5b"), detail);
+    r.setMasterDetail(QStringLiteral("frxDBDataset5b"), QStringLiteral("frxDBDataset5a"),
+                      {{QStringLiteral("code"), QStringLiteral("code")}});
+
+    // SetupSubReport: page number, margin (0 mm when no number), pitch, font, title, period.
+    auto* page = r.object(QStringLiteral("memoPage"));
+    page->text = cp::pageNumberText(QString::number(cp::wholeNumberOr(o.text(QStringLiteral("Edit3")), 1)));
+    page->visible = yes(o, "RadioGroup5");
+    r.page(QStringLiteral("page1"))->leftMargin = cp::wholeNumberOr(o.text(QStringLiteral("Edit4")), 0);
+    const double rowPitch = pel::report::unitsToMm(cp::rowPitchUnits(pitch));
+    r.object(QStringLiteral("ShapeColor"))->height = rowPitch;
+    for (const char* b : {"masterData1", "masterData2"}) r.band(QString::fromLatin1(b))->font.size = font;
+    r.setText(QStringLiteral("memoTitle"), (statement == BalanceSheet ? QStringLiteral("貸借対照表（補助科目集計）")
+                                                                      : QStringLiteral("事業活動収支計算書（補助科目集計）")) +
+                                               cp::seiriSuffix(dm.state().SeiriMode));
+    const auto [ji, shi] = readPeriod(www);
+    r.setText(QStringLiteral("memoEnd"), statement == BalanceSheet
+                                             ? dm.dspDate(shi, 0)
+                                             : dm.dspDate(ji, 1) + QStringLiteral("    ") + dm.dspDate(shi, 2));
+    r.object(QStringLiteral("Memohoujinmei"))->visible = yes(o, "RadioGroup12");
+    SetShading(r, o);
+    shadeRows(r, QStringLiteral("frxDBDataset5a"), QColor(0xE0, 0xE0, 0xE0));
     return job;
 }
 

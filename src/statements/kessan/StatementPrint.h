@@ -43,11 +43,22 @@ struct StatementPrintJob {
     std::shared_ptr<StatementPrintState> state;
 };
 
-// The single print "印　刷　Ａ" of statement 0, 2 or 3: the work copies Wkamoku / Wkamoku2, the
-// statement's SQL, its row marks and the template set up by the options. NotANumber when the row
-// pitch or the font size is no whole number (nothing prepared then); ReportError when a template is
-// missing. Statement 1 belongs to the activity prints and is refused here (nullopt).
+// The single print "印　刷　Ａ" of a statement: the work copies Wkamoku / Wkamoku2, the statement's
+// SQL, its row marks and the template set up by the options; the activity statement (1) prints its
+// table $$wk with the filler rows, the vertical labels and the reference table. NotANumber when
+// the row pitch or the font size is no whole number (nothing prepared then); ReportError when a
+// template is missing; nullopt for an unknown statement.
+// headingLayout: "印　刷　Ａ'" of the activity statement, the section names as group headings
+// over the print copy Wkamoku (created from the chart's layout when no print made it before).
 std::optional<StatementPrintJob> setupStatementPrint(int statement, const pel::core::print::OptionValues& o,
-                                                     const StatementPrintState& state, pel::core::TDM& dm);
+                                                     const StatementPrintState& state, pel::core::TDM& dm,
+                                                     bool headingLayout = false);
+
+// "印　刷　Ｂ" of the balance sheet (0) or the activity statement (1): the statement's accounts,
+// filtered as the statement print, each followed by all its sub-accounts ("*  " + name), zeros
+// printed as "0". A left margin that is no number prints with 0 mm; NotANumber for a row pitch or
+// font size that is no whole number; nullopt for the other statements.
+std::optional<StatementPrintJob> setupSubAccountPrint(int statement, const pel::core::print::OptionValues& o,
+                                                      pel::core::TDM& dm);
 
 }  // namespace pel::statements

@@ -13,6 +13,18 @@ using pel::db::Transaction;
 
 namespace {
 
+bool is(const std::optional<int>& v, int n) { return v && *v == n; }
+
+// FlgA 5 and 9 mark lines that are not printed (and an empty level likewise) unless FlgH 800 keeps
+// them.
+bool printedLevel(const RowValue& row)
+{
+    const auto flgA = intOf(row(QStringLiteral("FlgA")));
+    return is(intOf(row(QStringLiteral("FlgH"))), 800) || (flgA && *flgA != 5 && *flgA != 9);
+}
+
+}  // namespace
+
 std::optional<Currency> currencyOf(const QVariant& v)
 {
     if (v.isNull() || !v.isValid()) return std::nullopt;
@@ -29,18 +41,6 @@ std::optional<int> intOf(const QVariant& v)
     if (!ok) return std::nullopt;
     return int(std::llround(d));
 }
-
-bool is(const std::optional<int>& v, int n) { return v && *v == n; }
-
-// FlgA 5 and 9 mark lines that are not printed (and an empty level likewise) unless FlgH 800 keeps
-// them.
-bool printedLevel(const RowValue& row)
-{
-    const auto flgA = intOf(row(QStringLiteral("FlgA")));
-    return is(intOf(row(QStringLiteral("FlgH"))), 800) || (flgA && *flgA != 5 && *flgA != 9);
-}
-
-}  // namespace
 
 QString browserTabSql(int tab)
 {

@@ -70,6 +70,11 @@ ReserveAmounts readReserveAmounts(pel::db::Database& www);
 
 // --- what one printed row shows ----------------------------------------------------------------------
 
+// A money field as the print reads it: empty (NULL, or blank text) stays empty.
+std::optional<Currency> currencyOf(const QVariant& v);
+// A flag as a whole number; empty when NULL or no number.
+std::optional<int> intOf(const QVariant& v);
+
 // A row of the work chart as the print reads it.
 using RowValue = std::function<QVariant(const QString& field)>;
 

@@ -4,8 +4,10 @@
 #include "core/print/ui/PrintOptions.h"
 #include "core/print/ui/ShowWithHead.h"
 #include "platform/report/DbSource.h"
+#include "platform/report/Document.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Prompt.h"
+#include "statements/kessan/ActivityStatement.h"
 #include "statements/kessan/StatementPrint.h"
 
 #include <QButtonGroup>
@@ -82,6 +84,9 @@ TkessansyoPForm::TkessansyoPForm(QWidget* parent) : QDialog(parent)
                 ->setEnabled(options_->index(QStringLiteral("RadioGroup1")) == 1);
     });
     connect(Button1, &QPushButton::clicked, this, [this] { printA(); });
+    connect(Button1b, &QPushButton::clicked, this, [this] { printA2(); });
+    connect(Button2, &QPushButton::clicked, this, [this] { printB(); });
+    connect(Button3, &QPushButton::clicked, this, [this] { printBatch(); });
     connect(BtnSave, &QPushButton::clicked, this,
             [this] { options_->save(core::DM().HM(), kRegKessansyoPForm + statement()); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -112,6 +117,12 @@ void TkessansyoPForm::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     printState().chosenFont.reset();
+    // The carry-forward lines of the activity statement, every time the screen opens.
+    try {
+        CarryLines(core::DM().WWW());
+    } catch (const std::exception& ex) {
+        pel::ui::Prompt::error(QString::fromUtf8(ex.what()), this);
+    }
     selectStatement();
     if (!activated_) {
         activated_ = true;
@@ -139,24 +150,95 @@ void TkessansyoPForm::chooseFont()
     }
 }
 
-bool TkessansyoPForm::printA()
+bool TkessansyoPForm::printA() { return print(true, false); }
+
+bool TkessansyoPForm::printA2() { return print(false, true); }
+
+namespace {
+
+// A print's setup; what stops it (a number that is no whole number, a template or database error)
+// is told to the user and nothing is returned.
+template <typename Setup>
+std::optional<StatementPrintJob> setUp(QWidget* parent, Setup&& setup)
+{
+    try {
+        return setup();
+    } catch (const cp::NotANumber& e) {
+        pel::ui::Prompt::error(e.message(), parent);
+    } catch (const std::exception& e) {
+        pel::ui::Prompt::error(QString::fromUtf8(e.what()), parent);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool TkessansyoPForm::printB()
+{
+    auto job = setUp(this, [this] { return setupSubAccountPrint(statement(), options_->values(), core::DM()); });
+    if (!job) return false;
+    return cp::ShowWithHead(*job->report, job->query.get(), this);
+}
+
+bool TkessansyoPForm::print(bool keepOptions, bool headingLayout)
 {
     // The options are kept first, also when a number below stops the print.
-    options_->save(core::DM().HM(), kRegKessansyoPForm + statement());
-    std::optional<StatementPrintJob> job;
-    try {
-        job = setupStatementPrint(statement(), options_->values(), printState(), core::DM());
-    } catch (const cp::NotANumber& e) {
-        pel::ui::Prompt::error(e.message(), this);
-        return false;
-    } catch (const std::exception& e) {
-        pel::ui::Prompt::error(QString::fromUtf8(e.what()), this);
-        return false;
-    }
+    if (keepOptions) options_->save(core::DM().HM(), kRegKessansyoPForm + statement());
+    auto job = setUp(this, [this, headingLayout] {
+        return setupStatementPrint(statement(), options_->values(), printState(), core::DM(), headingLayout);
+    });
     if (!job) return false;
     Button1->setEnabled(false);
     const bool shown = cp::ShowWithHead(*job->report, job->query.get(), this);
     Button1->setEnabled(true);
+    return shown;
+}
+
+bool TkessansyoPForm::printBatch()
+{
+    const int selected = statement();
+    // "様式表示" is read once, from the balance sheet's options, for all four.
+    setStatement(BalanceSheet);
+    const int form = options_->index(QStringLiteral("RadioGroup10"));
+    std::vector<cp::OptionValues> opts;
+    for (int s = BalanceSheet; s <= PersonnelStatement; ++s) {
+        setStatement(s);
+        if (s == ActivityStatement) options_->save(core::DM().HM(), kRegKessansyoPForm + s);
+        cp::OptionValues o = options_->values();
+        o.setIndex(QStringLiteral("RadioGroup10"), form);
+        opts.push_back(std::move(o));
+    }
+    bool shown = false;
+    try {
+        // Every statement's numbers are checked before anything is prepared.
+        for (const auto& o : opts) {
+            cp::wholeNumber(o.text(QStringLiteral("Edit1")));
+            cp::wholeNumber(o.text(QStringLiteral("Edit2")));
+        }
+        pel::report::Document doc;
+        std::vector<StatementPrintJob> jobs;
+        bool prepared = true;
+        for (int s = BalanceSheet; s <= PersonnelStatement && prepared; ++s) {
+            auto job = setupStatementPrint(s, opts[s], printState(), core::DM());
+            if (!job) {
+                prepared = false;
+                break;
+            }
+            // The combined pages are numbered from 1 whatever start page the single prints use.
+            job->report->object(QStringLiteral("memoPage"))->text = QStringLiteral("- [PAGE#] -");
+            prepared = cp::PrepareWithHead(*job->report, job->query.get(), doc, s != BalanceSheet);
+            jobs.push_back(std::move(*job));
+        }
+        if (prepared) {
+            cp::ShowPrepared(doc, QStringLiteral("kessansyoPForm_frxReport6"), this);
+            shown = true;
+        }
+    } catch (const cp::NotANumber& e) {
+        pel::ui::Prompt::error(e.message(), this);
+    } catch (const std::exception& e) {
+        pel::ui::Prompt::error(QString::fromUtf8(e.what()), this);
+    }
+    setStatement(selected);
     return shown;
 }
 

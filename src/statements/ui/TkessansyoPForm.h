@@ -32,12 +32,20 @@ public:
 
     // The single print "印　刷　Ａ"; false when nothing was shown.
     bool printA();
+    // "印　刷　Ａ'" of the activity statement; the options are not kept.
+    bool printA2();
+    // "印　刷　Ｂ": the accounts with their sub-accounts.
+    bool printB();
+    // "一括印刷": the four statements, each with its saved options, into one preview numbered
+    // continuously from 1; the statement selected before is selected again afterwards.
+    bool printBatch();
 
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    bool print(bool keepOptions, bool headingLayout);
     void selectStatement();
     void chooseFont();
     pel::core::print::PrintOptions* options_ = nullptr;

@@ -24,7 +24,8 @@ PreviewRunner setPreviewRunner(PreviewRunner r)
     return old;
 }
 
-bool ShowWithHead(pel::report::Report& r, pel::report::QuerySource* query, QWidget* parent)
+bool PrepareWithHead(pel::report::Report& r, pel::report::QuerySource* query, pel::report::Document& doc,
+                     bool append)
 {
     pel::db::Dataset& head = DM().DispHead();
     pel::report::DatasetSource headSource(head);
@@ -42,18 +43,29 @@ bool ShowWithHead(pel::report::Report& r, pel::report::QuerySource* query, QWidg
         }
     } closer{head, query, r};
 
-    pel::report::Document doc;
     QString error;
-    if (!r.prepare(doc, false, &error)) {
+    if (!r.prepare(doc, append, &error)) {
         pel::ui::Prompt::error(error);
         return false;
     }
+    return true;
+}
+
+void ShowPrepared(const pel::report::Document& doc, const QString& key, QWidget* parent)
+{
     if (runner()) {
-        runner()(doc, r.name());
-        return true;
+        runner()(doc, key);
+        return;
     }
-    pel::report::Preview preview(doc, r.name(), parent);
+    pel::report::Preview preview(doc, key, parent);
     preview.exec();
+}
+
+bool ShowWithHead(pel::report::Report& r, pel::report::QuerySource* query, QWidget* parent)
+{
+    pel::report::Document doc;
+    if (!PrepareWithHead(r, query, doc, false)) return false;
+    ShowPrepared(doc, r.name(), parent);
     return true;
 }
 
