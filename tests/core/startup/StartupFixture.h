@@ -5,6 +5,8 @@
 #include "common/widgets/Modal.h"
 #include "core/dm/DM.h"
 #include "core/startup/ui/U_PW.h"
+#include "core/startup/ui/U_main.h"
+#include "platform/ui/ScriptedPrompt.h"
 #include "core/startup/Today.h"
 
 #include <QApplication>
@@ -60,5 +62,15 @@ public:
     explicit TodayIs(const QDate& d) { pel::core::setToday(d); }
     ~TodayIs() { pel::core::setToday({}); }
 };
+
+// The main menu on `dm` after a login with the installer's password and its start-up run, the
+// start-up's boxes answered by a script of their own.
+inline std::unique_ptr<pel::core::Tmain> startMenu(pel::core::TDM& dm) {
+    pel::ui::ScopedScript start;
+    LoginAs login(kDefaultPassword);
+    auto w = std::make_unique<pel::core::Tmain>(dm);
+    w->startSequence();
+    return w;
+}
 
 }  // namespace startup_test

@@ -22,13 +22,7 @@ TEST(TInput3Menu, OpensFromTheMainMenu)
     makeDataFolder(prog.dir + QStringLiteral("/2024"));
     prog.exec(QStringLiteral("UPDATE headM SET PathName1 = '2024/'"));
     core::ScopedDM dm(prog.dir);
-    std::unique_ptr<core::Tmain> w;
-    {
-        ui::ScopedScript start;
-        LoginAs login(kDefaultPassword);
-        w = std::make_unique<core::Tmain>(*dm);
-        w->startSequence();
-    }
+    std::unique_ptr<core::Tmain> w = startMenu(*dm);
     journal::registerJournalScreens();
     ui::ScopedScript script;
     ASSERT_TRUE(w->locateBumon(1));

@@ -121,7 +121,9 @@ TEST(WTBL8, VoucherKindOfEachForm)
     auto rows = buildForms(voucher(3, 9, "01100", "41000"), {7, false}, chart(), {});
     settleVoucherKinds(rows);
     for (const FormRow& r : rows) {
-        if (r.SNo2 == 1) EXPECT_EQ(formTitle(r.FlgC), QStringLiteral("振替伝票"));
+        if (r.SNo2 == 1) {
+            EXPECT_EQ(formTitle(r.FlgC), QStringLiteral("振替伝票"));
+        }
     }
 }
 

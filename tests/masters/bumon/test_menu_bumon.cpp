@@ -41,13 +41,7 @@ TEST(TBumonM, FromTheMainMenuOnANewDataFolder) {
     }
     prog.exec(QStringLiteral("UPDATE headM SET PathName1 = '2024/'"));
     core::ScopedDM dm(prog.dir);
-    std::unique_ptr<core::Tmain> w;
-    {
-        ui::ScopedScript start;
-        LoginAs login(kDefaultPassword);
-        w = std::make_unique<core::Tmain>(*dm);
-        w->startSequence();
-    }
+    std::unique_ptr<core::Tmain> w = startMenu(*dm);
     masters::registerMasterScreens();
     int chartEditor = 0;
     core::ScreenRegistry::add(QStringLiteral("Tkamoku"), [&](const core::ScreenContext&) { return ++chartEditor; });

@@ -46,13 +46,7 @@ TEST_P(YosanFromMenu, TypesOrLeavesTheFolderAlone)
     }
     prog.exec("UPDATE headM SET PathName1 = '2024/'");
     pel::core::ScopedDM dm(prog.dir);
-    std::unique_ptr<pel::core::Tmain> w;
-    {
-        pel::ui::ScopedScript start;
-        LoginAs login(kDefaultPassword);
-        w = std::make_unique<pel::core::Tmain>(*dm);
-        w->startSequence();
-    }
+    std::unique_ptr<pel::core::Tmain> w = startMenu(*dm);
     pel::statements::registerStatementScreens();
     pel::db::Database& aaa = dm->AAA();
     const auto chart = [&] { return aaa.rows("SELECT * FROM Mkamoku ORDER BY B_ID, code"); };
