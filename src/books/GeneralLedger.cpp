@@ -201,7 +201,7 @@ private:
     pel::db::Statement st_;
 };
 
-struct LedgerSpec {
+struct LedgerAccount {
     QString code;            // the account
     QString hojo;            // the sub-account (sub-account ledger) or empty
     bool sub = false;
@@ -212,16 +212,16 @@ struct LedgerSpec {
 };
 
 // One ledger over its selected lines, from the carry-forward row to the total.
-LedgerTotals writeLedger(LedgerWriter& w, const LedgerSpec& spec, const std::vector<Line>& all,
+LedgerTotals writeLedger(LedgerWriter& w, const LedgerAccount& acct, const std::vector<Line>& all,
                          const std::vector<int>& lines, const LedgerSelection& sel)
 {
-    const QString key = spec.code + spec.hojo;
-    Currency balance = spec.hasOpening ? spec.opening : Currency();
-    if (spec.hasOpening)
-        w.write({0, {}, {}, spec.openingText, {}, {}, {}, {}, money(spec.opening), {}, {}, {}, {}, {}, key});
+    const QString key = acct.code + acct.hojo;
+    Currency balance = acct.hasOpening ? acct.opening : Currency();
+    if (acct.hasOpening)
+        w.write({0, {}, {}, acct.openingText, {}, {}, {}, {}, money(acct.opening), {}, {}, {}, {}, {}, key});
 
-    auto ownLeft = [&](const Line& l) { return l.Lcode == spec.code && (!spec.sub || l.LHcode == spec.hojo); };
-    auto ownRight = [&](const Line& l) { return l.Rcode == spec.code && (!spec.sub || l.RHcode == spec.hojo); };
+    auto ownLeft = [&](const Line& l) { return l.Lcode == acct.code && (!acct.sub || l.LHcode == acct.hojo); };
+    auto ownRight = [&](const Line& l) { return l.Rcode == acct.code && (!acct.sub || l.RHcode == acct.hojo); };
 
     qint64 n = 1;
     Currency monthL, monthR, totalL, totalR;
@@ -270,15 +270,15 @@ LedgerTotals writeLedger(LedgerWriter& w, const LedgerSpec& spec, const std::vec
                 aCode = l.Lcode;
             }
         }
-        if (spec.flgC == QLatin1String("0")) balance += d - c;
-        else if (spec.flgC == QLatin1String("1")) balance += c - d;
+        if (acct.flgC == QLatin1String("0")) balance += d - c;
+        else if (acct.flgC == QLatin1String("1")) balance += c - d;
         const bool sameDateNext =
             i + 1 < size && all[size_t(lines[size_t(i + 1)])].hizuke == l.hizuke;
         QVariant zei;
         if (!l.LflgS.isNull()) zei = l.LflgS.toString();
         else if (!l.RflgS.isNull()) zei = l.RflgS.toString();
-        const QString t1 = spec.sub ? l.tekiyou1 : cutHalfPair(l.tekiyou1, false);
-        const QString t2 = spec.sub ? l.tekiyou2 : cutHalfPair(l.tekiyou2, false);
+        const QString t1 = acct.sub ? l.tekiyou1 : cutHalfPair(l.tekiyou1, false);
+        const QString t2 = acct.sub ? l.tekiyou2 : cutHalfPair(l.tekiyou2, false);
         w.write({n + i, l.SNo, (!any || l.hizuke != lastDate) ? dateParam(l.hizuke) : QVariant(), t1, t2, ahojo,
                  debit, credit, sameDateNext ? QVariant() : money(balance), aName, aCode, bhojo, {}, l.Sub_No, key,
                  zei, l.FlgTv, l.FlgU, l.FlgXv});
@@ -293,7 +293,7 @@ LedgerTotals writeLedger(LedgerWriter& w, const LedgerSpec& spec, const std::vec
     }
     if (any) monthRow(n + size, lastMonth, true);
     else monthRow(n + size, 0, false);
-    if (spec.sub) ++n;
+    if (acct.sub) ++n;
     w.write({n + size + 1, {}, {}, kLedgerTotalText, {}, {}, money(totalL), money(totalR), money(balance), {}, {}, {},
              {}, {}, key});
     return {totalL, totalR, balance, count};
@@ -367,20 +367,20 @@ LedgerTotals BuildAccountLedger(Database& www, LedgerState& state, const LedgerS
     LedgerWriter w(www);
     static const std::vector<int> none;
     for (const auto& a : accounts) {
-        LedgerSpec spec;
-        spec.code = a.value(0).toString();
-        spec.flgC = a.value(2).isNull() ? QString() : QString::number(a.value(2).toInt());
-        spec.opening = a.value(3).isNull() ? Currency() : Currency::fromDouble(a.value(3).toDouble());
-        spec.openingText = state.LedgerMode == 1
+        LedgerAccount acct;
+        acct.code = a.value(0).toString();
+        acct.flgC = a.value(2).isNull() ? QString() : QString::number(a.value(2).toInt());
+        acct.opening = a.value(3).isNull() ? Currency() : Currency::fromDouble(a.value(3).toDouble());
+        acct.openingText = state.LedgerMode == 1
                                ? cutHalfPair(QStringLiteral("【") + TrimSpaces(a.value(1).toString())
                                                  + QStringLiteral("】    繰越"),
                                              true)
                                : QStringLiteral("繰越");
-        state.LedgerCode = spec.code;
-        state.LedgerFlgC = spec.flgC;
-        const auto it = grouped.constFind(spec.code);
+        state.LedgerCode = acct.code;
+        state.LedgerFlgC = acct.flgC;
+        const auto it = grouped.constFind(acct.code);
         const auto lines = selectLines(all, it == grouped.cend() ? none : *it, sel, true);
-        totals = writeLedger(w, spec, all, lines, sel);
+        totals = writeLedger(w, acct, all, lines, sel);
     }
     tx.commit();
     state.LedgerHojoCode.clear();
@@ -428,23 +428,23 @@ LedgerTotals BuildSubAccountLedger(Database& www, LedgerState& state, const Ledg
     LedgerWriter w(www);
     static const std::vector<int> none;
     for (const auto& t : targets) {
-        LedgerSpec spec;
-        spec.sub = true;
-        spec.code = t.code;
-        spec.hojo = t.hojo;
-        spec.flgC = t.flgC;
-        spec.openingText = QStringLiteral("繰り越し");
+        LedgerAccount acct;
+        acct.sub = true;
+        acct.code = t.code;
+        acct.hojo = t.hojo;
+        acct.flgC = t.flgC;
+        acct.openingText = QStringLiteral("繰り越し");
         const auto open = www.rows(
             QStringLiteral("SELECT \"前残高\" FROM hojokamoku WHERE kamoku_CD = ? AND hojo_CD = ?"), {t.code, t.hojo});
-        spec.hasOpening = !open.isEmpty();
-        if (spec.hasOpening && !open.first().value(0).isNull())
-            spec.opening = Currency::fromDouble(open.first().value(0).toDouble());
+        acct.hasOpening = !open.isEmpty();
+        if (acct.hasOpening && !open.first().value(0).isNull())
+            acct.opening = Currency::fromDouble(open.first().value(0).toDouble());
         state.LedgerCode = t.code;
         state.LedgerHojoCode = t.hojo;
         state.LedgerFlgC = t.flgC;
         const auto it = grouped.constFind(t.code + t.hojo);
         const auto lines = selectLines(all, it == grouped.cend() ? none : *it, sel, false);
-        totals = writeLedger(w, spec, all, lines, sel);
+        totals = writeLedger(w, acct, all, lines, sel);
     }
     tx.commit();
     state.LedgerKind = 2;
