@@ -327,7 +327,27 @@ TEST_F(ActivityStatementPrint, BatchPrintNumbersAllFourStatementsFromOneAndResto
     }
     form.setStatement(FundsStatement);
     form.options()->setText(QStringLiteral("Edit3"), QStringLiteral("9"));  // unsaved: lost
+    // The batch document exported as a spreadsheet holds all four statements, amounts as numbers.
+    QString strings, sheets;
+    pel::core::print::setPreviewRunner([&](const pel::report::Document& doc, const QString& key) {
+        previews << key;
+        pages.clear();
+        for (int p = 0; p < doc.pageCount(); ++p) pages << plain(doc.pageText(p));
+        const QString xlsx = tmp.path() + QStringLiteral("/batch.xlsx");
+        ASSERT_TRUE(doc.exportXlsx(xlsx));
+        auto unzip = [&](const QString& member) {
+            QProcess p;
+            p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, member});
+            p.waitForFinished(10000);
+            return QString::fromUtf8(p.readAllStandardOutput());
+        };
+        strings = unzip(QStringLiteral("xl/sharedStrings.xml"));
+        sheets = unzip(QStringLiteral("xl/worksheets/*.xml"));
+    });
     QTest::mouseClick(form.Button3, Qt::LeftButton);
+    for (const char* title : {"貸 借 対 照 表", "事 業 活 動 収 支 計 算 書", "資 金 収 支 計 算 書", "人 件 費 支 出 内 訳 表"})
+        EXPECT_TRUE(strings.contains(QString::fromUtf8(title))) << title;
+    EXPECT_TRUE(sheets.contains(QStringLiteral("<v>900</v>"))) << "建物 as a number";
     ASSERT_EQ(previews.size(), 1) << prompt->lastText().toStdString();
     ASSERT_GE(pages.size(), 4);
     for (int p = 0; p < pages.size(); ++p)
