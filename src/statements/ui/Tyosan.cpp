@@ -175,6 +175,19 @@ void Tyosan::build()
     top->addLayout(footer);
 
     auto* buttons = new QHBoxLayout;
+    // The record navigator: first, prior, next, last row of the grid in view.
+    const std::pair<const char*, void (pel::db::Dataset::*)()> moves[] = {
+        {"|◀", &pel::db::Dataset::first}, {"◀", &pel::db::Dataset::prior},
+        {"▶", &pel::db::Dataset::next}, {"▶|", &pel::db::Dataset::last}};
+    for (const auto& [text, move] : moves) {
+        auto* b = new QPushButton(QString::fromUtf8(text), this);
+        b->setObjectName(QStringLiteral("DBNavigator1_") + QString::number(Navigator.size()));
+        Navigator.push_back(b);
+        connect(b, &QPushButton::clicked, this, [this, move = move] {
+            if (pel::db::Dataset* ds = grid()->dataset(); ds && ds->isActive() && grid()->postEdits()) (ds->*move)();
+        });
+        buttons->addWidget(b);
+    }
     Button2 = button(this, "Button2", QStringLiteral("再計算"));
     Button4 = button(this, "Button4", QStringLiteral("予算複写(事業=>資金)"));
     CheckBox1 = new QCheckBox(QStringLiteral("注記も含む"), this);
@@ -279,6 +292,9 @@ void Tyosan::FormShow()
         DBCheckBox[n]->setChecked(stored[n]);
         DBCheckBox[n]->setEnabled(!locked_);
     }
+    // The report header's period is given back as it was when the screen closes.
+    const QList<QVariantList> head = dm_.WWW().rows(QStringLiteral("SELECT 自期日, 至期日 FROM head LIMIT 1"));
+    if (!head.isEmpty()) headPeriod_ = head.first();
     DBLookupComboBox1->setCurrentIndex(DBLookupComboBox1->findData(st.CurBumonNo));
     filter_ = QStringLiteral("B_ID=") + st.CurBumonCode + QStringLiteral(" and FlgB=2");
     setWindowTitle(QStringLiteral("データパス名【") + st.DataPathName + QStringLiteral("】"));
@@ -308,6 +324,8 @@ void Tyosan::FormClose()
                                          "(SELECT 1 FROM Regist WHERE ID = ?)"),
                           {kRegYosan, kRegYosan});
         });
+    if (headPeriod_.size() == 2)
+        guarded([&] { dm_.WWW().exec(QStringLiteral("UPDATE head SET 自期日 = ?, 至期日 = ?"), pel::db::Params(headPeriod_)); });
     grid()->postEdits();
     recalc();
     if (!locked_) guarded([&] { pel::budget::applyBudgetCorrections(dm_.AAA(), ticks()); });

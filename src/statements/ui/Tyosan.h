@@ -10,6 +10,7 @@
 #include <QDialog>
 
 #include <array>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -43,6 +44,7 @@ public:
 
     QTabWidget* PageControl1 = nullptr;
     std::array<pel::controls::TLibXGrid*, 4> FixDBGrid{};
+    std::vector<QPushButton*> Navigator;  // DBNavigator1: first, prior, next, last
     QComboBox* DBLookupComboBox1 = nullptr;  // departments: code as item data
     QPushButton* Button2 = nullptr;           // 再計算
     QPushButton* Button4 = nullptr;           // 予算複写(事業=>資金)
@@ -96,6 +98,7 @@ private:
 
     pel::core::TDM& dm_;
     bool locked_;
+    QVariantList headPeriod_;  // 自期日, 至期日 of the report header when the screen opened
     bool opened_ = false;
     bool closed_ = false;
     QString filter_;

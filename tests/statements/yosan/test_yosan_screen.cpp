@@ -223,3 +223,29 @@ TEST_F(YosanScreen, ZeroRowsRefusedDepartmentCopyAndARolledBackRecalculation)
 }
 
 }  // namespace
+
+TEST_F(YosanScreen, NavigatorMovesTheRowAndTheHeaderPeriodComesBack)
+{
+    Database& www = (*dm)->WWW();
+    www.exec("DELETE FROM head");
+    www.exec("INSERT INTO head (\"自期日\", \"至期日\") VALUES ('2024-04-01', '2025-03-31')");
+    pel::ui::ScopedScript script;
+    onModal<Tyosan>([&](Tyosan* d) {
+        auto* g = d->FixDBGrid[0];
+        ASSERT_EQ(d->Navigator.size(), 4u);
+        d->Navigator[3]->click();  // last
+        EXPECT_EQ(g->dataset()->recNo(), 3);
+        d->Navigator[1]->click();  // prior
+        EXPECT_EQ(g->dataset()->recNo(), 2);
+        d->Navigator[0]->click();  // first
+        EXPECT_EQ(g->dataset()->recNo(), 1);
+        d->Navigator[2]->click();  // next
+        EXPECT_EQ(g->dataset()->recNo(), 2);
+        // A print screen opened from here may change the header's period.
+        www.exec("UPDATE head SET \"自期日\" = '2025-04-01', \"至期日\" = '2026-03-31'");
+        d->reject();
+    });
+    pel::core::ScreenRegistry::open(QStringLiteral("Tyosan"));
+    EXPECT_EQ(www.rows("SELECT \"自期日\", \"至期日\" FROM head"),
+              (QList<QVariantList>{{QStringLiteral("2024-04-01"), QStringLiteral("2025-03-31")}}));
+}
