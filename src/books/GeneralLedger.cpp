@@ -1,6 +1,7 @@
 #include "books/GeneralLedger.h"
 
 #include "core/tools/TableCsv.h"
+#include "core/dm/WorkPeriod.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/text/LibUtil.h"
@@ -115,9 +116,8 @@ struct Period {
 
 Period headPeriod(Database& www)
 {
-    const auto rows = www.rows(QStringLiteral("SELECT \"自期日\", \"至期日\" FROM head ORDER BY rowid LIMIT 1"));
-    if (rows.isEmpty()) return {};
-    return {rows.first().value(0).toDate(), rows.first().value(1).toDate()};
+    const auto [start, end] = pel::core::workPeriod(www);
+    return {start, end};
 }
 
 QVariant dateParam(const QDate& d)

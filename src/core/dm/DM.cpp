@@ -2,6 +2,7 @@
 #include "core/dm/Installed.h"
 
 #include "core/dm/TaxConstants.h"
+#include "core/dm/WorkPeriod.h"
 #include "core/dm/WorkJournal.h"
 #include "core/schema/MakeTable.h"
 #include "platform/db/Database.h"
@@ -414,12 +415,7 @@ Dataset& TDM::WTable() { return d_->shared("WTable", d_->WWW, nullptr); }
 
 void TDM::reki(int P)
 {
-    const auto rows = WWW().rows(QStringLiteral("SELECT \"自期日\", \"至期日\" FROM head LIMIT 1"));
-    QDate ji, shi;
-    if (!rows.isEmpty()) {
-        ji = QDate::fromString(rows.first().value(0).toString(), Qt::ISODate);
-        shi = QDate::fromString(rows.first().value(1).toString(), Qt::ISODate);
-    }
+    const auto [ji, shi] = workPeriod(WWW());
     headFormats_ = rekiFormats(ji, shi, state_.WarekiFlg, P);
     if (d_->dispHead) applyHeadFormats(*d_->dispHead, headFormats_);
 }

@@ -1,6 +1,7 @@
 #include "core/print/PrintConventions.h"
 
 #include "core/dm/DM.h"
+#include "core/dm/WorkPeriod.h"
 #include "platform/db/Database.h"
 #include "platform/report/Report.h"
 
@@ -184,10 +185,8 @@ void SetupPeriod(Report& r)
     if (!hasDM()) return;
     TDM& dm = DM();
     dm.reki(0);
-    const auto rows = dm.WWW().rows(QStringLiteral("SELECT \"自期日\", \"至期日\" FROM head LIMIT 1"));
-    if (rows.isEmpty()) return;
-    const QDate ji = QDate::fromString(rows.first().value(0).toString(), Qt::ISODate);
-    const QDate shi = QDate::fromString(rows.first().value(1).toString(), Qt::ISODate);
+    const auto [ji, shi] = pel::core::workPeriod(dm.WWW());
+    if (!ji.isValid() && !shi.isValid()) return;
     if (auto* o = r.findObject(QStringLiteral("memoStart"))) o->text = dm.dspDate(ji, 1);
     if (auto* o = r.findObject(QStringLiteral("memoEnd"))) o->text = dm.dspDate(shi, 2);
 }

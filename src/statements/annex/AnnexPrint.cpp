@@ -1,6 +1,7 @@
 #include "statements/annex/AnnexPrint.h"
 
 #include "core/dm/DM.h"
+#include "core/dm/WorkPeriod.h"
 #include "platform/db/Database.h"
 #include "platform/report/DbSource.h"
 #include "platform/report/Report.h"
@@ -22,12 +23,7 @@ AnnexPrintJob loadAnnexPrint(const QString& name, pel::db::Database& db, const Q
 
 QString annexPeriodText(pel::core::TDM& dm)
 {
-    QDate ji, shi;
-    const auto head = dm.WWW().rows(QStringLiteral("SELECT \"自期日\", \"至期日\" FROM head LIMIT 1"));
-    if (!head.isEmpty()) {
-        ji = QDate::fromString(head.first().value(0).toString(), Qt::ISODate);
-        shi = QDate::fromString(head.first().value(1).toString(), Qt::ISODate);
-    }
+    const auto [ji, shi] = pel::core::workPeriod(dm.WWW());
     return dm.dspDate(ji, 1) + QStringLiteral("\r\n") + dm.dspDate(shi, 2);
 }
 

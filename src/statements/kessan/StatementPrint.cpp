@@ -1,6 +1,7 @@
 #include "statements/kessan/StatementPrint.h"
 
 #include "core/dm/DM.h"
+#include "core/dm/WorkPeriod.h"
 #include "platform/db/Database.h"
 #include "platform/report/DbSource.h"
 #include "platform/report/Report.h"
@@ -49,15 +50,6 @@ void setNotes(Report& r, int statement, const pel::core::TDM& dm)
     r.band(QStringLiteral("ReportSummary1"))->visible = shown;
 }
 
-// The period of the work folder's head: 自期日, 至期日 (invalid dates when there is none).
-std::pair<QDate, QDate> readPeriod(pel::db::Database& www)
-{
-    const auto head = www.rows(QStringLiteral("SELECT \"自期日\", \"至期日\" FROM head LIMIT 1"));
-    if (head.isEmpty()) return {};
-    return {QDate::fromString(head.first().value(0).toString(), Qt::ISODate),
-            QDate::fromString(head.first().value(1).toString(), Qt::ISODate)};
-}
-
 // Title, page number, margin, row pitch, fonts, period and department of every statement print.
 void SetupStatementReport(Report& r, int statement, const QString& title, const OptionValues& o,
                           const StatementPrintState& state, pel::core::TDM& dm, int pitchMm, int fontSize)
@@ -84,7 +76,7 @@ void SetupStatementReport(Report& r, int statement, const QString& title, const 
         }
     }
     if (statement == PersonnelStatement) r.band(QStringLiteral("GroupFooter1"))->font.size = fontSize;
-    const auto [ji, shi] = readPeriod(dm.WWW());
+    const auto [ji, shi] = pel::core::workPeriod(dm.WWW());
     r.setText(QStringLiteral("memokijitu"), statement == BalanceSheet
                                                ? dm.dspDate(shi, 0)
                                                : dm.dspDate(ji, 1) + QStringLiteral("\r\n") + dm.dspDate(shi, 2));
@@ -443,7 +435,7 @@ std::optional<StatementPrintJob> setupSubAccountPrint(int statement, const Optio
     r.setText(QStringLiteral("memoTitle"), (statement == BalanceSheet ? QStringLiteral("貸借対照表（補助科目集計）")
                                                                       : QStringLiteral("事業活動収支計算書（補助科目集計）")) +
                                                cp::seiriSuffix(dm.state().SeiriMode));
-    const auto [ji, shi] = readPeriod(www);
+    const auto [ji, shi] = pel::core::workPeriod(www);
     r.setText(QStringLiteral("memoEnd"), statement == BalanceSheet
                                              ? dm.dspDate(shi, 0)
                                              : dm.dspDate(ji, 1) + QStringLiteral("    ") + dm.dspDate(shi, 2));

@@ -1,12 +1,14 @@
 #include "statements/tax/ConsumptionTax.h"
 
 #include "core/dm/DM.h"
+#include "core/dm/WorkPeriod.h"
 #include "engine/Calc1.h"
 #include "platform/db/Database.h"
 #include "platform/text/LibUtil.h"
 
 #include <array>
 #include <map>
+#include <tuple>
 #include <optional>
 #include <vector>
 
@@ -296,10 +298,7 @@ void writeTaxPeriod(Database& www, const QDate& start, const QDate& end)
 
 void readTaxPeriod(Database& www, QDate& start, QDate& end)
 {
-    const QList<QVariantList> r = www.rows(QStringLiteral("SELECT 自期日, 至期日 FROM head LIMIT 1"));
-    if (r.isEmpty()) return;
-    start = QDate::fromString(r.first().value(0).toString(), Qt::ISODate);
-    end = QDate::fromString(r.first().value(1).toString(), Qt::ISODate);
+    std::tie(start, end) = pel::core::workPeriod(www);
 }
 
 void MakeTaxWorkVouchers(pel::core::TDM& dm)

@@ -57,7 +57,7 @@ QString standardColumn(int category);
 
 // Writes the period into the work settings (head.自期日, 至期日).
 void writeTaxPeriod(pel::db::Database& www, const QDate& start, const QDate& end);
-// Reads them back; without a head row the arguments stay as they were.
+// Reads them back (invalid dates without a head row).
 void readTaxPeriod(pel::db::Database& www, QDate& start, QDate& end);
 
 // The work chart of the current department and the work journal of it, or of every member of a
