@@ -9,6 +9,9 @@
 #include "platform/text/LibUtil.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
 #include <array>
 #include <map>
 #include <optional>
@@ -282,34 +285,30 @@ public:
     void line(const Statement& st, const LineColumns& c)
     {
         ++lineNo_;
-        sides_[0] = sideOf(st, c.Lcode, c.LflgS);
-        sides_[1] = sideOf(st, c.Rcode, c.RflgS);
+        sides_[0] = sideOf(st, c.Lcode, c.LflgS, 0);
+        sides_[1] = sideOf(st, c.Rcode, c.RflgS, 1);
         const std::optional<int> flgX = optInt(st, c.FlgX);
         if (summary_) {
             for (int i = 0; i < 2; ++i) {
                 SideOfLine& s = sides_[i];
-                if (!s.account || s.account->flgB.value_or(0) < 1) continue;  // not taken
-                auto [it, added] = summary_rows_.try_emplace(s.code);
-                SummaryRow& r = it->second;
-                if (added) {
-                    r.flgC = s.account->flgC;
-                    r.kamoku = s.account->kamoku;
-                }
+                const ChartAccount* a = s.code->account;
+                if (!a || a->flgB.value_or(0) < 1) continue;  // not taken
+                SummaryRow& r = summaryOf(*s.code);
                 if (i == 0) r.kubun = s.category;
                 else r.FlgX = flgX;
                 s.summary = &r;
             }
         }
         if (detail_) {
-            const QDate hizuke = st.toDate(c.hizuke);
-            if (hizuke != factorsOf_ || !factorsOf_.isValid()) {
-                dm_->ConstInitil2(hizuke);  // the tax factors follow each line's date
-                factorsOf_ = hizuke;
+            const DateOf& d = dateOf(st, c.hizuke);
+            if (d.date != factorsOf_ || !factorsOf_.isValid()) {
+                dm_->ConstInitil2(d.date);  // the tax factors follow each line's date
+                factorsOf_ = d.date;
             }
             grossFactor_ = dm_->state().TaxGrossFactor;
-            hizuke_ = hizuke.toString(Qt::ISODate).toUtf8();
-            denpyoNo_ = QString::asprintf("%.5d-%.2d", int(st.toInt(c.SNo)), int(st.toInt(c.Sub))).toUtf8();
-            tekiyo_ = (st.toString(c.tek1) + QLatin1Char(' ') + st.toString(c.tek2)).toUtf8();
+            hizuke_ = &d.iso;
+            setDenpyoNo(st.toInt(c.SNo), st.toInt(c.Sub));
+            setTekiyo(st, c.tek1, c.tek2);
             flgX_ = flgX;
         }
     }
@@ -349,24 +348,124 @@ private:
         std::optional<int> kubun;
         std::optional<int> FlgX;
     };
-    struct SideOfLine {
+    // An account code as the journal holds it, with what both tables need of it.
+    struct CodeOf {
         QString code;
-        QByteArray codeUtf8;
+        QByteArray utf8;
         const ChartAccount* account = nullptr;
+        SummaryRow* summary = nullptr;  // its WTBL9a row, once made
+    };
+    struct SideOfLine {
+        CodeOf* code = nullptr;
         std::optional<int> flgC;
         std::optional<int> category;
         SummaryRow* summary = nullptr;  // the WTBL9a row when the account is taken
     };
+    struct DateOf {
+        QDate date;
+        QByteArray iso;  // as the date is written: ISO text, empty for no date
+    };
 
-    SideOfLine sideOf(const Statement& st, int codeCol, int categoryCol) const
+    void fill(CodeOf& c, const Statement& st, int col) const
+    {
+        c.code = st.toString(col);
+        c.utf8 = c.code.toUtf8();
+        c.account = chart_.find(st, col);
+        c.summary = nullptr;
+    }
+
+    // Codes are looked up once by their stored text (or once for NULL); anything else each time.
+    CodeOf& codeOf(const Statement& st, int col, int side)
+    {
+        switch (st.stored(col)) {
+        case Statement::Stored::Text: {
+            const std::string_view text = st.utf8(col);
+            key_.assign(text.data(), text.size());
+            auto [it, added] = codes_.try_emplace(key_);
+            if (added) fill(it->second, st, col);
+            return it->second;
+        }
+        case Statement::Stored::Null:
+            if (!nullCodeFilled_) {
+                fill(nullCode_, st, col);
+                nullCodeFilled_ = true;
+            }
+            return nullCode_;
+        default:
+            fill(otherCode_[std::size_t(side)], st, col);
+            return otherCode_[std::size_t(side)];
+        }
+    }
+
+    SummaryRow& summaryOf(CodeOf& c)
+    {
+        if (c.summary) return *c.summary;
+        auto [it, added] = summary_rows_.try_emplace(c.code);
+        if (added) {
+            it->second.flgC = c.account->flgC;
+            it->second.kamoku = c.account->kamoku;
+        }
+        c.summary = &it->second;
+        return it->second;
+    }
+
+    SideOfLine sideOf(const Statement& st, int codeCol, int categoryCol, int side)
     {
         SideOfLine s;
-        s.code = st.toString(codeCol);
-        s.codeUtf8 = s.code.toUtf8();
-        s.account = chart_.find(st, codeCol);
-        if (s.account) s.flgC = s.account->flgC;
+        s.code = &codeOf(st, codeCol, side);
+        if (s.code->account) s.flgC = s.code->account->flgC;
         s.category = optInt(st, categoryCol);
         return s;
+    }
+
+    const DateOf& dateOf(const Statement& st, int col)
+    {
+        const auto make = [&](DateOf& d) {
+            d.date = st.toDate(col);
+            d.iso = d.date.toString(Qt::ISODate).toUtf8();
+        };
+        if (st.stored(col) != Statement::Stored::Text) {
+            make(otherDate_);
+            return otherDate_;
+        }
+        const std::string_view text = st.utf8(col);
+        key_.assign(text.data(), text.size());
+        auto [it, added] = dates_.try_emplace(key_);
+        if (added) make(it->second);
+        return it->second;
+    }
+
+    // "%.5d-%.2d" of the voucher and line number.
+    void setDenpyoNo(qint64 sno, qint64 sub)
+    {
+        if (sno >= 0 && sub >= 0 && sno <= INT_MAX && sub <= INT_MAX) {
+            char buf[32];
+            const int n = std::snprintf(buf, sizeof buf, "%.5d-%.2d", int(sno), int(sub));
+            denpyoNo_.resize(n);
+            std::memcpy(denpyoNo_.data(), buf, std::size_t(n));
+        } else {
+            denpyoNo_ = QString::asprintf("%.5d-%.2d", int(sno), int(sub)).toUtf8();
+        }
+    }
+
+    // tekiyou1, one blank, tekiyou2: the stored bytes when they are plain UTF-8 text (what reading
+    // them as text and writing them back gives), otherwise through text.
+    void setTekiyo(const Statement& st, int tek1, int tek2)
+    {
+        const auto plain = [&](int col) {
+            const Statement::Stored k = st.stored(col);
+            if (k == Statement::Stored::Null) return true;
+            if (k != Statement::Stored::Text) return false;
+            const std::string_view b = st.utf8(col);
+            return !b.starts_with("\xEF\xBB\xBF") && QByteArrayView(b.data(), qsizetype(b.size())).isValidUtf8();
+        };
+        if (plain(tek1) && plain(tek2)) {
+            const std::string_view a = st.utf8(tek1), b = st.utf8(tek2);
+            tekiyo_.clear();
+            tekiyo_.append(a.data(), qsizetype(a.size())).append(' ').append(b.data(), qsizetype(b.size()));
+        } else {
+            tekiyo_ = (st.toString(tek1) + QLatin1Char(' ') + st.toString(tek2)).toUtf8();
+        }
     }
 
     // The detail insert of the rows whose amount lands in column `column` of the standard
@@ -410,15 +509,15 @@ private:
         if (ins.line != lineNo_) {
             st.bindUtf8(1, bytes(denpyoNo_));
             st.bindUtf8(2, bytes(tekiyo_));
-            st.bindUtf8(3, bytes(hizuke_));
+            st.bindUtf8(3, bytes(*hizuke_));
             if (flgX_) st.bindInt(4, *flgX_);
             else st.bindNull(4);
             ins.line = lineNo_;
             ins.side = -1;
         }
         if (ins.side != int(debit)) {
-            st.bindUtf8(5, bytes(s.codeUtf8));
-            st.bindUtf8(6, s.account ? bytes(s.account->kamoku20) : std::string_view());
+            st.bindUtf8(5, bytes(s.code->utf8));
+            st.bindUtf8(6, s.code->account ? bytes(s.code->account->kamoku20) : std::string_view());
             if (s.flgC) st.bindInt(7, *s.flgC);
             else st.bindNull(7);
             st.bindInt(8, *s.category);
@@ -439,8 +538,16 @@ private:
     ChartIndex chart_;
     std::map<QString, SummaryRow> summary_rows_;
     std::array<SideOfLine, 2> sides_;
+    std::unordered_map<std::string, CodeOf> codes_;
+    CodeOf nullCode_;
+    bool nullCodeFilled_ = false;
+    std::array<CodeOf, 2> otherCode_;
+    std::unordered_map<std::string, DateOf> dates_;
+    DateOf otherDate_;
+    std::string key_;
     // the current line's detail values
-    QByteArray hizuke_, denpyoNo_, tekiyo_;
+    const QByteArray* hizuke_ = nullptr;
+    QByteArray denpyoNo_, tekiyo_;
     std::optional<int> flgX_;
     double grossFactor_ = 0;
     QDate factorsOf_;
