@@ -284,7 +284,7 @@ public:
 
     void line(const Statement& st, const LineColumns& c)
     {
-        ++lineNo_;
+        if (detail_) flushDetail();
         sides_[0] = sideOf(st, c.Lcode, c.LflgS, 0);
         sides_[1] = sideOf(st, c.Rcode, c.RflgS, 1);
         const std::optional<int> flgX = optInt(st, c.FlgX);
@@ -323,12 +323,13 @@ public:
                 addStandard(s.summary->cells, *s.category, *amount);
                 if (!s.summary->flgF) s.summary->flgF = s.category;
             }
-            if (detail_) writeDetail(s, i == 0, amount);
+            if (detail_) pending_[std::size_t(i)].push_back({++running_, amount});
         }
     }
 
     void finish()
     {
+        if (detail_) flushDetail();
         if (!summary_) return;
         const QString sql = insertSql(summaryTableDef());
         for (const auto& [code, r] : summary_rows_) {
@@ -468,68 +469,81 @@ private:
         }
     }
 
-    // The detail insert of the rows whose amount lands in column `column` of the standard
-    // amounts (0: kin only, or no amount at all): the columns left out stay NULL. Bindings stay
-    // between runs, so a row binds only what differs from the last row written through the same
-    // insert: the member rows of one apportioned line differ in their number and amount alone.
-    struct DetailInsert {
-        Statement st;
-        std::uint64_t line = 0;  // the line whose values are bound (0: none)
-        int side = -1;           // the side whose values are bound
+    // The detail rows of one side of a line share every value but their number and amount (the
+    // member rows of an apportioned line): they wait until the line is complete and are written
+    // together, up to kGroup rows by one insert of only the columns they fill (the others stay
+    // NULL), the shared values bound once.
+    struct PendingRow {
+        int SNo = 0;
+        std::optional<Currency> amount;
     };
+    static constexpr int kGroup = 40;
 
-    DetailInsert& detailInsert(int column)
+    // The insert of `rows` rows whose amount lands in column `column` of the standard amounts
+    // (0: kin only, or no amount at all).
+    Statement& groupInsert(int column, int rows)
     {
-        DetailInsert& ins = inserts_[std::size_t(column)];
-        if (!ins.st.isOpen()) {
+        auto [it, added] = groupInserts_.try_emplace({column, rows});
+        if (added) {
             QStringList names{QStringLiteral("denpyoNo"), QStringLiteral("tekiyo"), QStringLiteral("hizuke"),
                               QStringLiteral("FlgX"),     QStringLiteral("code"),   QStringLiteral("kamoku"),
                               QStringLiteral("flgC"),     QStringLiteral("kubun"),  QStringLiteral("zeikubun"),
                               QStringLiteral("SNo"),      QStringLiteral("kin")};
             if (column > 0) names << standardAmountColumns()[std::size_t(column)];
-            QStringList quoted, marks;
-            for (const QString& n : names) {
-                quoted << Database::quoteIdent(n);
-                marks << QStringLiteral("?");
+            QStringList quoted;
+            for (const QString& n : names) quoted << Database::quoteIdent(n);
+            QStringList values;
+            for (int r = 0; r < rows; ++r) {
+                const int sno = kShared + 1 + 2 * r;
+                QString v = QStringLiteral("(?1,?2,?3,?4,?5,?6,?7,?8,?9,?%1,?%2").arg(sno).arg(sno + 1);
+                if (column > 0) v += QStringLiteral(",?%1").arg(sno + 1);
+                values << v + QLatin1Char(')');
             }
-            ins.st = Statement(www_, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                         .arg(Database::quoteIdent(QStringLiteral("WTBL9b")),
-                                              quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+            it->second = Statement(www_, QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                                             .arg(Database::quoteIdent(QStringLiteral("WTBL9b")),
+                                                  quoted.join(QLatin1Char(',')), values.join(QLatin1Char(','))));
         }
-        return ins;
+        return it->second;
     }
+    static constexpr int kShared = 9;  // parameters shared by the rows of one insert
 
     static std::string_view bytes(const QByteArray& b) { return {b.constData(), std::size_t(b.size())}; }
 
-    void writeDetail(const SideOfLine& s, bool debit, const std::optional<Currency>& amount)
+    // Writes the waiting rows of the current line.
+    void flushDetail()
     {
-        const int column = amount ? std::max(standardColumnIndex(*s.category), 0) : 0;
-        DetailInsert& ins = detailInsert(column);
-        Statement& st = ins.st;
-        if (ins.line != lineNo_) {
-            st.bindUtf8(1, bytes(denpyoNo_));
-            st.bindUtf8(2, bytes(tekiyo_));
-            st.bindUtf8(3, bytes(*hizuke_));
-            if (flgX_) st.bindInt(4, *flgX_);
-            else st.bindNull(4);
-            ins.line = lineNo_;
-            ins.side = -1;
+        for (int i = 0; i < 2; ++i) {
+            std::vector<PendingRow>& rows = pending_[std::size_t(i)];
+            if (rows.empty()) continue;
+            const SideOfLine& s = sides_[std::size_t(i)];
+            const bool debit = i == 0;
+            // Whether the side has an amount depends on its account alone: the same for every row.
+            const int column = rows.front().amount ? std::max(standardColumnIndex(*s.category), 0) : 0;
+            for (std::size_t from = 0; from < rows.size(); from += kGroup) {
+                const int n = int(std::min<std::size_t>(kGroup, rows.size() - from));
+                Statement& st = groupInsert(column, n);
+                st.bindUtf8(1, bytes(denpyoNo_));
+                st.bindUtf8(2, bytes(tekiyo_));
+                st.bindUtf8(3, bytes(*hizuke_));
+                if (flgX_) st.bindInt(4, *flgX_);
+                else st.bindNull(4);
+                st.bindUtf8(5, bytes(s.code->utf8));
+                st.bindUtf8(6, s.code->account ? bytes(s.code->account->kamoku20) : std::string_view());
+                if (s.flgC) st.bindInt(7, *s.flgC);
+                else st.bindNull(7);
+                st.bindInt(8, *s.category);
+                if (debit) st.bindNull(9);
+                else st.bindDouble(9, grossFactor_);
+                for (int r = 0; r < n; ++r) {
+                    const PendingRow& row = rows[from + std::size_t(r)];
+                    st.bindInt(kShared + 1 + 2 * r, row.SNo);
+                    if (row.amount) st.bindCurrency(kShared + 2 + 2 * r, *row.amount);
+                    else st.bindNull(kShared + 2 + 2 * r);
+                }
+                st.exec();
+            }
+            rows.clear();
         }
-        if (ins.side != int(debit)) {
-            st.bindUtf8(5, bytes(s.code->utf8));
-            st.bindUtf8(6, s.code->account ? bytes(s.code->account->kamoku20) : std::string_view());
-            if (s.flgC) st.bindInt(7, *s.flgC);
-            else st.bindNull(7);
-            st.bindInt(8, *s.category);
-            if (debit) st.bindNull(9);
-            else st.bindDouble(9, grossFactor_);
-            ins.side = int(debit);
-        }
-        st.bindInt(10, ++running_);
-        if (amount) st.bindCurrency(11, *amount);
-        else st.bindNull(11);
-        if (column > 0) st.bindCurrency(12, *amount);
-        st.exec();
     }
 
     Database& www_;
@@ -552,8 +566,8 @@ private:
     double grossFactor_ = 0;
     QDate factorsOf_;
     int running_ = 0;
-    std::uint64_t lineNo_ = 0;  // counts the lines announced
-    std::array<DetailInsert, 31> inserts_;
+    std::array<std::vector<PendingRow>, 2> pending_;
+    std::map<std::pair<int, int>, Statement> groupInserts_;
 };
 
 // The work-journal rows of the voucher query (a department of the period), in its order.
