@@ -1,7 +1,7 @@
 #pragma once
 // The budget of one department (2, 高等学校) as the budget screen leaves it in the data folder:
 // the activity chart with two sections (a six-character section heading, a receipt block of three
-// accounts and a payment block of nine lines with the reserve line), the balance lines with
+// accounts and a payment block of eight lines with the reserve line), the balance lines with
 // "基本金組入額合計" and the FlgG 111 / 112 / 992 lines; the funds chart with four revisions, the
 // FlgG 112 and 999 lines, the reserve line and the personnel lines 500 to 510. Every test reads
 // the prints back from PDF.

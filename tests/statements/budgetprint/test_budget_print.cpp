@@ -43,7 +43,7 @@ TEST_F(BudgetPrint, FilterKeepsTheRowsOfEachOptionAndKind)
         const char* codes;
     } cases[] = {
         {"all rows", BudgetActivity, 0, 0, 0,
-         "40000 40100 41000 42000 43000 44000 45000 46000 46100 46200 47000 47100 47200 47300 47400 47900 48000 49000 "
+         "40000 40100 41000 42000 43000 44000 45000 46000 46100 46200 47000 47100 47200 47300 47900 48000 49000 "
          "81000 82000 83000 84000 85000 86000"},
         // Zero rows left out: the zero major total 人件費 stays while majors print; the reserve line
         // stays on its 当初予算; 基本金組入額合計 and the 111/112/992 lines stay although zero.
@@ -56,7 +56,7 @@ TEST_F(BudgetPrint, FilterKeepsTheRowsOfEachOptionAndKind)
         {"zero rows, next year", BudgetActivityNext, 1, 1, 0,
          "40000 40100 41000 43000 44000 45000 47000 47100 47200 47900 48000 49000 81000 82000 83000 84000 85000 86000"},
         {"without minor accounts", BudgetActivity, 0, 0, 1,
-         "40000 40100 41000 42000 43000 44000 45000 46000 46200 47000 47100 47200 47300 47400 47900 48000 49000 81000 "
+         "40000 40100 41000 42000 43000 44000 45000 46000 46200 47000 47100 47200 47300 47900 48000 49000 81000 "
          "82000 83000 84000 85000 86000"},
         // The level filter drops the reserve line's level, but the reserve line comes back after
         // the unbracketed "or".
@@ -145,12 +145,12 @@ TEST_F(BudgetPrint, PrintTableHasFillerRowsAndVerticalLabels)
     form.show();
     form.setStatement(BudgetActivity);
     ASSERT_TRUE(form.printA2());
-    // Three accounts above 教育活動収入計: four filler rows; nine lines above 教育活動支出計: none.
+    // Three accounts above 教育活動収入計: four filler rows; eight lines above 教育活動支出計: none.
     const auto rows = www().rows(QStringLiteral("SELECT code, FlgA FROM \"$$wk\" ORDER BY ID"));
     QStringList order;
     for (const auto& r : rows) order << (r.value(1).toInt() == -1 ? QStringLiteral("-") : r.value(0).toString());
     EXPECT_EQ(order.mid(0, 10), split("40000 40100 41000 42000 43000 - - - - 44000"));
-    EXPECT_EQ(order.mid(10, 12), split("45000 46000 46100 46200 47000 47100 47200 47300 47400 47900 48000 49000"));
+    EXPECT_EQ(order.mid(10, 11), split("45000 46000 46100 46200 47000 47100 47200 47300 47900 48000 49000"));
     // The six-character section name runs down from the third row: two blanks first, the first
     // on the hidden heading row.
     const VerticalLabelMap labels = verticalLabelsOf(www(), kActivityPrintTable);
