@@ -116,6 +116,7 @@ void BudgetYear::SetUp()
         QStringList pages;
         for (int i = 0; i < doc.pageCount(); ++i) pages << doc.pageText(i);
         docTexts << pages.join(QLatin1Char('\n'));
+        pageCounts << doc.pageCount();
     });
 }
 

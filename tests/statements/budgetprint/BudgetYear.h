@@ -39,6 +39,7 @@ protected:
     QStringList previews, texts;
     // The document's own text of each preview (all pages), for what pdftotext spaces by guess.
     QStringList docTexts;
+    QList<int> pageCounts;
 };
 
 }  // namespace budgettest

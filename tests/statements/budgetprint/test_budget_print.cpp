@@ -18,6 +18,7 @@
 #include "statements/budget/RevisedBudgetPrint.h"
 
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -157,6 +158,32 @@ TEST_F(BudgetPrint, PrintTableHasFillerRowsAndVerticalLabels)
     QString column;
     for (qint64 id = 1; id <= 9; ++id) column += labels.value(id).first.isEmpty() ? QStringLiteral("・") : labels.value(id).first;
     EXPECT_EQ(column, QStringLiteral("　　教育活動収支・"));
+}
+
+TEST_F(BudgetPrint, PageNumbersNamesAndPageBreaks)
+{
+    TyosanPForm form;
+    form.show();
+    form.setStatement(BudgetFunds);
+    form.options()->setIndex(QStringLiteral("P9"), 0);  // page numbers
+    form.options()->setText(QStringLiteral("StartPage"), QStringLiteral("3"));
+    form.options()->setIndex(QStringLiteral("P12"), 1);  // no department name
+    form.options()->setIndex(QStringLiteral("P6"), 0);   // the print date
+    form.DateTimePicker1->setDate(QDate(2025, 2, 14));
+    ASSERT_TRUE(form.printA());
+    EXPECT_EQ(pageCounts.last(), 1);
+    EXPECT_TRUE(docTexts.last().contains(QStringLiteral("\n- 3 -"))) << docTexts.last().toStdString();
+    EXPECT_TRUE(texts.last().contains(QStringLiteral("2025/02/14")));
+    EXPECT_FALSE(texts.last().contains(QStringLiteral("高等学校")));
+    // "改ページ(資金収支)": receipts and payments on pages of their own, numbered on.
+    form.options()->setIndex(QStringLiteral("P5"), 0);
+    ASSERT_TRUE(form.printA());
+    EXPECT_EQ(pageCounts.last(), 2);
+    EXPECT_TRUE(docTexts.last().contains(QStringLiteral("\n- 4 -")));
+    // The activity statement ignores it.
+    form.setStatement(BudgetActivity);
+    ASSERT_TRUE(form.printA());
+    EXPECT_EQ(pageCounts.last(), 1);
 }
 
 TEST_F(BudgetPrint, NumbersThatAreNoNumbers)

@@ -24,6 +24,8 @@ namespace {
 
 class RevisedBudget : public BudgetYear {};
 
+const QVariant N;
+
 QStringList split(const char* s) { return QString::fromUtf8(s).split(QLatin1Char(' '), Qt::SkipEmptyParts); }
 
 }  // namespace
@@ -108,6 +110,9 @@ TEST_F(RevisedBudget, PrintsReadBackAsExpected)
         expectText(QStringLiteral("yosanPForm2_") + QString::fromLatin1(c.name), texts.last());
     }
     EXPECT_TRUE(form.Memo1->toPlainText().contains(QStringLiteral("FROM Mkamoku")));
+    // The headings of the activity print table carry no amounts.
+    EXPECT_EQ(www().rows("SELECT code, kin1, kin2, kin3 FROM \"$$wk\" WHERE FlgA >= 9 ORDER BY ID"),
+              (QList<QVariantList>{{"40000", N, N, N}, {"40100", N, N, N}, {"45000", N, N, N}}));
 }
 
 TEST_F(RevisedBudget, TickedEndDateChangesOnlyThePeriodsEnd)
