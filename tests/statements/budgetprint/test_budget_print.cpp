@@ -267,3 +267,20 @@ TEST_F(BudgetPrint, BudgetScreenOpensBothPrintsOnTheActiveTabsStatement)
     EXPECT_EQ(shown, BudgetFundsNext);
     EXPECT_EQ(revised, pel::statements::RevisedFunds);
 }
+
+TEST_F(BudgetPrint, ADepartmentWithoutRowsPrintsItsHeadingsOnly)
+{
+    dm().state().CurBumonCode = QStringLiteral("0");
+    dm().state().CurBumonNo = 0;
+    TyosanPForm form;
+    form.show();
+    form.setStatement(BudgetActivity);
+    ASSERT_TRUE(form.printA2());
+    EXPECT_EQ(www().rowCount(QStringLiteral("$$wk")), 0);  // no filler rows either
+    EXPECT_TRUE(texts.last().startsWith(QStringLiteral("事業活動収支予算書(案)\n")));
+    EXPECT_FALSE(texts.last().contains(QStringLiteral("学生生徒等納付金")));
+    form.setStatement(BudgetPersonnel);
+    ASSERT_TRUE(form.printA());
+    EXPECT_TRUE(texts.last().contains(QStringLiteral("人件費支出内訳表(案)")));
+    EXPECT_EQ(previews.size(), 2);
+}

@@ -185,3 +185,19 @@ TEST_F(RevisedBudget, OptionsAreKeptInRow204WithTheOpeningFixes)
     EXPECT_FALSE(again.Button3->isVisible());
     EXPECT_TRUE(again.Button1->isVisible());
 }
+
+TEST_F(RevisedBudget, ADepartmentWithoutRowsPrintsItsHeadingsOnly)
+{
+    dm().state().CurBumonCode = QStringLiteral("0");
+    TyosanPForm2 form;
+    form.show();
+    for (int s : {RevisedActivity, RevisedFunds, RevisedPersonnel}) {
+        SCOPED_TRACE(s);
+        form.setStatement(s);
+        ASSERT_TRUE(form.print());
+        EXPECT_FALSE(texts.last().contains(QStringLiteral("学生生徒等納付金")));
+    }
+    EXPECT_EQ(www().rowCount(QStringLiteral("WKTBL")), 0);
+    EXPECT_EQ(www().rowCount(QStringLiteral("$$wk")), 0);
+    EXPECT_TRUE(texts.last().startsWith(QStringLiteral("第１回人件費内訳表補正予算書\n")));
+}
