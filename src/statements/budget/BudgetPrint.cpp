@@ -195,6 +195,16 @@ StatementPrintJob newJob(const QString& templateName, const QString& dataSet, Da
 
 QString flag(const char* name) { return QStringLiteral("COALESCE(%1,0)").arg(QString::fromLatin1(name)); }
 
+// The funds statement and print Ｂ hide the subsection headings (FlgA 9) and the FlgG 999 lines.
+void hideSubsectionsAnd999(Report& r, pel::report::QuerySource& q)
+{
+    r.onBeforePrint(QStringLiteral("MasterData1"), [&r, &q] {
+        const auto flgA = intOf(q.value(QStringLiteral("FlgA")));
+        const auto flgG = intOf(q.value(QStringLiteral("FlgG")));
+        r.band(QStringLiteral("MasterData1"))->visible = !is(flgA, 9) && !is(flgG, 999);
+    });
+}
+
 }  // namespace
 
 void setupBudgetActivityRows(Report& r, pel::report::QuerySource& q, const QString& nameField, const QString& notesField,
@@ -321,17 +331,21 @@ QString BuildBudgetFilter(int kind, int item, const BudgetFilterOptions& o)
     } else {
         zero = QStringLiteral(" (1=1) ");
     }
-    QString level;
-    switch (o.level) {
-    case 1: level = QStringLiteral(" (%1<>1) and (%2<>510)").arg(flag("FlgE"), flag("FlgG")); break;
-    case 2: level = QStringLiteral(" ((FlgA>=2) ) "); break;
-    case 3: level = QStringLiteral(" ((FlgA>=3) ) "); break;
-    default: level = QStringLiteral(" 1=1 "); break;
-    }
+    QString level = budgetLevelPart(o.level);
     if (item == BudgetFunds) level += QStringLiteral(" or (%1=112) ").arg(flag("FlgG"));
     return QStringLiteral("(") + zero + QStringLiteral(" and ") + level +
            QStringLiteral(") or ((%1=991) and ((COALESCE(\"当初予算\",0) <>0) or (COALESCE(\"%2\",0) <>0)))")
                .arg(flag("FlgG"), compared);
+}
+
+QString budgetLevelPart(int level)
+{
+    switch (level) {
+    case 1: return QStringLiteral(" (%1<>1) and (%2<>510)").arg(flag("FlgE"), flag("FlgG"));
+    case 2: return QStringLiteral(" ((FlgA>=2) ) ");
+    case 3: return QStringLiteral(" ((FlgA>=3) ) ");
+    default: return QStringLiteral(" 1=1 ");
+    }
 }
 
 QString budgetStatementSql(int item, const BudgetFilterOptions& o)
@@ -445,11 +459,7 @@ std::optional<StatementPrintJob> setupBudgetPrintA(const BudgetPrintRequest& req
         const QString notes = notesOf(item);
         job.query->addCalculatedField(QStringLiteral("cyuki"), [notes](const DataSource& row) { return row.value(notes); });
         auto& q = *job.query;
-        r.onBeforePrint(QStringLiteral("MasterData1"), [&r, &q] {
-            const auto flgA = intOf(q.value(QStringLiteral("FlgA")));
-            const auto flgG = intOf(q.value(QStringLiteral("FlgG")));
-            r.band(QStringLiteral("MasterData1"))->visible = !is(flgA, 9) && !is(flgG, 999);
-        });
+        hideSubsectionsAnd999(r, q);
         r.onBeforePrint(QStringLiteral("GroupHeader1"), [&r, &q] {
             r.object(QStringLiteral("MemoGroupC"))->text = intOf(q.value(QStringLiteral("FlgC"))).value_or(0) == 1
                                                                ? QStringLiteral("収入の部")
@@ -477,12 +487,7 @@ std::optional<StatementPrintJob> setupBudgetPrintB(const BudgetPrintRequest& req
     job.query->addCalculatedField(QStringLiteral("Tkamokumei"), [justify](const DataSource& row) {
         return QVariant(printName(row.value(QStringLiteral("科目名")).toString(), justify));
     });
-    auto& q = *job.query;
-    r.onBeforePrint(QStringLiteral("MasterData1"), [&r, &q] {
-        const auto flgA = intOf(q.value(QStringLiteral("FlgA")));
-        const auto flgG = intOf(q.value(QStringLiteral("FlgG")));
-        r.band(QStringLiteral("MasterData1"))->visible = !is(flgA, 9) && !is(flgG, 999);
-    });
+    hideSubsectionsAnd999(r, *job.query);
     SetBudgetReportHeader(r, item,
                           item == BudgetActivity ? QStringLiteral(" 事 業 活 動 収 支 予 算 書")
                                                  : QStringLiteral(" 資 金 収 支 予 算 書"),

@@ -63,6 +63,10 @@ BudgetFilterOptions budgetFilterOptions(const pel::core::print::OptionValues& o)
 // its comparison amount is not 0, whatever its other flags and the level option say.
 QString BuildBudgetFilter(int kind, int item, const BudgetFilterOptions& o);
 
+// The level part of the filters over the department charts by "小科目の印刷": all, no minor
+// accounts (FlgE 1) or FlgG 510 lines, semi-major and up, major and up.
+QString budgetLevelPart(int level);
+
 // The statement rows of print Ａ / Ｂ (items 0 to 3) with the department bound as the one
 // parameter.
 QString budgetStatementSql(int item, const BudgetFilterOptions& o);

@@ -230,14 +230,7 @@ QString BuildRevisedActivityFilter(const RevisedFilterOptions& o)
                QStringLiteral(" or  (\"科目名\" like '%基本金組入額合計%') or (FlgG=111) or (FlgG=112) or (FlgG=992) ");
         zero = QStringLiteral("(") + zero + QStringLiteral(") and (%1<>991) ").arg(flag("FlgG"));
     }
-    QString level;
-    switch (o.level) {
-    case 1: level = QStringLiteral(" (%1<>1) and (%2<>510)").arg(flag("FlgE"), flag("FlgG")); break;
-    case 2: level = QStringLiteral(" ((FlgA>=2) ) "); break;
-    case 3: level = QStringLiteral(" ((FlgA>=3) ) "); break;
-    default: level = QStringLiteral(" (1=1) "); break;
-    }
-    return QStringLiteral("(") + zero + QStringLiteral(" and ") + level +
+    return QStringLiteral("(") + zero + QStringLiteral(" and ") + budgetLevelPart(o.level) +
            QStringLiteral(") or ((FlgG=991) and (COALESCE(\"当初予算\",0) <>0))");
 }
 
