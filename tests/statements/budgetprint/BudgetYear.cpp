@@ -117,6 +117,15 @@ void BudgetYear::SetUp()
         for (int i = 0; i < doc.pageCount(); ++i) pages << doc.pageText(i);
         docTexts << pages.join(QLatin1Char('\n'));
         pageCounts << doc.pageCount();
+        if (exportXlsx) {
+            const QString xlsx = tmp.path() + QStringLiteral("/print%1.xlsx").arg(texts.size());
+            QString err;
+            EXPECT_TRUE(doc.exportXlsx(xlsx, &err)) << err.toStdString();
+            QProcess unzip;
+            unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, QStringLiteral("xl/worksheets/sheet1.xml")});
+            unzip.waitForFinished(10000);
+            sheets << QString::fromUtf8(unzip.readAllStandardOutput());
+        }
     });
 }
 

@@ -40,6 +40,9 @@ protected:
     // The document's own text of each preview (all pages), for what pdftotext spaces by guess.
     QStringList docTexts;
     QList<int> pageCounts;
+    // With exportXlsx set, the first sheet of each preview's spreadsheet export.
+    bool exportXlsx = false;
+    QStringList sheets;
 };
 
 }  // namespace budgettest

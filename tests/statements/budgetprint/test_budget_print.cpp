@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 
 using namespace budgettest;
@@ -123,6 +124,7 @@ TEST_F(BudgetPrint, EveryPrintReadsBackAsExpected)
 
 TEST_F(BudgetPrint, HidingThePriorYearBlanksTheComparisonColumns)
 {
+    exportXlsx = true;
     TyosanPForm form;
     form.show();
     form.CheckBox1->setChecked(true);
@@ -131,6 +133,9 @@ TEST_F(BudgetPrint, HidingThePriorYearBlanksTheComparisonColumns)
     // This year: the second and third columns are blank, in the summary too.
     EXPECT_TRUE(texts.last().contains(QStringLiteral("\n学生生徒等納付金 1,080\n")));
     EXPECT_TRUE(texts.last().contains(QStringLiteral("\n事業活動収入計 1,280\n事業活動支出計 500\n")));
+    // The spreadsheet export holds the amounts as numbers (no shared-string cell).
+    EXPECT_TRUE(sheets.last().contains(QRegularExpression(QStringLiteral("<c r=\"[A-Z]+[0-9]+\"( s=\"[0-9]+\")?><v>1080</v>"))))
+        << sheets.last().left(2000).toStdString();
     form.setStatement(BudgetActivityNext);
     ASSERT_TRUE(form.printA());
     // Next year: the statement's columns are blank, the summary keeps them.
