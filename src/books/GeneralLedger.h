@@ -66,6 +66,14 @@ LedgerTotals BuildAccountLedger(pel::db::Database& www, LedgerState& state, cons
 // holds another layout); LedgerKind becomes 2, LedgerMode 0.
 LedgerTotals BuildSubAccountLedger(pel::db::Database& www, LedgerState& state, const LedgerSelection& sel);
 
+// The batch of every posting account in the work chart's order: an account with sub-accounts
+// (FlgD 1) as one sub-account ledger per sub-account (in code order), every other account, and an
+// account marked FlgD 1 that has no sub-account, as its account ledger; each ledger exactly as
+// the one-ledger builders write it. The period's journal is read once and WTBL2 written in one
+// transaction; the holding table WTBL2C (created when missing) is given the same rows.
+// LedgerMode becomes 0.
+void BuildBatchLedgers(pel::db::Database& www, LedgerState& state, const LedgerSelection& sel);
+
 }  // namespace pel::books
 
 namespace pel::core {
