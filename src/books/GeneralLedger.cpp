@@ -5,6 +5,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/text/LibUtil.h"
+#include "platform/text/Progress.h"
 
 #include <QDate>
 #include <QHash>
@@ -316,6 +317,15 @@ bool ledgerLayout(Database& www, const QString& table = QStringLiteral("WTBL2"))
     return true;
 }
 
+const QString kLedgerProgressText = QStringLiteral("総勘定元帳を作成しています");
+
+LedgerTotals stoppedTotals()
+{
+    LedgerTotals t;
+    t.stopped = true;
+    return t;
+}
+
 // The journal lines of each ledger key, in the journal's order; a line with the key on both sides
 // counts once.
 QHash<QString, std::vector<int>> groupLines(const std::vector<Line>& all, bool sub)
@@ -333,8 +343,9 @@ QHash<QString, std::vector<int>> groupLines(const std::vector<Line>& all, bool s
 
 }  // namespace
 
-LedgerTotals BuildAccountLedger(Database& www, LedgerState& state, const LedgerSelection& sel)
+LedgerTotals BuildAccountLedger(Database& www, LedgerState& state, const LedgerSelection& sel, pel::Progress* progress)
 {
+    const LedgerState before = state;
     const Period p = headPeriod(www);
     QString where;
     pel::db::Params params{dateParam(p.from), dateParam(p.to)};
@@ -362,11 +373,17 @@ LedgerTotals BuildAccountLedger(Database& www, LedgerState& state, const LedgerS
     const auto grouped = groupLines(all, false);
 
     LedgerTotals totals;
+    pel::ProgressScope scope(progress, kLedgerProgressText, accounts.size());
     pel::db::Transaction tx(www);
     createLedgerTable(www);
     LedgerWriter w(www);
     static const std::vector<int> none;
+    qint64 done = 0;
     for (const auto& a : accounts) {
+        if (!scope.step(done++)) {
+            state = before;
+            return stoppedTotals();
+        }
         LedgerAccount acct;
         acct.code = a.value(0).toString();
         acct.flgC = a.value(2).isNull() ? QString() : QString::number(a.value(2).toInt());
@@ -389,8 +406,9 @@ LedgerTotals BuildAccountLedger(Database& www, LedgerState& state, const LedgerS
     return totals;
 }
 
-LedgerTotals BuildSubAccountLedger(Database& www, LedgerState& state, const LedgerSelection& sel)
+LedgerTotals BuildSubAccountLedger(Database& www, LedgerState& state, const LedgerSelection& sel, pel::Progress* progress)
 {
+    const LedgerState before = state;
     const Period p = headPeriod(www);
     struct Target {
         QString code, hojo, flgC;
@@ -422,12 +440,18 @@ LedgerTotals BuildSubAccountLedger(Database& www, LedgerState& state, const Ledg
     const auto grouped = groupLines(all, true);
 
     LedgerTotals totals;
+    pel::ProgressScope scope(progress, kLedgerProgressText, qint64(targets.size()));
     pel::db::Transaction tx(www);
     if (ledgerLayout(www)) www.emptyTable(QStringLiteral("WTBL2"));
     else createLedgerTable(www);
     LedgerWriter w(www);
     static const std::vector<int> none;
+    qint64 done = 0;
     for (const auto& t : targets) {
+        if (!scope.step(done++)) {
+            state = before;
+            return stoppedTotals();
+        }
         LedgerAccount acct;
         acct.sub = true;
         acct.code = t.code;
@@ -452,8 +476,9 @@ LedgerTotals BuildSubAccountLedger(Database& www, LedgerState& state, const Ledg
     return totals;
 }
 
-void BuildBatchLedgers(Database& www, LedgerState& state, const LedgerSelection& sel)
+bool BuildBatchLedgers(Database& www, LedgerState& state, const LedgerSelection& sel, pel::Progress* progress)
 {
+    const LedgerState before = state;
     const Period p = headPeriod(www);
     const auto accounts = www.rows(QStringLiteral(
         "SELECT code, FlgC, \"前残高\", FlgD FROM kamoku WHERE FlgA = 0 ORDER BY code"));
@@ -475,10 +500,16 @@ void BuildBatchLedgers(Database& www, LedgerState& state, const LedgerSelection&
         return it == by.cend() ? none : *it;
     };
 
+    pel::ProgressScope scope(progress, kLedgerProgressText, accounts.size());
     pel::db::Transaction tx(www);
     createLedgerTable(www);
     LedgerWriter w(www);
+    qint64 done = 0;
     for (const auto& a : accounts) {
+        if (!scope.step(done++)) {
+            state = before;
+            return false;
+        }
         LedgerAccount acct;
         acct.code = a.value(0).toString();
         acct.flgC = a.value(1).isNull() ? QString() : QString::number(a.value(1).toInt());
@@ -513,6 +544,7 @@ void BuildBatchLedgers(Database& www, LedgerState& state, const LedgerSelection&
     www.exec(QStringLiteral("INSERT INTO WTBL2C SELECT * FROM WTBL2"));
     tx.commit();
     state.LedgerMode = 0;
+    return true;
 }
 
 pel::core::CsvWriteResult LedgerCsv(Database& www, const QString& fileName, QWidget* parent)

@@ -99,19 +99,19 @@ void PruneSubAccountLedgers(Database& www, bool printInactive)
     tx.commit();
 }
 
-void BuildLedgerRange(Database& www, LedgerState& state, const LedgerSelection& sel, LedgerRange range,
-                      const LedgerRangeBounds& b, const LedgerPruning& p)
+bool BuildLedgerRange(Database& www, LedgerState& state, const LedgerSelection& sel, LedgerRange range,
+                      const LedgerRangeBounds& b, const LedgerPruning& p, pel::Progress* progress)
 {
     switch (range) {
-    case LedgerRange::Screen: return;
+    case LedgerRange::Screen: return true;
     case LedgerRange::AccountRange:
     case LedgerRange::AllAccounts:
         state.LedgerMode = range == LedgerRange::AccountRange ? 2 : 1;
         state.LedgerFrom = b.from;
         state.LedgerTo = b.to;
-        BuildAccountLedger(www, state, sel);
+        if (BuildAccountLedger(www, state, sel, progress).stopped) return false;
         PruneAccountLedgers(www, p);
-        return;
+        return true;
     case LedgerRange::SubAccountRange:
     case LedgerRange::AllSubAccounts: {
         const bool all = range == LedgerRange::AllSubAccounts;
@@ -120,18 +120,21 @@ void BuildLedgerRange(Database& www, LedgerState& state, const LedgerSelection& 
         state.LedgerSubFromHojo = all ? QStringLiteral("000") : b.fromHojo;
         state.LedgerSubTo = all ? QStringLiteral("99999") : b.to;
         state.LedgerSubToHojo = all ? QStringLiteral("999") : b.toHojo;
-        BuildSubAccountLedger(www, state, sel);
+        if (BuildSubAccountLedger(www, state, sel, progress).stopped) return false;
         PruneSubAccountLedgers(www, p.printInactive);
-        return;
+        return true;
     }
     }
+    return true;
 }
 
-void BuildLedgerBatch(Database& www, LedgerState& state, const LedgerSelection& sel, const LedgerPruning& p)
+bool BuildLedgerBatch(Database& www, LedgerState& state, const LedgerSelection& sel, const LedgerPruning& p,
+                      pel::Progress* progress)
 {
-    BuildBatchLedgers(www, state, sel);
+    if (!BuildBatchLedgers(www, state, sel, progress)) return false;
     // The sub-account ledgers (eight-character keys) are all kept.
     PruneAccountLedgers(www, p);
+    return true;
 }
 
 LedgerHeading ledgerHeading(Database& aaa, Database& www, const QString& key)

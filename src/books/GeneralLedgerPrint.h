@@ -53,11 +53,13 @@ struct LedgerRangeBounds {
     QString from, to;          // account codes
     QString fromHojo, toHojo;  // sub-account codes
 };
-// Fills WTBL2 for a range and prunes it (the screen's range leaves WTBL2 as it is).
-void BuildLedgerRange(pel::db::Database& www, LedgerState& state, const LedgerSelection& sel, LedgerRange range,
-                      const LedgerRangeBounds& bounds, const LedgerPruning& p);
+// Fills WTBL2 for a range and prunes it (the screen's range leaves WTBL2 as it is). False when
+// the progress stopped the build (WTBL2 as it was).
+bool BuildLedgerRange(pel::db::Database& www, LedgerState& state, const LedgerSelection& sel, LedgerRange range,
+                      const LedgerRangeBounds& bounds, const LedgerPruning& p, pel::Progress* progress = nullptr);
 // 一括印刷: every ledger of the batch (BuildBatchLedgers), the account ledgers pruned.
-void BuildLedgerBatch(pel::db::Database& www, LedgerState& state, const LedgerSelection& sel, const LedgerPruning& p);
+bool BuildLedgerBatch(pel::db::Database& www, LedgerState& state, const LedgerSelection& sel, const LedgerPruning& p,
+                      pel::Progress* progress = nullptr);
 
 // The settings of one print that are not kept.
 struct LedgerPrintSetup {

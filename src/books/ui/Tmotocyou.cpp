@@ -19,6 +19,7 @@
 #include "masters/ui/Tkamoku_SEL.h"
 #include "platform/db/Database.h"
 #include "platform/text/LibUtil.h"
+#include "platform/ui/DialogProgress.h"
 #include "platform/ui/Prompt.h"
 
 #include <QApplication>
@@ -59,6 +60,9 @@ QString totalText(Currency c)
 {
     return QLocale(QLocale::English).toString(qRound64(c.toDouble()));
 }
+
+// A build the user stopped through the progress dialog.
+struct Stopped {};
 
 // The wait cursor while a piece of work runs, however it ends.
 struct WaitCursor {
@@ -278,7 +282,7 @@ void Tmotocyou::periodChange()
     kamokuSelect();
 }
 
-void Tmotocyou::build(int kind)
+bool Tmotocyou::build(int kind)
 {
     WaitCursor wait;
     Grid->setUpdatesEnabled(false);
@@ -286,10 +290,16 @@ void Tmotocyou::build(int kind)
         QTableWidget* g;
         ~UpdatesOn() { g->setUpdatesEnabled(true); }
     } on{Grid};
-    const LedgerTotals t = kind == 2 ? BuildSubAccountLedger(core::DM().WWW(), ledgerState(), selection())
-                                     : BuildAccountLedger(core::DM().WWW(), ledgerState(), selection());
+    // Every account's ledger (or a range) shows a progress when it lasts; stopped, the grid keeps
+    // the ledger it had.
+    ui::DialogProgress progress(this);
+    pel::Progress* p = ledgerState().LedgerMode != 0 ? &progress : nullptr;
+    const LedgerTotals t = kind == 2 ? BuildSubAccountLedger(core::DM().WWW(), ledgerState(), selection(), p)
+                                     : BuildAccountLedger(core::DM().WWW(), ledgerState(), selection(), p);
+    if (t.stopped) return false;
     showTotals(t);
     fillGrid();
+    return true;
 }
 
 void Tmotocyou::showTotals(const LedgerTotals& t)
@@ -348,7 +358,10 @@ void Tmotocyou::csvAll()
     LedgerState& ls = ledgerState();
     const QString code = ls.LedgerCode, flgC = ls.LedgerFlgC;
     ls.LedgerMode = 1;
-    build(1);
+    if (!build(1)) {
+        restoreAccount(code, flgC);
+        return;
+    }
     const QString file = ui::Prompt::saveFile(QStringLiteral("全科目CSV出力"), QStringLiteral("motocyo.csv"),
                                               QStringLiteral("csv (*.csv)"), this);
     if (!file.isEmpty()) {
@@ -373,8 +386,7 @@ bool Tmotocyou::excelAll()
     LedgerState& ls = ledgerState();
     const QString code = ls.LedgerCode, flgC = ls.LedgerFlgC;
     ls.LedgerMode = 1;
-    build(1);
-    const bool written = excel();
+    const bool written = build(1) && excel();
     restoreAccount(code, flgC);
     return written;
 }
@@ -395,8 +407,11 @@ bool Tmotocyou::print(bool batch)
         try {
             WaitCursor wait;
             auto& www = dm.WWW();
-            if (batch) BuildLedgerBatch(www, ls, selection(), dlg.pruning());
-            else BuildLedgerRange(www, ls, selection(), dlg.range(), dlg.bounds(), dlg.pruning());
+            ui::DialogProgress progress(this);
+            const bool built = batch ? BuildLedgerBatch(www, ls, selection(), dlg.pruning(), &progress)
+                                     : BuildLedgerRange(www, ls, selection(), dlg.range(), dlg.bounds(),
+                                                        dlg.pruning(), &progress);
+            if (!built) throw Stopped{};
             LedgerPrintSetup s = dlg.setup();
             dm.reki(0);
             const auto [from, to] = core::workPeriod(www);
@@ -406,6 +421,7 @@ bool Tmotocyou::print(bool batch)
             job = setupLedgerPrint(www, dm.AAA(), s);
         } catch (const core::print::NotANumber& e) {
             ui::Prompt::error(e.message(), this);
+        } catch (const Stopped&) {
         }
         if (job) shown = core::print::ShowWithHead(*job->report, nullptr, this);
     }

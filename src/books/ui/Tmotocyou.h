@@ -73,7 +73,8 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    void build(int kind);
+    // False when the user stopped an all-account build (the grid keeps its ledger).
+    bool build(int kind);
     void fillGrid();
     void showTotals(const LedgerTotals& t);
     void showPeriod();

@@ -13,6 +13,7 @@
 #include "platform/report/Document.h"
 #include "platform/report/Report.h"
 #include "platform/text/Cp932.h"
+#include "platform/text/Progress.h"
 #include "platform/ui/ScriptedPrompt.h"
 
 #include <QFile>
@@ -515,4 +516,46 @@ TEST_F(BuildAccountLedgerTest, Tmotocyou_PTemplate)
     LedgerPrintSetup bad;
     bad.fontSize = QStringLiteral("x");
     EXPECT_THROW(setupLedgerPrint(www, www, bad), pel::core::print::NotANumber);
+}
+
+TEST_F(BuildAccountLedgerTest, AStoppedBuildChangesNothing)
+{
+    LedgerState st;
+    st.LedgerCode = QStringLiteral("11110");
+    st.LedgerFlgC = QStringLiteral("0");
+    BuildAccountLedger(www, st, {});
+    const QStringList shown = ledger();
+    const LedgerState kept = st;
+    struct Case {
+        const char* name;
+        std::function<bool(LedgerState&, pel::Progress*)> build;
+    };
+    const Case cases[] = {
+        {"every account", [&](LedgerState& s, pel::Progress* p) {
+             s.LedgerMode = 1;
+             return !BuildAccountLedger(www, s, {}, p).stopped;
+         }},
+        {"the sub-account range", [&](LedgerState& s, pel::Progress* p) {
+             s.LedgerMode = 1;
+             s.LedgerSubFrom = QStringLiteral("00000");
+             s.LedgerSubTo = QStringLiteral("99999");
+             return !BuildSubAccountLedger(www, s, {}, p).stopped;
+         }},
+        {"the batch", [&](LedgerState& s, pel::Progress* p) { return BuildBatchLedgers(www, s, {}, p); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int steps = 0;
+        pel::FunctionProgress stop([&](qint64, qint64) {
+            ++steps;
+            return false;
+        });
+        LedgerState s = kept;
+        EXPECT_FALSE(c.build(s, &stop));
+        EXPECT_EQ(steps, 1);
+        // WTBL2 and the state as they were, in whatever mode the caller had set.
+        EXPECT_EQ(ledger(), shown);
+        EXPECT_EQ(s.LedgerCode, kept.LedgerCode);
+        EXPECT_EQ(s.LedgerKind, kept.LedgerKind);
+    }
 }

@@ -159,6 +159,8 @@ TEST_F(TmotocyouTest, ViewOnlyLoginDisablesCorrection)
     st().MirudakeFlg = 1;
     Tmotocyou s;
     EXPECT_FALSE(s.BtnTeisei->isEnabled());
+    // No help address set for the installation: the help panel opens nothing.
+    EXPECT_FALSE(s.BtnHelp->isEnabled());
     st().MirudakeFlg = 0;
 }
 
