@@ -4,6 +4,7 @@
 #include "core/dm/ScopedFlag.h"
 #include "core/startup/ScreenRegistry.h"
 #include "statements/ui/TkatudoShikin.h"
+#include "statements/ui/Tkariiremeisai.h"
 #include "statements/ui/Tkessansyo1.h"
 #include "statements/ui/Tkoteimeisai.h"
 #include "statements/ui/Tzaisan.h"
@@ -41,6 +42,11 @@ void registerStatementScreens()
     });
     core::ScreenRegistry::add(QStringLiteral("Tkoteimeisai"), [](const core::ScreenContext& c) {
         Tkoteimeisai d(c.parent);
+        d.exec();
+        return 0;
+    });
+    core::ScreenRegistry::add(QStringLiteral("Tkariiremeisai"), [](const core::ScreenContext& c) {
+        Tkariiremeisai d(c.parent);
         d.exec();
         return 0;
     });

@@ -13,6 +13,7 @@
 #include "statements/annex/KoteimeisaiPrint.h"
 #include "statements/ui/Tkoteimeisai.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QPushButton>
 
@@ -83,8 +84,11 @@ TEST_F(KoteimeisaiScreen, LockedFolderIsReadOnlyAndUnchanged)
     run([](Tkoteimeisai* d) {
         EXPECT_TRUE(d->LibXGrid1->isReadOnly());
         EXPECT_FALSE(typeRemark(d, QStringLiteral("11200"), QStringLiteral("x")));
+        d->options->setIndex(QStringLiteral("RadioGroup3"), 0);
+        d->CheckBox1->setChecked(true);
         d->Button1->click();
     });
+    EXPECT_TRUE(printed().contains(QStringLiteral("第八号様式（基準36関係）")));
     EXPECT_FALSE(aaa().tableExists(QStringLiteral("koteimeisai")));
     EXPECT_TRUE(printed().contains(QStringLiteral("7,500,000"))) << printed().toStdString();
 }
