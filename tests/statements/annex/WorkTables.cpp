@@ -44,10 +44,10 @@ void WorkTables::sub(const QString& code, const QString& hojo, const QString& na
 void WorkTables::line(const QString& date, const QString& Lcode, const QString& LHcode, const QString& Rcode,
                       const QString& RHcode, qint64 amount, const QString& tekiyou1, const QString& tekiyou2, int flgT)
 {
-    ++sno_;
+    const int sno = www_.scalar(QStringLiteral("SELECT COALESCE(MAX(SNo), 0) + 1 FROM denpyou1")).toInt();
     www_.exec(QStringLiteral("INSERT INTO denpyou1 (SNo, Sub_No, hizuke, Lcode, LHcode, Rcode, RHcode, Lkingaku, "
                              "Rkingaku, tekiyou1, tekiyou2, FlgT) VALUES (?,1,?,?,?,?,?,?,?,?,?,?)"),
-              {sno_, date, Lcode, LHcode, Rcode, RHcode, yen(amount), yen(amount), tekiyou1, tekiyou2, flgT});
+              {sno, date, Lcode, LHcode, Rcode, RHcode, yen(amount), yen(amount), tekiyou1, tekiyou2, flgT});
 }
 
 }  // namespace annextest

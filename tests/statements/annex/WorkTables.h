@@ -24,14 +24,13 @@ public:
     explicit WorkTables(pel::db::Database& www);
     void account(const QString& code, const QString& name, int flgH, const Amounts& a = {});
     void sub(const QString& code, const QString& hojo, const QString& name, const Amounts& a = {});
-    // One journal line: the same amount on both sides; FlgT 1 unless given.
+    // One journal line (the next voucher number): the same amount on both sides; FlgT 1 unless given.
     void line(const QString& date, const QString& Lcode, const QString& LHcode, const QString& Rcode,
               const QString& RHcode, qint64 yen, const QString& tekiyou1 = {}, const QString& tekiyou2 = {},
               int flgT = 1);
 
 private:
     pel::db::Database& www_;
-    int sno_ = 0;
 };
 
 }  // namespace annextest
