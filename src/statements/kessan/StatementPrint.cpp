@@ -250,12 +250,15 @@ void setupPersonnel(Report& r, pel::report::QuerySource& q, const OptionValues& 
         r.object(QStringLiteral("ShapeColor"))->color = m.shaded ? QColor(0xF5, 0xFF, 0xF0) : QColor(Qt::white);
         r.object(QStringLiteral("Memok2"))->visible = false;
     });
-    // The personnel total (FlgG 500) is printed in the footer's 計 cells only.
-    const QVariant total = www.scalar(QStringLiteral("SELECT \"残高合計\" FROM Wkamoku2 WHERE FlgG = 500 ORDER BY SNo DESC LIMIT 1"));
-    const QString text = pel::report::formatValue(
-        total, pel::report::DisplayFormat{pel::report::FormatKind::Number, QStringLiteral("%15.0n")});
-    r.setText(QStringLiteral("MemoGokei"), text);
-    r.setText(QStringLiteral("memoGokei2"), text);
+    // The personnel total (FlgG 500) is printed in the footer's 計 cells only, formatted "%15.0n";
+    // the cells hold it as a value so that an exported spreadsheet keeps it a number.
+    const std::optional<Currency> total = currencyOf(
+        www.scalar(QStringLiteral("SELECT \"残高合計\" FROM Wkamoku2 WHERE FlgG = 500 ORDER BY SNo DESC LIMIT 1")));
+    for (const char* name : {"MemoGokei", "memoGokei2"}) {
+        auto* cell = r.object(QString::fromLatin1(name));
+        cell->format = pel::report::DisplayFormat{pel::report::FormatKind::Number, QStringLiteral("%15.0n")};
+        cell->text = total ? QStringLiteral("[%1]").arg(total->toString()) : QString();
+    }
 }
 
 }  // namespace
