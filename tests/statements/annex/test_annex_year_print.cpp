@@ -1,0 +1,90 @@
+// The annex schedules on the annex fixture year (the statements' year with borrowings added): the
+// borrowings schedule of 高校 exported to PDF reads back as the lines derived by hand in
+// tests/fixtures/annex_year/.
+#include "AnnexYear.h"
+#include "statements/kessan/StatementsGoldenYear.h"
+
+#include "core/print/ui/ShowWithHead.h"
+#include "core/schema/MakeTable.h"
+#include "platform/db/Database.h"
+#include "platform/report/Document.h"
+#include "statements/ui/StatementScreens.h"
+#include "statements/ui/Tkariiremeisai.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString annexYearFile(const QString& name) { return QStringLiteral(PEL_FIXTURES_DIR "/annex_year/") + name; }
+
+// The text of a PDF as pdftotext reads it: blanks (full-width ones included) as one blank, every
+// line trimmed, empty lines left out.
+QStringList pdfLines(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"),
+            {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    p.waitForFinished(20000);
+    QString text = QString::fromUtf8(p.readAllStandardOutput());
+    text.replace(QChar(0x3000), QLatin1Char(' '));
+    QStringList out;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        line = line.simplified();
+        if (!line.isEmpty()) out << line;
+    }
+    return out;
+}
+
+QStringList expectedLines(const QString& name)
+{
+    QFile f(annexYearFile(QStringLiteral("expected/") + name + QStringLiteral(".txt")));
+    if (!f.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "no expected lines " << name.toStdString();
+        return {};
+    }
+    QStringList out;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty()) out << line.trimmed();
+    return out;
+}
+
+class AnnexGoldenYear : public stmttest::StatementsGoldenYear {
+protected:
+    void SetUp() override
+    {
+        StatementsGoldenYear::SetUp();
+        QFile f(annexYearFile(QStringLiteral("year.sql")));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        pel::db::Transaction tx(aaa());
+        aaa().exec(QString::fromUtf8(f.readAll()));
+        tx.commit();
+        pel::schema::MkheadM((*dm)->HM());
+        pel::statements::registerStatementScreens();
+        pel::core::print::setPreviewRunner([this](const pel::report::Document& doc, const QString&) {
+            const QString pdf = tmp.path() + QStringLiteral("/annex.pdf");
+            QString err;
+            ASSERT_TRUE(doc.exportPdf(pdf, &err)) << err.toStdString();
+            lines = pdfLines(pdf);
+        });
+    }
+    void TearDown() override
+    {
+        pel::core::print::setPreviewRunner(nullptr);
+        StatementsGoldenYear::TearDown();
+    }
+    QStringList lines;
+};
+
+TEST_F(AnnexGoldenYear, KariiremeisaiOfTheInputDepartment)
+{
+    runYear(2);
+    annextest::runScreen<pel::statements::Tkariiremeisai>(QStringLiteral("Tkariiremeisai"),
+                                                          [](pel::statements::Tkariiremeisai* d) { d->Button1->click(); });
+    EXPECT_EQ(lines, expectedLines(QStringLiteral("kariiremeisai_2"))) << lines.join(QLatin1Char('\n')).toStdString();
+}
+
+}  // namespace
