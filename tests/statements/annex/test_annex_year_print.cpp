@@ -1,6 +1,6 @@
-// The annex schedules on the annex fixture year (the statements' year with borrowings added): the
-// borrowings schedule of 高校 exported to PDF reads back as the lines derived by hand in
-// tests/fixtures/annex_year/.
+// The annex prints on the annex fixture year (the statements' year with land and borrowings
+// added): the borrowings schedule and the property inventory of 高校 exported to PDF read back as
+// the lines derived by hand in tests/fixtures/annex_year/.
 #include "AnnexYear.h"
 #include "statements/kessan/StatementsGoldenYear.h"
 
@@ -10,6 +10,7 @@
 #include "platform/report/Document.h"
 #include "statements/ui/StatementScreens.h"
 #include "statements/ui/Tkariiremeisai.h"
+#include "statements/ui/Tzaisan.h"
 
 #include <QFile>
 #include <QProcess>
@@ -85,6 +86,14 @@ TEST_F(AnnexGoldenYear, KariiremeisaiOfTheInputDepartment)
     annextest::runScreen<pel::statements::Tkariiremeisai>(QStringLiteral("Tkariiremeisai"),
                                                           [](pel::statements::Tkariiremeisai* d) { d->Button1->click(); });
     EXPECT_EQ(lines, expectedLines(QStringLiteral("kariiremeisai_2"))) << lines.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(AnnexGoldenYear, ZaisanOfTheInputDepartment)
+{
+    runYear(2);
+    annextest::runScreen<pel::statements::Tzaisan>(QStringLiteral("Tzaisan"),
+                                                   [](pel::statements::Tzaisan* d) { d->BtnPrint->click(); });
+    EXPECT_EQ(lines, expectedLines(QStringLiteral("zaisan_2"))) << lines.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace
