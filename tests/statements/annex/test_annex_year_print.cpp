@@ -1,14 +1,17 @@
 // The annex prints on the annex fixture year (the statements' year with land and borrowings
-// added): the borrowings schedule and the property inventory of 高校 exported to PDF read back as
-// the lines derived by hand in tests/fixtures/annex_year/.
+// added, and the lines of the funds statement by activity section): the borrowings schedule, the
+// property inventory and the funds statement by activity section of 高校 exported to PDF read back
+// as the lines derived by hand in tests/fixtures/annex_year/.
 #include "AnnexYear.h"
 #include "statements/kessan/StatementsGoldenYear.h"
 
 #include "core/print/ui/ShowWithHead.h"
+#include "core/schema/Catalogue.h"
 #include "core/schema/MakeTable.h"
 #include "platform/db/Database.h"
 #include "platform/report/Document.h"
 #include "statements/ui/StatementScreens.h"
+#include "statements/ui/TkatudoShikin.h"
 #include "statements/ui/Tkariiremeisai.h"
 #include "statements/ui/Tzaisan.h"
 
@@ -60,6 +63,8 @@ protected:
         StatementsGoldenYear::SetUp();
         QFile f(annexYearFile(QStringLiteral("year.sql")));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        if (!aaa().tableExists(QStringLiteral("kamoku3")))
+            aaa().createTable(pel::schema::table(pel::schema::Folder::Data, QStringLiteral("kamoku3")));
         pel::db::Transaction tx(aaa());
         aaa().exec(QString::fromUtf8(f.readAll()));
         tx.commit();
@@ -94,6 +99,14 @@ TEST_F(AnnexGoldenYear, ZaisanOfTheInputDepartment)
     annextest::runScreen<pel::statements::Tzaisan>(QStringLiteral("Tzaisan"),
                                                    [](pel::statements::Tzaisan* d) { d->BtnPrint->click(); });
     EXPECT_EQ(lines, expectedLines(QStringLiteral("zaisan_2"))) << lines.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(AnnexGoldenYear, KatudoShikinOfTheInputDepartment)
+{
+    runYear(2);
+    annextest::runScreen<pel::statements::TkatudoShikin>(QStringLiteral("TkatudoShikin"),
+                                                         [](pel::statements::TkatudoShikin* d) { d->BtnPrint->click(); });
+    EXPECT_EQ(lines, expectedLines(QStringLiteral("katudoShikin_2"))) << lines.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace
