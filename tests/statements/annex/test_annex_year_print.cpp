@@ -1,10 +1,12 @@
 // The annex prints on the annex fixture year (the statements' year with land and borrowings
 // added, and the lines of the funds statement by activity section): the borrowings schedule, the
 // property inventory and the funds statement by activity section of 高校 exported to PDF read back
-// as the lines derived by hand in tests/fixtures/annex_year/.
+// as the lines derived by hand in tests/fixtures/annex_year/, and their grids exported to a
+// spreadsheet read back with their column titles.
 #include "AnnexYear.h"
 #include "statements/kessan/StatementsGoldenYear.h"
 
+#include "controls/TLibXGrid.h"
 #include "core/print/ui/ShowWithHead.h"
 #include "core/schema/Catalogue.h"
 #include "core/schema/MakeTable.h"
@@ -82,31 +84,55 @@ protected:
         pel::core::print::setPreviewRunner(nullptr);
         StatementsGoldenYear::TearDown();
     }
+    // The texts of the grid exported to a spreadsheet.
+    QString exported(pel::controls::TLibGrid* grid)
+    {
+        return annextest::exportedTexts(grid, tmp.sub(QStringLiteral("xl"), true));
+    }
+    static void expectTitles(const QString& texts, std::initializer_list<const char*> titles)
+    {
+        for (const char* t : titles) EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t;
+    }
     QStringList lines;
 };
 
 TEST_F(AnnexGoldenYear, KariiremeisaiOfTheInputDepartment)
 {
     runYear(2);
+    QString texts;
     annextest::runScreen<pel::statements::Tkariiremeisai>(QStringLiteral("Tkariiremeisai"),
-                                                          [](pel::statements::Tkariiremeisai* d) { d->Button1->click(); });
+                                                          [&](pel::statements::Tkariiremeisai* d) {
+                                                              d->Button1->click();
+                                                              texts = exported(d->LibXGrid1);
+                                                          });
     EXPECT_EQ(lines, expectedLines(QStringLiteral("kariiremeisai_2"))) << lines.join(QLatin1Char('\n')).toStdString();
+    expectTitles(texts, {"科目コード", "補助コード", "科目名", "期首残高", "当期増加額", "当期減少額", "短期振替",
+                         "期末残高", "利率", "返済期限", "摘要名", "日本私立学校振興・共済事業団"});
 }
 
 TEST_F(AnnexGoldenYear, ZaisanOfTheInputDepartment)
 {
     runYear(2);
-    annextest::runScreen<pel::statements::Tzaisan>(QStringLiteral("Tzaisan"),
-                                                   [](pel::statements::Tzaisan* d) { d->BtnPrint->click(); });
+    QString texts;
+    annextest::runScreen<pel::statements::Tzaisan>(QStringLiteral("Tzaisan"), [&](pel::statements::Tzaisan* d) {
+        d->BtnPrint->click();
+        texts = exported(d->DBGrid1);
+    });
     EXPECT_EQ(lines, expectedLines(QStringLiteral("zaisan_2"))) << lines.join(QLatin1Char('\n')).toStdString();
+    expectTitles(texts, {"code", "科目名", "注記", "年度末", "正味財産"});
 }
 
 TEST_F(AnnexGoldenYear, KatudoShikinOfTheInputDepartment)
 {
     runYear(2);
+    QString texts;
     annextest::runScreen<pel::statements::TkatudoShikin>(QStringLiteral("TkatudoShikin"),
-                                                         [](pel::statements::TkatudoShikin* d) { d->BtnPrint->click(); });
+                                                         [&](pel::statements::TkatudoShikin* d) {
+                                                             d->BtnPrint->click();
+                                                             texts = exported(d->DBGrid1);
+                                                         });
     EXPECT_EQ(lines, expectedLines(QStringLiteral("katudoShikin_2"))) << lines.join(QLatin1Char('\n')).toStdString();
+    expectTitles(texts, {"ID", "科目名", "金　　額", "教育活動資金収支差額"});
 }
 
 }  // namespace
