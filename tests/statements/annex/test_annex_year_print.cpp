@@ -110,6 +110,15 @@ TEST_F(AnnexGoldenYear, KariiremeisaiOfTheInputDepartment)
                          "期末残高", "利率", "返済期限", "摘要名", "日本私立学校振興・共済事業団"});
 }
 
+TEST_F(AnnexGoldenYear, KariiremeisaiOfTheTotalCountsEachLineOnce)
+{
+    // 中学 has no borrowings: 学校 (高校 + 中学) prints 高校's schedule, each line once.
+    runYear(1);
+    annextest::runScreen<pel::statements::Tkariiremeisai>(
+        QStringLiteral("Tkariiremeisai"), [](pel::statements::Tkariiremeisai* d) { d->Button1->click(); });
+    EXPECT_EQ(lines, expectedLines(QStringLiteral("kariiremeisai_2"))) << lines.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(AnnexGoldenYear, ZaisanOfTheInputDepartment)
 {
     runYear(2);
