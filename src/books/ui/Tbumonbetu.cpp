@@ -1,17 +1,16 @@
 #include "books/ui/Tbumonbetu.h"
 
+#include "books/ui/ScreenParts.h"
 #include "books/ui/TBumonPForm.h"
 #include "controls/GridToExcel.h"
 #include "controls/TLibGrid.h"
 #include "core/dm/DM.h"
 #include "core/dm/WorkPeriod.h"
-#include "core/settings/ui/U_head.h"
 #include "core/startup/ScreenRegistry.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/text/LibUtil.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -20,7 +19,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace pel::books {
@@ -94,19 +92,10 @@ Tbumonbetu::Tbumonbetu(QWidget* parent) : QDialog(parent)
     top->addWidget(PeriodFrom);
     top->addWidget(new QLabel(QStringLiteral("～"), this));
     top->addWidget(PeriodTo);
-    auto* zero = new QGroupBox(QStringLiteral("０円科目の表示"), this);
-    auto* zl = new QHBoxLayout(zero);
-    ZeroShow = new QRadioButton(QStringLiteral("する"), zero);
-    ZeroHide = new QRadioButton(QStringLiteral("しない"), zero);
-    ZeroShow->setChecked(true);
-    zl->addWidget(ZeroShow);
-    zl->addWidget(ZeroHide);
-    top->addWidget(zero);
+    top->addWidget(zeroRowsChoice(this, &ZeroShow, &ZeroHide));
     Button1 = new QPushButton(QStringLiteral("印　　刷"), this);
     Button2 = new QPushButton(QStringLiteral("エクセル出力"), this);
-    // 操作説明: the help document's address is an installation setting; none set, nothing opens.
-    Panel9 = new QPushButton(QStringLiteral("操作説明"), this);
-    Panel9->setEnabled(!core::helpAddress(QStringLiteral("内訳表")).isEmpty());
+    Panel9 = helpButton(this, QStringLiteral("内訳表"));
     auto* close = new QPushButton(QStringLiteral("閉じる"), this);
     for (auto* b : {Button1, Button2, Panel9, close}) top->addWidget(b);
     top->addStretch(1);
@@ -127,10 +116,6 @@ Tbumonbetu::Tbumonbetu(QWidget* parent) : QDialog(parent)
     openQueries();
 
     connect(ZeroShow, &QRadioButton::toggled, this, [this] { RadioGroup1Click(); });
-    connect(Panel9, &QPushButton::clicked, this, [] {
-        const QString address = core::helpAddress(QStringLiteral("内訳表"));
-        if (!address.isEmpty()) QDesktopServices::openUrl(QUrl(address));
-    });
     connect(Button1, &QPushButton::clicked, this, [this] {
         if (printScreen()) printScreen()(this, PageControl1->currentIndex());
     });

@@ -6,6 +6,7 @@
 #include "books/ui/TBumonPForm.h"
 #include "books/ui/Tbumonbetu.h"
 #include "PeriodYear.h"
+#include "common/ExpectedFile.h"
 #include "common/widgets/Modal.h"
 #include "controls/DocumentOpener.h"
 #include "controls/GridModel.h"
@@ -25,7 +26,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -85,28 +85,7 @@ protected:
     }
     void expectText(const QString& name, const QString& text)
     {
-        const QString path = booksFile(QStringLiteral("expected/") + name + QStringLiteral(".txt"));
-        if (QProcessEnvironment::systemEnvironment().value(QStringLiteral("PEL_UPDATE_EXPECTED")) == QLatin1String("1")) {
-            QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(text.toUtf8());
-            return;
-        }
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-        EXPECT_EQ(text, QString::fromUtf8(f.readAll())) << name.toStdString();
-    }
-    // A print of the statement with the options; the prepared document, or none when refused.
-    QString printed(int choice, bool printA, const pel::core::print::OptionValues& o, pel::report::Document* out = nullptr)
-    {
-        BreakdownPrintJob job = setupBreakdownPrint(choice, printA, o, **dm);
-        QString text;
-        pel::core::print::setPreviewRunner([&](const pel::report::Document& doc, const QString&) {
-            for (int p = 0; p < doc.pageCount(); ++p) text += doc.pageText(p);
-            if (out) *out = doc;
-        });
-        EXPECT_TRUE(pel::core::print::ShowWithHead(*job.report, job.query.get()));
-        return text;
+        peltest::expectFileText(booksFile(QStringLiteral("expected/") + name + QStringLiteral(".txt")), text);
     }
 };
 
@@ -157,6 +136,9 @@ TEST_F(BreakdownYear, TbumonbetuZeroFilterOnEveryTabAndTheTenthTabExportsItsGrid
     // A next year's personnel line with an amount, and one without, so the tenth tab has both.
     www().exec(QStringLiteral("UPDATE utiwake2 SET FlgG=501, chk=1, \"部門2\"=700 WHERE kubun=3 AND SNo=110"));
     www().exec(QStringLiteral("UPDATE utiwake2 SET FlgG=502, chk=0 WHERE kubun=3 AND SNo=120"));
+    // The fixture's chart has no subsection heading: its section heading stands in for one (FlgA 9,
+    // marked by the engine with chk 1 and no amounts).
+    www().exec(QStringLiteral("UPDATE utiwake SET FlgA=9, chk=1 WHERE code='40000'"));
     Tbumonbetu s;
     QList<int> before;
     for (int t = 0; t < kBreakdownTabs; ++t) before << s.query(t)->recordCount();
@@ -169,8 +151,10 @@ TEST_F(BreakdownYear, TbumonbetuZeroFilterOnEveryTabAndTheTenthTabExportsItsGrid
         EXPECT_EQ(s.query(t)->recordCount(), expected);
         EXPECT_EQ(s.grid(t)->model()->rowCount(), expected);
     }
-    // The activity tab keeps its section heading's band-less rows out, its amounts in.
-    EXPECT_EQ(column(s.grid(1), 0), (QStringList{"41000", "42000", "43000", "49000", "51000", "52000", "53000", "59000", "59900"}));
+    // The activity tab keeps the subsection heading and the rows with amounts.
+    EXPECT_EQ(column(s.grid(1), 0),
+              (QStringList{"40000", "41000", "42000", "43000", "49000", "51000", "52000", "53000", "59000", "59900"}));
+    EXPECT_EQ(column(s.grid(4), 0).first(), QStringLiteral("40000"));
     EXPECT_EQ(column(s.grid(9), 0).size(), 1);
     s.ZeroShow->click();
     for (int t = 0; t < kBreakdownTabs; ++t) EXPECT_EQ(s.query(t)->recordCount(), before[t]);
