@@ -436,3 +436,33 @@ TEST_F(BreakdownYear, A3LandscapeExportHasAmountsAsNumbers)
     const QString sheet = QString::fromUtf8(unzip.readAllStandardOutput());
     EXPECT_TRUE(sheet.contains(QStringLiteral("<v>16780700</v>"))) << sheet.left(600).toStdString();
 }
+
+TEST_F(BreakdownYear, EveryStatementPrintsUnderEveryRangeOfRows)
+{
+    runBreakdown(0);
+    Tbumonbetu screen;
+    QString text;
+    pel::core::print::setPreviewRunner([&](const pel::report::Document& doc, const QString&) {
+        text.clear();
+        for (int p = 0; p < doc.pageCount(); ++p) text += doc.pageText(p);
+    });
+    for (int range = 0; range < 4; ++range) {
+        pel::core::print::OptionValues o(breakdownPrintOptions());
+        o.setIndex(QStringLiteral("RadioGroup2"), range);
+        o.setIndex(QStringLiteral("RadioGroup1"), range % 2);
+        o.setIndex(QStringLiteral("RadioGroup14"), 0);  // 改ページ する
+        for (int c = 0; c < kBreakdownChoices; ++c)
+            for (bool printA : {false, true}) {
+                if (printA && !isActivityChoice(c)) continue;
+                SCOPED_TRACE(QStringLiteral("range %1 choice %2%3").arg(range).arg(c).arg(printA ? "A'" : "").toStdString());
+                BreakdownPrintJob job = setupBreakdownPrint(c, printA, o, **dm);
+                ASSERT_TRUE(pel::core::print::ShowWithHead(*job.report, job.query.get()));
+                EXPECT_TRUE(text.contains(breakdownTitle(c))) << text.left(200).toStdString();
+                // The actual activity statement prints its closing line under every range.
+                if (c == BdActivity) {
+                    EXPECT_TRUE(text.contains(QStringLiteral("当年度収支差額")));
+                }
+            }
+    }
+    EXPECT_EQ(prompt().texts(), QStringList{});
+}
