@@ -442,9 +442,12 @@ TEST_F(BreakdownYear, EveryStatementPrintsUnderEveryRangeOfRows)
     runBreakdown(0);
     Tbumonbetu screen;
     QString text;
+    QStringList pages;
     pel::core::print::setPreviewRunner([&](const pel::report::Document& doc, const QString&) {
         text.clear();
-        for (int p = 0; p < doc.pageCount(); ++p) text += doc.pageText(p);
+        pages.clear();
+        for (int p = 0; p < doc.pageCount(); ++p) pages << doc.pageText(p);
+        text = pages.join(QLatin1Char('\n'));
     });
     for (int range = 0; range < 4; ++range) {
         pel::core::print::OptionValues o(breakdownPrintOptions());
@@ -461,6 +464,13 @@ TEST_F(BreakdownYear, EveryStatementPrintsUnderEveryRangeOfRows)
                 // The actual activity statement prints its closing line under every range.
                 if (c == BdActivity) {
                     EXPECT_TRUE(text.contains(QStringLiteral("当年度収支差額")));
+                }
+                // 改ページ: the fund statement's payments start a page of their own, the receipts
+                // stay on the first.
+                if (c == BdFunds) {
+                    ASSERT_EQ(pages.size(), 2);
+                    EXPECT_TRUE(pages[0].contains(QStringLiteral("収入の部合計")));
+                    EXPECT_TRUE(pages[1].contains(QStringLiteral("支出の部合計")));
                 }
             }
     }
