@@ -89,9 +89,14 @@ protected:
     }
 };
 
+// The suites are named after the screen or routine they drive.
+class TbumonbetuYear : public BreakdownYear {};
+class TBumonPFormYear : public BreakdownYear {};
+class SetupBreakdownReportYear : public BreakdownYear {};
+
 }  // namespace
 
-TEST_F(BreakdownYear, TbumonbetuThroughTheMenuOrderShowsTheMembersAndTotal)
+TEST_F(TbumonbetuYear, ThroughTheMenuOrderShowsTheMembersAndTotal)
 {
     runBreakdown(0);
     EXPECT_EQ(prompt().texts(), QStringList{});
@@ -130,7 +135,7 @@ TEST_F(BreakdownYear, TbumonbetuThroughTheMenuOrderShowsTheMembersAndTotal)
     EXPECT_EQ(st().CurBumonNo, 0);
 }
 
-TEST_F(BreakdownYear, TbumonbetuZeroFilterOnEveryTabAndTheTenthTabExportsItsGrid)
+TEST_F(TbumonbetuYear, ZeroFilterOnEveryTabAndTheTenthTabExportsItsGrid)
 {
     runBreakdown(0);
     // A next year's personnel line with an amount, and one without, so the tenth tab has both.
@@ -179,7 +184,7 @@ TEST_F(BreakdownYear, TbumonbetuZeroFilterOnEveryTabAndTheTenthTabExportsItsGrid
     EXPECT_EQ(prompt().texts(), QStringList{QStringLiteral("Excelに出力しますか？")});
 }
 
-TEST_F(BreakdownYear, TBumonPFormOpensOnTheTabWithItsOptionsAndKeepsThem)
+TEST_F(TBumonPFormYear, OpensOnTheTabWithItsOptionsAndKeepsThem)
 {
     runBreakdown(0);
     (*dm)->HM().exec(QStringLiteral("INSERT INTO Regist (ID, P2, P10, S1, S4) VALUES (205, 3, 1, '6', '')"));
@@ -246,7 +251,7 @@ TEST_F(BreakdownYear, TBumonPFormOpensOnTheTabWithItsOptionsAndKeepsThem)
     EXPECT_EQ(prompt().texts(), QStringList{});
 }
 
-TEST_F(BreakdownYear, TBumonPFormRefusalsShowTheirMessageAndNoPreview)
+TEST_F(TBumonPFormYear, RefusalsShowTheirMessageAndNoPreview)
 {
     runBreakdown(0);
     int previews = 0;
@@ -298,7 +303,7 @@ TEST_F(BreakdownYear, TBumonPFormRefusalsShowTheirMessageAndNoPreview)
     EXPECT_EQ(job.layout.Wc, (210 - 80) / 5);
 }
 
-TEST_F(BreakdownYear, SetupBreakdownReportLaysTheColumnsOut)
+TEST_F(SetupBreakdownReportYear, LaysTheColumnsOut)
 {
     runBreakdown(0);
     Tbumonbetu screen;  // the print is opened from the screen, which captions the total 総額
@@ -349,7 +354,7 @@ TEST_F(BreakdownYear, SetupBreakdownReportLaysTheColumnsOut)
     EXPECT_EQ(job.report->object(QStringLiteral("Memo37"))->dataField, QStringLiteral("部門0"));
 }
 
-TEST_F(BreakdownYear, PeriodCaptionsAtDateAndNextYear)
+TEST_F(TBumonPFormYear, PeriodCaptionsAtDateAndNextYear)
 {
     runBreakdown(0);
     pel::core::print::OptionValues o(breakdownPrintOptions());
@@ -377,7 +382,7 @@ TEST_F(BreakdownYear, PeriodCaptionsAtDateAndNextYear)
     EXPECT_TRUE(breakdownPeriod(0, kK, kEnd, **dm).start.endsWith(QStringLiteral(" 現在")));
 }
 
-TEST_F(BreakdownYear, PrintsReadBackAsExpected)
+TEST_F(TBumonPFormYear, PrintsReadBackAsExpected)
 {
     runBreakdown(0);
     Tbumonbetu screen;
@@ -413,7 +418,7 @@ TEST_F(BreakdownYear, PrintsReadBackAsExpected)
     EXPECT_EQ(www().scalar(QStringLiteral("SELECT COUNT(*) FROM Wutiwake WHERE FlgA=-1")).toInt(), 0);
 }
 
-TEST_F(BreakdownYear, A3LandscapeExportHasAmountsAsNumbers)
+TEST_F(TBumonPFormYear, A3LandscapeExportHasAmountsAsNumbers)
 {
     runBreakdown(0);
     pel::core::print::OptionValues o(breakdownPrintOptions());
@@ -437,7 +442,7 @@ TEST_F(BreakdownYear, A3LandscapeExportHasAmountsAsNumbers)
     EXPECT_TRUE(sheet.contains(QStringLiteral("<v>16780700</v>"))) << sheet.left(600).toStdString();
 }
 
-TEST_F(BreakdownYear, EveryStatementPrintsUnderEveryRangeOfRows)
+TEST_F(TBumonPFormYear, EveryStatementPrintsUnderEveryRangeOfRows)
 {
     runBreakdown(0);
     Tbumonbetu screen;
