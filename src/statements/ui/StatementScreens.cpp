@@ -4,12 +4,17 @@
 #include "core/dm/ScopedFlag.h"
 #include "core/startup/ScreenRegistry.h"
 #include "statements/ui/TkatudoShikin.h"
+#include "statements/ui/Tkariiremeisai.h"
 #include "statements/ui/Tkessansyo1.h"
+#include "statements/ui/Tkihonmeisai.h"
 #include "statements/ui/Tkoteimeisai.h"
 #include "statements/ui/Tzaisan.h"
 #include "statements/ui/U_syohizei.h"
 #include "statements/ui/U_syohizei2.h"
 #include "statements/ui/Tyosan.h"
+#include "statements/ui/TyosanPForm.h"
+#include "statements/ui/TyosanPForm2.h"
+#include "statements/budget/RevisedBudgetPrint.h"
 
 namespace pel::statements {
 
@@ -29,6 +34,20 @@ void registerStatementScreens()
         d.exec();
         return 1;
     });
+    // The budget screen's prints, opened on the statement of its active tab (0 to 3).
+    core::ScreenRegistry::add(QStringLiteral("TyosanPForm"), [](const core::ScreenContext& c) {
+        TyosanPForm d(c.parent);
+        d.setStatement(c.options.get<int>());
+        d.exec();
+        return 0;
+    });
+    core::ScreenRegistry::add(QStringLiteral("TyosanPForm2"), [](const core::ScreenContext& c) {
+        TyosanPForm2 d(c.parent);
+        // The activity tabs (0, 2) open the activity statement, the funds tabs (1, 3) the funds one.
+        d.setStatement(c.options.get<int>() % 2 == 0 ? RevisedActivity : RevisedFunds);
+        d.exec();
+        return 0;
+    });
     core::ScreenRegistry::add(QStringLiteral("TkatudoShikin"), [](const core::ScreenContext& c) {
         TkatudoShikin d(c.parent);
         d.exec();
@@ -41,6 +60,16 @@ void registerStatementScreens()
     });
     core::ScreenRegistry::add(QStringLiteral("Tkoteimeisai"), [](const core::ScreenContext& c) {
         Tkoteimeisai d(c.parent);
+        d.exec();
+        return 0;
+    });
+    core::ScreenRegistry::add(QStringLiteral("Tkariiremeisai"), [](const core::ScreenContext& c) {
+        Tkariiremeisai d(c.parent);
+        d.exec();
+        return 0;
+    });
+    core::ScreenRegistry::add(QStringLiteral("Tkihonmeisai"), [](const core::ScreenContext& c) {
+        Tkihonmeisai d(c.parent);
         d.exec();
         return 0;
     });
