@@ -1,12 +1,25 @@
 #include "statements/ui/AnnexScreen.h"
 
 #include "controls/DocumentOpener.h"
+#include "controls/GridToExcel.h"
 #include "controls/TLibXGrid.h"
+#include "core/print/PrintConventions.h"
 #include "core/print/ui/PrintOptions.h"
+#include "core/print/ui/ShowWithHead.h"
 #include "core/settings/ui/U_head.h"
+#include "platform/db/Dataset.h"
+#include "platform/report/DbSource.h"
+#include "platform/report/Report.h"
+#include "platform/ui/Prompt.h"
+#include "statements/annex/AnnexPrint.h"
+#include "statements/ui/Tcyuki.h"
 
 #include <QCheckBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace pel::statements {
 
@@ -18,6 +31,27 @@ void addAnnexColumns(pel::controls::TLibXGrid* grid, const std::vector<AnnexColu
                                     c.money ? moneyFormat : QString());
         col.readOnly = c.readOnly;
     }
+}
+
+pel::db::Dataset* openAnnexGrid(pel::controls::TLibXGrid* grid, pel::db::Database& db, const QString& table,
+                                const QString& index, const QString& filter, const std::vector<AnnexColumn>& columns,
+                                const QString& moneyFormat, bool readOnly)
+{
+    auto* ds = new pel::db::Dataset(db, grid);
+    ds->setTableName(table);
+    ds->setIndexFieldNames(index);
+    if (!filter.isEmpty()) {
+        ds->setFilter(filter);
+        ds->setFiltered(true);
+    }
+    grid->setDataset(ds);
+    grid->AllowInsert = false;
+    grid->AllowDelete = false;
+    addAnnexColumns(grid, columns, moneyFormat);
+    grid->setReadOnly(readOnly);
+    ds->open();
+    ds->first();
+    return ds;
 }
 
 QPushButton* helpButton(const QString& topic, QWidget* parent)
@@ -41,6 +75,53 @@ QCheckBox* addKijun36Box(pel::core::print::PrintOptions* options, QWidget* paren
         if (name.compare(QStringLiteral("RadioGroup3"), Qt::CaseInsensitive) == 0) sync();
     });
     return box;
+}
+
+void showAnnexPrint(QWidget* parent, const std::function<AnnexPrintJob()>& setup)
+{
+    AnnexPrintJob job;
+    try {
+        job = setup();
+    } catch (const pel::core::print::NotANumber& e) {
+        pel::ui::Prompt::show(e.message(), parent);
+        return;
+    } catch (const pel::report::ReportError& e) {
+        pel::ui::Prompt::show(e.message(), parent);
+        return;
+    }
+    pel::core::print::ShowWithHead(*job.report, job.query.get(), parent);
+}
+
+ScheduleControls buildScheduleScreen(QDialog* dialog, const QString& helpTopic, const QString& notesHeading,
+                                     const std::function<QString()>& notesFile)
+{
+    ScheduleControls c;
+    auto* top = new QVBoxLayout(dialog);
+    c.grid = new pel::controls::TLibXGrid(dialog);
+    c.grid->setObjectName(QStringLiteral("LibXGrid1"));
+    top->addWidget(c.grid, 1);
+    top->addWidget(new QLabel(QStringLiteral("摘要名等を入力することが出来ます。"), dialog));
+    auto* row = new QHBoxLayout;
+    c.options = new pel::core::print::PrintOptions(schedulePrintOptions(), dialog);
+    row->addWidget(c.options);
+    c.kijun36 = addKijun36Box(c.options, dialog);
+    row->addWidget(c.kijun36);
+    c.print = new QPushButton(QStringLiteral("印　　刷"), dialog);
+    c.excel = new QPushButton(QStringLiteral("エクセル出力"), dialog);
+    c.notes = new QPushButton(QStringLiteral("注記"), dialog);
+    c.help = helpButton(helpTopic, dialog);
+    c.close = new QPushButton(QStringLiteral("閉じる"), dialog);
+    for (QPushButton* b : {c.print, c.excel, c.notes, c.help, c.close}) row->addWidget(b);
+    top->addLayout(row);
+
+    auto* grid = c.grid;
+    QObject::connect(c.excel, &QPushButton::clicked, dialog, [grid] { pel::controls::GridToExcel(grid); });
+    QObject::connect(c.notes, &QPushButton::clicked, dialog, [dialog, notesHeading, notesFile] {
+        editNotesText(dialog, notesHeading, notesFile());
+    });
+    QObject::connect(c.close, &QPushButton::clicked, dialog, &QDialog::reject);
+    dialog->setWindowState(dialog->windowState() | Qt::WindowMaximized);
+    return c;
 }
 
 }  // namespace pel::statements

@@ -1,17 +1,27 @@
 #pragma once
-// What the annex schedules' screens share: the grid's columns, the "操作説明" button and the
-// "基準36関係と表示" box that shows while "様式の表示" is "する".
+// What the annex screens share: the grid's columns, the "操作説明" button, the "基準36関係と表示"
+// box that shows while "様式の表示" is "する", the print run and the schedules' screen layout.
+#include "platform/report/DbSource.h"
+#include "platform/report/Report.h"
+#include "statements/annex/AnnexPrint.h"
+
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class QCheckBox;
+class QDialog;
 class QPushButton;
 class QWidget;
 
 namespace pel::controls {
 class TLibXGrid;
 }
+namespace pel::db {
+class Database;
+class Dataset;
+}  // namespace pel::db
 namespace pel::core::print {
 class PrintOptions;
 }
@@ -30,10 +40,34 @@ struct AnnexColumn {
 void addAnnexColumns(pel::controls::TLibXGrid* grid, const std::vector<AnnexColumn>& columns,
                      const QString& moneyFormat);
 
+// A dataset over `table` of db in `index` order (filtered when a filter is given) shown in grid with
+// the columns; rows are edited, not added or removed; all read-only when readOnly. Opened on its
+// first row.
+pel::db::Dataset* openAnnexGrid(pel::controls::TLibXGrid* grid, pel::db::Database& db, const QString& table,
+                                const QString& index, const QString& filter, const std::vector<AnnexColumn>& columns,
+                                const QString& moneyFormat, bool readOnly);
+
 // "操作説明": opens the help document of `topic` (the Help.<topic> setting); disabled without one.
 QPushButton* helpButton(const QString& topic, QWidget* parent);
 
 // "基準36関係と表示", unticked, shown only while the options' "様式の表示" (RadioGroup3) is "する".
 QCheckBox* addKijun36Box(pel::core::print::PrintOptions* options, QWidget* parent);
+
+// Sets a print up and shows its preview; a missing template or a bad option's text is named in a
+// message box instead.
+void showAnnexPrint(QWidget* parent, const std::function<AnnexPrintJob()>& setup);
+
+// The controls of a schedule's screen (borrowings, fixed assets): the grid with the hint below it,
+// the print options with the 基準36 box, and the buttons "印　　刷", "エクセル出力" (the grid),
+// "注記" (the notes editor with `notesHeading` on notesFile()), "操作説明" (`helpTopic`) and
+// "閉じる" (reject).
+struct ScheduleControls {
+    pel::controls::TLibXGrid* grid = nullptr;
+    pel::core::print::PrintOptions* options = nullptr;
+    QCheckBox* kijun36 = nullptr;
+    QPushButton *print = nullptr, *excel = nullptr, *notes = nullptr, *help = nullptr, *close = nullptr;
+};
+ScheduleControls buildScheduleScreen(QDialog* dialog, const QString& helpTopic, const QString& notesHeading,
+                                     const std::function<QString()>& notesFile);
 
 }  // namespace pel::statements
