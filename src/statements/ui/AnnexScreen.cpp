@@ -1,7 +1,6 @@
 #include "statements/ui/AnnexScreen.h"
 
 #include "controls/DocumentOpener.h"
-#include "controls/GridToExcel.h"
 #include "controls/TLibXGrid.h"
 #include "core/print/PrintConventions.h"
 #include "core/print/ui/PrintOptions.h"
@@ -12,14 +11,9 @@
 #include "platform/report/Report.h"
 #include "platform/ui/Prompt.h"
 #include "statements/annex/AnnexPrint.h"
-#include "statements/ui/Tcyuki.h"
 
 #include <QCheckBox>
-#include <QDialog>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace pel::statements {
 
@@ -90,38 +84,6 @@ void showAnnexPrint(QWidget* parent, const std::function<AnnexPrintJob()>& setup
         return;
     }
     pel::core::print::ShowWithHead(*job.report, job.query.get(), parent);
-}
-
-ScheduleControls buildScheduleScreen(QDialog* dialog, const QString& helpTopic, const QString& notesHeading,
-                                     const std::function<QString()>& notesFile)
-{
-    ScheduleControls c;
-    auto* top = new QVBoxLayout(dialog);
-    c.grid = new pel::controls::TLibXGrid(dialog);
-    c.grid->setObjectName(QStringLiteral("LibXGrid1"));
-    top->addWidget(c.grid, 1);
-    top->addWidget(new QLabel(QStringLiteral("摘要名等を入力することが出来ます。"), dialog));
-    auto* row = new QHBoxLayout;
-    c.options = new pel::core::print::PrintOptions(schedulePrintOptions(), dialog);
-    row->addWidget(c.options);
-    c.kijun36 = addKijun36Box(c.options, dialog);
-    row->addWidget(c.kijun36);
-    c.print = new QPushButton(QStringLiteral("印　　刷"), dialog);
-    c.excel = new QPushButton(QStringLiteral("エクセル出力"), dialog);
-    c.notes = new QPushButton(QStringLiteral("注記"), dialog);
-    c.help = helpButton(helpTopic, dialog);
-    c.close = new QPushButton(QStringLiteral("閉じる"), dialog);
-    for (QPushButton* b : {c.print, c.excel, c.notes, c.help, c.close}) row->addWidget(b);
-    top->addLayout(row);
-
-    auto* grid = c.grid;
-    QObject::connect(c.excel, &QPushButton::clicked, dialog, [grid] { pel::controls::GridToExcel(grid); });
-    QObject::connect(c.notes, &QPushButton::clicked, dialog, [dialog, notesHeading, notesFile] {
-        editNotesText(dialog, notesHeading, notesFile());
-    });
-    QObject::connect(c.close, &QPushButton::clicked, dialog, &QDialog::reject);
-    dialog->setWindowState(dialog->windowState() | Qt::WindowMaximized);
-    return c;
 }
 
 }  // namespace pel::statements

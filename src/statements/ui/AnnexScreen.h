@@ -1,6 +1,6 @@
 #pragma once
 // What the annex screens share: the grid's columns, the "操作説明" button, the "基準36関係と表示"
-// box that shows while "様式の表示" is "する", the print run and the schedules' screen layout.
+// box that shows while "様式の表示" is "する" and the print run.
 #include "platform/report/DbSource.h"
 #include "platform/report/Report.h"
 #include "statements/annex/AnnexPrint.h"
@@ -11,7 +11,6 @@
 #include <vector>
 
 class QCheckBox;
-class QDialog;
 class QPushButton;
 class QWidget;
 
@@ -56,18 +55,5 @@ QCheckBox* addKijun36Box(pel::core::print::PrintOptions* options, QWidget* paren
 // Sets a print up and shows its preview; a missing template or a bad option's text is named in a
 // message box instead.
 void showAnnexPrint(QWidget* parent, const std::function<AnnexPrintJob()>& setup);
-
-// The controls of a schedule's screen (borrowings, fixed assets): the grid with the hint below it,
-// the print options with the 基準36 box, and the buttons "印　　刷", "エクセル出力" (the grid),
-// "注記" (the notes editor with `notesHeading` on notesFile()), "操作説明" (`helpTopic`) and
-// "閉じる" (reject).
-struct ScheduleControls {
-    pel::controls::TLibXGrid* grid = nullptr;
-    pel::core::print::PrintOptions* options = nullptr;
-    QCheckBox* kijun36 = nullptr;
-    QPushButton *print = nullptr, *excel = nullptr, *notes = nullptr, *help = nullptr, *close = nullptr;
-};
-ScheduleControls buildScheduleScreen(QDialog* dialog, const QString& helpTopic, const QString& notesHeading,
-                                     const std::function<QString()>& notesFile);
 
 }  // namespace pel::statements

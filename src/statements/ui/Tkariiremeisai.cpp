@@ -14,34 +14,18 @@
 
 namespace pel::statements {
 
-namespace cp = pel::core::print;
-
-Tkariiremeisai::Tkariiremeisai(QWidget* parent) : QDialog(parent)
+Tkariiremeisai::Tkariiremeisai(QWidget* parent)
+    : ScheduleScreen(parent, QStringLiteral("Tkariiremeisai"), QStringLiteral("借入金明細表の脚注"),
+                     [] { return kariiremeisaiNotesFile(pel::core::DM()); })
 {
     setObjectName(QStringLiteral("kariiremeisai"));
     setWindowTitle(QStringLiteral("借入金明細書"));
-    locked_ = pel::core::DM().state().LockFlg == 1;
-    const ScheduleControls c = buildScheduleScreen(this, QStringLiteral("Tkariiremeisai"),
-                                                   QStringLiteral("借入金明細表の脚注"),
-                                                   [] { return kariiremeisaiNotesFile(pel::core::DM()); });
-    LibXGrid1 = c.grid;
-    options = c.options;
-    CheckBox1 = c.kijun36;
-    Button1 = c.print;
-    Button2 = c.excel;
-    Button3 = c.notes;
-    Panel8 = c.help;
-    BtnClose = c.close;
-    connect(Button1, &QPushButton::clicked, this, &Tkariiremeisai::print);
 }
 
 Tkariiremeisai::~Tkariiremeisai() = default;
 
-void Tkariiremeisai::showEvent(QShowEvent* e)
+void Tkariiremeisai::openTable()
 {
-    QDialog::showEvent(e);
-    if (activated_) return;
-    activated_ = true;
     auto& dm = pel::core::DM();
     table_ = &BuildBorrowings(dm.AAA(), dm.WWW(), locked_);
     // The codes, name and amounts come from the rebuild (the codes are the row's key); only the

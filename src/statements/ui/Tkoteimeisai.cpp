@@ -14,34 +14,18 @@
 
 namespace pel::statements {
 
-namespace cp = pel::core::print;
-
-Tkoteimeisai::Tkoteimeisai(QWidget* parent) : QDialog(parent)
+Tkoteimeisai::Tkoteimeisai(QWidget* parent)
+    : ScheduleScreen(parent, QStringLiteral("Tkoteimeisai"), QStringLiteral("固定資産明細表の脚注"),
+                     [] { return koteimeisaiNotesFile(pel::core::DM()); })
 {
     setObjectName(QStringLiteral("koteimeisai"));
     setWindowTitle(QStringLiteral("固定資産明細書"));
-    locked_ = pel::core::DM().state().LockFlg == 1;
-    const ScheduleControls c = buildScheduleScreen(this, QStringLiteral("Tkoteimeisai"),
-                                                   QStringLiteral("固定資産明細表の脚注"),
-                                                   [] { return koteimeisaiNotesFile(pel::core::DM()); });
-    LibXGrid1 = c.grid;
-    options = c.options;
-    CheckBox1 = c.kijun36;
-    Button1 = c.print;
-    Button2 = c.excel;
-    Button3 = c.notes;
-    Panel8 = c.help;
-    BtnClose = c.close;
-    connect(Button1, &QPushButton::clicked, this, &Tkoteimeisai::print);
 }
 
 Tkoteimeisai::~Tkoteimeisai() = default;
 
-void Tkoteimeisai::showEvent(QShowEvent* e)
+void Tkoteimeisai::openTable()
 {
-    QDialog::showEvent(e);
-    if (activated_) return;
-    activated_ = true;
     auto& dm = pel::core::DM();
     table_ = &BuildFixedAssets(dm.AAA(), dm.WWW(), locked_);
     Query1 = openAnnexGrid(LibXGrid1, *table_, QStringLiteral("koteimeisai"), QStringLiteral("code"),
