@@ -183,16 +183,8 @@ void setupActivity(Report& r, pel::report::QuerySource& q, pel::db::Database& ww
     const bool justify = yes(o, "RadioGroup11");
     const bool showZeros = yes(o, "RadioGroup4");
     const std::optional<Currency> reserve = state.reserves.activity;
-    auto labels = std::make_shared<QHash<qint64, std::pair<QString, QString>>>();
-    if (!headingLayout) {
-        VerticalLabels walk;
-        auto rows = www.query(QStringLiteral("SELECT ID, FlgA, \"科目名\" FROM ") + Database::quoteIdent(kActivityPrintTable) +
-                              QStringLiteral(" ORDER BY ID"));
-        while (rows.next()) {
-            const std::optional<int> level = rows.isNull(1) ? std::nullopt : std::optional<int>(int(rows.toInt(1)));
-            labels->insert(rows.toInt(0), walk.next(level, rows.toString(2)));
-        }
-    }
+    auto labels = std::make_shared<VerticalLabelMap>();
+    if (!headingLayout) *labels = verticalLabelsOf(www, kActivityPrintTable);
     auto marks = [reserve](const DataSource& row) { return QueryPLCalcFields(rowOf(row), false, reserve); };
     q.addCalculatedField(QStringLiteral("Tkamokumei"), [justify, reserve](const DataSource& row) {
         return QVariant(QueryPLCalcFields(rowOf(row), justify, reserve).name);

@@ -5,6 +5,8 @@
 #include "platform/db/Database.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 
 namespace stmttest {
 
@@ -23,6 +25,20 @@ void extendToStatementsYear(pel::db::Database& aaa)
     pel::db::Transaction tx(aaa);
     aaa.exec(QString::fromUtf8(f.readAll()));
     tx.commit();
+}
+
+QString xlsxMember(const QString& xlsx, const QString& member)
+{
+    QProcess p;
+    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, member});
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+bool sheetHoldsNumber(const QString& sheetXml, qint64 amount)
+{
+    return sheetXml.contains(
+        QRegularExpression(QStringLiteral("<c r=\"[A-Z]+[0-9]+\"( s=\"[0-9]+\")?><v>%1</v>").arg(amount)));
 }
 
 void StatementsGoldenYear::SetUp()

@@ -15,6 +15,11 @@ QString statementsYearFile(const QString& name);
 // engine's year.
 void extendToStatementsYear(pel::db::Database& aaa);
 
+// A member of an xlsx file ("xl/worksheets/sheet1.xml").
+QString xlsxMember(const QString& xlsx, const QString& member);
+// True when a worksheet holds the amount in a number cell (no shared-string type).
+bool sheetHoldsNumber(const QString& sheetXml, qint64 amount);
+
 class StatementsGoldenYear : public enginetest::EngineYear {
 protected:
     void SetUp() override;

@@ -44,15 +44,6 @@ QStringList pdfLines(const QString& pdf)
     return out;
 }
 
-// A member of an xlsx file.
-QString unzip(const QString& xlsx, const QString& member)
-{
-    QProcess p;
-    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, member});
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 class StatementsYearPrint : public StatementsGoldenYear {
 protected:
     void SetUp() override
@@ -68,7 +59,7 @@ protected:
             ASSERT_TRUE(doc.exportPdf(base + QStringLiteral(".pdf"), &err)) << err.toStdString();
             lines = pdfLines(base + QStringLiteral(".pdf"));
             ASSERT_TRUE(doc.exportXlsx(base + QStringLiteral(".xlsx"), &err)) << err.toStdString();
-            sheet = unzip(base + QStringLiteral(".xlsx"), QStringLiteral("xl/worksheets/sheet1.xml"));
+            sheet = xlsxMember(base + QStringLiteral(".xlsx"), QStringLiteral("xl/worksheets/sheet1.xml"));
         });
         for (const char* n : {"cyuki2.txt", "cyuki3_2.txt"})
             QFile::copy(statementsYearFile(QStringLiteral("notes/") + QString::fromLatin1(n)),
@@ -117,12 +108,6 @@ QList<qint64> amountsOf(const QStringList& lines)
     return out;
 }
 
-// True when the sheet holds the amount in a number cell (no shared-string type).
-bool holdsNumber(const QString& sheet, qint64 v)
-{
-    return sheet.contains(QRegularExpression(QStringLiteral("<c r=\"[A-Z]+[0-9]+\"( s=\"[0-9]+\")?><v>%1</v>").arg(v)));
-}
-
 struct PrintCase {
     const char* name;
     int statement;
@@ -158,7 +143,7 @@ TEST_F(StatementsYearPrint, PrintsReadBackAsDerivedByHand)
             ASSERT_EQ(previews.size(), 1);
             const QStringList want = expected(name);
             EXPECT_EQ(lines, want) << lines.join(QLatin1Char('\n')).toStdString();
-            for (qint64 v : amountsOf(want)) EXPECT_TRUE(holdsNumber(sheet, v)) << v;
+            for (qint64 v : amountsOf(want)) EXPECT_TRUE(sheetHoldsNumber(sheet, v)) << v;
         }
     }
 }
