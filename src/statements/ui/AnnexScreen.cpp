@@ -2,8 +2,15 @@
 
 #include "controls/DocumentOpener.h"
 #include "controls/TLibXGrid.h"
+#include "core/print/PrintConventions.h"
 #include "core/print/ui/PrintOptions.h"
+#include "core/print/ui/ShowWithHead.h"
 #include "core/settings/ui/U_head.h"
+#include "platform/db/Dataset.h"
+#include "platform/report/DbSource.h"
+#include "platform/report/Report.h"
+#include "platform/ui/Prompt.h"
+#include "statements/annex/AnnexPrint.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -18,6 +25,27 @@ void addAnnexColumns(pel::controls::TLibXGrid* grid, const std::vector<AnnexColu
                                     c.money ? moneyFormat : QString());
         col.readOnly = c.readOnly;
     }
+}
+
+pel::db::Dataset* openAnnexGrid(pel::controls::TLibXGrid* grid, pel::db::Database& db, const QString& table,
+                                const QString& index, const QString& filter, const std::vector<AnnexColumn>& columns,
+                                const QString& moneyFormat, bool readOnly)
+{
+    auto* ds = new pel::db::Dataset(db, grid);
+    ds->setTableName(table);
+    ds->setIndexFieldNames(index);
+    if (!filter.isEmpty()) {
+        ds->setFilter(filter);
+        ds->setFiltered(true);
+    }
+    grid->setDataset(ds);
+    grid->AllowInsert = false;
+    grid->AllowDelete = false;
+    addAnnexColumns(grid, columns, moneyFormat);
+    grid->setReadOnly(readOnly);
+    ds->open();
+    ds->first();
+    return ds;
 }
 
 QPushButton* helpButton(const QString& topic, QWidget* parent)
@@ -41,6 +69,21 @@ QCheckBox* addKijun36Box(pel::core::print::PrintOptions* options, QWidget* paren
         if (name.compare(QStringLiteral("RadioGroup3"), Qt::CaseInsensitive) == 0) sync();
     });
     return box;
+}
+
+void showAnnexPrint(QWidget* parent, const std::function<AnnexPrintJob()>& setup)
+{
+    AnnexPrintJob job;
+    try {
+        job = setup();
+    } catch (const pel::core::print::NotANumber& e) {
+        pel::ui::Prompt::show(e.message(), parent);
+        return;
+    } catch (const pel::report::ReportError& e) {
+        pel::ui::Prompt::show(e.message(), parent);
+        return;
+    }
+    pel::core::print::ShowWithHead(*job.report, job.query.get(), parent);
 }
 
 }  // namespace pel::statements

@@ -4,12 +4,8 @@
 #include "controls/TLibXGrid.h"
 #include "core/dm/DM.h"
 #include "core/print/ui/PrintOptions.h"
-#include "core/print/ui/ShowWithHead.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
-#include "platform/report/DbSource.h"
-#include "platform/report/Report.h"
-#include "platform/ui/Prompt.h"
 #include "statements/annex/Kihonkin.h"
 #include "statements/annex/KihonkinPrint.h"
 #include "statements/ui/AnnexScreen.h"
@@ -69,24 +65,14 @@ Tkihonmeisai::Tkihonmeisai(QWidget* parent) : QDialog(parent)
 
     // Built from scratch at every opening; what is typed lasts until the next one.
     BuildBasicFund(dm.WWW());
-    Table1 = new pel::db::Dataset(dm.WWW(), this);
-    Table1->setTableName(QStringLiteral("kihonkin"));
-    Table1->setIndexFieldNames(QStringLiteral("RowNo"));
-    LibXGrid1->setDataset(Table1);
-    // Rows are numbered by the rebuild: they are edited, not added or removed.
-    LibXGrid1->AllowInsert = false;
-    LibXGrid1->AllowDelete = false;
-    addAnnexColumns(LibXGrid1,
-                    {{"ID", "ID", 6, true, false},
-                     {"meisyo", "事項", 30, false, false},
-                     {"youkumi", "要組入高", 14, false, true},
-                     {"kumi", "組入高", 14, false, true},
-                     {"mikumi", "未組入高", 14, false, true},
-                     {"tekiyou", "摘要", 30, false, false}},
-                    QStringLiteral("#,0;△#,0;#,0"));
-    LibXGrid1->setReadOnly(dm.state().LockFlg == 1);
-    Table1->open();
-    Table1->first();
+    Table1 = openAnnexGrid(LibXGrid1, dm.WWW(), QStringLiteral("kihonkin"), QStringLiteral("RowNo"), {},
+                           {{"ID", "ID", 6, true, false},
+                            {"meisyo", "事項", 30, false, false},
+                            {"youkumi", "要組入高", 14, false, true},
+                            {"kumi", "組入高", 14, false, true},
+                            {"mikumi", "未組入高", 14, false, true},
+                            {"tekiyou", "摘要", 30, false, false}},
+                           QStringLiteral("#,0;△#,0;#,0"), dm.state().LockFlg == 1);
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
@@ -103,16 +89,11 @@ void Tkihonmeisai::rebuild()
 void Tkihonmeisai::print()
 {
     if (!LibXGrid1->postEdits()) return;
-    AnnexPrintJob job;
-    try {
-        job = setupKihonkinPrint(pel::core::DM(), options->values(), CheckBox5->isChecked(),
-                                 {CheckBox1->isChecked(), CheckBox2->isChecked(), CheckBox3->isChecked(),
-                                  CheckBox4->isChecked()});
-    } catch (const pel::report::ReportError& e) {
-        pel::ui::Prompt::show(e.message(), this);
-        return;
-    }
-    cp::ShowWithHead(*job.report, job.query.get(), this);
+    showAnnexPrint(this, [this] {
+        return setupKihonkinPrint(pel::core::DM(), options->values(), CheckBox5->isChecked(),
+                                  {CheckBox1->isChecked(), CheckBox2->isChecked(), CheckBox3->isChecked(),
+                                   CheckBox4->isChecked()});
+    });
 }
 
 void Tkihonmeisai::done(int r)

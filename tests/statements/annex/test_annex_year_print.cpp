@@ -18,7 +18,6 @@
 #include "statements/ui/Tzaisan.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -26,24 +25,6 @@
 namespace {
 
 QString annexYearFile(const QString& name) { return QStringLiteral(PEL_FIXTURES_DIR "/annex_year/") + name; }
-
-// The text of a PDF as pdftotext reads it: blanks (full-width ones included) as one blank, every
-// line trimmed, empty lines left out.
-QStringList pdfLines(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"),
-            {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    p.waitForFinished(20000);
-    QString text = QString::fromUtf8(p.readAllStandardOutput());
-    text.replace(QChar(0x3000), QLatin1Char(' '));
-    QStringList out;
-    for (QString line : text.split(QLatin1Char('\n'))) {
-        line = line.simplified();
-        if (!line.isEmpty()) out << line;
-    }
-    return out;
-}
 
 QStringList expectedLines(const QString& name)
 {
@@ -76,7 +57,7 @@ protected:
             const QString pdf = tmp.path() + QStringLiteral("/annex.pdf");
             QString err;
             ASSERT_TRUE(doc.exportPdf(pdf, &err)) << err.toStdString();
-            lines = pdfLines(pdf);
+            lines = stmttest::pdfLines(pdf);
         });
     }
     void TearDown() override

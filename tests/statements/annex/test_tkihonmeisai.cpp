@@ -86,6 +86,13 @@ TEST_F(KihonkinScreen, Kijun36AndExportTitles)
         EXPECT_TRUE(texts.contains(QString::fromUtf8(title))) << title;
 }
 
+TEST_F(KihonkinScreen, TheBrowsersScheduleButtonsReachTheScreens)
+{
+    // The statements browser opens its 借入金明細表 and 基本金明細表 buttons by these names.
+    for (const char* name : {"Tkariiremeisai", "Tkihonmeisai", "Tkoteimeisai", "Tzaisan", "TkatudoShikin"})
+        EXPECT_TRUE(core::ScreenRegistry::has(QString::fromLatin1(name))) << name;
+}
+
 TEST_F(KihonkinScreen, LockedFolderIsReadOnly)
 {
     dm().state().LockFlg = 1;
