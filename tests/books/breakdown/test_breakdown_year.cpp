@@ -481,3 +481,11 @@ TEST_F(TBumonPFormYear, EveryStatementPrintsUnderEveryRangeOfRows)
     }
     EXPECT_EQ(prompt().texts(), QStringList{});
 }
+
+TEST_F(TbumonbetuYear, WithoutTheBreakdownTablesSaysSoAndOpensNothing)
+{
+    select(0);
+    www().dropTable(QStringLiteral("utiwake2"));
+    EXPECT_EQ(pel::core::ScreenRegistry::open(QStringLiteral("Tbumonbetu")), 0);
+    EXPECT_EQ(prompt().texts(), QStringList{kMsgNoBreakdownTables});
+}
