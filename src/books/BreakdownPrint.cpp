@@ -353,8 +353,8 @@ BreakdownPrintJob setupBreakdownPrint(int c, bool printA, const cp::OptionValues
             www.createTableLike(to, www, from);
             www.exec(QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(Database::quoteIdent(to), Database::quoteIdent(from)));
         }
-        const QStringList prepared = printA ? QStringList{breakdownPreparedSql(c)} : breakdownPreparedSql(c);
-        www.exec(prepared.join(QLatin1Char('\n')));
+        const QStringList prepared = breakdownPreparedSql(c);
+        if (!prepared.isEmpty()) www.exec(prepared.join(QLatin1Char('\n')));
         if (printA) {
             // The filtered rows replace the copy (the blank rows go to the print's own row list).
             const QString wk = QStringLiteral("$$wk");
@@ -402,7 +402,8 @@ BreakdownPrintJob setupBreakdownPrint(int c, bool printA, const cp::OptionValues
 
     // SetupBreakdownReport.
     if (auto* page = r.findObject(QStringLiteral("MemoPage"))) {
-        page->text = cp::pageNumberText(o.text(QStringLiteral("Edit5")));
+        // The start page goes into a report expression: only a whole number is taken (else 1).
+        page->text = cp::pageNumberText(QString::number(cp::wholeNumberOr(o.text(QStringLiteral("Edit5")), 1)));
         page->visible = o.index(QStringLiteral("RadioGroup9")) == 0;
     }
     const bool hideZeros = o.index(QStringLiteral("RadioGroup4")) == 1;

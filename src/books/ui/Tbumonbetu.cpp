@@ -10,6 +10,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/text/LibUtil.h"
+#include "platform/ui/Prompt.h"
 
 #include <QDir>
 #include <QGroupBox>
@@ -187,9 +188,18 @@ void registerBreakdownScreen()
     });
     pel::core::ScreenRegistry::add(QStringLiteral("Tbumonbetu"), [](const pel::core::ScreenContext& c) {
         int result = 0;
-        {
+        auto& www = core::DM().WWW();
+        // The work tables come from the breakdown dialog's run; without them there is nothing to show.
+        if (!www.tableExists(QStringLiteral("utiwake")) || !www.tableExists(QStringLiteral("utiwake2"))) {
+            pel::ui::Prompt::warning(kMsgNoBreakdownTables, c.parent);
+            return 0;
+        }
+        try {
             Tbumonbetu s(c.parent);
             result = s.exec();
+        } catch (const std::exception& e) {
+            pel::ui::Prompt::error(QString::fromUtf8(e.what()), c.parent);
+            result = 0;
         }
         QDir::setCurrent(core::DM().state().ProgramDir);
         return result;

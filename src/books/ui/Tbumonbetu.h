@@ -4,6 +4,7 @@
 // personnel cost, each for the actuals, the budget and the next year's budget) with one amount
 // column per member department and 総額, the zero filter, the spreadsheet export and the print.
 #include <QDialog>
+#include <QString>
 
 #include <functional>
 
@@ -22,6 +23,9 @@ class TLibGrid;
 namespace pel::books {
 
 inline constexpr int kBreakdownTabs = 10;
+// The screen opened without the breakdown tables of the work folder.
+inline const QString kMsgNoBreakdownTables =
+    QStringLiteral("内訳表の集計結果がありません。内訳表の集計期間を指定して集計してください。");
 
 // The caption and query of a tab (0 … 9).
 QString breakdownTabCaption(int tab);

@@ -297,8 +297,14 @@ TEST_F(TBumonPFormYear, RefusalsShowTheirMessageAndNoPreview)
     pel::core::print::OptionValues o(breakdownPrintOptions());
     o.setText(QStringLiteral("Edit2"), QStringLiteral("x"));
     o.setText(QStringLiteral("Edit4"), QStringLiteral("y"));
+    o.setText(QStringLiteral("Edit5"), QStringLiteral("1]+[x"));
     BreakdownPrintJob job = setupBreakdownPrint(0, false, o, **dm);
     EXPECT_EQ(job.report->band(QStringLiteral("MasterData1"))->font.size, 9);
+    // The start page is taken only as a whole number: typed text never reaches the expression.
+    EXPECT_EQ(job.report->object(QStringLiteral("MemoPage"))->text, QStringLiteral("- [<page>+1-1] -"));
+    o.setText(QStringLiteral("Edit5"), QStringLiteral("5"));
+    EXPECT_EQ(setupBreakdownPrint(0, false, o, **dm).report->object(QStringLiteral("MemoPage"))->text,
+              QStringLiteral("- [<page>+5-1] -"));
     EXPECT_EQ(job.report->findPage(QStringLiteral("page1"))->leftMargin, 0);
     EXPECT_EQ(job.layout.Wc, (210 - 80) / 5);
 }
@@ -480,4 +486,12 @@ TEST_F(TBumonPFormYear, EveryStatementPrintsUnderEveryRangeOfRows)
             }
     }
     EXPECT_EQ(prompt().texts(), QStringList{});
+}
+
+TEST_F(TbumonbetuYear, WithoutTheBreakdownTablesSaysSoAndOpensNothing)
+{
+    select(0);
+    www().dropTable(QStringLiteral("utiwake2"));
+    EXPECT_EQ(pel::core::ScreenRegistry::open(QStringLiteral("Tbumonbetu")), 0);
+    EXPECT_EQ(prompt().texts(), QStringList{kMsgNoBreakdownTables});
 }
