@@ -201,6 +201,15 @@ TEST_F(TmotocyouTest, CsvOfEveryAccountAfterASubAccountView)
     const QByteArray bytes = f.readAll();
     // Every posting account's ledger starts with its carry-forward row, named in mode 1.
     EXPECT_TRUE(bytes.contains(",0,,\"\",,\"52000\","));
+    // The whole file, byte for byte (CP932); PEL_UPDATE_EXPECTED=1 writes it instead.
+    QFile expected(booksFile(QStringLiteral("expected/motocyo.csv")));
+    if (QProcessEnvironment::systemEnvironment().value(QStringLiteral("PEL_UPDATE_EXPECTED")) == QLatin1String("1")) {
+        ASSERT_TRUE(expected.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        expected.write(bytes);
+    } else {
+        ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
+        EXPECT_EQ(bytes.toStdString(), expected.readAll().toStdString());
+    }
     EXPECT_EQ(script->unexpected, QStringList{});
 }
 
