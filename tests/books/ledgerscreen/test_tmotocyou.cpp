@@ -100,18 +100,17 @@ protected:
         p.waitForFinished(20000);
         return QString::fromUtf8(p.readAllStandardOutput());
     }
-    // Compares with the expected text; PEL_UPDATE_EXPECTED=1 writes the file instead.
-    void expectText(const QString& name, const QString& text)
+    // Compares with expected/<name>; PEL_UPDATE_EXPECTED=1 writes the file instead.
+    void expectFile(const QString& name, const QByteArray& bytes)
     {
-        const QString path = booksFile(QStringLiteral("expected/") + name + QStringLiteral(".txt"));
-        QFile f(path);
+        QFile f(booksFile(QStringLiteral("expected/") + name));
         if (QProcessEnvironment::systemEnvironment().value(QStringLiteral("PEL_UPDATE_EXPECTED")) == QLatin1String("1")) {
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(text.toUtf8());
+            f.write(bytes);
             return;
         }
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-        EXPECT_EQ(text.toStdString(), f.readAll().toStdString()) << name.toStdString();
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_EQ(bytes.toStdString(), f.readAll().toStdString()) << name.toStdString();
     }
     static QStringList column(Tmotocyou* s, int c)
     {
@@ -201,15 +200,8 @@ TEST_F(TmotocyouTest, CsvOfEveryAccountAfterASubAccountView)
     const QByteArray bytes = f.readAll();
     // Every posting account's ledger starts with its carry-forward row, named in mode 1.
     EXPECT_TRUE(bytes.contains(",0,,\"\",,\"52000\","));
-    // The whole file, byte for byte (CP932); PEL_UPDATE_EXPECTED=1 writes it instead.
-    QFile expected(booksFile(QStringLiteral("expected/motocyo.csv")));
-    if (QProcessEnvironment::systemEnvironment().value(QStringLiteral("PEL_UPDATE_EXPECTED")) == QLatin1String("1")) {
-        ASSERT_TRUE(expected.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        expected.write(bytes);
-    } else {
-        ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
-        EXPECT_EQ(bytes.toStdString(), expected.readAll().toStdString());
-    }
+    // The whole file, byte for byte (CP932).
+    expectFile(QStringLiteral("motocyo.csv"), bytes);
     EXPECT_EQ(script->unexpected, QStringList{});
 }
 
@@ -313,7 +305,7 @@ TEST_F(TmotocyouTest, Tmotocyou_PBatchReadsBackAsExpected)
     ASSERT_EQ(previews.docs.size(), 1u);
     const pel::report::Document& doc = previews.docs[0];
     const QString text = pdfText(doc, QStringLiteral("motocyou_batch"));
-    expectText(QStringLiteral("motocyou_frxReport1_batch"), text);
+    expectFile(QStringLiteral("motocyou_frxReport1_batch.txt"), text.toUtf8());
     for (const char* code : {"科目コード (11100-001)", "科目コード (21100-001)", "科目コード (21100-002)"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(code))) << code;
     // FlgG 110 (繰越収支差額) never prints; the department columns are off by default.
