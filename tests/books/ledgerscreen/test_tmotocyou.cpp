@@ -479,3 +479,42 @@ TEST_F(TmotocyouTest, TIndexFromTheLedger)
     EXPECT_TRUE(text.contains(QStringLiteral("教育研究経費")));
     EXPECT_FALSE(text.contains(QStringLiteral("資産の部合計")));
 }
+
+TEST_F(TmotocyouTest, PeriodChangeRebuildsForTheNewPeriod)
+{
+    programFolder();
+    pel::engine::TCalc5 calc5(**dm);
+    pel::engine::TCalc5* previousCalc5 = pel::engine::installCalc5(&calc5);
+    pel::ui::ScopedScript script;
+    bool ran = false;
+    open(QStringLiteral("52000"), [&](Tmotocyou* s) {
+        ran = true;
+        EXPECT_FALSE(column(s, 1).contains(QStringLiteral("24/04/30")));
+        // April instead of May: the dialog runs the engine, the picker opens again.
+        peltest::onModal<pel::engine::Tkikan1B>([](pel::engine::Tkikan1B* k) {
+            k->SpinEdit1->setValue(2024);
+            k->SpinEdit2->setValue(4);
+            k->SpinEdit3->setValue(1);
+            k->SpinEdit4->setValue(2024);
+            k->SpinEdit5->setValue(4);
+            k->SpinEdit6->setValue(30);
+            k->BitBtn1->click();
+        });
+        pickerSeen = false;
+        peltest::onModal<pel::masters::Tkamoku_SEL>([this](pel::masters::Tkamoku_SEL* p) {
+            pickerSeen = true;
+            p->Table1.findNearest({QStringLiteral("52000")});
+            p->choose();
+        });
+        s->BtnPeriod->click();
+        EXPECT_TRUE(pickerSeen);
+        EXPECT_EQ(s->PeriodFrom->text(), QStringLiteral("2024/04/01"));
+        EXPECT_EQ(s->PeriodTo->text(), QStringLiteral("2024/04/30"));
+        // 会議費／弁当代 of 30 April is the period's line now; nothing of May is left.
+        const QStringList dates = column(s, 1);
+        EXPECT_TRUE(dates.contains(QStringLiteral("24/04/30"))) << dates.join(QLatin1Char(' ')).toStdString();
+        for (const QString& d : dates) EXPECT_FALSE(d.startsWith(QStringLiteral("24/05"))) << d.toStdString();
+    });
+    EXPECT_TRUE(ran);
+    pel::engine::installCalc5(previousCalc5);
+}
