@@ -236,11 +236,46 @@ public:
               " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")))
     {
     }
-    // A date as the table stores it; consecutive rows mostly share one, made once.
-    QVariant dateText(const QDate& d)
+    // A detail row, bound value by value (the bulk of a year's rows): the texts are shared ones,
+    // the amounts NULL where not given.
+    struct Detail {
+        qint64 sno = 0;
+        const QDate* date = nullptr;
+        QString t1, t2, ahojo, bhojo, aName;
+        const QString* aCode = nullptr;
+        const Currency *debit = nullptr, *credit = nullptr, *balance = nullptr;
+        QString zei;
+        bool hasZei = false;
+    };
+    void detail(const Detail& r, const Line& l, const QString& key)
+    {
+        st_.clearBindings();
+        st_.bindInt(1, r.sno);
+        st_.bindInt(2, l.SNo);
+        if (r.date) st_.bindUtf8(3, utf8(dateText(*r.date)));
+        st_.bindUtf8(4, utf8(r.t1));
+        st_.bindUtf8(5, utf8(r.t2));
+        st_.bindUtf8(6, utf8(r.ahojo));
+        if (r.debit) st_.bindDouble(7, r.debit->toDouble());
+        if (r.credit) st_.bindDouble(8, r.credit->toDouble());
+        if (r.balance) st_.bindDouble(9, r.balance->toDouble());
+        st_.bindUtf8(10, utf8(r.aName));
+        if (r.aCode) st_.bindUtf8(11, utf8(*r.aCode));
+        st_.bindUtf8(12, utf8(r.bhojo));
+        st_.bindInt(14, l.Sub_No);
+        st_.bindUtf8(15, utf8(key));
+        if (r.hasZei) st_.bindUtf8(16, utf8(r.zei));
+        if (!l.FlgTv.isNull()) st_.bind(17, l.FlgTv);
+        st_.bindInt(18, l.FlgU);
+        if (!l.FlgXv.isNull()) st_.bind(19, l.FlgXv);
+        st_.exec();
+        st_.reset();
+    }
+    // A date as the table stores it, made once per date.
+    QString dateText(const QDate& d)
     {
         auto it = dates_.constFind(d);
-        if (it == dates_.cend()) it = dates_.insert(d, dateParam(d));
+        if (it == dates_.cend()) it = dates_.insert(d, dateParam(d).toString());
         return *it;
     }
     // Values in the table's field order; missing ones are NULL.
@@ -267,12 +302,12 @@ private:
         return {it->second.second.constData(), size_t(it->second.second.size())};
     }
     pel::db::Statement st_;
-    QHash<QDate, QVariant> dates_;
+    QHash<QDate, QString> dates_;
     std::unordered_map<const QChar*, std::pair<QString, QByteArray>> bytes_;
 };
 
 // A flag's text: the small whole numbers shared, anything else converted.
-QVariant smallText(const QVariant& v)
+QString smallText(const QVariant& v)
 {
     static const QStringList small = [] {
         QStringList l;
@@ -329,44 +364,45 @@ LedgerTotals writeLedger(LedgerWriter& w, const LedgerAccount& acct, const Journ
             ++n;
         }
         ++n;
-        QVariant debit, credit, aName, aCode, ahojo, bhojo;
+        LedgerWriter::Detail r;
         const bool left = ownLeft(l), right = ownRight(l);
         Currency d, c;
         if (left) {
             d = l.Lkingaku;
-            debit = money(d);
-            ahojo = j.sub(l.Lcode, l.LHcode);
-            bhojo = j.sub(l.Rcode, l.RHcode);
-            if (l.Rkingaku != l.Lkingaku) aName = kLedgerCompound;
+            r.debit = &d;
+            r.ahojo = j.sub(l.Lcode, l.LHcode);
+            r.bhojo = j.sub(l.Rcode, l.RHcode);
+            if (l.Rkingaku != l.Lkingaku) r.aName = kLedgerCompound;
             else {
-                aName = j.account(l.Rcode);
-                aCode = l.Rcode;
+                r.aName = j.account(l.Rcode);
+                r.aCode = &l.Rcode;
             }
         }
         if (right) {
             c = l.Rkingaku;
-            credit = money(c);
-            ahojo = j.sub(l.Rcode, l.RHcode);
-            bhojo = j.sub(l.Lcode, l.LHcode);
-            aCode = QVariant();
-            if (l.Rkingaku != l.Lkingaku) aName = kLedgerCompound;
+            r.credit = &c;
+            r.ahojo = j.sub(l.Rcode, l.RHcode);
+            r.bhojo = j.sub(l.Lcode, l.LHcode);
+            r.aCode = nullptr;
+            if (l.Rkingaku != l.Lkingaku) r.aName = kLedgerCompound;
             else {
-                aName = j.account(l.Lcode);
-                aCode = l.Lcode;
+                r.aName = j.account(l.Lcode);
+                r.aCode = &l.Lcode;
             }
         }
         if (acct.flgC == QLatin1String("0")) balance += d - c;
         else if (acct.flgC == QLatin1String("1")) balance += c - d;
         const bool sameDateNext =
             i + 1 < size && all[size_t(lines[size_t(i + 1)])].hizuke == l.hizuke;
-        QVariant zei;
-        if (!l.LflgS.isNull()) zei = smallText(l.LflgS);
-        else if (!l.RflgS.isNull()) zei = smallText(l.RflgS);
-        const QString t1 = acct.sub ? l.tekiyou1 : cutHalfPair(l.tekiyou1, false);
-        const QString t2 = acct.sub ? l.tekiyou2 : cutHalfPair(l.tekiyou2, false);
-        w.write({n + i, l.SNo, (!any || l.hizuke != lastDate) ? w.dateText(l.hizuke) : QVariant(), t1, t2, ahojo,
-                 debit, credit, sameDateNext ? QVariant() : money(balance), aName, aCode, bhojo, {}, l.Sub_No, key,
-                 zei, l.FlgTv, l.FlgU, l.FlgXv});
+        if (!l.LflgS.isNull()) r.zei = smallText(l.LflgS);
+        else if (!l.RflgS.isNull()) r.zei = smallText(l.RflgS);
+        r.hasZei = !l.LflgS.isNull() || !l.RflgS.isNull();
+        r.t1 = acct.sub ? l.tekiyou1 : cutHalfPair(l.tekiyou1, false);
+        r.t2 = acct.sub ? l.tekiyou2 : cutHalfPair(l.tekiyou2, false);
+        r.sno = n + i;
+        if (!any || l.hizuke != lastDate) r.date = &l.hizuke;
+        if (!sameDateNext) r.balance = &balance;
+        w.detail(r, l, key);
         monthL += d;
         monthR += c;
         totalL += d;
