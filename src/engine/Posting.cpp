@@ -120,6 +120,7 @@ class SubAccounts {
 public:
     explicit SubAccounts(Database& www)
     {
+        rows.reserve(std::size_t(www.rowCount(QStringLiteral("hojokamoku"))));
         Query q = www.query(QStringLiteral(
             "SELECT kamoku_CD, hojo_CD, \"前残高\", \"借方\", \"貸方\", \"残高\", \"残高合計\", \"差異\" "
             "FROM hojokamoku ORDER BY kamoku_CD, hojo_CD"));
