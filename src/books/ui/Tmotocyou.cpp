@@ -1,5 +1,15 @@
 #include "books/ui/Tmotocyou.h"
 
+#include "books/GeneralLedgerPrint.h"
+#include "books/ui/GridExport.h"
+#include "books/ui/TIndex.h"
+#include "core/settings/ui/U_head.h"
+#include "books/ui/Tmotocyou_P.h"
+#include "core/dm/WorkPeriod.h"
+#include "core/print/ui/ShowWithHead.h"
+#include "platform/report/DataSource.h"
+#include "platform/report/Report.h"
+
 #include "core/dm/DM.h"
 #include "core/startup/ScreenRegistry.h"
 #include "core/tools/TableCsv.h"
@@ -9,9 +19,12 @@
 #include "masters/ui/Tkamoku_SEL.h"
 #include "platform/db/Database.h"
 #include "platform/text/LibUtil.h"
+#include "platform/ui/DialogProgress.h"
 #include "platform/ui/Prompt.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -20,6 +33,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace pel::books {
 
@@ -45,6 +60,17 @@ QString totalText(Currency c)
 {
     return QLocale(QLocale::English).toString(qRound64(c.toDouble()));
 }
+
+// A build the user stopped through the progress dialog.
+struct Stopped {};
+
+// The wait cursor while a piece of work runs, however it ends.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
 
 QLineEdit* readOnlyField(int width, bool right = false)
 {
@@ -85,7 +111,14 @@ Tmotocyou::Tmotocyou(QWidget* parent) : QDialog(parent)
     KamokuName = readOnlyField(180);
     BtnHojo = new QPushButton(QStringLiteral("補助科目"));
     HojoName = readOnlyField(150);
+    BtnIndex = new QPushButton(QStringLiteral("インデックス"));
+    BtnIndex->setToolTip(QStringLiteral("インデックスのタックシール印刷"));
+    BtnExcel = new QPushButton(QStringLiteral("エクセル出力"));
+    BtnExcelAll = new QPushButton(QStringLiteral("全科目エクセル"));
     BtnCsvAll = new QPushButton(QStringLiteral("全科目CSV出力"));
+    Button7 = new QPushButton(QStringLiteral("印　　刷"));
+    Button11 = new QPushButton(QStringLiteral("一括印刷"));
+    Button11->setToolTip(QStringLiteral("総勘定元帳を補助科目も含めて一括印刷します。"));
     top->addWidget(BtnPeriod);
     top->addWidget(PeriodFrom);
     top->addWidget(new QLabel(QStringLiteral("～")));
@@ -94,6 +127,11 @@ Tmotocyou::Tmotocyou(QWidget* parent) : QDialog(parent)
     top->addWidget(KamokuName);
     top->addWidget(BtnHojo);
     top->addWidget(HojoName);
+    top->addWidget(Button7);
+    top->addWidget(Button11);
+    top->addWidget(BtnIndex);
+    top->addWidget(BtnExcel);
+    top->addWidget(BtnExcelAll);
     top->addWidget(BtnCsvAll);
     top->addStretch();
 
@@ -103,9 +141,13 @@ Tmotocyou::Tmotocyou(QWidget* parent) : QDialog(parent)
     BtnTeisei = new QPushButton(QStringLiteral("伝票の訂正"));
     BtnTeisei->setEnabled(core::DM().state().MirudakeFlg != 1);
     auto* close = new QPushButton(QStringLiteral("閉じる"));
+    // The help document's address is an installation setting; none set, nothing opens.
+    BtnHelp = new QPushButton(QStringLiteral("総勘定元帳について"));
+    BtnHelp->setEnabled(!core::helpAddress(kLedgerHelpTopic).isEmpty());
     notePanel->addWidget(note);
     notePanel->addWidget(BtnTeisei);
     notePanel->addStretch();
+    notePanel->addWidget(BtnHelp);
     notePanel->addWidget(close);
 
     auto* second = new QHBoxLayout;
@@ -148,6 +190,18 @@ Tmotocyou::Tmotocyou(QWidget* parent) : QDialog(parent)
     connect(BtnHojo, &QPushButton::clicked, this, &Tmotocyou::hojoSelect);
     connect(BtnCsvAll, &QPushButton::clicked, this, &Tmotocyou::csvAll);
     connect(BtnTeisei, &QPushButton::clicked, this, &Tmotocyou::voucherCorrection);
+    connect(BtnIndex, &QPushButton::clicked, this, [this] {
+        TIndex index(this);
+        index.exec();
+    });
+    connect(BtnHelp, &QPushButton::clicked, this, [] {
+        const QString address = core::helpAddress(kLedgerHelpTopic);
+        if (!address.isEmpty()) QDesktopServices::openUrl(QUrl(address));
+    });
+    connect(BtnExcel, &QPushButton::clicked, this, &Tmotocyou::excel);
+    connect(BtnExcelAll, &QPushButton::clicked, this, &Tmotocyou::excelAll);
+    connect(Button7, &QPushButton::clicked, this, [this] { print(false); });
+    connect(Button11, &QPushButton::clicked, this, [this] { print(true); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 }
 
@@ -228,22 +282,24 @@ void Tmotocyou::periodChange()
     kamokuSelect();
 }
 
-void Tmotocyou::build(int kind)
+bool Tmotocyou::build(int kind)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     Grid->setUpdatesEnabled(false);
-    try {
-        const LedgerTotals t = kind == 2 ? BuildSubAccountLedger(core::DM().WWW(), ledgerState(), selection())
-                                         : BuildAccountLedger(core::DM().WWW(), ledgerState(), selection());
-        showTotals(t);
-        fillGrid();
-    } catch (...) {
-        Grid->setUpdatesEnabled(true);
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    Grid->setUpdatesEnabled(true);
-    QApplication::restoreOverrideCursor();
+    struct UpdatesOn {
+        QTableWidget* g;
+        ~UpdatesOn() { g->setUpdatesEnabled(true); }
+    } on{Grid};
+    // Every account's ledger (or a range) shows a progress when it lasts; stopped, the grid keeps
+    // the ledger it had.
+    ui::DialogProgress progress(this);
+    pel::Progress* p = ledgerState().LedgerMode != 0 ? &progress : nullptr;
+    const LedgerTotals t = kind == 2 ? BuildSubAccountLedger(core::DM().WWW(), ledgerState(), selection(), p)
+                                     : BuildAccountLedger(core::DM().WWW(), ledgerState(), selection(), p);
+    if (t.stopped) return false;
+    showTotals(t);
+    fillGrid();
+    return true;
 }
 
 void Tmotocyou::showTotals(const LedgerTotals& t)
@@ -287,12 +343,25 @@ qint64 Tmotocyou::currentOrderNumber() const
     return Grid->item(r, 0)->data(Qt::UserRole).toLongLong();
 }
 
+void Tmotocyou::restoreAccount(const QString& code, const QString& flgC)
+{
+    LedgerState& ls = ledgerState();
+    ls.LedgerCode = code;
+    ls.LedgerFlgC = flgC;
+    HojoName->clear();
+    ls.LedgerMode = 0;
+    build(1);
+}
+
 void Tmotocyou::csvAll()
 {
     LedgerState& ls = ledgerState();
     const QString code = ls.LedgerCode, flgC = ls.LedgerFlgC;
     ls.LedgerMode = 1;
-    build(1);
+    if (!build(1)) {
+        restoreAccount(code, flgC);
+        return;
+    }
     const QString file = ui::Prompt::saveFile(QStringLiteral("全科目CSV出力"), QStringLiteral("motocyo.csv"),
                                               QStringLiteral("csv (*.csv)"), this);
     if (!file.isEmpty()) {
@@ -300,11 +369,66 @@ void Tmotocyou::csvAll()
         if (!name.contains(QLatin1Char('.'))) name += QStringLiteral(".csv");
         LedgerCsv(core::DM().WWW(), name, this);
     }
-    ls.LedgerCode = code;
-    ls.LedgerFlgC = flgC;
-    HojoName->clear();
-    ls.LedgerMode = 0;
-    build(1);
+    restoreAccount(code, flgC);
+}
+
+bool Tmotocyou::excel()
+{
+    QList<controls::GridSheetColumn> columns;
+    for (int c = 0; c < int(std::size(kColumns)); ++c)
+        columns << controls::GridSheetColumn{QString::fromUtf8(kColumns[c].second), c == 5 || c == 6 ? 30.0 : 12.0,
+                                             c >= 7 && c <= 9};
+    return exportShownGrid(Grid, columns, QStringLiteral("motocyou"), QStringLiteral("勘定元帳"), this, &lastExport_);
+}
+
+bool Tmotocyou::excelAll()
+{
+    LedgerState& ls = ledgerState();
+    const QString code = ls.LedgerCode, flgC = ls.LedgerFlgC;
+    ls.LedgerMode = 1;
+    const bool written = build(1) && excel();
+    restoreAccount(code, flgC);
+    return written;
+}
+
+bool Tmotocyou::print(bool batch)
+{
+    LedgerState& ls = ledgerState();
+    const QString code = ls.LedgerCode, flgC = ls.LedgerFlgC;
+    Tmotocyou_P dlg(this);
+    if (batch) dlg.setBatch();
+    const bool ok = dlg.exec() == QDialog::Accepted;
+    if (!ok && batch) return false;
+    bool shown = false;
+    if (ok) {
+        auto& dm = core::DM();
+        const auto& st = dm.state();
+        std::optional<LedgerPrintJob> job;
+        try {
+            WaitCursor wait;
+            auto& www = dm.WWW();
+            ui::DialogProgress progress(this);
+            const bool built = batch ? BuildLedgerBatch(www, ls, selection(), dlg.pruning(), &progress)
+                                     : BuildLedgerRange(www, ls, selection(), dlg.range(), dlg.bounds(),
+                                                        dlg.pruning(), &progress);
+            if (!built) throw Stopped{};
+            LedgerPrintSetup s = dlg.setup();
+            dm.reki(0);
+            const auto [from, to] = core::workPeriod(www);
+            s.period = dm.dspDate(from, 1) + QStringLiteral(" ") + dm.dspDate(to, 2);
+            s.corporation = st.HoujinMei;
+            s.department = st.CurBumonMei;
+            job = setupLedgerPrint(www, dm.AAA(), s);
+        } catch (const core::print::NotANumber& e) {
+            ui::Prompt::error(e.message(), this);
+        } catch (const Stopped&) {
+        }
+        if (job) shown = core::print::ShowWithHead(*job->report, nullptr, this);
+    }
+    // Afterwards the account ledger of the kept account, also after a sub-account ledger.
+    ls.LedgerHojoCode.clear();
+    restoreAccount(code, flgC);
+    return shown;
 }
 
 void Tmotocyou::voucherCorrection()
