@@ -96,6 +96,11 @@ WorkJournalResult TCalc1::makeDenpyouB()
 
 void TCalc1::CreateTable(bool flg)
 {
+    CreateTable(flg, [this](int) { dm_.WkamokuCopy(); });
+}
+
+void TCalc1::CreateTable(bool flg, const std::function<void(int copy)>& loadOwnChart)
+{
     SharedState& st = dm_.state();
     Database& aaa = dm_.AAA();
     Database& www = dm_.WWW();
@@ -106,7 +111,7 @@ void TCalc1::CreateTable(bool flg)
     checkHeadingCodes(aaa, own ? currentCopy(st) : st.SelBumonNo);
 
     if (own)
-        dm_.WkamokuCopy();
+        loadOwnChart(currentCopy(st));
     else
         setupTotalChart(aaa, www, st.SelBumonNo, includedMembers(aaa));
 
@@ -153,6 +158,16 @@ void TCalc1::unfilterJournal()
 PostingResult TCalc1::Calc1(const QDate& Kdate, const QDate& Sdate, const QDate& Edate, bool naitoriF)
 {
     PostingResult r = postPeriod(dm_.WWW(), postingOptions(Kdate, Sdate, Edate, naitoriF));
+    unfilterJournal();
+    return r;
+}
+
+PostingResult TCalc1::Calc1(const QDate& Kdate, const QDate& Sdate, const QDate& Edate, bool naitoriF,
+                            const JournalFeed& workJournal, bool descriptions)
+{
+    PostingOptions o = postingOptions(Kdate, Sdate, Edate, naitoriF);
+    o.descriptions = descriptions;
+    PostingResult r = postPeriodFrom(dm_.WWW(), o, workJournal);
     unfilterJournal();
     return r;
 }

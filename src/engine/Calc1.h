@@ -10,6 +10,8 @@
 #include "core/dm/DM.h"
 #include "engine/Posting.h"
 
+#include <functional>
+
 namespace pel::engine {
 
 class EngineProgress;
@@ -42,6 +44,10 @@ public:
     // inter-division accounts emptied, and the activity sections numbered. A section heading
     // whose code is not a whole number raises EngineError before anything is written.
     void CreateTable(bool flg);
+    // The same with the department's own chart loaded by loadOwnChart(copy) in place of the data
+    // module's WkamokuCopy (a total department's chart is built as above); copy is the number of
+    // the department copy, as WkamokuCopy reads it.
+    void CreateTable(bool flg, const std::function<void(int copy)>& loadOwnChart);
 
     // Posts the work journal of the period: lines dated Kdate … Edate count (unless the period
     // choices SeiriMode / MikessaiFlg leave them out, or naitoriF and an internal-transaction
@@ -49,6 +55,11 @@ public:
     // journal is left unfiltered. Returns the vouchers whose fund side had no line (posting went
     // on without those sides), for the dialog to show in one box (invalidVouchersText).
     PostingResult Calc1(const QDate& Kdate, const QDate& Sdate, const QDate& Edate, bool naitoriF);
+    // The same from a work journal held in memory (see postPeriodFrom); work denpyou1 is not read.
+    // Without descriptions the description totals are not counted (WTBL7 stays as CreateTable
+    // left it), for a run that reads none of them.
+    PostingResult Calc1(const QDate& Kdate, const QDate& Sdate, const QDate& Edate, bool naitoriF,
+                        const JournalFeed& workJournal, bool descriptions);
     // Posts the past year's work journal (denpyou1B) into 前年実績 over the past year's window that
     // ends like the period (priorYearEnd); the past year's start is read from BBB's head.
     void Calc1B(const QDate& Kdate, const QDate& Sdate, const QDate& Edate, bool naitoriF);

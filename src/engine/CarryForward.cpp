@@ -71,10 +71,10 @@ void carryWorkChart(Database& www)
 void renumberJournal(Database& aaa, const QDate& Edate, bool perDepartment)
 {
     Transaction tx(aaa);
-    aaa.exec(QStringLiteral("DELETE FROM denpyou1 WHERE hizuke<=?"), {Edate});
-    // The same numbering as the auxiliary tasks' renumbering, refusals included.
+    // The same numbering as the auxiliary tasks' renumbering, refusals included, of the lines
+    // after Edate (the others are left behind with the old journal table).
     try {
-        journal::renumberByDate(aaa, perDepartment, QStringLiteral("W$$$"));
+        journal::renumberByDate(aaa, perDepartment, QStringLiteral("W$$$"), nullptr, Edate);
     } catch (const journal::ToolError& e) {
         throw EngineError(e.message());
     }

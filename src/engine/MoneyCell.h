@@ -28,6 +28,15 @@ inline QVariant param(const Money& m)
     return m ? QVariant::fromValue(*m) : QVariant();
 }
 
+// The cell bound to a prepared statement: NULL when empty (the same value param() binds).
+inline void bindMoney(pel::db::Statement& st, int position, const Money& m)
+{
+    if (m)
+        st.bindCurrency(position, *m);
+    else
+        st.bindNull(position);
+}
+
 inline Money moneyAt(const pel::db::Query& q, int i)
 {
     return q.isNull(i) ? Money() : Money(q.toCurrency(i));

@@ -85,9 +85,15 @@ public:
     {
         const QString sql = QStringLiteral(
             "UPDATE kamoku SET \"前残高\"=?, \"借方\"=?, \"貸方\"=?, \"前年実績\"=? WHERE code=?");
-        for (const Account& a : rows)
-            if (a.changed())
-                www.exec(sql, Params{param(a.zen), param(a.kari), param(a.kashi), param(a.prior), a.code});
+        pel::db::Statement st(www, sql);
+        for (const Account& a : rows) {
+            if (!a.changed()) continue;
+            bindMoney(st, 1, a.zen);
+            bindMoney(st, 2, a.kari);
+            bindMoney(st, 3, a.kashi);
+            bindMoney(st, 4, a.prior);
+            st.bindText(5, a.code).exec();
+        }
         www.tableChanged(QStringLiteral("kamoku"));
     }
 
@@ -108,15 +114,13 @@ struct SubAccount {
 };
 enum { SZen, SKari, SKashi, SZan, SGoukei, SSai };
 
-QString subKey(const QString& code, const QString& hcode)
-{
-    return code + QChar(0x1f) + hcode;
-}
+using SubKey = std::pair<QString, QString>;  // kamoku_CD, hojo_CD
 
 class SubAccounts {
 public:
     explicit SubAccounts(Database& www)
     {
+        rows.reserve(std::size_t(www.rowCount(QStringLiteral("hojokamoku"))));
         Query q = www.query(QStringLiteral(
             "SELECT kamoku_CD, hojo_CD, \"前残高\", \"借方\", \"貸方\", \"残高\", \"残高合計\", \"差異\" "
             "FROM hojokamoku ORDER BY kamoku_CD, hojo_CD"));
@@ -126,14 +130,14 @@ public:
             s.hojo_CD = q.toString(1);
             for (int i = 0; i < 6; ++i) s.v[std::size_t(i)] = moneyAt(q, 2 + i);
             s.v0 = s.v;
-            byKey_.insert(subKey(s.kamoku_CD, s.hojo_CD), int(rows.size()));
+            byKey_.insert(SubKey(s.kamoku_CD, s.hojo_CD), int(rows.size()));
             rows.push_back(std::move(s));
         }
     }
     SubAccount* find(const QString& code, const QString& hcode)
     {
         if (rows.empty()) return nullptr;
-        const auto it = byKey_.constFind(subKey(code, hcode));
+        const auto it = byKey_.constFind(SubKey(code, hcode));
         return it == byKey_.constEnd() ? nullptr : &rows[std::size_t(*it)];
     }
     void write(Database& www)
@@ -141,19 +145,18 @@ public:
         const QString sql = QStringLiteral(
             "UPDATE hojokamoku SET \"前残高\"=?, \"借方\"=?, \"貸方\"=?, \"残高\"=?, \"残高合計\"=?, "
             "\"差異\"=? WHERE kamoku_CD=? AND hojo_CD=?");
+        pel::db::Statement st(www, sql);
         for (const SubAccount& s : rows) {
             if (s.v == s.v0) continue;
-            QVariantList values;
-            for (const Money& m : s.v) values << param(m);
-            values << s.kamoku_CD << s.hojo_CD;
-            www.exec(sql, Params(values));
+            for (int i = 0; i < 6; ++i) bindMoney(st, i + 1, s.v[std::size_t(i)]);
+            st.bindText(7, s.kamoku_CD).bindText(8, s.hojo_CD).exec();
         }
         www.tableChanged(QStringLiteral("hojokamoku"));
     }
     std::vector<SubAccount> rows;
 
 private:
-    QHash<QString, int> byKey_;
+    QHash<SubKey, int> byKey_;
 };
 
 // ---- fund lines ------------------------------------------------------------------------------------
@@ -185,10 +188,14 @@ public:
     {
         const QString sql =
             QStringLiteral("UPDATE kamoku2 SET \"前残高\"=?, \"借方\"=?, \"貸方\"=? WHERE SNo=?");
+        pel::db::Statement st(www, sql);
         for (std::size_t i = 0; i < amounts.size(); ++i) {
             const LineAmounts& a = amounts[i];
             if (a.zen == a.zen0 && a.kari == a.kari0 && a.kashi == a.kashi0) continue;
-            www.exec(sql, Params{param(a.zen), param(a.kari), param(a.kashi), index.lines()[i].SNo});
+            bindMoney(st, 1, a.zen);
+            bindMoney(st, 2, a.kari);
+            bindMoney(st, 3, a.kashi);
+            st.bindInt(4, index.lines()[i].SNo).exec();
         }
         www.tableChanged(QStringLiteral("kamoku2"));
     }
@@ -294,14 +301,14 @@ bool isFundLinked(const Account* a, const Account* other)
 
 }  // namespace
 
-PostingResult postPeriod(Database& www, const PostingOptions& o)
+PostingResult postPeriodFrom(Database& www, const PostingOptions& o, const JournalFeed& feed)
 {
     Transaction tx(www);
     Chart chart(www);
     SubAccounts subs(www);
     FundStatement fund(www);
     DescriptionTotals descriptions(www);
-    const bool describe = o.bumonNo != 999;
+    const bool describe = o.bumonNo != 999 && o.descriptions;
 
     const QString K = o.Kdate.toString(Qt::ISODate);
     const QString S = o.Sdate.toString(Qt::ISODate);
@@ -311,7 +318,7 @@ PostingResult postPeriod(Database& www, const PostingOptions& o)
     std::array<Currency, 5> P{}, D{}, C{};
     PostingResult result;
 
-    forEachLine(www, QStringLiteral("denpyou1"), o, [&](const Line& l) {
+    feed([&](const Line& l) {
         if (l.hizuke < K || l.hizuke > E || leftOut(l, o)) return;
         const bool afterStart = l.hizuke >= S;
         const bool inPeriod = afterStart && (o.SeiriMode != 2 || l.FlgU == 1);
@@ -426,6 +433,13 @@ PostingResult postPeriod(Database& www, const PostingOptions& o)
     if (describe) descriptions.write(www);
     tx.commit();
     return result;
+}
+
+PostingResult postPeriod(Database& www, const PostingOptions& o)
+{
+    return postPeriodFrom(www, o, [&](const std::function<void(const JournalLine&)>& fn) {
+        forEachLine(www, QStringLiteral("denpyou1"), o, fn);
+    });
 }
 
 void readJournal(Database& www, const QString& table, const QString& filter, EngineProgress* progress,

@@ -32,6 +32,7 @@ struct PostingOptions {
     int MikessaiFlg = 0;   // 1: unsettled vouchers left out
     int bumonNo = 0;       // CurBumonNo: 999 keeps no description totals
     EngineProgress* progress = nullptr;
+    bool descriptions = true;  // false: no description totals at all (WTBL7 left as it is)
 };
 
 // What a posting run found: the vouchers whose fund side had no line to go to, one message per
@@ -55,6 +56,12 @@ void readJournal(pel::db::Database& www, const QString& table, const QString& fi
 
 // Posts work denpyou1 into the work chart, in one transaction on www.
 PostingResult postPeriod(pel::db::Database& www, const PostingOptions& options);
+// A work journal held in memory: hands the lines that work denpyou1 would hand to the posting
+// (those of departments above 0, with the internal-transaction filter of naitoriF applied), in key
+// order, to the function it is given (any progress is the feed's to report).
+using JournalFeed = std::function<void(const std::function<void(const JournalLine&)>& post)>;
+// The same as postPeriod for such a journal; work denpyou1 is not read.
+PostingResult postPeriodFrom(pel::db::Database& www, const PostingOptions& options, const JournalFeed& feed);
 
 // The last day of the past year's window that matches a period ending on Edate, for a past year
 // starting on P: the day after Edate moved into the past year, minus one day. When that day does

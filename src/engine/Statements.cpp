@@ -68,6 +68,7 @@ std::vector<Row> loadRows(Database& www, bool fund)
         : QStringLiteral("SELECT code, \"科目名\", FlgA, FlgB, FlgC, FlgE, FlgG, FlgH, \"期首繰越\", \"比\", "
                          "\"実績比\", %1 FROM kamoku ORDER BY code");
     std::vector<Row> rows;
+    rows.reserve(std::size_t(www.rowCount(fund ? QStringLiteral("kamoku2") : QStringLiteral("kamoku"))));
     Query q = www.query(sql.arg(quoted(cols)));
     while (q.next()) {
         Row r;

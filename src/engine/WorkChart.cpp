@@ -181,6 +181,7 @@ bool sameValue(const QVariant& a, const QVariant& b)
 std::vector<ChartRow> loadChart(Database& www)
 {
     std::vector<ChartRow> rows;
+    rows.reserve(std::size_t(www.rowCount(QStringLiteral("kamoku"))));
     Query q = www.query(QStringLiteral(
                             "SELECT code, \"科目名\", COALESCE(FlgA,0), COALESCE(FlgB,0), "
                             "COALESCE(FlgG,0), FlgK, FlgL, \"期首繰越\", %1 FROM kamoku ORDER BY code")

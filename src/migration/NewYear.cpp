@@ -4,6 +4,7 @@
 #include "core/dm/DateCaptions.h"
 #include "core/startup/DataPaths.h"
 #include "engine/Calc1.h"
+#include "engine/NewYearCarry.h"
 #include "platform/db/Database.h"
 #include "platform/db/FolderUse.h"
 
@@ -104,19 +105,19 @@ void carry(TDM& dm, engine::TCalc1& calc, const NewYearRequest& rq, const QDate&
     {
         NewYearModeScope mode(st);
         pel::ProgressScope scope(rq.progress, QStringLiteral("部門の繰越"), st.BumonCount);
-        for (int g = 1; g < st.BumonCount; ++g) {
-            if (!scope.step(g + 1)) throw pel::Cancelled();
-            st.CurBumonNo = g;
-            st.CurBumonCode = QString::number(g);
-            st.SeiriMode = 0;
-            if (aaa.scalar(QStringLiteral("SELECT 1 FROM Mkamoku WHERE B_ID=? LIMIT 1"), {g}).isNull()) continue;
-            dm.WdenpyoMake();
-            calc.CreateTable(false);
-            calc.Calc1(start, start, rq.boundary, false);
-            calc.Calc2(false);
-            calc.CalcB1();
-            dm.CopyWdataToMdata();
-            if (rq.hook) rq.hook(NewYearStep::Department, g);
+        {
+            // Each department: its work journal, CreateTable(false), Calc1(期首, 期首, boundary),
+            // Calc2(false), CalcB1 and the chart written back; the journal is read once for all.
+            engine::NewYearCarry departments(calc, start, rq.boundary);
+            for (int g = 1; g < st.BumonCount; ++g) {
+                if (!scope.step(g + 1)) throw pel::Cancelled();
+                st.CurBumonNo = g;
+                st.CurBumonCode = QString::number(g);
+                st.SeiriMode = 0;
+                if (aaa.scalar(QStringLiteral("SELECT 1 FROM Mkamoku WHERE B_ID=? LIMIT 1"), {g}).isNull()) continue;
+                departments.carryCurrent();
+                if (rq.hook) rq.hook(NewYearStep::Department, g);
+            }
         }
         calc.CalcB2(rq.boundary);
     }

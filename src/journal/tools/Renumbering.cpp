@@ -32,7 +32,8 @@ QString tooManyVouchersMessage(int department)
     return QStringLiteral("部門%1の伝票が9999件を超えますので、伝票番号を振り直せません。").arg(department);
 }
 
-void renumberByDate(Database& aaa, bool perDepartment, const QString& scratch, Progress* progress)
+void renumberByDate(Database& aaa, bool perDepartment, const QString& scratch, Progress* progress,
+                    const QDate& dropUpTo)
 {
     Transaction tx(aaa);
     ProgressScope scope(progress, QStringLiteral("伝票番号の付替え"), aaa.rowCount(QStringLiteral("denpyou1")));
@@ -65,7 +66,13 @@ void renumberByDate(Database& aaa, bool perDepartment, const QString& scratch, P
     };
     std::map<int, Series> series;
     std::set<qint64> badVouchers;
-    Query q = aaa.query(QStringLiteral("SELECT %1 FROM denpyou1 ORDER BY hizuke, SNo, Sub_No").arg(list));
+    // The lines a DELETE … WHERE hizuke<=dropUpTo would leave (an empty date among them).
+    Query q = dropUpTo.isValid()
+                  ? aaa.query(QStringLiteral("SELECT %1 FROM denpyou1 WHERE NOT COALESCE(hizuke<=?, 0) "
+                                             "ORDER BY hizuke, SNo, Sub_No")
+                                  .arg(list),
+                              {dropUpTo})
+                  : aaa.query(QStringLiteral("SELECT %1 FROM denpyou1 ORDER BY hizuke, SNo, Sub_No").arg(list));
     while (q.next()) {
         if ((++walked & 1023) == 0 && !scope.step(walked)) throw Cancelled();
         const int dept = perDepartment ? int(q.toInt(colDept)) : 0;  // NULL counts as 0

@@ -9,6 +9,7 @@
 //  - one series: vouchers 1, 2, 3 …;
 //  - per department: the n-th voucher of department d becomes d × 10000 + n, of department 0
 //    990000 + n. Every department code present is walked (NULL counts as 0), so no line is lost.
+#include <QDate>
 #include <QString>
 
 namespace pel {
@@ -31,8 +32,10 @@ QString tooManyVouchersMessage(int department);
 // (a savepoint of the caller's). Per department, a department code of 99 or more (or below 0) or
 // more than 9999 vouchers in one department is refused with ToolError, nothing changed.
 // The progress counts the lines walked; stopping there throws pel::Cancelled, nothing changed.
+// A valid dropUpTo leaves the lines dated up to that day out of the new journal (the year-end
+// carry: the same as deleting them first, without deleting them row by row).
 void renumberByDate(db::Database& aaa, bool perDepartment, const QString& scratch = kRenumberScratch,
-                    Progress* progress = nullptr);
+                    Progress* progress = nullptr, const QDate& dropUpTo = {});
 
 // The command of the auxiliary tasks: head.PM1 := mode (0 one series, 1 per department) and the
 // journal renumbered, together: on any failure both stay as they were.
