@@ -113,15 +113,11 @@ int main(int argc, char** argv)
         st.InputBumon = 0;
         QElapsedTimer t;
         t.start();
-        pel::statements::writeTaxPeriod(dm->WWW(), from, to);
-        pel::statements::MakeTaxWorkVouchers(*dm);
-        const double journal = double(t.nsecsElapsed()) / 1e9;
-        pel::statements::MakeTaxSummaryTable(dm->WWW(), from, to);
-        const double summary = double(t.nsecsElapsed()) / 1e9 - journal;
-        pel::statements::MakeTaxDetailTable(*dm, from, to);
-        dm->ConstInitil2(from);
+        // The dialog's run: for a total department the members' rows are summed and listed as
+        // the journal is read, without the work journal in between.
+        pel::statements::runStandardMethod(*dm, from, to);
         const double all = double(t.nsecsElapsed()) / 1e9;
-        std::printf("work journal %.3f s, WTBL9a %.3f s, WTBL9b %.3f s\n", journal, summary, all - journal - summary);
+        std::printf("standard-method run %.3f s\n", all);
         return all;
     };
     run();  // both files into the page cache once
@@ -129,9 +125,8 @@ int main(int argc, char** argv)
     qint64 floorRows = 0;
     const double floor = floorSeconds(dm->AAA().filePath(), tmp.path() + "/floor", &floorRows);
     const double ratio = ours / floor;
-    std::printf("standard-method run: %.3f s (%lld work-journal rows, %lld accounts, %lld taxed sides)\n", ours,
-                dm->WWW().rowCount(QStringLiteral("denpyou1")), dm->WWW().rowCount(QStringLiteral("WTBL9a")),
-                dm->WWW().rowCount(QStringLiteral("WTBL9b")));
+    std::printf("standard-method run: %.3f s (%lld accounts, %lld taxed sides of the members)\n", ours,
+                dm->WWW().rowCount(QStringLiteral("WTBL9a")), dm->WWW().rowCount(QStringLiteral("WTBL9b")));
     std::printf("floor (journal with chart read once, one bare insert per taxed side): %.3f s (%lld rows)\n",
                 floor, floorRows);
     std::printf("consumption tax ratio: %.2f\n", ratio);

@@ -11,6 +11,9 @@
 #include <QHash>
 #include <QVariant>
 
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace pel::books {
@@ -50,7 +53,7 @@ QString ledgerMonthText(int month)
 
 namespace {
 
-// One line of the period's work journal with the names of both sides.
+// One line of the period's work journal.
 struct Line {
     qint64 SNo = 0;
     int Sub_No = 0;
@@ -61,38 +64,88 @@ struct Line {
     QVariant LflgS, RflgS;
     int FlgT = 0, FlgU = 0, FlgV = 0, FlgW = 0, FlgX = 0;
     QVariant FlgTv, FlgXv;
-    QString Lname, Rname, LHname, RHname;
 };
 
+// The period's lines in the ledger's order, and the names of the work chart and sub-accounts
+// that the rows show for the counter side.
+struct Journal {
+    std::vector<Line> lines;
+    QHash<QString, QString> accountName;  // code -> name without the blanks around it
+    QHash<QString, QHash<QString, QString>> subName;  // code -> sub-account code -> name
+
+    QString account(const QString& code) const { return accountName.value(code); }
+    QString sub(const QString& code, const QString& hojo) const
+    {
+        const auto it = subName.constFind(code);
+        return it == subName.cend() ? QString() : it->value(hojo);
+    }
+};
+
+const QString kLineFrom = QStringLiteral(" FROM denpyou1 AS d WHERE d.hizuke >= ? AND d.hizuke <= ?");
 const QString kLineSelect = QStringLiteral(
     "SELECT d.SNo, d.Sub_No, d.hizuke, d.Lcode, d.Rcode, d.LHcode, d.RHcode, d.Lkingaku, d.Rkingaku,"
-    " d.tekiyou1, d.tekiyou2, d.LflgS, d.RflgS, d.FlgT, d.FlgU, d.FlgV, d.FlgW, d.FlgX,"
-    " KML.\"科目名\", KMR.\"科目名\", HKL.\"補助科目名\", HKR.\"補助科目名\""
-    " FROM denpyou1 AS d LEFT JOIN kamoku AS KML ON d.Lcode = KML.code"
-    " LEFT JOIN kamoku AS KMR ON d.Rcode = KMR.code"
-    " LEFT JOIN hojokamoku AS HKL ON (d.LHcode = HKL.hojo_CD AND d.Lcode = HKL.kamoku_CD)"
-    " LEFT JOIN hojokamoku AS HKR ON (d.RHcode = HKR.hojo_CD AND d.Rcode = HKR.kamoku_CD)"
-    " WHERE d.hizuke >= ? AND d.hizuke <= ?");
+    " d.tekiyou1, d.tekiyou2, d.LflgS, d.RflgS, d.FlgT, d.FlgU, d.FlgV, d.FlgW, d.FlgX") + kLineFrom;
 const QString kLineOrder = QStringLiteral(" ORDER BY d.hizuke, d.SNo, d.Sub_No, d.FlgT");
 
-std::vector<Line> readLines(Database& www, const QString& extraWhere, const pel::db::Params& params)
+// Texts that repeat from line to line (codes, dates, descriptions) are made once and shared, so
+// that reading a year's journal allocates per distinct text rather than per line.
+class TextPool {
+public:
+    QString text(std::string_view utf8)
+    {
+        key_.assign(utf8);
+        auto it = texts_.find(key_);
+        if (it == texts_.end()) it = texts_.emplace(key_, QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))).first;
+        return it->second;
+    }
+    QDate date(std::string_view utf8)
+    {
+        key_.assign(utf8);
+        auto it = dates_.find(key_);
+        if (it == dates_.end()) {
+            const QString s = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+            QDate d = QDate::fromString(s.left(10), Qt::ISODate);
+            if (!d.isValid()) d = QDate::fromString(s, QStringLiteral("yyyy/MM/dd"));
+            it = dates_.emplace(key_, d).first;
+        }
+        return it->second;
+    }
+
+private:
+    std::string key_;
+    std::unordered_map<std::string, QString> texts_;
+    std::unordered_map<std::string, QDate> dates_;
+};
+
+Journal readLines(Database& www, const QString& extraWhere, const pel::db::Params& params)
 {
-    std::vector<Line> lines;
+    Journal j;
+    for (const auto& r : www.rows(QStringLiteral("SELECT code, \"科目名\" FROM kamoku")))
+        j.accountName.insert(r.value(0).toString(), TrimSpaces(r.value(1).toString()));
+    for (const auto& r : www.rows(QStringLiteral("SELECT kamoku_CD, hojo_CD, \"補助科目名\" FROM hojokamoku")))
+        j.subName[r.value(0).toString()].insert(r.value(1).toString(), r.value(2).toString());
+    {
+        auto count = www.prepare(QStringLiteral("SELECT COUNT(*)") + kLineFrom + extraWhere);
+        count.bindAll(params);
+        if (count.next()) j.lines.reserve(size_t(count.toInt(0)));
+    }
+    TextPool pool;
     auto st = www.prepare(kLineSelect + extraWhere + kLineOrder);
     st.bindAll(params);
+    auto text = [&](int i) { return st.isNull(i) ? QString() : pool.text(st.utf8(i)); };
     while (st.next()) {
-        Line l;
+        Line& l = j.lines.emplace_back();
         l.SNo = st.toInt(0);
         l.Sub_No = int(st.toInt(1));
-        l.hizuke = st.toDate(2);
-        l.Lcode = st.toString(3);
-        l.Rcode = st.toString(4);
-        l.LHcode = st.toString(5);
-        l.RHcode = st.toString(6);
+        if (!st.isNull(2)) l.hizuke = pool.date(st.utf8(2));
+        l.Lcode = text(3);
+        l.Rcode = text(4);
+        l.LHcode = text(5);
+        l.RHcode = text(6);
         l.Lkingaku = st.toCurrency(7);
         l.Rkingaku = st.toCurrency(8);
-        l.tekiyou1 = st.toString(9);
-        l.tekiyou2 = st.toString(10);
+        l.tekiyou1 = text(9);
+        l.tekiyou2 = text(10);
         l.LflgS = st.value(11);
         l.RflgS = st.value(12);
         l.FlgTv = st.value(13);
@@ -102,13 +155,8 @@ std::vector<Line> readLines(Database& www, const QString& extraWhere, const pel:
         l.FlgW = int(st.toInt(16));
         l.FlgXv = st.value(17);
         l.FlgX = int(st.toInt(17));
-        l.Lname = st.toString(18);
-        l.Rname = st.toString(19);
-        l.LHname = st.toString(20);
-        l.RHname = st.toString(21);
-        lines.push_back(std::move(l));
     }
-    return lines;
+    return j;
 }
 
 struct Period {
@@ -188,19 +236,89 @@ public:
               " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")))
     {
     }
+    // A detail row, bound value by value (the bulk of a year's rows): the texts are shared ones,
+    // the amounts NULL where not given.
+    struct Detail {
+        qint64 sno = 0;
+        const QDate* date = nullptr;
+        QString t1, t2, ahojo, bhojo, aName;
+        const QString* aCode = nullptr;
+        const Currency *debit = nullptr, *credit = nullptr, *balance = nullptr;
+        QString zei;
+        bool hasZei = false;
+    };
+    void detail(const Detail& r, const Line& l, const QString& key)
+    {
+        st_.clearBindings();
+        st_.bindInt(1, r.sno);
+        st_.bindInt(2, l.SNo);
+        if (r.date) st_.bindUtf8(3, utf8(dateText(*r.date)));
+        st_.bindUtf8(4, utf8(r.t1));
+        st_.bindUtf8(5, utf8(r.t2));
+        st_.bindUtf8(6, utf8(r.ahojo));
+        if (r.debit) st_.bindDouble(7, r.debit->toDouble());
+        if (r.credit) st_.bindDouble(8, r.credit->toDouble());
+        if (r.balance) st_.bindDouble(9, r.balance->toDouble());
+        st_.bindUtf8(10, utf8(r.aName));
+        if (r.aCode) st_.bindUtf8(11, utf8(*r.aCode));
+        st_.bindUtf8(12, utf8(r.bhojo));
+        st_.bindInt(14, l.Sub_No);
+        st_.bindUtf8(15, utf8(key));
+        if (r.hasZei) st_.bindUtf8(16, utf8(r.zei));
+        if (!l.FlgTv.isNull()) st_.bind(17, l.FlgTv);
+        st_.bindInt(18, l.FlgU);
+        if (!l.FlgXv.isNull()) st_.bind(19, l.FlgXv);
+        st_.exec();
+        st_.reset();
+    }
+    // A date as the table stores it, made once per date.
+    QString dateText(const QDate& d)
+    {
+        auto it = dates_.constFind(d);
+        if (it == dates_.cend()) it = dates_.insert(d, dateParam(d).toString());
+        return *it;
+    }
     // Values in the table's field order; missing ones are NULL.
     void write(const QVariantList& v)
     {
         st_.clearBindings();
-        for (int i = 0; i < v.size(); ++i)
-            if (!v[i].isNull()) st_.bind(i + 1, v[i]);
+        for (int i = 0; i < v.size(); ++i) {
+            if (v[i].isNull()) continue;
+            if (v[i].typeId() == QMetaType::QString) st_.bindUtf8(i + 1, utf8(v[i].toString()));
+            else st_.bind(i + 1, v[i]);
+        }
         st_.exec();
         st_.reset();
     }
 
 private:
+    // The UTF-8 bytes of a text, converted once per shared text: the journal's texts, the names
+    // and the ledger keys are shared strings, found again by their buffer (kept alive here, so
+    // a buffer cannot come back holding another text).
+    std::string_view utf8(const QString& s)
+    {
+        auto it = bytes_.find(s.constData());
+        if (it == bytes_.end()) it = bytes_.emplace(s.constData(), std::make_pair(s, s.toUtf8())).first;
+        return {it->second.second.constData(), size_t(it->second.second.size())};
+    }
     pel::db::Statement st_;
+    QHash<QDate, QString> dates_;
+    std::unordered_map<const QChar*, std::pair<QString, QByteArray>> bytes_;
 };
+
+// A flag's text: the small whole numbers shared, anything else converted.
+QString smallText(const QVariant& v)
+{
+    static const QStringList small = [] {
+        QStringList l;
+        for (int i = 0; i < 100; ++i) l << QString::number(i);
+        return l;
+    }();
+    bool ok = false;
+    const qlonglong n = v.typeId() == QMetaType::LongLong ? v.toLongLong(&ok) : 0;
+    if (ok && n >= 0 && n < 100) return small[int(n)];
+    return v.toString();
+}
 
 struct LedgerAccount {
     QString code;            // the account
@@ -213,9 +331,10 @@ struct LedgerAccount {
 };
 
 // One ledger over its selected lines, from the carry-forward row to the total.
-LedgerTotals writeLedger(LedgerWriter& w, const LedgerAccount& acct, const std::vector<Line>& all,
-                         const std::vector<int>& lines, const LedgerSelection& sel)
+LedgerTotals writeLedger(LedgerWriter& w, const LedgerAccount& acct, const Journal& j, const std::vector<int>& lines,
+                         const LedgerSelection& sel)
 {
+    const std::vector<Line>& all = j.lines;
     const QString key = acct.code + acct.hojo;
     Currency balance = acct.hasOpening ? acct.opening : Currency();
     if (acct.hasOpening)
@@ -245,44 +364,45 @@ LedgerTotals writeLedger(LedgerWriter& w, const LedgerAccount& acct, const std::
             ++n;
         }
         ++n;
-        QVariant debit, credit, aName, aCode, ahojo, bhojo;
+        LedgerWriter::Detail r;
         const bool left = ownLeft(l), right = ownRight(l);
         Currency d, c;
         if (left) {
             d = l.Lkingaku;
-            debit = money(d);
-            ahojo = l.LHname;
-            bhojo = l.RHname;
-            if (l.Rkingaku != l.Lkingaku) aName = kLedgerCompound;
+            r.debit = &d;
+            r.ahojo = j.sub(l.Lcode, l.LHcode);
+            r.bhojo = j.sub(l.Rcode, l.RHcode);
+            if (l.Rkingaku != l.Lkingaku) r.aName = kLedgerCompound;
             else {
-                aName = TrimSpaces(l.Rname);
-                aCode = l.Rcode;
+                r.aName = j.account(l.Rcode);
+                r.aCode = &l.Rcode;
             }
         }
         if (right) {
             c = l.Rkingaku;
-            credit = money(c);
-            ahojo = l.RHname;
-            bhojo = l.LHname;
-            aCode = QVariant();
-            if (l.Rkingaku != l.Lkingaku) aName = kLedgerCompound;
+            r.credit = &c;
+            r.ahojo = j.sub(l.Rcode, l.RHcode);
+            r.bhojo = j.sub(l.Lcode, l.LHcode);
+            r.aCode = nullptr;
+            if (l.Rkingaku != l.Lkingaku) r.aName = kLedgerCompound;
             else {
-                aName = TrimSpaces(l.Lname);
-                aCode = l.Lcode;
+                r.aName = j.account(l.Lcode);
+                r.aCode = &l.Lcode;
             }
         }
         if (acct.flgC == QLatin1String("0")) balance += d - c;
         else if (acct.flgC == QLatin1String("1")) balance += c - d;
         const bool sameDateNext =
             i + 1 < size && all[size_t(lines[size_t(i + 1)])].hizuke == l.hizuke;
-        QVariant zei;
-        if (!l.LflgS.isNull()) zei = l.LflgS.toString();
-        else if (!l.RflgS.isNull()) zei = l.RflgS.toString();
-        const QString t1 = acct.sub ? l.tekiyou1 : cutHalfPair(l.tekiyou1, false);
-        const QString t2 = acct.sub ? l.tekiyou2 : cutHalfPair(l.tekiyou2, false);
-        w.write({n + i, l.SNo, (!any || l.hizuke != lastDate) ? dateParam(l.hizuke) : QVariant(), t1, t2, ahojo,
-                 debit, credit, sameDateNext ? QVariant() : money(balance), aName, aCode, bhojo, {}, l.Sub_No, key,
-                 zei, l.FlgTv, l.FlgU, l.FlgXv});
+        if (!l.LflgS.isNull()) r.zei = smallText(l.LflgS);
+        else if (!l.RflgS.isNull()) r.zei = smallText(l.RflgS);
+        r.hasZei = !l.LflgS.isNull() || !l.RflgS.isNull();
+        r.t1 = acct.sub ? l.tekiyou1 : cutHalfPair(l.tekiyou1, false);
+        r.t2 = acct.sub ? l.tekiyou2 : cutHalfPair(l.tekiyou2, false);
+        r.sno = n + i;
+        if (!any || l.hizuke != lastDate) r.date = &l.hizuke;
+        if (!sameDateNext) r.balance = &balance;
+        w.detail(r, l, key);
         monthL += d;
         monthR += c;
         totalL += d;
@@ -363,14 +483,14 @@ LedgerTotals BuildAccountLedger(Database& www, LedgerState& state, const LedgerS
         QStringLiteral("SELECT code, \"科目名\", FlgC, \"前残高\" FROM kamoku") + where + QStringLiteral(" ORDER BY code"),
         chartParams);
 
-    std::vector<Line> all;
+    Journal j;
     if (state.LedgerMode == 0) {
         params.add(state.LedgerCode).add(state.LedgerCode);
-        all = readLines(www, QStringLiteral(" AND (d.Lcode = ? OR d.Rcode = ?)"), params);
+        j = readLines(www, QStringLiteral(" AND (d.Lcode = ? OR d.Rcode = ?)"), params);
     } else {
-        all = readLines(www, {}, params);
+        j = readLines(www, {}, params);
     }
-    const auto grouped = groupLines(all, false);
+    const auto grouped = groupLines(j.lines, false);
 
     LedgerTotals totals;
     pel::ProgressScope scope(progress, kLedgerProgressText, accounts.size());
@@ -396,8 +516,8 @@ LedgerTotals BuildAccountLedger(Database& www, LedgerState& state, const LedgerS
         state.LedgerCode = acct.code;
         state.LedgerFlgC = acct.flgC;
         const auto it = grouped.constFind(acct.code);
-        const auto lines = selectLines(all, it == grouped.cend() ? none : *it, sel, true);
-        totals = writeLedger(w, acct, all, lines, sel);
+        const auto lines = selectLines(j.lines, it == grouped.cend() ? none : *it, sel, true);
+        totals = writeLedger(w, acct, j, lines, sel);
     }
     tx.commit();
     state.LedgerHojoCode.clear();
@@ -428,16 +548,16 @@ LedgerTotals BuildSubAccountLedger(Database& www, LedgerState& state, const Ledg
     }
 
     pel::db::Params params{dateParam(p.from), dateParam(p.to)};
-    std::vector<Line> all;
+    Journal j;
     if (state.LedgerMode != 1) {
         params.add(state.LedgerCode).add(state.LedgerHojoCode).add(state.LedgerCode).add(state.LedgerHojoCode);
-        all = readLines(www,
+        j = readLines(www,
                         QStringLiteral(" AND ((d.Lcode = ? AND d.LHcode = ?) OR (d.Rcode = ? AND d.RHcode = ?))"),
                         params);
     } else {
-        all = readLines(www, {}, params);
+        j = readLines(www, {}, params);
     }
-    const auto grouped = groupLines(all, true);
+    const auto grouped = groupLines(j.lines, true);
 
     LedgerTotals totals;
     pel::ProgressScope scope(progress, kLedgerProgressText, qint64(targets.size()));
@@ -467,8 +587,8 @@ LedgerTotals BuildSubAccountLedger(Database& www, LedgerState& state, const Ledg
         state.LedgerHojoCode = t.hojo;
         state.LedgerFlgC = t.flgC;
         const auto it = grouped.constFind(t.code + t.hojo);
-        const auto lines = selectLines(all, it == grouped.cend() ? none : *it, sel, false);
-        totals = writeLedger(w, acct, all, lines, sel);
+        const auto lines = selectLines(j.lines, it == grouped.cend() ? none : *it, sel, false);
+        totals = writeLedger(w, acct, j, lines, sel);
     }
     tx.commit();
     state.LedgerKind = 2;
@@ -491,7 +611,8 @@ bool BuildBatchLedgers(Database& www, LedgerState& state, const LedgerSelection&
              "SELECT kamoku_CD, hojo_CD, \"前残高\" FROM hojokamoku ORDER BY kamoku_CD, hojo_CD")))
         subs[r.value(0).toString()].push_back({r.value(1).toString(), r.value(2)});
 
-    const std::vector<Line> all = readLines(www, {}, pel::db::Params{dateParam(p.from), dateParam(p.to)});
+    const Journal j = readLines(www, {}, pel::db::Params{dateParam(p.from), dateParam(p.to)});
+    const std::vector<Line>& all = j.lines;
     const auto byAccount = groupLines(all, false);
     const auto bySub = groupLines(all, true);
     static const std::vector<int> none;
@@ -525,13 +646,13 @@ bool BuildBatchLedgers(Database& www, LedgerState& state, const LedgerSelection&
                 acct.hojo = s.hojo;
                 acct.opening = s.opening.isNull() ? Currency() : Currency::fromDouble(s.opening.toDouble());
                 state.LedgerHojoCode = s.hojo;
-                writeLedger(w, acct, all, selectLines(all, linesOf(bySub, acct.code + acct.hojo), sel, false), sel);
+                writeLedger(w, acct, j, selectLines(all, linesOf(bySub, acct.code + acct.hojo), sel, false), sel);
             }
             continue;
         }
         acct.opening = a.value(2).isNull() ? Currency() : Currency::fromDouble(a.value(2).toDouble());
         acct.openingText = QStringLiteral("繰越");
-        writeLedger(w, acct, all, selectLines(all, linesOf(byAccount, acct.code), sel, true), sel);
+        writeLedger(w, acct, j, selectLines(all, linesOf(byAccount, acct.code), sel, true), sel);
     }
     // The holding table of the batch keeps a copy of what was printed.
     if (!ledgerLayout(www, QStringLiteral("WTBL2C"))) {

@@ -411,4 +411,54 @@ WorkJournalResult buildTotalJournal(const WorkJournalSource& src, std::vector<in
     return result;
 }
 
+WorkJournalResult forEachTotalJournalRow(const WorkJournalSource& src, std::vector<int> members,
+                                         const TotalJournalVisitor& visit)
+{
+    // The same rows as buildTotalJournal, handed over instead of written.
+    requireSource(src);
+    std::sort(members.begin(), members.end());
+    members.erase(std::unique(members.begin(), members.end()), members.end());
+    std::erase_if(members, [](int m) { return m <= 0; });
+
+    const Layout l = layoutOf(src);
+    const RatioTable ratios(*src.ratios);
+    WorkJournalResult result;
+    if (members.empty()) return result;
+
+    std::vector<char> isMember(std::size_t(members.back()) + 1, 0);
+    for (int m : members) isMember[std::size_t(m)] = 1;
+
+    Statement sel(*src.journal, orderedSelect(src, QString()));
+    const Statement& st = sel;
+    BuildProgress progress(
+        src, QStringLiteral("SELECT COUNT(*) FROM %1").arg(Database::quoteIdent(src.journalTable)), 0);
+    std::vector<TotalJournalRow> rows;
+    rows.reserve(members.size());
+    while (sel.next()) {
+        progress.step();
+        rows.clear();
+        const int T = int(st.toInt(l.sT));
+        if (T != 0) {
+            if (T > 0 && std::size_t(T) < isMember.size() && isMember[std::size_t(T)])
+                rows.push_back({T, std::nullopt, std::nullopt});
+        } else if (const Split sp = splitOf(ratios, st, l); sp.row) {
+            const std::vector<Currency> shares =
+                apportion(amountOf(st, sp.creditSide ? l.sR : l.sL), *sp.row);
+            for (int m : members) {
+                const std::size_t k = std::size_t(m);
+                const Currency S = k <= shares.size() ? shares[k - 1] : Currency();
+                if (S != Currency()) rows.push_back({m, S, S});
+            }
+        } else {
+            result.unapportioned.push_back(unapportionedOf(st, l));
+            if (amountOf(st, l.sL) != Currency() || amountOf(st, l.sR) != Currency())
+                for (int m : members) rows.push_back({m, std::nullopt, std::nullopt});
+        }
+        visit(st, rows);
+        result.rows += int(rows.size());
+    }
+    progress.end();
+    return result;
+}
+
 }  // namespace pel::core

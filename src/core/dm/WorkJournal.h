@@ -13,15 +13,18 @@
 // For a total department each line of department 0 also gets an accumulator line labelled 0 that
 // holds the sum of the members' amounts.
 #include "core/dm/DM.h"
+#include "platform/db/Currency.h"
 #include "platform/text/Progress.h"
 
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace pel::db {
 class Database;
+class Statement;
 }
 
 namespace pel::core {
@@ -48,5 +51,26 @@ WorkJournalResult buildDepartmentJournal(const WorkJournalSource& src, int depar
 // the rows of emptying the work table and building every member with accumulation, in member
 // order; the journal is read once and the rows are written in key order in one transaction.
 WorkJournalResult buildTotalJournal(const WorkJournalSource& src, std::vector<int> members);
+
+// One row of department 1 or more that the work journal of a total department holds for a journal
+// line: FlgT is the department, every other value the line's own, except on the row of an
+// apportioned line: the member's share on both sides (the amounts set here) and FlgW 0.
+struct TotalJournalRow {
+    int department = 0;
+    std::optional<pel::db::Currency> debit;   // Lkingaku
+    std::optional<pel::db::Currency> credit;  // Rkingaku
+};
+// Told every journal line (all columns, in key order) with the rows of department 1 or more that
+// buildTotalJournal writes for it, in member order (often none).
+using TotalJournalVisitor =
+    std::function<void(const pel::db::Statement& line, const std::vector<TotalJournalRow>& rows)>;
+
+// Reads the journal once, as buildTotalJournal does, and hands every line to visit with the
+// member rows the total's work journal would hold for it (the department-0 accumulator rows are
+// left out); nothing is written. For callers that need those rows only once (the consumption-tax
+// run of a total department). rows of the result counts the member rows handed over; the
+// unapportioned lines are the build's.
+WorkJournalResult forEachTotalJournalRow(const WorkJournalSource& src, std::vector<int> members,
+                                         const TotalJournalVisitor& visit);
 
 }  // namespace pel::core

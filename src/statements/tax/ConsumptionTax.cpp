@@ -1,15 +1,24 @@
 #include "statements/tax/ConsumptionTax.h"
 
 #include "core/dm/DM.h"
+#include "core/dm/WorkJournal.h"
 #include "core/dm/WorkPeriod.h"
 #include "engine/Calc1.h"
+#include "engine/WorkChart.h"
 #include "platform/db/Database.h"
 #include "platform/text/LibUtil.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
 #include <array>
 #include <map>
-#include <tuple>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace pel::statements {
@@ -19,6 +28,7 @@ using pel::db::Database;
 using pel::db::FieldDef;
 using pel::db::Params;
 using pel::db::Query;
+using pel::db::Statement;
 using pel::db::TableDef;
 using pel::db::Transaction;
 
@@ -45,7 +55,7 @@ enum Col {
     cLC, cRC, cLkamoku, cRkamoku, cLF, cRF, cLB, cRB, cLK, cRK, cTek1, cTek2
 };
 
-std::optional<int> optInt(const Query& q, int i)
+std::optional<int> optInt(const Statement& q, int i)
 {
     if (q.isNull(i)) return std::nullopt;
     return int(q.toInt(i));
@@ -80,15 +90,6 @@ Side side(const Query& q, bool debit)
     s.amount = q.toCurrency(debit ? cLkin : cRkin);
     s.name = q.toString(debit ? cLkamoku : cRkamoku);
     return s;
-}
-
-// The side's amount signed by its account's natural side: a debit adds to a debit-natured account,
-// a credit to a credit-natured one; the other way round it subtracts. Other FlgC: nothing.
-std::optional<Currency> signedAmount(const Side& s)
-{
-    if (!s.flgC || (*s.flgC != 0 && *s.flgC != 1)) return std::nullopt;
-    const bool natural = (*s.flgC == 0) == s.debit;
-    return natural ? s.amount : -s.amount;
 }
 
 // Runs the voucher query and hands every row to fn.
@@ -191,6 +192,406 @@ void recreate(Database& www, const TableDef& t)
 {
     www.dropTable(t.name);
     www.createTable(t);
+}
+
+// ---- standard method: both tables from the rows of a work journal ------------------------------
+
+// An account of the work chart as the standard tables read it.
+struct ChartAccount {
+    std::optional<int> flgB;
+    std::optional<int> flgC;
+    QString kamoku;       // 科目名 without blanks (WTBL9a)
+    QByteArray kamoku20;  // the same cut to 20 characters, UTF-8 (WTBL9b)
+};
+
+// The work chart by code, found as the voucher query's join finds it: by the stored text of the
+// journal's account code (a NULL code finds nothing).
+class ChartIndex {
+public:
+    explicit ChartIndex(Database& www)
+    {
+        Query q = www.query(QStringLiteral("SELECT code, 科目名, FlgB, FlgC FROM kamoku"));
+        while (q.next()) {
+            if (q.stored(0) != Statement::Stored::Text) continue;
+            ChartAccount a;
+            a.kamoku = pel::text::DelSpaces(q.toString(1));
+            a.kamoku20 = a.kamoku.left(20).toUtf8();
+            a.flgB = optInt(q, 2);
+            a.flgC = optInt(q, 3);
+            accounts_.emplace(std::string(q.utf8(0)), std::move(a));
+        }
+    }
+
+    const ChartAccount* find(const Statement& st, int col) const
+    {
+        if (st.stored(col) != Statement::Stored::Text) return nullptr;
+        const std::string_view code = st.utf8(col);
+        key_.assign(code.data(), code.size());
+        const auto it = accounts_.find(key_);
+        return it == accounts_.end() ? nullptr : &it->second;
+    }
+
+private:
+    std::unordered_map<std::string, ChartAccount> accounts_;
+    mutable std::string key_;
+};
+
+int requiredColumn(const Statement& st, const char* name)
+{
+    const int i = st.columnIndex(QLatin1StringView(name));
+    if (i < 0)
+        throw pel::db::DbError(QStringLiteral("フィールド %1 が見つかりません。").arg(QLatin1StringView(name)),
+                               pel::db::DbError::Kind::NoSuchField);
+    return i;
+}
+
+// Where the standard tables find a journal line's values in a statement over a journal table.
+struct LineColumns {
+    explicit LineColumns(const Statement& st)
+        : SNo(requiredColumn(st, "SNo")), Sub(requiredColumn(st, "Sub_No")),
+          hizuke(requiredColumn(st, "hizuke")), Lcode(requiredColumn(st, "Lcode")),
+          Rcode(requiredColumn(st, "Rcode")), Lkin(requiredColumn(st, "Lkingaku")),
+          Rkin(requiredColumn(st, "Rkingaku")), LflgS(requiredColumn(st, "LflgS")),
+          RflgS(requiredColumn(st, "RflgS")), FlgX(requiredColumn(st, "FlgX")),
+          tek1(requiredColumn(st, "tekiyou1")), tek2(requiredColumn(st, "tekiyou2"))
+    {
+    }
+    int SNo, Sub, hizuke, Lcode, Rcode, Lkin, Rkin, LflgS, RflgS, FlgX, tek1, tek2;
+};
+
+// The side's amount signed by its account's natural side: a debit adds to a debit-natured account,
+// a credit to a credit-natured one; the other way round it subtracts. Other FlgC: nothing.
+std::optional<Currency> signedBy(const std::optional<int>& flgC, bool debit, Currency amount)
+{
+    if (!flgC || (*flgC != 0 && *flgC != 1)) return std::nullopt;
+    return (*flgC == 0) == debit ? amount : -amount;
+}
+
+// WTBL9a and WTBL9b built from the rows of a work journal, in the voucher query's order: every
+// journal line of the period with rows is announced by line(), then each of its rows by row()
+// with the row's amounts. The summary is kept in memory and written by finish(); every detail row
+// is written at once through a prepared insert of only the columns it fills. The caller holds the
+// transaction on the work folder.
+class StandardTables {
+public:
+    // summary / detail: which tables to build (dm is needed for the detail's tax factors).
+    StandardTables(Database& www, pel::core::TDM* dm, bool summary, bool detail)
+        : www_(www), dm_(dm), summary_(summary), detail_(detail), chart_(www)
+    {
+        if (summary_) recreate(www_, summaryTableDef());
+        if (detail_) recreate(www_, detailTableDef());
+    }
+
+    void line(const Statement& st, const LineColumns& c)
+    {
+        if (detail_) flushDetail();
+        sides_[0] = sideOf(st, c.Lcode, c.LflgS, 0);
+        sides_[1] = sideOf(st, c.Rcode, c.RflgS, 1);
+        const std::optional<int> flgX = optInt(st, c.FlgX);
+        if (summary_) {
+            for (int i = 0; i < 2; ++i) {
+                SideOfLine& s = sides_[i];
+                const ChartAccount* a = s.code->account;
+                if (!a || a->flgB.value_or(0) < 1) continue;  // not taken
+                SummaryRow& r = summaryOf(*s.code);
+                if (i == 0) r.kubun = s.category;
+                else r.FlgX = flgX;
+                s.summary = &r;
+            }
+        }
+        if (detail_) {
+            const DateOf& d = dateOf(st, c.hizuke);
+            if (d.date != factorsOf_ || !factorsOf_.isValid()) {
+                dm_->ConstInitil2(d.date);  // the tax factors follow each line's date
+                factorsOf_ = d.date;
+            }
+            grossFactor_ = dm_->state().TaxGrossFactor;
+            hizuke_ = &d.iso;
+            setDenpyoNo(st.toInt(c.SNo), st.toInt(c.Sub));
+            setTekiyo(st, c.tek1, c.tek2);
+            flgX_ = flgX;
+        }
+    }
+
+    void row(Currency debit, Currency credit)
+    {
+        for (int i = 0; i < 2; ++i) {
+            const SideOfLine& s = sides_[i];
+            if (!s.category) continue;  // adds nothing, lists nothing
+            const std::optional<Currency> amount = signedBy(s.flgC, i == 0, i == 0 ? debit : credit);
+            if (s.summary && amount) {
+                addStandard(s.summary->cells, *s.category, *amount);
+                if (!s.summary->flgF) s.summary->flgF = s.category;
+            }
+            if (detail_) pending_[std::size_t(i)].push_back({++running_, amount});
+        }
+    }
+
+    void finish()
+    {
+        if (detail_) flushDetail();
+        if (!summary_) return;
+        const QString sql = insertSql(summaryTableDef());
+        for (const auto& [code, r] : summary_rows_) {
+            QVariantList v{code, toVariant(r.flgC), r.kamoku, toVariant(r.flgF)};
+            for (const auto& c : r.cells) v << toVariant(c);
+            v << toVariant(r.kubun) << toVariant(r.FlgX);
+            www_.exec(sql, Params(v));
+        }
+    }
+
+private:
+    struct SummaryRow {
+        std::optional<int> flgC;
+        QString kamoku;
+        std::optional<int> flgF;
+        StandardCells cells;
+        std::optional<int> kubun;
+        std::optional<int> FlgX;
+    };
+    // An account code as the journal holds it, with what both tables need of it.
+    struct CodeOf {
+        QString code;
+        QByteArray utf8;
+        const ChartAccount* account = nullptr;
+        SummaryRow* summary = nullptr;  // its WTBL9a row, once made
+    };
+    struct SideOfLine {
+        CodeOf* code = nullptr;
+        std::optional<int> flgC;
+        std::optional<int> category;
+        SummaryRow* summary = nullptr;  // the WTBL9a row when the account is taken
+    };
+    struct DateOf {
+        QDate date;
+        QByteArray iso;  // as the date is written: ISO text, empty for no date
+    };
+
+    void fill(CodeOf& c, const Statement& st, int col) const
+    {
+        c.code = st.toString(col);
+        c.utf8 = c.code.toUtf8();
+        c.account = chart_.find(st, col);
+        c.summary = nullptr;
+    }
+
+    // Codes are looked up once by their stored text (or once for NULL); anything else each time.
+    CodeOf& codeOf(const Statement& st, int col, int side)
+    {
+        switch (st.stored(col)) {
+        case Statement::Stored::Text: {
+            const std::string_view text = st.utf8(col);
+            key_.assign(text.data(), text.size());
+            auto [it, added] = codes_.try_emplace(key_);
+            if (added) fill(it->second, st, col);
+            return it->second;
+        }
+        case Statement::Stored::Null:
+            if (!nullCodeFilled_) {
+                fill(nullCode_, st, col);
+                nullCodeFilled_ = true;
+            }
+            return nullCode_;
+        default:
+            fill(otherCode_[std::size_t(side)], st, col);
+            return otherCode_[std::size_t(side)];
+        }
+    }
+
+    SummaryRow& summaryOf(CodeOf& c)
+    {
+        if (c.summary) return *c.summary;
+        auto [it, added] = summary_rows_.try_emplace(c.code);
+        if (added) {
+            it->second.flgC = c.account->flgC;
+            it->second.kamoku = c.account->kamoku;
+        }
+        c.summary = &it->second;
+        return it->second;
+    }
+
+    SideOfLine sideOf(const Statement& st, int codeCol, int categoryCol, int side)
+    {
+        SideOfLine s;
+        s.code = &codeOf(st, codeCol, side);
+        if (s.code->account) s.flgC = s.code->account->flgC;
+        s.category = optInt(st, categoryCol);
+        return s;
+    }
+
+    const DateOf& dateOf(const Statement& st, int col)
+    {
+        const auto make = [&](DateOf& d) {
+            d.date = st.toDate(col);
+            d.iso = d.date.toString(Qt::ISODate).toUtf8();
+        };
+        if (st.stored(col) != Statement::Stored::Text) {
+            make(otherDate_);
+            return otherDate_;
+        }
+        const std::string_view text = st.utf8(col);
+        key_.assign(text.data(), text.size());
+        auto [it, added] = dates_.try_emplace(key_);
+        if (added) make(it->second);
+        return it->second;
+    }
+
+    // "%.5d-%.2d" of the voucher and line number.
+    void setDenpyoNo(qint64 sno, qint64 sub)
+    {
+        if (sno >= 0 && sub >= 0 && sno <= INT_MAX && sub <= INT_MAX) {
+            char buf[32];
+            const int n = std::snprintf(buf, sizeof buf, "%.5d-%.2d", int(sno), int(sub));
+            denpyoNo_.resize(n);
+            std::memcpy(denpyoNo_.data(), buf, std::size_t(n));
+        } else {
+            denpyoNo_ = QString::asprintf("%.5d-%.2d", int(sno), int(sub)).toUtf8();
+        }
+    }
+
+    // tekiyou1, one blank, tekiyou2: the stored bytes when they are plain UTF-8 text (what reading
+    // them as text and writing them back gives), otherwise through text.
+    void setTekiyo(const Statement& st, int tek1, int tek2)
+    {
+        const auto plain = [&](int col) {
+            const Statement::Stored k = st.stored(col);
+            if (k == Statement::Stored::Null) return true;
+            if (k != Statement::Stored::Text) return false;
+            const std::string_view b = st.utf8(col);
+            return !b.starts_with("\xEF\xBB\xBF") && QByteArrayView(b.data(), qsizetype(b.size())).isValidUtf8();
+        };
+        if (plain(tek1) && plain(tek2)) {
+            const std::string_view a = st.utf8(tek1), b = st.utf8(tek2);
+            tekiyo_.clear();
+            tekiyo_.append(a.data(), qsizetype(a.size())).append(' ').append(b.data(), qsizetype(b.size()));
+        } else {
+            tekiyo_ = (st.toString(tek1) + QLatin1Char(' ') + st.toString(tek2)).toUtf8();
+        }
+    }
+
+    // The detail rows of one side of a line share every value but their number and amount (the
+    // member rows of an apportioned line): they wait until the line is complete and are written
+    // together, up to kGroup rows by one insert of only the columns they fill (the others stay
+    // NULL), the shared values bound once.
+    struct PendingRow {
+        int SNo = 0;
+        std::optional<Currency> amount;
+    };
+    static constexpr int kGroup = 40;
+
+    // The insert of `rows` rows whose amount lands in column `column` of the standard amounts
+    // (0: kin only, or no amount at all).
+    Statement& groupInsert(int column, int rows)
+    {
+        auto [it, added] = groupInserts_.try_emplace({column, rows});
+        if (added) {
+            QStringList names{QStringLiteral("denpyoNo"), QStringLiteral("tekiyo"), QStringLiteral("hizuke"),
+                              QStringLiteral("FlgX"),     QStringLiteral("code"),   QStringLiteral("kamoku"),
+                              QStringLiteral("flgC"),     QStringLiteral("kubun"),  QStringLiteral("zeikubun"),
+                              QStringLiteral("SNo"),      QStringLiteral("kin")};
+            if (column > 0) names << standardAmountColumns()[std::size_t(column)];
+            QStringList quoted;
+            for (const QString& n : names) quoted << Database::quoteIdent(n);
+            QStringList values;
+            for (int r = 0; r < rows; ++r) {
+                const int sno = kShared + 1 + 2 * r;
+                QString v = QStringLiteral("(?1,?2,?3,?4,?5,?6,?7,?8,?9,?%1,?%2").arg(sno).arg(sno + 1);
+                if (column > 0) v += QStringLiteral(",?%1").arg(sno + 1);
+                values << v + QLatin1Char(')');
+            }
+            it->second = Statement(www_, QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                                             .arg(Database::quoteIdent(QStringLiteral("WTBL9b")),
+                                                  quoted.join(QLatin1Char(',')), values.join(QLatin1Char(','))));
+        }
+        return it->second;
+    }
+    static constexpr int kShared = 9;  // parameters shared by the rows of one insert
+
+    static std::string_view bytes(const QByteArray& b) { return {b.constData(), std::size_t(b.size())}; }
+
+    // Writes the waiting rows of the current line.
+    void flushDetail()
+    {
+        for (int i = 0; i < 2; ++i) {
+            std::vector<PendingRow>& rows = pending_[std::size_t(i)];
+            if (rows.empty()) continue;
+            const SideOfLine& s = sides_[std::size_t(i)];
+            const bool debit = i == 0;
+            // Whether the side has an amount depends on its account alone: the same for every row.
+            const int column = rows.front().amount ? std::max(standardColumnIndex(*s.category), 0) : 0;
+            for (std::size_t from = 0; from < rows.size(); from += kGroup) {
+                const int n = int(std::min<std::size_t>(kGroup, rows.size() - from));
+                Statement& st = groupInsert(column, n);
+                st.bindUtf8(1, bytes(denpyoNo_));
+                st.bindUtf8(2, bytes(tekiyo_));
+                st.bindUtf8(3, bytes(*hizuke_));
+                if (flgX_) st.bindInt(4, *flgX_);
+                else st.bindNull(4);
+                st.bindUtf8(5, bytes(s.code->utf8));
+                st.bindUtf8(6, s.code->account ? bytes(s.code->account->kamoku20) : std::string_view());
+                if (s.flgC) st.bindInt(7, *s.flgC);
+                else st.bindNull(7);
+                st.bindInt(8, *s.category);
+                if (debit) st.bindNull(9);
+                else st.bindDouble(9, grossFactor_);
+                for (int r = 0; r < n; ++r) {
+                    const PendingRow& row = rows[from + std::size_t(r)];
+                    st.bindInt(kShared + 1 + 2 * r, row.SNo);
+                    if (row.amount) st.bindCurrency(kShared + 2 + 2 * r, *row.amount);
+                    else st.bindNull(kShared + 2 + 2 * r);
+                }
+                st.exec();
+            }
+            rows.clear();
+        }
+    }
+
+    Database& www_;
+    pel::core::TDM* dm_;
+    bool summary_, detail_;
+    ChartIndex chart_;
+    std::map<QString, SummaryRow> summary_rows_;
+    std::array<SideOfLine, 2> sides_;
+    std::unordered_map<std::string, CodeOf> codes_;
+    CodeOf nullCode_;
+    bool nullCodeFilled_ = false;
+    std::array<CodeOf, 2> otherCode_;
+    std::unordered_map<std::string, DateOf> dates_;
+    DateOf otherDate_;
+    std::string key_;
+    // the current line's detail values
+    const QByteArray* hizuke_ = nullptr;
+    QByteArray denpyoNo_, tekiyo_;
+    std::optional<int> flgX_;
+    double grossFactor_ = 0;
+    QDate factorsOf_;
+    int running_ = 0;
+    std::array<std::vector<PendingRow>, 2> pending_;
+    std::map<std::pair<int, int>, Statement> groupInserts_;
+};
+
+// The work-journal rows of the voucher query (a department of the period), in its order.
+const QString kWorkRowsQuery = QStringLiteral(
+    "SELECT SNo, Sub_No, hizuke, Lcode, Rcode, Lkingaku, Rkingaku, LflgS, RflgS, FlgX, tekiyou1, tekiyou2"
+    " FROM denpyou1 WHERE FlgT > 0 AND hizuke >= ?1 AND hizuke <= ?2 ORDER BY SNo, Sub_No, FlgT");
+
+// The tables chosen, from the work journal, in one transaction.
+void standardTablesFromWorkJournal(Database& www, pel::core::TDM* dm, const QDate& start, const QDate& end,
+                                   bool summary, bool detail)
+{
+    Transaction tx(www);
+    StandardTables tables(www, dm, summary, detail);
+    {
+        Statement q(www, kWorkRowsQuery);
+        q.bind(1, start).bind(2, end);
+        const LineColumns c(q);
+        while (q.next()) {
+            tables.line(q, c);
+            tables.row(q.toCurrency(c.Lkin), q.toCurrency(c.Rkin));
+        }
+    }
+    tables.finish();
+    tx.commit();
 }
 
 // ---- simplified method -------------------------------------------------------------------------
@@ -313,89 +714,83 @@ void MakeTaxWorkVouchers(pel::core::TDM& dm)
 
 void MakeTaxSummaryTable(Database& www, const QDate& start, const QDate& end)
 {
-    struct Row {
-        QString code;
-        std::optional<int> flgC;
-        QString kamoku;
-        std::optional<int> flgF;
-        StandardCells cells;
-        std::optional<int> kubun;
-        std::optional<int> FlgX;
-    };
-    std::map<QString, Row> rows;
-
-    forEachVoucherLine(www, start, end, [&](const Query& q) {
-        for (bool debit : {true, false}) {
-            const Side s = side(q, debit);
-            if (!s.found || s.flgB.value_or(0) < 1) continue;
-            Row& r = rows[s.code];
-            r.code = s.code;
-            r.flgC = s.flgC;
-            r.kamoku = pel::text::DelSpaces(s.name);
-            if (debit) r.kubun = s.category;
-            if (s.category) {
-                if (const auto amount = signedAmount(s)) {
-                    addStandard(r.cells, *s.category, *amount);
-                    if (!r.flgF) r.flgF = s.category;
-                }
-            }
-            if (!debit) r.FlgX = optInt(q, cFlgX);
-        }
-    });
-
-    const TableDef def = summaryTableDef();
-    const QString sql = insertSql(def);
-    Transaction tx(www);
-    recreate(www, def);
-    for (const auto& [code, r] : rows) {
-        QVariantList v{r.code, toVariant(r.flgC), r.kamoku, toVariant(r.flgF)};
-        for (const auto& c : r.cells) v << toVariant(c);
-        v << toVariant(r.kubun) << toVariant(r.FlgX);
-        www.exec(sql, Params(v));
-    }
-    tx.commit();
+    standardTablesFromWorkJournal(www, nullptr, start, end, true, false);
 }
 
 void MakeTaxDetailTable(pel::core::TDM& dm, const QDate& start, const QDate& end)
 {
+    standardTablesFromWorkJournal(dm.WWW(), &dm, start, end, false, true);
+}
+
+bool buildsTotalJournal(const pel::core::SharedState& st)
+{
+    // As the work-journal build decides: an input department (or the new-year run) has its own.
+    return !(st.InputBumon > 0 || st.NewYearMode == 1);
+}
+
+void MakeTaxTablesOfTotal(pel::core::TDM& dm, const QDate& start, const QDate& end)
+{
+    Database& aaa = dm.AAA();
     Database& www = dm.WWW();
-    const TableDef def = detailTableDef();
-    const QString sql = insertSql(def);
-    Transaction tx(www);
-    recreate(www, def);
-    int running = 0;
-    QDate factorsOf;
-    forEachVoucherLine(www, start, end, [&](const Query& q) {
-        const QDate hizuke = q.toDate(cHizuke);
-        if (hizuke != factorsOf || !factorsOf.isValid()) {
-            dm.ConstInitil2(hizuke);  // the tax factors follow each line's date
-            factorsOf = hizuke;
-        }
-        const QString denpyoNo = QString::asprintf("%.5d-%.2d", int(q.toInt(cSNo)), int(q.toInt(cSub)));
-        QString tekiyo = q.toString(cTek1) + QLatin1Char(' ') + q.toString(cTek2);
-        for (bool debit : {true, false}) {
-            const Side s = side(q, debit);
-            if (!s.category) continue;
-            StandardCells cells;
-            if (const auto amount = signedAmount(s)) addStandard(cells, *s.category, *amount);
-            QVariantList v{++running, denpyoNo, s.code, pel::text::DelSpaces(s.name).left(20),
-                           toVariant(s.flgC), QVariant(), tekiyo};
-            for (const auto& c : cells) v << toVariant(c);
-            v << hizuke << *s.category
-              << (debit ? QVariant() : QVariant(dm.state().TaxGrossFactor))
-              << toVariant(optInt(q, cFlgX));
-            www.exec(sql, Params(v));
-        }
-    });
-    tx.commit();
+    dm.WkamokuCopy();
+    const std::vector<int> members = pel::engine::includedMembers(aaa);
+
+    pel::core::WorkJournalSource src;
+    src.journal = &aaa;
+    src.ratios = &aaa;
+    src.work = &www;
+    // The voucher query's period test on the line's stored date: text between the two ISO dates.
+    const QByteArray from = start.toString(Qt::ISODate).toUtf8();
+    const QByteArray to = end.toString(Qt::ISODate).toUtf8();
+    const auto inPeriod = [&](const Statement& line, int col) {
+        if (line.stored(col) != Statement::Stored::Text) return false;
+        const std::string_view d = line.utf8(col);
+        return d >= std::string_view(from.constData(), std::size_t(from.size()))
+               && d <= std::string_view(to.constData(), std::size_t(to.size()));
+    };
+
+    pel::core::WorkJournalResult result;
+    {
+        Transaction tx(www);
+        www.emptyTable(QStringLiteral("denpyou1"));
+        StandardTables tables(www, &dm, true, true);
+        Transaction read(aaa, Transaction::Mode::Deferred);
+        std::optional<LineColumns> c;
+        result = pel::core::forEachTotalJournalRow(
+            src, members, [&](const Statement& line, const std::vector<pel::core::TotalJournalRow>& rows) {
+                if (rows.empty()) return;
+                if (!c) c.emplace(line);
+                if (!inPeriod(line, c->hizuke)) return;
+                tables.line(line, *c);
+                const Currency debit = line.toCurrency(c->Lkin);
+                const Currency credit = line.toCurrency(c->Rkin);
+                for (const pel::core::TotalJournalRow& r : rows)
+                    tables.row(r.debit.value_or(debit), r.credit.value_or(credit));
+            });
+        read.commit();
+        tables.finish();
+        tx.commit();
+    }
+    // As the member-by-member build: the last member stays current.
+    pel::core::SharedState& st = dm.state();
+    int last = -1;
+    for (int m : members) last = std::max(last, m);
+    if (last > 0) {
+        st.CurBumonNo = last;
+        st.CurBumonCode = QString::number(last);
+    }
+    dm.warnUnapportioned(result);
 }
 
 void runStandardMethod(pel::core::TDM& dm, const QDate& start, const QDate& end)
 {
     writeTaxPeriod(dm.WWW(), start, end);
-    MakeTaxWorkVouchers(dm);
-    MakeTaxSummaryTable(dm.WWW(), start, end);
-    MakeTaxDetailTable(dm, start, end);
+    if (buildsTotalJournal(dm.state())) {
+        MakeTaxTablesOfTotal(dm, start, end);
+    } else {
+        MakeTaxWorkVouchers(dm);
+        standardTablesFromWorkJournal(dm.WWW(), &dm, start, end, true, true);
+    }
     dm.ConstInitil2(start);
 }
 

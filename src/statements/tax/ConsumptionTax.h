@@ -16,6 +16,7 @@
 
 namespace pel::core {
 class TDM;
+struct SharedState;
 }
 namespace pel::db {
 class Database;
@@ -69,8 +70,19 @@ void MakeTaxSummaryTable(pel::db::Database& www, const QDate& start, const QDate
 // data module at those of the last line's date.
 void MakeTaxDetailTable(pel::core::TDM& dm, const QDate& start, const QDate& end);
 
-// The whole standard-method run: period into the head, work journal, both tables, tax factors left
-// at the period start.
+// Whether the current department's work journal is a total department's (the members' lines).
+bool buildsTotalJournal(const pel::core::SharedState& st);
+// Both standard tables of a total department straight from the journal: the work chart, the
+// journal read once, and every row the members' work journal would hold of the period summed and
+// listed as it is made. The same tables as MakeTaxWorkVouchers, MakeTaxSummaryTable and
+// MakeTaxDetailTable, without writing the several hundred thousand rows of that journal: the work
+// journal is left empty. CurBumonNo / CurBumonCode are left on the last member and the tax
+// factors at the last line's date.
+void MakeTaxTablesOfTotal(pel::core::TDM& dm, const QDate& start, const QDate& end);
+
+// The whole standard-method run: period into the head, both tables (of an input department from
+// its work journal, of a total department straight from the journal), tax factors left at the
+// period start.
 void runStandardMethod(pel::core::TDM& dm, const QDate& start, const QDate& end);
 
 // The simplified-method tables WTBL9 and WTBL9b from the work journal of the period.

@@ -13,6 +13,7 @@
 #include "platform/ui/Prompt.h"
 #include "statements/annex/KatudoShikin.h"
 #include "statements/annex/KatudoShikinPrint.h"
+#include "statements/ui/AnnexScreen.h"
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -122,14 +123,7 @@ void TkatudoShikin::calculate()
 void TkatudoShikin::print()
 {
     if (!DBGrid1->postEdits()) return;
-    AnnexPrintJob job;
-    try {
-        job = setupKatudoShikinPrint(pel::core::DM());
-    } catch (const pel::report::ReportError& e) {
-        pel::ui::Prompt::show(e.message(), this);
-        return;
-    }
-    pel::core::print::ShowWithHead(*job.report, job.query.get(), this);
+    showAnnexPrint(this, [] { return setupKatudoShikinPrint(pel::core::DM()); });
 }
 
 void TkatudoShikin::done(int r)

@@ -1,113 +1,54 @@
 #include "statements/ui/Tkoteimeisai.h"
 
-#include "controls/DocumentOpener.h"
-#include "controls/GridToExcel.h"
 #include "controls/TLibXGrid.h"
 #include "core/dm/DM.h"
 #include "core/print/ui/PrintOptions.h"
-#include "core/print/ui/ShowWithHead.h"
-#include "core/settings/ui/U_head.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
-#include "platform/report/DbSource.h"
-#include "platform/report/Report.h"
-#include "platform/ui/Prompt.h"
 #include "statements/annex/Koteimeisai.h"
 #include "statements/annex/KoteimeisaiPrint.h"
-#include "statements/ui/Tcyuki.h"
+#include "statements/ui/AnnexScreen.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QCheckBox>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace pel::statements {
 
-namespace cp = pel::core::print;
-
-Tkoteimeisai::Tkoteimeisai(QWidget* parent) : QDialog(parent)
+Tkoteimeisai::Tkoteimeisai(QWidget* parent)
+    : ScheduleScreen(parent, QStringLiteral("Tkoteimeisai"), QStringLiteral("固定資産明細表の脚注"),
+                     [] { return koteimeisaiNotesFile(pel::core::DM()); })
 {
     setObjectName(QStringLiteral("koteimeisai"));
     setWindowTitle(QStringLiteral("固定資産明細書"));
-    locked_ = pel::core::DM().state().LockFlg == 1;
-    auto* top = new QVBoxLayout(this);
-    LibXGrid1 = new pel::controls::TLibXGrid(this);
-    LibXGrid1->setObjectName(QStringLiteral("LibXGrid1"));
-    top->addWidget(LibXGrid1, 1);
-    top->addWidget(new QLabel(QStringLiteral("摘要名等を入力することが出来ます。"), this));
-    auto* row = new QHBoxLayout;
-    options = new cp::PrintOptions(koteimeisaiPrintOptions(), this);
-    row->addWidget(options);
-    Button1 = new QPushButton(QStringLiteral("印　　刷"), this);
-    Button2 = new QPushButton(QStringLiteral("エクセル出力"), this);
-    Button3 = new QPushButton(QStringLiteral("注記"), this);
-    Panel8 = new QPushButton(QStringLiteral("操作説明"), this);
-    BtnClose = new QPushButton(QStringLiteral("閉じる"), this);
-    for (QPushButton* b : {Button1, Button2, Button3, Panel8, BtnClose}) row->addWidget(b);
-    top->addLayout(row);
-
-    connect(Button1, &QPushButton::clicked, this, &Tkoteimeisai::print);
-    connect(Button2, &QPushButton::clicked, this, [this] { pel::controls::GridToExcel(LibXGrid1); });
-    connect(Button3, &QPushButton::clicked, this, [this] {
-        editNotesText(this, QStringLiteral("固定資産明細表の脚注"), koteimeisaiNotesFile(pel::core::DM()));
-    });
-    Panel8->setEnabled(!pel::core::helpAddress(QStringLiteral("Tkoteimeisai")).isEmpty());
-    connect(Panel8, &QPushButton::clicked, this, [] {
-        const QString address = pel::core::helpAddress(QStringLiteral("Tkoteimeisai"));
-        if (!address.isEmpty()) pel::controls::openDocument(address);
-    });
-    connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
-    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 Tkoteimeisai::~Tkoteimeisai() = default;
 
-void Tkoteimeisai::showEvent(QShowEvent* e)
+void Tkoteimeisai::openTable()
 {
-    QDialog::showEvent(e);
-    if (activated_) return;
-    activated_ = true;
     auto& dm = pel::core::DM();
     table_ = &BuildFixedAssets(dm.AAA(), dm.WWW(), locked_);
-    Query1 = new pel::db::Dataset(*table_, this);
-    Query1->setTableName(QStringLiteral("koteimeisai"));
-    Query1->setIndexFieldNames(QStringLiteral("code"));
-    Query1->setFilter(QStringLiteral("kamoku not like '%累計額%' and (FlgA=2 or kisyukin<>0 or Lkin<>0 or "
-                                     "Rkin<>0 or zankin<>0 or ruikei<>0)"));
-    Query1->setFiltered(true);
-    LibXGrid1->setDataset(Query1);
-    LibXGrid1->AllowInsert = false;
-    LibXGrid1->AllowDelete = false;
-    struct Column {
-        const char* field;
-        const char* title;
-        int width;
-    };
-    const QString money = QStringLiteral("#,0;△#,#;#,0");
-    for (const Column& c : {Column{"code", "コード", 6}, Column{"kamoku", "科目名", 24}, Column{"kisyukin", "期首金額", 14},
-                            Column{"Lkin", "借方金額", 14}, Column{"Rkin", "貸方金額", 14}, Column{"zankin", "期末残高", 14},
-                            Column{"ruikei", "減価償却累計額", 14}, Column{"saikin", "差引残高", 14}}) {
-        auto& col = LibXGrid1->addColumn(QString::fromUtf8(c.field), QString::fromUtf8(c.title), c.width,
-                                         c.width == 14 ? money : QString());
-        col.readOnly = true;
-    }
-    LibXGrid1->addColumn(QStringLiteral("tekiyou"), QStringLiteral("摘要名"), 30);
-    LibXGrid1->setReadOnly(locked_);
-    Query1->open();
-    Query1->first();
+    Query1 = openAnnexGrid(LibXGrid1, *table_, QStringLiteral("koteimeisai"), QStringLiteral("code"),
+                           QStringLiteral("kamoku not like '%累計額%' and (FlgA=2 or kisyukin<>0 or Lkin<>0 or "
+                                          "Rkin<>0 or zankin<>0 or ruikei<>0)"),
+                           {{"code", "コード", 6, true, false},
+                            {"kamoku", "科目名", 24, true, false},
+                            {"kisyukin", "期首金額", 14, true, true},
+                            {"Lkin", "借方金額", 14, true, true},
+                            {"Rkin", "貸方金額", 14, true, true},
+                            {"zankin", "期末残高", 14, true, true},
+                            {"ruikei", "減価償却累計額", 14, true, true},
+                            {"saikin", "差引残高", 14, true, true},
+                            {"tekiyou", "摘要名", 30, false, false}},
+                           QStringLiteral("#,0;△#,#;#,0"), locked_);
 }
 
 void Tkoteimeisai::print()
 {
     if (!table_ || !LibXGrid1->postEdits()) return;
-    AnnexPrintJob job;
-    try {
-        job = setupKoteimeisaiPrint(pel::core::DM(), *table_, options->values());
-    } catch (const pel::report::ReportError& e) {
-        pel::ui::Prompt::show(e.message(), this);
-        return;
-    }
-    cp::ShowWithHead(*job.report, job.query.get(), this);
+    showAnnexPrint(this, [this] {
+        return setupKoteimeisaiPrint(pel::core::DM(), *table_, options->values(), CheckBox1->isChecked());
+    });
 }
 
 void Tkoteimeisai::done(int r)

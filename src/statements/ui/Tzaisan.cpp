@@ -12,6 +12,7 @@
 #include "platform/ui/Prompt.h"
 #include "statements/annex/Zaisan.h"
 #include "statements/annex/ZaisanPrint.h"
+#include "statements/ui/AnnexScreen.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -93,17 +94,7 @@ void Tzaisan::showEvent(QShowEvent* e)
 void Tzaisan::print()
 {
     if (!table_ || !DBGrid1->postEdits()) return;
-    AnnexPrintJob job;
-    try {
-        job = setupZaisanPrint(pel::core::DM(), *table_, options->values());
-    } catch (const cp::NotANumber& e) {
-        pel::ui::Prompt::show(e.message(), this);
-        return;
-    } catch (const pel::report::ReportError& e) {
-        pel::ui::Prompt::show(e.message(), this);
-        return;
-    }
-    cp::ShowWithHead(*job.report, job.query.get(), this);
+    showAnnexPrint(this, [this] { return setupZaisanPrint(pel::core::DM(), *table_, options->values()); });
 }
 
 void Tzaisan::done(int r)

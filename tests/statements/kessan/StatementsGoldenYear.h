@@ -5,6 +5,7 @@
 #include "engine/calc1/EngineYear.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace stmttest {
 
@@ -15,6 +16,9 @@ QString statementsYearFile(const QString& name);
 // engine's year.
 void extendToStatementsYear(pel::db::Database& aaa);
 
+// The text of a PDF as pdftotext reads it: blanks (full-width ones included) as one blank, every
+// line trimmed, empty lines left out.
+QStringList pdfLines(const QString& pdf);
 // A member of an xlsx file ("xl/worksheets/sheet1.xml").
 QString xlsxMember(const QString& xlsx, const QString& member);
 // True when a worksheet holds the amount in a number cell (no shared-string type).

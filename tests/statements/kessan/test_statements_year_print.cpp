@@ -27,23 +27,6 @@ using namespace pel::statements;
 
 namespace {
 
-// The text of a PDF as pdftotext reads it: blanks (full-width ones included) as one blank, every
-// line trimmed, empty lines left out.
-QStringList pdfLines(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    p.waitForFinished(20000);
-    QString text = QString::fromUtf8(p.readAllStandardOutput());
-    text.replace(QChar(0x3000), QLatin1Char(' '));
-    QStringList out;
-    for (QString line : text.split(QLatin1Char('\n'))) {
-        line = line.simplified();
-        if (!line.isEmpty()) out << line;
-    }
-    return out;
-}
-
 class StatementsYearPrint : public StatementsGoldenYear {
 protected:
     void SetUp() override
