@@ -1,7 +1,7 @@
 // The annex prints on the annex fixture year (the statements' year with land and borrowings
 // added, and the lines of the funds statement by activity section): the borrowings schedule, the
-// property inventory, the funds statement by activity section and (with the fixed assets' layer)
-// the fixed-asset schedule of 高校 exported to PDF read back
+// property inventory, the funds statement by activity section and (with their own layers)
+// the fixed-asset and basic-fund schedules of 高校 exported to PDF read back
 // as the lines derived by hand in tests/fixtures/annex_year/, and their grids exported to a
 // spreadsheet read back with their column titles.
 #include "AnnexYear.h"
@@ -16,6 +16,7 @@
 #include "statements/ui/StatementScreens.h"
 #include "statements/ui/TkatudoShikin.h"
 #include "statements/ui/Tkariiremeisai.h"
+#include "statements/ui/Tkihonmeisai.h"
 #include "statements/ui/Tkoteimeisai.h"
 #include "statements/ui/Tzaisan.h"
 
@@ -145,6 +146,21 @@ TEST_F(AnnexGoldenYear, KoteimeisaiOfTheInputDepartment)
     EXPECT_EQ(lines, expectedLines(QStringLiteral("koteimeisai_2"))) << lines.join(QLatin1Char('\n')).toStdString();
     expectTitles(texts, {"コード", "科目名", "期首金額", "借方金額", "貸方金額", "期末残高", "減価償却累計額",
                          "差引残高", "摘要名", "土地"});
+}
+
+TEST_F(AnnexGoldenYear, KihonkinOfTheInputDepartment)
+{
+    runScript(QStringLiteral("fixed_assets.sql"));
+    runScript(QStringLiteral("basic_fund.sql"));
+    runYear(2);
+    QString texts;
+    annextest::runScreen<pel::statements::Tkihonmeisai>(QStringLiteral("Tkihonmeisai"),
+                                                        [&](pel::statements::Tkihonmeisai* d) {
+                                                            d->Button1->click();
+                                                            texts = exported(d->LibXGrid1);
+                                                        });
+    EXPECT_EQ(lines, expectedLines(QStringLiteral("kihonmeisai_2"))) << lines.join(QLatin1Char('\n')).toStdString();
+    expectTitles(texts, {"ID", "事項", "要組入高", "組入高", "未組入高", "摘要", "新校舎建築"});
 }
 
 }  // namespace
