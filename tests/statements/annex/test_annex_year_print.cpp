@@ -1,6 +1,7 @@
 // The annex prints on the annex fixture year (the statements' year with land and borrowings
 // added, and the lines of the funds statement by activity section): the borrowings schedule, the
-// property inventory and the funds statement by activity section of 高校 exported to PDF read back
+// property inventory, the funds statement by activity section and (with their own layers)
+// the fixed-asset and basic-fund schedules of 高校 exported to PDF read back
 // as the lines derived by hand in tests/fixtures/annex_year/, and their grids exported to a
 // spreadsheet read back with their column titles.
 #include "AnnexYear.h"
@@ -15,6 +16,8 @@
 #include "statements/ui/StatementScreens.h"
 #include "statements/ui/TkatudoShikin.h"
 #include "statements/ui/Tkariiremeisai.h"
+#include "statements/ui/Tkihonmeisai.h"
+#include "statements/ui/Tkoteimeisai.h"
 #include "statements/ui/Tzaisan.h"
 
 #include <QFile>
@@ -44,13 +47,9 @@ protected:
     void SetUp() override
     {
         StatementsGoldenYear::SetUp();
-        QFile f(annexYearFile(QStringLiteral("year.sql")));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         if (!aaa().tableExists(QStringLiteral("kamoku3")))
             aaa().createTable(pel::schema::table(pel::schema::Folder::Data, QStringLiteral("kamoku3")));
-        pel::db::Transaction tx(aaa());
-        aaa().exec(QString::fromUtf8(f.readAll()));
-        tx.commit();
+        runScript(QStringLiteral("year.sql"));
         pel::schema::MkheadM((*dm)->HM());
         pel::statements::registerStatementScreens();
         pel::core::print::setPreviewRunner([this](const pel::report::Document& doc, const QString&) {
@@ -64,6 +63,15 @@ protected:
     {
         pel::core::print::setPreviewRunner(nullptr);
         StatementsGoldenYear::TearDown();
+    }
+    // Runs a script of the annex year on the data folder, in one transaction.
+    void runScript(const QString& name)
+    {
+        QFile f(annexYearFile(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+        pel::db::Transaction tx(aaa());
+        aaa().exec(QString::fromUtf8(f.readAll()));
+        tx.commit();
     }
     // The texts of the grid exported to a spreadsheet.
     QString exported(pel::controls::TLibGrid* grid)
@@ -123,6 +131,36 @@ TEST_F(AnnexGoldenYear, KatudoShikinOfTheInputDepartment)
                                                          });
     EXPECT_EQ(lines, expectedLines(QStringLiteral("katudoShikin_2"))) << lines.join(QLatin1Char('\n')).toStdString();
     expectTitles(texts, {"ID", "科目名", "金　　額", "教育活動資金収支差額"});
+}
+
+TEST_F(AnnexGoldenYear, KoteimeisaiOfTheInputDepartment)
+{
+    runScript(QStringLiteral("fixed_assets.sql"));
+    runYear(2);
+    QString texts;
+    annextest::runScreen<pel::statements::Tkoteimeisai>(QStringLiteral("Tkoteimeisai"),
+                                                        [&](pel::statements::Tkoteimeisai* d) {
+                                                            d->Button1->click();
+                                                            texts = exported(d->LibXGrid1);
+                                                        });
+    EXPECT_EQ(lines, expectedLines(QStringLiteral("koteimeisai_2"))) << lines.join(QLatin1Char('\n')).toStdString();
+    expectTitles(texts, {"コード", "科目名", "期首金額", "借方金額", "貸方金額", "期末残高", "減価償却累計額",
+                         "差引残高", "摘要名", "土地"});
+}
+
+TEST_F(AnnexGoldenYear, KihonkinOfTheInputDepartment)
+{
+    runScript(QStringLiteral("fixed_assets.sql"));
+    runScript(QStringLiteral("basic_fund.sql"));
+    runYear(2);
+    QString texts;
+    annextest::runScreen<pel::statements::Tkihonmeisai>(QStringLiteral("Tkihonmeisai"),
+                                                        [&](pel::statements::Tkihonmeisai* d) {
+                                                            d->Button1->click();
+                                                            texts = exported(d->LibXGrid1);
+                                                        });
+    EXPECT_EQ(lines, expectedLines(QStringLiteral("kihonmeisai_2"))) << lines.join(QLatin1Char('\n')).toStdString();
+    expectTitles(texts, {"ID", "事項", "要組入高", "組入高", "未組入高", "摘要", "新校舎建築"});
 }
 
 }  // namespace
