@@ -1,5 +1,7 @@
 #include "books/ui/Tmotocyou.h"
 
+#include "books/ui/LedgerScreenParts.h"
+#include "books/ui/Tmotocyou2.h"
 #include "core/dm/DM.h"
 #include "core/startup/ScreenRegistry.h"
 #include "core/tools/TableCsv.h"
@@ -33,28 +35,6 @@ const std::pair<const char*, const char*> kColumns[] = {
     {"Ahojokamoku", "補助科目"}};
 constexpr int kTekiyou2Column = 6;
 
-// "#,###": whole yen grouped, nothing for zero or empty.
-QString amountText(const QVariant& v)
-{
-    if (v.isNull()) return {};
-    const qlonglong yen = qRound64(v.toDouble());
-    return yen == 0 ? QString() : QLocale(QLocale::English).toString(yen);
-}
-
-QString totalText(Currency c)
-{
-    return QLocale(QLocale::English).toString(qRound64(c.toDouble()));
-}
-
-QLineEdit* readOnlyField(int width, bool right = false)
-{
-    auto* e = new QLineEdit;
-    e->setReadOnly(true);
-    e->setFixedWidth(width);
-    if (right) e->setAlignment(Qt::AlignRight);
-    return e;
-}
-
 }  // namespace
 
 LedgerSelection Tmotocyou::selection()
@@ -79,12 +59,12 @@ Tmotocyou::Tmotocyou(QWidget* parent) : QDialog(parent)
 
     auto* top = new QHBoxLayout;
     BtnPeriod = new QPushButton(QStringLiteral("期間変更"));
-    PeriodFrom = readOnlyField(90);
-    PeriodTo = readOnlyField(90);
+    PeriodFrom = ledgerReadOnlyField(90);
+    PeriodTo = ledgerReadOnlyField(90);
     BtnKamoku = new QPushButton(QStringLiteral("科目選択"));
-    KamokuName = readOnlyField(180);
+    KamokuName = ledgerReadOnlyField(180);
     BtnHojo = new QPushButton(QStringLiteral("補助科目"));
-    HojoName = readOnlyField(150);
+    HojoName = ledgerReadOnlyField(150);
     BtnCsvAll = new QPushButton(QStringLiteral("全科目CSV出力"));
     top->addWidget(BtnPeriod);
     top->addWidget(PeriodFrom);
@@ -109,7 +89,7 @@ Tmotocyou::Tmotocyou(QWidget* parent) : QDialog(parent)
     notePanel->addWidget(close);
 
     auto* second = new QHBoxLayout;
-    Edit3 = readOnlyField(70, true);
+    Edit3 = ledgerReadOnlyField(70, true);
     second->addWidget(new QLabel(QStringLiteral("件数")));
     second->addWidget(Edit3);
     second->addWidget(new QLabel(QStringLiteral(
@@ -127,9 +107,9 @@ Tmotocyou::Tmotocyou(QWidget* parent) : QDialog(parent)
     Grid->verticalHeader()->hide();
 
     auto* bottom = new QHBoxLayout;
-    EditEx1 = readOnlyField(120, true);
-    EditEx2 = readOnlyField(120, true);
-    EditEx3 = readOnlyField(120, true);
+    EditEx1 = ledgerReadOnlyField(120, true);
+    EditEx2 = ledgerReadOnlyField(120, true);
+    EditEx3 = ledgerReadOnlyField(120, true);
     bottom->addStretch();
     bottom->addWidget(new QLabel(QStringLiteral("累計合計")));
     bottom->addWidget(EditEx1);
@@ -172,11 +152,7 @@ void Tmotocyou::resizeEvent(QResizeEvent* e)
 
 void Tmotocyou::showPeriod()
 {
-    const auto rows = core::DM().WWW().rows(
-        QStringLiteral("SELECT \"自期日\", \"至期日\" FROM head ORDER BY rowid LIMIT 1"));
-    const auto text = [](const QVariant& d) { return d.toDate().toString(QStringLiteral("yyyy/MM/dd")); };
-    PeriodFrom->setText(rows.isEmpty() ? QString() : text(rows.first().value(0)));
-    PeriodTo->setText(rows.isEmpty() ? QString() : text(rows.first().value(1)));
+    showLedgerPeriod(PeriodFrom, PeriodTo);
 }
 
 void Tmotocyou::kamokuSelect()
@@ -248,9 +224,9 @@ void Tmotocyou::build(int kind)
 
 void Tmotocyou::showTotals(const LedgerTotals& t)
 {
-    EditEx1->setText(totalText(t.debit));
-    EditEx2->setText(totalText(t.credit));
-    EditEx3->setText(totalText(t.balance));
+    EditEx1->setText(ledgerTotalText(t.debit));
+    EditEx2->setText(ledgerTotalText(t.credit));
+    EditEx3->setText(ledgerTotalText(t.balance));
     Edit3->setText(QString::number(t.count));
 }
 
@@ -268,7 +244,7 @@ void Tmotocyou::fillGrid()
             const QString name = QString::fromLatin1(kColumns[c].first);
             QString text;
             if (name == QLatin1String("hizuke")) text = v.isNull() ? QString() : v.toDate().toString(QStringLiteral("yy/MM/dd"));
-            else if (name.endsWith(QLatin1String("kingaku")) || name == QLatin1String("zandaka")) text = amountText(v);
+            else if (name.endsWith(QLatin1String("kingaku")) || name == QLatin1String("zandaka")) text = ledgerAmountText(v);
             else text = v.toString();
             auto* item = new QTableWidgetItem(text);
             if (c >= 7 && c <= 9) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -341,6 +317,7 @@ void Tmotocyou::voucherCorrection()
 
 void registerLedgerScreens()
 {
+    registerFundsLedgerScreen();
     core::ScreenRegistry::add(QStringLiteral("Tmotocyou"), [](const core::ScreenContext& c) {
         Tmotocyou s(c.parent);
         s.exec();
