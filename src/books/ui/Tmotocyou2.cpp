@@ -3,6 +3,11 @@
 #include "books/ui/GridExport.h"
 #include "books/ui/LedgerScreenParts.h"
 #include "books/ui/Tmotocyou.h"
+#include "books/ui/Tmotocyou2_P.h"
+#include "core/dm/WorkPeriod.h"
+#include "core/print/ui/ShowWithHead.h"
+#include "platform/report/DbSource.h"
+#include "platform/report/Report.h"
 #include "core/dm/DM.h"
 #include "core/startup/ScreenRegistry.h"
 #include "engine/ui/PeriodDialogs.h"
@@ -107,6 +112,7 @@ Tmotocyou2::Tmotocyou2(QWidget* parent) : QDialog(parent)
 
     connect(BtnPeriod, &QPushButton::clicked, this, &Tmotocyou2::periodChange);
     connect(BtnKamoku, &QPushButton::clicked, this, &Tmotocyou2::kamokuSelect);
+    connect(BtnPrint, &QPushButton::clicked, this, &Tmotocyou2::print);
     connect(BtnExcel, &QPushButton::clicked, this, [this] { excelExport(); });
     connect(BtnIndex, &QPushButton::clicked, this, &Tmotocyou2::indexLabels);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
@@ -205,6 +211,45 @@ QString Tmotocyou2::excelExport()
     QString path;
     exportShownGrid(Grid, columns, QStringLiteral("motocyou2"), QStringLiteral("資金収支元帳"), this, &path);
     return path;
+}
+
+void Tmotocyou2::print()
+{
+    auto& dm = core::DM();
+    auto& www = dm.WWW();
+    dm.reki(0);
+    const auto [start, end] = core::workPeriod(www);
+    const FundsLedgerHeading heading{dm.dspDate(start, 1) + QStringLiteral(" ") + dm.dspDate(end, 2),
+                                     dm.state().HoujinMei, dm.state().CurBumonMei};
+    Tmotocyou2_P dialog(this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const FundsLedgerPrintOptions o = dialog.options();
+    FundLedgerState& fs = fundLedgerState();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool rebuilt = false;
+    try {
+        if (o.range != 0) {
+            fs.FundMode = o.range == 1 ? 2 : 1;
+            fs.FundFrom = dialog.Label1->text();
+            fs.FundTo = dialog.Label3->text();
+            rebuilt = true;
+            AddLedgerTotals(www, fs);
+            pruneFundLedgers(www, o.printEmpty);
+        }
+        FundsLedgerPrintJob job =
+            setupFundsLedgerPrint(www, o, heading, fundsLedgerTitle(linePath_, dm.state().SeiriMode), fs.FundLineSNo,
+                                  [](const QString& line) { return masters::Fanc().kamokumei2B(line); });
+        QApplication::restoreOverrideCursor();
+        core::print::ShowWithHead(*job.report, job.rows.get(), this);
+    } catch (const report::ReportError& e) {
+        QApplication::restoreOverrideCursor();
+        ui::Prompt::error(e.message(), this);
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    // The screen shows a single line's ledger again.
+    if (rebuilt) kamokuSelect();
 }
 
 void Tmotocyou2::indexLabels()

@@ -38,6 +38,9 @@ public:
     void kamokuSelect();
     // 期間変更: the period dialog, then the same line's ledger for the period it left.
     void periodChange();
+    // 印　　刷: the print dialog, then the print it asks for; a range or every line ends with the
+    // line picker, the screen's ledger having been replaced.
+    void print();
     // エクセル出力 of the grid; the file written (empty when nothing was written).
     QString excelExport();
     // インデックス: the index labels of the fund lines.

@@ -2,19 +2,26 @@
 // members' (each apportioned line once, under either voucher numbering), and the screen driven
 // as a user would — the picker on first activation, 期間変更 keeping the line, the spreadsheet.
 #include "books/ui/Tmotocyou2.h"
+#include "books/ui/Tmotocyou2_P.h"
 
 #include "books/common/BooksYear.h"
 #include "common/widgets/Modal.h"
 #include "controls/DocumentOpener.h"
 #include "controls/GridToExcel.h"
+#include "core/print/ui/ShowWithHead.h"
+#include "engine/ui/RadioGroup.h"
 #include "core/startup/ScreenRegistry.h"
 #include "engine/Calc5.h"
 #include "engine/ui/PeriodDialogs.h"
 #include "masters/ui/Tkamoku2_SEL.h"
 #include "platform/db/Database.h"
+#include "platform/report/Document.h"
 #include "platform/ui/ScriptedPrompt.h"
 
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QMap>
 #include <QProcess>
 #include <QPushButton>
@@ -100,6 +107,7 @@ protected:
         FundsLedgerYear::SetUp();
         registerFundsLedgerScreen();
         programTables();
+        st().HoujinMei = QStringLiteral("学校法人テスト学園");
         run(1);
         calc5 = std::make_unique<pel::engine::TCalc5>(**dm);
         previousCalc5 = pel::engine::installCalc5(calc5.get());
@@ -206,4 +214,184 @@ TEST_F(Tmotocyou2Test, ExcelExportHoldsAmountsAsNumbers)
     // The debit of voucher 20021 and the final balance are number cells.
     EXPECT_TRUE(sheet.contains(QStringLiteral("<v>2000</v>"))) << sheet.left(2000).toStdString();
     EXPECT_TRUE(sheet.contains(QStringLiteral("<v>15700</v>")));
+}
+
+namespace {
+
+// The print through the screen: the dialog answered by `choose`, the prepared document kept.
+class Tmotocyou2Print : public Tmotocyou2Test {
+protected:
+    void SetUp() override
+    {
+        Tmotocyou2Test::SetUp();
+        pel::core::print::setPreviewRunner([this](const pel::report::Document& d, const QString& key) {
+            keys << key;
+            doc = std::make_unique<pel::report::Document>(d);
+        });
+    }
+    void TearDown() override
+    {
+        pel::core::print::setPreviewRunner(nullptr);
+        Tmotocyou2Test::TearDown();
+    }
+    // Prints from the screen on line `sno`; `choose` fills the dialog and returns whether to press
+    // 印刷実行. After a range or all-lines print the line picker is answered with `sno` again.
+    void print(int sno, std::function<bool(Tmotocyou2_P*)> choose)
+    {
+        open(sno, [&](Tmotocyou2* s) {
+            peltest::onModal<Tmotocyou2_P>([&](Tmotocyou2_P* d) {
+                dialogCaption = d->windowTitle();
+                if (!choose(d)) {
+                    d->BitBtn2->click();
+                    return;
+                }
+                if (d->options().range != 0)
+                    peltest::onModal<pel::masters::Tkamoku2_SEL>([this, sno](pel::masters::Tkamoku2_SEL* p) {
+                        ++pickerSeen;
+                        p->Table1.findNearest({sno});
+                        p->choose();
+                    });
+                d->BitBtn1->click();
+            });
+            s->BtnPrint->click();
+            afterPrint = s->KamokuName->text();
+        });
+    }
+    // Picks fund line `sno` with the dialog's button.
+    static void pickWith(QPushButton* b, int sno)
+    {
+        peltest::onModal<pel::masters::Tkamoku2_SEL>([sno](pel::masters::Tkamoku2_SEL* p) {
+            p->Table1.findNearest({sno});
+            p->choose();
+        });
+        b->click();
+    }
+    QStringList pages() const
+    {
+        QStringList out;
+        for (int p = 0; doc && p < doc->pageCount(); ++p) out << doc->pageText(p);
+        return out;
+    }
+    // The document as PDF text (pdftotext) and, optionally, its spreadsheet's first sheet.
+    QString pdfText(const QString& name, QString* sheet = nullptr)
+    {
+        QString err;
+        const QString pdf = tmp.path() + QLatin1Char('/') + name + QStringLiteral(".pdf");
+        EXPECT_TRUE(doc && doc->exportPdf(pdf, &err)) << err.toStdString();
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+        p.waitForFinished(20000);
+        if (sheet) {
+            const QString xlsx = tmp.path() + QLatin1Char('/') + name + QStringLiteral(".xlsx");
+            EXPECT_TRUE(doc->exportXlsx(xlsx, &err)) << err.toStdString();
+            QProcess unzip;
+            unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, QStringLiteral("xl/worksheets/sheet1.xml")});
+            unzip.waitForFinished(10000);
+            *sheet = QString::fromUtf8(unzip.readAllStandardOutput());
+        }
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+    // Compares with expected/<name>.txt; PEL_UPDATE_EXPECTED=1 writes the file instead.
+    void expectText(const QString& name, const QString& text)
+    {
+        const QString path = bookstest::booksFile(QStringLiteral("expected/") + name + QStringLiteral(".txt"));
+        QFile f(path);
+        if (qEnvironmentVariable("PEL_UPDATE_EXPECTED") == QLatin1String("1")) {
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(text.toUtf8());
+            return;
+        }
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        EXPECT_EQ(text, QString::fromUtf8(f.readAll())) << name.toStdString();
+    }
+    QStringList keys;
+    std::unique_ptr<pel::report::Document> doc;
+    QString dialogCaption, afterPrint;
+};
+
+}  // namespace
+
+TEST_F(Tmotocyou2Print, RangePrintGivesEachPostingLineWithRowsItsPagesThenThePicker)
+{
+    pel::ui::ScopedScript script;
+    print(120, [](Tmotocyou2_P* d) {
+        EXPECT_FALSE(d->Panel1->isVisible());
+        EXPECT_FALSE(d->RadioGroup3->isVisible());
+        // The range buttons do nothing until a range is chosen.
+        d->Button1->click();
+        EXPECT_TRUE(d->Label1->text().isEmpty());
+        d->RadioGroup2->button(1)->click();
+        EXPECT_TRUE(d->Panel1->isVisible());
+        EXPECT_TRUE(d->RadioGroup3->isVisible());
+        pickWith(d->Button1, 10);
+        pickWith(d->Button2, 140);
+        EXPECT_EQ(d->Label1->text(), QStringLiteral("10"));
+        EXPECT_EQ(d->Label4->text(), QStringLiteral("未払金支払支出"));
+        return true;
+    });
+    EXPECT_EQ(dialogCaption, QStringLiteral("資金収支元帳の印刷"));
+    EXPECT_EQ(keys, QStringList{QStringLiteral("motocyou2_frxReport1")});
+    // May of department 1 moves 補助金収入 (中学's 2,000,000), 人件費支出 (研修費／講師 600) and
+    // 教育研究経費支出; the other posting lines have no row, 収入の部合計 is a heading.
+    const QStringList p = pages();
+    ASSERT_EQ(p.size(), 3);
+    EXPECT_TRUE(p[0].contains(QStringLiteral("科目コード (20)")));
+    EXPECT_TRUE(p[0].contains(QStringLiteral("資金収支元帳　【")));
+    EXPECT_TRUE(p[0].contains(QStringLiteral("2,000,000")));
+    EXPECT_TRUE(p[1].contains(QStringLiteral("科目コード (110)")));
+    EXPECT_TRUE(p[1].contains(QStringLiteral("研修費／講師")));
+    EXPECT_TRUE(p[2].contains(QStringLiteral("科目コード (120)")));
+    EXPECT_TRUE(p[2].contains(QStringLiteral("O'Brien書店")));
+    for (const QString& page : p) {
+        EXPECT_FALSE(page.contains(QStringLiteral("合計】")));
+        EXPECT_TRUE(page.contains(QStringLiteral("1 of 1")));
+    }
+    // The picker opened again (answered with 120), and the screen shows that line alone.
+    EXPECT_EQ(pickerSeen, 2);
+    EXPECT_EQ(afterPrint, QStringLiteral("教育研究経費支出"));
+    EXPECT_EQ(www().scalar(QStringLiteral("SELECT COUNT(DISTINCT Code) FROM WTBL2B")).toInt(), 1);
+    EXPECT_EQ(script->unexpected, QStringList{});
+}
+
+TEST_F(Tmotocyou2Print, CancelledDialogPrintsNothingAndKeepsTheScreen)
+{
+    print(120, [](Tmotocyou2_P* d) {
+        d->RadioGroup2->button(2)->click();
+        return false;
+    });
+    EXPECT_TRUE(keys.isEmpty());
+    EXPECT_EQ(pickerSeen, 1);
+    EXPECT_EQ(www().scalar(QStringLiteral("SELECT COUNT(*) FROM WTBL2B")).toInt(), 8);
+}
+
+TEST_F(Tmotocyou2Print, AllLinesPrintReadsBackAsExpected)
+{
+    print(120, [](Tmotocyou2_P* d) {
+        d->RadioGroup2->button(2)->click();
+        EXPECT_FALSE(d->Panel1->isVisible());
+        EXPECT_TRUE(d->RadioGroup3->isVisible());
+        d->RadioGroup3->button(0)->click();  // lines without a movement but with a balance too
+        return true;
+    });
+    QString sheet;
+    expectText(QStringLiteral("motocyou2_frxReport1_all"), pdfText(QStringLiteral("all"), &sheet));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<v>2000000</v>"))) << sheet.left(3000).toStdString();
+}
+
+TEST_F(Tmotocyou2Print, SingleLineOfTheAdjustingVouchersCarriesTheirMark)
+{
+    run(1, 2, 0, QDate(2025, 3, 1), QDate(2025, 3, 31));
+    print(140, [](Tmotocyou2_P* d) {
+        d->RadioGroup1->button(1)->click();  // no page number
+        return true;
+    });
+    ASSERT_TRUE(doc);
+    const QString page = doc->pageText(0);
+    EXPECT_TRUE(page.startsWith(QStringLiteral("決算整理 資金収支元帳　【未払金支払支出/】"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("法人名　学校法人テスト学園")));
+    EXPECT_TRUE(page.contains(QStringLiteral("区分名　学校")));
+    EXPECT_TRUE(page.contains(QStringLiteral("20004-1")));
+    EXPECT_FALSE(page.contains(QStringLiteral(" of ")));
+    const QString text = pdfText(QStringLiteral("seiri"));
+    expectText(QStringLiteral("motocyou2_frxReport1_seiri2"), text);
 }
