@@ -1,5 +1,6 @@
 #include "books/FundsLedgerPrint.h"
 
+#include "books/GeneralLedgerPrint.h"
 #include "platform/db/Database.h"
 #include "platform/report/DbSource.h"
 #include "platform/report/Report.h"
@@ -38,7 +39,7 @@ void pruneFundLedgers(pel::db::Database& www, bool printEmpty)
                 ++count;
                 last = rows.value(0).toDouble();
             }
-            leaveOut = count <= 3 && (!printEmpty || qRound64(last) == 0);
+            leaveOut = ledgerInactive(count, last, printEmpty);
         }
         if (leaveOut) {
             drop.reset();
@@ -78,15 +79,7 @@ FundsLedgerPrintJob setupFundsLedgerPrint(pel::db::Database& www, const FundsLed
         const bool month = rp->value(ds, QStringLiteral("Flg")).toInt() == 1;
         rp->object(QStringLiteral("Shape1"))->color = month ? QColor(0xE0, 0xE0, 0xE0) : QColor(Qt::white);
     });
-    if (o.duplexBreaks) {
-        // A line ends on an odd page: the next starts on the page after the blank back.
-        r.onAfterPrint(QStringLiteral("GroupFooter1"),
-                       [rp] { rp->band(QStringLiteral("Child1"))->startNewPage = rp->pageNumber() % 2 == 0; });
-        r.onAfterPrint(QStringLiteral("GroupHeader1"),
-                       [rp] { rp->band(QStringLiteral("GroupHeader1"))->visible = rp->pageNumber() % 2 != 0; });
-    }
-    r.band(QStringLiteral("GroupHeader1"))->startNewPage = !o.noLineBreaks;
-    r.setVisible(QStringLiteral("SysMemo1"), o.pageNumbers);
+    applyLedgerPageRules(r, o.pageNumbers, o.noLineBreaks, o.duplexBreaks, QStringLiteral("Child1"));
     if (o.range != 0 && pathOf) {
         // Each line's heading, set where its carry-forward row comes.
         r.onBeforePrint(QStringLiteral("GroupHeader1"), [rp, ds, pathOf] {

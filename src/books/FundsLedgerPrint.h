@@ -50,7 +50,8 @@ struct FundsLedgerHeading {
 };
 
 // Loads motocyou2_frxReport1 over WTBL2B in Code, SNo order with the options: month rows shaded,
-// the duplex page breaks, a new page per line unless noLineBreaks, the page number. For the line
+// and the page rules of the general ledger's print (page number, a new page per line unless
+// noLineBreaks, the duplex break). For the line
 // on screen (range 0) the title and code are `title` and `code`; otherwise each line's heading is
 // set from its carry-forward row through pathOf(line number). Throws pel::report::ReportError
 // when the template cannot be loaded.

@@ -7,6 +7,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/text/LibUtil.h"
+#include "platform/text/Progress.h"
 
 #include <QDate>
 #include <QHash>
@@ -228,15 +229,24 @@ void createLedgerTable(Database& www)
     www.createTable(ledgerTableDef());
 }
 
-bool ledgerLayout(Database& www)
+bool ledgerLayout(Database& www, const QString& table = QStringLiteral("WTBL2"))
 {
-    if (!www.tableExists(QStringLiteral("WTBL2"))) return false;
-    const auto fields = www.fields(QStringLiteral("WTBL2"));
+    if (!www.tableExists(table)) return false;
+    const auto fields = www.fields(table);
     const auto& want = ledgerTableDef().fields;
     if (fields.size() != want.size()) return false;
     for (int i = 0; i < want.size(); ++i)
         if (fields[i].name.compare(want[i].name, Qt::CaseInsensitive) != 0) return false;
     return true;
+}
+
+const QString kLedgerProgressText = QStringLiteral("総勘定元帳を作成しています");
+
+LedgerTotals stoppedTotals()
+{
+    LedgerTotals t;
+    t.stopped = true;
+    return t;
 }
 
 // The journal lines of each ledger key, in the journal's order; a line with the key on both sides
@@ -256,8 +266,9 @@ QHash<QString, std::vector<int>> groupLines(const std::vector<Line>& all, bool s
 
 }  // namespace
 
-LedgerTotals BuildAccountLedger(Database& www, LedgerState& state, const LedgerSelection& sel)
+LedgerTotals BuildAccountLedger(Database& www, LedgerState& state, const LedgerSelection& sel, pel::Progress* progress)
 {
+    const LedgerState before = state;
     const Period p = headPeriod(www);
     QString where;
     pel::db::Params params{dateParam(p.from), dateParam(p.to)};
@@ -285,11 +296,17 @@ LedgerTotals BuildAccountLedger(Database& www, LedgerState& state, const LedgerS
     const auto grouped = groupLines(all, false);
 
     LedgerTotals totals;
+    pel::ProgressScope scope(progress, kLedgerProgressText, accounts.size());
     pel::db::Transaction tx(www);
     createLedgerTable(www);
     LedgerWriter w(www);
     static const std::vector<int> none;
+    qint64 done = 0;
     for (const auto& a : accounts) {
+        if (!scope.step(done++)) {
+            state = before;
+            return stoppedTotals();
+        }
         LedgerAccount acct;
         acct.code = a.value(0).toString();
         acct.flgC = a.value(2).isNull() ? QString() : QString::number(a.value(2).toInt());
@@ -312,8 +329,9 @@ LedgerTotals BuildAccountLedger(Database& www, LedgerState& state, const LedgerS
     return totals;
 }
 
-LedgerTotals BuildSubAccountLedger(Database& www, LedgerState& state, const LedgerSelection& sel)
+LedgerTotals BuildSubAccountLedger(Database& www, LedgerState& state, const LedgerSelection& sel, pel::Progress* progress)
 {
+    const LedgerState before = state;
     const Period p = headPeriod(www);
     struct Target {
         QString code, hojo, flgC;
@@ -345,12 +363,18 @@ LedgerTotals BuildSubAccountLedger(Database& www, LedgerState& state, const Ledg
     const auto grouped = groupLines(all, true);
 
     LedgerTotals totals;
+    pel::ProgressScope scope(progress, kLedgerProgressText, qint64(targets.size()));
     pel::db::Transaction tx(www);
     if (ledgerLayout(www)) www.emptyTable(QStringLiteral("WTBL2"));
     else createLedgerTable(www);
     LedgerWriter w(www);
     static const std::vector<int> none;
+    qint64 done = 0;
     for (const auto& t : targets) {
+        if (!scope.step(done++)) {
+            state = before;
+            return stoppedTotals();
+        }
         LedgerAccount acct;
         acct.sub = true;
         acct.code = t.code;
@@ -373,6 +397,77 @@ LedgerTotals BuildSubAccountLedger(Database& www, LedgerState& state, const Ledg
     state.LedgerKind = 2;
     state.LedgerMode = 0;
     return totals;
+}
+
+bool BuildBatchLedgers(Database& www, LedgerState& state, const LedgerSelection& sel, pel::Progress* progress)
+{
+    const LedgerState before = state;
+    const Period p = headPeriod(www);
+    const auto accounts = www.rows(QStringLiteral(
+        "SELECT code, FlgC, \"前残高\", FlgD FROM kamoku WHERE FlgA = 0 ORDER BY code"));
+    struct Sub {
+        QString hojo;
+        QVariant opening;
+    };
+    QHash<QString, std::vector<Sub>> subs;
+    for (const auto& r : www.rows(QStringLiteral(
+             "SELECT kamoku_CD, hojo_CD, \"前残高\" FROM hojokamoku ORDER BY kamoku_CD, hojo_CD")))
+        subs[r.value(0).toString()].push_back({r.value(1).toString(), r.value(2)});
+
+    const std::vector<Line> all = readLines(www, {}, pel::db::Params{dateParam(p.from), dateParam(p.to)});
+    const auto byAccount = groupLines(all, false);
+    const auto bySub = groupLines(all, true);
+    static const std::vector<int> none;
+    auto linesOf = [&](const QHash<QString, std::vector<int>>& by, const QString& key) -> const std::vector<int>& {
+        const auto it = by.constFind(key);
+        return it == by.cend() ? none : *it;
+    };
+
+    pel::ProgressScope scope(progress, kLedgerProgressText, accounts.size());
+    pel::db::Transaction tx(www);
+    createLedgerTable(www);
+    LedgerWriter w(www);
+    qint64 done = 0;
+    for (const auto& a : accounts) {
+        if (!scope.step(done++)) {
+            state = before;
+            return false;
+        }
+        LedgerAccount acct;
+        acct.code = a.value(0).toString();
+        acct.flgC = a.value(1).isNull() ? QString() : QString::number(a.value(1).toInt());
+        state.LedgerCode = acct.code;
+        state.LedgerFlgC = acct.flgC;
+        const auto sit = subs.constFind(acct.code);
+        // An account marked as having sub-accounts but without any keeps its account ledger:
+        // otherwise its postings would be missing from the book.
+        if (a.value(3).toInt() == 1 && sit != subs.cend()) {
+            acct.sub = true;
+            acct.openingText = QStringLiteral("繰り越し");
+            for (const Sub& s : *sit) {
+                acct.hojo = s.hojo;
+                acct.opening = s.opening.isNull() ? Currency() : Currency::fromDouble(s.opening.toDouble());
+                state.LedgerHojoCode = s.hojo;
+                writeLedger(w, acct, all, selectLines(all, linesOf(bySub, acct.code + acct.hojo), sel, false), sel);
+            }
+            continue;
+        }
+        acct.opening = a.value(2).isNull() ? Currency() : Currency::fromDouble(a.value(2).toDouble());
+        acct.openingText = QStringLiteral("繰越");
+        writeLedger(w, acct, all, selectLines(all, linesOf(byAccount, acct.code), sel, true), sel);
+    }
+    // The holding table of the batch keeps a copy of what was printed.
+    if (!ledgerLayout(www, QStringLiteral("WTBL2C"))) {
+        www.dropTable(QStringLiteral("WTBL2C"));
+        pel::db::TableDef hold = ledgerTableDef();
+        hold.name = QStringLiteral("WTBL2C");
+        www.createTable(hold);
+    }
+    www.exec(QStringLiteral("DELETE FROM WTBL2C"));
+    www.exec(QStringLiteral("INSERT INTO WTBL2C SELECT * FROM WTBL2"));
+    tx.commit();
+    state.LedgerMode = 0;
+    return true;
 }
 
 pel::core::CsvWriteResult LedgerCsv(Database& www, const QString& fileName, QWidget* parent)

@@ -13,6 +13,9 @@
 
 #include <QString>
 
+namespace pel {
+class Progress;
+}
 namespace pel::db {
 class Database;
 }
@@ -48,6 +51,7 @@ struct LedgerSelection {
 struct LedgerTotals {
     Currency debit, credit, balance;
     int count = 0;
+    bool stopped = false;  // the user stopped the build: WTBL2 and the state are as they were
 };
 
 // The 19-field layout of WTBL2 the general ledger writes.
@@ -60,11 +64,23 @@ QString ledgerMonthText(int month);
 // Builds the account ledgers of state.LedgerMode into a new WTBL2; LedgerKind becomes 1,
 // LedgerCode/LedgerFlgC the last account built, LedgerMode 0. A code the chart lacks (mode 0)
 // leaves WTBL2 empty and the totals zero.
-LedgerTotals BuildAccountLedger(pel::db::Database& www, LedgerState& state, const LedgerSelection& sel);
+// A progress (one step per ledger) may stop the build.
+LedgerTotals BuildAccountLedger(pel::db::Database& www, LedgerState& state, const LedgerSelection& sel,
+                                pel::Progress* progress = nullptr);
 // The sub-account ledger of LedgerCode + LedgerHojoCode (modes 0 and 2; LedgerFlgC must hold the
 // account's side) or of the sub-account range (mode 1) into the emptied WTBL2 (re-created when it
 // holds another layout); LedgerKind becomes 2, LedgerMode 0.
-LedgerTotals BuildSubAccountLedger(pel::db::Database& www, LedgerState& state, const LedgerSelection& sel);
+LedgerTotals BuildSubAccountLedger(pel::db::Database& www, LedgerState& state, const LedgerSelection& sel,
+                                   pel::Progress* progress = nullptr);
+
+// The batch of every posting account in the work chart's order: an account with sub-accounts
+// (FlgD 1) as one sub-account ledger per sub-account (in code order), every other account, and an
+// account marked FlgD 1 that has no sub-account, as its account ledger; each ledger exactly as
+// the one-ledger builders write it. The period's journal is read once and WTBL2 written in one
+// transaction; the holding table WTBL2C (created when missing) is given the same rows.
+// LedgerMode becomes 0. False when the progress stopped it (nothing changed).
+bool BuildBatchLedgers(pel::db::Database& www, LedgerState& state, const LedgerSelection& sel,
+                       pel::Progress* progress = nullptr);
 
 }  // namespace pel::books
 

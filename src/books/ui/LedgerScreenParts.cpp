@@ -3,8 +3,12 @@
 #include "core/dm/DM.h"
 #include "core/dm/WorkPeriod.h"
 
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QTableWidget>
 
 namespace pel::books {
 
@@ -34,6 +38,39 @@ void showLedgerPeriod(QLineEdit* from, QLineEdit* to)
     const auto [start, end] = core::workPeriod(core::DM().WWW());
     from->setText(start.toString(QStringLiteral("yyyy/MM/dd")));
     to->setText(end.toString(QStringLiteral("yyyy/MM/dd")));
+}
+
+QTableWidget* ledgerGrid(const QStringList& heads)
+{
+    auto* grid = new QTableWidget(0, int(heads.size()));
+    grid->setHorizontalHeaderLabels(heads);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setAlternatingRowColors(true);
+    grid->verticalHeader()->hide();
+    return grid;
+}
+
+QHBoxLayout* ledgerTotalsRow(QLineEdit** debit, QLineEdit** credit, QLineEdit** balance)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(new QLabel(QStringLiteral("累計合計")));
+    for (QLineEdit** e : {debit, credit, balance}) {
+        *e = ledgerReadOnlyField(120, true);
+        row->addWidget(*e);
+    }
+    return row;
+}
+
+void showLedgerTotals(const LedgerTotals& t, QLineEdit* debit, QLineEdit* credit, QLineEdit* balance,
+                      QLineEdit* count)
+{
+    debit->setText(ledgerTotalText(t.debit));
+    credit->setText(ledgerTotalText(t.credit));
+    balance->setText(ledgerTotalText(t.balance));
+    count->setText(QString::number(t.count));
 }
 
 }  // namespace pel::books

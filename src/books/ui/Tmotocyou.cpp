@@ -2,6 +2,15 @@
 
 #include "books/ui/LedgerScreenParts.h"
 #include "books/ui/Tmotocyou2.h"
+#include "books/GeneralLedgerPrint.h"
+#include "books/ui/GridExport.h"
+#include "books/ui/TIndex.h"
+#include "core/settings/ui/U_head.h"
+#include "books/ui/Tmotocyou_P.h"
+#include "core/dm/WorkPeriod.h"
+#include "core/print/ui/ShowWithHead.h"
+#include "platform/report/DataSource.h"
+#include "platform/report/Report.h"
 #include "core/dm/DM.h"
 #include "core/startup/ScreenRegistry.h"
 #include "core/tools/TableCsv.h"
@@ -11,9 +20,12 @@
 #include "masters/ui/Tkamoku_SEL.h"
 #include "platform/db/Database.h"
 #include "platform/text/LibUtil.h"
+#include "platform/ui/DialogProgress.h"
 #include "platform/ui/Prompt.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -22,6 +34,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace pel::books {
 
@@ -34,6 +48,17 @@ const std::pair<const char*, const char*> kColumns[] = {
     {"Rkingaku", "貸　　方"},   {"zandaka", "残　　高"},    {"FlgT", "部門コード"},  {"FlgU", "決算整理"},
     {"Ahojokamoku", "補助科目"}};
 constexpr int kTekiyou2Column = 6;
+
+// A build the user stopped through the progress dialog.
+struct Stopped {};
+
+// The wait cursor while a piece of work runs, however it ends.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
 
 }  // namespace
 
@@ -65,7 +90,14 @@ Tmotocyou::Tmotocyou(QWidget* parent) : QDialog(parent)
     KamokuName = ledgerReadOnlyField(180);
     BtnHojo = new QPushButton(QStringLiteral("補助科目"));
     HojoName = ledgerReadOnlyField(150);
+    BtnIndex = new QPushButton(QStringLiteral("インデックス"));
+    BtnIndex->setToolTip(QStringLiteral("インデックスのタックシール印刷"));
+    BtnExcel = new QPushButton(QStringLiteral("エクセル出力"));
+    BtnExcelAll = new QPushButton(QStringLiteral("全科目エクセル"));
     BtnCsvAll = new QPushButton(QStringLiteral("全科目CSV出力"));
+    Button7 = new QPushButton(QStringLiteral("印　　刷"));
+    Button11 = new QPushButton(QStringLiteral("一括印刷"));
+    Button11->setToolTip(QStringLiteral("総勘定元帳を補助科目も含めて一括印刷します。"));
     top->addWidget(BtnPeriod);
     top->addWidget(PeriodFrom);
     top->addWidget(new QLabel(QStringLiteral("～")));
@@ -74,6 +106,11 @@ Tmotocyou::Tmotocyou(QWidget* parent) : QDialog(parent)
     top->addWidget(KamokuName);
     top->addWidget(BtnHojo);
     top->addWidget(HojoName);
+    top->addWidget(Button7);
+    top->addWidget(Button11);
+    top->addWidget(BtnIndex);
+    top->addWidget(BtnExcel);
+    top->addWidget(BtnExcelAll);
     top->addWidget(BtnCsvAll);
     top->addStretch();
 
@@ -83,9 +120,13 @@ Tmotocyou::Tmotocyou(QWidget* parent) : QDialog(parent)
     BtnTeisei = new QPushButton(QStringLiteral("伝票の訂正"));
     BtnTeisei->setEnabled(core::DM().state().MirudakeFlg != 1);
     auto* close = new QPushButton(QStringLiteral("閉じる"));
+    // The help document's address is an installation setting; none set, nothing opens.
+    BtnHelp = new QPushButton(QStringLiteral("総勘定元帳について"));
+    BtnHelp->setEnabled(!core::helpAddress(kLedgerHelpTopic).isEmpty());
     notePanel->addWidget(note);
     notePanel->addWidget(BtnTeisei);
     notePanel->addStretch();
+    notePanel->addWidget(BtnHelp);
     notePanel->addWidget(close);
 
     auto* second = new QHBoxLayout;
@@ -96,25 +137,8 @@ Tmotocyou::Tmotocyou(QWidget* parent) : QDialog(parent)
         "空白 対象外　０非課税　１課税　２課税個別対応科目　３使途特定　４不特定")));
     second->addStretch();
 
-    Grid = new QTableWidget(0, int(std::size(kColumns)));
-    QStringList heads;
-    for (const auto& c : kColumns) heads << QString::fromUtf8(c.second);
-    Grid->setHorizontalHeaderLabels(heads);
-    Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    Grid->setAlternatingRowColors(true);
-    Grid->verticalHeader()->hide();
-
-    auto* bottom = new QHBoxLayout;
-    EditEx1 = ledgerReadOnlyField(120, true);
-    EditEx2 = ledgerReadOnlyField(120, true);
-    EditEx3 = ledgerReadOnlyField(120, true);
-    bottom->addStretch();
-    bottom->addWidget(new QLabel(QStringLiteral("累計合計")));
-    bottom->addWidget(EditEx1);
-    bottom->addWidget(EditEx2);
-    bottom->addWidget(EditEx3);
+    Grid = ledgerGrid(kColumns);
+    auto* bottom = ledgerTotalsRow(&EditEx1, &EditEx2, &EditEx3);
 
     auto* v = new QVBoxLayout(this);
     v->addLayout(top);
@@ -128,6 +152,18 @@ Tmotocyou::Tmotocyou(QWidget* parent) : QDialog(parent)
     connect(BtnHojo, &QPushButton::clicked, this, &Tmotocyou::hojoSelect);
     connect(BtnCsvAll, &QPushButton::clicked, this, &Tmotocyou::csvAll);
     connect(BtnTeisei, &QPushButton::clicked, this, &Tmotocyou::voucherCorrection);
+    connect(BtnIndex, &QPushButton::clicked, this, [this] {
+        TIndex index(this);
+        index.exec();
+    });
+    connect(BtnHelp, &QPushButton::clicked, this, [] {
+        const QString address = core::helpAddress(kLedgerHelpTopic);
+        if (!address.isEmpty()) QDesktopServices::openUrl(QUrl(address));
+    });
+    connect(BtnExcel, &QPushButton::clicked, this, &Tmotocyou::excel);
+    connect(BtnExcelAll, &QPushButton::clicked, this, &Tmotocyou::excelAll);
+    connect(Button7, &QPushButton::clicked, this, [this] { print(false); });
+    connect(Button11, &QPushButton::clicked, this, [this] { print(true); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 }
 
@@ -204,30 +240,29 @@ void Tmotocyou::periodChange()
     kamokuSelect();
 }
 
-void Tmotocyou::build(int kind)
+bool Tmotocyou::build(int kind)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     Grid->setUpdatesEnabled(false);
-    try {
-        const LedgerTotals t = kind == 2 ? BuildSubAccountLedger(core::DM().WWW(), ledgerState(), selection())
-                                         : BuildAccountLedger(core::DM().WWW(), ledgerState(), selection());
-        showTotals(t);
-        fillGrid();
-    } catch (...) {
-        Grid->setUpdatesEnabled(true);
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    Grid->setUpdatesEnabled(true);
-    QApplication::restoreOverrideCursor();
+    struct UpdatesOn {
+        QTableWidget* g;
+        ~UpdatesOn() { g->setUpdatesEnabled(true); }
+    } on{Grid};
+    // Every account's ledger (or a range) shows a progress when it lasts; stopped, the grid keeps
+    // the ledger it had.
+    ui::DialogProgress progress(this);
+    pel::Progress* p = ledgerState().LedgerMode != 0 ? &progress : nullptr;
+    const LedgerTotals t = kind == 2 ? BuildSubAccountLedger(core::DM().WWW(), ledgerState(), selection(), p)
+                                     : BuildAccountLedger(core::DM().WWW(), ledgerState(), selection(), p);
+    if (t.stopped) return false;
+    showTotals(t);
+    fillGrid();
+    return true;
 }
 
 void Tmotocyou::showTotals(const LedgerTotals& t)
 {
-    EditEx1->setText(ledgerTotalText(t.debit));
-    EditEx2->setText(ledgerTotalText(t.credit));
-    EditEx3->setText(ledgerTotalText(t.balance));
-    Edit3->setText(QString::number(t.count));
+    showLedgerTotals(t, EditEx1, EditEx2, EditEx3, Edit3);
 }
 
 void Tmotocyou::fillGrid()
@@ -263,12 +298,25 @@ qint64 Tmotocyou::currentOrderNumber() const
     return Grid->item(r, 0)->data(Qt::UserRole).toLongLong();
 }
 
+void Tmotocyou::restoreAccount(const QString& code, const QString& flgC)
+{
+    LedgerState& ls = ledgerState();
+    ls.LedgerCode = code;
+    ls.LedgerFlgC = flgC;
+    HojoName->clear();
+    ls.LedgerMode = 0;
+    build(1);
+}
+
 void Tmotocyou::csvAll()
 {
     LedgerState& ls = ledgerState();
     const QString code = ls.LedgerCode, flgC = ls.LedgerFlgC;
     ls.LedgerMode = 1;
-    build(1);
+    if (!build(1)) {
+        restoreAccount(code, flgC);
+        return;
+    }
     const QString file = ui::Prompt::saveFile(QStringLiteral("全科目CSV出力"), QStringLiteral("motocyo.csv"),
                                               QStringLiteral("csv (*.csv)"), this);
     if (!file.isEmpty()) {
@@ -276,11 +324,66 @@ void Tmotocyou::csvAll()
         if (!name.contains(QLatin1Char('.'))) name += QStringLiteral(".csv");
         LedgerCsv(core::DM().WWW(), name, this);
     }
-    ls.LedgerCode = code;
-    ls.LedgerFlgC = flgC;
-    HojoName->clear();
-    ls.LedgerMode = 0;
-    build(1);
+    restoreAccount(code, flgC);
+}
+
+bool Tmotocyou::excel()
+{
+    QList<controls::GridSheetColumn> columns;
+    for (int c = 0; c < int(std::size(kColumns)); ++c)
+        columns << controls::GridSheetColumn{QString::fromUtf8(kColumns[c].second), c == 5 || c == 6 ? 30.0 : 12.0,
+                                             c >= 7 && c <= 9};
+    return exportShownGrid(Grid, columns, QStringLiteral("motocyou"), QStringLiteral("勘定元帳"), this, &lastExport_);
+}
+
+bool Tmotocyou::excelAll()
+{
+    LedgerState& ls = ledgerState();
+    const QString code = ls.LedgerCode, flgC = ls.LedgerFlgC;
+    ls.LedgerMode = 1;
+    const bool written = build(1) && excel();
+    restoreAccount(code, flgC);
+    return written;
+}
+
+bool Tmotocyou::print(bool batch)
+{
+    LedgerState& ls = ledgerState();
+    const QString code = ls.LedgerCode, flgC = ls.LedgerFlgC;
+    Tmotocyou_P dlg(this);
+    if (batch) dlg.setBatch();
+    const bool ok = dlg.exec() == QDialog::Accepted;
+    if (!ok && batch) return false;
+    bool shown = false;
+    if (ok) {
+        auto& dm = core::DM();
+        const auto& st = dm.state();
+        std::optional<LedgerPrintJob> job;
+        try {
+            WaitCursor wait;
+            auto& www = dm.WWW();
+            ui::DialogProgress progress(this);
+            const bool built = batch ? BuildLedgerBatch(www, ls, selection(), dlg.pruning(), &progress)
+                                     : BuildLedgerRange(www, ls, selection(), dlg.range(), dlg.bounds(),
+                                                        dlg.pruning(), &progress);
+            if (!built) throw Stopped{};
+            LedgerPrintSetup s = dlg.setup();
+            dm.reki(0);
+            const auto [from, to] = core::workPeriod(www);
+            s.period = dm.dspDate(from, 1) + QStringLiteral(" ") + dm.dspDate(to, 2);
+            s.corporation = st.HoujinMei;
+            s.department = st.CurBumonMei;
+            job = setupLedgerPrint(www, dm.AAA(), s);
+        } catch (const core::print::NotANumber& e) {
+            ui::Prompt::error(e.message(), this);
+        } catch (const Stopped&) {
+        }
+        if (job) shown = core::print::ShowWithHead(*job->report, nullptr, this);
+    }
+    // Afterwards the account ledger of the kept account, also after a sub-account ledger.
+    ls.LedgerHojoCode.clear();
+    restoreAccount(code, flgC);
+    return shown;
 }
 
 void Tmotocyou::voucherCorrection()

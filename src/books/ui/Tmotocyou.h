@@ -14,6 +14,8 @@ class QTableWidget;
 namespace pel::books {
 
 inline const QString kMsgNoVoucher = QStringLiteral("選択行には伝票が存在しません。");
+// The setting "Help.総勘定元帳" holds the address of the screen's help document.
+inline const QString kLedgerHelpTopic = QStringLiteral("総勘定元帳");
 inline const QString kLedgerNote =
     QStringLiteral("日付を変更した場合は「期間変更」ボタンを押して、再計算をしてください。");
 
@@ -27,6 +29,12 @@ public:
     QPushButton* BtnHojo = nullptr;     // 補助科目
     QPushButton* BtnCsvAll = nullptr;   // 全科目CSV出力
     QPushButton* BtnTeisei = nullptr;   // 伝票の訂正
+    QPushButton* Button7 = nullptr;     // 印　　刷
+    QPushButton* Button11 = nullptr;    // 一括印刷
+    QPushButton* BtnExcel = nullptr;    // エクセル出力
+    QPushButton* BtnExcelAll = nullptr; // 全科目エクセル
+    QPushButton* BtnIndex = nullptr;    // インデックス
+    QPushButton* BtnHelp = nullptr;     // 総勘定元帳について
     QLineEdit* PeriodFrom = nullptr;
     QLineEdit* PeriodTo = nullptr;
     QLineEdit* KamokuName = nullptr;
@@ -42,6 +50,16 @@ public:
     void periodChange();
     // 全科目CSV出力: every posting account's ledger into one file, then the kept account's ledger.
     void csvAll();
+    // 印　　刷 (batch false) and 一括印刷 (batch true): the print dialog, the ledgers it asks for
+    // into the preview, then the account ledger of the kept account again (not after a
+    // cancelled 一括印刷, which leaves the screen as it was). True when a preview was shown.
+    bool print(bool batch);
+    // エクセル出力: the grid as shown into a new spreadsheet, amounts as numbers. 全科目エクセル:
+    // every posting account's ledger the same way, then the kept account's ledger. True when a
+    // file was written and opened (lastExport()).
+    bool excel();
+    bool excelAll();
+    QString lastExport() const { return lastExport_; }
     // 伝票の訂正 of the grid's current row.
     void voucherCorrection();
     // The order number (SNo) of the grid's current row, -1 without one.
@@ -55,11 +73,15 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    void build(int kind);
+    // False when the user stopped an all-account build (the grid keeps its ledger).
+    bool build(int kind);
     void fillGrid();
     void showTotals(const LedgerTotals& t);
     void showPeriod();
+    // The kept account's ledger again after an all-account build.
+    void restoreAccount(const QString& code, const QString& flgC);
     bool activated_ = false;
+    QString lastExport_;
 };
 
 void registerLedgerScreens();

@@ -2,6 +2,7 @@
 
 #include "books/ui/GridExport.h"
 #include "books/ui/LedgerScreenParts.h"
+#include "books/ui/TIndex.h"
 #include "books/ui/Tmotocyou.h"
 #include "books/ui/Tmotocyou2_P.h"
 #include "core/dm/WorkPeriod.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/Prompt.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -35,18 +37,7 @@ const std::pair<const char*, const char*> kColumns[] = {
     {"tekiyou2", "摘要名２"},   {"Lkingaku", "借方金額"},  {"Rkingaku", "貸方金額"}, {"zandaka", "残高"}};
 constexpr int kFirstAmountColumn = 5;
 
-std::function<void(QWidget*)>& indexScreen()
-{
-    static std::function<void(QWidget*)> open;
-    return open;
-}
-
 }  // namespace
-
-void Tmotocyou2::setIndexScreen(std::function<void(QWidget*)> open)
-{
-    indexScreen() = std::move(open);
-}
 
 Tmotocyou2::Tmotocyou2(QWidget* parent) : QDialog(parent)
 {
@@ -84,25 +75,8 @@ Tmotocyou2::Tmotocyou2(QWidget* parent) : QDialog(parent)
     second->addWidget(Edit3);
     second->addStretch();
 
-    Grid = new QTableWidget(0, int(std::size(kColumns)));
-    QStringList heads;
-    for (const auto& c : kColumns) heads << QString::fromUtf8(c.second);
-    Grid->setHorizontalHeaderLabels(heads);
-    Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    Grid->setAlternatingRowColors(true);
-    Grid->verticalHeader()->hide();
-
-    auto* bottom = new QHBoxLayout;
-    EditEx1 = ledgerReadOnlyField(120, true);
-    EditEx2 = ledgerReadOnlyField(120, true);
-    EditEx3 = ledgerReadOnlyField(120, true);
-    bottom->addStretch();
-    bottom->addWidget(new QLabel(QStringLiteral("累計合計")));
-    bottom->addWidget(EditEx1);
-    bottom->addWidget(EditEx2);
-    bottom->addWidget(EditEx3);
+    Grid = ledgerGrid(kColumns);
+    auto* bottom = ledgerTotalsRow(&EditEx1, &EditEx2, &EditEx3);
 
     auto* v = new QVBoxLayout(this);
     v->addLayout(top);
@@ -165,10 +139,7 @@ void Tmotocyou2::build()
         d = MakeLedgerTable(www, Tmotocyou::selection());
         fundLedgerState().FundMode = 0;
         const LedgerTotals t = AddLedgerTotals(www, fundLedgerState());
-        EditEx1->setText(ledgerTotalText(t.debit));
-        EditEx2->setText(ledgerTotalText(t.credit));
-        EditEx3->setText(ledgerTotalText(t.balance));
-        Edit3->setText(QString::number(t.count));
+        showLedgerTotals(t, EditEx1, EditEx2, EditEx3, Edit3);
         fillGrid();
     } catch (...) {
         Grid->setUpdatesEnabled(true);
@@ -254,7 +225,13 @@ void Tmotocyou2::print()
 
 void Tmotocyou2::indexLabels()
 {
-    if (indexScreen()) indexScreen()(this);
+    TIndex index(this);
+    for (QCheckBox* kind : {index.CheckBox1, index.CheckBox2}) {
+        kind->setChecked(false);
+        kind->hide();
+    }
+    index.CF = 1;
+    index.exec();
 }
 
 void registerFundsLedgerScreen()

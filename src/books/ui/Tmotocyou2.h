@@ -7,8 +7,6 @@
 
 #include <QDialog>
 
-#include <functional>
-
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
@@ -43,15 +41,11 @@ public:
     void print();
     // エクセル出力 of the grid; the file written (empty when nothing was written).
     QString excelExport();
-    // インデックス: the index labels of the fund lines.
+    // インデックス: the index labels of the fund lines (the account kinds hidden and cleared).
     void indexLabels();
 
     // The path name of the line shown, for the print's title.
     const QString& linePath() const { return linePath_; }
-
-    // Where the index-label screen is opened (set when that screen registers); none: the button
-    // does nothing.
-    static void setIndexScreen(std::function<void(QWidget* parent)> open);
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -141,22 +141,77 @@ std::vector<PrintRow> activityRows(Database& www, const QString& where)
 
 void writeActivityPrintTable(Database& www, const std::vector<PrintRow>& rows)
 {
-    const QString table = Database::quoteIdent(kActivityPrintTable);
+    std::vector<PrintColumn> columns = flagColumns(QStringLiteral("ABCEGKLH"));
+    const auto money = [](const char* name, QVariant PrintRow::*member) {
+        return PrintColumn{QString::fromUtf8(name), QStringLiteral("MONEY"), [member](const PrintRow& r) { return r.*member; }};
+    };
+    columns.push_back(money("予算", &PrintRow::budget));
+    columns.push_back(money("当初予算", &PrintRow::initialBudget));
+    columns.push_back(money("残高合計", &PrintRow::total));
+    columns.push_back(money("差異", &PrintRow::diff));
+    writePrintTable(www, kActivityPrintTable, columns, rows);
+}
+
+std::vector<PrintColumn> flagColumns(const QString& letters)
+{
+    std::vector<PrintColumn> out;
+    for (const QChar c : letters) {
+        std::optional<int> PrintRow::*member = nullptr;
+        switch (c.toLatin1()) {
+        case 'A': member = &PrintRow::FlgA; break;
+        case 'B': member = &PrintRow::FlgB; break;
+        case 'C': member = &PrintRow::FlgC; break;
+        case 'E': member = &PrintRow::FlgE; break;
+        case 'G': member = &PrintRow::FlgG; break;
+        case 'K': member = &PrintRow::FlgK; break;
+        case 'L': member = &PrintRow::FlgL; break;
+        case 'H': member = &PrintRow::FlgH; break;
+        default: continue;
+        }
+        out.push_back({QStringLiteral("Flg") + c, QStringLiteral("INTEGER"),
+                       [member](const PrintRow& r) { return flag(r.*member); }});
+    }
+    return out;
+}
+
+void writePrintTable(Database& www, const QString& table, const std::vector<PrintColumn>& columns,
+                     const std::vector<PrintRow>& rows)
+{
+    const QString quoted = Database::quoteIdent(table);
+    QStringList defs{QStringLiteral("ID INTEGER PRIMARY KEY AUTOINCREMENT"), QStringLiteral("code VARCHAR(5)"),
+                     QStringLiteral("\"科目名\" VARCHAR(40)")};
+    QStringList names{QStringLiteral("code"), QStringLiteral("\"科目名\"")};
+    for (const PrintColumn& c : columns) {
+        defs << Database::quoteIdent(c.name) + QLatin1Char(' ') + c.type;
+        names << Database::quoteIdent(c.name);
+    }
+    QStringList marks;
+    for (qsizetype i = 0; i < names.size(); ++i) marks << QStringLiteral("?");
     Transaction tx(www);
-    www.exec(QStringLiteral("DROP TABLE IF EXISTS ") + table);
-    www.exec(QStringLiteral("CREATE TABLE ") + table +
-             QStringLiteral(" (ID INTEGER PRIMARY KEY AUTOINCREMENT, code VARCHAR(5), \"科目名\" VARCHAR(40), "
-                            "FlgA INTEGER, FlgB INTEGER, FlgC INTEGER, FlgE INTEGER, FlgG INTEGER, FlgK INTEGER, "
-                            "FlgL INTEGER, FlgH INTEGER, \"予算\" MONEY, \"当初予算\" MONEY, \"残高合計\" MONEY, "
-                            "\"差異\" MONEY)"));
-    const QString insert = QStringLiteral("INSERT INTO ") + table +
-                           QStringLiteral(" (code, \"科目名\", FlgA, FlgB, FlgC, FlgE, FlgG, FlgK, FlgL, FlgH, \"予算\", "
-                                          "\"当初予算\", \"残高合計\", \"差異\") VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-    for (const PrintRow& r : rows)
-        www.exec(insert, Params{r.filler() ? QVariant() : QVariant(r.code), r.filler() ? QVariant() : QVariant(r.name),
-                                flag(r.FlgA), flag(r.FlgB), flag(r.FlgC), flag(r.FlgE), flag(r.FlgG), flag(r.FlgK),
-                                flag(r.FlgL), flag(r.FlgH), r.budget, r.initialBudget, r.total, r.diff});
+    www.exec(QStringLiteral("DROP TABLE IF EXISTS ") + quoted);
+    www.exec(QStringLiteral("CREATE TABLE ") + quoted + QStringLiteral(" (") + defs.join(QStringLiteral(", ")) +
+             QLatin1Char(')'));
+    const QString insert = QStringLiteral("INSERT INTO ") + quoted + QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
+                           QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    for (const PrintRow& r : rows) {
+        QVariantList v{r.filler() ? QVariant() : QVariant(r.code), r.filler() ? QVariant() : QVariant(r.name)};
+        for (const PrintColumn& c : columns) v << c.value(r);
+        www.exec(insert, Params(v));
+    }
     tx.commit();
+}
+
+VerticalLabelMap verticalLabelsOf(Database& www, const QString& table)
+{
+    VerticalLabelMap labels;
+    VerticalLabels walk;
+    auto rows = www.query(QStringLiteral("SELECT ID, FlgA, \"科目名\" FROM ") + Database::quoteIdent(table) +
+                          QStringLiteral(" ORDER BY ID"));
+    while (rows.next()) {
+        const std::optional<int> level = rows.isNull(1) ? std::nullopt : std::optional<int>(int(rows.toInt(1)));
+        labels.insert(rows.toInt(0), walk.next(level, rows.toString(2)));
+    }
+    return labels;
 }
 
 QString activityReferenceSql()

@@ -4,6 +4,7 @@
 #include "platform/db/Currency.h"
 #include "statements/kessan/StatementRows.h"
 
+#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -39,6 +40,26 @@ std::vector<PrintRow> activityRows(pel::db::Database& www, const QString& where)
 // Drops and creates $$wk and writes the rows into it in order (ID = print order), all in one
 // transaction.
 void writeActivityPrintTable(pel::db::Database& www, const std::vector<PrintRow>& rows);
+
+// A column of a print table after its ID, code and 科目名: name, SQL type and the value of a row.
+struct PrintColumn {
+    QString name;
+    QString type;
+    std::function<QVariant(const PrintRow&)> value;
+};
+// The flag columns FlgA … of a print table, in the order given ("ABCEGKL").
+std::vector<PrintColumn> flagColumns(const QString& letters);
+// Drops and creates a print table (ID INTEGER PRIMARY KEY AUTOINCREMENT, code VARCHAR(5),
+// 科目名 VARCHAR(40), the columns) and writes the rows in order, so ID is the print order; filler
+// rows without code and name. One transaction.
+void writePrintTable(pel::db::Database& www, const QString& table, const std::vector<PrintColumn>& columns,
+                     const std::vector<PrintRow>& rows);
+
+// The vertical labels (kamokuK, kamokuL) of every row of a print table by ID, worked out afresh
+// over the table in ID order (not in a calculated-field callback, whose call order the report
+// engine does not promise).
+using VerticalLabelMap = QHash<qint64, std::pair<QString, QString>>;
+VerticalLabelMap verticalLabelsOf(pel::db::Database& www, const QString& table);
 
 // The reference table under the statement: the level-4 totals and the reserve line of Wkamoku
 // summed by FlgC, receipts first, an empty amount counting as 0.

@@ -183,16 +183,8 @@ void setupActivity(Report& r, pel::report::QuerySource& q, pel::db::Database& ww
     const bool justify = yes(o, "RadioGroup11");
     const bool showZeros = yes(o, "RadioGroup4");
     const std::optional<Currency> reserve = state.reserves.activity;
-    auto labels = std::make_shared<QHash<qint64, std::pair<QString, QString>>>();
-    if (!headingLayout) {
-        VerticalLabels walk;
-        auto rows = www.query(QStringLiteral("SELECT ID, FlgA, \"科目名\" FROM ") + Database::quoteIdent(kActivityPrintTable) +
-                              QStringLiteral(" ORDER BY ID"));
-        while (rows.next()) {
-            const std::optional<int> level = rows.isNull(1) ? std::nullopt : std::optional<int>(int(rows.toInt(1)));
-            labels->insert(rows.toInt(0), walk.next(level, rows.toString(2)));
-        }
-    }
+    auto labels = std::make_shared<VerticalLabelMap>();
+    if (!headingLayout) *labels = verticalLabelsOf(www, kActivityPrintTable);
     auto marks = [reserve](const DataSource& row) { return QueryPLCalcFields(rowOf(row), false, reserve); };
     q.addCalculatedField(QStringLiteral("Tkamokumei"), [justify, reserve](const DataSource& row) {
         return QVariant(QueryPLCalcFields(rowOf(row), justify, reserve).name);
@@ -250,12 +242,15 @@ void setupPersonnel(Report& r, pel::report::QuerySource& q, const OptionValues& 
         r.object(QStringLiteral("ShapeColor"))->color = m.shaded ? QColor(0xF5, 0xFF, 0xF0) : QColor(Qt::white);
         r.object(QStringLiteral("Memok2"))->visible = false;
     });
-    // The personnel total (FlgG 500) is printed in the footer's 計 cells only.
-    const QVariant total = www.scalar(QStringLiteral("SELECT \"残高合計\" FROM Wkamoku2 WHERE FlgG = 500 ORDER BY SNo DESC LIMIT 1"));
-    const QString text = pel::report::formatValue(
-        total, pel::report::DisplayFormat{pel::report::FormatKind::Number, QStringLiteral("%15.0n")});
-    r.setText(QStringLiteral("MemoGokei"), text);
-    r.setText(QStringLiteral("memoGokei2"), text);
+    // The personnel total (FlgG 500) is printed in the footer's 計 cells only, formatted "%15.0n";
+    // the cells hold it as a value so that an exported spreadsheet keeps it a number.
+    const std::optional<Currency> total = currencyOf(
+        www.scalar(QStringLiteral("SELECT \"残高合計\" FROM Wkamoku2 WHERE FlgG = 500 ORDER BY SNo DESC LIMIT 1")));
+    for (const char* name : {"MemoGokei", "memoGokei2"}) {
+        auto* cell = r.object(QString::fromLatin1(name));
+        cell->format = pel::report::DisplayFormat{pel::report::FormatKind::Number, QStringLiteral("%15.0n")};
+        cell->text = total ? QStringLiteral("[%1]").arg(total->toString()) : QString();
+    }
 }
 
 }  // namespace

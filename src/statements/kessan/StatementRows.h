@@ -18,6 +18,7 @@ struct PrintRow {
     QString name;
     std::optional<int> FlgA, FlgB, FlgC, FlgE, FlgG, FlgK, FlgL, FlgH;
     QVariant budget, initialBudget, total, diff;  // 予算, 当初予算, 残高合計, 差異
+    QVariantList extra;  // further columns of a print table of another layout; empty on filler rows
 
     // Filler rows carry the level -1 and print blank.
     bool filler() const { return FlgA && *FlgA == -1; }

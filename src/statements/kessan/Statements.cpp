@@ -174,8 +174,12 @@ void MakeBSTable(Database& www)
         "\"残高合計\", \"差異\") VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)");
     for (const Row& r : rows) {
         QVariantList v = r.head;
-        // Empty amounts print as 0, as the table's clean-up after the copy always did.
-        for (int i = 0; i < 3; ++i) v << r.amounts[i].toDouble();
+        // Empty amounts of an account print as 0, as the table's clean-up after the copy always
+        // did; a heading (levels 9 and 10) keeps its empty amounts and prints blank, as in the
+        // indirect method, rather than a row of zeros under a section that holds amounts.
+        const auto level = intOf(r.head.value(2));
+        const bool heading = level && (*level == 9 || *level == 10);
+        for (int i = 0; i < 3; ++i) v << (heading && !r.hasAmount[i] ? QVariant() : QVariant(r.amounts[i].toDouble()));
         www.exec(sql, Params(v));
     }
     tx.commit();
@@ -256,7 +260,8 @@ FundsRow Query2CalcFields(const RowValue& row, bool justify, const std::optional
         r.visible = true;
         r.hideZeroResult = true;
     } else {
-        r.visible = !is(flgG, 150) && !is(flgG, 200) && printedLevel(row);
+        // FlgG 999 marks a line the prints leave out.
+        r.visible = !is(flgG, 150) && !is(flgG, 200) && !is(flgG, 999) && printedLevel(row);
     }
     const auto diff = currencyOf(row(QStringLiteral("差異"))).value_or(Currency());
     const bool receipt998 = is(flgC, 1) && is(flgG, 998);

@@ -57,7 +57,7 @@ struct StatementFilterOptions {
 QString StatementWhere(int statement, const StatementFilterOptions& o);
 
 // The direct depreciation method: WTBL holds the work chart with every "累計額" row added into the
-// row before it and removed; empty amounts become 0.
+// row before it and removed; empty amounts become 0 except on headings (levels 9 and 10).
 void MakeBSTable(pel::db::Database& www);
 
 // The reserve amounts: minus the budget of the last FlgH 990 row of the activity chart (kamoku)

@@ -10,6 +10,9 @@
 #include "statements/ui/U_syohizei.h"
 #include "statements/ui/U_syohizei2.h"
 #include "statements/ui/Tyosan.h"
+#include "statements/ui/TyosanPForm.h"
+#include "statements/ui/TyosanPForm2.h"
+#include "statements/budget/RevisedBudgetPrint.h"
 
 namespace pel::statements {
 
@@ -28,6 +31,20 @@ void registerStatementScreens()
         Tyosan d(dm, st.LockFlg == 1 || st.MirudakeFlg == 1, c.parent);
         d.exec();
         return 1;
+    });
+    // The budget screen's prints, opened on the statement of its active tab (0 to 3).
+    core::ScreenRegistry::add(QStringLiteral("TyosanPForm"), [](const core::ScreenContext& c) {
+        TyosanPForm d(c.parent);
+        d.setStatement(c.options.get<int>());
+        d.exec();
+        return 0;
+    });
+    core::ScreenRegistry::add(QStringLiteral("TyosanPForm2"), [](const core::ScreenContext& c) {
+        TyosanPForm2 d(c.parent);
+        // The activity tabs (0, 2) open the activity statement, the funds tabs (1, 3) the funds one.
+        d.setStatement(c.options.get<int>() % 2 == 0 ? RevisedActivity : RevisedFunds);
+        d.exec();
+        return 0;
     });
     core::ScreenRegistry::add(QStringLiteral("TkatudoShikin"), [](const core::ScreenContext& c) {
         TkatudoShikin d(c.parent);

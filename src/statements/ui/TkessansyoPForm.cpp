@@ -9,6 +9,7 @@
 #include "platform/ui/Prompt.h"
 #include "statements/kessan/ActivityStatement.h"
 #include "statements/kessan/StatementPrint.h"
+#include "statements/ui/PrintSetUp.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -154,28 +155,9 @@ bool TkessansyoPForm::printA() { return print(true, false); }
 
 bool TkessansyoPForm::printA2() { return print(false, true); }
 
-namespace {
-
-// A print's setup; what stops it (a number that is no whole number, a template or database error)
-// is told to the user and nothing is returned.
-template <typename Setup>
-std::optional<StatementPrintJob> setUp(QWidget* parent, Setup&& setup)
-{
-    try {
-        return setup();
-    } catch (const cp::NotANumber& e) {
-        pel::ui::Prompt::error(e.message(), parent);
-    } catch (const std::exception& e) {
-        pel::ui::Prompt::error(QString::fromUtf8(e.what()), parent);
-    }
-    return std::nullopt;
-}
-
-}  // namespace
-
 bool TkessansyoPForm::printB()
 {
-    auto job = setUp(this, [this] { return setupSubAccountPrint(statement(), options_->values(), core::DM()); });
+    auto job = setUpPrint(this, [this] { return setupSubAccountPrint(statement(), options_->values(), core::DM()); });
     if (!job) return false;
     return cp::ShowWithHead(*job->report, job->query.get(), this);
 }
@@ -184,7 +166,7 @@ bool TkessansyoPForm::print(bool keepOptions, bool headingLayout)
 {
     // The options are kept first, also when a number below stops the print.
     if (keepOptions) options_->save(core::DM().HM(), kRegKessansyoPForm + statement());
-    auto job = setUp(this, [this, headingLayout] {
+    auto job = setUpPrint(this, [this, headingLayout] {
         return setupStatementPrint(statement(), options_->values(), printState(), core::DM(), headingLayout);
     });
     if (!job) return false;

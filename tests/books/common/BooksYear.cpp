@@ -3,6 +3,10 @@
 #include "core/dm/SharedState.h"
 #include "core/schema/Catalogue.h"
 #include "platform/db/Database.h"
+#include "platform/report/Document.h"
+
+#include <QFile>
+#include <QProcess>
 
 namespace bookstest {
 
@@ -30,7 +34,7 @@ void BooksYear::run(int department, int seiriMode, int mikessai, QDate S, QDate 
                {S.toString(Qt::ISODate), E.toString(Qt::ISODate)});
 }
 
-void BooksYear::programTables()
+pel::db::Database& BooksYear::programFolder()
 {
     auto& hm = (*dm)->HM();
     if (!hm.isOpen()) hm.open(tmp.sub(QStringLiteral("prog"), true));
@@ -38,6 +42,39 @@ void BooksYear::programTables()
         if (!hm.tableExists(QString::fromLatin1(t)))
             hm.createTable(pel::schema::table(pel::schema::Folder::Program, QString::fromLatin1(t)));
     if (hm.rowCount(QStringLiteral("HeadM")) == 0) hm.exec(QStringLiteral("INSERT INTO HeadM (PM15) VALUES (0)"));
+    return hm;
+}
+
+QString BooksYear::pdfText(const pel::report::Document& doc, const QString& name, QString* xlsxSheet)
+{
+    QString err;
+    const QString pdf = tmp.path() + QLatin1Char('/') + name + QStringLiteral(".pdf");
+    EXPECT_TRUE(doc.exportPdf(pdf, &err)) << err.toStdString();
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    p.waitForFinished(20000);
+    if (xlsxSheet) {
+        const QString xlsx = tmp.path() + QLatin1Char('/') + name + QStringLiteral(".xlsx");
+        EXPECT_TRUE(doc.exportXlsx(xlsx, &err)) << err.toStdString();
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, QStringLiteral("xl/worksheets/sheet1.xml")});
+        unzip.waitForFinished(10000);
+        *xlsxSheet = QString::fromUtf8(unzip.readAllStandardOutput());
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+void BooksYear::expectText(const QString& name, const QString& text)
+{
+    const QString path = booksFile(QStringLiteral("expected/") + name + QStringLiteral(".txt"));
+    QFile f(path);
+    if (qEnvironmentVariable("PEL_UPDATE_EXPECTED") == QLatin1String("1")) {
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.toUtf8());
+        return;
+    }
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    EXPECT_EQ(text, QString::fromUtf8(f.readAll())) << name.toStdString();
 }
 
 }  // namespace bookstest

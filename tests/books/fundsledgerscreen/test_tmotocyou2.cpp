@@ -3,6 +3,7 @@
 // as a user would — the picker on first activation, 期間変更 keeping the line, the spreadsheet.
 #include "books/ui/Tmotocyou2.h"
 #include "books/ui/Tmotocyou2_P.h"
+#include "books/ui/TIndex.h"
 
 #include "books/common/BooksYear.h"
 #include "common/widgets/Modal.h"
@@ -18,6 +19,7 @@
 #include "platform/report/Document.h"
 #include "platform/ui/ScriptedPrompt.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -106,7 +108,7 @@ protected:
     {
         FundsLedgerYear::SetUp();
         registerFundsLedgerScreen();
-        programTables();
+        programFolder();
         st().HoujinMei = QStringLiteral("学校法人テスト学園");
         run(1);
         calc5 = std::make_unique<pel::engine::TCalc5>(**dm);
@@ -272,38 +274,6 @@ protected:
         for (int p = 0; doc && p < doc->pageCount(); ++p) out << doc->pageText(p);
         return out;
     }
-    // The document as PDF text (pdftotext) and, optionally, its spreadsheet's first sheet.
-    QString pdfText(const QString& name, QString* sheet = nullptr)
-    {
-        QString err;
-        const QString pdf = tmp.path() + QLatin1Char('/') + name + QStringLiteral(".pdf");
-        EXPECT_TRUE(doc && doc->exportPdf(pdf, &err)) << err.toStdString();
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-        p.waitForFinished(20000);
-        if (sheet) {
-            const QString xlsx = tmp.path() + QLatin1Char('/') + name + QStringLiteral(".xlsx");
-            EXPECT_TRUE(doc->exportXlsx(xlsx, &err)) << err.toStdString();
-            QProcess unzip;
-            unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, QStringLiteral("xl/worksheets/sheet1.xml")});
-            unzip.waitForFinished(10000);
-            *sheet = QString::fromUtf8(unzip.readAllStandardOutput());
-        }
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
-    // Compares with expected/<name>.txt; PEL_UPDATE_EXPECTED=1 writes the file instead.
-    void expectText(const QString& name, const QString& text)
-    {
-        const QString path = bookstest::booksFile(QStringLiteral("expected/") + name + QStringLiteral(".txt"));
-        QFile f(path);
-        if (qEnvironmentVariable("PEL_UPDATE_EXPECTED") == QLatin1String("1")) {
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(text.toUtf8());
-            return;
-        }
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-        EXPECT_EQ(text, QString::fromUtf8(f.readAll())) << name.toStdString();
-    }
     QStringList keys;
     std::unique_ptr<pel::report::Document> doc;
     QString dialogCaption, afterPrint;
@@ -374,7 +344,7 @@ TEST_F(Tmotocyou2Print, AllLinesPrintReadsBackAsExpected)
         return true;
     });
     QString sheet;
-    expectText(QStringLiteral("motocyou2_frxReport1_all"), pdfText(QStringLiteral("all"), &sheet));
+    expectText(QStringLiteral("motocyou2_frxReport1_all"), pdfText(*doc, QStringLiteral("all"), &sheet));
     EXPECT_TRUE(sheet.contains(QStringLiteral("<v>2000000</v>"))) << sheet.left(3000).toStdString();
 }
 
@@ -392,6 +362,37 @@ TEST_F(Tmotocyou2Print, SingleLineOfTheAdjustingVouchersCarriesTheirMark)
     EXPECT_TRUE(page.contains(QStringLiteral("区分名　学校")));
     EXPECT_TRUE(page.contains(QStringLiteral("20004-1")));
     EXPECT_FALSE(page.contains(QStringLiteral(" of ")));
-    const QString text = pdfText(QStringLiteral("seiri"));
+    const QString text = pdfText(*doc, QStringLiteral("seiri"));
     expectText(QStringLiteral("motocyou2_frxReport1_seiri2"), text);
+}
+
+TEST_F(Tmotocyou2Print, RangeWithoutLinesPreviewsOneEmptyPage)
+{
+    print(120, [](Tmotocyou2_P* d) {
+        d->RadioGroup2->button(1)->click();  // no line picked: the range is empty
+        return true;
+    });
+    EXPECT_EQ(keys, QStringList{QStringLiteral("motocyou2_frxReport1")});
+    ASSERT_EQ(pages().size(), 1);
+    EXPECT_FALSE(pages().first().contains(QStringLiteral("資金収支元帳")));
+    EXPECT_EQ(pickerSeen, 2);
+}
+
+TEST_F(Tmotocyou2Test, IndexLabelsOfTheFundLines)
+{
+    bool seen = false;
+    open(120, [&](Tmotocyou2* s) {
+        peltest::onModal<TIndex>([&](TIndex* index) {
+            seen = true;
+            EXPECT_EQ(index->CF, 1);
+            EXPECT_FALSE(index->CheckBox1->isVisible());
+            EXPECT_FALSE(index->CheckBox1->isChecked());
+            EXPECT_FALSE(index->CheckBox2->isVisible());
+            EXPECT_FALSE(index->CheckBox2->isChecked());
+            EXPECT_TRUE(index->CheckBox3->isVisible());
+            index->reject();
+        });
+        s->BtnIndex->click();
+    });
+    EXPECT_TRUE(seen);
 }

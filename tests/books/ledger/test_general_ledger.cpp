@@ -1,21 +1,27 @@
 // The general ledger builders over a small work folder: the rows of an account ledger (carry
 // forward, details with counter-account or "諸　口", month rows, total, order numbers), the line
 // selection of the department and of the period dialog's choices, the sub-account ledger and the
-// run over every posting account.
+// run over every posting account; the print's batch and the ledgers its options leave out.
 #include "books/GeneralLedger.h"
+#include "books/GeneralLedgerPrint.h"
 
 #include "common/TempDir.h"
 #include "core/schema/Catalogue.h"
 #include "core/schema/MakeTable.h"
 #include "core/tools/TableCsv.h"
 #include "platform/db/Database.h"
+#include "platform/report/Document.h"
+#include "platform/report/Report.h"
 #include "platform/text/Cp932.h"
+#include "platform/text/Progress.h"
 #include "platform/ui/ScriptedPrompt.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace pel::books;
@@ -347,5 +353,209 @@ TEST_F(BuildAccountLedgerTest, WorkFolderPreparedAgainOverEitherLayout)
         st.LedgerCode = QStringLiteral("99999");
         EXPECT_EQ(BuildAccountLedger(www, st, {}).balance, Currency::fromYen(5000));
         EXPECT_EQ(ledger().size(), 3);
+    }
+}
+
+// --- the print's ledgers -------------------------------------------------------------------------
+
+namespace {
+
+// The ledger keys WTBL2 holds, in table order.
+QStringList ledgerKeys(Database& www)
+{
+    QStringList keys;
+    for (const auto& r : www.rows(QStringLiteral("SELECT Bumonmei FROM WTBL2 ORDER BY rowid")))
+        if (keys.isEmpty() || keys.last() != r.value(0).toString()) keys << r.value(0).toString();
+    return keys;
+}
+
+}  // namespace
+
+TEST_F(BuildAccountLedgerTest, PruneAccountLedgers)
+{
+    account("98000", "残高なし", 0, 0, {});
+    struct Case {
+        const char* name;
+        const char* change;  // applied to the work chart before the build
+        LedgerPruning pruning;
+        QStringList keys;
+    };
+    const QStringList active{QStringLiteral("11110"), QStringLiteral("12000"), QStringLiteral("41000"),
+                             QStringLiteral("51000"), QStringLiteral("52000"), QStringLiteral("53000")};
+    const Case cases[] = {
+        {"印刷しない: every ledger of three rows goes, a carried balance too", "", {false, true}, active},
+        {"印刷する: only those whose balance is zero go", "", {true, true}, active + QStringList{QStringLiteral("99999")}},
+        {"a balance-sheet account with FlgG 901 never prints", "UPDATE kamoku SET FlgB = 1, FlgG = 901 WHERE code = '12000'",
+         {true, true}, QStringList(active).filter(QRegularExpression(QStringLiteral("^(?!12000)"))) + QStringList{QStringLiteral("99999")}},
+        {"FlgG 110 and 100 never print", "UPDATE kamoku SET FlgG = CASE code WHEN '41000' THEN 110 ELSE 100 END"
+                                         " WHERE code IN ('41000', '53000')",
+         {false, true}, {QStringLiteral("11110"), QStringLiteral("12000"), QStringLiteral("51000"), QStringLiteral("52000")}},
+        {"補助科目付き科目 印刷しない: an account with sub-accounts goes, one marked without any stays",
+         "UPDATE kamoku SET FlgD = 1 WHERE code IN ('12000', '41000')", {false, false},
+         QStringList(active).filter(QRegularExpression(QStringLiteral("^(?!12000)")))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        www.exec(QStringLiteral("UPDATE kamoku SET FlgB = 0, FlgG = 0, FlgD = 0"));
+        if (*c.change) www.exec(QString::fromUtf8(c.change));
+        LedgerState st;
+        BuildLedgerRange(www, st, {0, false, false, 0, 0, 0}, LedgerRange::AllAccounts, {}, c.pruning);
+        EXPECT_EQ(ledgerKeys(www), c.keys);
+    }
+}
+
+TEST_F(BuildAccountLedgerTest, PruneSubAccountLedgers)
+{
+    www.exec(QStringLiteral("INSERT INTO hojokamoku (kamoku_CD, hojo_CD, \"補助科目名\", \"前残高\") VALUES "
+                            "('12000','002','定期預金',700), ('12000','003','別段預金',0)"));
+    for (bool printInactive : {false, true}) {
+        SCOPED_TRACE(printInactive);
+        LedgerState st;
+        BuildLedgerRange(www, st, {}, LedgerRange::AllSubAccounts, {}, {printInactive, true});
+        const QStringList expected = printInactive ? QStringList{QStringLiteral("12000001"), QStringLiteral("12000002")}
+                                                   : QStringList{QStringLiteral("12000001")};
+        EXPECT_EQ(ledgerKeys(www), expected);
+    }
+}
+
+TEST_F(BuildAccountLedgerTest, BuildBatchLedgersEqualsTheOneLedgerBuilds)
+{
+    www.exec(QStringLiteral("INSERT INTO hojokamoku (kamoku_CD, hojo_CD, \"補助科目名\", \"前残高\") VALUES "
+                            "('12000','002','定期預金',700)"));
+    // 12000 has sub-accounts; 41000 is marked so but has none (its postings must stay in the book).
+    www.exec(QStringLiteral("UPDATE kamoku SET FlgD = CASE WHEN code IN ('12000', '41000') THEN 1 ELSE 0 END"));
+    const LedgerSelection sel{0, true, false, 0, 0, 0};
+    QStringList expected;
+    for (const auto& r : www.rows(QStringLiteral("SELECT code, FlgC FROM kamoku WHERE FlgA = 0 ORDER BY code"))) {
+        LedgerState st;
+        st.LedgerCode = r.value(0).toString();
+        st.LedgerFlgC = r.value(1).toString();
+        if (st.LedgerCode == QLatin1String("12000")) {
+            for (const char* h : {"001", "002"}) {
+                st.LedgerHojoCode = QString::fromLatin1(h);
+                BuildSubAccountLedger(www, st, sel);
+                expected += ledger();
+            }
+        } else {
+            BuildAccountLedger(www, st, sel);
+            expected += ledger();
+        }
+    }
+    LedgerState st;
+    BuildBatchLedgers(www, st, sel);
+    EXPECT_EQ(ledger(), expected);
+    EXPECT_EQ(www.rowCount(QStringLiteral("WTBL2C")), expected.size());
+    EXPECT_EQ(ledgerKeys(www).mid(0, 4), (QStringList{QStringLiteral("11110"), QStringLiteral("12000001"),
+                                                      QStringLiteral("12000002"), QStringLiteral("41000")}));
+
+    // The print's batch prunes the account ledgers only: the empty sub-account ledger stays.
+    BuildLedgerBatch(www, st, sel, {false, true});
+    EXPECT_EQ(ledgerKeys(www), (QStringList{QStringLiteral("11110"), QStringLiteral("12000001"), QStringLiteral("12000002"),
+                                            QStringLiteral("41000"), QStringLiteral("51000"), QStringLiteral("52000"),
+                                            QStringLiteral("53000")}));
+}
+
+TEST_F(BuildAccountLedgerTest, Tmotocyou_PTemplate)
+{
+    // Three one-page ledgers; the chart is its own data folder here (path names, no tax exceptions).
+    www.exec(QStringLiteral("UPDATE kamoku SET \"前残高\" = 1234567890 WHERE code = '99999'"));
+    auto prepare = [&](const LedgerPrintSetup& s) {
+        LedgerState st;
+        BuildLedgerRange(www, st, {0, false, false, 0, 0, 0}, LedgerRange::AccountRange,
+                         {QStringLiteral("52000"), QStringLiteral("99999"), {}, {}}, {true, true});
+        LedgerPrintJob job = setupLedgerPrint(www, www, s);
+        pel::report::Document doc;
+        QString err;
+        EXPECT_TRUE(job.report->prepare(doc, false, &err)) << err.toStdString();
+        return doc;
+    };
+    LedgerPrintSetup plain;
+    const auto doc = prepare(plain);
+    ASSERT_EQ(doc.pageCount(), 3);
+    EXPECT_TRUE(doc.pageText(0).contains(QStringLiteral("総勘定元帳　【旅費/】")));
+    EXPECT_TRUE(doc.pageText(0).contains(QStringLiteral("科目コード (52000)")));
+    EXPECT_TRUE(doc.pageText(2).contains(QStringLiteral("科目コード (99999)")));
+    EXPECT_FALSE(doc.pageText(0).contains(QStringLiteral("部門")));
+    // Amounts of ten digits print in a smaller font.
+    double big = 0;
+    for (const auto& it : doc.pages[2].items)
+        if (it.text == QStringLiteral("1,234,567,890")) big = it.font.pointSizeF();
+    EXPECT_GT(big, 0.0);
+    EXPECT_LT(big, 9.0);
+
+    struct Case {
+        const char* name;
+        bool duplex, noBreak, columns;
+        int pages;
+        std::vector<int> emptyPages;  // 1-based: pages without a ledger's rows
+    };
+    const Case cases[] = {
+        // The first ledger ends on page 1 (odd): no break after it; the second on page 2 (even):
+        // the band after its footer starts page 3, and the third ledger starts page 4, after
+        // which the same happens again.
+        {"duplex", true, false, false, 5, {3, 5}},
+        {"no page per account", false, true, false, 1, {}},
+        {"department columns", false, false, true, 3, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LedgerPrintSetup s;
+        s.duplex = c.duplex;
+        s.noPageBreak = c.noBreak;
+        s.departmentColumns = c.columns;
+        const auto d = prepare(s);
+        ASSERT_EQ(d.pageCount(), c.pages);
+        for (int p = 1; p <= d.pageCount(); ++p) {
+            const bool empty = std::find(c.emptyPages.begin(), c.emptyPages.end(), p) != c.emptyPages.end();
+            EXPECT_EQ(d.pageText(p - 1).contains(QStringLiteral("繰越")), !empty) << p;
+        }
+        EXPECT_EQ(d.pageText(0).contains(QStringLiteral("決算整理")), c.columns);
+    }
+
+    // A font size that is no whole number stops before anything is prepared.
+    LedgerPrintSetup bad;
+    bad.fontSize = QStringLiteral("x");
+    EXPECT_THROW(setupLedgerPrint(www, www, bad), pel::core::print::NotANumber);
+}
+
+TEST_F(BuildAccountLedgerTest, AStoppedBuildChangesNothing)
+{
+    LedgerState st;
+    st.LedgerCode = QStringLiteral("11110");
+    st.LedgerFlgC = QStringLiteral("0");
+    BuildAccountLedger(www, st, {});
+    const QStringList shown = ledger();
+    const LedgerState kept = st;
+    struct Case {
+        const char* name;
+        std::function<bool(LedgerState&, pel::Progress*)> build;
+    };
+    const Case cases[] = {
+        {"every account", [&](LedgerState& s, pel::Progress* p) {
+             s.LedgerMode = 1;
+             return !BuildAccountLedger(www, s, {}, p).stopped;
+         }},
+        {"the sub-account range", [&](LedgerState& s, pel::Progress* p) {
+             s.LedgerMode = 1;
+             s.LedgerSubFrom = QStringLiteral("00000");
+             s.LedgerSubTo = QStringLiteral("99999");
+             return !BuildSubAccountLedger(www, s, {}, p).stopped;
+         }},
+        {"the batch", [&](LedgerState& s, pel::Progress* p) { return BuildBatchLedgers(www, s, {}, p); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int steps = 0;
+        pel::FunctionProgress stop([&](qint64, qint64) {
+            ++steps;
+            return false;
+        });
+        LedgerState s = kept;
+        EXPECT_FALSE(c.build(s, &stop));
+        EXPECT_EQ(steps, 1);
+        // WTBL2 and the state as they were, in whatever mode the caller had set.
+        EXPECT_EQ(ledger(), shown);
+        EXPECT_EQ(s.LedgerCode, kept.LedgerCode);
+        EXPECT_EQ(s.LedgerKind, kept.LedgerKind);
     }
 }

@@ -1,22 +1,37 @@
 // 勘定元帳 on the books' fixture year (department 1, a total of 高校 and 中学, May 2024): the
 // account picker on first activation, 伝票の訂正 on a row without a voucher, the view-only login,
-// and the CSV of every account after a sub-account view.
+// the CSV of every account after a sub-account view, and the prints (一括印刷 read back from its
+// PDF, the ranges, the options kept in Regist row 600) and the spreadsheets of the grid.
 #include "books/ui/Tmotocyou.h"
+#include "books/ui/TIndex.h"
+#include "books/ui/Tmotocyou_P.h"
 
 #include "common/widgets/Modal.h"
+#include "controls/DocumentOpener.h"
+#include "controls/GridToExcel.h"
 #include "core/startup/ScreenRegistry.h"
-#include "engine/calc1/EngineYear.h"
+#include "books/common/BooksYear.h"
 #include "engine/Calc5.h"
 #include "engine/ui/PeriodDialogs.h"
 #include "journal/ui/JournalScreens.h"
 #include "journal/ui/TInput3.h"
 #include "masters/ui/Thojo_SEL.h"
 #include "masters/ui/Tkamoku_SEL.h"
+#include "core/print/ui/PrintOptions.h"
+#include "core/print/ui/ShowWithHead.h"
 #include "core/schema/Catalogue.h"
+#include "platform/report/Document.h"
 #include "platform/db/Database.h"
 #include "platform/ui/ScriptedPrompt.h"
 
+#include <QCheckBox>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -28,25 +43,15 @@ using namespace pel::books;
 
 namespace {
 
-QString booksFile(const QString& name) { return QStringLiteral(PEL_FIXTURES_DIR "/books_year/") + name; }
+using bookstest::booksFile;
 
-class TmotocyouTest : public enginetest::EngineYear {
+class TmotocyouTest : public bookstest::BooksYear {
 protected:
     void SetUp() override
     {
-        EngineYear::SetUp();
-        for (const char* t : {"hojokamoku", "Mhojokamoku", "denpyou1"})
-            enginetest::loadTable(aaa(), QString::fromLatin1(t), booksFile(QString::fromLatin1(t) + QStringLiteral(".csv")));
+        BooksYear::SetUp();
         registerLedgerScreens();
-        select(1);
-        const QDate K(2024, 4, 1), S(2024, 5, 1), E(2024, 5, 31);
-        calc().makeDenpyou();
-        calc().CreateTable(false);
-        calc().Calc1(K, S, E, false);
-        calc().Calc2(false);
-        calc().CalcC();
-        www().exec(QStringLiteral("UPDATE head SET \"自期日\" = ?, \"至期日\" = ?"),
-                   {S.toString(Qt::ISODate), E.toString(Qt::ISODate)});
+        run(1);
         ledgerState() = LedgerState{};
     }
     // Opens the screen through the registry; the account picker is answered with `code`.
@@ -109,6 +114,8 @@ TEST_F(TmotocyouTest, ViewOnlyLoginDisablesCorrection)
     st().MirudakeFlg = 1;
     Tmotocyou s;
     EXPECT_FALSE(s.BtnTeisei->isEnabled());
+    // No help address set for the installation: the help panel opens nothing.
+    EXPECT_FALSE(s.BtnHelp->isEnabled());
     st().MirudakeFlg = 0;
 }
 
@@ -156,12 +163,7 @@ TEST_F(TmotocyouTest, VoucherCorrectionOnATotalDepartment)
 {
     pel::journal::registerJournalScreens();
     // The entry screen keeps its settings in the program folder.
-    auto& hm = (*dm)->HM();
-    if (!hm.isOpen()) hm.open(tmp.sub(QStringLiteral("prog"), true));
-    for (const char* t : {"HeadM", "Regist"})
-        if (!hm.tableExists(QString::fromLatin1(t)))
-            hm.createTable(pel::schema::table(pel::schema::Folder::Program, QString::fromLatin1(t)));
-    if (hm.rowCount(QStringLiteral("HeadM")) == 0) hm.exec(QStringLiteral("INSERT INTO HeadM (PM15) VALUES (0)"));
+    programFolder();
     pel::engine::TCalc5 calc5(**dm);
     pel::engine::TCalc5* previousCalc5 = pel::engine::installCalc5(&calc5);
     pel::ui::ScopedScript script;
@@ -200,4 +202,234 @@ TEST_F(TmotocyouTest, VoucherCorrectionOnATotalDepartment)
     EXPECT_TRUE(ran);
     pel::engine::kikan1B().ZAhyoji = false;
     pel::engine::installCalc5(previousCalc5);
+}
+
+namespace {
+
+namespace cp = pel::core::print;
+
+// Collects the documents the prints would preview.
+struct Previews {
+    Previews()
+    {
+        previous = cp::setPreviewRunner([this](const pel::report::Document& d, const QString&) { docs.push_back(d); });
+    }
+    ~Previews() { cp::setPreviewRunner(previous); }
+    QString text(size_t i) const
+    {
+        QString t;
+        for (int p = 0; p < docs.at(i).pageCount(); ++p) t += docs.at(i).pageText(p) + QLatin1Char('\n');
+        return t;
+    }
+    std::vector<pel::report::Document> docs;
+    cp::PreviewRunner previous;
+};
+
+void pickSubAccount(const QString& code, const QString& hojo)
+{
+    peltest::onModal<pel::masters::Thojo_SEL2>([code, hojo](pel::masters::Thojo_SEL2* p) {
+        p->Table1.findNearest({code, hojo});
+        p->choose();
+    });
+}
+
+}  // namespace
+
+TEST_F(TmotocyouTest, Tmotocyou_PBatchReadsBackAsExpected)
+{
+    programFolder();
+    // 21100 prints as its two sub-account ledgers, as 11100 does with its own.
+    www().exec(QStringLiteral("UPDATE kamoku SET FlgD = 1 WHERE code = '21100'"));
+    pel::ui::ScopedScript script;
+    Previews previews;
+    bool ran = false;
+    open(QStringLiteral("52000"), [&](Tmotocyou* s) {
+        ran = true;
+        peltest::onModal<Tmotocyou_P>([](Tmotocyou_P* p) {
+            EXPECT_FALSE(p->RadioGroup2->isVisible());
+            EXPECT_TRUE(p->options()->control(QStringLiteral("RadioGroup3"))->isVisible());
+            p->BitBtn1->click();
+        });
+        s->Button11->click();
+        EXPECT_EQ(ledgerState().LedgerCode, QStringLiteral("52000"));
+        EXPECT_EQ(ledgerState().LedgerKind, 1);
+        EXPECT_EQ(column(s, 5).first(), QStringLiteral("繰越"));
+    });
+    EXPECT_TRUE(ran);
+    ASSERT_EQ(previews.docs.size(), 1u);
+    const pel::report::Document& doc = previews.docs[0];
+    const QString text = pdfText(doc, QStringLiteral("motocyou_batch"));
+    expectText(QStringLiteral("motocyou_frxReport1_batch"), text);
+    for (const char* code : {"科目コード (11100-001)", "科目コード (21100-001)", "科目コード (21100-002)"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(code))) << code;
+    // FlgG 110 (繰越収支差額) never prints; the department columns are off by default.
+    EXPECT_FALSE(text.contains(QStringLiteral("(31000)")));
+    EXPECT_FALSE(text.contains(QStringLiteral("決算整理")));
+
+    const QString xlsx = tmp.path() + QStringLiteral("/motocyou_batch.xlsx");
+    QString err;
+    ASSERT_TRUE(doc.exportXlsx(xlsx, &err)) << err.toStdString();
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, QStringLiteral("xl/worksheets/sheet1.xml")});
+    unzip.waitForFinished(10000);
+    const QString sheet = QString::fromUtf8(unzip.readAllStandardOutput());
+    EXPECT_TRUE(sheet.contains(QRegularExpression(QStringLiteral("<c r=\"[A-Z]+[0-9]+\"( s=\"[0-9]+\")?><v>-?[0-9]{4,}</v>"))));
+    EXPECT_EQ(script->unexpected, QStringList{});
+}
+
+TEST_F(TmotocyouTest, Tmotocyou_PRangesAndKeptOptions)
+{
+    auto& hm = programFolder();
+    pel::ui::ScopedScript script;
+    Previews previews;
+    bool ran = false;
+    open(QStringLiteral("11100"), [&](Tmotocyou* s) {
+        ran = true;
+        pickSubAccount(QStringLiteral("21100"), QStringLiteral("002"));
+        s->BtnHojo->click();
+        ASSERT_EQ(ledgerState().LedgerKind, 2);
+
+        // A cancelled 一括印刷 leaves the screen as it was.
+        peltest::onModal<Tmotocyou_P>([](Tmotocyou_P* p) { p->BitBtn2->click(); });
+        s->Button11->click();
+        EXPECT_EQ(ledgerState().LedgerKind, 2);
+        EXPECT_EQ(s->HojoName->text(), QStringLiteral("書店"));
+        EXPECT_TRUE(previews.docs.empty());
+
+        // The sub-account range 21100-001 … 21100-002, inactive ones too, with the department
+        // columns; afterwards the account ledger of the sub-account's account.
+        peltest::onModal<Tmotocyou_P>([](Tmotocyou_P* p) {
+            p->radioRange(LedgerRange::SubAccountRange)->click();
+            EXPECT_TRUE(p->Panel1->isVisible());
+            EXPECT_FALSE(p->options()->control(QStringLiteral("RadioGroup5"))->isVisible());
+            pickSubAccount(QStringLiteral("21100"), QStringLiteral("001"));
+            p->Button1->click();
+            pickSubAccount(QStringLiteral("21100"), QStringLiteral("002"));
+            p->Button2->click();
+            EXPECT_EQ(p->Label5->text(), QStringLiteral("21100"));
+            EXPECT_EQ(p->Label2->text(), QStringLiteral("文具店"));
+            p->options()->radio(QStringLiteral("RadioGroup3"), 0)->click();
+            p->options()->radio(QStringLiteral("RadioGroup4"), 0)->click();
+            p->BitBtn1->click();
+        });
+        s->Button7->click();
+        ASSERT_EQ(previews.docs.size(), 1u);
+        const QString text = previews.text(0);
+        EXPECT_TRUE(text.contains(QStringLiteral("科目コード (21100-001)")));
+        EXPECT_TRUE(text.contains(QStringLiteral("科目コード (21100-002)")));
+        EXPECT_TRUE(text.contains(QStringLiteral("総勘定元帳　【")));
+        EXPECT_TRUE(text.contains(QStringLiteral("決算整理")));
+        EXPECT_EQ(ledgerState().LedgerKind, 1);
+        EXPECT_EQ(ledgerState().LedgerCode, QStringLiteral("21100"));
+        EXPECT_TRUE(s->HojoName->text().isEmpty());
+        EXPECT_EQ(column(s, 5).first(), QStringLiteral("繰越"));
+
+        // The kept options come back; a range whose first code lies after its last previews one
+        // page with the page footer only.
+        peltest::onModal<Tmotocyou_P>([](Tmotocyou_P* p) {
+            EXPECT_EQ(p->options()->index(QStringLiteral("RadioGroup3")), 0);
+            EXPECT_EQ(p->options()->index(QStringLiteral("RadioGroup4")), 0);
+            p->radioRange(LedgerRange::AccountRange)->click();
+            EXPECT_TRUE(p->options()->control(QStringLiteral("RadioGroup5"))->isVisible());
+            p->Label1->setText(QStringLiteral("59000"));
+            p->Label3->setText(QStringLiteral("11100"));
+            p->BitBtn1->click();
+        });
+        s->Button7->click();
+        ASSERT_EQ(previews.docs.size(), 2u);
+        EXPECT_EQ(previews.docs[1].pageCount(), 1);
+        EXPECT_FALSE(previews.text(1).contains(QStringLiteral("総勘定元帳")));
+        EXPECT_TRUE(previews.text(1).contains(QStringLiteral("1 of 1")));
+
+        // A font size that is no whole number stops before the preview.
+        peltest::onModal<Tmotocyou_P>([](Tmotocyou_P* p) {
+            p->fontSize->setText(QStringLiteral("9.5"));
+            p->BitBtn1->click();
+        });
+        s->Button7->click();
+        EXPECT_EQ(previews.docs.size(), 2u);
+        EXPECT_EQ(script->texts(), QStringList{cp::kMsgNotANumber.arg(QStringLiteral("9.5"))});
+    });
+    EXPECT_TRUE(ran);
+    const auto kept = hm.rows(QStringLiteral("SELECT P1, P3, P4, P5 FROM Regist WHERE ID = 600"));
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept[0].value(0).toInt(), 0);
+    EXPECT_EQ(kept[0].value(1).toInt(), 0);
+    EXPECT_EQ(kept[0].value(2).toInt(), 0);
+    EXPECT_EQ(kept[0].value(3).toInt(), 0);
+}
+
+TEST_F(TmotocyouTest, ExcelOfTheGridAndOfEveryAccount)
+{
+    pel::ui::ScopedScript script;
+    pel::controls::ScopedDocumentOpener opener([](const QString&) { return true; });
+    const QString previousFolder = pel::controls::excelExportFolder();
+    pel::controls::setExcelExportFolder(tmp.sub(QStringLiteral("excel"), true));
+    auto part = [](const QString& xlsx, const char* member) {
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, QString::fromLatin1(member)});
+        unzip.waitForFinished(10000);
+        return QString::fromUtf8(unzip.readAllStandardOutput());
+    };
+    bool ran = false;
+    open(QStringLiteral("52000"), [&](Tmotocyou* s) {
+        ran = true;
+        // No to the question: nothing written.
+        script->answer(pel::ui::Answer::No);
+        EXPECT_FALSE(s->excel());
+        EXPECT_TRUE(s->lastExport().isEmpty());
+
+        // The grid as shown, the final balance as a number.
+        const QString balance = s->EditEx3->text().remove(QLatin1Char(','));
+        const int rows = s->Grid->rowCount();
+        script->answer(pel::ui::Answer::Yes);
+        s->BtnExcel->click();
+        ASSERT_FALSE(s->lastExport().isEmpty());
+        EXPECT_TRUE(part(s->lastExport(), "xl/worksheets/sheet1.xml").contains(QStringLiteral("<v>%1</v>").arg(balance)));
+        const QString one = s->lastExport();
+
+        // Every posting account's ledger, each named in its carry-forward row; afterwards the
+        // kept account's ledger again.
+        script->answer(pel::ui::Answer::Yes);
+        s->BtnExcelAll->click();
+        ASSERT_NE(s->lastExport(), one);
+        const QString strings = part(s->lastExport(), "xl/sharedStrings.xml") + part(s->lastExport(), "xl/worksheets/sheet1.xml");
+        for (const char* name : {"【現金預金】    繰越", "【教育研究経費】    繰越", "【未払金】    繰越"})
+            EXPECT_TRUE(strings.contains(QString::fromUtf8(name))) << name;
+        EXPECT_EQ(ledgerState().LedgerCode, QStringLiteral("52000"));
+        EXPECT_EQ(s->Grid->rowCount(), rows);
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(script->texts(), QStringList(3, QStringLiteral("Excelに出力しますか？")));
+    pel::controls::setExcelExportFolder(previousFolder);
+}
+
+TEST_F(TmotocyouTest, TIndexFromTheLedger)
+{
+    pel::ui::ScopedScript script;
+    Previews previews;
+    bool ran = false;
+    open(QStringLiteral("52000"), [&](Tmotocyou* s) {
+        ran = true;
+        peltest::onModal<TIndex>([](TIndex* x) {
+            EXPECT_EQ(x->CF, 0);
+            x->CheckBox8->setChecked(false);
+            EXPECT_FALSE(x->run());
+            x->CheckBox8->setChecked(true);
+            for (QCheckBox* c : {x->CheckBox1, x->CheckBox2, x->CheckBox3, x->CheckBox4}) c->setChecked(false);
+            EXPECT_FALSE(x->run());
+            for (QCheckBox* c : {x->CheckBox1, x->CheckBox2, x->CheckBox3, x->CheckBox4}) c->setChecked(true);
+            x->BtnRun->click();
+            x->reject();
+        });
+        s->BtnIndex->click();
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(script->texts(), (QStringList{kMsgIndexNoLevel, kMsgIndexNoKind}));
+    ASSERT_EQ(previews.docs.size(), 1u);
+    // The posting accounts with amounts in May, in code order, without blanks.
+    const QString text = previews.text(0);
+    EXPECT_TRUE(text.contains(QStringLiteral("現金預金")));
+    EXPECT_TRUE(text.contains(QStringLiteral("教育研究経費")));
+    EXPECT_FALSE(text.contains(QStringLiteral("資産の部合計")));
 }

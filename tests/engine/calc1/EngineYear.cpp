@@ -85,6 +85,16 @@ QList<QStringList> tableRows(Database& db, const QString& table, const QStringLi
     return out;
 }
 
+void loadEngineYear(Database& aaa)
+{
+    // The ratio column of every department, as department registration adds it.
+    for (int k = 1; k <= 4; ++k)
+        aaa.addColumn(QStringLiteral("anbunwari"), pel::db::Int(QStringLiteral("bumon%1").arg(k)));
+    for (const char* t : {"BUMON", "Head", "kamoku", "kamoku2", "hojokamoku", "Mkamoku", "Mkamoku2",
+                          "Mhojokamoku", "anbunwari", "denpyou1"})
+        loadTable(aaa, QString::fromLatin1(t), yearFile(QString::fromLatin1(t) + ".csv"));
+}
+
 void EngineYear::SetUp()
 {
     dm = std::make_unique<pel::core::ScopedDM>(tmp.path());
@@ -93,12 +103,7 @@ void EngineYear::SetUp()
     (*dm)->DataPath();
     pel::schema::TMakeTable::MakeTableA(aaa());
     pel::schema::TMakeTable::MakeTableW(www());
-    // The ratio column of every department, as department registration adds it.
-    for (int k = 1; k <= 4; ++k)
-        aaa().addColumn(QStringLiteral("anbunwari"), pel::db::Int(QStringLiteral("bumon%1").arg(k)));
-    for (const char* t : {"BUMON", "Head", "kamoku", "kamoku2", "hojokamoku", "Mkamoku", "Mkamoku2",
-                          "Mhojokamoku", "anbunwari", "denpyou1"})
-        loadTable(aaa(), QString::fromLatin1(t), yearFile(QString::fromLatin1(t) + ".csv"));
+    loadEngineYear(aaa());
     calc_ = std::make_unique<pel::engine::TCalc1>(**dm);
     previousCalc_ = pel::engine::installCalc1(calc_.get());
 }

@@ -25,6 +25,10 @@ QList<QStringList> readRows(const QString& path);
 // converted to its field's type as the database layer stores it.
 void loadTable(pel::db::Database& db, const QString& table, const QString& csvPath);
 
+// Fills an empty data folder (its tables made) with the year: every table's CSV, and the ratio
+// column of each department in anbunwari.
+void loadEngineYear(pel::db::Database& aaa);
+
 // The given columns of a table in the given order as text: whole amounts without decimals,
 // NULL as "".
 QList<QStringList> tableRows(pel::db::Database& db, const QString& table, const QStringList& columns,

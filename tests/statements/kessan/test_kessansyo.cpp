@@ -169,10 +169,13 @@ TEST_F(StatementYear, DirectMethodNetsAccumulatedDepreciationIntoItsAsset)
     add("kamoku", {"12100", "建物", 0, 1, 0, N, N, N, N, N, 1000, 900, N, -100});
     add("kamoku", {"12110", "建物減価償却累計額", 0, 1, 0, N, N, N, N, N, -300, -350, N, N});
     add("kamoku", {"12200", "構築物", 0, 1, 0, N, N, N, N, N, N, 40, N, N});
+    // A heading keeps its empty amounts: it prints blank, not as zeros.
+    add("kamoku", {"12000", "固定資産", 9, 1, 0, N, N, 800, N, N, N, N, N, N});
     recreateWTBL(www());
     MakeBSTable(www());
     EXPECT_EQ(www().rows(QStringLiteral("SELECT code, \"前残高\", \"残高合計\", \"差異\" FROM WTBL ORDER BY code")),
-              (QList<QVariantList>{{QStringLiteral("12100"), 700.0, 550.0, -100.0},
+              (QList<QVariantList>{{QStringLiteral("12000"), QVariant(), QVariant(), QVariant()},
+                                   {QStringLiteral("12100"), 700.0, 550.0, -100.0},
                                    {QStringLiteral("12200"), 0.0, 40.0, 0.0}}));
 }
 
@@ -201,6 +204,7 @@ TEST(StatementRows, WhatEachPrintedRowShows)
     EXPECT_FALSE(r.kin1);
     EXPECT_FALSE(Query2CalcFields(rowOf({{"FlgA", 5}}), false, std::nullopt).visible);
     EXPECT_FALSE(Query2CalcFields(rowOf({{"FlgA", 0}, {"FlgG", 150}}), false, std::nullopt).visible);
+    EXPECT_FALSE(Query2CalcFields(rowOf({{"FlgA", 0}, {"FlgG", 999}, {"予算", 1}}), false, std::nullopt).visible);
 
     // Balance sheet: sections by code, 9-codes nowhere, labels of rows without a section.
     struct Bs {
