@@ -206,7 +206,7 @@ FundDistribution MakeLedgerTable(Database& www, const LedgerSelection& sel)
 {
     const auto [from, to] = pel::core::workPeriod(www);
     const Links links(www);
-    const std::vector<Line> all = readLines(www, {}, {dateParam(from), dateParam(to)});
+    const std::vector<Line> all = readLines(www, {}, {dateParam(from), dateParam(to)}).lines;
 
     FundDistribution result;
     pel::db::Transaction tx(www);

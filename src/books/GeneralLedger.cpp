@@ -13,6 +13,9 @@
 #include <QHash>
 #include <QVariant>
 
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace pel::books {
@@ -111,19 +114,54 @@ public:
               " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")))
     {
     }
+    // A date as the table stores it; consecutive rows mostly share one, made once.
+    QVariant dateText(const QDate& d)
+    {
+        auto it = dates_.constFind(d);
+        if (it == dates_.cend()) it = dates_.insert(d, dateParam(d));
+        return *it;
+    }
     // Values in the table's field order; missing ones are NULL.
     void write(const QVariantList& v)
     {
         st_.clearBindings();
-        for (int i = 0; i < v.size(); ++i)
-            if (!v[i].isNull()) st_.bind(i + 1, v[i]);
+        for (int i = 0; i < v.size(); ++i) {
+            if (v[i].isNull()) continue;
+            if (v[i].typeId() == QMetaType::QString) st_.bindUtf8(i + 1, utf8(v[i].toString()));
+            else st_.bind(i + 1, v[i]);
+        }
         st_.exec();
         st_.reset();
     }
 
 private:
+    // The UTF-8 bytes of a text, converted once per shared text: the journal's texts, the names
+    // and the ledger keys are shared strings, found again by their buffer (kept alive here, so
+    // a buffer cannot come back holding another text).
+    std::string_view utf8(const QString& s)
+    {
+        auto it = bytes_.find(s.constData());
+        if (it == bytes_.end()) it = bytes_.emplace(s.constData(), std::make_pair(s, s.toUtf8())).first;
+        return {it->second.second.constData(), size_t(it->second.second.size())};
+    }
     pel::db::Statement st_;
+    QHash<QDate, QVariant> dates_;
+    std::unordered_map<const QChar*, std::pair<QString, QByteArray>> bytes_;
 };
+
+// A flag's text: the small whole numbers shared, anything else converted.
+QVariant smallText(const QVariant& v)
+{
+    static const QStringList small = [] {
+        QStringList l;
+        for (int i = 0; i < 100; ++i) l << QString::number(i);
+        return l;
+    }();
+    bool ok = false;
+    const qlonglong n = v.typeId() == QMetaType::LongLong ? v.toLongLong(&ok) : 0;
+    if (ok && n >= 0 && n < 100) return small[int(n)];
+    return v.toString();
+}
 
 struct LedgerAccount {
     QString code;            // the account
@@ -136,9 +174,10 @@ struct LedgerAccount {
 };
 
 // One ledger over its selected lines, from the carry-forward row to the total.
-LedgerTotals writeLedger(LedgerWriter& w, const LedgerAccount& acct, const std::vector<Line>& all,
-                         const std::vector<int>& lines, const LedgerSelection& sel)
+LedgerTotals writeLedger(LedgerWriter& w, const LedgerAccount& acct, const Journal& j, const std::vector<int>& lines,
+                         const LedgerSelection& sel)
 {
+    const std::vector<Line>& all = j.lines;
     const QString key = acct.code + acct.hojo;
     Currency balance = acct.hasOpening ? acct.opening : Currency();
     if (acct.hasOpening)
@@ -174,23 +213,23 @@ LedgerTotals writeLedger(LedgerWriter& w, const LedgerAccount& acct, const std::
         if (left) {
             d = l.Lkingaku;
             debit = money(d);
-            ahojo = l.LHname;
-            bhojo = l.RHname;
+            ahojo = j.sub(l.Lcode, l.LHcode);
+            bhojo = j.sub(l.Rcode, l.RHcode);
             if (l.Rkingaku != l.Lkingaku) aName = kLedgerCompound;
             else {
-                aName = TrimSpaces(l.Rname);
+                aName = j.account(l.Rcode);
                 aCode = l.Rcode;
             }
         }
         if (right) {
             c = l.Rkingaku;
             credit = money(c);
-            ahojo = l.RHname;
-            bhojo = l.LHname;
+            ahojo = j.sub(l.Rcode, l.RHcode);
+            bhojo = j.sub(l.Lcode, l.LHcode);
             aCode = QVariant();
             if (l.Rkingaku != l.Lkingaku) aName = kLedgerCompound;
             else {
-                aName = TrimSpaces(l.Lname);
+                aName = j.account(l.Lcode);
                 aCode = l.Lcode;
             }
         }
@@ -199,11 +238,11 @@ LedgerTotals writeLedger(LedgerWriter& w, const LedgerAccount& acct, const std::
         const bool sameDateNext =
             i + 1 < size && all[size_t(lines[size_t(i + 1)])].hizuke == l.hizuke;
         QVariant zei;
-        if (!l.LflgS.isNull()) zei = l.LflgS.toString();
-        else if (!l.RflgS.isNull()) zei = l.RflgS.toString();
+        if (!l.LflgS.isNull()) zei = smallText(l.LflgS);
+        else if (!l.RflgS.isNull()) zei = smallText(l.RflgS);
         const QString t1 = acct.sub ? l.tekiyou1 : cutHalfPair(l.tekiyou1, false);
         const QString t2 = acct.sub ? l.tekiyou2 : cutHalfPair(l.tekiyou2, false);
-        w.write({n + i, l.SNo, (!any || l.hizuke != lastDate) ? dateParam(l.hizuke) : QVariant(), t1, t2, ahojo,
+        w.write({n + i, l.SNo, (!any || l.hizuke != lastDate) ? w.dateText(l.hizuke) : QVariant(), t1, t2, ahojo,
                  debit, credit, sameDateNext ? QVariant() : money(balance), aName, aCode, bhojo, {}, l.Sub_No, key,
                  zei, l.FlgTv, l.FlgU, l.FlgXv});
         monthL += d;
@@ -286,14 +325,14 @@ LedgerTotals BuildAccountLedger(Database& www, LedgerState& state, const LedgerS
         QStringLiteral("SELECT code, \"科目名\", FlgC, \"前残高\" FROM kamoku") + where + QStringLiteral(" ORDER BY code"),
         chartParams);
 
-    std::vector<Line> all;
+    Journal j;
     if (state.LedgerMode == 0) {
         params.add(state.LedgerCode).add(state.LedgerCode);
-        all = readLines(www, QStringLiteral(" AND (d.Lcode = ? OR d.Rcode = ?)"), params);
+        j = readLines(www, QStringLiteral(" AND (d.Lcode = ? OR d.Rcode = ?)"), params);
     } else {
-        all = readLines(www, {}, params);
+        j = readLines(www, {}, params);
     }
-    const auto grouped = groupLines(all, false);
+    const auto grouped = groupLines(j.lines, false);
 
     LedgerTotals totals;
     pel::ProgressScope scope(progress, kLedgerProgressText, accounts.size());
@@ -319,8 +358,8 @@ LedgerTotals BuildAccountLedger(Database& www, LedgerState& state, const LedgerS
         state.LedgerCode = acct.code;
         state.LedgerFlgC = acct.flgC;
         const auto it = grouped.constFind(acct.code);
-        const auto lines = selectLines(all, it == grouped.cend() ? none : *it, sel, true);
-        totals = writeLedger(w, acct, all, lines, sel);
+        const auto lines = selectLines(j.lines, it == grouped.cend() ? none : *it, sel, true);
+        totals = writeLedger(w, acct, j, lines, sel);
     }
     tx.commit();
     state.LedgerHojoCode.clear();
@@ -351,16 +390,16 @@ LedgerTotals BuildSubAccountLedger(Database& www, LedgerState& state, const Ledg
     }
 
     pel::db::Params params{dateParam(p.from), dateParam(p.to)};
-    std::vector<Line> all;
+    Journal j;
     if (state.LedgerMode != 1) {
         params.add(state.LedgerCode).add(state.LedgerHojoCode).add(state.LedgerCode).add(state.LedgerHojoCode);
-        all = readLines(www,
+        j = readLines(www,
                         QStringLiteral(" AND ((d.Lcode = ? AND d.LHcode = ?) OR (d.Rcode = ? AND d.RHcode = ?))"),
                         params);
     } else {
-        all = readLines(www, {}, params);
+        j = readLines(www, {}, params);
     }
-    const auto grouped = groupLines(all, true);
+    const auto grouped = groupLines(j.lines, true);
 
     LedgerTotals totals;
     pel::ProgressScope scope(progress, kLedgerProgressText, qint64(targets.size()));
@@ -390,8 +429,8 @@ LedgerTotals BuildSubAccountLedger(Database& www, LedgerState& state, const Ledg
         state.LedgerHojoCode = t.hojo;
         state.LedgerFlgC = t.flgC;
         const auto it = grouped.constFind(t.code + t.hojo);
-        const auto lines = selectLines(all, it == grouped.cend() ? none : *it, sel, false);
-        totals = writeLedger(w, acct, all, lines, sel);
+        const auto lines = selectLines(j.lines, it == grouped.cend() ? none : *it, sel, false);
+        totals = writeLedger(w, acct, j, lines, sel);
     }
     tx.commit();
     state.LedgerKind = 2;
@@ -414,7 +453,8 @@ bool BuildBatchLedgers(Database& www, LedgerState& state, const LedgerSelection&
              "SELECT kamoku_CD, hojo_CD, \"前残高\" FROM hojokamoku ORDER BY kamoku_CD, hojo_CD")))
         subs[r.value(0).toString()].push_back({r.value(1).toString(), r.value(2)});
 
-    const std::vector<Line> all = readLines(www, {}, pel::db::Params{dateParam(p.from), dateParam(p.to)});
+    const Journal j = readLines(www, {}, pel::db::Params{dateParam(p.from), dateParam(p.to)});
+    const std::vector<Line>& all = j.lines;
     const auto byAccount = groupLines(all, false);
     const auto bySub = groupLines(all, true);
     static const std::vector<int> none;
@@ -448,13 +488,13 @@ bool BuildBatchLedgers(Database& www, LedgerState& state, const LedgerSelection&
                 acct.hojo = s.hojo;
                 acct.opening = s.opening.isNull() ? Currency() : Currency::fromDouble(s.opening.toDouble());
                 state.LedgerHojoCode = s.hojo;
-                writeLedger(w, acct, all, selectLines(all, linesOf(bySub, acct.code + acct.hojo), sel, false), sel);
+                writeLedger(w, acct, j, selectLines(all, linesOf(bySub, acct.code + acct.hojo), sel, false), sel);
             }
             continue;
         }
         acct.opening = a.value(2).isNull() ? Currency() : Currency::fromDouble(a.value(2).toDouble());
         acct.openingText = QStringLiteral("繰越");
-        writeLedger(w, acct, all, selectLines(all, linesOf(byAccount, acct.code), sel, true), sel);
+        writeLedger(w, acct, j, selectLines(all, linesOf(byAccount, acct.code), sel, true), sel);
     }
     // The holding table of the batch keeps a copy of what was printed.
     if (!ledgerLayout(www, QStringLiteral("WTBL2C"))) {

@@ -1,44 +1,86 @@
 #include "books/LedgerJournal.h"
 
 #include "platform/db/Database.h"
+#include "platform/text/LibUtil.h"
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace pel::books::ledgerjournal {
 
 using pel::db::Database;
+using pel::text::TrimSpaces;
 
 namespace {
 
+const QString kLineFrom = QStringLiteral(" FROM denpyou1 AS d WHERE d.hizuke >= ? AND d.hizuke <= ?");
 const QString kLineSelect = QStringLiteral(
     "SELECT d.SNo, d.Sub_No, d.hizuke, d.Lcode, d.Rcode, d.LHcode, d.RHcode, d.Lkingaku, d.Rkingaku,"
-    " d.tekiyou1, d.tekiyou2, d.LflgS, d.RflgS, d.FlgT, d.FlgU, d.FlgV, d.FlgW, d.FlgX,"
-    " KML.\"科目名\", KMR.\"科目名\", HKL.\"補助科目名\", HKR.\"補助科目名\""
-    " FROM denpyou1 AS d LEFT JOIN kamoku AS KML ON d.Lcode = KML.code"
-    " LEFT JOIN kamoku AS KMR ON d.Rcode = KMR.code"
-    " LEFT JOIN hojokamoku AS HKL ON (d.LHcode = HKL.hojo_CD AND d.Lcode = HKL.kamoku_CD)"
-    " LEFT JOIN hojokamoku AS HKR ON (d.RHcode = HKR.hojo_CD AND d.Rcode = HKR.kamoku_CD)"
-    " WHERE d.hizuke >= ? AND d.hizuke <= ?");
+    " d.tekiyou1, d.tekiyou2, d.LflgS, d.RflgS, d.FlgT, d.FlgU, d.FlgV, d.FlgW, d.FlgX") + kLineFrom;
 const QString kLineOrder = QStringLiteral(" ORDER BY d.hizuke, d.SNo, d.Sub_No, d.FlgT");
+
+// Texts that repeat from line to line (codes, dates, descriptions) are made once and shared, so
+// that reading a year's journal allocates per distinct text rather than per line.
+class TextPool {
+public:
+    QString text(std::string_view utf8)
+    {
+        key_.assign(utf8);
+        auto it = texts_.find(key_);
+        if (it == texts_.end()) it = texts_.emplace(key_, QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))).first;
+        return it->second;
+    }
+    QDate date(std::string_view utf8)
+    {
+        key_.assign(utf8);
+        auto it = dates_.find(key_);
+        if (it == dates_.end()) {
+            const QString s = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+            QDate d = QDate::fromString(s.left(10), Qt::ISODate);
+            if (!d.isValid()) d = QDate::fromString(s, QStringLiteral("yyyy/MM/dd"));
+            it = dates_.emplace(key_, d).first;
+        }
+        return it->second;
+    }
+
+private:
+    std::string key_;
+    std::unordered_map<std::string, QString> texts_;
+    std::unordered_map<std::string, QDate> dates_;
+};
 
 }  // namespace
 
-std::vector<Line> readLines(Database& www, const QString& extraWhere, const pel::db::Params& params)
+Journal readLines(Database& www, const QString& extraWhere, const pel::db::Params& params)
 {
-    std::vector<Line> lines;
+    Journal j;
+    for (const auto& r : www.rows(QStringLiteral("SELECT code, \"科目名\" FROM kamoku")))
+        j.accountName.insert(r.value(0).toString(), TrimSpaces(r.value(1).toString()));
+    for (const auto& r : www.rows(QStringLiteral("SELECT kamoku_CD, hojo_CD, \"補助科目名\" FROM hojokamoku")))
+        j.subName[r.value(0).toString()].insert(r.value(1).toString(), r.value(2).toString());
+    {
+        auto count = www.prepare(QStringLiteral("SELECT COUNT(*)") + kLineFrom + extraWhere);
+        count.bindAll(params);
+        if (count.next()) j.lines.reserve(size_t(count.toInt(0)));
+    }
+    TextPool pool;
     auto st = www.prepare(kLineSelect + extraWhere + kLineOrder);
     st.bindAll(params);
+    auto text = [&](int i) { return st.isNull(i) ? QString() : pool.text(st.utf8(i)); };
     while (st.next()) {
-        Line l;
+        Line& l = j.lines.emplace_back();
         l.SNo = st.toInt(0);
         l.Sub_No = int(st.toInt(1));
-        l.hizuke = st.toDate(2);
-        l.Lcode = st.toString(3);
-        l.Rcode = st.toString(4);
-        l.LHcode = st.toString(5);
-        l.RHcode = st.toString(6);
+        if (!st.isNull(2)) l.hizuke = pool.date(st.utf8(2));
+        l.Lcode = text(3);
+        l.Rcode = text(4);
+        l.LHcode = text(5);
+        l.RHcode = text(6);
         l.Lkingaku = st.toCurrency(7);
         l.Rkingaku = st.toCurrency(8);
-        l.tekiyou1 = st.toString(9);
-        l.tekiyou2 = st.toString(10);
+        l.tekiyou1 = text(9);
+        l.tekiyou2 = text(10);
         l.LflgS = st.value(11);
         l.RflgS = st.value(12);
         l.FlgTv = st.value(13);
@@ -48,14 +90,10 @@ std::vector<Line> readLines(Database& www, const QString& extraWhere, const pel:
         l.FlgW = int(st.toInt(16));
         l.FlgXv = st.value(17);
         l.FlgX = int(st.toInt(17));
-        l.Lname = st.toString(18);
-        l.Rname = st.toString(19);
-        l.LHname = st.toString(20);
-        l.RHname = st.toString(21);
-        lines.push_back(std::move(l));
     }
-    return lines;
+    return j;
 }
+
 bool lineWritten(const Line& l, const LedgerSelection& sel)
 {
     const int v = sel.MikessaiFlg == 1 && l.FlgV == 1 ? 1 : 0;

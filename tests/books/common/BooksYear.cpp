@@ -64,17 +64,21 @@ QString BooksYear::pdfText(const pel::report::Document& doc, const QString& name
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-void BooksYear::expectText(const QString& name, const QString& text)
+void BooksYear::expectFile(const QString& name, const QByteArray& bytes)
 {
-    const QString path = booksFile(QStringLiteral("expected/") + name + QStringLiteral(".txt"));
-    QFile f(path);
+    QFile f(booksFile(QStringLiteral("expected/") + name));
     if (qEnvironmentVariable("PEL_UPDATE_EXPECTED") == QLatin1String("1")) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(text.toUtf8());
+        f.write(bytes);
         return;
     }
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-    EXPECT_EQ(text, QString::fromUtf8(f.readAll())) << name.toStdString();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+    EXPECT_EQ(bytes.toStdString(), f.readAll().toStdString()) << name.toStdString();
+}
+
+void BooksYear::expectText(const QString& name, const QString& text)
+{
+    expectFile(name + QStringLiteral(".txt"), text.toUtf8());
 }
 
 }  // namespace bookstest

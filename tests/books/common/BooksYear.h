@@ -28,7 +28,9 @@ protected:
     // A prepared document as pdftotext reads its PDF export; *xlsxSheet gets the first sheet of
     // its spreadsheet export.
     QString pdfText(const pel::report::Document& doc, const QString& name, QString* xlsxSheet = nullptr);
-    // Compares with expected/<name>.txt; PEL_UPDATE_EXPECTED=1 writes the file instead.
+    // Compares with expected/<name>; PEL_UPDATE_EXPECTED=1 writes the file instead.
+    void expectFile(const QString& name, const QByteArray& bytes);
+    // The same for expected/<name>.txt holding the text in UTF-8.
     void expectText(const QString& name, const QString& text);
 };
 

@@ -156,6 +156,8 @@ TEST_F(TmotocyouTest, CsvOfEveryAccountAfterASubAccountView)
     const QByteArray bytes = f.readAll();
     // Every posting account's ledger starts with its carry-forward row, named in mode 1.
     EXPECT_TRUE(bytes.contains(",0,,\"\",,\"52000\","));
+    // The whole file, byte for byte (CP932).
+    expectFile(QStringLiteral("motocyo.csv"), bytes);
     EXPECT_EQ(script->unexpected, QStringList{});
 }
 
@@ -259,7 +261,7 @@ TEST_F(TmotocyouTest, Tmotocyou_PBatchReadsBackAsExpected)
     ASSERT_EQ(previews.docs.size(), 1u);
     const pel::report::Document& doc = previews.docs[0];
     const QString text = pdfText(doc, QStringLiteral("motocyou_batch"));
-    expectText(QStringLiteral("motocyou_frxReport1_batch"), text);
+    expectFile(QStringLiteral("motocyou_frxReport1_batch.txt"), text.toUtf8());
     for (const char* code : {"科目コード (11100-001)", "科目コード (21100-001)", "科目コード (21100-002)"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(code))) << code;
     // FlgG 110 (繰越収支差額) never prints; the department columns are off by default.
@@ -432,4 +434,43 @@ TEST_F(TmotocyouTest, TIndexFromTheLedger)
     EXPECT_TRUE(text.contains(QStringLiteral("現金預金")));
     EXPECT_TRUE(text.contains(QStringLiteral("教育研究経費")));
     EXPECT_FALSE(text.contains(QStringLiteral("資産の部合計")));
+}
+
+TEST_F(TmotocyouTest, PeriodChangeRebuildsForTheNewPeriod)
+{
+    programFolder();
+    pel::engine::TCalc5 calc5(**dm);
+    pel::engine::TCalc5* previousCalc5 = pel::engine::installCalc5(&calc5);
+    pel::ui::ScopedScript script;
+    bool ran = false;
+    open(QStringLiteral("52000"), [&](Tmotocyou* s) {
+        ran = true;
+        EXPECT_FALSE(column(s, 1).contains(QStringLiteral("24/04/30")));
+        // April instead of May: the dialog runs the engine, the picker opens again.
+        peltest::onModal<pel::engine::Tkikan1B>([](pel::engine::Tkikan1B* k) {
+            k->SpinEdit1->setValue(2024);
+            k->SpinEdit2->setValue(4);
+            k->SpinEdit3->setValue(1);
+            k->SpinEdit4->setValue(2024);
+            k->SpinEdit5->setValue(4);
+            k->SpinEdit6->setValue(30);
+            k->BitBtn1->click();
+        });
+        pickerSeen = false;
+        peltest::onModal<pel::masters::Tkamoku_SEL>([this](pel::masters::Tkamoku_SEL* p) {
+            pickerSeen = true;
+            p->Table1.findNearest({QStringLiteral("52000")});
+            p->choose();
+        });
+        s->BtnPeriod->click();
+        EXPECT_TRUE(pickerSeen);
+        EXPECT_EQ(s->PeriodFrom->text(), QStringLiteral("2024/04/01"));
+        EXPECT_EQ(s->PeriodTo->text(), QStringLiteral("2024/04/30"));
+        // 会議費／弁当代 of 30 April is the period's line now; nothing of May is left.
+        const QStringList dates = column(s, 1);
+        EXPECT_TRUE(dates.contains(QStringLiteral("24/04/30"))) << dates.join(QLatin1Char(' ')).toStdString();
+        for (const QString& d : dates) EXPECT_FALSE(d.startsWith(QStringLiteral("24/05"))) << d.toStdString();
+    });
+    EXPECT_TRUE(ran);
+    pel::engine::installCalc5(previousCalc5);
 }
