@@ -1,6 +1,7 @@
 // The screens of the later subsystems, registered by class name for the main menu
 // (pel::core::ScreenRegistry). A subsystem adds its registration call here when its screens land;
 // until then the menu answers their commands with a one-line notice.
+#include "books/ui/Tbumonbetu.h"
 #include "books/ui/TotalsScreens.h"
 #include "core/settings/ui/RegisterScreens.h"
 #include "books/ui/TrialBalanceScreen.h"
@@ -32,6 +33,7 @@ void registerScreens() {
     pel::migration::registerConvertScreens();  // TConvert
     pel::books::registerLedgerScreens();          // Tmotocyou
     pel::books::registerMonthlyScreen();          // Ttukibetu
+    pel::books::registerBreakdownScreen();        // Tbumonbetu
 }
 
 }  // namespace pel::app

@@ -1,20 +1,19 @@
 #include "books/ui/Ttukibetu.h"
 
 #include "books/ui/GridExport.h"
+#include "books/ui/ScreenParts.h"
 #include "books/ui/TtukibetuPForm.h"
 
 #include "books/MonthlySummary.h"
 #include "controls/GridSheet.h"
 #include "core/dm/DM.h"
 #include "engine/Monthly.h"
-#include "core/settings/ui/U_head.h"
 #include "core/startup/ScreenRegistry.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Prompt.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -24,7 +23,6 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -79,22 +77,13 @@ Ttukibetu::Ttukibetu(QWidget* parent) : QDialog(parent)
     vl->addWidget(ViewChange);
     vl->addWidget(ViewRunning);
     top->addWidget(view);
-    auto* zero = new QGroupBox(QStringLiteral("０円科目の表示"), this);
-    auto* zl = new QHBoxLayout(zero);
-    ZeroShow = new QRadioButton(QStringLiteral("する"), zero);
-    ZeroHide = new QRadioButton(QStringLiteral("しない"), zero);
-    ZeroShow->setChecked(true);
-    zl->addWidget(ZeroShow);
-    zl->addWidget(ZeroHide);
-    top->addWidget(zero);
+    top->addWidget(zeroRowsChoice(this, &ZeroShow, &ZeroHide));
     CheckBox1 = new QCheckBox(QStringLiteral("増減＋繰越額"), this);
     CheckBox1->setVisible(false);
     top->addWidget(CheckBox1);
     Button2 = new QPushButton(QStringLiteral("印　　刷"), this);
     Button3 = new QPushButton(QStringLiteral("エクセル出力"), this);
-    // 操作説明: the help document's address is an installation setting; none set, nothing opens.
-    Panel9 = new QPushButton(QStringLiteral("操作説明"), this);
-    Panel9->setEnabled(!core::helpAddress(QStringLiteral("月別集計")).isEmpty());
+    Panel9 = helpButton(this, QStringLiteral("月別集計"));
     auto* close = new QPushButton(QStringLiteral("閉じる"), this);
     for (auto* b : {Button2, Button3, Panel9, close}) top->addWidget(b);
     top->addStretch(1);
@@ -119,10 +108,6 @@ Ttukibetu::Ttukibetu(QWidget* parent) : QDialog(parent)
     connect(CheckBox1, &QCheckBox::toggled, this, [this] { RadioGroup1Click(); });
     connect(ZeroShow, &QRadioButton::toggled, this, [this] { fillTabs(); });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { updateCheckBox(); });
-    connect(Panel9, &QPushButton::clicked, this, [] {
-        const QString address = core::helpAddress(QStringLiteral("月別集計"));
-        if (!address.isEmpty()) QDesktopServices::openUrl(QUrl(address));
-    });
     connect(Button2, &QPushButton::clicked, this, [this] {
         if (printScreen()) printScreen()(this, PageControl1->currentIndex(), mode());
     });

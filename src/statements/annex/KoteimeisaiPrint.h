@@ -20,8 +20,9 @@ std::vector<pel::core::print::OptionSpec> koteimeisaiPrintOptions();
 // The notes file of the schedule: the data folder's "cyuki_koteimeisai" + department + ".txt".
 QString koteimeisaiNotesFile(const pel::core::TDM& dm);
 
-// table: the database holding the rebuilt koteimeisai. ReportError when the template is missing.
+// table: the database holding the rebuilt koteimeisai; kijun36: "基準36関係と表示". ReportError when
+// the template is missing.
 AnnexPrintJob setupKoteimeisaiPrint(pel::core::TDM& dm, pel::db::Database& table,
-                                          const pel::core::print::OptionValues& o);
+                                    const pel::core::print::OptionValues& o, bool kijun36 = false);
 
 }  // namespace pel::statements

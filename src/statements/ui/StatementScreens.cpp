@@ -4,7 +4,9 @@
 #include "core/dm/ScopedFlag.h"
 #include "core/startup/ScreenRegistry.h"
 #include "statements/ui/TkatudoShikin.h"
+#include "statements/ui/Tkariiremeisai.h"
 #include "statements/ui/Tkessansyo1.h"
+#include "statements/ui/Tkihonmeisai.h"
 #include "statements/ui/Tkoteimeisai.h"
 #include "statements/ui/Tzaisan.h"
 #include "statements/ui/U_syohizei.h"
@@ -58,6 +60,16 @@ void registerStatementScreens()
     });
     core::ScreenRegistry::add(QStringLiteral("Tkoteimeisai"), [](const core::ScreenContext& c) {
         Tkoteimeisai d(c.parent);
+        d.exec();
+        return 0;
+    });
+    core::ScreenRegistry::add(QStringLiteral("Tkariiremeisai"), [](const core::ScreenContext& c) {
+        Tkariiremeisai d(c.parent);
+        d.exec();
+        return 0;
+    });
+    core::ScreenRegistry::add(QStringLiteral("Tkihonmeisai"), [](const core::ScreenContext& c) {
+        Tkihonmeisai d(c.parent);
         d.exec();
         return 0;
     });

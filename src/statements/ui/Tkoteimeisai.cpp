@@ -1,12 +1,10 @@
 #include "statements/ui/Tkoteimeisai.h"
 
-#include "controls/DocumentOpener.h"
 #include "controls/GridToExcel.h"
 #include "controls/TLibXGrid.h"
 #include "core/dm/DM.h"
 #include "core/print/ui/PrintOptions.h"
 #include "core/print/ui/ShowWithHead.h"
-#include "core/settings/ui/U_head.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/report/DbSource.h"
@@ -14,8 +12,10 @@
 #include "platform/ui/Prompt.h"
 #include "statements/annex/Koteimeisai.h"
 #include "statements/annex/KoteimeisaiPrint.h"
+#include "statements/ui/AnnexScreen.h"
 #include "statements/ui/Tcyuki.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -38,10 +38,12 @@ Tkoteimeisai::Tkoteimeisai(QWidget* parent) : QDialog(parent)
     auto* row = new QHBoxLayout;
     options = new cp::PrintOptions(koteimeisaiPrintOptions(), this);
     row->addWidget(options);
+    CheckBox1 = addKijun36Box(options, this);
+    row->addWidget(CheckBox1);
     Button1 = new QPushButton(QStringLiteral("印　　刷"), this);
     Button2 = new QPushButton(QStringLiteral("エクセル出力"), this);
     Button3 = new QPushButton(QStringLiteral("注記"), this);
-    Panel8 = new QPushButton(QStringLiteral("操作説明"), this);
+    Panel8 = helpButton(QStringLiteral("Tkoteimeisai"), this);
     BtnClose = new QPushButton(QStringLiteral("閉じる"), this);
     for (QPushButton* b : {Button1, Button2, Button3, Panel8, BtnClose}) row->addWidget(b);
     top->addLayout(row);
@@ -50,11 +52,6 @@ Tkoteimeisai::Tkoteimeisai(QWidget* parent) : QDialog(parent)
     connect(Button2, &QPushButton::clicked, this, [this] { pel::controls::GridToExcel(LibXGrid1); });
     connect(Button3, &QPushButton::clicked, this, [this] {
         editNotesText(this, QStringLiteral("固定資産明細表の脚注"), koteimeisaiNotesFile(pel::core::DM()));
-    });
-    Panel8->setEnabled(!pel::core::helpAddress(QStringLiteral("Tkoteimeisai")).isEmpty());
-    connect(Panel8, &QPushButton::clicked, this, [] {
-        const QString address = pel::core::helpAddress(QStringLiteral("Tkoteimeisai"));
-        if (!address.isEmpty()) pel::controls::openDocument(address);
     });
     connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
     setWindowState(windowState() | Qt::WindowMaximized);
@@ -78,20 +75,13 @@ void Tkoteimeisai::showEvent(QShowEvent* e)
     LibXGrid1->setDataset(Query1);
     LibXGrid1->AllowInsert = false;
     LibXGrid1->AllowDelete = false;
-    struct Column {
-        const char* field;
-        const char* title;
-        int width;
-    };
-    const QString money = QStringLiteral("#,0;△#,#;#,0");
-    for (const Column& c : {Column{"code", "コード", 6}, Column{"kamoku", "科目名", 24}, Column{"kisyukin", "期首金額", 14},
-                            Column{"Lkin", "借方金額", 14}, Column{"Rkin", "貸方金額", 14}, Column{"zankin", "期末残高", 14},
-                            Column{"ruikei", "減価償却累計額", 14}, Column{"saikin", "差引残高", 14}}) {
-        auto& col = LibXGrid1->addColumn(QString::fromUtf8(c.field), QString::fromUtf8(c.title), c.width,
-                                         c.width == 14 ? money : QString());
-        col.readOnly = true;
-    }
-    LibXGrid1->addColumn(QStringLiteral("tekiyou"), QStringLiteral("摘要名"), 30);
+    const std::vector<AnnexColumn> columns{
+        {"code", "コード", 6, true, false},          {"kamoku", "科目名", 24, true, false},
+        {"kisyukin", "期首金額", 14, true, true},    {"Lkin", "借方金額", 14, true, true},
+        {"Rkin", "貸方金額", 14, true, true},        {"zankin", "期末残高", 14, true, true},
+        {"ruikei", "減価償却累計額", 14, true, true}, {"saikin", "差引残高", 14, true, true},
+        {"tekiyou", "摘要名", 30, false, false}};
+    addAnnexColumns(LibXGrid1, columns, QStringLiteral("#,0;△#,#;#,0"));
     LibXGrid1->setReadOnly(locked_);
     Query1->open();
     Query1->first();
@@ -102,7 +92,7 @@ void Tkoteimeisai::print()
     if (!table_ || !LibXGrid1->postEdits()) return;
     AnnexPrintJob job;
     try {
-        job = setupKoteimeisaiPrint(pel::core::DM(), *table_, options->values());
+        job = setupKoteimeisaiPrint(pel::core::DM(), *table_, options->values(), CheckBox1->isChecked());
     } catch (const pel::report::ReportError& e) {
         pel::ui::Prompt::show(e.message(), this);
         return;

@@ -3,6 +3,7 @@
 // grid, the print with its options and notes, and the spreadsheet export.
 #include <QDialog>
 
+class QCheckBox;
 class QPushButton;
 
 namespace pel::db {
@@ -27,6 +28,7 @@ public:
     pel::controls::TLibXGrid* LibXGrid1 = nullptr;
     pel::db::Dataset* Query1 = nullptr;  // koteimeisai, the shown rows
     pel::core::print::PrintOptions* options = nullptr;
+    QCheckBox* CheckBox1 = nullptr;  // 基準36関係と表示, shown while 様式の表示 is する
     QPushButton* Button1 = nullptr;  // 印　　刷
     QPushButton* Button2 = nullptr;  // エクセル出力
     QPushButton* Button3 = nullptr;  // 注記

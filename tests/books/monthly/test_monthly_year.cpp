@@ -5,6 +5,7 @@
 #include "books/MonthlyPrint.h"
 #include "books/ui/Ttukibetu.h"
 #include "books/ui/TtukibetuPForm.h"
+#include "common/ExpectedFile.h"
 #include "common/widgets/Modal.h"
 #include "core/print/ui/PrintOptions.h"
 #include "core/print/ui/ShowWithHead.h"
@@ -29,7 +30,6 @@
 #include <QTableWidget>
 
 #include <QFile>
-#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
@@ -74,16 +74,7 @@ protected:
     }
     void expectText(const QString& name, const QString& text, const QString& ext = QStringLiteral(".csv"))
     {
-        const QString path = booksFile(QStringLiteral("expected/") + name + ext);
-        if (QProcessEnvironment::systemEnvironment().value(QStringLiteral("PEL_UPDATE_EXPECTED")) == QLatin1String("1")) {
-            QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(text.toUtf8());
-            return;
-        }
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-        EXPECT_EQ(text, QString::fromUtf8(f.readAll())) << name.toStdString();
+        peltest::expectFileText(booksFile(QStringLiteral("expected/") + name + ext), text);
     }
 };
 

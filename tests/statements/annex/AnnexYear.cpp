@@ -1,5 +1,7 @@
 #include "AnnexYear.h"
 
+#include "controls/DocumentOpener.h"
+#include "controls/GridToExcel.h"
 #include "controls/TLibGrid.h"
 #include "core/print/ui/ShowWithHead.h"
 #include "core/schema/Catalogue.h"
@@ -7,10 +9,12 @@
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/report/Document.h"
+#include "platform/ui/ScriptedPrompt.h"
 #include "statements/ui/StatementScreens.h"
 
 #include <QAbstractItemModel>
 #include <QDir>
+#include <QProcess>
 #include <QRegularExpression>
 
 namespace annextest {
@@ -23,6 +27,25 @@ bool typeCell(pel::controls::TLibGrid* grid, pel::db::Dataset* ds, const QString
     const QModelIndex cell = m->index(ds->recNo() - 1, grid->columnOfField(field));
     if (!(m->flags(cell) & Qt::ItemIsEditable)) return false;
     return m->setData(cell, value, Qt::EditRole) && grid->postEdits();
+}
+
+QString exportedTexts(pel::controls::TLibGrid* grid, const QString& folder)
+{
+    pel::controls::setExcelExportFolder(folder);
+    QString file;
+    pel::controls::ScopedDocumentOpener opener([&](const QString& path) {
+        file = path;
+        return true;
+    });
+    pel::ui::ScopedScript script;
+    script->answer(pel::ui::Answer::Yes);
+    pel::controls::GridToExcel(grid);
+    pel::controls::setExcelExportFolder(QString());
+    if (file.isEmpty()) return {};
+    QProcess p;
+    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QStringLiteral("xl/sharedStrings.xml")});
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 void AnnexYear::SetUp()

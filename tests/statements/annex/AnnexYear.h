@@ -28,6 +28,10 @@ namespace annextest {
 bool typeCell(pel::controls::TLibGrid* grid, pel::db::Dataset* ds, const QString& key, const QVariant& keyValue,
               const QString& field, const QVariant& value);
 
+// Exports the grid to a spreadsheet ("Excelに出力しますか？" answered yes) and returns the texts the
+// file holds (its shared strings); empty when nothing was written.
+QString exportedTexts(pel::controls::TLibGrid* grid, const QString& folder);
+
 // Opens `screen` through the registry, runs act while it is shown and closes it.
 template <class D>
 void runScreen(const QString& screen, const std::function<void(D*)>& act)

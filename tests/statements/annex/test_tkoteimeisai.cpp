@@ -13,6 +13,7 @@
 #include "statements/annex/KoteimeisaiPrint.h"
 #include "statements/ui/Tkoteimeisai.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QPushButton>
 
@@ -60,12 +61,17 @@ TEST_F(KoteimeisaiScreen, RemarkAndPrintWithTotalsAndNotes)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(text::toCp932(QStringLiteral("減価償却は定額法\r\n")));
     f.close();
-    run([](Tkoteimeisai* d) {
+    QString texts;
+    run([&](Tkoteimeisai* d) {
         EXPECT_EQ(d->Query1->recordCount(), 4) << "the depreciation row is not listed";
         EXPECT_TRUE(typeRemark(d, QStringLiteral("11200"), QStringLiteral("本館")));
         d->options->setIndex(QStringLiteral("RadioGroup3"), 0);
         d->Button1->click();
+        texts = annextest::exportedTexts(d->LibXGrid1, tmp.sub(QStringLiteral("xl"), true));
     });
+    for (const char* title : {"コード", "科目名", "期首金額", "借方金額", "貸方金額", "期末残高", "減価償却累計額",
+                              "差引残高", "摘要名"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(title))) << title;
     EXPECT_EQ(aaa().scalar(QStringLiteral("SELECT tekiyou FROM koteimeisai WHERE code = '11200'")).toString(),
               QStringLiteral("本館"));
     const QString t = printed();
@@ -83,8 +89,11 @@ TEST_F(KoteimeisaiScreen, LockedFolderIsReadOnlyAndUnchanged)
     run([](Tkoteimeisai* d) {
         EXPECT_TRUE(d->LibXGrid1->isReadOnly());
         EXPECT_FALSE(typeRemark(d, QStringLiteral("11200"), QStringLiteral("x")));
+        d->options->setIndex(QStringLiteral("RadioGroup3"), 0);
+        d->CheckBox1->setChecked(true);
         d->Button1->click();
     });
+    EXPECT_TRUE(printed().contains(QStringLiteral("第八号様式（基準36関係）")));
     EXPECT_FALSE(aaa().tableExists(QStringLiteral("koteimeisai")));
     EXPECT_TRUE(printed().contains(QStringLiteral("7,500,000"))) << printed().toStdString();
 }

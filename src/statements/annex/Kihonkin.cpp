@@ -1,0 +1,263 @@
+#include "statements/annex/Kihonkin.h"
+
+#include "platform/db/Currency.h"
+#include "platform/db/Database.h"
+#include "platform/db/Statement.h"
+#include "platform/db/TableDef.h"
+
+#include <QStringList>
+#include <QVariant>
+
+#include <array>
+#include <optional>
+
+namespace pel::statements {
+
+using pel::db::Currency;
+using pel::db::Database;
+
+namespace {
+
+const QString kSubtotal = QStringLiteral("　　　　小　計");
+const QString kTotal = QStringLiteral("　　　　　計");
+const QString kBroughtForward = QStringLiteral("　前期繰越高");
+const QString kIncorporated = QStringLiteral("　当期組入高");
+const QString kWithdrawn = QStringLiteral("　当期取崩高");
+const QString kClosing = QStringLiteral("　当期末残高");
+
+// The balances of an account or sub-account of the work folder; 0 when it is missing.
+struct Balances {
+    Currency kisyu, debit, credit, closing;
+};
+
+Balances balances(Database& www, const QString& sql, const QVariantList& key)
+{
+    auto q = www.query(sql, key);
+    if (!q.next()) return {};
+    return {q.toCurrency(0), q.toCurrency(1), q.toCurrency(2), q.toCurrency(3)};
+}
+
+Balances account(Database& www, const QString& code)
+{
+    return balances(www,
+                    QStringLiteral("SELECT \"期首繰越\", \"借方\", \"貸方\", \"残高合計\" FROM kamoku WHERE code = ?"),
+                    {code});
+}
+
+Balances sub(Database& www, const QString& code, const QString& hojo)
+{
+    return balances(www,
+                    QStringLiteral("SELECT \"期首繰越\", \"借方\", \"貸方\", \"残高合計\" FROM hojokamoku "
+                                   "WHERE kamoku_CD = ? AND hojo_CD = ?"),
+                    {code, hojo});
+}
+
+// A journal line as the schedule lists it.
+struct Line {
+    QString RHcode, tekiyou1, tekiyou2;
+    Currency amount;  // Lkingaku
+};
+
+// The lines posted to a department that `where` selects (bound values in params), in journal order.
+QList<Line> lines(Database& www, const QString& where, const QVariantList& params)
+{
+    QList<Line> out;
+    auto q = www.query(QStringLiteral("SELECT RHcode, tekiyou1, tekiyou2, Lkingaku FROM denpyou1 WHERE FlgT > 0 AND (") +
+                           where + QStringLiteral(") ORDER BY hizuke, SNo, Sub_No"),
+                       params);
+    while (q.next()) out << Line{q.toString(0), q.toString(1), q.toString(2), q.toCurrency(3)};
+    return out;
+}
+
+using Amount = std::optional<Currency>;
+
+// Appends the rows in build order.
+class Rows {
+public:
+    explicit Rows(Database& www)
+        : www_(www),
+          ins_(www.prepare(QStringLiteral("INSERT INTO kihonkin (RowNo, ID, meisyo, youkumi, kumi, mikumi, tekiyou, P1) "
+                                          "VALUES (?,?,?,?,?,?,?,?)")))
+    {
+    }
+    void add(int id, const QString& meisyo, Amount youkumi = {}, Amount kumi = {}, Amount mikumi = {},
+             const QString& tekiyou = {}, int p1 = 0)
+    {
+        auto money = [](const Amount& a) { return a ? QVariant::fromValue(*a) : QVariant(); };
+        ins_.clearBindings();
+        ins_.bind(1, ++rowNo_).bind(2, id).bind(3, meisyo).bind(4, money(youkumi)).bind(5, money(kumi));
+        ins_.bind(6, money(mikumi)).bind(7, tekiyou.isEmpty() ? QVariant() : QVariant(tekiyou));
+        ins_.bind(8, p1 ? QVariant(p1) : QVariant());
+        ins_.exec();
+    }
+    // The sums of the three amounts over the rows so far whose meisyo is neither of two names.
+    std::array<Currency, 3> sumsExcept(const QString& a, const QString& b)
+    {
+        auto q = www_.query(QStringLiteral("SELECT TOTAL(youkumi), TOTAL(kumi), TOTAL(mikumi) FROM kihonkin "
+                                           "WHERE meisyo <> ? AND meisyo <> ?"),
+                            {a, b});
+        q.next();
+        return {Currency::fromDouble(q.toDouble(0)), Currency::fromDouble(q.toDouble(1)),
+                Currency::fromDouble(q.toDouble(2))};
+    }
+
+private:
+    Database& www_;
+    pel::db::Statement ins_;
+    int rowNo_ = 0;
+};
+
+void firstFund(Database& www, Rows& rows)
+{
+    rows.add(1000, QStringLiteral("第１号基本金"));
+    const Currency kumi = sub(www, QStringLiteral("31010"), QStringLiteral("100")).kisyu;
+    const Currency mikumi = -sub(www, QStringLiteral("31010"), QStringLiteral("200")).kisyu;
+    rows.add(1001, kBroughtForward, kumi + mikumi, kumi, mikumi);
+    rows.add(1100, account(www, QStringLiteral("87130")).closing.roundYen() < 1 ? kIncorporated : kWithdrawn);
+
+    auto items = www.query(QStringLiteral(
+        "SELECT hojo_CD, \"補助科目名\" FROM hojokamoku WHERE kamoku_CD = '87080' AND hojo_CD NOT IN "
+        "('001', '999', '100', '200', '300', '400') AND (\"借方\" IS NOT NULL OR \"貸方\" IS NOT NULL) ORDER BY hojo_CD"));
+    int i = 0;
+    while (items.next()) {
+        const QString item = items.toString(0);
+        const int base = 1110 + 100 * i;
+        rows.add(base, QStringLiteral("　　") + items.toString(1));
+        Currency youkumi = Currency::fromDouble(
+            www.scalar(QStringLiteral("SELECT TOTAL(Lkingaku) FROM denpyou1 WHERE FlgT > 0 AND Rcode = '31010' AND "
+                                      "Lkingaku > 0 AND RHcode <> '200' AND LHcode = ?"),
+                       {item})
+                .toDouble());
+        Currency kumi, mikumi;
+        int j = 0;
+        for (const Line& l : lines(www,
+                                   QStringLiteral("Rcode = '31010' AND (RHcode < '200' OR (RHcode = '999' AND "
+                                                  "Lkingaku < 0)) AND LHcode = ?"),
+                                   {item})) {
+            const int id = base + ++j;
+            const QString name = QStringLiteral("　　　") + l.tekiyou1;
+            if (l.RHcode == QStringLiteral("100")) {
+                rows.add(id, name, l.amount, l.amount, {}, l.tekiyou2);
+                kumi += l.amount;
+                if (l.amount < Currency()) youkumi += l.amount;
+            } else if (l.RHcode == QStringLiteral("150")) {
+                rows.add(id, name, l.amount, {}, l.amount, l.tekiyou2);
+                mikumi += l.amount;
+            } else if (l.RHcode == QStringLiteral("999")) {
+                rows.add(id, name, l.amount, {}, {}, l.tekiyou2);
+                youkumi += l.amount;
+            } else {
+                rows.add(id, name, {}, {}, {}, l.tekiyou2);
+            }
+        }
+        rows.add(1190 + 100 * i, kSubtotal, youkumi, kumi, mikumi);
+        ++i;
+    }
+
+    const QList<Line> earlier = lines(www, QStringLiteral("Lcode = '87080' AND LHcode = '999' AND Lkingaku > 0"), {});
+    if (!earlier.isEmpty()) {
+        rows.add(2500, QStringLiteral("　　過年度未組入の当期組入高"));
+        Currency sum;
+        int j = 0;
+        for (const Line& l : earlier) {
+            rows.add(2500 + ++j, QStringLiteral("　　　") + l.tekiyou1, {}, l.amount, -l.amount, l.tekiyou2);
+            sum += l.amount;
+        }
+        rows.add(2590, kSubtotal, Currency(), sum, -sum);
+    }
+
+    const auto lines = rows.sumsExcept(kSubtotal, kBroughtForward);
+    rows.add(2800, kTotal, lines[0], lines[1], lines[2]);
+    const auto closing = rows.sumsExcept(kSubtotal, kTotal);
+    rows.add(2900, kClosing, closing[0], closing[1], closing[2]);
+}
+
+// The second (31020, 3000) or third (31030, 4000) basic fund: amounts in 組入高 only, dashes in
+// the other two columns.
+void plainFund(Database& www, Rows& rows, const QString& code, int base, const QString& heading,
+               const QString& incorporations)
+{
+    const Balances a = account(www, code);
+    rows.add(base, heading);
+    rows.add(base + 1, kBroughtForward, {}, a.kisyu, {}, {}, 1);
+    rows.add(base + 100, kIncorporated, {}, {}, {}, {}, 1);
+    int id = base + 100;
+    for (const Line& l : lines(www, incorporations, {code}))
+        rows.add(id += 5, QStringLiteral("　　") + l.tekiyou1, {}, l.amount, {}, l.tekiyou2, 1);
+    rows.add(base + 199, kTotal, {}, a.credit, {}, {}, 1);
+    rows.add(base + 200, kWithdrawn, {}, {}, {}, {}, 1);
+    id = base + 200;
+    for (const Line& l : lines(www, QStringLiteral("Lcode = ?"), {code}))
+        rows.add(id += 5, QStringLiteral("　　") + l.tekiyou1, {}, -l.amount, {}, l.tekiyou2, 1);
+    rows.add(base + 299, kTotal, {}, -a.debit, {}, {}, 1);
+    rows.add(base + 900, kClosing, {}, a.closing, {}, {}, 1);
+}
+
+void fourthFund(Database& www, Rows& rows)
+{
+    const QString code = QStringLiteral("31040");
+    const Balances a = account(www, code);
+    const Balances s100 = sub(www, code, QStringLiteral("100"));
+    const Balances s200 = sub(www, code, QStringLiteral("200"));
+    rows.add(5000, QStringLiteral("第４号基本金"));
+    rows.add(5010, kBroughtForward, s100.kisyu + s200.kisyu, s100.kisyu, s200.kisyu);
+    rows.add(5020, kIncorporated, s100.credit, a.credit, s100.credit - a.credit);
+    rows.add(5030, kWithdrawn, s100.debit, a.debit, s100.debit - a.debit);
+    rows.add(5040, kClosing, a.closing + s200.closing, a.closing, s200.closing);
+}
+
+void total(Database& www, Rows& rows)
+{
+    const Balances a = account(www, QStringLiteral("31000"));
+    const Balances s200 = sub(www, QStringLiteral("31010"), QStringLiteral("200"));
+    rows.add(10000, QStringLiteral("合　　計"));
+    rows.add(10001, kBroughtForward, {}, a.kisyu, -s200.kisyu, {}, 2);
+    rows.add(10002, kIncorporated, {}, a.credit, {}, {}, 1);
+    rows.add(10003, kWithdrawn, {}, -a.debit, {}, {}, 1);
+    rows.add(10004, kClosing, {}, a.closing, -s200.closing, {}, 2);
+}
+
+}  // namespace
+
+const pel::db::TableDef& kihonkinTable()
+{
+    using namespace pel::db;
+    static const TableDef def{
+        QStringLiteral("kihonkin"),
+        {Int(QStringLiteral("ID")), VarChar(QStringLiteral("Hcode"), 3), Int(QStringLiteral("gou")),
+         Int(QStringLiteral("rui")), VarChar(QStringLiteral("meisyo"), 50), Money(QStringLiteral("youkumi")),
+         Money(QStringLiteral("kumi")), Money(QStringLiteral("mikumi")), VarChar(QStringLiteral("tekiyou"), 60),
+         Int(QStringLiteral("P1")), Int(QStringLiteral("P2")), VarChar(QStringLiteral("S1"), 20),
+         VarChar(QStringLiteral("S2"), 20), Int(QStringLiteral("RowNo"))},
+        {QStringLiteral("RowNo")},
+        {}};
+    return def;
+}
+
+void BuildBasicFund(Database& www)
+{
+    pel::db::Transaction tx(www);
+    www.dropTable(kihonkinTable().name);
+    www.createTable(kihonkinTable());
+    Rows rows(www);
+    firstFund(www, rows);
+    plainFund(www, rows, QStringLiteral("31020"), 3000, QStringLiteral("第２号基本金"),
+              QStringLiteral("Lcode = '87080' AND Rcode = ?"));
+    plainFund(www, rows, QStringLiteral("31030"), 4000, QStringLiteral("第３号基本金"), QStringLiteral("Rcode = ?"));
+    fourthFund(www, rows);
+    total(www, rows);
+    tx.commit();
+}
+
+QString kihonkinPrintSql(const BasicFundBlocks& blocks)
+{
+    QStringList where{QStringLiteral("ID >= 10000")};
+    if (blocks.first) where << QStringLiteral("(ID >= 1000 AND ID < 3000)");
+    if (blocks.second) where << QStringLiteral("(ID >= 3000 AND ID < 4000)");
+    if (blocks.third) where << QStringLiteral("(ID >= 4000 AND ID < 5000)");
+    if (blocks.fourth) where << QStringLiteral("(ID >= 5000 AND ID < 6000)");
+    return QStringLiteral("SELECT * FROM kihonkin WHERE ") + where.join(QStringLiteral(" OR ")) +
+           QStringLiteral(" ORDER BY RowNo");
+}
+
+}  // namespace pel::statements

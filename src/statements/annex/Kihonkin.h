@@ -1,0 +1,30 @@
+#pragma once
+// The basic-fund schedule: for the four kinds of basic fund and their total, the balance brought
+// forward, what was incorporated and withdrawn in the period and the closing balance, split into
+// the amount required (要組入高), incorporated (組入高) and not yet incorporated (未組入高), with the
+// items of the first basic fund listed journal line by journal line.
+#include <QString>
+
+namespace pel::db {
+class Database;
+struct TableDef;
+}  // namespace pel::db
+
+namespace pel::statements {
+
+// kihonkin of the work folder. ID numbers the rows as the print's blocks read them (1000-2999 the
+// first basic fund, 3000s and 4000s the second and third, 5000s the fourth, 10000 on the total);
+// the key is RowNo, the build order, so that an item with many lines never collides with the next.
+const pel::db::TableDef& kihonkinTable();
+
+// Rebuilds kihonkin in www from the work chart, the work sub-accounts and the work journal (lines
+// posted to a department, FlgT > 0). An account or sub-account missing from the chart counts as 0.
+void BuildBasicFund(pel::db::Database& www);
+
+// The blocks the print holds: the first to fourth basic fund as ticked, the total always.
+struct BasicFundBlocks {
+    bool first = true, second = true, third = true, fourth = true;
+};
+QString kihonkinPrintSql(const BasicFundBlocks& blocks);
+
+}  // namespace pel::statements

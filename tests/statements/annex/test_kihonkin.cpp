@@ -1,0 +1,144 @@
+// The basic-fund schedule: the rows of the four blocks and the total as built from the work chart,
+// sub-accounts and journal, the 2500 block of earlier years' amounts, missing accounts as 0, long
+// items, and the blocks the print selects.
+#include "WorkTables.h"
+
+#include "common/TempDir.h"
+#include "platform/db/Database.h"
+#include "statements/annex/Kihonkin.h"
+
+#include <gtest/gtest.h>
+
+using namespace pel;
+using namespace pel::statements;
+using annextest::Amounts;
+
+namespace {
+
+class Kihonkin : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        www.open(tmp.sub(QStringLiteral("work"), true));
+        annextest::WorkTables w(www);
+        w.account(QStringLiteral("31000"), QStringLiteral("基本金"), 0, Amounts{10000000, 0, 0, 1500000, 11500000});
+        w.account(QStringLiteral("31010"), QStringLiteral("第１号基本金"), 0);
+        w.account(QStringLiteral("31020"), QStringLiteral("第２号基本金"), 0,
+                  Amounts{2000000, 0, 300000, 500000, 2200000});
+        w.account(QStringLiteral("31030"), QStringLiteral("第３号基本金"), 0, Amounts{1000000, 0, 0, 100000, 1100000});
+        w.account(QStringLiteral("31040"), QStringLiteral("第４号基本金"), 0, Amounts{3000000, 0, 0, 200000, 3200000});
+        w.account(QStringLiteral("87080"), QStringLiteral("第１号基本金組入額"), 0);
+        w.account(QStringLiteral("87130"), QStringLiteral("基本金取崩額"), 0);
+        w.sub(QStringLiteral("31010"), QStringLiteral("100"), QStringLiteral("組入済"), Amounts{4000000});
+        w.sub(QStringLiteral("31010"), QStringLiteral("200"), QStringLiteral("未組入"),
+              Amounts{-500000, 0, 0, 0, -500000});
+        w.sub(QStringLiteral("31040"), QStringLiteral("100"), QStringLiteral("組入済"), Amounts{3000000, 0, 0, 200000});
+        w.sub(QStringLiteral("31040"), QStringLiteral("200"), QStringLiteral("未組入"));
+        w.sub(QStringLiteral("87080"), QStringLiteral("100"), QStringLiteral("組入済"), Amounts{0, 0, 1, 0});
+        w.sub(QStringLiteral("87080"), QStringLiteral("101"), QStringLiteral("校舎建築"), Amounts{0, 0, 1000000});
+        w.sub(QStringLiteral("87080"), QStringLiteral("102"), QStringLiteral("机椅子"));
+        www.exec(QStringLiteral("INSERT INTO hojokamoku (kamoku_CD, hojo_CD, \"補助科目名\") "
+                                "VALUES ('87080', '103', '使わない')"));
+        w.line(QStringLiteral("2024-05-01"), QStringLiteral("87080"), QStringLiteral("101"), QStringLiteral("31010"),
+               QStringLiteral("100"), 1000000, QStringLiteral("本館建築"), QStringLiteral("第1期"));
+        // The same line as a total department combines it.
+        w.line(QStringLiteral("2024-05-01"), QStringLiteral("87080"), QStringLiteral("101"), QStringLiteral("31010"),
+               QStringLiteral("100"), 1000000, QStringLiteral("本館建築"), QStringLiteral("第1期"), 0);
+        w.line(QStringLiteral("2024-06-01"), QStringLiteral("87080"), {}, QStringLiteral("31020"), {}, 500000,
+               QStringLiteral("土地取得資金"));
+        w.line(QStringLiteral("2024-07-01"), QStringLiteral("31020"), {}, QStringLiteral("87130"), {}, 300000,
+               QStringLiteral("計画変更"));
+        w.line(QStringLiteral("2024-08-01"), QStringLiteral("11100"), {}, QStringLiteral("31030"), {}, 100000,
+               QStringLiteral("奨学基金"));
+    }
+    // "ID meisyo 要組入高 組入高 未組入高 P1 [摘要]" per row in build order, "-" for an empty amount.
+    QStringList rows()
+    {
+        QStringList out;
+        auto q = www.query(QStringLiteral("SELECT ID, meisyo, youkumi, kumi, mikumi, P1, tekiyou FROM kihonkin "
+                                          "ORDER BY RowNo"));
+        auto amount = [&q](int i) {
+            return q.isNull(i) ? QStringLiteral("-") : QString::number(q.toCurrency(i).roundYen());
+        };
+        while (q.next()) {
+            QString s = QString::number(q.toInt(0)) + QLatin1Char(' ') + q.toString(1).trimmed() + QLatin1Char(' ') +
+                        amount(2) + QLatin1Char(' ') + amount(3) + QLatin1Char(' ') + amount(4) + QLatin1Char(' ') +
+                        QString::number(q.toInt(5));
+            if (!q.isNull(6)) s += QStringLiteral(" [") + q.toString(6) + QLatin1Char(']');
+            out << s;
+        }
+        return out;
+    }
+
+    peltest::TempDir tmp;
+    db::Database www;
+};
+
+TEST_F(Kihonkin, FourBlocksAndTheTotal)
+{
+    BuildBasicFund(www);
+    const QStringList expected{
+        "1000 第１号基本金 - - - 0", "1001 前期繰越高 4500000 4000000 500000 0", "1100 当期組入高 - - - 0",
+        "1110 校舎建築 - - - 0", "1111 本館建築 1000000 1000000 - 0 [第1期]", "1190 小　計 1000000 1000000 0 0",
+        "1210 机椅子 - - - 0", "1290 小　計 0 0 0 0", "2800 計 1000000 1000000 0 0",
+        "2900 当期末残高 5500000 5000000 500000 0",
+        // The second and third basic fund: 組入高 only.
+        "3000 第２号基本金 - - - 0", "3001 前期繰越高 - 2000000 - 1", "3100 当期組入高 - - - 1",
+        "3105 土地取得資金 - 500000 - 1", "3199 計 - 500000 - 1", "3200 当期取崩高 - - - 1",
+        "3205 計画変更 - -300000 - 1", "3299 計 - -300000 - 1", "3900 当期末残高 - 2200000 - 1",
+        "4000 第３号基本金 - - - 0", "4001 前期繰越高 - 1000000 - 1", "4100 当期組入高 - - - 1",
+        "4105 奨学基金 - 100000 - 1", "4199 計 - 100000 - 1", "4200 当期取崩高 - - - 1", "4299 計 - 0 - 1",
+        "4900 当期末残高 - 1100000 - 1",
+        "5000 第４号基本金 - - - 0", "5010 前期繰越高 3000000 3000000 0 0", "5020 当期組入高 200000 200000 0 0",
+        "5030 当期取崩高 0 0 0 0", "5040 当期末残高 3200000 3200000 0 0",
+        "10000 合　　計 - - - 0", "10001 前期繰越高 - 10000000 500000 2", "10002 当期組入高 - 1500000 - 1",
+        "10003 当期取崩高 - 0 - 1", "10004 当期末残高 - 11500000 500000 2"};
+    const QStringList got = rows();
+    EXPECT_EQ(got, expected) << got.join(QLatin1Char('\n')).toStdString();
+    BuildBasicFund(www);
+    EXPECT_EQ(rows(), got) << "every opening starts from an empty table";
+}
+
+TEST_F(Kihonkin, EarlierYearsBlockWithdrawalHeadingAndMissingAccounts)
+{
+    annextest::WorkTables w(www);
+    w.line(QStringLiteral("2024-09-01"), QStringLiteral("87080"), QStringLiteral("999"), QStringLiteral("31010"),
+           QStringLiteral("100"), 250000, QStringLiteral("前年度分"), QStringLiteral("体育館"));
+    www.exec(QStringLiteral("UPDATE kamoku SET \"残高合計\" = 1 WHERE code = '87130'"));
+    www.exec(QStringLiteral("DELETE FROM kamoku WHERE code = '31040'"));
+    www.exec(QStringLiteral("DELETE FROM hojokamoku WHERE kamoku_CD = '31040'"));
+    BuildBasicFund(www);
+    const QStringList got = rows();
+    for (const char* row : {"1100 当期取崩高 - - - 0", "2500 過年度未組入の当期組入高 - - - 0",
+                            "2501 前年度分 - 250000 -250000 0 [体育館]", "2590 小　計 0 250000 -250000 0",
+                            "2800 計 1000000 1250000 -250000 0", "2900 当期末残高 5500000 5250000 250000 0",
+                            "5010 前期繰越高 0 0 0 0", "5040 当期末残高 0 0 0 0"})
+        EXPECT_TRUE(got.contains(QString::fromUtf8(row))) << row << "\n" << got.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(Kihonkin, AnItemWithManyLinesBuildsInOrder)
+{
+    annextest::WorkTables w(www);
+    for (int i = 1; i < 85; ++i)
+        w.line(QStringLiteral("2024-10-01"), QStringLiteral("87080"), QStringLiteral("101"), QStringLiteral("31010"),
+               QStringLiteral("999"), -i, QStringLiteral("調整"));
+    BuildBasicFund(www);
+    const QStringList got = rows();
+    const int item = int(got.indexOf(QStringLiteral("1110 校舎建築 - - - 0")));
+    ASSERT_GE(item, 0);
+    EXPECT_EQ(got.at(item + 85), QStringLiteral("1195 調整 -84 - - 0"));
+    // 1,000,000 found by the query, less the 84 adjustments (1 + … + 84 = 3570).
+    EXPECT_EQ(got.at(item + 86), QStringLiteral("1190 小　計 996430 1000000 0 0"));
+    EXPECT_EQ(got.at(item + 87), QStringLiteral("1210 机椅子 - - - 0"));
+}
+
+TEST(KihonkinPrintSql, TheTotalAlwaysPrints)
+{
+    EXPECT_EQ(kihonkinPrintSql({true, false, false, true}),
+              QStringLiteral("SELECT * FROM kihonkin WHERE ID >= 10000 OR (ID >= 1000 AND ID < 3000) OR "
+                             "(ID >= 5000 AND ID < 6000) ORDER BY RowNo"));
+    EXPECT_EQ(kihonkinPrintSql({false, false, false, false}),
+              QStringLiteral("SELECT * FROM kihonkin WHERE ID >= 10000 ORDER BY RowNo"));
+}
+
+}  // namespace

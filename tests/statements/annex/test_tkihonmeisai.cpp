@@ -1,0 +1,102 @@
+// The basic-fund schedule on screen: the blocks ticked for the print, the dashes, the form number,
+// notes and the export's titles, a row edited before printing, and a locked folder.
+#include "AnnexYear.h"
+#include "WorkTables.h"
+
+#include "controls/TLibXGrid.h"
+#include "core/print/ui/PrintOptions.h"
+#include "platform/db/Database.h"
+#include "platform/db/Dataset.h"
+#include "platform/text/Cp932.h"
+#include "statements/annex/KihonkinPrint.h"
+#include "statements/ui/Tkihonmeisai.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace pel;
+using annextest::Amounts;
+using pel::statements::Tkihonmeisai;
+
+namespace {
+
+class KihonkinScreen : public annextest::AnnexYear {
+protected:
+    void SetUp() override
+    {
+        AnnexYear::SetUp();
+        annextest::WorkTables w(www());
+        w.account(QStringLiteral("31000"), QStringLiteral("基本金"), 0, Amounts{6000000, 0, 0, 1000000, 7000000});
+        w.account(QStringLiteral("31010"), QStringLiteral("第１号基本金"), 0);
+        w.account(QStringLiteral("31020"), QStringLiteral("第２号基本金"), 0, Amounts{2000000, 0, 0, 0, 2000000});
+        w.account(QStringLiteral("31040"), QStringLiteral("第４号基本金"), 0, Amounts{0, 0, 0, 0, 0});
+        w.sub(QStringLiteral("31010"), QStringLiteral("100"), QStringLiteral("組入済"), Amounts{4000000});
+        w.sub(QStringLiteral("87080"), QStringLiteral("101"), QStringLiteral("校舎建築"), Amounts{0, 0, 1000000});
+        w.line(QStringLiteral("2024-05-01"), QStringLiteral("87080"), QStringLiteral("101"), QStringLiteral("31010"),
+               QStringLiteral("100"), 1000000, QStringLiteral("本館建築"));
+    }
+    static void run(const std::function<void(Tkihonmeisai*)>& act)
+    {
+        annextest::runScreen(QStringLiteral("Tkihonmeisai"), act);
+    }
+};
+
+TEST_F(KihonkinScreen, TickedBlocksDashesAndNotes)
+{
+    QFile f(statements::kihonkinNotesFile(dm()));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text::toCp932(QStringLiteral("基本金の組入れは取得時\r\n")));
+    f.close();
+    run([](Tkihonmeisai* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("kihonmeisai"));
+        EXPECT_TRUE(annextest::typeCell(d->LibXGrid1, d->Table1, QStringLiteral("ID"), 1111, QStringLiteral("tekiyou"),
+                                        QStringLiteral("校舎棟")));
+        d->CheckBox2->setChecked(false);
+        d->CheckBox3->setChecked(false);
+        d->options->setIndex(QStringLiteral("RadioGroup3"), 0);
+        d->Button1->click();
+    });
+    const QString t = printed();
+    for (const char* s : {"基 本 金 明 細 表", "第十号様式（第36条関係）", "事 項 要組入高 組入高 未組入高 摘 要",
+                          "第１号基本金\n 前期繰越高 4,000,000 4,000,000 0\n 当期組入高\n 校舎建築\n"
+                          " 本館建築 1,000,000 1,000,000 校舎棟\n 小 計 1,000,000 1,000,000 0\n",
+                          " 計 1,000,000 1,000,000 0\n 当期末残高 5,000,000 5,000,000 0\n第４号基本金\n",
+                          "合 計\n 前期繰越高 ― 6,000,000 0\n 当期組入高 ― 1,000,000 ―\n",
+                          "基本金の組入れは取得時"})
+        EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s << "\n" << t.toStdString();
+    EXPECT_FALSE(t.contains(QStringLiteral("第２号基本金"))) << "unticked";
+    EXPECT_FALSE(t.contains(QStringLiteral("第３号基本金")));
+}
+
+TEST_F(KihonkinScreen, Kijun36AndExportTitles)
+{
+    QString texts;
+    run([&](Tkihonmeisai* d) {
+        d->options->setIndex(QStringLiteral("RadioGroup3"), 0);
+        d->CheckBox5->setChecked(true);
+        d->Button1->click();
+        texts = annextest::exportedTexts(d->LibXGrid1, tmp.sub(QStringLiteral("xl"), true));
+    });
+    EXPECT_TRUE(printed().contains(QStringLiteral("第十号様式（基準36関係）")));
+    EXPECT_TRUE(printed().contains(QStringLiteral("第２号基本金\n 前期繰越高 ― 2,000,000 ―"))) << printed().toStdString();
+    for (const char* title : {"事項", "要組入高", "組入高", "未組入高", "摘要"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(title))) << title;
+}
+
+TEST_F(KihonkinScreen, LockedFolderIsReadOnly)
+{
+    dm().state().LockFlg = 1;
+    run([](Tkihonmeisai* d) {
+        EXPECT_TRUE(d->LibXGrid1->isReadOnly());
+        EXPECT_FALSE(annextest::typeCell(d->LibXGrid1, d->Table1, QStringLiteral("ID"), 1111,
+                                         QStringLiteral("tekiyou"), QStringLiteral("x")));
+        d->Button1->click();
+    });
+    EXPECT_TRUE(printed().contains(QStringLiteral("本館建築 1,000,000 1,000,000"))) << printed().toStdString();
+    EXPECT_EQ(aaa().tableNames(), QStringList()) << "nothing is written to the data folder";
+}
+
+}  // namespace
