@@ -1,5 +1,7 @@
 #include "books/common/BooksYear.h"
 
+#include "common/ExpectedFile.h"
+
 #include "core/dm/SharedState.h"
 #include "core/schema/Catalogue.h"
 #include "platform/db/Database.h"
@@ -66,14 +68,7 @@ QString BooksYear::pdfText(const pel::report::Document& doc, const QString& name
 
 void BooksYear::expectFile(const QString& name, const QByteArray& bytes)
 {
-    QFile f(booksFile(QStringLiteral("expected/") + name));
-    if (qEnvironmentVariable("PEL_UPDATE_EXPECTED") == QLatin1String("1")) {
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-        return;
-    }
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
-    EXPECT_EQ(bytes.toStdString(), f.readAll().toStdString()) << name.toStdString();
+    peltest::expectFileBytes(booksFile(QStringLiteral("expected/") + name), bytes);
 }
 
 void BooksYear::expectText(const QString& name, const QString& text)
