@@ -1,13 +1,10 @@
 #pragma once
-// The budget of one department (2, 高等学校) as the budget screen leaves it in the data folder:
-// the activity chart with two sections (a six-character section heading, a receipt block of three
-// accounts and a payment block of eight lines with the reserve line), the balance lines with
-// "基本金組入額合計" and the FlgG 111 / 112 / 992 lines; the funds chart with four revisions, the
-// FlgG 112 and 999 lines, the reserve line and the personnel lines 500 to 510. Every test reads
-// the prints back from PDF.
-#include "common/TempDir.h"
+// The budget prints' fixture year (tests/fixtures/budget_year): the statements' golden year with
+// 高校 (2)'s budget added by the budget year's script, 高校 the current department, the work head
+// and statement names as the budget screen leaves them. Every test reads the prints back from PDF.
 #include "core/dm/DM.h"
 #include "platform/report/Document.h"
+#include "statements/kessan/StatementsGoldenYear.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,17 +12,13 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace budgettest {
 
-class BudgetYear : public ::testing::Test {
+class BudgetYear : public stmttest::StatementsGoldenYear {
 protected:
     void SetUp() override;
     void TearDown() override;
-    pel::core::TDM& dm() { return **dm_; }
-    pel::db::Database& aaa() { return dm().AAA(); }
-    pel::db::Database& www() { return dm().WWW(); }
+    pel::core::TDM& tdm() { return **dm; }
     // The codes (activity) or SNo (funds) a statement's SQL returns for department 2.
     QStringList keys(const QString& sql, const char* key = "code");
     // The lines of a document's PDF as pdftotext lays them out, blanks folded, empty lines dropped.
@@ -33,8 +26,6 @@ protected:
     // Compares with expected/<name>.txt; PEL_UPDATE_EXPECTED=1 writes the file instead.
     void expectText(const QString& name, const QString& text);
 
-    peltest::TempDir tmp;
-    std::unique_ptr<pel::core::ScopedDM> dm_;
     // The previews the screens opened: their keys and their PDF texts.
     QStringList previews, texts;
     // The document's own text of each preview (all pages), for what pdftotext spaces by guess.

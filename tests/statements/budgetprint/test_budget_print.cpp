@@ -45,29 +45,29 @@ TEST_F(BudgetPrint, FilterKeepsTheRowsOfEachOptionAndKind)
         const char* codes;
     } cases[] = {
         {"all rows", BudgetActivity, 0, 0, 0,
-         "40000 40100 41000 42000 43000 44000 45000 46000 46100 46200 47000 47100 47200 47300 47900 48000 49000 "
-         "81000 82000 83000 84000 85000 86000"},
-        // Zero rows left out: the zero major total 人件費 stays while majors print; the reserve line
+         "40000 40100 41000 42000 43000 49000 50000 51000 51100 51200 51300 52000 52500 53000 54000 59000 59500 "
+         "59800 59900 59910 59920 59930 59990"},
+        // Zero rows left out: the zero major total 管理経費 stays while majors print; the reserve line
         // stays on its 当初予算; 基本金組入額合計 and the 111/112/992 lines stay although zero.
         {"zero rows, majors", BudgetActivity, 1, 0, 0,
-         "40000 40100 41000 43000 44000 45000 46000 47000 47100 47200 47900 48000 49000 81000 82000 83000 84000 85000 "
-         "86000"},
+         "40000 40100 41000 43000 49000 50000 51000 51100 52000 54000 59000 59500 59800 59900 59910 59920 59930 "
+         "59990"},
         {"zero rows, no zero majors", BudgetActivity, 1, 1, 0,
-         "40000 40100 41000 43000 44000 45000 47000 47100 47200 47900 48000 49000 81000 82000 83000 84000 85000 86000"},
-        // Next year compares 次年度予算: 手数料 has none either.
+         "40000 40100 41000 43000 49000 50000 51000 51100 52000 59000 59500 59800 59900 59910 59920 59930 59990"},
+        // Next year compares 次年度予算: 補助金 has none either.
         {"zero rows, next year", BudgetActivityNext, 1, 1, 0,
-         "40000 40100 41000 43000 44000 45000 47000 47100 47200 47900 48000 49000 81000 82000 83000 84000 85000 86000"},
+         "40000 40100 41000 43000 49000 50000 51000 51100 52000 59000 59500 59800 59900 59910 59920 59930 59990"},
         {"without minor accounts", BudgetActivity, 0, 0, 1,
-         "40000 40100 41000 42000 43000 44000 45000 46000 46200 47000 47100 47200 47300 47900 48000 49000 81000 "
-         "82000 83000 84000 85000 86000"},
+         "40000 40100 41000 42000 43000 49000 50000 51000 51100 51300 52000 52500 53000 54000 59000 59500 59800 "
+         "59900 59910 59920 59930 59990"},
         // The level filter drops the reserve line's level, but the reserve line comes back after
         // the unbracketed "or".
-        {"semi-major and up", BudgetActivity, 0, 0, 2, "40000 40100 44000 45000 46000 47000 47900 48000 49000 81000 83000"},
-        {"majors and up, zero rows", BudgetActivity, 1, 1, 3, "40000 40100 44000 45000 47000 47900 48000 49000 81000 83000"},
+        {"semi-major and up", BudgetActivity, 0, 0, 2, "40000 40100 49000 50000 54000 59000 59500 59900 59920"},
+        {"majors and up, zero rows", BudgetActivity, 1, 1, 3, "40000 40100 49000 50000 59000 59500 59900 59920"},
         // The funds statement of this year adds its FlgG 112 line at every level; next year's does not.
-        {"funds, majors and up", BudgetFunds, 0, 0, 3, "3 4 5 11 13"},
-        {"funds next, majors and up", BudgetFundsNext, 0, 0, 3, "4 5 11 13"},
-        {"funds, zero rows", BudgetFunds, 1, 1, 0, "1 3 4 5 6 7 8 9 11 13"},
+        {"funds, majors and up", BudgetFunds, 0, 0, 3, "85 90 104 170 190"},
+        {"funds next, majors and up", BudgetFundsNext, 0, 0, 3, "90 104 170 190"},
+        {"funds, zero rows", BudgetFunds, 1, 1, 0, "10 30 80 85 90 104 105 110 111 120 150 170 190"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -75,11 +75,15 @@ TEST_F(BudgetPrint, FilterKeepsTheRowsOfEachOptionAndKind)
         const bool fundsChart = c.item == BudgetFunds || c.item == BudgetFundsNext;
         EXPECT_EQ(keys(budgetStatementSql(c.item, f), fundsChart ? "SNo" : "code"), split(c.codes));
     }
-    // The reserve line with neither 当初予算 nor the comparison amount is left out.
-    aaa().exec("UPDATE Mkamoku SET \"当初予算\" = 0 WHERE code = '47900'");
-    EXPECT_FALSE(keys(budgetStatementSql(BudgetActivity, {1, 0, 0})).contains(QStringLiteral("47900")));
-    aaa().exec("UPDATE Mkamoku SET \"前年度予算\" = 10 WHERE code = '47900'");
-    EXPECT_TRUE(keys(budgetStatementSql(BudgetActivity, {1, 0, 0})).contains(QStringLiteral("47900")));
+    // The reserve line with 当初予算 and no 予算 prints; with neither 当初予算 nor the comparison
+    // amount it is left out.
+    const auto reserve = [&](const char* set) {
+        aaa().exec(QStringLiteral("UPDATE Mkamoku SET %1 WHERE B_ID = 2 AND code = '59500'").arg(QString::fromUtf8(set)));
+        return keys(budgetStatementSql(BudgetActivity, {1, 0, 0})).contains(QStringLiteral("59500"));
+    };
+    EXPECT_TRUE(reserve("\"当初予算\" = 500, \"予算\" = 0"));
+    EXPECT_FALSE(reserve("\"当初予算\" = 0, \"前年度予算\" = 0"));
+    EXPECT_TRUE(reserve("\"前年度予算\" = 10"));
 }
 
 TEST_F(BudgetPrint, EveryPrintReadsBackAsExpected)
@@ -118,8 +122,9 @@ TEST_F(BudgetPrint, EveryPrintReadsBackAsExpected)
     EXPECT_TRUE(docTexts[6].startsWith(QStringLiteral(" 事 業 活 動 収 支 予 算 書(案)\n"))) << docTexts[6].toStdString();
     EXPECT_TRUE(docTexts[7].startsWith(QStringLiteral(" 資 金 収 支 予 算 書\n"))) << docTexts[7].toStdString();
     // The personnel total is only the 計 line.
-    EXPECT_TRUE(texts[4].contains(QStringLiteral("\n計 600 600\n")));
-    EXPECT_FALSE(texts[4].contains(QStringLiteral("人件費支出 ")));
+    EXPECT_TRUE(texts[4].contains(QStringLiteral("\n科 目\n本 務 教 員 2,500,000 2,500,000\n兼 務 教 員 0 0\n"
+                                                 "計 2,500,000 2,500,000\n")));
+    EXPECT_FALSE(texts[4].contains(QStringLiteral("教員人件費")));
 }
 
 TEST_F(BudgetPrint, HidingThePriorYearBlanksTheComparisonColumns)
@@ -131,18 +136,18 @@ TEST_F(BudgetPrint, HidingThePriorYearBlanksTheComparisonColumns)
     form.setStatement(BudgetActivity);
     ASSERT_TRUE(form.printA());
     // This year: the second and third columns are blank, in the summary too.
-    EXPECT_TRUE(texts.last().contains(QStringLiteral("\n学生生徒等納付金 1,080\n")));
-    EXPECT_TRUE(texts.last().contains(QStringLiteral("\n事業活動収入計 1,280\n事業活動支出計 500\n")));
+    EXPECT_TRUE(texts.last().contains(QStringLiteral("\n学生生徒等納付金 6,500,000\n")));
+    EXPECT_TRUE(texts.last().contains(QStringLiteral("\n事業活動収入計 6,800,000\n事業活動支出計 3,430,000\n")));
     // The spreadsheet export holds the amounts as numbers (no shared-string cell).
-    EXPECT_TRUE(sheets.last().contains(QRegularExpression(QStringLiteral("<c r=\"[A-Z]+[0-9]+\"( s=\"[0-9]+\")?><v>1080</v>"))))
+    EXPECT_TRUE(sheets.last().contains(QRegularExpression(QStringLiteral("<c r=\"[A-Z]+[0-9]+\"( s=\"[0-9]+\")?><v>6500000</v>"))))
         << sheets.last().left(2000).toStdString();
     form.setStatement(BudgetActivityNext);
     ASSERT_TRUE(form.printA());
     // Next year: the statement's columns are blank, the summary keeps them.
-    EXPECT_TRUE(texts.last().contains(QStringLiteral("\n学生生徒等納付金 1,100\n")));
-    EXPECT_TRUE(texts.last().contains(QStringLiteral("\n事業活動収入計 1,300 1,280 20\n")));
+    EXPECT_TRUE(texts.last().contains(QStringLiteral("\n学生生徒等納付金 6,600,000\n")));
+    EXPECT_TRUE(texts.last().contains(QStringLiteral("\n事業活動収入計 6,900,000 6,800,000 100,000\n")));
     ASSERT_TRUE(form.printA2());
-    EXPECT_TRUE(texts.last().contains(QStringLiteral("\n事業活動支出計 600 500 100\n")));
+    EXPECT_TRUE(texts.last().contains(QStringLiteral("\n事業活動支出計 3,650,000 3,430,000 220,000\n")));
 }
 
 TEST_F(BudgetPrint, PrintTableHasFillerRowsAndVerticalLabels)
@@ -151,18 +156,18 @@ TEST_F(BudgetPrint, PrintTableHasFillerRowsAndVerticalLabels)
     form.show();
     form.setStatement(BudgetActivity);
     ASSERT_TRUE(form.printA2());
-    // Three accounts above 教育活動収入計: four filler rows; eight lines above 教育活動支出計: none.
+    // Three accounts above 収入計: four filler rows; eight lines above 支出計: none.
     const auto rows = www().rows(QStringLiteral("SELECT code, FlgA FROM \"$$wk\" ORDER BY ID"));
     QStringList order;
     for (const auto& r : rows) order << (r.value(1).toInt() == -1 ? QStringLiteral("-") : r.value(0).toString());
-    EXPECT_EQ(order.mid(0, 10), split("40000 40100 41000 42000 43000 - - - - 44000"));
-    EXPECT_EQ(order.mid(10, 11), split("45000 46000 46100 46200 47000 47100 47200 47300 47900 48000 49000"));
+    EXPECT_EQ(order.mid(0, 10), split("40000 40100 41000 42000 43000 - - - - 49000"));
+    EXPECT_EQ(order.mid(10, 11), split("50000 51000 51100 51200 51300 52000 52500 53000 54000 59000 59500"));
     // The six-character section name runs down from the third row: two blanks first, the first
     // on the hidden heading row.
     const VerticalLabelMap labels = verticalLabelsOf(www(), kActivityPrintTable);
     QString column;
     for (qint64 id = 1; id <= 9; ++id) column += labels.value(id).first.isEmpty() ? QStringLiteral("・") : labels.value(id).first;
-    EXPECT_EQ(column, QStringLiteral("　　教育活動収支・"));
+    EXPECT_EQ(column, QStringLiteral("　　事業活動収支・"));
 }
 
 TEST_F(BudgetPrint, PageNumbersNamesAndPageBreaks)
@@ -203,12 +208,12 @@ TEST_F(BudgetPrint, NumbersThatAreNoNumbers)
     // A left margin that is no number prints with 0 mm.
     pel::core::print::OptionValues o(budgetPrintOptions());
     o.setText(QStringLiteral("S4"), QStringLiteral("x"));
-    auto job = setupBudgetPrintA({BudgetFunds, false, QDate(2025, 1, 1)}, o, dm());
+    auto job = setupBudgetPrintA({BudgetFunds, false, QDate(2025, 1, 1)}, o, tdm());
     ASSERT_TRUE(job);
     EXPECT_EQ(job->report->page(QStringLiteral("page1"))->leftMargin, 0);
     // A font size that is no number stops print Ａ' before $$wk is written.
     o.setText(QStringLiteral("S2"), QStringLiteral("9.5"));
-    EXPECT_THROW(setupBudgetPrintA2({BudgetActivity, false, {}}, o, dm()), pel::core::print::NotANumber);
+    EXPECT_THROW(setupBudgetPrintA2({BudgetActivity, false, {}}, o, tdm()), pel::core::print::NotANumber);
     EXPECT_FALSE(www().tableExists(QStringLiteral("$$wk")));
 }
 
@@ -227,7 +232,7 @@ TEST_F(BudgetPrint, OptionsAreKeptInRow203AndShownAtTheNextOpening)
         form.options()->setText(QStringLiteral("S4"), QString());
         form.reject();
     }
-    EXPECT_EQ(dm().HM().rows("SELECT P1, P13, S1, S4 FROM Regist WHERE ID = 203"),
+    EXPECT_EQ(tdm().HM().rows("SELECT P1, P13, S1, S4 FROM Regist WHERE ID = 203"),
               (QList<QVariantList>{{1, 1, "6", ""}}));
     TyosanPForm again;
     again.show();
@@ -275,8 +280,9 @@ TEST_F(BudgetPrint, BudgetScreenOpensBothPrintsOnTheActiveTabsStatement)
 
 TEST_F(BudgetPrint, ADepartmentWithoutRowsPrintsItsHeadingsOnly)
 {
-    dm().state().CurBumonCode = QStringLiteral("0");
-    dm().state().CurBumonNo = 0;
+    // No department 99 in the year.
+    tdm().state().CurBumonCode = QStringLiteral("99");
+    tdm().state().CurBumonNo = 99;
     TyosanPForm form;
     form.show();
     form.setStatement(BudgetActivity);

@@ -50,9 +50,9 @@ TEST_F(RevisedBudget, RevisionAmountsFollowTheRevisionNotTheTicks)
     for (const char* ticks : {"UPDATE Head SET chk1=1, chk2=1, chk3=1, chk4=1", "UPDATE Head SET chk1=0, chk2=0, chk3=0, chk4=0"}) {
         aaa().exec(QString::fromLatin1(ticks));
         fillRevisionTable(aaa(), www(), 2, 3);
-        EXPECT_EQ(www().rows("SELECT kin1, kin2, kin3 FROM WKTBL WHERE SNo = 1"), (QList<QVariantList>{{1050, 30, 1080}}));
+        EXPECT_EQ(www().rows("SELECT kin1, kin2, kin3 FROM WKTBL WHERE SNo = 10"), (QList<QVariantList>{{6400000, 100000, 6500000}}));
     }
-    EXPECT_EQ(www().rowCount(QStringLiteral("WKTBL")), 13);
+    EXPECT_EQ(www().rowCount(QStringLiteral("WKTBL")), 19);  // every fund line of 高校
 }
 
 TEST_F(RevisedBudget, FiltersOfTheThreeStatements)
@@ -66,21 +66,23 @@ TEST_F(RevisedBudget, FiltersOfTheThreeStatements)
     };
     const QString funds = QStringLiteral("(FlgB=2) and (FlgA<>5) and ");
     const QString personnel = QStringLiteral("(FlgG>=500 and FlgG<=510) and ");
-    // Zero rows left out: 手数料収入 prints its revision 2 of 100, the reserve line its 既定予算額;
-    // 退職金支出 has nothing.
-    EXPECT_EQ(wk(funds + BuildRevisedFilter(true, {1, 1, 0})), split("1 2 3 4 5 6 7 8 9 11 13"));
+    // Zero rows left out: 補助金収入 prints its revision 2 of 100,000, the reserve line its 既定予算額,
+    // the heading (level 9) and the FlgG 112 line print; 兼務教員支出 and 退職金支出 have nothing.
+    EXPECT_EQ(wk(funds + BuildRevisedFilter(true, {1, 1, 0})), split("10 20 30 80 85 90 104 105 110 111 120 150 170 190"));
     // Semi-major and up keeps the FlgG 999 line and, on the funds statement, the FlgG 112 line.
-    EXPECT_EQ(wk(funds + BuildRevisedFilter(true, {0, 0, 2})), split("3 4 5 12 13"));
-    EXPECT_EQ(wk(personnel + BuildRevisedFilter(false, {0, 0, 2})), split("5"));
-    EXPECT_EQ(wk(personnel + BuildRevisedFilter(false, {0, 0, 0})), split("5 6 7 8 9 10"));
+    EXPECT_EQ(wk(funds + BuildRevisedFilter(true, {0, 0, 2})), split("85 90 104 150 190"));
+    EXPECT_EQ(wk(funds + BuildRevisedFilter(false, {0, 0, 2})), split("90 104 150 190"));
+    // Personnel: without minor accounts only the total; every line otherwise.
+    EXPECT_EQ(wk(personnel + BuildRevisedFilter(false, {0, 0, 1})), split("105"));
+    EXPECT_EQ(wk(personnel + BuildRevisedFilter(false, {0, 0, 0})), split("105 111 112 113"));
 
-    // The activity statement tests 予算 and 当初予算: 手数料 (only a revision of 100) is left out,
-    // the reserve line with 当初予算 500 stays.
+    // The activity statement tests 予算 and 当初予算: 補助金 (only a revision of 100,000) is left out,
+    // the reserve line with 当初予算 200,000 stays.
     const QString activity = QStringLiteral("SELECT * FROM Mkamoku WHERE ((FlgB=2) and (FlgA<>5)  and (FlgA is not null) and ") +
                              BuildRevisedActivityFilter({1, 0, 0}) + QStringLiteral(") and (B_ID=?) ORDER BY code ");
     const QStringList codes = keys(activity);
     EXPECT_FALSE(codes.contains(QStringLiteral("42000")));
-    EXPECT_TRUE(codes.contains(QStringLiteral("47900")));
+    EXPECT_TRUE(codes.contains(QStringLiteral("59500")));
     EXPECT_TRUE(codes.contains(QStringLiteral("41000")));
 
     EXPECT_EQ(revisedTitle(2, RevisedFunds), QStringLiteral("第２回資金収支補正予算書"));
@@ -112,7 +114,7 @@ TEST_F(RevisedBudget, PrintsReadBackAsExpected)
     EXPECT_TRUE(form.Memo1->toPlainText().contains(QStringLiteral("FROM Mkamoku")));
     // The headings of the activity print table carry no amounts.
     EXPECT_EQ(www().rows("SELECT code, kin1, kin2, kin3 FROM \"$$wk\" WHERE FlgA >= 9 ORDER BY ID"),
-              (QList<QVariantList>{{"40000", N, N, N}, {"40100", N, N, N}, {"45000", N, N, N}}));
+              (QList<QVariantList>{{"40000", N, N, N}, {"40100", N, N, N}, {"50000", N, N, N}}));
 }
 
 TEST_F(RevisedBudget, TickedEndDateChangesOnlyThePeriodsEnd)
@@ -167,7 +169,7 @@ TEST_F(RevisedBudget, OptionsAreKeptInRow204WithTheOpeningFixes)
         form.options()->setText(QStringLiteral("S2"), QStringLiteral("10"));
         form.reject();
     }
-    EXPECT_EQ(dm().HM().rows("SELECT P13, P14, S1, S2, S4 FROM Regist WHERE ID = 204"),
+    EXPECT_EQ(tdm().HM().rows("SELECT P13, P14, S1, S2, S4 FROM Regist WHERE ID = 204"),
               (QList<QVariantList>{{1, 1, "12", "10", "8"}}));
     TyosanPForm2 again;
     again.show();
@@ -188,7 +190,8 @@ TEST_F(RevisedBudget, OptionsAreKeptInRow204WithTheOpeningFixes)
 
 TEST_F(RevisedBudget, ADepartmentWithoutRowsPrintsItsHeadingsOnly)
 {
-    dm().state().CurBumonCode = QStringLiteral("0");
+    // No department 99 in the year.
+    tdm().state().CurBumonCode = QStringLiteral("99");
     TyosanPForm2 form;
     form.show();
     for (int s : {RevisedActivity, RevisedFunds, RevisedPersonnel}) {
