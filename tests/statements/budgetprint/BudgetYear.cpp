@@ -1,5 +1,7 @@
 #include "BudgetYear.h"
 
+#include "common/ExpectedFile.h"
+
 #include "core/print/ui/ShowWithHead.h"
 #include "core/schema/MakeTable.h"
 #include "platform/db/Database.h"
@@ -7,7 +9,6 @@
 
 #include <QFile>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 
 namespace budgettest {
@@ -90,15 +91,7 @@ QString BudgetYear::pdfText(const pel::report::Document& doc)
 
 void BudgetYear::expectText(const QString& name, const QString& text)
 {
-    const QString path = QStringLiteral(PEL_BUDGETPRINT_EXPECTED) + name + QStringLiteral(".txt");
-    QFile f(path);
-    if (QProcessEnvironment::systemEnvironment().value(QStringLiteral("PEL_UPDATE_EXPECTED")) == QLatin1String("1")) {
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(text.toUtf8());
-        return;
-    }
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-    EXPECT_EQ(text, QString::fromUtf8(f.readAll())) << name.toStdString();
+    peltest::expectFileText(QStringLiteral(PEL_BUDGETPRINT_EXPECTED) + name + QStringLiteral(".txt"), text);
 }
 
 }  // namespace budgettest
