@@ -1,5 +1,7 @@
 #include "books/GeneralLedger.h"
 
+#include "books/LedgerJournal.h"
+
 #include "core/tools/TableCsv.h"
 #include "core/dm/WorkPeriod.h"
 #include "platform/db/Database.h"
@@ -53,111 +55,7 @@ QString ledgerMonthText(int month)
 
 namespace {
 
-// One line of the period's work journal.
-struct Line {
-    qint64 SNo = 0;
-    int Sub_No = 0;
-    QDate hizuke;
-    QString Lcode, Rcode, LHcode, RHcode;
-    Currency Lkingaku, Rkingaku;
-    QString tekiyou1, tekiyou2;
-    QVariant LflgS, RflgS;
-    int FlgT = 0, FlgU = 0, FlgV = 0, FlgW = 0, FlgX = 0;
-    QVariant FlgTv, FlgXv;
-};
-
-// The period's lines in the ledger's order, and the names of the work chart and sub-accounts
-// that the rows show for the counter side.
-struct Journal {
-    std::vector<Line> lines;
-    QHash<QString, QString> accountName;  // code -> name without the blanks around it
-    QHash<QString, QHash<QString, QString>> subName;  // code -> sub-account code -> name
-
-    QString account(const QString& code) const { return accountName.value(code); }
-    QString sub(const QString& code, const QString& hojo) const
-    {
-        const auto it = subName.constFind(code);
-        return it == subName.cend() ? QString() : it->value(hojo);
-    }
-};
-
-const QString kLineFrom = QStringLiteral(" FROM denpyou1 AS d WHERE d.hizuke >= ? AND d.hizuke <= ?");
-const QString kLineSelect = QStringLiteral(
-    "SELECT d.SNo, d.Sub_No, d.hizuke, d.Lcode, d.Rcode, d.LHcode, d.RHcode, d.Lkingaku, d.Rkingaku,"
-    " d.tekiyou1, d.tekiyou2, d.LflgS, d.RflgS, d.FlgT, d.FlgU, d.FlgV, d.FlgW, d.FlgX") + kLineFrom;
-const QString kLineOrder = QStringLiteral(" ORDER BY d.hizuke, d.SNo, d.Sub_No, d.FlgT");
-
-// Texts that repeat from line to line (codes, dates, descriptions) are made once and shared, so
-// that reading a year's journal allocates per distinct text rather than per line.
-class TextPool {
-public:
-    QString text(std::string_view utf8)
-    {
-        key_.assign(utf8);
-        auto it = texts_.find(key_);
-        if (it == texts_.end()) it = texts_.emplace(key_, QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))).first;
-        return it->second;
-    }
-    QDate date(std::string_view utf8)
-    {
-        key_.assign(utf8);
-        auto it = dates_.find(key_);
-        if (it == dates_.end()) {
-            const QString s = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-            QDate d = QDate::fromString(s.left(10), Qt::ISODate);
-            if (!d.isValid()) d = QDate::fromString(s, QStringLiteral("yyyy/MM/dd"));
-            it = dates_.emplace(key_, d).first;
-        }
-        return it->second;
-    }
-
-private:
-    std::string key_;
-    std::unordered_map<std::string, QString> texts_;
-    std::unordered_map<std::string, QDate> dates_;
-};
-
-Journal readLines(Database& www, const QString& extraWhere, const pel::db::Params& params)
-{
-    Journal j;
-    for (const auto& r : www.rows(QStringLiteral("SELECT code, \"科目名\" FROM kamoku")))
-        j.accountName.insert(r.value(0).toString(), TrimSpaces(r.value(1).toString()));
-    for (const auto& r : www.rows(QStringLiteral("SELECT kamoku_CD, hojo_CD, \"補助科目名\" FROM hojokamoku")))
-        j.subName[r.value(0).toString()].insert(r.value(1).toString(), r.value(2).toString());
-    {
-        auto count = www.prepare(QStringLiteral("SELECT COUNT(*)") + kLineFrom + extraWhere);
-        count.bindAll(params);
-        if (count.next()) j.lines.reserve(size_t(count.toInt(0)));
-    }
-    TextPool pool;
-    auto st = www.prepare(kLineSelect + extraWhere + kLineOrder);
-    st.bindAll(params);
-    auto text = [&](int i) { return st.isNull(i) ? QString() : pool.text(st.utf8(i)); };
-    while (st.next()) {
-        Line& l = j.lines.emplace_back();
-        l.SNo = st.toInt(0);
-        l.Sub_No = int(st.toInt(1));
-        if (!st.isNull(2)) l.hizuke = pool.date(st.utf8(2));
-        l.Lcode = text(3);
-        l.Rcode = text(4);
-        l.LHcode = text(5);
-        l.RHcode = text(6);
-        l.Lkingaku = st.toCurrency(7);
-        l.Rkingaku = st.toCurrency(8);
-        l.tekiyou1 = text(9);
-        l.tekiyou2 = text(10);
-        l.LflgS = st.value(11);
-        l.RflgS = st.value(12);
-        l.FlgTv = st.value(13);
-        l.FlgT = int(st.toInt(13));
-        l.FlgU = int(st.toInt(14));
-        l.FlgV = int(st.toInt(15));
-        l.FlgW = int(st.toInt(16));
-        l.FlgXv = st.value(17);
-        l.FlgX = int(st.toInt(17));
-    }
-    return j;
-}
+using namespace ledgerjournal;
 
 struct Period {
     QDate from, to;
@@ -167,11 +65,6 @@ Period headPeriod(Database& www)
 {
     const auto [start, end] = pel::core::workPeriod(www);
     return {start, end};
-}
-
-QVariant dateParam(const QDate& d)
-{
-    return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant();
 }
 
 // The department's line selection over one ledger's lines (indices into the journal, in order).
@@ -203,27 +96,12 @@ std::vector<int> selectLines(const std::vector<Line>& all, const std::vector<int
     return out;
 }
 
-bool lineWritten(const Line& l, const LedgerSelection& sel)
-{
-    const int v = sel.MikessaiFlg == 1 && l.FlgV == 1 ? 1 : 0;
-    int u = 0;
-    if (sel.SeiriMode == 1) u = l.FlgU == 1 ? 1 : 0;
-    else if (sel.SeiriMode == 2) u = l.FlgU == 1 ? 0 : 2;
-    return v == 0 && u == 0;
-}
-
-// A text of exactly 40 units whose 40th is the first half of a pair loses it (the field would
 // otherwise hold half a character).
 QString cutHalfPair(const QString& s, bool atLeast)
 {
     const bool len = atLeast ? s.size() >= 40 : s.size() == 40;
     if (len && s.at(39).isHighSurrogate()) return s.left(39);
     return s;
-}
-
-QVariant money(Currency c)
-{
-    return QVariant::fromValue(c.toDouble());
 }
 
 // Writes WTBL2 rows through one prepared statement.

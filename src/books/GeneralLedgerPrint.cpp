@@ -47,8 +47,7 @@ QHash<QString, LedgerSize> ledgerSizes(Database& www)
 
 bool inactive(const LedgerSize& s, bool printInactive)
 {
-    if (s.rows > 3) return false;
-    return !printInactive || std::abs(s.lastBalance) < 0.005;
+    return ledgerInactive(s.rows, s.lastBalance, printInactive);
 }
 
 void deleteLedgers(Database& www, const QStringList& keys)
@@ -63,6 +62,25 @@ void deleteLedgers(Database& www, const QStringList& keys)
 }
 
 }  // namespace
+
+bool ledgerInactive(int rows, double lastBalance, bool printInactive)
+{
+    if (rows > 3) return false;
+    return !printInactive || std::abs(lastBalance) < 0.005;
+}
+
+void applyLedgerPageRules(pel::report::Report& r, bool pageNumbers, bool noPageBreak, bool duplex,
+                          const QString& child)
+{
+    r.setVisible(QStringLiteral("SysMemo1"), pageNumbers);
+    auto* group = r.band(QStringLiteral("GroupHeader1"));
+    group->startNewPage = !noPageBreak;
+    group->resetPageNumbers = !noPageBreak;
+    r.band(child)->startNewPage = false;
+    if (duplex)
+        r.onAfterPrint(QStringLiteral("GroupFooter1"),
+                       [&r, child] { r.band(child)->startNewPage = r.pageNumber() % 2 == 0; });
+}
 
 void PruneAccountLedgers(Database& www, const LedgerPruning& p)
 {
@@ -191,14 +209,8 @@ LedgerPrintJob setupLedgerPrint(Database& www, Database& aaa, const LedgerPrintS
     r.setText(QStringLiteral("MemoBumonmei"), s.department);
     for (const char* name : {"Memo17", "Memo18", "Memo20", "memo21"})
         r.setVisible(QString::fromLatin1(name), s.departmentColumns);
-    r.setVisible(QStringLiteral("SysMemo1"), s.pageNumbers);
     r.band(QStringLiteral("MasterData1"))->font.size = fontSize;
-    // One ledger per page run, its page numbers from 1; without page breaks the numbers run on
-    // (a restart of the numbers would itself start a page).
-    auto* group = r.band(QStringLiteral("GroupHeader1"));
-    group->startNewPage = !s.noPageBreak;
-    group->resetPageNumbers = !s.noPageBreak;
-    r.band(QStringLiteral("Child2"))->startNewPage = false;
+    applyLedgerPageRules(r, s.pageNumbers, s.noPageBreak, s.duplex, QStringLiteral("Child2"));
 
     // The heading of the ledger that starts.
     r.onBeforePrint(QStringLiteral("GroupHeader1"), [&r, ds, headings] {
@@ -221,11 +233,6 @@ LedgerPrintJob setupLedgerPrint(Database& www, Database& aaa, const LedgerPrintS
             r.object(memo)->font.size =
                 std::abs(r.value(ds, field).toDouble()) > 999999999.0 ? std::max(5, fontSize - 2) : 0;
     });
-    // Duplex: after a ledger whose last page is even, the band after its footer starts a page.
-    if (s.duplex)
-        r.onAfterPrint(QStringLiteral("GroupFooter1"), [&r] {
-            r.band(QStringLiteral("Child2"))->startNewPage = r.pageNumber() % 2 == 0;
-        });
     return job;
 }
 

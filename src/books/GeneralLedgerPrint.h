@@ -46,6 +46,9 @@ struct LedgerPruning {
 void PruneAccountLedgers(pel::db::Database& www, const LedgerPruning& p);
 // Deletes the sub-account ledgers without a line in the period (the same first rule).
 void PruneSubAccountLedgers(pel::db::Database& www, bool printInactive);
+// A ledger of `rows` rows without a line in the period (3 rows or fewer): left out, with
+// printInactive only when its final balance is zero too. The funds ledger's print shares it.
+bool ledgerInactive(int rows, double lastBalance, bool printInactive);
 
 // The chosen bounds of a range print: account codes (AccountRange) or account + sub-account
 // codes (SubAccountRange).
@@ -82,6 +85,13 @@ struct LedgerHeading {
 };
 // aaa: the data folder (the chart's path names); www: the work folder (sub-account names).
 LedgerHeading ledgerHeading(pel::db::Database& aaa, pel::db::Database& www, const QString& key);
+
+// The page rules both ledger prints share on their template (GroupHeader1, SysMemo1): the page
+// number shown or not; a new page and page numbers from 1 per ledger unless noPageBreak (a
+// restart of the numbers would itself start a page); with duplex, the band `child` after a
+// ledger's footer starts a page when the ledger ended on an even page.
+void applyLedgerPageRules(pel::report::Report& r, bool pageNumbers, bool noPageBreak, bool duplex,
+                          const QString& child);
 
 struct LedgerPrintJob {
     std::unique_ptr<pel::report::Report> report;

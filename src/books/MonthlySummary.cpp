@@ -494,12 +494,17 @@ QList<int> CalcMonthly2(std::vector<MonthlyRow>& lines, const std::vector<Monthl
     return unplaced;
 }
 
+QString unplacedVoucherMessage(const QList<int>& vouchers)
+{
+    if (vouchers.isEmpty()) return {};
+    QStringList nos;
+    for (int s : vouchers) nos << QString::number(s);
+    return kMsgMonthlyNoFundLine + QStringLiteral("\n伝票番号：") + nos.join(QStringLiteral("、"));
+}
+
 QString MonthlyRunResult::unplacedMessage() const
 {
-    if (unplacedVouchers.isEmpty()) return {};
-    QStringList nos;
-    for (int s : unplacedVouchers) nos << QString::number(s);
-    return kMsgMonthlyNoFundLine + QStringLiteral("\n伝票番号：") + nos.join(QStringLiteral("、"));
+    return unplacedVoucherMessage(unplacedVouchers);
 }
 
 namespace {

@@ -31,6 +31,8 @@ inline const QString kMsgMonthlySubAccount = QStringLiteral(
 inline const QString& kMsgMonthlyTooLong = pel::engine::kMonthlyTooLongMessage;
 inline const QString kMsgMonthlyNoFundLine =
     QStringLiteral("資金収支計算書の行が見つからない仕訳がありましたので、集計していません。");
+// The message above followed by the voucher numbers; empty without any.
+QString unplacedVoucherMessage(const QList<int>& vouchers);
 
 // An empty cell (NULL) is nullopt; it counts 0 in every sum.
 using MonthCell = std::optional<Currency>;

@@ -393,21 +393,22 @@ void writeRows(Database& www, const std::vector<Row>& rows, const std::vector<Ro
     for (const QString& c : kKamokuCols) set << Database::quoteIdent(c) + QStringLiteral("=?");
     const QString sql = QStringLiteral("UPDATE kamoku SET \"科目名\"=?, \"比\"=?, \"実績比\"=?, %1 WHERE code=?")
                             .arg(set.join(QStringLiteral(", ")));
+    // One prepared statement per table: the rows are many, the statement one.
+    pel::db::Statement update(www, sql);
     for (const Row& r : rows) {
-        QVariantList p{r.name, param(r.hi), param(r.jhi)};
-        for (const Money& m : r.v) p << param(m);
-        p << r.key;
-        www.exec(sql, Params(p));
+        update.bind(1, r.name).bind(2, param(r.hi)).bind(3, param(r.jhi));
+        for (std::size_t i = 0; i < r.v.size(); ++i) update.bind(int(i) + 4, param(r.v[i]));
+        update.bind(int(r.v.size()) + 4, r.key).exec();
     }
     set.clear();
     for (const QString& c : kKamoku2Cols) set << Database::quoteIdent(c) + QStringLiteral("=?");
     const QString sql2 = QStringLiteral("UPDATE kamoku2 SET %1 WHERE SNo=?").arg(set.join(QStringLiteral(", ")));
+    pel::db::Statement update2(www, sql2);
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const Row& r = lines[n];
-        QVariantList p;
-        for (std::size_t i = 0; i < 9; ++i) p << (i == std::size_t(Col7) ? param(lineHi[n]) : param(r.v[i]));
-        p << r.key.toLongLong();
-        www.exec(sql2, Params(p));
+        for (std::size_t i = 0; i < 9; ++i)
+            update2.bind(int(i) + 1, i == std::size_t(Col7) ? param(lineHi[n]) : param(r.v[i]));
+        update2.bind(10, r.key.toLongLong()).exec();
     }
     www.tableChanged(QStringLiteral("kamoku"));
     www.tableChanged(QStringLiteral("kamoku2"));

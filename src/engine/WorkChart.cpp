@@ -225,6 +225,7 @@ void clearResults(Database& www, std::vector<ChartRow>& rows, const ChartPass& p
     const QString update = QStringLiteral("UPDATE kamoku SET %1 WHERE code=?")
                                .arg(sets.join(QLatin1Char(',')));
 
+    pel::db::Statement st(www, update);
     ProgressTicker ticker(pass.progress, qint64(rows.size()));
     QVariant W = 0.0;  // 期首繰越 of the nearest FlgG 110 row above
     for (ChartRow& r : rows) {
@@ -243,9 +244,8 @@ void clearResults(Database& www, std::vector<ChartRow>& rows, const ChartPass& p
         for (int c = 0; c < ResultCount; ++c)
             changed = changed || !sameValue(next[std::size_t(c)], r.result[std::size_t(c)]);
         if (!changed) continue;
-        QVariantList values(next.begin(), next.end());
-        values << r.code;
-        www.exec(update, Params(values));
+        for (int c = 0; c < ResultCount; ++c) st.bind(c + 1, next[std::size_t(c)]);
+        st.bind(ResultCount + 1, r.code).exec();
         r.result = next;
     }
 
@@ -270,8 +270,7 @@ void numberSections(Database& www, std::vector<ChartRow>& rows, const ChartPass&
         sectionRanges(headingCodes(rows, chart::LevelSectionHeading));
     const std::vector<SectionRange> subsections =
         sectionRanges(headingCodes(rows, chart::LevelSubsectionHeading));
-    const QString update =
-        QStringLiteral("UPDATE kamoku SET \"前残高\"=?, FlgK=?, FlgL=? WHERE code=?");
+    pel::db::Statement st(www, QStringLiteral("UPDATE kamoku SET \"前残高\"=?, FlgK=?, FlgL=? WHERE code=?"));
     for (ChartRow& r : rows) {
         QVariant zenzan = r.result[Zenzan];
         if (pass.flg && isInterDivision(r.name, pass.level)) zenzan = QVariant();
@@ -283,7 +282,7 @@ void numberSections(Database& www, std::vector<ChartRow>& rows, const ChartPass&
         if (r.FlgA == chart::LevelSectionHeading && r.FlgB == chart::StatementIncomeExpenditure) L = 1;
         if (sameValue(zenzan, r.result[Zenzan]) && sameValue(K, r.FlgK) && sameValue(L, r.FlgL))
             continue;
-        www.exec(update, Params{zenzan, K, L, r.code});
+        st.bind(1, zenzan).bind(2, K).bind(3, L).bind(4, r.code).exec();
         r.result[Zenzan] = zenzan;
         r.FlgK = K;
         r.FlgL = L;

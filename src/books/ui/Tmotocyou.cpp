@@ -1,5 +1,7 @@
 #include "books/ui/Tmotocyou.h"
 
+#include "books/ui/LedgerScreenParts.h"
+#include "books/ui/Tmotocyou2.h"
 #include "books/GeneralLedgerPrint.h"
 #include "books/ui/GridExport.h"
 #include "books/ui/TIndex.h"
@@ -9,7 +11,6 @@
 #include "core/print/ui/ShowWithHead.h"
 #include "platform/report/DataSource.h"
 #include "platform/report/Report.h"
-
 #include "core/dm/DM.h"
 #include "core/startup/ScreenRegistry.h"
 #include "core/tools/TableCsv.h"
@@ -48,19 +49,6 @@ const std::pair<const char*, const char*> kColumns[] = {
     {"Ahojokamoku", "補助科目"}};
 constexpr int kTekiyou2Column = 6;
 
-// "#,###": whole yen grouped, nothing for zero or empty.
-QString amountText(const QVariant& v)
-{
-    if (v.isNull()) return {};
-    const qlonglong yen = qRound64(v.toDouble());
-    return yen == 0 ? QString() : QLocale(QLocale::English).toString(yen);
-}
-
-QString totalText(Currency c)
-{
-    return QLocale(QLocale::English).toString(qRound64(c.toDouble()));
-}
-
 // A build the user stopped through the progress dialog.
 struct Stopped {};
 
@@ -71,15 +59,6 @@ struct WaitCursor {
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
-
-QLineEdit* readOnlyField(int width, bool right = false)
-{
-    auto* e = new QLineEdit;
-    e->setReadOnly(true);
-    e->setFixedWidth(width);
-    if (right) e->setAlignment(Qt::AlignRight);
-    return e;
-}
 
 }  // namespace
 
@@ -105,12 +84,12 @@ Tmotocyou::Tmotocyou(QWidget* parent) : QDialog(parent)
 
     auto* top = new QHBoxLayout;
     BtnPeriod = new QPushButton(QStringLiteral("期間変更"));
-    PeriodFrom = readOnlyField(90);
-    PeriodTo = readOnlyField(90);
+    PeriodFrom = ledgerReadOnlyField(90);
+    PeriodTo = ledgerReadOnlyField(90);
     BtnKamoku = new QPushButton(QStringLiteral("科目選択"));
-    KamokuName = readOnlyField(180);
+    KamokuName = ledgerReadOnlyField(180);
     BtnHojo = new QPushButton(QStringLiteral("補助科目"));
-    HojoName = readOnlyField(150);
+    HojoName = ledgerReadOnlyField(150);
     BtnIndex = new QPushButton(QStringLiteral("インデックス"));
     BtnIndex->setToolTip(QStringLiteral("インデックスのタックシール印刷"));
     BtnExcel = new QPushButton(QStringLiteral("エクセル出力"));
@@ -151,32 +130,15 @@ Tmotocyou::Tmotocyou(QWidget* parent) : QDialog(parent)
     notePanel->addWidget(close);
 
     auto* second = new QHBoxLayout;
-    Edit3 = readOnlyField(70, true);
+    Edit3 = ledgerReadOnlyField(70, true);
     second->addWidget(new QLabel(QStringLiteral("件数")));
     second->addWidget(Edit3);
     second->addWidget(new QLabel(QStringLiteral(
         "空白 対象外　０非課税　１課税　２課税個別対応科目　３使途特定　４不特定")));
     second->addStretch();
 
-    Grid = new QTableWidget(0, int(std::size(kColumns)));
-    QStringList heads;
-    for (const auto& c : kColumns) heads << QString::fromUtf8(c.second);
-    Grid->setHorizontalHeaderLabels(heads);
-    Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    Grid->setAlternatingRowColors(true);
-    Grid->verticalHeader()->hide();
-
-    auto* bottom = new QHBoxLayout;
-    EditEx1 = readOnlyField(120, true);
-    EditEx2 = readOnlyField(120, true);
-    EditEx3 = readOnlyField(120, true);
-    bottom->addStretch();
-    bottom->addWidget(new QLabel(QStringLiteral("累計合計")));
-    bottom->addWidget(EditEx1);
-    bottom->addWidget(EditEx2);
-    bottom->addWidget(EditEx3);
+    Grid = ledgerGrid(kColumns);
+    auto* bottom = ledgerTotalsRow(&EditEx1, &EditEx2, &EditEx3);
 
     auto* v = new QVBoxLayout(this);
     v->addLayout(top);
@@ -226,11 +188,7 @@ void Tmotocyou::resizeEvent(QResizeEvent* e)
 
 void Tmotocyou::showPeriod()
 {
-    const auto rows = core::DM().WWW().rows(
-        QStringLiteral("SELECT \"自期日\", \"至期日\" FROM head ORDER BY rowid LIMIT 1"));
-    const auto text = [](const QVariant& d) { return d.toDate().toString(QStringLiteral("yyyy/MM/dd")); };
-    PeriodFrom->setText(rows.isEmpty() ? QString() : text(rows.first().value(0)));
-    PeriodTo->setText(rows.isEmpty() ? QString() : text(rows.first().value(1)));
+    showLedgerPeriod(PeriodFrom, PeriodTo);
 }
 
 void Tmotocyou::kamokuSelect()
@@ -304,10 +262,7 @@ bool Tmotocyou::build(int kind)
 
 void Tmotocyou::showTotals(const LedgerTotals& t)
 {
-    EditEx1->setText(totalText(t.debit));
-    EditEx2->setText(totalText(t.credit));
-    EditEx3->setText(totalText(t.balance));
-    Edit3->setText(QString::number(t.count));
+    showLedgerTotals(t, EditEx1, EditEx2, EditEx3, Edit3);
 }
 
 void Tmotocyou::fillGrid()
@@ -324,7 +279,7 @@ void Tmotocyou::fillGrid()
             const QString name = QString::fromLatin1(kColumns[c].first);
             QString text;
             if (name == QLatin1String("hizuke")) text = v.isNull() ? QString() : v.toDate().toString(QStringLiteral("yy/MM/dd"));
-            else if (name.endsWith(QLatin1String("kingaku")) || name == QLatin1String("zandaka")) text = amountText(v);
+            else if (name.endsWith(QLatin1String("kingaku")) || name == QLatin1String("zandaka")) text = ledgerAmountText(v);
             else text = v.toString();
             auto* item = new QTableWidgetItem(text);
             if (c >= 7 && c <= 9) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -465,6 +420,7 @@ void Tmotocyou::voucherCorrection()
 
 void registerLedgerScreens()
 {
+    registerFundsLedgerScreen();
     core::ScreenRegistry::add(QStringLiteral("Tmotocyou"), [](const core::ScreenContext& c) {
         Tmotocyou s(c.parent);
         s.exec();

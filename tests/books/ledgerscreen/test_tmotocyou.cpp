@@ -10,7 +10,7 @@
 #include "controls/DocumentOpener.h"
 #include "controls/GridToExcel.h"
 #include "core/startup/ScreenRegistry.h"
-#include "engine/calc1/EngineYear.h"
+#include "books/common/BooksYear.h"
 #include "engine/Calc5.h"
 #include "engine/ui/PeriodDialogs.h"
 #include "journal/ui/JournalScreens.h"
@@ -43,25 +43,15 @@ using namespace pel::books;
 
 namespace {
 
-QString booksFile(const QString& name) { return QStringLiteral(PEL_FIXTURES_DIR "/books_year/") + name; }
+using bookstest::booksFile;
 
-class TmotocyouTest : public enginetest::EngineYear {
+class TmotocyouTest : public bookstest::BooksYear {
 protected:
     void SetUp() override
     {
-        EngineYear::SetUp();
-        for (const char* t : {"hojokamoku", "Mhojokamoku", "denpyou1"})
-            enginetest::loadTable(aaa(), QString::fromLatin1(t), booksFile(QString::fromLatin1(t) + QStringLiteral(".csv")));
+        BooksYear::SetUp();
         registerLedgerScreens();
-        select(1);
-        const QDate K(2024, 4, 1), S(2024, 5, 1), E(2024, 5, 31);
-        calc().makeDenpyou();
-        calc().CreateTable(false);
-        calc().Calc1(K, S, E, false);
-        calc().Calc2(false);
-        calc().CalcC();
-        www().exec(QStringLiteral("UPDATE head SET \"自期日\" = ?, \"至期日\" = ?"),
-                   {S.toString(Qt::ISODate), E.toString(Qt::ISODate)});
+        run(1);
         ledgerState() = LedgerState{};
     }
     // Opens the screen through the registry; the account picker is answered with `code`.
@@ -77,40 +67,6 @@ protected:
             s->accept();
         });
         pel::core::ScreenRegistry::open(QStringLiteral("Tmotocyou"));
-    }
-    // The program folder with the tables the print options and the entry screen keep.
-    pel::db::Database& programFolder()
-    {
-        auto& hm = (*dm)->HM();
-        if (!hm.isOpen()) hm.open(tmp.sub(QStringLiteral("prog"), true));
-        for (const char* t : {"HeadM", "Regist"})
-            if (!hm.tableExists(QString::fromLatin1(t)))
-                hm.createTable(pel::schema::table(pel::schema::Folder::Program, QString::fromLatin1(t)));
-        if (hm.rowCount(QStringLiteral("HeadM")) == 0) hm.exec(QStringLiteral("INSERT INTO HeadM (PM15) VALUES (0)"));
-        return hm;
-    }
-    // The text of a prepared document as pdftotext reads its PDF export.
-    QString pdfText(const pel::report::Document& doc, const QString& name)
-    {
-        const QString pdf = tmp.path() + QLatin1Char('/') + name + QStringLiteral(".pdf");
-        QString err;
-        EXPECT_TRUE(doc.exportPdf(pdf, &err)) << err.toStdString();
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-        p.waitForFinished(20000);
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
-    // Compares with expected/<name>; PEL_UPDATE_EXPECTED=1 writes the file instead.
-    void expectFile(const QString& name, const QByteArray& bytes)
-    {
-        QFile f(booksFile(QStringLiteral("expected/") + name));
-        if (QProcessEnvironment::systemEnvironment().value(QStringLiteral("PEL_UPDATE_EXPECTED")) == QLatin1String("1")) {
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(bytes);
-            return;
-        }
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
-        EXPECT_EQ(bytes.toStdString(), f.readAll().toStdString()) << name.toStdString();
     }
     static QStringList column(Tmotocyou* s, int c)
     {

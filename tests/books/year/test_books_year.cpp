@@ -6,7 +6,7 @@
 #include "books/DescriptionTotals.h"
 #include "books/TotalsPrint.h"
 #include "books/TrialBalancePrint.h"
-#include "engine/calc1/EngineYear.h"
+#include "books/common/BooksYear.h"
 
 #include "platform/db/Database.h"
 #include "platform/report/DataSource.h"
@@ -25,31 +25,11 @@ namespace cp = pel::core::print;
 
 namespace {
 
-QString booksFile(const QString& name) { return QStringLiteral(PEL_FIXTURES_DIR "/books_year/") + name; }
+using bookstest::booksFile;
 
-class BooksYear : public enginetest::EngineYear {
+class BooksYear : public bookstest::BooksYear {
 protected:
-    void SetUp() override
-    {
-        EngineYear::SetUp();
-        for (const char* t : {"hojokamoku", "Mhojokamoku", "denpyou1"})
-            enginetest::loadTable(aaa(), QString::fromLatin1(t), booksFile(QString::fromLatin1(t) + QStringLiteral(".csv")));
-    }
-    // The period run of the trial balance for a department.
-    void run(int department, int seiriMode = 0, int mikessai = 0)
-    {
-        select(department);
-        st().SeiriMode = seiriMode;
-        st().MikessaiFlg = mikessai;
-        const QDate K(2024, 4, 1), S(2024, 5, 1), E(2024, 5, 31);
-        calc().makeDenpyou();
-        calc().CreateTable(false);
-        calc().Calc1(K, S, E, false);
-        calc().Calc2(false);
-        calc().CalcC();
-        www().exec(QStringLiteral("UPDATE head SET \"自期日\" = ?, \"至期日\" = ?"),
-                   {S.toString(Qt::ISODate), E.toString(Qt::ISODate)});
-    }
+    using bookstest::BooksYear::pdfText;
     // Prepares a report with a fixed heading dataset, exports it to PDF and reads the text back.
     QString pdfText(pel::report::Report& r, const QString& name, QString* xlsxSheet = nullptr)
     {
@@ -61,34 +41,7 @@ protected:
         QString err;
         EXPECT_TRUE(r.prepare(doc, false, &err)) << err.toStdString();
         r.setDataSource(QStringLiteral("frxDBDatasetHead"), static_cast<pel::report::DataSource*>(nullptr));
-        const QString pdf = tmp.path() + QLatin1Char('/') + name + QStringLiteral(".pdf");
-        EXPECT_TRUE(doc.exportPdf(pdf, &err)) << err.toStdString();
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-        p.waitForFinished(20000);
-        if (xlsxSheet) {
-            const QString xlsx = tmp.path() + QLatin1Char('/') + name + QStringLiteral(".xlsx");
-            EXPECT_TRUE(doc.exportXlsx(xlsx, &err)) << err.toStdString();
-            QProcess unzip;
-            unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, QStringLiteral("xl/worksheets/sheet1.xml")});
-            unzip.waitForFinished(10000);
-            *xlsxSheet = QString::fromUtf8(unzip.readAllStandardOutput());
-        }
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
-    // Compares with expected/<name>.txt; PEL_UPDATE_EXPECTED=1 writes the file instead.
-    void expectText(const QString& name, const QString& text)
-    {
-        const QString path = booksFile(QStringLiteral("expected/") + name + QStringLiteral(".txt"));
-        if (QProcessEnvironment::systemEnvironment().value(QStringLiteral("PEL_UPDATE_EXPECTED")) == QLatin1String("1")) {
-            QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(text.toUtf8());
-            return;
-        }
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-        EXPECT_EQ(text, QString::fromUtf8(f.readAll())) << name.toStdString();
+        return pdfText(doc, name, xlsxSheet);
     }
 };
 

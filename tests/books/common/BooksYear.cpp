@@ -1,0 +1,84 @@
+#include "books/common/BooksYear.h"
+
+#include "core/dm/SharedState.h"
+#include "core/schema/Catalogue.h"
+#include "platform/db/Database.h"
+#include "platform/report/Document.h"
+
+#include <QFile>
+#include <QProcess>
+
+namespace bookstest {
+
+QString booksFile(const QString& name) { return QStringLiteral(PEL_FIXTURES_DIR "/books_year/") + name; }
+
+void BooksYear::SetUp()
+{
+    EngineYear::SetUp();
+    for (const char* t : {"hojokamoku", "Mhojokamoku", "denpyou1"})
+        enginetest::loadTable(aaa(), QString::fromLatin1(t), booksFile(QString::fromLatin1(t) + QStringLiteral(".csv")));
+}
+
+void BooksYear::run(int department, int seiriMode, int mikessai, QDate S, QDate E)
+{
+    select(department);
+    st().SeiriMode = seiriMode;
+    st().MikessaiFlg = mikessai;
+    const QDate K(2024, 4, 1);
+    calc().makeDenpyou();
+    calc().CreateTable(false);
+    calc().Calc1(K, S, E, false);
+    calc().Calc2(false);
+    calc().CalcC();
+    www().exec(QStringLiteral("UPDATE head SET \"自期日\" = ?, \"至期日\" = ?"),
+               {S.toString(Qt::ISODate), E.toString(Qt::ISODate)});
+}
+
+pel::db::Database& BooksYear::programFolder()
+{
+    auto& hm = (*dm)->HM();
+    if (!hm.isOpen()) hm.open(tmp.sub(QStringLiteral("prog"), true));
+    for (const char* t : {"HeadM", "Regist"})
+        if (!hm.tableExists(QString::fromLatin1(t)))
+            hm.createTable(pel::schema::table(pel::schema::Folder::Program, QString::fromLatin1(t)));
+    if (hm.rowCount(QStringLiteral("HeadM")) == 0) hm.exec(QStringLiteral("INSERT INTO HeadM (PM15) VALUES (0)"));
+    return hm;
+}
+
+QString BooksYear::pdfText(const pel::report::Document& doc, const QString& name, QString* xlsxSheet)
+{
+    QString err;
+    const QString pdf = tmp.path() + QLatin1Char('/') + name + QStringLiteral(".pdf");
+    EXPECT_TRUE(doc.exportPdf(pdf, &err)) << err.toStdString();
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    p.waitForFinished(20000);
+    if (xlsxSheet) {
+        const QString xlsx = tmp.path() + QLatin1Char('/') + name + QStringLiteral(".xlsx");
+        EXPECT_TRUE(doc.exportXlsx(xlsx, &err)) << err.toStdString();
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, QStringLiteral("xl/worksheets/sheet1.xml")});
+        unzip.waitForFinished(10000);
+        *xlsxSheet = QString::fromUtf8(unzip.readAllStandardOutput());
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+void BooksYear::expectFile(const QString& name, const QByteArray& bytes)
+{
+    QFile f(booksFile(QStringLiteral("expected/") + name));
+    if (qEnvironmentVariable("PEL_UPDATE_EXPECTED") == QLatin1String("1")) {
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        return;
+    }
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+    EXPECT_EQ(bytes.toStdString(), f.readAll().toStdString()) << name.toStdString();
+}
+
+void BooksYear::expectText(const QString& name, const QString& text)
+{
+    expectFile(name + QStringLiteral(".txt"), text.toUtf8());
+}
+
+}  // namespace bookstest
