@@ -82,6 +82,17 @@ protected:
     {
         for (const char* t : titles) EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t;
     }
+    // Prints a schedule screen (印刷 with its design options) and returns its grid's exported texts.
+    template <class D>
+    QString printSchedule(const QString& screen)
+    {
+        QString texts;
+        annextest::runScreen<D>(screen, [&](D* d) {
+            d->Button1->click();
+            texts = exported(d->LibXGrid1);
+        });
+        return texts;
+    }
     QStringList lines;
 };
 
@@ -137,12 +148,7 @@ TEST_F(AnnexGoldenYear, KoteimeisaiOfTheInputDepartment)
 {
     runScript(QStringLiteral("fixed_assets.sql"));
     runYear(2);
-    QString texts;
-    annextest::runScreen<pel::statements::Tkoteimeisai>(QStringLiteral("Tkoteimeisai"),
-                                                        [&](pel::statements::Tkoteimeisai* d) {
-                                                            d->Button1->click();
-                                                            texts = exported(d->LibXGrid1);
-                                                        });
+    const QString texts = printSchedule<pel::statements::Tkoteimeisai>(QStringLiteral("Tkoteimeisai"));
     EXPECT_EQ(lines, expectedLines(QStringLiteral("koteimeisai_2"))) << lines.join(QLatin1Char('\n')).toStdString();
     expectTitles(texts, {"コード", "科目名", "期首金額", "借方金額", "貸方金額", "期末残高", "減価償却累計額",
                          "差引残高", "摘要名", "土地"});
@@ -153,12 +159,7 @@ TEST_F(AnnexGoldenYear, KihonkinOfTheInputDepartment)
     runScript(QStringLiteral("fixed_assets.sql"));
     runScript(QStringLiteral("basic_fund.sql"));
     runYear(2);
-    QString texts;
-    annextest::runScreen<pel::statements::Tkihonmeisai>(QStringLiteral("Tkihonmeisai"),
-                                                        [&](pel::statements::Tkihonmeisai* d) {
-                                                            d->Button1->click();
-                                                            texts = exported(d->LibXGrid1);
-                                                        });
+    const QString texts = printSchedule<pel::statements::Tkihonmeisai>(QStringLiteral("Tkihonmeisai"));
     EXPECT_EQ(lines, expectedLines(QStringLiteral("kihonmeisai_2"))) << lines.join(QLatin1Char('\n')).toStdString();
     expectTitles(texts, {"ID", "事項", "要組入高", "組入高", "未組入高", "摘要", "新校舎建築"});
 }
