@@ -318,120 +318,33 @@ WorkJournalResult buildDepartmentJournal(const WorkJournalSource& src, int depar
     return result;
 }
 
-WorkJournalResult buildTotalJournal(const WorkJournalSource& src, std::vector<int> members)
+namespace {
+
+// Members of a total department: sorted, once each, department 0 and below left out.
+std::vector<int> normalisedMembers(std::vector<int> members)
 {
-    requireSource(src);
-    std::sort(members.begin(), members.end());
-    members.erase(std::unique(members.begin(), members.end()), members.end());
-    members.erase(std::remove_if(members.begin(), members.end(), [](int m) { return m <= 0; }),
-                  members.end());
-
-    const Layout l = layoutOf(src);
-    const RatioTable ratios(*src.ratios);
-    WorkJournalResult result;
-    pel::db::Transaction tx(*src.work);
-    src.work->exec(QStringLiteral("DELETE FROM %1").arg(Database::quoteIdent(src.workTable)));
-    if (members.empty()) {
-        tx.commit();
-        return result;
-    }
-
-    std::vector<char> isMember(std::size_t(members.back()) + 1, 0);
-    for (int m : members) isMember[std::size_t(m)] = 1;
-
-    Statement sel(*src.journal, orderedSelect(src, QString()));
-    Statement ins(*src.work, insertSql(src.workTable, l, false));
-    const Statement& st = sel;
-    BuildProgress progress(
-        src, QStringLiteral("SELECT COUNT(*) FROM %1").arg(Database::quoteIdent(src.journalTable)), 0);
-
-    // Amounts of one department-0 line for each member, in member order.
-    std::vector<std::pair<Currency, Currency>> perMember(members.size());
-    while (sel.next()) {
-        progress.step();
-        const int T = int(st.toInt(l.sT));
-        if (T != 0) {
-            // A member's own line, as it is.
-            if (T > 0 && std::size_t(T) < isMember.size() && isMember[std::size_t(T)]) {
-                Override o;
-                o.flgT = T;
-                writeRow(ins, st, l, o);
-                ++result.rows;
-            }
-            continue;
-        }
-
-        const Currency DA = amountOf(st, l.sL);
-        const Currency CA = amountOf(st, l.sR);
-        const Split sp = splitOf(ratios, st, l);
-        Currency sumL, sumR;
-        bool anyAmount = false;
-        if (sp.row) {
-            const std::vector<Currency> shares = apportion(sp.creditSide ? CA : DA, *sp.row);
-            for (std::size_t i = 0; i < members.size(); ++i) {
-                const std::size_t k = std::size_t(members[i]);
-                const Currency S = k <= shares.size() ? shares[k - 1] : Currency();
-                perMember[i] = {S, S};
-            }
-        } else {
-            result.unapportioned.push_back(unapportionedOf(st, l));
-            for (auto& p : perMember) p = {DA, CA};
-        }
-        for (const auto& [a, b] : perMember) {
-            if (a == Currency() && b == Currency()) continue;
-            sumL += a;
-            sumR += b;
-            anyAmount = true;
-        }
-        // Key order: the accumulator (FlgT 0) before the members' lines.
-        if (anyAmount) {
-            Override acc;
-            acc.flgT = 0;
-            acc.debit = sumL;
-            acc.credit = sumR;
-            writeRow(ins, st, l, acc);
-            ++result.rows;
-        }
-        for (std::size_t i = 0; i < members.size(); ++i) {
-            const auto& [a, b] = perMember[i];
-            if (a == Currency() && b == Currency()) continue;
-            Override o;
-            o.flgT = members[i];
-            if (sp.row) {
-                o.debit = a;
-                o.credit = b;
-                o.clearW = true;
-            }
-            writeRow(ins, st, l, o);
-            ++result.rows;
-        }
-    }
-    tx.commit();
-    progress.end();
-    return result;
-}
-
-WorkJournalResult forEachTotalJournalRow(const WorkJournalSource& src, std::vector<int> members,
-                                         const TotalJournalVisitor& visit)
-{
-    // The same rows as buildTotalJournal, handed over instead of written.
-    requireSource(src);
     std::sort(members.begin(), members.end());
     members.erase(std::unique(members.begin(), members.end()), members.end());
     std::erase_if(members, [](int m) { return m <= 0; });
+    return members;
+}
 
-    const Layout l = layoutOf(src);
-    const RatioTable ratios(*src.ratios);
+// The one split of a total department's journal: reads the journal once, in key order, and hands
+// every line to visit(line, rows) with the member rows the total's work journal holds for it (in
+// member order, often none): a member's own line as it is; an apportioned department-0 line as
+// each member's non-zero share on both sides; an unapportioned one whole for every member when it
+// has an amount (and reported). members is normalised and not empty; the caller ends progress.
+template <class Visit>
+WorkJournalResult visitTotalJournal(const WorkJournalSource& src, const std::vector<int>& members,
+                                    const Layout& l, const RatioTable& ratios, BuildProgress& progress,
+                                    Visit&& visit)
+{
     WorkJournalResult result;
-    if (members.empty()) return result;
-
     std::vector<char> isMember(std::size_t(members.back()) + 1, 0);
     for (int m : members) isMember[std::size_t(m)] = 1;
 
     Statement sel(*src.journal, orderedSelect(src, QString()));
     const Statement& st = sel;
-    BuildProgress progress(
-        src, QStringLiteral("SELECT COUNT(*) FROM %1").arg(Database::quoteIdent(src.journalTable)), 0);
     std::vector<TotalJournalRow> rows;
     rows.reserve(members.size());
     while (sel.next()) {
@@ -454,9 +367,89 @@ WorkJournalResult forEachTotalJournalRow(const WorkJournalSource& src, std::vect
             if (amountOf(st, l.sL) != Currency() || amountOf(st, l.sR) != Currency())
                 for (int m : members) rows.push_back({m, std::nullopt, std::nullopt});
         }
-        visit(st, rows);
+        visit(st, rows, T);
         result.rows += int(rows.size());
     }
+    return result;
+}
+
+BuildProgress totalProgress(const WorkJournalSource& src)
+{
+    return BuildProgress(
+        src, QStringLiteral("SELECT COUNT(*) FROM %1").arg(Database::quoteIdent(src.journalTable)), 0);
+}
+
+}  // namespace
+
+WorkJournalResult buildTotalJournal(const WorkJournalSource& src, std::vector<int> members)
+{
+    requireSource(src);
+    members = normalisedMembers(std::move(members));
+
+    const Layout l = layoutOf(src);
+    const RatioTable ratios(*src.ratios);
+    pel::db::Transaction tx(*src.work);
+    src.work->exec(QStringLiteral("DELETE FROM %1").arg(Database::quoteIdent(src.workTable)));
+    if (members.empty()) {
+        tx.commit();
+        return {};
+    }
+
+    Statement ins(*src.work, insertSql(src.workTable, l, false));
+    BuildProgress progress = totalProgress(src);
+    int accumulatorRows = 0;
+    WorkJournalResult result = visitTotalJournal(
+        src, members, l, ratios, progress,
+        [&](const Statement& st, const std::vector<TotalJournalRow>& rows, int T) {
+            if (rows.empty()) return;
+            if (T == 0) {
+                // Key order: the accumulator (FlgT 0), the sum of the members' rows, first.
+                Currency sumL, sumR;
+                Currency DA, CA;
+                bool whole = false;
+                for (const TotalJournalRow& r : rows) {
+                    if (!r.debit && !whole) {
+                        DA = amountOf(st, l.sL);
+                        CA = amountOf(st, l.sR);
+                        whole = true;
+                    }
+                    sumL += r.debit ? *r.debit : DA;
+                    sumR += r.credit ? *r.credit : CA;
+                }
+                Override acc;
+                acc.flgT = 0;
+                acc.debit = sumL;
+                acc.credit = sumR;
+                writeRow(ins, st, l, acc);
+                ++accumulatorRows;
+            }
+            for (const TotalJournalRow& r : rows) {
+                Override o;
+                o.flgT = r.department;
+                o.debit = r.debit;
+                o.credit = r.credit;
+                o.clearW = r.debit.has_value();  // an apportioned share
+                writeRow(ins, st, l, o);
+            }
+        });
+    result.rows += accumulatorRows;
+    tx.commit();
+    progress.end();
+    return result;
+}
+
+WorkJournalResult forEachTotalJournalRow(const WorkJournalSource& src, std::vector<int> members,
+                                         const TotalJournalVisitor& visit)
+{
+    requireSource(src);
+    members = normalisedMembers(std::move(members));
+    const Layout l = layoutOf(src);
+    const RatioTable ratios(*src.ratios);
+    if (members.empty()) return {};
+    BuildProgress progress = totalProgress(src);
+    WorkJournalResult result = visitTotalJournal(
+        src, members, l, ratios, progress,
+        [&](const Statement& st, const std::vector<TotalJournalRow>& rows, int) { visit(st, rows); });
     progress.end();
     return result;
 }

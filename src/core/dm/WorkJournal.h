@@ -49,7 +49,9 @@ WorkJournalResult buildDepartmentJournal(const WorkJournalSource& src, int depar
 
 // The journal of a total department made of these members (department 0 and repeats ignored):
 // the rows of emptying the work table and building every member with accumulation, in member
-// order; the journal is read once and the rows are written in key order in one transaction.
+// order; the journal is read once and the rows are written in key order in one transaction. The
+// rows are those forEachTotalJournalRow hands over, each department-0 line's preceded by its
+// accumulator row (the sum of them).
 WorkJournalResult buildTotalJournal(const WorkJournalSource& src, std::vector<int> members);
 
 // One row of department 1 or more that the work journal of a total department holds for a journal
