@@ -1,6 +1,7 @@
 #include "engine/NewYearCarry.h"
 
 #include "core/dm/Apportion.h"
+#include "core/dm/WorkJournal.h"
 #include "engine/Calc1.h"
 #include "platform/db/Database.h"
 #include "platform/db/Statement.h"
@@ -8,7 +9,7 @@
 #include <QStringList>
 
 #include <array>
-
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -107,7 +108,7 @@ struct NewYearCarry::Impl {
     bool fast = false;
     bool yearAttached = false, workAttached = false;
 
-    std::unordered_map<std::string, RatioRow> ratios;
+    std::optional<pel::core::ApportionRatios> ratios;  // the data folder's, read with the journal
     // The lines dated start … boundary in key order; the department-0 ones are split in place.
     std::vector<JournalLine> lines;
     std::unordered_map<int, std::vector<std::size_t>> own;  // department > 0: its lines
@@ -155,32 +156,9 @@ struct NewYearCarry::Impl {
         db.exec(QStringLiteral("PRAGMA synchronous=OFF"));
     }
 
-    const RatioRow* ratioOf(const Statement& q, int col) const
-    {
-        if (ratios.empty() || q.isNull(col)) return nullptr;
-        const std::string_view text = q.utf8(col);
-        const auto it = ratios.find(std::string(text.data(), text.size()));
-        return it == ratios.end() ? nullptr : &it->second;
-    }
-
-    void readRatios(Database& aaa)
-    {
-        if (!aaa.tableExists(QStringLiteral("anbunwari"))) return;
-        pel::db::Query q = aaa.query(QStringLiteral("SELECT * FROM anbunwari"));
-        const int n = q.columnCount();
-        // Department k's ratio is the column at position k + 5: code, 科目名, FlgA, FlgB, FlgC, 合計.
-        while (q.next()) {
-            RatioRow row;
-            row.reserve(std::size_t(std::max(0, n - 6)));
-            for (int c = 6; c < n; ++c) row.push_back(int(q.toInt(c)));
-            if (!pel::core::apportions(row)) continue;
-            ratios.emplace(q.toString(0).toStdString(), std::move(row));
-        }
-    }
-
     void readJournal(Database& aaa)
     {
-        readRatios(aaa);
+        ratios.emplace(aaa);
         const QString K = start.toString(Qt::ISODate);
         const QString E = boundary.toString(Qt::ISODate);
         Texts texts;
@@ -201,7 +179,7 @@ struct NewYearCarry::Impl {
             const bool inWindow = !(l.hizuke < K || l.hizuke > E);
             if (l.FlgT == 0) {
                 ZeroLine z;
-                if ((z.row = ratioOf(q, 3)) == nullptr && (z.row = ratioOf(q, 4)) != nullptr) z.creditSide = true;
+                if ((z.row = ratios->find(q, 3)) == nullptr && (z.row = ratios->find(q, 4)) != nullptr) z.creditSide = true;
                 if (!z.row) {
                     UnapportionedLine u;
                     u.SNo = l.SNo;

@@ -22,40 +22,31 @@ using pel::db::Database;
 using pel::db::DbError;
 using pel::db::Statement;
 
+ApportionRatios::ApportionRatios(Database& db)
+{
+    if (!db.tableExists(QStringLiteral("anbunwari"))) return;
+    pel::db::Query q = db.query(QStringLiteral("SELECT * FROM anbunwari"));
+    const int n = q.columnCount();
+    // Department k's ratio is the column at position k + 5: code, 科目名, FlgA, FlgB, FlgC, 合計.
+    while (q.next()) {
+        RatioRow row;
+        row.reserve(std::size_t(std::max(0, n - 6)));
+        for (int c = 6; c < n; ++c) row.push_back(int(q.toInt(c)));
+        if (!apportions(row)) continue;
+        rows_.emplace(q.toString(0).toStdString(), std::move(row));
+    }
+}
+
+const RatioRow* ApportionRatios::find(const Statement& st, int col) const
+{
+    if (rows_.empty() || st.isNull(col)) return nullptr;
+    const std::string_view text = st.utf8(col);
+    key_.assign(text.data(), text.size());
+    auto it = rows_.find(key_);
+    return it == rows_.end() ? nullptr : &it->second;
+}
+
 namespace {
-
-// The usable ratio rows of anbunwari by account code: rows whose ratios are all 0 (or empty) are
-// left out, so they behave as no row at all.
-class RatioTable {
-public:
-    explicit RatioTable(Database& db)
-    {
-        if (!db.tableExists(QStringLiteral("anbunwari"))) return;
-        pel::db::Query q = db.query(QStringLiteral("SELECT * FROM anbunwari"));
-        const int n = q.columnCount();
-        // Department k's ratio is the column at position k + 5: code, 科目名, FlgA, FlgB, FlgC, 合計.
-        while (q.next()) {
-            RatioRow row;
-            row.reserve(std::max(0, n - 6));
-            for (int c = 6; c < n; ++c) row.push_back(int(q.toInt(c)));
-            if (!apportions(row)) continue;
-            rows_.emplace(q.toString(0).toStdString(), std::move(row));
-        }
-    }
-
-    const RatioRow* find(const Statement& st, int col) const
-    {
-        if (rows_.empty() || st.isNull(col)) return nullptr;
-        const std::string_view text = st.utf8(col);
-        key_.assign(text.data(), text.size());
-        auto it = rows_.find(key_);
-        return it == rows_.end() ? nullptr : &it->second;
-    }
-
-private:
-    std::unordered_map<std::string, RatioRow> rows_;
-    mutable std::string key_;
-};
 
 struct Layout {
     int sourceCount = 0;
@@ -177,7 +168,7 @@ struct Split {
     bool creditSide = false;
 };
 
-Split splitOf(const RatioTable& ratios, const Statement& sel, const Layout& l)
+Split splitOf(const ApportionRatios& ratios, const Statement& sel, const Layout& l)
 {
     if (const RatioRow* r = ratios.find(sel, l.sLcode)) return {r, false};
     if (const RatioRow* r = ratios.find(sel, l.sRcode)) return {r, true};
@@ -242,7 +233,7 @@ WorkJournalResult buildDepartmentJournal(const WorkJournalSource& src, int depar
 {
     requireSource(src);
     const Layout l = layoutOf(src);
-    const RatioTable ratios(*src.ratios);
+    const ApportionRatios ratios(*src.ratios);
     // Department 0 is the accumulator itself: its lines are never added to themselves.
     accumulate = accumulate && department != 0;
 
@@ -336,7 +327,7 @@ std::vector<int> normalisedMembers(std::vector<int> members)
 // has an amount (and reported). members is normalised and not empty; the caller ends progress.
 template <class Visit>
 WorkJournalResult visitTotalJournal(const WorkJournalSource& src, const std::vector<int>& members,
-                                    const Layout& l, const RatioTable& ratios, BuildProgress& progress,
+                                    const Layout& l, const ApportionRatios& ratios, BuildProgress& progress,
                                     Visit&& visit)
 {
     WorkJournalResult result;
@@ -387,7 +378,7 @@ WorkJournalResult buildTotalJournal(const WorkJournalSource& src, std::vector<in
     members = normalisedMembers(std::move(members));
 
     const Layout l = layoutOf(src);
-    const RatioTable ratios(*src.ratios);
+    const ApportionRatios ratios(*src.ratios);
     pel::db::Transaction tx(*src.work);
     src.work->exec(QStringLiteral("DELETE FROM %1").arg(Database::quoteIdent(src.workTable)));
     if (members.empty()) {
@@ -444,7 +435,7 @@ WorkJournalResult forEachTotalJournalRow(const WorkJournalSource& src, std::vect
     requireSource(src);
     members = normalisedMembers(std::move(members));
     const Layout l = layoutOf(src);
-    const RatioTable ratios(*src.ratios);
+    const ApportionRatios ratios(*src.ratios);
     if (members.empty()) return {};
     BuildProgress progress = totalProgress(src);
     WorkJournalResult result = visitTotalJournal(

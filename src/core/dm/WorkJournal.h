@@ -12,6 +12,7 @@
 //    labelled m, and is reported back as unapportioned.
 // For a total department each line of department 0 also gets an accumulator line labelled 0 that
 // holds the sum of the members' amounts.
+#include "core/dm/Apportion.h"
 #include "core/dm/DM.h"
 #include "platform/db/Currency.h"
 #include "platform/text/Progress.h"
@@ -20,6 +21,8 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace pel::db {
@@ -28,6 +31,21 @@ class Statement;
 }
 
 namespace pel::core {
+
+// The usable ratio rows of a data folder's anbunwari by account code, as every split of a
+// department-0 line reads them: rows whose ratios are all 0 (or empty) are left out, so they behave
+// as no row at all; no table, no rows.
+class ApportionRatios {
+public:
+    explicit ApportionRatios(pel::db::Database& db);
+    // The row of the account code in column col of the current row of st (null: none, or NULL).
+    // The row stays where it is while this object lives.
+    const RatioRow* find(const pel::db::Statement& st, int col) const;
+
+private:
+    std::unordered_map<std::string, RatioRow> rows_;
+    mutable std::string key_;
+};
 
 struct WorkJournalSource {
     pel::db::Database* journal = nullptr;  // the data folder (or a past year's)
