@@ -112,6 +112,11 @@ QString CashBook::checkRow(const QVariantList& r, const CashScope&) const
 
 QString CashBook::write(const CashScope& scope)
 {
+    // A locked or view-only year shows its rows for reading: there is nothing to write back.
+    if (st_.LockFlg == 1 || st_.MirudakeFlg == 1 || aaa_.isReadOnly()) {
+        failed_ = false;
+        return {};
+    }
     const db::Database::Select sel = www_.selectFrom(QStringLiteral("InputMoto"), shownFilter(scope),
                                                      QStringLiteral("SNo;Sub_No"), kCols.split(QStringLiteral(", ")));
     const QList<QVariantList> rows = www_.rows(sel.sql, sel.params);

@@ -64,7 +64,7 @@ public:
     // putdata: every shown row is checked first; the first bad row's message is returned and
     // nothing is written. Otherwise all shown rows are written in one transaction: stored ones
     // over their journal lines, added ones inserted with the voucher number / line number taken
-    // again inside the transaction. Empty on success.
+    // again inside the transaction. Empty on success. A locked or view-only year writes nothing.
     QString write(const CashScope& scope);
     bool lastWriteFailed() const { return failed_; }
 

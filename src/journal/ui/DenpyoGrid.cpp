@@ -277,15 +277,6 @@ void DenpyoGrid::setReadOnlyGrid(bool on)
         for (int fi = 0; fi < FieldCount; ++fi) p.f[size_t(fi)]->setReadOnly(on || isReadOnly(Field(fi)));
 }
 
-bool DenpyoGrid::hasInput() const
-{
-    for (const TDenpyou3& l : lines_)
-        if (!l.LCode.isEmpty() || !l.RCode.isEmpty() || !l.LHCode.isEmpty() || !l.RHCode.isEmpty() ||
-            !l.Lkingaku.isEmpty() || !l.Rkingaku.isEmpty() || !l.tekiyou1.isEmpty() || !l.tekiyou2.isEmpty())
-            return true;
-    return false;
-}
-
 VoucherTotals DenpyoGrid::totals() const
 {
     return voucherTotals(lines_);

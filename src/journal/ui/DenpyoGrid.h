@@ -57,8 +57,6 @@ public:
     // Shows these lines (the screen's load); captions are filled and the cursor goes to line 1.
     void setLines(std::vector<TDenpyou3> lines);
     int maxGyou() const { return int(lines_.size()); }
-    // Whether any line holds a code, an amount or a description.
-    bool hasInput() const;
 
     QLineEdit* edit(int line, Field f) const;  // line 1 … MaxGyou
     int currentLine() const { return current_; }

@@ -127,6 +127,16 @@ TInput3::TInput3(db::Database& aaa, db::Database& www, db::Database& hm, core::S
         buttons_.push_back(help);
     }
     bar->addWidget(entryBar_);
+    // On the search tab the bar explains what the tab's totals and editing can do.
+    searchNotes_ = new QWidget(this);
+    auto* sn = new QHBoxLayout(searchNotes_);
+    sn->setContentsMargins(0, 0, 0, 0);
+    for (const QString& note : {QStringLiteral("複合仕訳がある場合は、検索条件により\n借方合計＝貸方合計にならない場合もあります。"),
+                                QStringLiteral("単一仕訳は、この画面でも編集できます。\n複合仕訳（青色）の場合は、ダブルクリックして\n"
+                                               "「仕訳入力」画面で編集してください。")})
+        sn->addWidget(new QLabel(note, searchNotes_));
+    searchNotes_->hide();
+    bar->addWidget(searchNotes_);
     bar->addStretch();
     addButton(bar, QStringLiteral("閉じる"), QString(), [this] { close(); });
     outer->addLayout(bar);
@@ -253,8 +263,6 @@ TInput3::TInput3(db::Database& aaa, db::Database& www, db::Database& hm, core::S
     });
     shortcut(QKeySequence(Qt::Key_PageUp), [this] { pageUp(); });
     shortcut(QKeySequence(Qt::Key_PageDown), [this] { pageDown(); });
-
-    prepare();
 }
 
 TInput3::~TInput3() = default;
@@ -316,7 +324,6 @@ void TInput3::prepare()
             aaa_.rows(QStringLiteral("SELECT SNo FROM denpyou1 LIMIT 1"));
         } catch (const std::exception&) {
             ui::Prompt::show(kMsgProblem, this);
-            closing_ = true;
             QMetaObject::invokeMethod(this, [this] { reject(); }, Qt::QueuedConnection);
             return;
         }
@@ -350,6 +357,13 @@ void TInput3::activate()
 void TInput3::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
+    // The preparation waits for the first showing: the opener hands its hooks (the refresh of
+    // the work chart among them) to the constructed screen, and a new voucher needs the work
+    // chart of its department before the first code is typed.
+    if (!shown_) {
+        shown_ = true;
+        prepare();
+    }
     activate();
 }
 
@@ -370,20 +384,12 @@ void TInput3::saveOptions()
 
 void TInput3::done(int r)
 {
-    if (!closing_) {
-        closing_ = true;
-        if (!askSaveUnsaved()) {
-            // The write was refused: the screen stays open with the typed lines.
-            closing_ = false;
-            return;
-        }
-    }
+    // Closing drops the lines of a new voucher that was not written, without a question.
     try {
         saveOptions();
     } catch (const std::exception&) {
         // The option is a convenience; closing goes on.
     }
-    closing_ = false;
     QDialog::done(r);
 }
 
@@ -695,7 +701,11 @@ void TInput3::searchEnter()
 
 bool TInput3::askSaveUnsaved()
 {
-    if (st_.LockFlg == 1 || st_.DenpyoFlg != 1 || !grid_->hasInput()) return true;
+    if (st_.LockFlg == 1 || st_.DenpyoFlg != 1) return true;
+    // A new voucher counts as typed once its debit total, as shown, is not zero: lines with
+    // codes or texts only, or a template read with its amounts set to zero, are not offered.
+    showTotals();
+    if (debitTotal_->text().simplified().remove(QLatin1Char(' ')) == QStringLiteral("0")) return true;
     if (!ui::Prompt::yesNo(kMsgAskSave, this, ui::Icon::Warning)) return true;
     return writeVoucher();
 }
@@ -768,6 +778,7 @@ void TInput3::tabChanged(int index)
     const int from = lastTab_;
     lastTab_ = index;
     entryBar_->setVisible(index == 0);
+    searchNotes_->setVisible(index == 2);
     searchTab_->confirm();
     if (from == 0 && index != 0 && !askSaveUnsaved()) {
         // The write was refused: back to the typed lines instead of losing them.
@@ -775,6 +786,7 @@ void TInput3::tabChanged(int index)
         tabs_->setCurrentIndex(0);
         lastTab_ = 0;
         entryBar_->setVisible(true);
+        searchNotes_->hide();
         return;
     }
     if (index != 0) st_.DenpyoFlg = 0;

@@ -82,6 +82,7 @@ public:
     QLabel* creditTotal() const { return creditTotal_; }
     QLabel* difference() const { return difference_; }
     QPushButton* button(const QString& caption) const;
+    QWidget* searchNotes() const { return searchNotes_; }  // the bar's notes on the search tab
     LineListTab* listTab() const { return listTab_; }
     SearchTab* searchTab() const { return searchTab_; }
     CheckTab* checkTab() const { return checkTab_; }
@@ -102,8 +103,8 @@ public:
     void searchEnter();      // Enter in 伝票番号検索
     void templateClick();    // 雛型読出 / 雛型登録
     void subScreen(const QString& command);
-    // AskSaveUnsaved: asks to write a new voucher holding any code, amount or description; false
-    // when the user said Yes and the write was refused or failed (the caller then keeps the lines).
+    // AskSaveUnsaved: asks to write a new voucher whose shown debit total is not zero; false when
+    // the user said Yes and the write was refused or failed (the caller then keeps the lines).
     bool askSaveUnsaved();
     void deptChanged();      // the department selector's change routine
 
@@ -146,7 +147,7 @@ private:
     bool dateHeld_ = false;
     bool prepared_ = false;
     bool tooMany_ = false;
-    bool closing_ = false;
+    bool shown_ = false;
     int lastTab_ = 0;
 
     DenpyoGrid* grid_ = nullptr;
@@ -169,6 +170,7 @@ private:
     QLabel* creditTotal_ = nullptr;
     QLabel* difference_ = nullptr;
     QWidget* entryBar_ = nullptr;
+    QWidget* searchNotes_ = nullptr;
     QPushButton* template_ = nullptr;
     std::vector<QPushButton*> buttons_;
     LineTabsHost lineHost_;

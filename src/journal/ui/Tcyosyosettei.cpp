@@ -317,16 +317,14 @@ void Tcyosyosettei::done(int r)
 
 bool Tcyosyosettei::printSlips()
 {
+    // A format without a form leaves the button without effect.
+    const int f = checked(format_);
+    if (!print::slipFormatPrints(f)) return false;
     bool okFrom = false, okTo = false;
     const int from = fromNo_->text().trimmed().toInt(&okFrom);
     const int to = toNo_->text().trimmed().toInt(&okTo);
     if (!okFrom || !okTo) {
         ui::Prompt::show(kMsgSlipRange, this);
-        return false;
-    }
-    const int f = checked(format_);
-    if (!print::slipFormatPrints(f)) {
-        ui::Prompt::show(kMsgSlipFormat, this);
         return false;
     }
     const auto rows = print::buildCyosyo(dm_.AAA(), dm_.WWW(), from, to, f == print::Format4);

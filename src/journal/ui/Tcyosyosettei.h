@@ -20,7 +20,6 @@ namespace pel::journal {
 
 inline constexpr int kRegCyosyo = 101;
 inline const QString kMsgSlipRange = QStringLiteral("伝票番号を入れて下さい。");
-inline const QString kMsgSlipFormat = QStringLiteral("この書式は印刷できません。");
 
 class Tcyosyosettei : public QDialog {
     Q_OBJECT

@@ -4,14 +4,19 @@
 #include "core/startup/ScreenRegistry.h"
 #include "core/startup/ui/U_main.h"
 #include "journal/Voucher.h"
+#include "journal/ui/DenpyoGrid.h"
 #include "journal/ui/JournalScreens.h"
 #include "journal/ui/TInput3.h"
+#include "journal/ui/Tinput4.h"
+#include "platform/db/Database.h"
 #include "platform/ui/ScriptedPrompt.h"
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 using namespace pel;
 using namespace startup_test;
@@ -39,4 +44,62 @@ TEST(TInput3Menu, OpensFromTheMainMenu)
     EXPECT_EQ(number, QString::number(journal::NextDenpyoNo(dm->AAA(), 1, dm->state().HeadPM1)));
     EXPECT_TRUE(caption.startsWith(QStringLiteral("データパス名【")));
     core::ScreenRegistry::remove(QStringLiteral("TInput3"));
+}
+
+// A program start makes the work folder's chart anew and empty; the entry screen fills it for the
+// department of its new voucher, so that a code typed by keys finds its account, whether the
+// screen opens from the menu or from the cash book.
+TEST(TInput3Menu, TypedCodeFindsItsAccountAfterAStart)
+{
+    struct Case {
+        const char* name;
+        const char* command;
+    };
+    for (const Case& c : {Case{"振替仕訳入力", "BtnInput3"}, Case{"現金・預金入力, 振替仕訳画面へ", "BtnInput4"}}) {
+        SCOPED_TRACE(c.name);
+        ProgramFolder prog;
+        const QString data = prog.dir + QStringLiteral("/2024");
+        makeDataFolder(data);
+        {
+            // Two accounts in the year's chart and in every department's copy of it.
+            db::Database aaa;
+            aaa.open(data);
+            aaa.exec(QStringLiteral("INSERT INTO kamoku (code, 科目名, FlgA, FlgB, FlgC, FlgD, FlgG) VALUES "
+                                    "('11100', '現金', 0, 1, 0, 0, 1), ('12010', '普通預金', 0, 1, 0, 0, 1)"));
+            aaa.exec(QStringLiteral("INSERT INTO Mkamoku (B_ID, code, 科目名, FlgA, FlgB, FlgC, FlgD, FlgG) "
+                                    "SELECT b.code, k.code, k.科目名, k.FlgA, k.FlgB, k.FlgC, k.FlgD, k.FlgG "
+                                    "FROM BUMON b, kamoku k"));
+        }
+        prog.exec(QStringLiteral("UPDATE headM SET PathName1 = '2024/'"));
+        core::ScopedDM dm(prog.dir);
+        std::unique_ptr<core::Tmain> w = startMenu(*dm);
+        journal::registerJournalScreens();
+        ui::ScopedScript script;
+        ASSERT_EQ(dm->WWW().scalar(QStringLiteral("SELECT COUNT(*) FROM kamoku")).toInt(), 0);
+        ASSERT_TRUE(w->locateBumon(1));
+        QString typed;
+        auto typeCode = [&](journal::TInput3* s) {
+            journal::DenpyoGrid* g = s->grid();
+            g->focusField(1, journal::DenpyoGrid::LCode);
+            QTest::keyClicks(g->edit(1, journal::DenpyoGrid::LCode), QStringLiteral("12010"));
+            QTest::keyClick(g->edit(1, journal::DenpyoGrid::LCode), Qt::Key_Return);
+            typed = g->edit(1, journal::DenpyoGrid::LCode)->text() + QLatin1Char('|') +
+                    g->edit(1, journal::DenpyoGrid::LKamoku)->text();
+            s->close();
+        };
+        if (QString::fromLatin1(c.command) == QStringLiteral("BtnInput4")) {
+            onModal<journal::Tinput4>([&](journal::Tinput4* book) {
+                onModal<journal::TInput3>(typeCode);
+                book->button(QStringLiteral("振替仕訳画面へ"))->click();
+                book->close();
+            });
+        } else {
+            onModal<journal::TInput3>(typeCode);
+        }
+        w->runCommand(QString::fromLatin1(c.command));
+        EXPECT_EQ(typed, QStringLiteral("12010|普通預金"));
+        EXPECT_EQ(script->texts(), QStringList{});
+        core::ScreenRegistry::remove(QStringLiteral("TInput3"));
+        core::ScreenRegistry::remove(QStringLiteral("Tinput4"));
+    }
 }

@@ -3,13 +3,17 @@
 #include "EntryFixture.h"
 
 #include "core/startup/ScreenRegistry.h"
+#include "common/widgets/Modal.h"
 #include "journal/ui/JournalScreens.h"
+#include "journal/ui/TShiwakeMem3.h"
+#include "platform/db/Dataset.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -157,44 +161,99 @@ TEST_F(TInput3Test, LockedFolderWritesNothing)
     EXPECT_EQ(aaa.scalar("SELECT COUNT(*) FROM denpyou1").toInt(), 0);
 }
 
-TEST_F(TInput3Test, AskSaveUnsavedOnTabChangeAndClose)
+TEST_F(TInput3Test, AskSaveUnsavedOnlyBeforeATabChangeWithADebitTotal)
+{
+    const QString ask = "入力されたデータはまだ保存されていませんので、保存します。";
+    const QString stored = "20010|1|51100|11100|500";
+    // A template of department 2 for 雛型読出.
+    www.exec("INSERT INTO DMemH (GID, ID, Name) VALUES (2, 20001, '光熱費');"
+             "INSERT INTO DMem (GID, SNo, Sub_No, Lcode, Lkingaku, Rcode, Rkingaku, tekiyou1, FlgT) VALUES"
+             " (2, 20001, 1, '52200', 300, '11100', 300, '電気代', 2)");
+    auto typeSide = [this](F::Field code, const char* account, const char* amount) {
+        grid().focusField(1, code);
+        type(account);
+        key(Qt::Key_Return);
+        grid().focusField(1, code == F::LCode ? F::LAmt : F::RAmt);
+        type(amount);
+        key(Qt::Key_Return);
+        grid().focusField(1, F::T1);
+    };
+    auto debit = [=] { typeSide(F::LCode, "51100", "800"); };
+    auto readTemplate = [this](bool zeroAmounts) {
+        peltest::onModal<TShiwakeMem3>([zeroAmounts](TShiwakeMem3* d) {
+            (zeroAmounts ? d->amountsZero() : d->amountsCopy())->setChecked(true);
+            d->heads()->last();
+            d->selectButton()->click();
+        });
+        screen->templateClick();
+    };
+    auto toSearchTab = [this] { screen->tabs()->setCurrentIndex(2); };
+    struct Case {
+        const char* name;
+        std::function<void()> typed;
+        std::function<void()> act;
+        QStringList texts;   // every box shown (a question is answered Yes)
+        QStringList added;   // denpyou1 rows written besides the stored voucher
+        int tab;             // the tab afterwards; -1: the screen closed
+        QString shown;       // "number|debit total" on the entry tab afterwards
+    };
+    const std::vector<Case> cases = {
+        {"credit side only: the debit total is 0", [=] { typeSide(F::RCode, "11100", "800"); }, toSearchTab, {}, {}, 2,
+         "20010|500"},
+        {"template read with zero amounts", [=] { readTemplate(true); }, toSearchTab, {}, {}, 2, "20010|500"},
+        {"template read with its amounts", [=] { readTemplate(false); }, toSearchTab, {ask},
+         {"20011|1|52200|11100|300"}, 2, "20011|300"},
+        {"debit side only: the write refuses, the lines stay", debit, toSearchTab,
+         {ask, "伝票が不備ですから登録できません。"}, {}, 0, "20011|800"},
+        {"balanced",
+         [=] {
+             debit();
+             typeSide(F::RCode, "11100", "800");
+         },
+         toSearchTab, {ask}, {"20011|1|51100|11100|800"}, 2, "20011|800"},
+        {"closing drops the lines", debit, [this] { screen->close(); }, {}, {}, -1, ""},
+        {"F5 drops the lines", debit, [this] { QTest::keyClick(focus(), Qt::Key_F5); }, {}, {}, 0, "20011|0"},
+        {"the navigator drops the lines", debit, [this] { screen->navigate(0); }, {}, {}, 0, "20010|500"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        close();
+        aaa.exec("DELETE FROM denpyou1");
+        store(20010, "2024-05-01", {"51100||500|11100||500||2"});
+        open(1, 2);
+        c.typed();
+        prompt->clear();
+        prompt->answer(ui::Answer::Yes);
+        c.act();
+        EXPECT_EQ(prompt->texts(), c.texts);
+        EXPECT_EQ(rows(aaa, "SELECT SNo, Sub_No, Lcode, Rcode, Lkingaku FROM denpyou1 ORDER BY SNo, Sub_No"),
+                  QStringList{stored} + c.added);
+        if (c.tab < 0) {
+            EXPECT_FALSE(screen->isVisible());
+            continue;
+        }
+        EXPECT_EQ(screen->tabs()->currentIndex(), c.tab);
+        // Back on the entry tab from another one, the list's last voucher shows in correction mode.
+        if (c.tab != 0) screen->tabs()->setCurrentIndex(0);
+        EXPECT_EQ(screen->numberField()->text() + "|" + screen->debitTotal()->text().trimmed(), c.shown);
+    }
+}
+
+TEST_F(TInput3Test, SearchTabBarShowsItsTwoNotes)
 {
     open(1, 2);
-    typeCreditOnly();
-    EXPECT_EQ(screen->debitTotal()->text().trimmed(), "0");
-    // Credit only: asked; the write refuses the unbalanced voucher and the lines stay on the tab.
-    prompt->answer(ui::Answer::Yes);
-    screen->tabs()->setCurrentIndex(2);
-    EXPECT_EQ(prompt->texts(), (QStringList{"入力されたデータはまだ保存されていませんので、保存します。",
-                                            "伝票が不備ですから登録できません。"}));
-    EXPECT_EQ(screen->tabs()->currentIndex(), 0);
-    EXPECT_EQ(grid().lines()[0].Rkingaku, "800");
-    // With the debit side on line 2 Yes writes it.
-    grid().focusField(2, F::LCode);
-    type("51100");
-    key(Qt::Key_Return);
-    type("800");
-    key(Qt::Key_Return);
-    prompt->clear();
-    prompt->answer(ui::Answer::Yes);
-    screen->tabs()->setCurrentIndex(2);
-    EXPECT_EQ(prompt->texts(), QStringList{"入力されたデータはまだ保存されていませんので、保存します。"});
-    EXPECT_EQ(rows(aaa, "SELECT SNo, Sub_No, Lcode, Rcode, Rkingaku FROM denpyou1 ORDER BY Sub_No"),
-              (QStringList{"20001|1|-|11100|800", "20001|2|51100|-|-"}));
-    // Back on the entry tab the list's last voucher shows in correction mode.
-    screen->tabs()->setCurrentIndex(0);
-    EXPECT_EQ(screen->modeLabel()->text(), "訂正モード");
-
-    // A text-only new voucher is offered on closing too; No drops it.
-    screen->newVoucher();
-    grid().focusField(1, F::T1);
-    type("メモ");
-    prompt->clear();
-    prompt->answer(ui::Answer::No);
-    screen->close();
-    EXPECT_FALSE(screen->isVisible());
-    EXPECT_EQ(prompt->texts(), QStringList{"入力されたデータはまだ保存されていませんので、保存します。"});
-    EXPECT_EQ(aaa.scalar("SELECT COUNT(*) FROM denpyou1").toInt(), 2);
+    const QStringList notes = {"複合仕訳がある場合は、検索条件により\n借方合計＝貸方合計にならない場合もあります。",
+                               "単一仕訳は、この画面でも編集できます。\n複合仕訳（青色）の場合は、ダブルクリックして\n"
+                               "「仕訳入力」画面で編集してください。"};
+    for (int tab : {1, 2, 3, 0}) {
+        SCOPED_TRACE(tab);
+        screen->tabs()->setCurrentIndex(tab);
+        QStringList shown;
+        for (QLabel* l : screen->searchNotes()->findChildren<QLabel*>())
+            if (l->isVisible()) shown << l->text();
+        EXPECT_EQ(shown, tab == 2 ? notes : QStringList{});
+        EXPECT_EQ(screen->button("雛型読出")->isVisible(), tab == 0);
+    }
 }
 
 TEST_F(TInput3Test, FailedWriteKeepsTheTypedLines)

@@ -5,6 +5,7 @@
 #include "common/widgets/Modal.h"
 #include "controls/TLibGrid.h"
 #include "core/schema/Catalogue.h"
+#include "core/startup/DataLock.h"
 #include "journal/CashBook.h"
 #include "journal/ui/Tinput4.h"
 #include "journal/ui/Ttekiyou.h"
@@ -12,6 +13,7 @@
 #include "platform/db/Dataset.h"
 
 #include <QDateEdit>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
@@ -158,4 +160,43 @@ TEST_F(Tinput4Test, LockedFolderDisablesEditing)
     for (const char* c : {"新規伝票", "削　除", "枝番追加", "データ書込"}) EXPECT_FALSE(b.button(c)->isEnabled()) << c;
     EXPECT_TRUE(b.grid()->isReadOnly());
     EXPECT_TRUE(b.button("再  計  算")->isEnabled());
+}
+
+TEST_F(Tinput4Test, LockedOrViewOnlyYearClosesWithoutWriting)
+{
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    store(20001, today, {"11100||100|41100||100|授業料|2"});
+    const QStringList journal = rows(aaa, "SELECT * FROM denpyou1");
+    struct Case {
+        const char* name;
+        bool viewOnly;
+        bool escape;
+    };
+    const Case cases[] = {{"locked, 閉じる", false, false},
+                          {"locked, Escape", false, true},
+                          {"view-only, 閉じる", true, false},
+                          {"view-only, Escape", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompt->clear();
+        if (c.viewOnly) {
+            st.MirudakeFlg = 1;
+            aaa.setReadOnly(true);
+        } else {
+            st.LockFlg = 1;
+            core::applyLockGuard(aaa, true);
+        }
+        Tinput4& b = openBook();
+        ASSERT_EQ(b.figure("件数")->text(), "1");  // the period shows the stored line
+        if (c.escape) press(Qt::Key_Escape);
+        else b.button("閉じる")->click();
+        EXPECT_FALSE(b.isVisible());
+        EXPECT_EQ(prompt->texts(), QStringList());
+        EXPECT_EQ(rows(aaa, "SELECT * FROM denpyou1"), journal);
+        book.reset();
+        st.MirudakeFlg = 0;
+        st.LockFlg = -1;
+        aaa.setReadOnly(false);
+        core::applyLockGuard(aaa, false);
+    }
 }

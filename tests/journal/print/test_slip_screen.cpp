@@ -40,17 +40,20 @@ TEST_F(TcyosyosetteiTest, MessagesForARangeOrAFormatThatCannotPrint)
 {
     Tcyosyosettei f(dm());
     f.show();
-    // A fresh installation: 書式６, which has no form.
+    // A fresh installation: 書式６, which has no form: the button does nothing, whatever the range.
     EXPECT_EQ(f.format()->checkedId(), 5);
     f.fromNo()->setText(QStringLiteral("15"));
     f.toNo()->setText(QStringLiteral("15"));
     QTest::mouseClick(f.printButton(), Qt::LeftButton);
     f.fromNo()->setText(QStringLiteral("abc"));
+    QTest::mouseClick(f.printButton(), Qt::LeftButton);
+    EXPECT_EQ(prompt->texts(), QStringList());
+    EXPECT_EQ(dm().WWW().scalar(QStringLiteral("SELECT COUNT(*) FROM Cyosyo")).toInt(), 0);
     f.format()->button(3)->click();
     QTest::mouseClick(f.printButton(), Qt::LeftButton);
     f.fromNo()->setText(QString());
     QTest::mouseClick(f.printButton(), Qt::LeftButton);
-    EXPECT_EQ(prompt->texts(), QStringList({kMsgSlipFormat, kMsgSlipRange, kMsgSlipRange}));
+    EXPECT_EQ(prompt->texts(), QStringList({kMsgSlipRange, kMsgSlipRange}));
     EXPECT_TRUE(previews.empty());
     // 書式４ over the range: the receipts, then the payments.
     f.fromNo()->setText(QStringLiteral("15"));
