@@ -130,6 +130,16 @@ TEST_F(DenpyoGridTest, AccountChoice)
             EXPECT_EQ(at(), c.tax.isEmpty() ? "1:RCode" : "1:LTax");
         }
     }
+    // A sub-account code the account does not have is emptied without a message; the focus stays.
+    grid().setLines({});
+    grid().focusField(1, F::LCode);
+    type("11200");
+    key(Qt::Key_Return);
+    type("999");
+    key(Qt::Key_Return);
+    EXPECT_EQ(grid().edit(1, F::LHCode)->text() + "|" + grid().edit(1, F::LHKamoku)->text(), "|");
+    EXPECT_EQ(at(), "1:LHCode");
+    EXPECT_EQ(prompt->texts(), QStringList{});
     // An account without sub-accounts clears a sub-account typed before.
     grid().setLines({});
     grid().focusField(1, F::LHCode);

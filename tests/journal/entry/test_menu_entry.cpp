@@ -98,6 +98,7 @@ TEST(TInput3Menu, TypedCodeFindsItsAccountAfterAStart)
         }
         w->runCommand(QString::fromLatin1(c.command));
         EXPECT_EQ(typed, QStringLiteral("12010|普通預金"));
+        EXPECT_EQ(dm->WWW().scalar(QStringLiteral("SELECT COUNT(*) FROM kamoku")).toInt(), 2);
         EXPECT_EQ(script->texts(), QStringList{});
         core::ScreenRegistry::remove(QStringLiteral("TInput3"));
         core::ScreenRegistry::remove(QStringLiteral("Tinput4"));
