@@ -38,11 +38,11 @@ EditLock& EditLock::operator=(EditLock&& o) noexcept {
     return *this;
 }
 
-bool EditLock::tryAcquire(const QString& folder) {
+bool EditLock::tryAcquire(const QString& folder, EditHold hold) {
     release();
     const int fd = ::open(lockPath(folder).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) return false;
-    struct flock fl = byteZero(F_WRLCK);
+    struct flock fl = byteZero(hold == EditHold::Shared ? F_RDLCK : F_WRLCK);
     if (fcntl(fd, F_OFD_SETLK, &fl) != 0) {
         ::close(fd);
         return false;

@@ -35,12 +35,15 @@ private:
 
 }  // namespace
 
-bool holdEditLock(QWidget* screen, const db::Database& aaa) {
+bool takeEditLock(EditLock& lock, const QString& folder, EditHold hold, QWidget* parent) {
+    if (lock.tryAcquire(folder, hold)) return true;
+    ui::Prompt::show(kInUseForEditingMessage, parent);
+    return false;
+}
+
+bool holdEditLock(QWidget* screen, const db::Database& aaa, EditHold hold) {
     EditLock lock;
-    if (!lock.tryAcquire(aaa.folder())) {
-        ui::Prompt::show(kInUseForEditingMessage, screen ? screen->parentWidget() : nullptr);
-        return false;
-    }
+    if (!takeEditLock(lock, aaa.folder(), hold, screen ? screen->parentWidget() : nullptr)) return false;
     new EditLockHolder(screen, std::move(lock));
     return true;
 }
