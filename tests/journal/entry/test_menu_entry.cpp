@@ -8,6 +8,7 @@
 #include "journal/ui/JournalScreens.h"
 #include "journal/ui/TInput3.h"
 #include "journal/ui/Tinput4.h"
+#include "platform/db/Database.h"
 #include "platform/ui/ScriptedPrompt.h"
 
 #include <gtest/gtest.h>

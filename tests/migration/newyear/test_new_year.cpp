@@ -81,6 +81,7 @@ protected:
         EXPECT_EQ(programRows(), program);
         EXPECT_EQ(st().DataPathName, pathBefore_);
         EXPECT_EQ(st().NewYearMode, 0);
+        EXPECT_FALSE(pel::core::pendingNewYear((*dm)->HM()).has_value());
         EXPECT_FALSE(QFileInfo::exists(tmp.sub("2025")));
         EXPECT_FALSE(QFileInfo::exists(tmp.sub("2025") + kNewYearStagingSuffix));
         ASSERT_TRUE(aaa().isOpen());
@@ -186,6 +187,7 @@ TEST_F(NewYearRun, FailureAtEveryStepLeavesTheOldYearAsItWas) {
         int department;
     };
     const Case cases[] = {
+        {"after the record", NewYearStep::Recorded, 0},
         {"after the copy", NewYearStep::Copied, 0},
         {"after department 2", NewYearStep::Department, 2},
         {"after the last department", NewYearStep::Department, 4},

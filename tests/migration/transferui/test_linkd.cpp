@@ -93,7 +93,7 @@ TEST_F(LinkDTest, LockedYearAndViewOnlyWriteNothing)
     const struct {
         const char* name;
         int lockFlg, mirudakeFlg;
-    } cases[] = {{"locked year", 1, 0}, {"view-only login", 0, 1}};
+    } cases[] = {{"view-only login", 0, 1}, {"locked year", 1, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         st.LockFlg = c.lockFlg;
@@ -101,6 +101,7 @@ TEST_F(LinkDTest, LockedYearAndViewOnlyWriteNothing)
         aaa.setReadOnly(c.mirudakeFlg == 1);
         hm.setReadOnly(c.mirudakeFlg == 1);
         prompt->clear();
+        const QString kept = readSiblingFolder(hm);
         {
             TLinkD w(aaa, www, hm, st);
             for (const char* b : {"社福データ読込", "資金収支科目テーブル作成・更新", "資金収支自動連結", "インポートの実行"})
@@ -116,7 +117,7 @@ TEST_F(LinkDTest, LockedYearAndViewOnlyWriteNothing)
         EXPECT_TRUE(prompt->texts().isEmpty()) << prompt->texts().join("\n").toStdString();
         EXPECT_FALSE(aaa.tableExists("LinkD"));
         EXPECT_FALSE(aaa.tableExists("LinkCFD"));
-        EXPECT_EQ(readSiblingFolder(hm), c.mirudakeFlg == 1 ? QString() : QStringLiteral("/elsewhere/"));
+        EXPECT_EQ(readSiblingFolder(hm), c.mirudakeFlg == 1 ? kept : QStringLiteral("/elsewhere/"));
     }
 }
 
