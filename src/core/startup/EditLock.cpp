@@ -28,12 +28,13 @@ struct flock byteZero(short type) {
 
 }  // namespace
 
-EditLock::EditLock(EditLock&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+EditLock::EditLock(EditLock&& o) noexcept : fd_(std::exchange(o.fd_, -1)), hold_(o.hold_) {}
 
 EditLock& EditLock::operator=(EditLock&& o) noexcept {
     if (this != &o) {
         release();
         fd_ = std::exchange(o.fd_, -1);
+        hold_ = o.hold_;
     }
     return *this;
 }
@@ -48,7 +49,24 @@ bool EditLock::tryAcquire(const QString& folder, EditHold hold) {
         return false;
     }
     fd_ = fd;
+    hold_ = hold;
     return true;
+}
+
+bool EditLock::tryUpgrade() {
+    if (fd_ < 0) return false;
+    if (hold_ == EditHold::Exclusive) return true;
+    struct flock fl = byteZero(F_WRLCK);
+    if (fcntl(fd_, F_OFD_SETLK, &fl) != 0) return false;
+    hold_ = EditHold::Exclusive;
+    return true;
+}
+
+void EditLock::downgrade() {
+    if (fd_ < 0 || hold_ == EditHold::Shared) return;
+    struct flock fl = byteZero(F_RDLCK);
+    fcntl(fd_, F_OFD_SETLK, &fl);
+    hold_ = EditHold::Shared;
 }
 
 void EditLock::release() {

@@ -36,6 +36,12 @@ public:
     bool tryAcquire(const QString& folder, EditHold hold = EditHold::Exclusive);
     void release();
     bool held() const { return fd_ >= 0; }
+    EditHold hold() const { return hold_; }
+    // A held shared hold becomes exclusive on the spot, without ever letting go of the year; false
+    // (and still shared) while anyone else holds it.
+    bool tryUpgrade();
+    // Back to a shared hold.
+    void downgrade();
 
     // True when nobody holds the lock of the folder in either way (nothing is taken). A folder
     // whose lock file cannot be opened has no holder.
@@ -43,6 +49,7 @@ public:
 
 private:
     int fd_ = -1;
+    EditHold hold_ = EditHold::Exclusive;
 };
 
 }  // namespace pel::core

@@ -24,6 +24,27 @@ bool holdEditLock(QWidget* screen, const db::Database& aaa, EditHold hold = Edit
 // The same for work that has no screen of its own: `lock` holds it until it goes.
 bool takeEditLock(EditLock& lock, const QString& folder, EditHold hold, QWidget* parent);
 
+// For work inside a voucher screen that must have the year to itself (the renumbering replaces
+// the whole journal under every other clerk's loaded voucher): the screen's shared hold turns
+// exclusive for the guard's lifetime and back to shared after it. While another clerk holds the
+// year, shows "他のユーザーが編集中なので実行できません。" and the guard is empty.
+class SoleEditHold {
+public:
+    SoleEditHold() = default;
+    SoleEditHold(SoleEditHold&& o) noexcept;
+    SoleEditHold& operator=(SoleEditHold&&) = delete;
+    SoleEditHold(const SoleEditHold&) = delete;
+    ~SoleEditHold();
+    explicit operator bool() const { return granted_; }
+
+private:
+    friend SoleEditHold holdYearAlone(const db::Database& aaa, QWidget* parent);
+    EditLock own_;                 // taken here when no screen of this program holds the year
+    EditLock* upgraded_ = nullptr; // the screen's hold, made exclusive here
+    bool granted_ = false;
+};
+SoleEditHold holdYearAlone(const db::Database& aaa, QWidget* parent);
+
 // The main menu's exclusive test: true when nobody holds the editing lock of the data folder of
 // `aaa`; otherwise shows the same message and returns false.
 bool checkEditLockFree(const db::Database& aaa, QWidget* parent);
