@@ -3,6 +3,8 @@
 #include "core/dm/DM.h"
 #include "core/dm/DateCaptions.h"
 #include "core/startup/DataPaths.h"
+#include "core/startup/EditLock.h"
+#include "core/startup/NewYearRecord.h"
 #include "engine/Calc1.h"
 #include "engine/NewYearCarry.h"
 #include "platform/db/Database.h"
@@ -11,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUuid>
 
 #include <cerrno>
 #include <cstdio>
@@ -53,9 +56,12 @@ struct RunFailed : std::runtime_error {
     explicit RunFailed(const QString& why) : std::runtime_error(why.toStdString()) {}
 };
 
+// The files of the running program, not of the year: the database's own, the lock files, and the
+// mark of the run that made this year.
 bool isRuntimeFile(const QString& name) {
     return name.endsWith(QLatin1String("-journal")) || name.endsWith(QLatin1String("-wal")) ||
-           name.endsWith(QLatin1String("-shm")) || name == QLatin1String(db::Database::LockFileName);
+           name.endsWith(QLatin1String("-shm")) || name == QLatin1String(db::Database::LockFileName) ||
+           name == QLatin1String(core::EditLock::FileName) || name == QLatin1String(core::kNewYearMarkFile);
 }
 
 // Every plain file at the top level of the old folder into the staging folder; the year's database
@@ -151,12 +157,45 @@ QString checkNewYearFolder(const QString& typed, const QString& programDir, cons
     return {};
 }
 
+namespace {
+
+// The data module on the new year, and the work settings covering it.
+void switchToNewYear(TDM& dm, const QString& stored) {
+    SharedState& st = dm.state();
+    st.DataPathName = stored;
+    dm.DataPath();
+    const QDate newStart = yearStart(dm.AAA());
+    dm.WWW().exec(QStringLiteral("UPDATE head SET 自期日=?, 至期日=?"), {newStart, newYearBoundary(newStart)});
+}
+
+}  // namespace
+
 NewYearOutcome runNewYear(TDM& dm, engine::TCalc1& calc, const NewYearRequest& rq) {
     SharedState& st = dm.state();
     const QString programDir = st.ProgramDir;
     const QString oldStored = st.DataPathName;
     const QString oldFolder = QDir::cleanPath(core::resolveDataPath(oldStored, programDir));
     auto refuse = [](const QString& m) { return NewYearOutcome{false, m, {}}; };
+    db::Database& hm = dm.HM();
+
+    // One run at a time; what a killed run left is finished or cleared before anything else.
+    core::NewYearRunLock running;
+    if (!running.tryAcquire(hm.folder())) return refuse(db::FolderUse::inUseMessage());
+    try {
+        const core::NewYearRecovery left = core::recoverNewYear(hm, programDir, &running);
+        if (left.kind == core::NewYearRecovery::Registered &&
+            QDir::cleanPath(core::resolveDataPath(left.pending.from, programDir)) == oldFolder &&
+            QDir::cleanPath(core::resolveDataPath(left.pending.to, programDir)) ==
+                newYearFolder(rq.typed.trimmed(), programDir)) {
+            // This very new year was finished by a run that was killed before it was registered.
+            dm.closeData();
+            switchToNewYear(dm, left.pending.to);
+            return {true, {}, left.pending.to};
+        }
+    } catch (const std::exception& e) {
+        return refuse(newYearFailedMessage(QString::fromUtf8(e.what())));
+    }
+
     if (!rq.boundary.isValid()) return refuse(newYearBadDateMessage());
     if (const QString m = checkNewYearFolder(rq.typed, programDir, oldFolder); !m.isEmpty()) return refuse(m);
     const QString target = newYearFolder(rq.typed, programDir);
@@ -170,12 +209,19 @@ NewYearOutcome runNewYear(TDM& dm, engine::TCalc1& calc, const NewYearRequest& r
         dm.DataPath();
         return refuse(db::FolderUse::inUseMessage());
     }
+    const core::NewYearPending pending{QUuid::createUuid().toString(QUuid::WithoutBraces), oldStored, stored,
+                                       rq.typed + QStringLiteral(" 年度会計")};
     bool renamed = false;
+    bool registered = false;
     try {
-        // What a run that was killed left behind.
+        // Recorded before anything is made: a kill from here on is recovered.
+        core::recordNewYear(hm, pending);
+        if (rq.hook) rq.hook(NewYearStep::Recorded, 0);
+        // What a run that was killed before it recorded itself left behind.
         QDir(staging).removeRecursively();
         if (!core::forceDataFolder(staging))
             throw RunFailed(QStringLiteral("新年度のフォルダを作れません。"));
+        core::writeNewYearMark(staging, pending.token);
         copyYear(oldFolder, staging, rq.progress);
         if (rq.hook) rq.hook(NewYearStep::Copied, 0);
 
@@ -196,33 +242,36 @@ NewYearOutcome runNewYear(TDM& dm, engine::TCalc1& calc, const NewYearRequest& r
         renamed = true;
         if (rq.hook) rq.hook(NewYearStep::AfterRename, 0);
 
-        db::Database& hm = dm.HM();
-        db::Transaction tr(hm);
-        hm.exec(QStringLiteral("UPDATE headM SET PathName1=?"), {stored});
-        const qint64 last = hm.scalar(QStringLiteral("SELECT No FROM PathRec ORDER BY No DESC LIMIT 1")).toLongLong();
-        hm.exec(QStringLiteral("INSERT INTO PathRec(No, 会計年度, データパス名) VALUES(?,?,?)"),
-                {last + 1, rq.typed + QStringLiteral(" 年度会計"), stored});
-        tr.commit();
+        // headM.PathName1, the PathRec row and the end of the record in one transaction.
+        core::registerNewYear(hm, pending);
+        registered = true;
+        QFile::remove(target + QLatin1Char('/') + QLatin1String(core::kNewYearMarkFile));
+        if (rq.hook) rq.hook(NewYearStep::Registered, 0);
     } catch (const std::exception& e) {
-        st.NewYearMode = 0;
-        dm.closeData();
-        QDir(staging).removeRecursively();
-        if (renamed) QDir(target).removeRecursively();
-        use.release();
-        st.DataPathName = oldStored;
-        try {
-            dm.DataPath();
-        } catch (const std::exception&) {
-            // The main menu opens the data folder again and reports it there.
+        if (!registered) {
+            st.NewYearMode = 0;
+            dm.closeData();
+            QDir(staging).removeRecursively();
+            if (renamed) QDir(target).removeRecursively();
+            try {
+                core::clearNewYear(hm);
+            } catch (const std::exception&) {
+                // The next start clears it: the staging folder is gone already.
+            }
+            use.release();
+            st.DataPathName = oldStored;
+            try {
+                dm.DataPath();
+            } catch (const std::exception&) {
+                // The main menu opens the data folder again and reports it there.
+            }
+            return refuse(newYearFailedMessage(QString::fromUtf8(e.what())));
         }
-        return refuse(newYearFailedMessage(QString::fromUtf8(e.what())));
+        // Registered: the new year is complete, whatever failed after that.
     }
     use.release();
-    st.DataPathName = stored;
-    dm.DataPath();
-    // The work settings cover the new year.
-    const QDate newStart = yearStart(dm.AAA());
-    dm.WWW().exec(QStringLiteral("UPDATE head SET 自期日=?, 至期日=?"), {newStart, newYearBoundary(newStart)});
+    dm.closeData();
+    switchToNewYear(dm, stored);
     return {true, {}, stored};
 }
 

@@ -11,6 +11,11 @@
 // work head set to the new year. Any failure before that leaves the program folder, DataPathName
 // and the old year exactly as they were and removes what was made; NewYearMode is back at 0
 // however the run ends. The old folder is held exclusively for the whole run and only read.
+//
+// A kill at any moment is recovered (core/startup/NewYearRecord): the run is recorded in the
+// program folder before anything is made, and the next start or the next run either registers
+// the finished new year or removes the staging folder.
+#include "core/startup/NewYearRecord.h"
 #include "platform/text/Progress.h"
 
 #include <QDate>
@@ -28,11 +33,13 @@ class TCalc1;
 namespace pel::migration {
 
 // The staging folder of a target is named target + this.
-inline constexpr const char* kNewYearStagingSuffix = ".新年度作成中";
+inline constexpr const char* kNewYearStagingSuffix = core::kNewYearStagingSuffix;
 
 // The points at which the run calls its hook (after the copy, after each department carried,
-// after the voucher carry, just before and just after the rename).
-enum class NewYearStep { Copied, Department, VouchersCarried, BeforeRename, AfterRename };
+// after the voucher carry, just before and just after the rename; after the run was recorded in
+// the program folder, before anything was made; after the new year was registered, from where on
+// the run is complete and a failure no longer undoes it).
+enum class NewYearStep { Copied, Department, VouchersCarried, BeforeRename, AfterRename, Recorded, Registered };
 using NewYearHook = std::function<void(NewYearStep step, int department)>;
 
 // Messages.
@@ -72,7 +79,8 @@ struct NewYearOutcome {
 
 // Runs the update on the data module's open year (DataPathName) with the engine `calc` built on
 // the same data module. On success the data module is bound to the new year; on failure to the
-// old one, unchanged.
+// old one, unchanged. What a killed run left is dealt with first: a finished new year of the open
+// year in the typed folder is registered and the run ends there, with success.
 NewYearOutcome runNewYear(pel::core::TDM& dm, pel::engine::TCalc1& calc, const NewYearRequest& request);
 
 }  // namespace pel::migration

@@ -28,27 +28,45 @@ struct flock byteZero(short type) {
 
 }  // namespace
 
-EditLock::EditLock(EditLock&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+EditLock::EditLock(EditLock&& o) noexcept : fd_(std::exchange(o.fd_, -1)), hold_(o.hold_) {}
 
 EditLock& EditLock::operator=(EditLock&& o) noexcept {
     if (this != &o) {
         release();
         fd_ = std::exchange(o.fd_, -1);
+        hold_ = o.hold_;
     }
     return *this;
 }
 
-bool EditLock::tryAcquire(const QString& folder) {
+bool EditLock::tryAcquire(const QString& folder, EditHold hold) {
     release();
     const int fd = ::open(lockPath(folder).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) return false;
-    struct flock fl = byteZero(F_WRLCK);
+    struct flock fl = byteZero(hold == EditHold::Shared ? F_RDLCK : F_WRLCK);
     if (fcntl(fd, F_OFD_SETLK, &fl) != 0) {
         ::close(fd);
         return false;
     }
     fd_ = fd;
+    hold_ = hold;
     return true;
+}
+
+bool EditLock::tryUpgrade() {
+    if (fd_ < 0) return false;
+    if (hold_ == EditHold::Exclusive) return true;
+    struct flock fl = byteZero(F_WRLCK);
+    if (fcntl(fd_, F_OFD_SETLK, &fl) != 0) return false;
+    hold_ = EditHold::Exclusive;
+    return true;
+}
+
+void EditLock::downgrade() {
+    if (fd_ < 0 || hold_ == EditHold::Shared) return;
+    struct flock fl = byteZero(F_RDLCK);
+    fcntl(fd_, F_OFD_SETLK, &fl);
+    hold_ = EditHold::Shared;
 }
 
 void EditLock::release() {

@@ -29,9 +29,9 @@ const std::vector<MenuCommand>& menuCommands() {
         {"BtnBackup", 1, QStringLiteral("バックアップコピー"), D::None, false, true, false},
         {"BtnPathRec", 1, QStringLiteral("会計の登録＆変更"), D::None, false, false, false},
         // 補助作業メニュー
-        {"BtnShinnendo", 2, QStringLiteral("新年度更新処理"), D::None, false, true, false},
-        {"BtnReIndex", 2, QStringLiteral("破損ファイルの修復"), D::None, false, true, false},
-        {"BtnBumonInOut", 2, QStringLiteral("部門別データの入力・出力"), D::None, false, true, false},
+        {"BtnShinnendo", 2, QStringLiteral("新年度更新処理"), D::None, true, true, false},
+        {"BtnReIndex", 2, QStringLiteral("破損ファイルの修復"), D::None, true, true, false},
+        {"BtnBumonInOut", 2, QStringLiteral("部門別データの入力・出力"), D::None, true, true, false},
         {"BtnConvert", 2, QStringLiteral("カデナからのデータ変換"), D::None, false, false, false},
         {"BtnLinkD", 2, QStringLiteral("ソルダのインポート"), D::None, false, false, false},
         {"BtnKingakuCH", 2, QStringLiteral("小数点チェック"), D::None, false, false, false},

@@ -19,7 +19,7 @@ struct MenuCommand {
     int tab;          // 0 初期設定メニュー, 1 メインメニュー, 2 補助作業メニュー
     QString caption;  // the button's caption
     DeptMode dept;
-    bool exclusive;   // CheckExclusive first
+    bool exclusive;   // CheckExclusive first; the screen then holds the year exclusively
     bool viewOnlyDisabled;
     bool resetDir;    // the current directory goes back to the program folder afterwards
 };

@@ -38,8 +38,9 @@ void registerJournalScreens()
         core::SharedState& st = dm.state();
         TInput3 screen(dm.AAA(), dm.WWW(), dm.HM(), st, c.parent);
         prepareEntry(dm, screen);
-        // The entry screen writes the year's journal: it holds the editing lock while open.
-        if (st.LockFlg != 1 && !core::holdEditLock(&screen, dm.AAA())) return 0;
+        // The entry screen writes the year's journal: it holds the editing lock while open, shared
+        // with the other clerks entering vouchers, refused while a command changes the year.
+        if (st.LockFlg != 1 && !core::holdEditLock(&screen, dm.AAA(), core::EditHold::Shared)) return 0;
         screen.exec();
         return 1;
     });
@@ -61,7 +62,7 @@ void registerJournalScreens()
             prepareEntry(dm, entry);
             entry.exec();
         };
-        if (st.LockFlg != 1 && !core::holdEditLock(&screen, dm.AAA())) return 0;
+        if (st.LockFlg != 1 && !core::holdEditLock(&screen, dm.AAA(), core::EditHold::Shared)) return 0;
         screen.exec();
         return 1;
     });

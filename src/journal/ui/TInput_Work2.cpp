@@ -1,6 +1,7 @@
 #include "journal/ui/TInput_Work2.h"
 
 #include "core/dm/SharedState.h"
+#include "core/startup/ui/EditScreenLock.h"
 #include "core/startup/Today.h"
 #include "journal/tools/AuxTasks.h"
 #include "journal/tools/Renumbering.h"
@@ -241,6 +242,9 @@ void TInput_Work2::deleteRange()
 void TInput_Work2::renumberNow(bool ask)
 {
     if (ask && !Prompt::yesNo(kAskRenumber, this)) return;
+    // The journal is replaced as a whole: no other clerk may have a voucher loaded meanwhile.
+    const core::SoleEditHold alone = core::holdYearAlone(aaa_, this);
+    if (!alone) return;
     const int mode = perDept_->isChecked() ? 1 : 0;
     ui::DialogProgress progress(this);
     if (run([&] { renumberVouchers(aaa_, mode, &progress); })) {

@@ -100,6 +100,7 @@ void registerMasterScreens() {
         core::SharedState& st = dm.state();
         const bool locked = st.LockFlg == 1 || st.MirudakeFlg == 1 || dm.AAA().isReadOnly();
         Tanbunsette screen(dm.AAA(), st.DataPathName, st.ProgramDir, locked, c.parent);
+        if (!locked && !core::holdEditLock(&screen, dm.AAA())) return 0;
         screen.exec();
         return 1;
     });

@@ -3,6 +3,7 @@
 #include "core/deptsel/BumonChk.h"
 #include "core/dm/DM.h"
 #include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/EditScreenLock.h"
 #include "core/startup/ui/U_main.h"
 #include "engine/Calc1.h"
 #include "migration/ui/TShinnendo.h"
@@ -35,6 +36,9 @@ bool folderLocked() {
 void registerMigrationScreens() {
     core::ScreenRegistry::add(QStringLiteral("TShinnendo"), [](const core::ScreenContext& c) {
         TShinnendo f(core::DM(), engine::Calc1(), c.parent);
+        // The old year is held against voucher entry and the other year-wide commands; what
+        // opens the folder at all is refused by the run itself.
+        if (!core::holdEditLock(&f, core::DM().AAA())) return 0;
         return f.exec() == QDialog::Accepted ? 1 : 0;
     });
     core::ScreenRegistry::add(QStringLiteral("Tkurikoshi"), [](const core::ScreenContext& c) {

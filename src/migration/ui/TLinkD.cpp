@@ -158,20 +158,24 @@ TLinkD::TLinkD(db::Database& aaa, db::Database& www, db::Database& hm, core::Sha
     try {
         const QString kept = readSiblingFolder(hm_);
         Edit1->setText(kept.isEmpty() ? st.ProgramDir : kept);
-        prepareSiblingTables(aaa_, www_);
+        // A locked year or a view-only login only shows what an earlier run left.
+        if (writable()) prepareSiblingTables(aaa_, www_);
     } catch (const db::DbError& e) {
         Prompt::error(e.message(), this);
     }
-    // A locked year or a view-only login writes nothing here.
+    // A locked year or a view-only login writes nothing here: no button that writes, no grid
+    // cell that writes when typed in.
     for (const QString& c : {QStringLiteral("社福データ読込"), QStringLiteral("資金収支科目テーブル作成・更新"),
                              QStringLiteral("資金収支自動連結"), QStringLiteral("インポートの実行")})
         if (QPushButton* b = button(c)) b->setEnabled(writable());
+    if (!writable())
+        for (QTableWidget* t : {LibXGrid2, LibXGrid3, DBGrid1}) t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     refresh();
 }
 
 bool TLinkD::writable() const
 {
-    return st_.LockFlg != 1 && st_.MirudakeFlg != 1;
+    return st_.LockFlg != 1 && st_.MirudakeFlg != 1 && !aaa_.isReadOnly() && !www_.isReadOnly();
 }
 
 QPushButton* TLinkD::button(const QString& caption) const
@@ -184,17 +188,24 @@ QPushButton* TLinkD::button(const QString& caption) const
 void TLinkD::refresh()
 {
     filling_ = true;
+    // A table that no run has made yet (a year only viewed or locked) shows as empty.
+    auto rowsOf = [](db::Database& d, const QString& table, const QString& sql) {
+        return d.tableExists(table) ? d.rows(sql) : QList<QVariantList>();
+    };
     try {
         fillGrid(LibXGrid2,
-                 aaa_.rows(QStringLiteral("SELECT Skamoku_CD, Skamokumei, Gkamoku_CD, Gkamokumei, SFlgA FROM LinkD ORDER BY Skamoku_CD")),
+                 rowsOf(aaa_, QStringLiteral("LinkD"),
+                        QStringLiteral("SELECT Skamoku_CD, Skamokumei, Gkamoku_CD, Gkamokumei, SFlgA FROM LinkD ORDER BY Skamoku_CD")),
                  4, 2);
         fillGrid(LibXGrid1, aaa_.rows(QStringLiteral("SELECT code, \"科目名\", FlgA FROM kamoku ORDER BY code")), 2);
         fillGrid(LibXGrid3,
-                 aaa_.rows(QStringLiteral("SELECT Skamoku_SNo, Skamoku_CD, Skamokumei, Gkamoku_SNo, Gkamoku_CD, Gkamokumei FROM LinkCFD "
-                                          "ORDER BY Skamoku_SNo")),
+                 rowsOf(aaa_, QStringLiteral("LinkCFD"),
+                        QStringLiteral("SELECT Skamoku_SNo, Skamoku_CD, Skamokumei, Gkamoku_SNo, Gkamoku_CD, Gkamokumei FROM LinkCFD "
+                                       "ORDER BY Skamoku_SNo")),
                  -1, 3);
         fillGrid(LibXGrid4, aaa_.rows(QStringLiteral("SELECT SNo, code, \"科目名\", FlgA FROM kamoku2 ORDER BY SNo")), 3);
-        fillGrid(DBGrid1, www_.rows(QStringLiteral("SELECT code, bumonmei, P1 FROM SDbumon ORDER BY code")), -1, 2);
+        fillGrid(DBGrid1,
+                 rowsOf(www_, QStringLiteral("SDbumon"), QStringLiteral("SELECT code, bumonmei, P1 FROM SDbumon ORDER BY code")), -1, 2);
     } catch (const db::DbError& e) {
         Prompt::error(e.message(), this);
     }
@@ -305,7 +316,8 @@ void TLinkD::Button6Click()
 void TLinkD::done(int r)
 {
     try {
-        writeSiblingFolder(hm_, Edit1->text().trimmed());
+        // A view-only login keeps the program settings as they were.
+        if (st_.MirudakeFlg != 1 && !hm_.isReadOnly()) writeSiblingFolder(hm_, Edit1->text().trimmed());
         if (writable()) clearEmptyLinks(aaa_);
     } catch (const db::DbError& e) {
         Prompt::error(e.message(), this);

@@ -3,6 +3,7 @@
 #include "core/dm/DM.h"
 #include "core/dm/ScopedFlag.h"
 #include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/EditScreenLock.h"
 #include "statements/ui/TkatudoShikin.h"
 #include "statements/ui/Tkariiremeisai.h"
 #include "statements/ui/Tkessansyo1.h"
@@ -30,7 +31,10 @@ void registerStatementScreens()
         const core::SharedState& st = dm.state();
         // No member choice is asked when the department changes on the screen.
         core::ScopedFlag heigou(dm.heigouShow, 1);
-        Tyosan d(dm, st.LockFlg == 1 || st.MirudakeFlg == 1, c.parent);
+        const bool locked = st.LockFlg == 1 || st.MirudakeFlg == 1;
+        Tyosan d(dm, locked, c.parent);
+        // The budget is the year's: nobody enters vouchers against it or edits it meanwhile.
+        if (!locked && !core::holdEditLock(&d, dm.AAA())) return 0;
         d.exec();
         return 1;
     });

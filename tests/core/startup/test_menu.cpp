@@ -92,8 +92,9 @@ TEST(MainMenu, ScreensNotRegisteredAnswerWithANotice) {
     EXPECT_EQ(script->texts(), QStringList{ScreenRegistry::notice("Tkamoku")});
 }
 
-// The exclusive test sees exactly the data folder's editing lock, whoever holds it: another
-// program, another connection, another screen of this program. An open dataset is no editing.
+// The exclusive test sees exactly the data folder's editing lock, whoever holds it and in either
+// way: another program, another connection, another screen of this program, a clerk's voucher
+// entry. An open dataset is no editing.
 TEST(MainMenu, CheckExclusiveSeesTheEditingLock) {
     Menu m;
     FakeScreen thead("Thead");
@@ -111,6 +112,8 @@ TEST(MainMenu, CheckExclusiveSeesTheEditingLock) {
          [&] { ASSERT_TRUE(holdEditLock(&screen, m.dm->AAA())); screen.show(); }, [&] { screen.close(); }, true},
         {"another connection", [&] { ASSERT_TRUE(second.tryAcquire(other.folder())); },
          [&] { second.release(); }, true},
+        {"a clerk entering vouchers elsewhere",
+         [&] { ASSERT_TRUE(second.tryAcquire(other.folder(), EditHold::Shared)); }, [&] { second.release(); }, true},
         {"a table open elsewhere", [&] { ASSERT_TRUE(other.acquireShared("head")); },
          [&] { other.releaseShared("head"); }, false},
     };

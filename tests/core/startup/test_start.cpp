@@ -3,7 +3,9 @@
 #include "StartupFixture.h"
 
 #include "core/dm/DM.h"
+#include "core/startup/DataFolders.h"
 #include "core/startup/MenuCommands.h"
+#include "core/startup/NewYearRecord.h"
 #include "core/startup/ScreenRegistry.h"
 #include "core/startup/ui/U_DataPath.h"
 #include "core/startup/ui/U_main.h"
@@ -14,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -335,4 +338,58 @@ TEST(StartSequence, DamagedStartNamesTheWorkFolderAndEndsWhenTheRepairFails) {
     EXPECT_NE(start.w->windowTitle(), QStringLiteral("データパス名【2024/】"));
     ScreenRegistry::remove(QStringLiteral("TReIndex"));
     ScreenRegistry::remove(QStringLiteral("TdataBackUpB"));
+}
+
+// The next start after a new-year run was killed, from the folders the kill left: a new year that
+// was finished (renamed, with the run's mark) but not registered is registered and opened; a run
+// killed before the rename leaves only its staging folder, which goes, and the old year opens.
+TEST(StartSequence, FinishesOrClearsANewYearRunThatWasKilled) {
+    const struct {
+        const char* name;
+        bool renamed;
+        QString title;
+        QStringList register_;
+    } cases[] = {
+        {"killed after the rename", true, QStringLiteral("データパス名【2025/】"),
+         {QStringLiteral("1|2024 年度会計|2024/"), QStringLiteral("2|2025 年度会計|2025/")}},
+        {"killed before the rename", false, QStringLiteral("データパス名【2024/】"),
+         {QStringLiteral("1|2024 年度会計|2024/")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Opened f;
+        const QString made = f.prog.dir + (c.renamed ? QStringLiteral("/2025") : QStringLiteral("/2025") + kNewYearStagingSuffix);
+        DataFolderSetup next;
+        next.kisyu = QDate(2025, 4, 1);
+        makeDataFolder(made, next);
+        writeNewYearMark(made, QStringLiteral("run-1"));
+        {
+            pel::db::Database hm;
+            hm.open(f.prog.dir);
+            ensurePathRec(hm);
+            hm.exec(QStringLiteral("INSERT INTO PathRec (No, 会計年度, データパス名) VALUES (1, '2024 年度会計', '2024/')"));
+            recordNewYear(hm, {QStringLiteral("run-1"), QStringLiteral("2024/"), QStringLiteral("2025/"),
+                               QStringLiteral("2025 年度会計")});
+        }
+
+        ScopedDM dm(f.prog.dir);
+        pel::ui::ScopedScript script;
+        LoginAs login(kDefaultPassword);
+        Tmain w(*dm);
+        w.startSequence();
+        EXPECT_TRUE(script->texts().isEmpty()) << script->texts().join('|').toStdString();
+        EXPECT_EQ(w.windowTitle(), c.title);
+        QStringList reg;
+        for (const QVariantList& r : dm->HM().rows("SELECT No, 会計年度, データパス名 FROM PathRec ORDER BY No"))
+            reg << r[0].toString() + "|" + r[1].toString() + "|" + r[2].toString();
+        EXPECT_EQ(reg, c.register_);
+        EXPECT_EQ(dm->HM().scalar("SELECT PathName1 FROM headM").toString(), c.renamed ? "2025/" : "2024/");
+        EXPECT_FALSE(pendingNewYear(dm->HM()).has_value());
+        EXPECT_FALSE(QFileInfo::exists(f.prog.dir + "/2025" + kNewYearStagingSuffix));
+        EXPECT_FALSE(QFileInfo::exists(f.prog.dir + "/2025/" + kNewYearMarkFile));
+        if (c.renamed) {
+            EXPECT_EQ(dm->WWW().rows("SELECT 自期日, 至期日 FROM head").value(0),
+                      (QVariantList{"2025-04-01", "2026-03-31"}));
+        }
+    }
 }

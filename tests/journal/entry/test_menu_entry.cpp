@@ -1,6 +1,7 @@
 // 振替仕訳入力 from the main menu opens the entry screen on a new voucher of the chosen department.
 #include "core/startup/StartupFixture.h"
 
+#include "core/startup/EditLock.h"
 #include "core/startup/ScreenRegistry.h"
 #include "core/startup/ui/U_main.h"
 #include "journal/Voucher.h"
@@ -17,6 +18,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <functional>
 
 using namespace pel;
 using namespace startup_test;
@@ -103,4 +106,84 @@ TEST(TInput3Menu, TypedCodeFindsItsAccountAfterAStart)
         core::ScreenRegistry::remove(QStringLiteral("TInput3"));
         core::ScreenRegistry::remove(QStringLiteral("Tinput4"));
     }
+}
+
+namespace {
+
+// Arms the answer to the next `Screen`: runs `meanwhile` while it is open, then closes it.
+template <class Screen>
+void closeWhenOpen(bool& opened, const std::function<void()>& meanwhile)
+{
+    onModal<Screen>([&opened, meanwhile](Screen* s) {
+        opened = true;
+        meanwhile();
+        s->close();
+    });
+}
+
+}  // namespace
+
+// Two clerks enter vouchers at once: the voucher entry and the cash book of another program (a
+// hold of its own on the year) let this program open both, for any department; a command of
+// another program that changes the year refuses them. While a clerk's screen is open, the
+// year-wide commands are refused and a third clerk is not.
+TEST(TInput3Menu, TwoClerksEnterVouchersAtOnceWhileYearWideCommandsWait)
+{
+    ProgramFolder prog;
+    makeDataFolder(prog.dir + QStringLiteral("/2024"));
+    prog.exec(QStringLiteral("UPDATE headM SET PathName1 = '2024/'"));
+    core::ScopedDM dm(prog.dir);
+    std::unique_ptr<core::Tmain> w = startMenu(*dm);
+    journal::registerJournalScreens();
+    const QString folder = dm->AAA().folder();
+    const QString refused = QStringLiteral("他のユーザーが編集中なので実行できません。");
+    ASSERT_TRUE(w->locateBumon(1));
+
+    const struct {
+        const char* name;
+        core::EditHold other;
+        bool opens;
+    } cases[] = {
+        {"another clerk enters vouchers", core::EditHold::Shared, true},
+        {"another program changes the year", core::EditHold::Exclusive, false},
+    };
+    for (const auto& c : cases) {
+        for (const char* command : {"BtnInput3", "BtnInput4"}) {
+            SCOPED_TRACE(std::string(c.name) + " / " + command);
+            core::EditLock other;
+            ASSERT_TRUE(other.tryAcquire(folder, c.other));
+            ui::ScopedScript script;
+            bool opened = false, yearWideWhileOpen = true, thirdClerkWhileOpen = false;
+            const auto meanwhile = [&] {
+                core::EditLock third;
+                yearWideWhileOpen = third.tryAcquire(folder, core::EditHold::Exclusive);
+                thirdClerkWhileOpen = third.tryAcquire(folder, core::EditHold::Shared);
+            };
+            if (c.opens) {
+                if (QLatin1String(command) == QLatin1String("BtnInput3"))
+                    closeWhenOpen<journal::TInput3>(opened, meanwhile);
+                else
+                    closeWhenOpen<journal::Tinput4>(opened, meanwhile);
+            }
+            w->runCommand(QString::fromLatin1(command));
+            EXPECT_EQ(opened, c.opens);
+            EXPECT_EQ(script->texts(), c.opens ? QStringList{} : QStringList{refused});
+            if (c.opens) {
+                EXPECT_FALSE(yearWideWhileOpen);
+                EXPECT_TRUE(thirdClerkWhileOpen);
+            }
+        }
+    }
+    // Another clerk's entry refuses this program's year-wide commands, each with the text.
+    core::EditLock clerk;
+    ASSERT_TRUE(clerk.tryAcquire(folder, core::EditHold::Shared));
+    for (const char* command :
+         {"BtnKaikeiKisyu", "BtnKamoku", "BtnYosan", "BtnAnbun", "BtnShinnendo", "BtnBumonInOut", "BtnReIndex"}) {
+        SCOPED_TRACE(command);
+        ui::ScopedScript script;
+        w->runCommand(QString::fromLatin1(command));
+        EXPECT_EQ(script->texts(), QStringList{refused});
+    }
+    core::ScreenRegistry::remove(QStringLiteral("TInput3"));
+    core::ScreenRegistry::remove(QStringLiteral("Tinput4"));
 }

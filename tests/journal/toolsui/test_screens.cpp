@@ -5,6 +5,8 @@
 #include "core/deptsel/BumonChk.h"
 #include "core/dm/SharedState.h"
 #include "core/startup/DataLock.h"
+#include "core/startup/EditLock.h"
+#include "core/startup/ui/EditScreenLock.h"
 #include "journal/tools/AuxTasks.h"
 #include "journal/tools/Renumbering.h"
 #include "journal/tools/VoucherCsv.h"
@@ -19,6 +21,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -83,6 +86,51 @@ TEST_F(TInput_Work2Test, RangeDeleteAndRenumbering)
     EXPECT_EQ(st.HeadPM1, 1);
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_EQ(prompt->unexpected, QStringList{});
+}
+
+// The renumbering replaces the whole journal: it runs while only this clerk's own entry screen
+// holds the year (its shared hold turns exclusive for the run and back after), and waits while
+// another clerk holds it.
+TEST_F(TInput_Work2Test, RenumberingWaitsForTheOtherClerks)
+{
+    const QString refused = QStringLiteral("他のユーザーが編集中なので実行できません。");
+    const QStringList before = rows(aaa, "SELECT SNo FROM denpyou1 ORDER BY SNo");
+    const struct {
+        const char* name;
+        bool otherClerk;
+    } cases[] = {{"another clerk enters vouchers", true}, {"only this clerk's screen", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDialog entry;
+        ASSERT_TRUE(core::holdEditLock(&entry, aaa, core::EditHold::Shared));
+        entry.show();
+        core::EditLock other;
+        if (c.otherClerk) {
+            ASSERT_TRUE(other.tryAcquire(aaa.folder(), core::EditHold::Shared));
+        }
+        bool ran = false;
+        {
+            TInput_Work2 w(aaa, www, hm, st, &entry);
+            prompt->clear();
+            prompt->answer(Answer::Yes);
+            w.button("伝票番号の付替え")->click();
+            ran = w.result() == QDialog::Accepted;
+        }
+        if (c.otherClerk) {
+            EXPECT_EQ(prompt->texts(), (QStringList{kAskRenumber, refused}));
+            EXPECT_EQ(rows(aaa, "SELECT SNo FROM denpyou1 ORDER BY SNo"), before);
+            EXPECT_FALSE(ran);
+        } else {
+            EXPECT_EQ(prompt->texts(), QStringList{kAskRenumber});
+            EXPECT_EQ(rows(aaa, "SELECT SNo FROM denpyou1 ORDER BY SNo"), (QStringList{"1", "2", "3"}));
+            EXPECT_TRUE(ran);
+        }
+        // The entry screen's hold is shared again: another clerk may come, a year-wide command not.
+        core::EditLock later;
+        EXPECT_FALSE(later.tryAcquire(aaa.folder(), core::EditHold::Exclusive));
+        EXPECT_TRUE(later.tryAcquire(aaa.folder(), core::EditHold::Shared));
+        entry.close();
+    }
 }
 
 TEST_F(TInput_Work2Test, TaxAndSubCodeItems)

@@ -4,6 +4,7 @@
 #include "controls/TLibGrid.h"
 #include "core/dm/DM.h"
 #include "core/schema/Catalogue.h"
+#include "core/startup/EditLock.h"
 #include "core/startup/ScreenRegistry.h"
 #include "core/startup/StartupFixture.h"
 #include "masters/bumon/Ratios.h"
@@ -132,4 +133,31 @@ TEST(Tanbunsette, LockedFolderWritesNothingAndClosesWithoutTheCheck) {
     core::ScreenRegistry::open(QStringLiteral("Tanbunsette"));
     EXPECT_EQ(script->texts(), QStringList{QStringLiteral("このデータはロックされていますので、変更できません。（anbunwari）")});
     EXPECT_EQ(f.aaa().scalar(QStringLiteral("SELECT 合計 FROM anbunwari WHERE code = '42210'")).toInt(), 600);
+}
+
+// The ratios hold the year exclusively while the screen is open: a clerk's voucher entry waits,
+// and the screen waits for one.
+TEST(Tanbunsette, HoldsTheYearWhileOpenAndWaitsForAClerk) {
+    RatioScreen f;
+    f.aaa().exec(QStringLiteral("UPDATE anbunwari SET bumon1 = 1000, 合計 = 1000 WHERE code = '42210'"));
+    const QString folder = f.aaa().folder();
+    const QString refused = QStringLiteral("他のユーザーが編集中なので実行できません。");
+    {
+        core::EditLock clerk;
+        ASSERT_TRUE(clerk.tryAcquire(folder, core::EditHold::Shared));
+        ui::ScopedScript script;
+        EXPECT_EQ(core::ScreenRegistry::open(QStringLiteral("Tanbunsette")), 0);
+        EXPECT_EQ(script->texts(), QStringList{refused});
+    }
+    ui::ScopedScript script;
+    bool clerkWhileOpen = true;
+    startup_test::onModal<Tanbunsette>([&](Tanbunsette* s) {
+        core::EditLock clerk;
+        clerkWhileOpen = clerk.tryAcquire(folder, core::EditHold::Shared);
+        s->CloseButton->click();
+    });
+    core::ScreenRegistry::open(QStringLiteral("Tanbunsette"));
+    EXPECT_FALSE(clerkWhileOpen);
+    EXPECT_TRUE(script->texts().isEmpty()) << script->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(core::EditLock::isFree(folder));
 }

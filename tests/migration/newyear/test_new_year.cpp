@@ -3,6 +3,7 @@
 #include "EngineYear.h"
 
 #include "core/schema/Catalogue.h"
+#include "core/startup/NewYearRecord.h"
 #include "migration/NewYear.h"
 #include "migration/ui/TShinnendo.h"
 #include "controls/TLibEdit.h"
@@ -80,6 +81,7 @@ protected:
         EXPECT_EQ(programRows(), program);
         EXPECT_EQ(st().DataPathName, pathBefore_);
         EXPECT_EQ(st().NewYearMode, 0);
+        EXPECT_FALSE(pel::core::pendingNewYear((*dm)->HM()).has_value());
         EXPECT_FALSE(QFileInfo::exists(tmp.sub("2025")));
         EXPECT_FALSE(QFileInfo::exists(tmp.sub("2025") + kNewYearStagingSuffix));
         ASSERT_TRUE(aaa().isOpen());
@@ -185,6 +187,7 @@ TEST_F(NewYearRun, FailureAtEveryStepLeavesTheOldYearAsItWas) {
         int department;
     };
     const Case cases[] = {
+        {"after the record", NewYearStep::Recorded, 0},
         {"after the copy", NewYearStep::Copied, 0},
         {"after department 2", NewYearStep::Department, 2},
         {"after the last department", NewYearStep::Department, 4},
@@ -275,63 +278,95 @@ TEST(NewYearKillPeer, RunsUntilKilled) {
     ADD_FAILURE() << "not killed: " << r.message.toStdString();
 }
 
-// A run killed at any step: the program folder still names the old year, which opens intact; a
-// kill before the rename leaves nothing at the target (and the next run clears its staging
-// folder), a kill after it the complete new folder, not yet registered.
-TEST_F(NewYearRun, KillAtEveryStepLeavesTheOldYearOpenable) {
+// A run killed at any step, then the next start (what the main menu's start runs) or the next run
+// of the update. The old year is never touched. A kill before the rename leaves no trace once
+// recovered (the staging folder goes, the register stays as it was; the next run then makes the
+// new year); from the rename on, the finished new year is registered, exactly once.
+TEST_F(NewYearRun, KillAtEveryStepIsRecoveredByTheNextStartOrRun) {
     const QStringList program = programRows();
+    const QStringList registered{"3|2024 年度会計|2024/", "4|2025 年度会計|2025/", "2025/"};
+    Database& hm = (*dm)->HM();
     (*dm)->closeData();
+    using pel::core::NewYearRecovery;
     struct Case {
         const char* name;
         NewYearStep step;
         int department;
+        bool finished;  // the new year's folder exists after the kill
     };
     const Case cases[] = {
-        {"after the rename", NewYearStep::AfterRename, 0},
-        {"after the copy", NewYearStep::Copied, 0},
-        {"after department 3", NewYearStep::Department, 3},
-        {"after the voucher carry", NewYearStep::VouchersCarried, 0},
-        {"before the rename", NewYearStep::BeforeRename, 0},
+        {"after the record", NewYearStep::Recorded, 0, false},
+        {"after the copy", NewYearStep::Copied, 0, false},
+        {"after department 3", NewYearStep::Department, 3, false},
+        {"after the voucher carry", NewYearStep::VouchersCarried, 0, false},
+        {"before the rename", NewYearStep::BeforeRename, 0, false},
+        {"after the rename", NewYearStep::AfterRename, 0, true},
+        {"after the registration", NewYearStep::Registered, 0, true},
     };
     const QString target = tmp.sub("2025");
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        QProcess peer;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kKillEnv, QStringLiteral("%1|%2|%3").arg(tmp.path()).arg(int(c.step)).arg(c.department));
-        peer.setProcessEnvironment(env);
-        peer.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=NewYearKillPeer.RunsUntilKilled"});
-        ASSERT_TRUE(peer.waitForFinished(60000));
-        EXPECT_EQ(peer.exitStatus(), QProcess::CrashExit) << peer.readAllStandardOutput().toStdString();
+        for (const bool nextIsStart : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (nextIsStart ? ", then the start" : ", then the run"));
+            QProcess peer;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(kKillEnv, QStringLiteral("%1|%2|%3").arg(tmp.path()).arg(int(c.step)).arg(c.department));
+            peer.setProcessEnvironment(env);
+            peer.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=NewYearKillPeer.RunsUntilKilled"});
+            ASSERT_TRUE(peer.waitForFinished(60000));
+            EXPECT_EQ(peer.exitStatus(), QProcess::CrashExit) << peer.readAllStandardOutput().toStdString();
 
-        EXPECT_EQ(hashes(oldFolder()), before_);
-        EXPECT_EQ(programRows(), program);
-        if (c.step == NewYearStep::AfterRename) {
-            Database made;
-            made.openFile(target + "/tables.db", pel::db::OpenOptions{.readOnly = true});
-            EXPECT_EQ(made.scalar("SELECT 会計期首 FROM Head").toString(), "2025-04-01");
-            EXPECT_EQ(made.scalar("SELECT count(*) FROM denpyou1").toInt(), 3);
-            made.close();
-            // Not registered: the user removes it to run again.
+            EXPECT_EQ(hashes(oldFolder()), before_);
+            EXPECT_EQ(programRows(), c.step == NewYearStep::Registered ? registered : program);
+            EXPECT_EQ(QFileInfo::exists(target), c.finished);
+            EXPECT_EQ(pel::core::pendingNewYear(hm).has_value(), c.step != NewYearStep::Registered);
+
+            if (nextIsStart) {
+                const NewYearRecovery rec = pel::core::recoverNewYear(hm, st().ProgramDir);
+                EXPECT_EQ(rec.kind, c.step == NewYearStep::Registered ? NewYearRecovery::Nothing
+                                    : c.finished                     ? NewYearRecovery::Registered
+                                                                     : NewYearRecovery::Cleared);
+                EXPECT_EQ(programRows(), c.finished ? registered : program);
+                EXPECT_EQ(QFileInfo::exists(target), c.finished);
+            } else {
+                st().DataPathName = pathBefore_;
+                (*dm)->DataPath();
+                const NewYearOutcome r = runNewYear(**dm, calc(), {"2025", QDate(2025, 3, 31), nullptr, {}});
+                if (c.step == NewYearStep::Registered) {
+                    // Registered already: the start opens it; a second one is refused.
+                    EXPECT_EQ(r.message, newYearExistsMessage());
+                } else {
+                    ASSERT_TRUE(r.ok) << r.message.toStdString();
+                    EXPECT_EQ(r.folder, "2025/");
+                    EXPECT_EQ(QDir::cleanPath(aaa().folder()), QDir::cleanPath(target));
+                    EXPECT_EQ(www().rows("SELECT 自期日, 至期日 FROM head").value(0),
+                              (QVariantList{"2025-04-01", "2026-03-31"}));
+                }
+                EXPECT_EQ(programRows(), registered);
+                (*dm)->closeData();
+            }
+            EXPECT_FALSE(QFileInfo::exists(target + kNewYearStagingSuffix));
+            EXPECT_FALSE(pel::core::pendingNewYear(hm).has_value());
+            if (QFileInfo::exists(target)) {
+                // The new year as a whole run makes it.
+                Database made;
+                made.openFile(target + "/tables.db", pel::db::OpenOptions{.readOnly = true});
+                EXPECT_TRUE(made.integrityCheck().isEmpty());
+                EXPECT_EQ(made.scalar("SELECT 会計期首 FROM Head").toString(), "2025-04-01");
+                EXPECT_EQ(made.scalar("SELECT count(*) FROM denpyou1").toInt(), 3);
+            }
+
+            // The old year opens whole; then back to the state before the run.
+            st().DataPathName = pathBefore_;
+            (*dm)->DataPath();
+            EXPECT_TRUE(aaa().integrityCheck().isEmpty());
+            EXPECT_EQ(aaa().scalar("SELECT 会計期首 FROM Head").toString(), "2024-04-01");
+            www().exec("UPDATE head SET 自期日='2024-04-01', 至期日='2025-03-31'");
+            (*dm)->closeData();
             QDir(target).removeRecursively();
-        } else {
-            EXPECT_FALSE(QFileInfo::exists(target));
+            hm.exec("DELETE FROM PathRec WHERE No=4");
+            hm.exec("UPDATE headM SET PathName1='2024/'");
         }
-        // The program folder opens on the old year, whole.
-        st().DataPathName = pathBefore_;
-        (*dm)->DataPath();
-        EXPECT_TRUE(aaa().integrityCheck().isEmpty());
-        EXPECT_EQ(aaa().scalar("SELECT 会計期首 FROM Head").toString(), "2024-04-01");
-        (*dm)->closeData();
     }
-    // The staging folder of the last kill is cleared by the next run, which succeeds.
-    ASSERT_TRUE(QFileInfo::exists(target + kNewYearStagingSuffix));
-    st().DataPathName = pathBefore_;
-    (*dm)->DataPath();
-    const NewYearOutcome r = runNewYear(**dm, calc(), {"2025", QDate(2025, 3, 31), nullptr, {}});
-    ASSERT_TRUE(r.ok) << r.message.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(target + kNewYearStagingSuffix));
-    EXPECT_EQ(programRows().value(1), "4|2025 年度会計|2025/");
 }
 
 }  // namespace

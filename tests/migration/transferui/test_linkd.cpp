@@ -86,12 +86,39 @@ TEST_F(LinkDTest, LoadLinkAndImport)
     EXPECT_EQ(readSiblingFolder(hm), QStringLiteral(PEL_FIXTURES_DIR "/sibling"));
 }
 
-TEST_F(LinkDTest, LockedYearWritesNothing)
+// A locked year and a view-only login (whose year and settings connections are read-only) open
+// the screen without a message, with every writing button and grid shut, and write nothing.
+TEST_F(LinkDTest, LockedYearAndViewOnlyWriteNothing)
 {
-    st.LockFlg = 1;
-    TLinkD w(aaa, www, hm, st);
-    for (const char* c : {"社福データ読込", "資金収支科目テーブル作成・更新", "資金収支自動連結", "インポートの実行"})
-        EXPECT_FALSE(w.button(QString::fromUtf8(c))->isEnabled()) << c;
+    const struct {
+        const char* name;
+        int lockFlg, mirudakeFlg;
+    } cases[] = {{"view-only login", 0, 1}, {"locked year", 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        st.LockFlg = c.lockFlg;
+        st.MirudakeFlg = c.mirudakeFlg;
+        aaa.setReadOnly(c.mirudakeFlg == 1);
+        hm.setReadOnly(c.mirudakeFlg == 1);
+        prompt->clear();
+        const QString kept = readSiblingFolder(hm);
+        {
+            TLinkD w(aaa, www, hm, st);
+            for (const char* b : {"社福データ読込", "資金収支科目テーブル作成・更新", "資金収支自動連結", "インポートの実行"})
+                EXPECT_FALSE(w.button(QString::fromUtf8(b))->isEnabled()) << b;
+            EXPECT_TRUE(w.button("参　照")->isEnabled());
+            for (QTableWidget* t : {w.LibXGrid2, w.LibXGrid3, w.DBGrid1})
+                EXPECT_EQ(t->editTriggers(), QAbstractItemView::NoEditTriggers);
+            EXPECT_EQ(w.LibXGrid2->rowCount(), 0);
+            EXPECT_EQ(w.LibXGrid4->rowCount(), 2);
+            w.Edit1->setText("/elsewhere/");
+            w.reject();
+        }
+        EXPECT_TRUE(prompt->texts().isEmpty()) << prompt->texts().join("\n").toStdString();
+        EXPECT_FALSE(aaa.tableExists("LinkD"));
+        EXPECT_FALSE(aaa.tableExists("LinkCFD"));
+        EXPECT_EQ(readSiblingFolder(hm), c.mirudakeFlg == 1 ? kept : QStringLiteral("/elsewhere/"));
+    }
 }
 
 }  // namespace

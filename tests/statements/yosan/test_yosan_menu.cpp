@@ -3,6 +3,8 @@
 #include "core/startup/StartupFixture.h"
 
 #include "controls/TLibXGrid.h"
+#include "core/startup/EditLock.h"
+#include "core/startup/ScreenRegistry.h"
 #include "core/startup/ui/U_main.h"
 #include "platform/db/Database.h"
 #include "platform/ui/ScriptedPrompt.h"
@@ -86,5 +88,60 @@ TEST_P(YosanFromMenu, TypesOrLeavesTheFolderAlone)
 INSTANTIATE_TEST_SUITE_P(Yosan, YosanFromMenu,
                          ::testing::Values(MenuCase{"Open", false, "1000"}, MenuCase{"Locked", true, ""}),
                          [](const auto& i) { return std::string(i.param.name); });
+
+// The budget screen holds the year exclusively while it is open: a clerk's voucher entry, a
+// second budget screen and the other year-wide commands wait for it; and it is refused while
+// either of them holds the year.
+TEST(YosanHold, HoldsTheYearWhileOpenAndWaitsForOtherHolders)
+{
+    ProgramFolder prog;
+    makeDataFolder(prog.dir + "/2024");
+    prog.exec("UPDATE headM SET PathName1 = '2024/'");
+    pel::core::ScopedDM dm(prog.dir);
+    std::unique_ptr<pel::core::Tmain> w = startMenu(*dm);
+    pel::statements::registerStatementScreens();
+    const QString folder = dm->AAA().folder();
+    const QString refused = QStringLiteral("他のユーザーが編集中なので実行できません。");
+    ASSERT_TRUE(w->locateBumon(1));
+
+    const struct {
+        const char* name;
+        pel::core::EditHold hold;
+    } others[] = {{"a clerk's voucher entry", pel::core::EditHold::Shared},
+                  {"another budget screen", pel::core::EditHold::Exclusive}};
+    for (const auto& o : others) {
+        SCOPED_TRACE(o.name);
+        pel::core::EditLock other;
+        ASSERT_TRUE(other.tryAcquire(folder, o.hold));
+        pel::ui::ScopedScript script;
+        w->runCommand("BtnYosan");
+        EXPECT_EQ(script->texts(), QStringList{refused});
+    }
+
+    pel::ui::ScopedScript script;
+    bool opened = false, clerk = true, yearWide = true;
+    int second = -1;
+    QStringList secondTexts;
+    onModal<Tyosan>([&](Tyosan* d) {
+        opened = true;
+        pel::core::EditLock other;
+        clerk = other.tryAcquire(folder, pel::core::EditHold::Shared);
+        yearWide = other.tryAcquire(folder, pel::core::EditHold::Exclusive);
+        {
+            pel::ui::ScopedScript inner;
+            second = pel::core::ScreenRegistry::open("Tyosan", d);
+            secondTexts = inner->texts();
+        }
+        d->reject();
+    });
+    w->runCommand("BtnYosan");
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(clerk);
+    EXPECT_FALSE(yearWide);
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(secondTexts, QStringList{refused});
+    // Closed: the year is free again.
+    EXPECT_TRUE(pel::core::EditLock::isFree(folder));
+}
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "core/startup/ui/U_Lock.h"
 #include "core/startup/ui/U_PathRec.h"
 #include "core/startup/ui/EditScreenLock.h"
+#include "core/startup/NewYearRecord.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/Prompt.h"
@@ -121,8 +122,17 @@ void Tmain::startSequence() {
         return;
     }
     QString path;
+    bool newYearRegistered = false;
     try {
         schema::MkheadM(hm);
+        // A new-year run that was killed: its finished year is registered (and opened below),
+        // its staging folder removed.
+        try {
+            newYearRegistered = recoverNewYear(hm, st.ProgramDir).kind == NewYearRecovery::Registered;
+        } catch (const db::DbError& e) {
+            // The record stays for the next start; this one opens the year the settings name.
+            ui::Prompt::error(e.message(), this);
+        }
         const auto rows =
             hm.rows(QStringLiteral("SELECT PM12, PathName1, \"法人名\" FROM headM LIMIT 1"));
         st.KengenChk = 0;
@@ -152,6 +162,7 @@ void Tmain::startSequence() {
         PageControl1->blockSignals(false);
     }
     if (!OpenDataFolder()) return;
+    if (newYearRegistered) refreshWorkHeadDates(false);
     if (st.MirudakeFlg == 1) applyViewOnly();
     PageControl1Change();
 }

@@ -1,9 +1,13 @@
 #include "core/tools/ui/ToolScreens.h"
 
 #include "core/dm/DM.h"
+#include "core/startup/DataPaths.h"
 #include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/EditScreenLock.h"
 #include "core/tools/ui/TReIndex.h"
 #include "core/tools/ui/TdataBackUpB.h"
+
+#include <QFileInfo>
 
 namespace pel::core {
 
@@ -16,6 +20,11 @@ int openTdataBackUpB(QWidget* parent) {
 
 int runTReIndex(QWidget* parent) {
     TDM& dm = DM();
+    // Nobody enters vouchers or changes the year while its files are rebuilt (a folder that is
+    // not there has nobody to wait for).
+    const QString folder = resolveDataPath(dm.state().DataPathName, dm.state().ProgramDir);
+    EditLock hold;
+    if (QFileInfo(folder).isDir() && !takeEditLock(hold, folder, EditHold::Exclusive, parent)) return 0;
     TReIndex f(parent);
     f.dataFolder = dm.state().DataPathName;
     f.workFolder = dm.state().WorkPath;
