@@ -136,7 +136,9 @@ QString sqlFor(const Fact& f) {
 }
 
 // The chart check's link list: every posting account with the payment line (L) and the receipt
-// line (R) it feeds.
+// line (R) it feeds. As the chart check prints it, a line of the account's link number takes the
+// place of the line of its code on the same side, and the code's line stays where the link number
+// has none (an asset bought through its own line and sold through the shared sale line).
 QStringList linkList(db::Database& aaa) {
     const QList<chart::ChartRow> accounts = chart::loadKamoku(aaa);
     const QList<chart::ChartRow> lines = chart::loadKamoku2(aaa);
@@ -149,7 +151,14 @@ QStringList linkList(db::Database& aaa) {
     QStringList out;
     for (const chart::ChartRow& a : accounts) {
         if (!a.isPosting()) continue;
-        const chart::FundLink link = chart::fundLink(a, lines);
+        chart::FundLink link = chart::fundLink(a, lines);
+        if (a.flgH > chart::fundlink::LinkThreshold) {
+            chart::ChartRow byCode = a;
+            byCode.flgH = 0;
+            const chart::FundLink codeLink = chart::fundLink(byCode, lines);
+            if (link.payment.isEmpty()) link.payment = codeLink.payment;
+            if (link.receipt.isEmpty()) link.receipt = codeLink.receipt;
+        }
         out.append(QStringLiteral("%1 %2 | L: %3 | R: %4")
                        .arg(a.code, a.name, names(link.payment), names(link.receipt)));
     }
