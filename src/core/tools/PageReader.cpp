@@ -368,7 +368,13 @@ QList<PageSchemaEntry> PageReader::scanSchema() {
             e.sql = row.values[4].kind == StoredValue::Kind::Text ? row.values[4].toString() : QString();
             found.append(e);
         }
-        if (shaped) out.append(found);
+        if (!shaped) continue;
+        // A table named twice (a copy left on a page no longer in use) counts once.
+        for (const PageSchemaEntry& e : found) {
+            bool known = false;
+            for (const PageSchemaEntry& k : out) known |= k.name.compare(e.name, Qt::CaseInsensitive) == 0;
+            if (!known) out.append(e);
+        }
     }
     return out;
 }

@@ -1,6 +1,7 @@
 #include "core/tools/Repair.h"
 
 #include "core/tools/PageReader.h"
+#include "core/tools/ReadBudget.h"
 #include "platform/db/Database.h"
 #include "platform/db/SchemaText.h"
 
@@ -8,8 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-
-#include <sqlite3.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -22,6 +21,7 @@
 namespace pel::core {
 
 using tools::PageReader;
+using tools::ReadBudget;
 using tools::PageRow;
 using tools::PageWalkLoss;
 using tools::StoredValue;
@@ -103,41 +103,6 @@ std::optional<Statement> tryPrepare(db::Database& db, const QString& sql) {
         return std::nullopt;
     }
 }
-
-// A damaged tree can lead one statement through the same pages over and over (pages that two
-// parents both claim), so no statement on a damaged file runs unbounded: while a budget is held,
-// a statement that has run more steps than the file can justify is stopped, and its read counts as
-// unreadable like any other damage.
-class ReadBudget {
-public:
-    ReadBudget(db::Database& db, qint64 fileBytes) : db_(db) {
-        // In thousands of the engine's steps: generous for a healthy file of that size (the
-        // integrity check of a whole file included), small against a tree that goes round.
-        limit_ = 10'000 + fileBytes / 32;
-        arm();
-        if (db_.handle()) sqlite3_progress_handler(db_.handle(), 1000, &ReadBudget::tick, this);
-    }
-    ~ReadBudget() {
-        if (db_.handle()) sqlite3_progress_handler(db_.handle(), 0, nullptr, nullptr);
-    }
-    ReadBudget(const ReadBudget&) = delete;
-    ReadBudget& operator=(const ReadBudget&) = delete;
-    // A fresh budget for the next statement.
-    void arm() { left_ = limit_; }
-    bool spent() const { return spentOnce_; }
-
-private:
-    static int tick(void* self) {
-        auto* b = static_cast<ReadBudget*>(self);
-        if (--b->left_ >= 0) return 0;
-        b->spentOnce_ = true;
-        return 1;
-    }
-    db::Database& db_;
-    qint64 limit_ = 0;
-    qint64 left_ = 0;
-    bool spentOnce_ = false;
-};
 
 qint64 fileBytes(const QString& file) { return QFileInfo(file).size(); }
 
@@ -695,6 +660,8 @@ void recover(db::Database& db, const QString& dbFile, schema::Folder folder, Fil
                                    : QStringLiteral("テーブルの一覧の一部が読めないため、次のテーブルは見つかりませんでした：%1")
                                          .arg(missing.join(QStringLiteral("、"))));
             }
+            if (budget.spent())
+                r.failures << QStringLiteral("読み取りが終わらない部分があったため、そこは読み飛ばしました");
             tr.commit();
             const QStringList problems = out.integrityCheck();
             if (!problems.isEmpty()) {
@@ -878,7 +845,11 @@ QString RepairReport::problemsText() const {
                 l += QStringLiteral("%1 行を復旧、読めない部分の行を失いました").arg(t.recovered);
             else
                 l += QStringLiteral("%1 行を復旧、約 %2 行を失いました").arg(t.recovered).arg(t.lost);
-            if (!t.note.isEmpty()) l += QStringLiteral("（%1）").arg(t.note);
+            QStringList notes;
+            // Of a lost end, the rows that could be counted.
+            if (t.tailLost && t.lost > 0) notes << QStringLiteral("少なくとも %1 行").arg(t.lost);
+            if (!t.note.isEmpty()) notes << t.note;
+            if (!notes.isEmpty()) l += QStringLiteral("（%1）").arg(notes.join(QStringLiteral("、")));
             lines << l;
             for (const QString& c : t.clashes) lines << QStringLiteral("　　") + c;
         }

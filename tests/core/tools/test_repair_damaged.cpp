@@ -3,6 +3,7 @@
 // more than one statement, a flipped byte that makes two rows share a key. Each must end, save
 // every row that can be read, report the rest and run nothing that the file holds.
 #include "core/schema/MakeTable.h"
+#include "core/tools/ReadBudget.h"
 #include "core/tools/Repair.h"
 #include "FileDb.h"
 #include "platform/db/Database.h"
@@ -482,4 +483,23 @@ TEST(Repair, FileCutShortKeepsEveryWholeRowAndCountsTheLost) {
         EXPECT_EQ(t->lost, kRows - saved.size());
         EXPECT_FALSE(t->tailLost);
     }
+}
+
+// Whatever a damaged file makes a statement do, it stops when its budget is spent (here one that
+// would count for ever), and the next statement has a budget of its own.
+TEST(Repair, ReadBudgetStopsAStatementThatWouldNotEnd) {
+    Watchdog watchdog(std::chrono::seconds(120), "the bounded statement");
+    Folder f;
+    smallYear(f);
+    pel::db::Database db;
+    db.openFile(f.dbFile, pel::db::OpenOptions{.create = false, .verify = false});
+    pel::core::tools::ReadBudget budget(db, QFileInfo(f.dbFile).size());
+    pel::db::Statement endless(db, "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+                                   "SELECT count(*) FROM c");
+    EXPECT_THROW(endless.next(), pel::db::DbError);
+    EXPECT_TRUE(budget.spent());
+    budget.arm();
+    pel::db::Statement bumon(db, "SELECT count(*) FROM BUMON");
+    ASSERT_TRUE(bumon.next());
+    EXPECT_EQ(bumon.toInt(0), 3);
 }
