@@ -751,8 +751,11 @@ QStringList rebuildDataFolderKeys(const QString& dbFile) {
     db::Database db;
     QString error;
     if (!openForRepair(db, dbFile, &error)) return {error};
+    // The file may still be damaged (its repair failed): no step may run unbounded on it.
+    ReadBudget budget(db, fileBytes(dbFile));
     auto attempt = [&](const QString& what, const std::function<void()>& work) {
         try {
+            budget.arm();
             work();
         } catch (const db::DbError& e) {
             failures << what.arg(e.message());
@@ -782,6 +785,8 @@ bool renumberWKTBL0(const QString& workDbFile, QString* error) {
         if (error) *error = why;
         return false;
     }
+    // As for the keys: the file may still be damaged.
+    ReadBudget budget(db, fileBytes(workDbFile));
     try {
         const QString name = db.storedTableName(QStringLiteral("WKTBL0"));
         if (name.isEmpty()) return true;  // no list yet: nothing to number
