@@ -162,6 +162,7 @@ struct Folder {
     qint64 vouchers = 0;  // rows of denpyou1 before the damage
     int broken = 0;       // the row made unreadable
     QMap<qint64, QString> before;  // denpyou1 before the damage
+    QStringList formats;           // the tables' format marks before the damage
 };
 
 // A year as the program lays it out, with vouchers.
@@ -190,6 +191,7 @@ void zeroHead(const QString& file, int bytes) {
 void lostHead(Folder& f, int bytes) {
     catalogueYear(f, 3000);
     f.before = rowsOf(f.dbFile);
+    f.formats = column(f.dbFile, "SELECT name || '=' || format FROM _meta ORDER BY name");
     zeroHead(f.dbFile, bytes);
 }
 
@@ -200,6 +202,8 @@ void everyRowBack(Folder& f, const FileRepair& r) {
     EXPECT_TRUE(r.failures.isEmpty()) << r.failures.join('\n').toStdString();
     EXPECT_EQ(f.before.size(), f.vouchers);
     EXPECT_EQ(rowsOf(f.dbFile), f.before);
+    EXPECT_FALSE(f.formats.isEmpty());
+    EXPECT_EQ(column(f.dbFile, "SELECT name || '=' || format FROM _meta ORDER BY name"), f.formats);
     EXPECT_EQ(column(f.dbFile, "SELECT \"法人名\" FROM Head"), QStringList({QStringLiteral("学校法人　山田学園")}));
     EXPECT_EQ(column(f.dbFile, "SELECT group_concat(Bumonmei, '|') FROM BUMON"), QStringList({QStringLiteral("法人全体|本部")}));
 }
