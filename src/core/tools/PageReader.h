@@ -62,6 +62,8 @@ public:
     // Maps the file; false when it cannot be opened or no page size fits its pages.
     bool open(const QString& path);
     bool headerLost() const { return headerLost_; }
+    // The most rows the file could hold (every page full of the smallest rows).
+    qint64 mostRows() const { return pageCount_ * (usable_ / 6); }
     // The type byte of page n (0x0d, 0x05 table tree; 0x0a, 0x02 index tree); -1 past the end.
     int pageType(qint64 n) const;
     bool isOpen() const { return data_ != nullptr; }

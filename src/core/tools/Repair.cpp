@@ -127,13 +127,14 @@ public:
     }
 
     // Rows read page by page, with the places of the tree that could not be read.
-    TableSalvage run(const QList<PageRow>& rows, const PageWalkLoss& loss) {
+    // `mostRows` is the most rows the whole file could hold.
+    TableSalvage run(const QList<PageRow>& rows, const PageWalkLoss& loss, qint64 mostRows) {
         TableSalvage s;
         s.table = table_;
         if (!prepareInsert(s)) return s;
         for (const PageRow& r : rows)
             if (insertRow(r.rowid, r.values, true)) ++s.recovered;
-        reportLoss(s, loss);
+        reportLoss(s, loss, mostRows);
         finishNotes(s);
         return s;
     }
@@ -310,7 +311,8 @@ private:
     // place leave room for (the program's row numbers are given in order from 1). A place with
     // no row read after it lost the end of the table, and how much of it cannot be told. Each
     // place is named by the keys of the rows read around it.
-    void reportLoss(TableSalvage& s, const PageWalkLoss& loss) {
+    // A tree that claims row numbers far beyond what the file can hold counts no more than that.
+    void reportLoss(TableSalvage& s, const PageWalkLoss& loss, qint64 mostRows) {
         if (loss.places.isEmpty()) return;
         QList<qint64> kept;
         if (auto st = tryPrepare(to_, QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(db::Database::quoteIdent(table_))))
@@ -329,7 +331,7 @@ private:
                 s.lost += p.rows;
             } else if (!p.hiOpen) {
                 const qint64 lo = p.loOpen ? qMin<qint64>(0, p.hi) : p.lo;
-                if (p.hi > lo) s.lost += qMax<qint64>(0, p.hi - lo - keptIn(lo, p.hi));
+                if (p.hi > lo) s.lost += qBound<qint64>(0, p.hi - lo - keptIn(lo, p.hi), mostRows);
             }
             qint64 before = kMinRowid, after = kMaxRowid;
             if (!p.loOpen) {
@@ -343,6 +345,7 @@ private:
             if (after == kMaxRowid) s.tailLost = true;
             if (!gaps.contains(qMakePair(before, after))) gaps << qMakePair(before, after);
         }
+        s.lost = qMin(s.lost, mostRows);
         QStringList ranges;
         for (const auto& g : gaps)
             ranges << between(g.first == kMinRowid ? QString() : describe(g.first),
@@ -602,7 +605,7 @@ void recover(db::Database& db, const QString& dbFile, schema::Folder folder, Fil
                 } else if (t.root > 0 && pagesOpen) {
                     PageWalkLoss loss;
                     const QList<PageRow> rows = pages.rows(t.root, &loss);
-                    s = copier.run(rows, loss);
+                    s = copier.run(rows, loss, pages.mostRows());
                 } else {
                     s.table = t.name;
                     s.lost = -1;
