@@ -47,45 +47,107 @@ bool PageReader::open(const QString& path) {
     if (size_ < 512) return false;
     data_ = file_.map(0, size_);
     if (!data_) return false;
-    if (std::memcmp(data_, "SQLite format 3\0", 16) != 0) {
-        data_ = nullptr;
-        return false;
-    }
     int ps = be16(data_ + 16);
     if (ps == 1) ps = 65536;
-    if (ps < 512 || ps > 65536 || (ps & (ps - 1)) != 0) {
-        data_ = nullptr;
-        return false;
+    const bool headerOk = std::memcmp(data_, "SQLite format 3\0", 16) == 0 && ps >= 512 && ps <= 65536 &&
+                          (ps & (ps - 1)) == 0 && ps - data_[20] >= 480;
+    if (headerOk) {
+        pageSize_ = ps;
+        usable_ = ps - data_[20];
+    } else {
+        // The header is lost: the pages themselves tell their size. The program never keeps
+        // bytes at the end of a page for itself, so the whole page is usable.
+        headerLost_ = true;
+        pageSize_ = usable_ = guessPageSize();
+        if (!pageSize_) {
+            data_ = nullptr;
+            return false;
+        }
     }
-    pageSize_ = ps;
-    usable_ = ps - data_[20];
-    if (usable_ < 480) {
-        data_ = nullptr;
-        return false;
+    pageCount_ = (size_ + pageSize_ - 1) / pageSize_;
+    if (size_ % pageSize_) {
+        // The page the file was cut in: what is there, the rest zeros, as the engine reads it.
+        lastPage_ = QByteArray(reinterpret_cast<const char*>(data_ + (pageCount_ - 1) * pageSize_),
+                               qsizetype(size_ % pageSize_));
+        lastPage_.append(QByteArray(pageSize_ - lastPage_.size(), '\0'));
     }
-    pageCount_ = size_ / ps;  // a page cut short counts as lost
     return true;
 }
 
 const uchar* PageReader::page(qint64 n) const {
     if (!data_ || n < 1 || n > pageCount_) return nullptr;
+    if (n == pageCount_ && !lastPage_.isEmpty()) return reinterpret_cast<const uchar*>(lastPage_.constData());
     return data_ + (n - 1) * pageSize_;
 }
 
-// The payload of the table-leaf cell at cellOffset of pg, its overflow chain followed.
-bool PageReader::payload(const uchar* pg, int cellOffset, qint64* rowid, QByteArray* out) const {
-    const uchar* end = pg + usable_;
+int PageReader::pageType(qint64 n) const {
+    const uchar* pg = page(n);
+    const int hdr = n == 1 ? 100 : 0;
+    return pg && present(n) > hdr ? pg[hdr] : -1;
+}
+
+int PageReader::present(qint64 n) const {
+    if (!data_ || n < 1 || n > pageCount_) return 0;
+    return int(qMin<qint64>(pageSize_, size_ - (n - 1) * pageSize_));
+}
+
+// True when the bytes at pg look like a tree page of `size` bytes whose header starts at hdr:
+// a known page type, cells that point inside the page, a right child inside the file.
+bool PageReader::plausibleTreePage(const uchar* pg, int size, int hdr) const {
+    const uchar type = pg[hdr];
+    if (type != 0x02 && type != 0x05 && type != 0x0a && type != 0x0d) return false;
+    const bool interior = type == 0x02 || type == 0x05;
+    const int cells = be16(pg + hdr + 3);
+    const int ptrEnd = hdr + (interior ? 12 : 8) + 2 * cells;
+    if (cells < 1 || ptrEnd > size) return false;
+    int content = be16(pg + hdr + 5);
+    if (content == 0) content = 65536;
+    if (content < ptrEnd || content > size || pg[hdr + 7] > 60) return false;
+    const int free = be16(pg + hdr + 1);
+    if (free != 0 && (free < ptrEnd || free + 4 > size)) return false;
+    for (int i = 0; i < cells; ++i) {
+        const int off = be16(pg + hdr + (interior ? 12 : 8) + 2 * i);
+        if (off < content || off + 4 > size) return false;
+    }
+    if (interior) {
+        const quint32 right = be32(pg + hdr + 8);
+        if (right < 2 || qint64(right) > size_ / size + 1) return false;
+    }
+    return true;
+}
+
+// The page size under which most pages look like tree pages; 0 when none does.
+int PageReader::guessPageSize() const {
+    int best = 0;
+    qint64 bestCount = 0;
+    for (int ps = 512; ps <= 65536; ps *= 2) {
+        if (size_ < 2 * qint64(ps)) break;
+        qint64 count = 0;
+        for (qint64 n = 2; n * ps <= size_; ++n)
+            if (plausibleTreePage(data_ + (n - 1) * ps, ps, 0)) ++count;
+        if (count > bestCount) {
+            bestCount = count;
+            best = ps;
+        }
+    }
+    return best;
+}
+
+// The payload of the table-leaf cell at cellOffset of pg (whose first `limit` bytes are there),
+// its overflow chain followed.
+int PageReader::payload(const uchar* pg, int limit, int cellOffset, qint64* rowid, QByteArray* out) const {
+    const uchar* end = pg + qMin(usable_, limit);
     const uchar* p = pg + cellOffset;
-    if (cellOffset < 8 || p >= end) return false;
+    if (cellOffset < 8 || p >= end) return -1;
     quint64 size = 0, id = 0;
     int n = readVarint(p, end, &size);
-    if (!n) return false;
+    if (!n) return -1;
     p += n;
     n = readVarint(p, end, &id);
-    if (!n) return false;
+    if (!n) return -1;
     p += n;
     *rowid = qint64(id);
-    if (size > quint64(pageCount_) * quint64(usable_)) return false;  // larger than the file
+    if (size > quint64(pageCount_) * quint64(usable_)) return 0;  // larger than the file
     const qint64 u = usable_;
     const qint64 x = u - 35;
     qint64 local = qint64(size);
@@ -94,23 +156,24 @@ bool PageReader::payload(const uchar* pg, int cellOffset, qint64* rowid, QByteAr
         const qint64 k = m + ((qint64(size) - m) % (u - 4));
         local = k <= x ? k : m;
     }
-    if (p + local > end) return false;
+    if (p + local > end) return 0;
     out->clear();
     out->reserve(qsizetype(size));
     out->append(reinterpret_cast<const char*>(p), qsizetype(local));
-    if (local == qint64(size)) return true;
-    if (p + local + 4 > end) return false;
+    if (local == qint64(size)) return 1;
+    if (p + local + 4 > end) return 0;
     qint64 next = be32(p + local);
     QSet<qint64> seen;
     while (out->size() < qsizetype(size)) {
         const uchar* ov = page(next);
-        if (!ov || seen.contains(next)) return false;
+        if (!ov || seen.contains(next)) return 0;
         seen.insert(next);
         const qint64 take = qMin<qint64>(u - 4, qint64(size) - out->size());
+        if (take + 4 > present(next)) return 0;
         out->append(reinterpret_cast<const char*>(ov + 4), qsizetype(take));
         next = be32(ov);
     }
-    return true;
+    return 1;
 }
 
 QString StoredValue::toString() const {
@@ -166,50 +229,98 @@ bool PageReader::decodeRecord(const QByteArray& rec, QList<StoredValue>* out) {
     return true;
 }
 
-void PageReader::walk(qint64 pageNo, int depth, QSet<qint64>& seen, QList<PageRow>& out, PageWalkLoss& loss) {
+void PageReader::walk(qint64 pageNo, int depth, Range range, QSet<qint64>& seen, QList<PageRow>& out,
+                      PageWalkLoss& loss) {
+    auto lose = [&](const Range& r, qint64 rows) { loss.places.append({r.lo, r.hi, r.loOpen, r.hiOpen, rows}); };
     const uchar* pg = page(pageNo);
-    if (!pg || seen.contains(pageNo) || depth > kMaxDepth) {
+    const int hdr = pageNo == 1 ? 100 : 0;
+    const int avail = present(pageNo);
+    if (!pg || seen.contains(pageNo) || depth > kMaxDepth || hdr + 12 > avail) {
         ++loss.badPages;
+        lose(range, -1);
         return;
     }
     seen.insert(pageNo);
-    const int hdr = pageNo == 1 ? 100 : 0;
     const uchar type = pg[hdr];
     const int cells = be16(pg + hdr + 3);
     if (type == 0x05) {
         const int ptrs = hdr + 12;
         if (ptrs + 2 * cells > usable_) {
             ++loss.badPages;
+            lose(range, -1);
             return;
         }
+        // Child i holds the rows above the key of cell i-1 up to its own key. A cell that cannot
+        // be read loses its child: those rows lie between the keys that can be read around it.
+        Range child{range.lo, 0, range.loOpen, false};
+        bool skipped = false;
         for (int i = 0; i < cells; ++i) {
-            const int off = be16(pg + ptrs + 2 * i);
-            if (off < ptrs || off + 4 > usable_) {
+            const int off = ptrs + 2 * i + 2 <= avail ? be16(pg + ptrs + 2 * i) : 0;
+            quint64 key = 0;
+            if (off < ptrs || off + 4 > qMin(usable_, avail) || !readVarint(pg + off + 4, pg + qMin(usable_, avail), &key)) {
                 ++loss.badPages;
+                skipped = true;
                 continue;
             }
-            walk(be32(pg + off), depth + 1, seen, out, loss);
+            child.hi = qint64(key);
+            if (skipped) lose(child, -1);
+            skipped = false;
+            walk(be32(pg + off), depth + 1, child, seen, out, loss);
+            child.lo = qint64(key);
+            child.loOpen = false;
         }
-        walk(be32(pg + hdr + 8), depth + 1, seen, out, loss);
+        child.hi = range.hi;
+        child.hiOpen = range.hiOpen;
+        if (skipped) lose(child, -1);
+        walk(be32(pg + hdr + 8), depth + 1, child, seen, out, loss);
         return;
     }
     if (type != 0x0d) {
         ++loss.badPages;
+        lose(range, -1);
         return;
     }
     const int ptrs = hdr + 8;
     if (ptrs + 2 * cells > usable_) {
         ++loss.badPages;
+        lose(range, -1);
         return;
     }
+    // Rows whose number can be read are lost one by one; the others between the numbers known
+    // around them.
+    QList<int> state(cells, -1);
+    QList<qint64> ids(cells, 0);
     QByteArray rec;
     for (int i = 0; i < cells; ++i) {
+        if (ptrs + 2 * i + 2 > avail) continue;
         PageRow row;
-        if (!payload(pg, be16(pg + ptrs + 2 * i), &row.rowid, &rec) || !decodeRecord(rec, &row.values)) {
-            ++loss.badCells;
+        state[i] = payload(pg, avail, be16(pg + ptrs + 2 * i), &row.rowid, &rec);
+        ids[i] = row.rowid;
+        if (state[i] == 1 && !decodeRecord(rec, &row.values)) state[i] = 0;
+        if (state[i] == 1) out.append(std::move(row));
+    }
+    for (int i = 0; i < cells;) {
+        if (state[i] == 1) {
+            ++i;
             continue;
         }
-        out.append(std::move(row));
+        ++loss.badCells;
+        if (state[i] == 0) {
+            lose(Range{ids[i] - 1, ids[i], false, false}, 1);
+            ++i;
+            continue;
+        }
+        int j = i;
+        while (j < cells && state[j] == -1) ++j;
+        loss.badCells += j - i - 1;
+        Range r = range;
+        if (i > 0) r = Range{ids[i - 1], r.hi, false, r.hiOpen};
+        if (j < cells) {
+            r.hi = ids[j] - 1;
+            r.hiOpen = false;
+        }
+        lose(r, j - i);
+        i = j;
     }
 }
 
@@ -217,14 +328,74 @@ QList<PageRow> PageReader::rows(qint64 root, PageWalkLoss* loss) {
     QList<PageRow> out;
     PageWalkLoss l;
     QSet<qint64> seen;
-    walk(root, 0, seen, out, l);
+    walk(root, 0, Range{}, seen, out, l);
     if (loss) *loss = l;
+    return out;
+}
+
+bool PageReader::schemaShaped(const QList<StoredValue>& v) {
+    using K = StoredValue::Kind;
+    if (v.size() != 5 || v[0].kind != K::Text || v[1].kind != K::Text || v[2].kind != K::Text) return false;
+    if (v[3].kind != K::Integer || (v[4].kind != K::Text && v[4].kind != K::Null)) return false;
+    static const QSet<QByteArray> types{"table", "index", "view", "trigger"};
+    return types.contains(v[0].bytes) && !v[1].bytes.isEmpty();
+}
+
+// The leaves of the table list, looked for among all pages when its first page is lost: table
+// leaves whose every readable row has the list's shape.
+QList<PageSchemaEntry> PageReader::scanSchema() {
+    QList<PageSchemaEntry> out;
+    QByteArray rec;
+    for (qint64 n = 2; n <= pageCount_; ++n) {
+        const uchar* pg = page(n);
+        const int avail = present(n);
+        if (avail < 8 || pg[0] != 0x0d) continue;
+        const int cells = be16(pg + 3);
+        if (8 + 2 * cells > avail) continue;
+        QList<PageSchemaEntry> found;
+        bool shaped = true;
+        for (int i = 0; i < cells && shaped; ++i) {
+            PageRow row;
+            if (payload(pg, avail, be16(pg + 8 + 2 * i), &row.rowid, &rec) != 1 || !decodeRecord(rec, &row.values))
+                continue;
+            shaped = schemaShaped(row.values);
+            if (!shaped) break;
+            PageSchemaEntry e;
+            e.type = row.values[0].toString();
+            e.name = row.values[1].toString();
+            e.table = row.values[2].toString();
+            e.rootPage = row.values[3].i;
+            e.sql = row.values[4].kind == StoredValue::Kind::Text ? row.values[4].toString() : QString();
+            found.append(e);
+        }
+        if (!shaped) continue;
+        // A table named twice (a copy left on a page no longer in use) counts once.
+        for (const PageSchemaEntry& e : found) {
+            bool known = false;
+            for (const PageSchemaEntry& k : out) known |= k.name.compare(e.name, Qt::CaseInsensitive) == 0;
+            if (!known) out.append(e);
+        }
+    }
     return out;
 }
 
 QList<PageSchemaEntry> PageReader::schema(PageWalkLoss* loss) {
     QList<PageSchemaEntry> out;
-    for (const PageRow& r : rows(1, loss)) {
+    QList<PageRow> rows;
+    PageWalkLoss l;
+    const uchar* first = page(1);
+    const bool firstIsTree = first && present(1) >= 112 && (first[100] == 0x05 || first[100] == 0x0d) &&
+                             100 + (first[100] == 0x05 ? 12 : 8) + 2 * be16(first + 103) <= usable_;
+    if (firstIsTree) {
+        rows = this->rows(1, &l);
+    } else {
+        // The first page is lost. When the list was larger than one page, it held only the
+        // pointers to its leaves, and those are all still somewhere in the file.
+        out = scanSchema();
+        if (out.isEmpty()) l.badPages = 1;
+    }
+    if (loss) *loss = l;
+    for (const PageRow& r : rows) {
         if (r.values.size() < 5) continue;
         PageSchemaEntry e;
         e.type = r.values[0].toString();

@@ -5,7 +5,12 @@
 // It follows the file format only as far as the repair needs it: the table list on page 1, and
 // the table trees (interior and leaf pages, overflow chains) from their root pages. Every page
 // number is checked against the file's length, every page is visited at most once, and a tree is
-// never followed deeper than the engine itself allows, so a damaged file cannot make it loop.
+// never followed deeper than the engine itself allows, so a damaged file cannot make it loop and
+// a walk takes time proportional to the file.
+//
+// A file cut short keeps the rows of its last, partial page whose bytes are all there. A file
+// whose header (or whole first page) is lost still has its page size told by its pages, and the
+// leaves of its table list are then found by looking at every page.
 #include <QByteArray>
 #include <QFile>
 #include <QList>
@@ -37,32 +42,57 @@ struct PageRow {
     QList<StoredValue> values;
 };
 
+// One place of a tree whose rows could not be read: rows with row numbers above `lo` and up to
+// `hi` (as far as the tree tells; an open end when it does not).
+struct LostRows {
+    qint64 lo = 0, hi = 0;
+    bool loOpen = false, hiOpen = false;
+    qint64 rows = -1;  // how many rows were there, when the page still tells; -1 when it does not
+};
+
 // What a walk of one tree could not read.
 struct PageWalkLoss {
     int badPages = 0;   // pages of the tree that lie past the end of the file or are no tree page
     int badCells = 0;   // rows whose contents (or overflow chain) could not be read
+    QList<LostRows> places;
 };
 
 class PageReader {
 public:
-    // Maps the file; false when it cannot be opened or its header is not the engine's.
+    // Maps the file; false when it cannot be opened or no page size fits its pages.
     bool open(const QString& path);
+    bool headerLost() const { return headerLost_; }
+    // The most rows the file could hold (every page full of the smallest rows).
+    qint64 mostRows() const { return pageCount_ * (usable_ / 6); }
+    // The type byte of page n (0x0d, 0x05 table tree; 0x0a, 0x02 index tree); -1 past the end.
+    int pageType(qint64 n) const;
     bool isOpen() const { return data_ != nullptr; }
     int pageSize() const { return pageSize_; }
     qint64 pageCount() const { return pageCount_; }
 
     // The entries of the table list that can be read (pages of the list that are lost are
-    // counted in *loss).
+    // counted in *loss). When the first page itself is lost, the list's leaves are looked for
+    // among all pages; nothing is counted lost then unless none is found.
     QList<PageSchemaEntry> schema(PageWalkLoss* loss = nullptr);
 
     // Every readable row of the table tree rooted at `root`, in the order of the tree.
     QList<PageRow> rows(qint64 root, PageWalkLoss* loss = nullptr);
 
 private:
+    struct Range {
+        qint64 lo = 0, hi = 0;
+        bool loOpen = true, hiOpen = true;
+    };
     const uchar* page(qint64 n) const;  // nullptr past the end of the file
-    void walk(qint64 pageNo, int depth, QSet<qint64>& seen, QList<PageRow>& out, PageWalkLoss& loss);
-    bool payload(const uchar* pg, int cellOffset, qint64* rowid, QByteArray* out) const;
+    int present(qint64 n) const;        // bytes of page n that the file holds
+    void walk(qint64 pageNo, int depth, Range range, QSet<qint64>& seen, QList<PageRow>& out, PageWalkLoss& loss);
+    // 1: read; 0: the contents cannot be read but the row number can; -1: neither.
+    int payload(const uchar* pg, int limit, int cellOffset, qint64* rowid, QByteArray* out) const;
     static bool decodeRecord(const QByteArray& rec, QList<StoredValue>* out);
+    static bool schemaShaped(const QList<StoredValue>& v);
+    bool plausibleTreePage(const uchar* pg, int size, int hdr) const;
+    int guessPageSize() const;
+    QList<PageSchemaEntry> scanSchema();
 
     QFile file_;
     const uchar* data_ = nullptr;
@@ -70,6 +100,8 @@ private:
     int pageSize_ = 0;
     int usable_ = 0;
     qint64 pageCount_ = 0;
+    bool headerLost_ = false;
+    QByteArray lastPage_;  // the file's last page when cut short, filled up with zeros
 };
 
 }  // namespace pel::core::tools

@@ -1,6 +1,7 @@
 #include "core/tools/Repair.h"
 
 #include "core/tools/PageReader.h"
+#include "core/tools/ReadBudget.h"
 #include "platform/db/Database.h"
 #include "platform/db/SchemaText.h"
 
@@ -19,6 +20,7 @@
 namespace pel::core {
 
 using tools::PageReader;
+using tools::ReadBudget;
 using tools::PageRow;
 using tools::PageWalkLoss;
 using tools::StoredValue;
@@ -101,6 +103,8 @@ std::optional<Statement> tryPrepare(db::Database& db, const QString& sql) {
     }
 }
 
+qint64 fileBytes(const QString& file) { return QFileInfo(file).size(); }
+
 // ---- copying rows -----------------------------------------------------------------------------
 
 // Copies the rows of one table of a damaged file into the fresh file, skipping what cannot be
@@ -110,32 +114,27 @@ public:
     TableCopier(db::Database& from, db::Database& to, const QString& table, const QStringList& columns)
         : from_(from), to_(to), table_(table), cols_(columns) {}
 
-    // Reads through the engine (the file's table list could be read).
-    TableSalvage run() {
+    // A table without row numbers, read through the engine under `budget`.
+    TableSalvage runWithoutRowid(ReadBudget& budget) {
         TableSalvage s;
         s.table = table_;
         if (!prepareInsert(s)) return s;
-        hasRowid_ = tryPrepare(from_, QStringLiteral("SELECT rowid FROM %1 LIMIT 0").arg(db::Database::quoteIdent(table_)))
-                        .has_value();
-        if (hasRowid_)
-            copyByRowid(s);
-        else
-            copyWithoutRowid(s);
+        budget_ = &budget;
+        copyWithoutRowid(s);
+        budget_ = nullptr;
         finishNotes(s);
         return s;
     }
 
-    // Rows read page by page (the table list could not be read through the engine).
-    TableSalvage run(const QList<PageRow>& rows, const PageWalkLoss& loss) {
+    // Rows read page by page, with the places of the tree that could not be read.
+    // `mostRows` is the most rows the whole file could hold.
+    TableSalvage run(const QList<PageRow>& rows, const PageWalkLoss& loss, qint64 mostRows) {
         TableSalvage s;
         s.table = table_;
         if (!prepareInsert(s)) return s;
         for (const PageRow& r : rows)
             if (insertRow(r.rowid, r.values, true)) ++s.recovered;
-        if (loss.badPages > 0 || loss.badCells > 0) {
-            s.tailLost = true;
-            s.note = QStringLiteral("読めないページ %1、読めない行 %2").arg(loss.badPages).arg(loss.badCells);
-        }
+        reportLoss(s, loss, mostRows);
         finishNotes(s);
         return s;
     }
@@ -146,12 +145,12 @@ private:
     QString table_;
     QStringList cols_;
     QString colList_;
-    bool hasRowid_ = true;
     Statement ins_;         // with the row number
     Statement insNoRowid_;  // without it, when the number is taken
     qint64 rejected_ = 0;
     QStringList clashes_;
     QStringList keyCols_;
+    ReadBudget* budget_ = nullptr;  // while the damaged file is read through the engine
 
     bool prepareInsert(TableSalvage& s) {
         if (cols_.isEmpty()) {
@@ -307,133 +306,51 @@ private:
         return vals;
     }
 
-    // 0: a row at or after `at` was found and read whole (*rowid set); 1: no row at or after
-    // `at`; -1: the pages there cannot be read, or the damaged tree answered with a row below
-    // `at`, which counts as unreadable so that the search always moves forward.
-    int probe(qint64 at, qint64* rowid) {
-        // Every column is read, so that a row whose contents lie on a broken page counts as
-        // unreadable even though its row number can be read.
-        auto st = tryPrepare(from_, QStringLiteral("SELECT rowid,%1 FROM %2 WHERE rowid >= ? ORDER BY rowid LIMIT 1")
-                                        .arg(colList_, db::Database::quoteIdent(table_)));
-        if (!st) return -1;
-        st->bindInt(1, at);
-        const Step rc = step(*st);
-        if (rc == Step::Row) {
-            *rowid = st->toInt(0);
-            return *rowid >= at ? 0 : -1;
-        }
-        return rc == Step::Done ? 1 : -1;
-    }
-
-    // Reads the table in row-number order. After damage the scan resumes at the next readable
-    // row found by probing; every row taken has a larger number than the one before, and every
-    // resumption starts past the last, so the scan ends after at most a few probes per row.
-    void copyByRowid(TableSalvage& s) {
-        const QString sql = QStringLiteral("SELECT rowid,%1 FROM %2 WHERE rowid >= ? ORDER BY rowid")
-                                .arg(colList_, db::Database::quoteIdent(table_));
-        QStringList ranges;
-        auto finish = [&] {
-            if (!ranges.isEmpty()) s.note = ranges.join(QStringLiteral("、"));
+    // What the places of the tree that could not be read held: rows counted one by one where
+    // the page still tells, else as many as the row numbers between the rows read around the
+    // place leave room for (the program's row numbers are given in order from 1). A place with
+    // no row read after it lost the end of the table, and how much of it cannot be told. Each
+    // place is named by the keys of the rows read around it.
+    // A tree that claims row numbers far beyond what the file can hold counts no more than that.
+    void reportLoss(TableSalvage& s, const PageWalkLoss& loss, qint64 mostRows) {
+        if (loss.places.isEmpty()) return;
+        QList<qint64> kept;
+        if (auto st = tryPrepare(to_, QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(db::Database::quoteIdent(table_))))
+            while (step(*st) == Step::Row) kept << st->toInt(0);
+        auto keptIn = [&](qint64 lo, qint64 hi) {  // rows read with lo < rowid <= hi
+            return qint64(std::upper_bound(kept.begin(), kept.end(), hi) - std::upper_bound(kept.begin(), kept.end(), lo));
         };
-        qint64 resumeAt = kMinRowid;  // where the next scan starts
-        qint64 lastGood = 0;          // last row number read
-        bool any = false;             // any row read so far
-        qint64 behind = 0;            // rows met at or below lastGood
-        for (;;) {
-            Statement st;
-            try {
-                st = Statement(from_, sql);
-            } catch (const db::DbError& e) {
-                s.lost = -1;
-                s.note = e.message();
-                return;
+        QList<tools::LostRows> places = loss.places;
+        std::stable_sort(places.begin(), places.end(), [](const tools::LostRows& a, const tools::LostRows& b) {
+            if (a.loOpen != b.loOpen) return a.loOpen;
+            return a.lo < b.lo;
+        });
+        QList<QPair<qint64, qint64>> gaps;  // row numbers read before and after; none: min/max
+        for (const tools::LostRows& p : places) {
+            if (p.rows >= 0) {
+                s.lost += p.rows;
+            } else if (!p.hiOpen) {
+                const qint64 lo = p.loOpen ? qMin<qint64>(0, p.hi) : p.lo;
+                if (p.hi > lo) s.lost += qBound<qint64>(0, p.hi - lo - keptIn(lo, p.hi), mostRows);
             }
-            st.bindInt(1, resumeAt);
-            Step rc;
-            bool readNow = false;
-            while ((rc = step(st)) == Step::Row) {
-                const qint64 r = st.toInt(0);
-                // A damaged tree can answer with a row below the one asked for, or lead back to
-                // rows read already. Such rows are taken when they are new; once more of them
-                // came than there are rows, the tree goes round in circles: damage here.
-                if (any && r <= lastGood) {
-                    if (++behind > s.recovered + 1000) {
-                        rc = Step::Failed;
-                        break;
-                    }
-                    if (insertRow(r, readRow(st, 1), true)) ++s.recovered;
-                    continue;
-                }
-                if (insertRow(r, readRow(st, 1), true)) ++s.recovered;
-                lastGood = r;
-                any = readNow = true;
+            qint64 before = kMinRowid, after = kMaxRowid;
+            if (!p.loOpen) {
+                auto it = std::upper_bound(kept.begin(), kept.end(), p.lo);
+                if (it != kept.begin()) before = *(it - 1);
             }
-            if (rc == Step::Done) return finish();
-
-            if (resumeAt == kMaxRowid) return finish();
-            // The first row number that cannot be read, and where the gap began for the count.
-            qint64 bad, gapStart;
-            if (readNow) {
-                if (lastGood == kMaxRowid) return finish();
-                bad = gapStart = lastGood + 1;
-            } else if (resumeAt == kMinRowid) {
-                // The first pages are damaged. Row numbers that the engine gives start at 1, so
-                // the search for readable rows starts there.
-                bad = gapStart = 1;
-            } else {
-                gapStart = resumeAt;  // the row found last time cannot be read whole
-                bad = resumeAt + 1;
+            if (!p.hiOpen) {
+                auto it = std::upper_bound(kept.begin(), kept.end(), p.hi);
+                if (it != kept.end()) after = *it;
             }
-            // Every resumption starts past the one before: each one costs a row found by probing.
-            if (resumeAt != kMinRowid && bad <= resumeAt) bad = resumeAt + 1;
-            if (gapStart > bad) gapStart = bad;
-            const QString before = any ? describe(lastGood) : QString();
-
-            // Step ahead in growing strides until something can be read again, then narrow down
-            // to the first readable row number.
-            qint64 found = 0;
-            qint64 step = 1;
-            qint64 hi = -1;
-            bool reached = false;
-            if (probe(bad, &found) == 0) {
-                hi = bad;
-                reached = true;
-            }
-            while (!reached) {
-                const qint64 x = bad > kMaxRowid - step ? kMaxRowid : bad + step;
-                const int p = probe(x, &found);
-                if (p == 1) break;  // nothing after x: the rest is lost
-                if (p == 0) {
-                    hi = x;
-                    reached = true;
-                    break;
-                }
-                if (x == kMaxRowid) break;
-                if (step <= kMaxRowid / 2) step *= 2;
-            }
-            if (!reached) {
-                s.tailLost = true;  // nothing after the damage can be read
-                ranges << between(before, QString());
-                return finish();
-            }
-            qint64 lo = bad;  // unreadable
-            while (hi > lo && static_cast<quint64>(hi) - static_cast<quint64>(lo) > 1) {
-                const qint64 mid = lo + static_cast<qint64>((static_cast<quint64>(hi) - static_cast<quint64>(lo)) / 2);
-                qint64 f = 0;
-                if (probe(mid, &f) == 0)
-                    hi = mid;
-                else
-                    lo = mid;
-            }
-            if (probe(hi, &found) != 0) {
-                s.tailLost = true;
-                ranges << between(before, QString());
-                return finish();
-            }
-            if (found > gapStart) s.lost += found - gapStart;
-            ranges << between(before, describeSource(found));
-            resumeAt = found;  // always past the last row read
+            if (after == kMaxRowid) s.tailLost = true;
+            if (!gaps.contains(qMakePair(before, after))) gaps << qMakePair(before, after);
         }
+        s.lost = qMin(s.lost, mostRows);
+        QStringList ranges;
+        for (const auto& g : gaps)
+            ranges << between(g.first == kMinRowid ? QString() : describe(g.first),
+                              g.second == kMaxRowid ? QString() : describe(g.second));
+        s.note = ranges.join(QStringLiteral("、"));
     }
 
     // "SNo=236 Sub_No=1": the key of the row with this row number, read from db.
@@ -452,7 +369,6 @@ private:
         return parts.join(QLatin1Char(' '));
     }
     QString describe(qint64 rowid) { return describeIn(to_, rowid); }
-    QString describeSource(qint64 rowid) { return describeIn(from_, rowid); }
 
     static QString between(const QString& before, const QString& after) {
         if (before.isEmpty() && after.isEmpty()) return QStringLiteral("読めない行の位置は不明");
@@ -465,6 +381,7 @@ private:
     void copyWithoutRowid(TableSalvage& s) {
         QStringList pk;
         {
+            if (budget_) budget_->arm();
             auto st = tryPrepare(from_, QStringLiteral("PRAGMA table_info(%1)").arg(db::Database::quoteIdent(table_)));
             QList<QPair<int, QString>> keys;
             while (st && step(*st) == Step::Row) {
@@ -481,6 +398,7 @@ private:
                 if (!damaged || pk.isEmpty()) break;
                 sql += QStringLiteral(" ORDER BY ") + pk.join(QLatin1Char(','));
             }
+            if (budget_) budget_->arm();
             auto st = tryPrepare(from_, sql);
             if (!st) {
                 damaged = true;
@@ -534,17 +452,19 @@ void optimise(db::Database& db, FileRepair& r) {
 
 // ---- the fresh file ---------------------------------------------------------------------------
 
-// The table list through the engine; false with *error set when it cannot be read.
-bool readTableList(db::Database& db, QList<StoredTable>& out, QString* error) {
+// The table list through the engine, under `budget`; false with *error set when it cannot be read.
+bool readTableList(db::Database& db, ReadBudget& budget, QList<StoredTable>& out, QString* error) {
     try {
-        Statement st(db, QStringLiteral("SELECT name, sql FROM sqlite_schema WHERE type='table' ORDER BY rowid"));
-        while (st.next()) out.append({st.toString(0), st.toString(1), 0, {}});
+        budget.arm();
+        Statement st(db, QStringLiteral("SELECT name, sql, rootpage FROM sqlite_schema WHERE type='table' ORDER BY rowid"));
+        while (st.next()) out.append({st.toString(0), st.toString(1), st.toInt(2), {}});
     } catch (const db::DbError& e) {
         *error = e.message();
         return false;
     }
     for (StoredTable& t : out) {
         // The engine has parsed the stored text already: its column list is read, not run.
+        budget.arm();
         auto info = tryPrepare(db, QStringLiteral("PRAGMA table_info(%1)").arg(db::Database::quoteIdent(t.name)));
         while (info && step(*info) == Step::Row)
             t.fields.append(db::fieldFromDeclared(info->toString(1), info->toString(2)));
@@ -613,13 +533,17 @@ void recover(db::Database& db, const QString& dbFile, schema::Folder folder, Fil
              const RepairProgress& progress) {
     QList<StoredTable> tables;
     PageReader pages;
+    ReadBudget budget(db, fileBytes(dbFile));
     QString listError;
-    const bool byEngine = readTableList(db, tables, &listError);
+    // The rows themselves are always read page by page: a walk of the pages visits each page
+    // once, where the engine's own search through a damaged tree need not end.
+    const bool pagesOpen = pages.open(dbFile);
+    const bool byEngine = readTableList(db, budget, tables, &listError);
     PageWalkLoss listLoss;
     QList<tools::PageSchemaEntry> pageList;
     if (!byEngine) {
         tables.clear();
-        if (!pages.open(dbFile)) {
+        if (!pagesOpen) {
             r.failures << QStringLiteral("テーブルの一覧が読めないため、修復できません（%1）").arg(listError);
             return;
         }
@@ -649,6 +573,7 @@ void recover(db::Database& db, const QString& dbFile, schema::Folder folder, Fil
             out.open(freshDir);
             int pageSize = pages.isOpen() ? pages.pageSize() : 0;
             if (!pageSize) {
+                budget.arm();
                 auto ps = tryPrepare(db, QStringLiteral("PRAGMA page_size"));
                 if (ps && step(*ps) == Step::Row) pageSize = int(ps->toInt(0));
             }
@@ -673,12 +598,18 @@ void recover(db::Database& db, const QString& dbFile, schema::Folder folder, Fil
             for (const StoredTable& t : made) {
                 TableCopier copier(db, out, t.name, fieldNames(t.fields));
                 TableSalvage s;
-                if (byEngine) {
-                    s = copier.run();
-                } else {
+                const int rootType = pagesOpen && t.root > 0 ? pages.pageType(t.root) : -1;
+                if (byEngine && (rootType == 0x0a || rootType == 0x02 || !pagesOpen)) {
+                    // A table without row numbers is stored as an index tree: read through the engine.
+                    s = copier.runWithoutRowid(budget);
+                } else if (t.root > 0 && pagesOpen) {
                     PageWalkLoss loss;
                     const QList<PageRow> rows = pages.rows(t.root, &loss);
-                    s = copier.run(rows, loss);
+                    s = copier.run(rows, loss, pages.mostRows());
+                } else {
+                    s.table = t.name;
+                    s.lost = -1;
+                    s.note = QStringLiteral("テーブルの場所が読めません");
                 }
                 if (s.lost != 0 || s.tailLost || !s.note.isEmpty()) r.tables.append(s);
                 if (progress) progress(++done, int(made.size()));
@@ -688,6 +619,7 @@ void recover(db::Database& db, const QString& dbFile, schema::Folder folder, Fil
             auto storedRows = [&](const QString& name, const QString& sql, int columns) {
                 QList<QList<StoredValue>> out;
                 if (byEngine) {
+                    budget.arm();
                     auto st = tryPrepare(db, sql);
                     while (st && step(*st) == Step::Row) {
                         QList<StoredValue> v;
@@ -730,6 +662,8 @@ void recover(db::Database& db, const QString& dbFile, schema::Folder folder, Fil
                                    : QStringLiteral("テーブルの一覧の一部が読めないため、次のテーブルは見つかりませんでした：%1")
                                          .arg(missing.join(QStringLiteral("、"))));
             }
+            if (budget.spent())
+                r.failures << QStringLiteral("読み取りが終わらない部分があったため、そこは読み飛ばしました");
             tr.commit();
             const QStringList problems = out.integrityCheck();
             if (!problems.isEmpty()) {
@@ -782,6 +716,7 @@ FileRepair repairDatabaseFile(const QString& dbFile, const QDateTime& now, schem
     r.opened = true;
     QStringList problems;
     try {
+        ReadBudget budget(db, fileBytes(dbFile));
         problems = db.integrityCheck(20);
     } catch (const db::DbError& e) {
         problems << e.message();
@@ -818,8 +753,11 @@ QStringList rebuildDataFolderKeys(const QString& dbFile) {
     db::Database db;
     QString error;
     if (!openForRepair(db, dbFile, &error)) return {error};
+    // The file may still be damaged (its repair failed): no step may run unbounded on it.
+    ReadBudget budget(db, fileBytes(dbFile));
     auto attempt = [&](const QString& what, const std::function<void()>& work) {
         try {
+            budget.arm();
             work();
         } catch (const db::DbError& e) {
             failures << what.arg(e.message());
@@ -849,6 +787,8 @@ bool renumberWKTBL0(const QString& workDbFile, QString* error) {
         if (error) *error = why;
         return false;
     }
+    // As for the keys: the file may still be damaged.
+    ReadBudget budget(db, fileBytes(workDbFile));
     try {
         const QString name = db.storedTableName(QStringLiteral("WKTBL0"));
         if (name.isEmpty()) return true;  // no list yet: nothing to number
@@ -912,7 +852,11 @@ QString RepairReport::problemsText() const {
                 l += QStringLiteral("%1 行を復旧、読めない部分の行を失いました").arg(t.recovered);
             else
                 l += QStringLiteral("%1 行を復旧、約 %2 行を失いました").arg(t.recovered).arg(t.lost);
-            if (!t.note.isEmpty()) l += QStringLiteral("（%1）").arg(t.note);
+            QStringList notes;
+            // Of a lost end, the rows that could be counted.
+            if (t.tailLost && t.lost > 0) notes << QStringLiteral("少なくとも %1 行").arg(t.lost);
+            if (!t.note.isEmpty()) notes << t.note;
+            if (!notes.isEmpty()) l += QStringLiteral("（%1）").arg(notes.join(QStringLiteral("、")));
             lines << l;
             for (const QString& c : t.clashes) lines << QStringLiteral("　　") + c;
         }

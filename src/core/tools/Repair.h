@@ -11,9 +11,14 @@
 // The damaged file may come from anywhere (a folder received from elsewhere), so nothing stored in
 // it is ever run: the tables of the catalogue are created from their own declarations (with any
 // further columns the file has), and a table the catalogue does not know only from a stored text
-// that is checked to be exactly one CREATE TABLE statement that touches nothing else. When the
-// engine cannot even read the file's table list (a file cut short), the rows are read page by
-// page from the trees that can still be found.
+// that is checked to be exactly one CREATE TABLE statement that touches nothing else.
+//
+// The rows are read page by page from the table trees (each page once), so that the repair ends
+// in time proportional to the file however the damaged trees point; a file cut short keeps the
+// whole rows of its last page, and a file whose header or first page is lost has its table list
+// found among its pages. What the engine itself still reads of a damaged file (the integrity
+// check, the table list, tables without row numbers) runs under a step budget in proportion to
+// the file: a statement that exceeds it is stopped and what it would have read counts as lost.
 //
 // All of this works on the files directly: the data module's connections must be closed first.
 #include "core/schema/Catalogue.h"
@@ -31,11 +36,11 @@ namespace pel::core {
 struct TableSalvage {
     QString table;
     qint64 recovered = 0;
-    // Rows that could not be read: counted from the gaps in the row numbers that the damaged
-    // pages left, so an estimate; -1 when the table could not be read at all.
+    // Rows that could not be read: counted one by one where the damaged page still tells, else
+    // from the gaps in the row numbers around the damage; -1 when the table could not be read.
     qint64 lost = 0;
     bool tailLost = false;  // rows at the end (or of a table without row numbers) were lost,
-                            // how many cannot be told
+                            // how many in all cannot be told (`lost` holds those counted)
     QString note;  // what went wrong, for the report
     // Rows whose key clashed with a row already recovered: both rows, as text, so that the user
     // can tell which one is right (the second one is not in the table).

@@ -1,8 +1,9 @@
 // The repair on files damaged the ways files get damaged: a journal lost in the middle of a
-// transaction, a file cut short, a stored table text that carries more than one statement, a
-// flipped byte that makes two rows share a key. Each must end, save every row that can be read,
-// report the rest and run nothing that the file holds.
+// transaction, a file cut short, a lost header or first page, a stored table text that carries
+// more than one statement, a flipped byte that makes two rows share a key. Each must end, save
+// every row that can be read, report the rest and run nothing that the file holds.
 #include "core/schema/MakeTable.h"
+#include "core/tools/ReadBudget.h"
 #include "core/tools/Repair.h"
 #include "FileDb.h"
 #include "platform/db/Database.h"
@@ -17,7 +18,16 @@
 
 #include <sqlite3.h>
 
+#include <QMap>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 using namespace pel::core;
 using peltest::FileDb;
@@ -80,6 +90,70 @@ void spoilLeaf(const QString& file, const QString& table, int nth) {
     f.write(QByteArray(pageSize - 16, '\xA5'));
 }
 
+// Ends the test program with a failure when the work it guards has not ended in time, so that a
+// repair that does not end fails the test instead of hanging it.
+class Watchdog {
+public:
+    explicit Watchdog(std::chrono::seconds limit, const char* what)
+        : thread_([this, limit, what] {
+              std::unique_lock lock(m_);
+              if (!cv_.wait_for(lock, limit, [this] { return done_; })) {
+                  std::fprintf(stderr, "%s did not end within %lld s\n", what, static_cast<long long>(limit.count()));
+                  std::fflush(stderr);
+                  std::_Exit(1);
+              }
+          }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard lock(m_);
+            done_ = true;
+        }
+        cv_.notify_one();
+        thread_.join();
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+// The values of every denpyou1 row by row number, as text.
+const char kRowText[] = "quote(SNo)||'|'||quote(Sub_No)||'|'||quote(hizuke)||'|'||quote(tekiyou1)||'|'||quote(Lkingaku)";
+
+QMap<qint64, QString> rowsOf(const QString& file) {
+    const QStringList ids = column(file, "SELECT rowid FROM denpyou1 ORDER BY rowid");
+    const QStringList texts = column(file, QString("SELECT %1 FROM denpyou1 ORDER BY rowid").arg(kRowText));
+    QMap<qint64, QString> out;
+    for (int i = 0; i < ids.size() && i < texts.size(); ++i) out.insert(ids[i].toLongLong(), texts[i]);
+    return out;
+}
+
+// The denpyou1 rows that the engine itself still reads one by one by row number from a damaged
+// file (a file cut short included), up to row number `upTo`.
+QMap<qint64, QString> readableOneByOne(const QString& file, qint64 upTo) {
+    QMap<qint64, QString> out;
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_db_config(h, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+        sqlite3_exec(h, "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr);
+        sqlite3_stmt* st = nullptr;
+        const QByteArray sql = QString("SELECT %1 FROM denpyou1 WHERE rowid=?").arg(kRowText).toUtf8();
+        if (sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr) == SQLITE_OK) {
+            for (qint64 i = 1; i <= upTo; ++i) {
+                sqlite3_reset(st);
+                sqlite3_bind_int64(st, 1, i);
+                if (sqlite3_step(st) == SQLITE_ROW)
+                    out.insert(i, QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
+            }
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(h);
+    return out;
+}
+
 struct Folder {
     peltest::TempDir tmp;
     QString data = tmp.sub("2024", true);
@@ -87,6 +161,8 @@ struct Folder {
     QString dbFile = data + "/tables.db";
     qint64 vouchers = 0;  // rows of denpyou1 before the damage
     int broken = 0;       // the row made unreadable
+    QMap<qint64, QString> before;  // denpyou1 before the damage
+    QStringList formats;           // the tables' format marks before the damage
 };
 
 // A year as the program lays it out, with vouchers.
@@ -102,6 +178,34 @@ void catalogueYear(Folder& f, int vouchers) {
                  {i, QString("授業料 %1 %2").arg(i).arg(QString(60, QChar('x'))), i * 1000});
     tr.commit();
     f.vouchers = vouchers;
+}
+
+// Zeros over the first `bytes` bytes of the file.
+void zeroHead(const QString& file, int bytes) {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.write(QByteArray(bytes, '\0'));
+}
+
+// A year whose file has lost the start of its first page; every row is still on its pages.
+void lostHead(Folder& f, int bytes) {
+    catalogueYear(f, 3000);
+    f.before = rowsOf(f.dbFile);
+    f.formats = column(f.dbFile, "SELECT name || '=' || format FROM _meta ORDER BY name");
+    zeroHead(f.dbFile, bytes);
+}
+
+// Every row is back as it was and nothing is reported lost.
+void everyRowBack(Folder& f, const FileRepair& r) {
+    ASSERT_TRUE(r.recovered) << r.failures.join('\n').toStdString();
+    EXPECT_TRUE(r.tables.isEmpty());
+    EXPECT_TRUE(r.failures.isEmpty()) << r.failures.join('\n').toStdString();
+    EXPECT_EQ(f.before.size(), f.vouchers);
+    EXPECT_EQ(rowsOf(f.dbFile), f.before);
+    EXPECT_FALSE(f.formats.isEmpty());
+    EXPECT_EQ(column(f.dbFile, "SELECT name || '=' || format FROM _meta ORDER BY name"), f.formats);
+    EXPECT_EQ(column(f.dbFile, "SELECT \"法人名\" FROM Head"), QStringList({QStringLiteral("学校法人　山田学園")}));
+    EXPECT_EQ(column(f.dbFile, "SELECT group_concat(Bumonmei, '|') FROM BUMON"), QStringList({QStringLiteral("法人全体|本部")}));
 }
 
 // A small year of hand-made tables.
@@ -186,6 +290,34 @@ const DamageCase kCases[] = {
          EXPECT_GT(count(f.dbFile, "denpyou1"), 0);
          EXPECT_EQ(count(f.dbFile, "BUMON"), 3);
      }},
+    {"JournalLostInTheMiddleOfABigTransaction",
+     [](Folder& f) {
+         catalogueYear(f, 20000);
+         // Pages that the transaction wrote before it ended lead the engine's search through
+         // the same pages again and again.
+         Raw r(f.dbFile);
+         r.exec("PRAGMA cache_size=4; BEGIN;"
+                "UPDATE denpyou1 SET tekiyou1 = tekiyou1 || printf('%060d', SNo * 7919) WHERE SNo % 3 = 0;"
+                "DELETE FROM denpyou1 WHERE SNo % 5 = 1;");
+         const QByteArray midway = bytesOf(f.dbFile);
+         r.exec("ROLLBACK");
+         r.db.close();
+         writeBytes(f.dbFile, midway);
+     },
+     [](Folder& f, const FileRepair& r) {
+         ASSERT_TRUE(r.recovered) << r.failures.join('\n').toStdString();
+         // Every row the engine can still find by its number is saved as it reads.
+         const QMap<qint64, QString> readable = readableOneByOne(r.keptAside, 2 * f.vouchers);
+         const QMap<qint64, QString> saved = rowsOf(f.dbFile);
+         EXPECT_GT(readable.size(), 0);
+         EXPECT_GE(saved.size(), readable.size());
+         const QStringList savedTexts = saved.values();
+         for (auto it = readable.begin(); it != readable.end(); ++it)
+             EXPECT_TRUE(savedTexts.contains(it.value())) << it.key() << " " << it.value().toStdString();
+         EXPECT_EQ(count(f.dbFile, "BUMON"), 2);
+     }},
+    {"HeaderZeroed", [](Folder& f) { lostHead(f, 100); }, everyRowBack},
+    {"FirstPageZeroed", [](Folder& f) { lostHead(f, 4096); }, everyRowBack},
     {"TreeAnswersBelowTheRowAskedFor", [](Folder& f) { f.broken = misleadingTree(f); },
      [](Folder& f, const FileRepair& r) {
          ASSERT_TRUE(r.recovered);
@@ -281,6 +413,7 @@ const DamageCase kCases[] = {
 }  // namespace
 
 TEST(Repair, DamagedFilesEndSaveWhatCanBeReadAndRunNothingFromTheFile) {
+    Watchdog watchdog(std::chrono::seconds(300), "the repair of the damaged files");
     for (const DamageCase& c : kCases) {
         SCOPED_TRACE(c.name);
         Folder f;
@@ -301,4 +434,76 @@ TEST(Repair, DamagedFilesEndSaveWhatCanBeReadAndRunNothingFromTheFile) {
         }
         c.check(f, r);
     }
+}
+
+// A file cut short anywhere: every row whose values are all still in the file is kept, and the
+// report counts the rows lost exactly. The rows are written from the last number back, so that
+// the end of the table lies early in the file and every lost page lies between rows that remain
+// (their numbers then tell how many rows were lost).
+TEST(Repair, FileCutShortKeepsEveryWholeRowAndCountsTheLost) {
+    Watchdog watchdog(std::chrono::seconds(300), "the repair of the cut files");
+    constexpr int kRows = 3000;
+    Folder whole;
+    {
+        pel::db::Database aaa;
+        aaa.open(whole.data);
+        pel::schema::TMakeTable::MakeTableA(aaa);
+        pel::db::Transaction tr(aaa);
+        for (int i = kRows; i >= 1; --i)
+            aaa.exec("INSERT INTO denpyou1(rowid, SNo, Sub_No, FlgT, hizuke, tekiyou1, Lkingaku) VALUES(?,?,1,0,'2024-05-01',?,?)",
+                     {i, i, QString("授業料 %1 %2").arg(i).arg(QString(i % 50, QChar('x'))), i * 1000});
+        tr.commit();
+    }
+    const QMap<qint64, QString> original = rowsOf(whole.dbFile);
+    ASSERT_EQ(original.size(), kRows);
+    const QByteArray bytes = bytesOf(whole.dbFile);
+    // Where the file ends: a share of its length, and bytes into the page that is cut.
+    const struct {
+        int percent, into;
+    } cuts[] = {{35, 1234}, {45, 100}, {52, 2000}, {60, 4000}, {68, 1234}, {77, 3000}, {86, 600}, {95, 1234}};
+    for (const auto& cut : cuts) {
+        const qsizetype at = bytes.size() * cut.percent / 100 / 4096 * 4096 + cut.into;
+        SCOPED_TRACE(at);
+        Folder f;
+        writeBytes(f.dbFile, bytes.left(at));
+        QMap<qint64, QString> readable = readableOneByOne(f.dbFile, kRows);
+        // The row cut through reads with zeros where its bytes are missing: that is no row.
+        for (auto it = readable.begin(); it != readable.end();)
+            it = it.value() == original.value(it.key()) ? it + 1 : readable.erase(it);
+        ASSERT_LT(readable.size(), kRows);
+
+        const FileRepair r = repairDatabaseFile(f.dbFile, kAt);
+        ASSERT_TRUE(r.recovered) << r.failures.join('\n').toStdString();
+        const QMap<qint64, QString> saved = rowsOf(f.dbFile);
+        for (auto it = readable.begin(); it != readable.end(); ++it)
+            EXPECT_EQ(saved.value(it.key()), it.value()) << it.key();
+        for (auto it = saved.begin(); it != saved.end(); ++it)
+            EXPECT_EQ(it.value(), original.value(it.key())) << it.key();
+        const TableSalvage* t = nullptr;
+        for (const TableSalvage& s : r.tables)
+            if (s.table == "denpyou1") t = &s;
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->recovered, saved.size());
+        EXPECT_EQ(t->lost, kRows - saved.size());
+        EXPECT_FALSE(t->tailLost);
+    }
+}
+
+// Whatever a damaged file makes a statement do, it stops when its budget is spent (here one that
+// would count for ever), and the next statement has a budget of its own.
+TEST(Repair, ReadBudgetStopsAStatementThatWouldNotEnd) {
+    Watchdog watchdog(std::chrono::seconds(120), "the bounded statement");
+    Folder f;
+    smallYear(f);
+    pel::db::Database db;
+    db.openFile(f.dbFile, pel::db::OpenOptions{.create = false, .verify = false});
+    pel::core::tools::ReadBudget budget(db, QFileInfo(f.dbFile).size());
+    pel::db::Statement endless(db, "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+                                   "SELECT count(*) FROM c");
+    EXPECT_THROW(endless.next(), pel::db::DbError);
+    EXPECT_TRUE(budget.spent());
+    budget.arm();
+    pel::db::Statement bumon(db, "SELECT count(*) FROM BUMON");
+    ASSERT_TRUE(bumon.next());
+    EXPECT_EQ(bumon.toInt(0), 3);
 }
