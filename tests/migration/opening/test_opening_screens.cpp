@@ -158,7 +158,8 @@ TEST(Kurikoshi, AfterADepartmentChangeTheKeysGoToTheGrid) {
         QTest::keyClick(d->ComboBox1, Qt::Key_Down);
         EXPECT_EQ(y.st().CurBumonCode, QStringLiteral("2"));
         QWidget* focus = d->focusWidget();
-        ASSERT_EQ(focus, d->FixDBGrid1);
+        EXPECT_EQ(focus, d->FixDBGrid1);
+        if (focus != d->FixDBGrid1) return d->BitBtn1->click();
         EXPECT_EQ(d->FixDBGrid1->currentIndex().column(), d->FixDBGrid1->columnOfField(QStringLiteral("期首繰越")));
         QTest::keyClick(focus, Qt::Key_Down);  // from the heading to 11010 現金
         // Each key to whatever holds the focus then: the first opens the cell's editor.
