@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -210,6 +211,8 @@ void firstFund(Database& www, Rows& rows)
                            .arg(incorporation, disposal),
                        itemCodes + itemCodes);
     while (q.next()) {
+        // The rows are kept in build order; past 2799 the number stays there, inside the block.
+        id = std::min(id, 2798);
         const QString name = QStringLiteral("　　") + q.toString(2);
         const QString tekiyou = q.toString(3);
         const Currency amount = q.toCurrency(4);
