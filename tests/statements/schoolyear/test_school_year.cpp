@@ -251,7 +251,7 @@ TEST_F(SchoolYearStatements, FundsBreakdownByDepartment)
     const std::pair<const char*, qint64 FundLine::*> columns[] = {
         {"部門1", &FundLine::hojin}, {"部門2", &FundLine::koukou}, {"kei", &FundLine::total}};
     for (const auto& [column, member] : columns)
-        expectLines(breakdownFundLines(QString::fromLatin1(column)), fundColumn(member),
+        expectLines(breakdownFundLines(QString::fromUtf8(column)), fundColumn(member),
                     QStringLiteral("資金収支内訳表, column ") + QString::fromUtf8(column));
 }
 
