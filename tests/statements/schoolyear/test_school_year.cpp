@@ -5,6 +5,8 @@
 #include "SchoolYear.h"
 
 #include "engine/PeriodRun.h"
+#include "migration/opening/OpeningBalances.h"
+#include "platform/db/Database.h"
 
 #include <gtest/gtest.h>
 
@@ -317,4 +319,34 @@ TEST_F(SchoolYearStatements, BasicFundScheduleOfTheCorporation)
             if (v.value_or(0) != 0) wrong << it.key() + QStringLiteral(": a row the schedule should not hold");
     }
     EXPECT_TRUE(wrong.isEmpty()) << "基本金明細表\n  " << wrong.join(QStringLiteral("\n  ")).toStdString();
+}
+
+TEST_F(SchoolYearStatements, OpeningLevelTotalsOfEachDepartment)
+{
+    // 繰越金設定's total rows of each input department after the openings were typed: every total
+    // the sum of the posting rows under it in the chart's hierarchy.
+    struct Case {
+        int department;
+        qint64 side;  // 借方合計 = 貸方合計 = 資産の部合計
+        std::vector<std::pair<QString, qint64>> totals;
+    };
+    const Case cases[] = {
+        {1, 81'800'000, {{"11000", 71'800'000}, {"11100", 51'800'000}, {"11200", 20'000'000}, {"11300", 0},
+             {"12000", 10'000'000}, {"19000", 81'800'000}, {"21000", 0}, {"22000", 0}, {"29000", 0},
+             {"31000", 83'000'000}, {"39000", 81'800'000}, {"39900", 81'800'000}}},
+        {2, 109'700'000, {{"11000", 79'000'000}, {"11100", 69'000'000}, {"11200", 10'000'000}, {"11300", 0},
+             {"12000", 30'700'000}, {"19000", 109'700'000}, {"21000", 6'000'000}, {"22000", 3'800'000},
+             {"29000", 9'800'000}, {"31000", 125'000'000}, {"39000", 99'900'000}, {"39900", 109'700'000}}},
+    };
+    for (const Case& c : cases) {
+        Lines totals;
+        auto q = aaa().query(QStringLiteral("SELECT code, \"期首繰越\" FROM Mkamoku WHERE B_ID = ? AND code < '40000' "
+                                            "AND COALESCE(FlgA,0) BETWEEN 1 AND 5"),
+                             {c.department});
+        while (q.next()) totals[q.toString(0)] = q.isNull(1) ? 0 : q.toCurrency(1).roundYen();
+        expectLines(totals, c.totals, QStringLiteral("繰越金設定 of department %1").arg(c.department));
+        const pel::migration::OpeningSums sums = pel::migration::SumOpeningBalances(aaa(), c.department);
+        EXPECT_EQ(sums.debit.roundYen(), c.side) << "借方合計 of department " << c.department;
+        EXPECT_EQ(sums.credit.roundYen(), c.side) << "貸方合計 of department " << c.department;
+    }
 }
