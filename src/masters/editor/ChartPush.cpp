@@ -70,9 +70,12 @@ const CopySpec& accountsSpec() {
     return s;
 }
 
+// A fund line's tie to the activity-section statement (FlgM) is the chart's, not the department's:
+// the statement of a department or of the total reads the tie from that department's copies.
 const CopySpec& fundLinesSpec() {
     static const CopySpec s{QStringLiteral("kamoku2"), QStringLiteral("Mkamoku2"), {QStringLiteral("SNo")},
-                            QStringList{QStringLiteral("code"), QStringLiteral("科目名")} + kFlags};
+                            QStringList{QStringLiteral("code"), QStringLiteral("科目名")} + kFlags +
+                                QStringList{QStringLiteral("FlgM")}};
     return s;
 }
 

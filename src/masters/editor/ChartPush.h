@@ -24,7 +24,8 @@ QList<int> copyDepartments(db::Database& aaa);
 //  - sub-accounts of accounts without FlgD 1 leave hojokamoku first, so that their copies go in
 //    this same push;
 //  - for every department value: accounts into Mkamoku (key B_ID, code), fund lines into
-//    Mkamoku2 (key B_ID, SNo), sub-accounts into Mhojokamoku (key B_ID, kamoku_CD, hojo_CD),
+//    Mkamoku2 (key B_ID, SNo; the activity-section tie FlgM with the flags), sub-accounts into
+//    Mhojokamoku (key B_ID, kamoku_CD, hojo_CD),
 //    updating the copy's chart fields or appending a row;
 //  - copies whose master row is gone are deleted in every department.
 // `progress` (may be null) gets N + 1 steps, N the number of BUMON rows. Raises db::DbError with

@@ -102,6 +102,20 @@ void SumSections(Database& www)
     tx.commit();
 }
 
+KatudoClosing katudoClosing(Database& www)
+{
+    KatudoClosing c;
+    const QList<QVariantList> closing = www.rows(QStringLiteral(
+        "SELECT \"残高合計\" FROM kamoku3 WHERE FlgA = 8 AND ID IS NOT NULL ORDER BY ID DESC LIMIT 1"));
+    const QList<QVariantList> funds =
+        www.rows(QStringLiteral("SELECT \"残高合計\" FROM kamoku2 WHERE code = '#0020' ORDER BY SNo LIMIT 1"));
+    if (closing.isEmpty() || funds.isEmpty()) return c;
+    c.checked = true;
+    c.statement = Currency::fromDouble(closing.first().value(0).toDouble());
+    c.funds = Currency::fromDouble(funds.first().value(0).toDouble());
+    return c;
+}
+
 QString katudoShikinPrintSql()
 {
     return QStringLiteral("SELECT * FROM kamoku3 WHERE (FlgA >= 4) OR (\"残高合計\" <> 0) ORDER BY ID");

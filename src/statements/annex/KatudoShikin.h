@@ -26,6 +26,22 @@ void openKatudoShikin(pel::db::Database& aaa, pel::db::Database& www);
 // heading, FlgA 9, resets 3 and 4). A NULL amount counts as 0.
 void SumSections(pel::db::Database& www);
 
+// The statement's closing funds (its last level-8 line, 翌年度繰越支払資金) set against the funds
+// statement's closing line "#0020" of the work kamoku2, which holds the cash accounts' balance.
+// They differ when a fund line carries no tie or the funds statement itself does not balance.
+struct KatudoClosing {
+    bool checked = false;  // both lines present
+    pel::db::Currency statement;
+    pel::db::Currency funds;
+    bool agrees() const { return !checked || statement == funds; }
+};
+KatudoClosing katudoClosing(pel::db::Database& www);
+
+// Shown when the closing funds of the two statements differ.
+inline const QString kKatudoUnbalancedMessage = QStringLiteral(
+    "活動区分資金収支計算書の翌年度繰越支払資金が資金収支計算書と一致しません。\n"
+    "連結コードの設定と資金収支計算書を調べてください。");
+
 // The rows the print shows: every total and heading line and each detail line that is not 0.
 QString katudoShikinPrintSql();
 

@@ -110,6 +110,7 @@ void TkatudoShikin::showEvent(QShowEvent* e)
     Table1->open();
     DBGrid1->refresh();
     Table1->first();
+    if (!katudoClosing(dm.WWW()).agrees()) pel::ui::Prompt::show(kKatudoUnbalancedMessage, this);
 }
 
 void TkatudoShikin::calculate()

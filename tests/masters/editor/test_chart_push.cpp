@@ -73,6 +73,26 @@ TEST(ChartPush, AFailureHalfWayLeavesEveryTableAsItWas) {
     EXPECT_EQ(all(), before);
 }
 
+// The activity-section statement of a department reads the ties from that department's copies:
+// a push gives every copy the master's FlgM, whether the copy had none, another one or is new.
+TEST(ChartPush, EveryCopyTakesTheActivitySectionTieOfItsLine) {
+    PushFolder f;
+    runFixtureSql(f.aaa, QStringLiteral("edit.sql"));
+    f.aaa.exec(QStringLiteral("UPDATE kamoku2 SET FlgM = SNo * 10 WHERE FlgA = 0"));
+    f.aaa.exec(QStringLiteral("UPDATE Mkamoku2 SET FlgM = 999 WHERE B_ID = 2"));
+    chart::PushChartToDepartments(f.aaa, chart::DepartmentNames::Keep);
+    const QString copies = QStringLiteral(
+        "SELECT COUNT(*) FROM Mkamoku2 c JOIN kamoku2 m ON m.SNo = c.SNo WHERE c.B_ID = ?");
+    const QString tied = copies + QStringLiteral(" AND c.FlgM IS m.FlgM");
+    const int lines = f.aaa.rowCount(QStringLiteral("kamoku2"));
+    for (int b : chart::copyDepartments(f.aaa)) {
+        SCOPED_TRACE(b);
+        EXPECT_EQ(f.aaa.scalar(copies, {b}).toInt(), lines);
+        EXPECT_EQ(f.aaa.scalar(tied, {b}).toInt(), lines);
+    }
+    EXPECT_GT(f.aaa.scalar(QStringLiteral("SELECT COUNT(*) FROM Mkamoku2 WHERE FlgM > 0")).toInt(), 0);
+}
+
 TEST(ChartPush, CopyDepartmentsAreTheBumonCodesThen999And1000) {
     PushFolder f;
     EXPECT_EQ(chart::copyDepartments(f.aaa), (QList<int>{0, 1, 2, 3, 999, 1000}));
