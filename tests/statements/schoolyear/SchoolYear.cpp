@@ -144,6 +144,16 @@ Lines SchoolYear::breakdownFundLines(const QString& column)
                                      .arg(Database::quoteIdent(column)));
 }
 
+Lines SchoolYear::breakdownAccounts(const QString& column)
+{
+    Lines out;
+    auto q = www().query(QStringLiteral("SELECT code, %1 FROM utiwake WHERE kubun = 1 AND code IS NOT NULL "
+                                        "AND COALESCE(FlgA,0) NOT IN (9, 10) ORDER BY code")
+                             .arg(Database::quoteIdent(column)));
+    while (q.next()) out[q.toString(0)] = yen(q, 1);
+    return out;
+}
+
 Lines SchoolYear::activityLines()
 {
     pel::statements::openKatudoShikin(aaa(), www());

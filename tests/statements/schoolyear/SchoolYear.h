@@ -36,6 +36,9 @@ protected:
     // The departmental breakdown's fund lines, keyed as fundLines, in one amount column
     // ("部門1", "部門2", "kei").
     Lines breakdownFundLines(const QString& column);
+    // The departmental breakdown's account rows but the headings, keyed as accounts, in one amount
+    // column.
+    Lines breakdownAccounts(const QString& column);
     // The funds statement by activity section opened as its screen opens it, by
     // "section／subsection／name" (the section results and what follows them by name).
     Lines activityLines();

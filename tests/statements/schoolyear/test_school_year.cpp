@@ -284,16 +284,6 @@ TEST_F(SchoolYearStatements, FundsStatementOfEachDepartmentAndTheCorporation)
     }
 }
 
-TEST_F(SchoolYearStatements, FundsBreakdownByDepartment)
-{
-    run(0, PeriodForm::Kikan3C);
-    const std::pair<const char*, qint64 FundLine::*> columns[] = {
-        {"部門1", &FundLine::hojin}, {"部門2", &FundLine::koukou}, {"kei", &FundLine::total}};
-    for (const auto& [column, member] : columns)
-        expectLines(breakdownFundLines(QString::fromUtf8(column)), fundColumn(member),
-                    QStringLiteral("資金収支内訳表, column ") + QString::fromUtf8(column));
-}
-
 TEST_F(SchoolYearStatements, ActivitySectionStatementOfTheCorporation)
 {
     run(0, PeriodForm::Kikan);
@@ -325,6 +315,32 @@ TEST_F(SchoolYearStatements, ActivityStatementAndBalanceSheetOfEachDepartmentAnd
     std::vector<std::pair<QString, qint64>> expected;
     for (const auto& [code, amount] : kOpeningSheet) expected.emplace_back(QString::fromLatin1(code), amount);
     expectLines(opening, expected, QStringLiteral("貸借対照表 前年度末"));
+}
+
+TEST_F(SchoolYearStatements, BreakdownByDepartment)
+{
+    // 資金収支内訳表 and the account rows of the breakdown (活動 and the balance sheet at the end).
+    run(0, PeriodForm::Kikan3C);
+    struct Column {
+        const char* field;
+        qint64 FundLine::*fund;
+        qint64 AccountLine::*account;
+    };
+    const Column columns[] = {{"部門1", &FundLine::hojin, &AccountLine::hojin},
+                              {"部門2", &FundLine::koukou, &AccountLine::koukou},
+                              {"kei", &FundLine::total, &AccountLine::total}};
+    for (const Column& c : columns) {
+        const QString field = QString::fromUtf8(c.field);
+        expectLines(breakdownFundLines(field), fundColumn(c.fund), QStringLiteral("資金収支内訳表, column ") + field);
+        Lines activity, sheet;
+        const Lines rows = breakdownAccounts(field);
+        for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+            (it.key() >= QStringLiteral("40000") ? activity : sheet)[it.key()] = it.value();
+        expectLines(activity, accountColumn(kActivity, std::size(kActivity), c.account),
+                    QStringLiteral("事業活動収支内訳表, column ") + field);
+        expectLines(sheet, accountColumn(kBalanceSheet, std::size(kBalanceSheet), c.account),
+                    QStringLiteral("内訳表 balance-sheet rows, column ") + field);
+    }
 }
 
 TEST_F(SchoolYearStatements, BasicFundScheduleOfTheCorporation)
