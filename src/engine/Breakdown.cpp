@@ -420,6 +420,19 @@ PostingResult postBreakdown(Database& www, const BumonColumnMap& map, const Reme
     const FundLines fund(std::move(fl));
 
     std::vector<Sums> A(5, Sums(std::size_t(columns)));
+    // The closing funds are the cash and deposit accounts' own balance (the fund groups 10 and 20):
+    // the opening fund line as the openings gave it, moved by every counted line that touches them.
+    // A receipt or payment that reaches no fund line then shows as a difference between the
+    // totals instead of being absorbed by the carry line.
+    Sums cash = Sums(std::size_t(columns));
+    for (const Row& r : lines.rows)
+        if (r.kubun == 1 && r.FlgC == chart::ReceiptLine && r.code == chart::fundcode::OpeningFunds) {
+            r.addTo(cash);
+            break;
+        }
+    auto isCash = [](const Row* r) {
+        return r && (r->FlgH == chart::fundlink::Funds || r->FlgH == chart::fundlink::FundsNegative);
+    };
     const QString K = Kdate.toString(Qt::ISODate);
     const QString S = accountsFrom.toString(Qt::ISODate);
     const QString E = Edate.toString(Qt::ISODate);
@@ -472,6 +485,8 @@ PostingResult postBreakdown(Database& www, const BumonColumnMap& map, const Reme
         }
 
         if (l.hizuke >= K && l.hizuke <= E) {
+            if (isCash(dr)) cash[c] += l.L;
+            if (isCash(cr)) cash[c] -= l.R;
             const FundRoute route = routeFundLine(fundAccountOf(dr, l.Lcode), fundAccountOf(cr, l.Rcode), l.L, l.R, fund);
             auto post = [&](bool debit, const FundTarget& t, Currency amt) {
                 if (t.missing) result.invalidVouchers << breakdownInvalidVoucherMessage(l.SNo, l.Sub_No);
@@ -491,16 +506,12 @@ PostingResult postBreakdown(Database& www, const BumonColumnMap& map, const Reme
         const Sums& s = A[std::size_t(r.FlgG - 10)];
         for (int k = 0; k <= map.totalColumn(); ++k) r.gain(std::size_t(k), s[std::size_t(k)]);
     }
-    // The closing fund line: receipts less payments, the opening line counted once.
-    Sums running = Sums(std::size_t(columns));
-    Row* closing = nullptr;
-    for (Row& r : lines.rows) {
-        if (r.kubun != 1) continue;
-        if (r.FlgC == chart::ReceiptLine) r.addTo(running);
-        else if (r.FlgC == chart::PaymentLine && r.code != chart::fundcode::OpeningFunds) r.addTo(running, -1);
-        if (r.code == chart::fundcode::ClosingFunds) closing = &r;
-    }
-    if (closing) closing->take(running);
+    // The closing fund line: the cash itself, never the balancing figure of the two parts.
+    for (Row& r : lines.rows)
+        if (r.kubun == 1 && r.code == chart::fundcode::ClosingFunds) {
+            r.take(cash);
+            break;
+        }
 
     if (o.naitoriF && o.NaitoriMode == 2) {
         for (Table* t : {&accounts, &lines})
@@ -803,6 +814,30 @@ void breakdownSubtotals(Database& www, const BumonColumnMap& map)
         r.amt[std::size_t(map.netColumn())] = value(r.amt[std::size_t(map.internalColumn())]) + total;
         r.dirty = true;
     });
+}
+
+bool breakdownFundsBalanced(Database& www)
+{
+    if (!www.tableExists(kFundLines)) return true;
+    // The amount columns stand between kubun and SNo.
+    QStringList amounts;
+    bool inside = false;
+    for (const pel::db::FieldDef& f : www.fields(kFundLines)) {
+        if (f.name == QLatin1String("SNo")) break;
+        if (inside) amounts << Database::quoteIdent(f.name);
+        if (f.name == QLatin1String("kubun")) inside = true;
+    }
+    if (amounts.isEmpty()) return true;
+    std::vector<Currency> receipts(std::size_t(amounts.size())), payments(receipts.size());
+    Query q = www.query(QStringLiteral("SELECT COALESCE(FlgC, 0), %1 FROM %2 WHERE kubun = 1 AND FlgB = 2 AND FlgA = 0")
+                            .arg(amounts.join(QLatin1Char(',')), kFundLines));
+    while (q.next()) {
+        const qint64 side = q.toInt(0);
+        if (side != 0 && side != 1) continue;
+        auto& sums = side == 1 ? receipts : payments;
+        for (std::size_t c = 0; c < sums.size(); ++c) sums[c] += q.toCurrency(int(c) + 1);
+    }
+    return receipts == payments;
 }
 
 void breakdownZero(Database& www, const BumonColumnMap& map)

@@ -58,7 +58,8 @@ RememberedRows createBreakdownTables(pel::db::Database& aaa, pel::db::Database& 
                                      const BumonColumnMap& map, const BreakdownOptions& o);
 
 // Posts work denpyou1 (elimination lines in naitori) into the kubun 1 rows: account rows from
-// accountsFrom (Sdate, or Kdate with the openings) to Edate, fund lines from Kdate to Edate. A
+// accountsFrom (Sdate, or Kdate with the openings) to Edate, fund lines from Kdate to Edate, the
+// closing fund line "#0020" from the opening fund line and the cash accounts' movement. A
 // sub-account code out of range rolls everything back and raises EngineError.
 PostingResult postBreakdown(pel::db::Database& www, const BumonColumnMap& map, const RememberedRows& remembered,
                             const QDate& Kdate, const QDate& accountsFrom, const QDate& Edate,
@@ -69,6 +70,11 @@ void rollUpBreakdown(pel::db::Database& www, const BumonColumnMap& map, bool Flg
 
 // The columns of the total departments, 部門0, chk and kei of every row.
 void breakdownSubtotals(pel::db::Database& www, const BumonColumnMap& map);
+
+// True when the fund lines of the actuals (utiwake2, kubun 1, posting lines) add up to the same
+// sum on the receipt and the payment side in every amount column; the closing fund line holds the
+// cash, so a voucher that reached no fund line makes them differ. True without the table.
+bool breakdownFundsBalanced(pel::db::Database& www);
 
 // Empty amounts become 0; heading rows (FlgA empty or 9) are emptied.
 void breakdownZero(pel::db::Database& www, const BumonColumnMap& map);

@@ -3,6 +3,7 @@
 // statement and the fund statement, the special rows, and every row's balance, closing balance,
 // differences and percentages; then the completion that turns empty amounts into 0 and blanks the
 // headings, so that the books read complete tables.
+#include <QString>
 #include <QStringList>
 
 namespace pel::db {
@@ -10,6 +11,11 @@ class Database;
 }
 
 namespace pel::engine {
+
+// The message of statements whose totals do not agree, two lines; the statements screen and the
+// departmental breakdown say the same.
+inline const QString kUnbalancedStatementMessage =
+    QStringLiteral("この決算書は正しくありません。\n試算表などで調べてください。");
 
 struct StatementOptions {
     // Rolled-up names keep their labels (the general ledger shows the full names; the new-year run

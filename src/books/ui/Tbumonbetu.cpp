@@ -7,6 +7,8 @@
 #include "core/dm/DM.h"
 #include "core/dm/WorkPeriod.h"
 #include "core/startup/ScreenRegistry.h"
+#include "engine/Breakdown.h"
+#include "engine/Statements.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/text/LibUtil.h"
@@ -168,6 +170,15 @@ void Tbumonbetu::RadioGroup1Click()
         queries_[t]->setFiltered(hide);
         grids_[t]->refresh();
     }
+}
+
+void Tbumonbetu::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (checked_) return;
+    checked_ = true;
+    if (!pel::engine::breakdownFundsBalanced(core::DM().WWW()))
+        pel::ui::Prompt::show(pel::engine::kUnbalancedStatementMessage, this);
 }
 
 void Tbumonbetu::done(int r)

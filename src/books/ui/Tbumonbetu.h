@@ -3,6 +3,8 @@
 // dialog left it in utiwake / utiwake2: ten read-only tabs (balance sheet, activity, funds and
 // personnel cost, each for the actuals, the budget and the next year's budget) with one amount
 // column per member department and 総額, the zero filter, the spreadsheet export and the print.
+// Opening warns, as the statements screen does, when the funds breakdown's receipts and payments
+// (the closing funds being the cash) disagree in any column.
 #include <QDialog>
 #include <QString>
 
@@ -58,11 +60,14 @@ public:
 
 protected:
     void done(int r) override;
+    // On the first showing: the funds check of the breakdown (see breakdownFundsBalanced).
+    void showEvent(QShowEvent* e) override;
 
 private:
     void openQueries();
     pel::controls::TLibGrid* grids_[kBreakdownTabs] = {};
     pel::db::Dataset* queries_[kBreakdownTabs] = {};
+    bool checked_ = false;
 };
 
 // Registers "Tbumonbetu" for the main menu's 内訳表 (after the breakdown period dialog) and

@@ -26,7 +26,7 @@ namespace pel::journal {
 using ui::Prompt;
 
 namespace {
-const QString kFilter = QStringLiteral("ファイル|*.CSV");
+const QString kFilter = QStringLiteral("CSVファイル (*.csv)");
 const QString kDefaultName = QStringLiteral("Denpyo.CSV");
 }  // namespace
 

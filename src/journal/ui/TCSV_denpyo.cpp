@@ -68,7 +68,7 @@ void TCSV_denpyo::execute()
     st_.CurBumonNo = code;
     st_.CurBumonCode = QString::number(code);
     const QString path = Prompt::openFile(QStringLiteral("CSV伝票入力"), customerFileName(st_.HoujinMei),
-                                          QStringLiteral("ファイル|*.CSV"), this);
+                                          QStringLiteral("CSVファイル (*.csv)"), this);
     if (path.isEmpty()) {
         reject();
         return;

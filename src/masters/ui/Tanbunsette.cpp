@@ -206,7 +206,7 @@ void Tanbunsette::Button3Click() {
 
 void Tanbunsette::Button4Click() {
     const QString file = ui::Prompt::saveFile(QStringLiteral("CSV出力"), programDir_ + QStringLiteral("/科目選択設定.CSV"),
-                                              QStringLiteral("CSV|*.CSV"));
+                                              QStringLiteral("CSVファイル (*.csv)"));
     if (file.isEmpty()) return;
     QString error;
     if (!writeMarksCsv(aaa_, file, this, &error) && !error.isEmpty()) ui::Prompt::error(error, this);
@@ -215,7 +215,7 @@ void Tanbunsette::Button4Click() {
 void Tanbunsette::Button5Click() {
     if (refuseLocked(locked_, "kamoku", this)) return;
     const QString file = ui::Prompt::openFile(QStringLiteral("CSV入力"), programDir_ + QStringLiteral("/科目選択設定.CSV"),
-                                              QStringLiteral("CSV|*.CSV"));
+                                              QStringLiteral("CSVファイル (*.csv)"));
     if (file.isEmpty()) return;
     try {
         readMarksCsv(aaa_, file, this);

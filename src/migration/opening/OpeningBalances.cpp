@@ -14,42 +14,57 @@ const QString kOrder = QStringLiteral("FlgC, FlgB, code");
 }  // namespace
 
 void levelOpeningTotals(std::vector<LevelRow>& rows) {
+    // A level as a number; headings and empty levels count as none.
+    const auto level = [](const LevelRow& r) {
+        bool ok = false;
+        const int a = r.flgA.toInt(&ok);
+        return ok ? a : -1;
+    };
     // Level 1: the small accounts that follow it, walking up from the last row.
     db::Currency sum1;
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-        if (it->flgA == QLatin1String("1")) {
+        if (level(*it) == 1) {
             it->amount = emptyWhenZero(sum1);
             sum1 = {};
         }
         if (it->flgE == QLatin1String("1")) sum1 += valueOf(*it);
     }
-    // Levels 2 and 3: the posting rows below them.
+    // Levels 2 and 3: the posting rows below them, within their block as the balance sheet groups
+    // them: a block total (levels 4 to 8) ends both sums, a level 3 ends the level 2 below it, so
+    // that neither reaches into the next block or across to the other side.
     db::Currency sum2, sum3;
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-        if (it->flgA == QLatin1String("3")) {
-            it->amount = emptyWhenZero(sum3);
-            sum3 = {};
-        } else if (it->flgA == QLatin1String("2")) {
-            it->amount = emptyWhenZero(sum2);
-            sum2 = {};
-        } else if (it->flgA == QLatin1String("0")) {
+        const int a = level(*it);
+        if (a == 0) {
             sum2 += valueOf(*it);
             sum3 += valueOf(*it);
+        } else if (a >= 4 && a <= 8) {
+            sum2 = sum3 = {};
+        } else if (a == 3) {
+            it->amount = emptyWhenZero(sum3);
+            sum2 = sum3 = {};
+        } else if (a == 2) {
+            it->amount = emptyWhenZero(sum2);
+            sum2 = {};
         }
     }
-    // Levels 4 and 5: the posting rows above them.
+    // Levels 4 and 5: the posting rows above them; a level 5 and a debit-side level 4 start the
+    // next side afresh.
     db::Currency sum4, sum5;
     for (LevelRow& r : rows) {
-        if (r.flgA == QLatin1String("5")) {
+        const int a = level(r);
+        if (a == 0) {
+            sum4 += valueOf(r);
+            sum5 += valueOf(r);
+        } else if (a == 5) {
             r.amount = emptyWhenZero(sum5);
-            sum5 = {};
-        } else if (r.flgA == QLatin1String("4")) {
+            sum4 = sum5 = {};
+        } else if (a == 4) {
             r.amount = emptyWhenZero(sum4);
             sum4 = {};
             if (r.flgC == QLatin1String("0")) sum5 = {};
-        } else if (r.flgA == QLatin1String("0")) {
-            sum4 += valueOf(r);
-            sum5 += valueOf(r);
+        } else if (a >= 6 && a <= 8) {
+            sum4 = {};
         }
     }
 }

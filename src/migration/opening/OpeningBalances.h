@@ -13,8 +13,10 @@ struct OpeningSums {
 };
 
 // The level totals over rows in the screen's order (B_ID, FlgC, FlgB, code): level 1 from the
-// small accounts (FlgE 1) that follow it, levels 2 and 3 from the posting rows below them, levels
-// 4 and 5 from the posting rows above them (a debit-side level 4 restarts level 5).
+// small accounts (FlgE 1) that follow it, levels 2 and 3 from the posting rows below them up to
+// the next total of their level or above, levels 4 and 5 from the posting rows above them (a
+// debit-side level 4 restarts level 5): each total holds the posting rows it stands over on the
+// balance sheet.
 void levelOpeningTotals(std::vector<LevelRow>& rows);
 // The debit and credit totals of the posting rows; then an empty amount becomes 0 and a row of
 // level 9 or without a level is emptied.

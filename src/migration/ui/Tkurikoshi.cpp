@@ -176,6 +176,10 @@ void Tkurikoshi::ComboBox1Change() {
     Labelbumon->setVisible(!input);
     applyFilter();
     recalc(!input);
+    // The user goes on typing amounts: the keys go to the balance column of the grid, not to the
+    // department list that was just used.
+    FixDBGrid1->setSelectedColumn(FixDBGrid1->columnOfField(QStringLiteral("期首繰越")));
+    FixDBGrid1->setFocus();
 }
 
 void Tkurikoshi::recalc(bool takeMembers) {

@@ -1,5 +1,8 @@
 #include "platform/ui/Prompt.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+
 #include <cstdio>
 
 namespace pel::ui {
@@ -17,7 +20,41 @@ std::shared_ptr<PromptBackend>& current() {
 
 QString captionOr(const QString& c) { return c.isEmpty() ? Prompt::defaultCaption() : c; }
 
+// One entry of a filter: its name (may be empty) and patterns widened to both cases.
+QString filterEntry(const QString& name, const QStringList& patterns) {
+    QStringList out;
+    for (const QString& p : patterns) {
+        const QString t = p.trimmed();
+        if (t.isEmpty()) continue;
+        for (const QString& v : {t.toLower(), t.toUpper(), t})
+            if (!out.contains(v)) out << v;
+    }
+    if (out.isEmpty()) out << QStringLiteral("*");
+    const QString list = out.join(QLatin1Char(' '));
+    return name.trimmed().isEmpty() ? list : name.trimmed() + QStringLiteral(" (") + list + QLatin1Char(')');
+}
+
 }  // namespace
+
+QString fileDialogFilter(const QString& filter) {
+    if (filter.trimmed().isEmpty()) return filter;
+    QStringList entries;
+    if (filter.contains(QLatin1Char('|'))) {
+        const QStringList parts = filter.split(QLatin1Char('|'));
+        for (qsizetype i = 0; i < parts.size(); i += 2)
+            entries << filterEntry(parts[i], i + 1 < parts.size() ? parts[i + 1].split(QLatin1Char(';')) : QStringList());
+    } else {
+        static const QRegularExpression named(QStringLiteral("^(.*?)\\s*\\(([^()]*)\\)\\s*$"));
+        for (const QString& e : filter.split(QStringLiteral(";;"))) {
+            const auto m = named.match(e);
+            if (m.hasMatch())
+                entries << filterEntry(m.captured(1), m.captured(2).split(QRegularExpression(QStringLiteral("[\\s;]+"))));
+            else
+                entries << filterEntry({}, e.split(QRegularExpression(QStringLiteral("[\\s;]+"))));
+        }
+    }
+    return entries.join(QStringLiteral(";;"));
+}
 
 void Prompt::setDefaultCaption(const QString& caption) { defaultCaptionRef() = caption; }
 QString Prompt::defaultCaption() { return defaultCaptionRef(); }
@@ -64,11 +101,11 @@ bool Prompt::inputText(const QString& caption, const QString& label, QString& va
 }
 QString Prompt::openFile(const QString& caption, const QString& dir, const QString& filter,
                          QWidget* parent) {
-    return backend().openFile(parent, captionOr(caption), dir, filter);
+    return backend().openFile(parent, captionOr(caption), dir, fileDialogFilter(filter));
 }
 QString Prompt::saveFile(const QString& caption, const QString& dir, const QString& filter,
                          QWidget* parent) {
-    return backend().saveFile(parent, captionOr(caption), dir, filter);
+    return backend().saveFile(parent, captionOr(caption), dir, fileDialogFilter(filter));
 }
 QString Prompt::chooseFolder(const QString& caption, const QString& dir, QWidget* parent) {
     return backend().chooseFolder(parent, captionOr(caption), dir);

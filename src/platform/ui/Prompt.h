@@ -48,6 +48,13 @@ public:
     }
 };
 
+// A file chooser's filter in the dialog's own form: "名前 (*.csv *.CSV)", several joined by ";;".
+// Every pattern is widened to match its extension in any case ("*.csv" gives "*.csv *.CSV"), since
+// the dialog compares names as the file system does and users' files come in either case. A
+// filter in the older "名前|*.CSV" form (name and pattern pairs joined by "|", patterns by ";")
+// is converted. Prompt's file choosers pass every filter through this.
+QString fileDialogFilter(const QString& filter);
+
 class Prompt {
 public:
     // The caption of boxes that name none: the application title.
@@ -77,6 +84,7 @@ public:
 
     static bool inputText(const QString& caption, const QString& label, QString& value,
                           bool password = false, QWidget* parent = nullptr);
+    // filter: see fileDialogFilter.
     static QString openFile(const QString& caption, const QString& dir = {},
                             const QString& filter = {}, QWidget* parent = nullptr);
     static QString saveFile(const QString& caption, const QString& dir = {},

@@ -68,12 +68,14 @@ bool ScriptedPrompt::inputText(QWidget*, const QString& caption, const QString& 
     return true;
 }
 
-QString ScriptedPrompt::openFile(QWidget*, const QString& caption, const QString&, const QString&) {
+QString ScriptedPrompt::openFile(QWidget*, const QString& caption, const QString&, const QString& filter) {
+    filters << filter;
     QString v;
     return takeText(caption, v) ? v : QString();
 }
 
-QString ScriptedPrompt::saveFile(QWidget*, const QString& caption, const QString&, const QString&) {
+QString ScriptedPrompt::saveFile(QWidget*, const QString& caption, const QString&, const QString& filter) {
+    filters << filter;
     QString v;
     return takeText(caption, v) ? v : QString();
 }

@@ -34,11 +34,13 @@ public:
     QString lastText() const { return shown.isEmpty() ? QString() : shown.back().text; }
     // Captions of the choosers and input lines that were opened.
     QStringList choosers;
+    // The filters the file choosers were given, in order.
+    QStringList filters;
     // Questions or choosers that had no queued answer.
     QStringList unexpected;
     // Answers still queued (a test can check that all were used).
     int pending() const { return static_cast<int>(queue_.size()); }
-    void clear() { shown.clear(); choosers.clear(); unexpected.clear(); queue_.clear(); }
+    void clear() { shown.clear(); choosers.clear(); filters.clear(); unexpected.clear(); queue_.clear(); }
 
 private:
     struct Cancel {};

@@ -107,20 +107,36 @@ private:
     int rowNo_ = 0;
 };
 
+// The first basic fund. The items are the sub-accounts of 87080 that name an asset group: each
+// lists its incorporations (credits to 31010) and its disposals (the cost of a scrapped asset taken
+// out of 31010 against the item) and nets them in its subtotal. What is booked without an item (the
+// chart's own sub-accounts of 87080, or none) is listed line by line after the items, disposals
+// with a minus, so that the closing balance is that of the balance sheet; where it still differs
+// (a line the schedule cannot place), the difference is shown in a row of its own.
 void firstFund(Database& www, Rows& rows)
 {
+    const QString code = QStringLiteral("31010");
+    const Balances fund = account(www, code);
     rows.add(1000, QStringLiteral("第１号基本金"));
-    const Currency kumi = sub(www, QStringLiteral("31010"), QStringLiteral("100")).kisyu;
-    const Currency mikumi = -sub(www, QStringLiteral("31010"), QStringLiteral("200")).kisyu;
+    // The split into incorporated (100) and not yet incorporated (200) is kept in the sub-accounts
+    // where they carry openings; otherwise the account's opening is all incorporated.
+    const bool split = www.scalar(QStringLiteral("SELECT COUNT(*) FROM hojokamoku WHERE kamoku_CD = ? AND "
+                                                 "COALESCE(\"期首繰越\", 0) <> 0"),
+                                  {code})
+                           .toInt() > 0;
+    const Currency kumi = split ? sub(www, code, QStringLiteral("100")).kisyu : fund.kisyu;
+    const Currency mikumi = split ? -sub(www, code, QStringLiteral("200")).kisyu : Currency();
     rows.add(1001, kBroughtForward, kumi + mikumi, kumi, mikumi);
     rows.add(1100, account(www, QStringLiteral("87130")).closing.roundYen() < 1 ? kIncorporated : kWithdrawn);
 
     auto items = www.query(QStringLiteral(
         "SELECT hojo_CD, \"補助科目名\" FROM hojokamoku WHERE kamoku_CD = '87080' AND hojo_CD NOT IN "
         "('001', '999', '100', '200', '300', '400') AND (\"借方\" IS NOT NULL OR \"貸方\" IS NOT NULL) ORDER BY hojo_CD"));
+    QVariantList itemCodes;
     int i = 0;
     while (items.next()) {
         const QString item = items.toString(0);
+        itemCodes << item;
         const int base = 1110 + 100 * i;
         rows.add(base, QStringLiteral("　　") + items.toString(1));
         Currency youkumi = Currency::fromDouble(
@@ -150,6 +166,14 @@ void firstFund(Database& www, Rows& rows)
                 rows.add(id, name, {}, {}, {}, l.tekiyou2);
             }
         }
+        // Disposals of the item: what was required and incorporated for it goes down together.
+        for (const Line& l : lines(www, QStringLiteral("Lcode = '31010' AND COALESCE(LHcode, '') IN ('', '100') AND "
+                                                       "Rcode = '87080' AND RHcode = ?"),
+                                   {item})) {
+            rows.add(base + ++j, QStringLiteral("　　　") + l.tekiyou1, -l.amount, -l.amount, {}, l.tekiyou2);
+            youkumi -= l.amount;
+            kumi -= l.amount;
+        }
         rows.add(1190 + 100 * i, kSubtotal, youkumi, kumi, mikumi);
         ++i;
     }
@@ -166,10 +190,47 @@ void firstFund(Database& www, Rows& rows)
         rows.add(2590, kSubtotal, Currency(), sum, -sum);
     }
 
+    // Lines without an item, in journal order: incorporations by the credited sub-account as the
+    // items read them, disposals (debits to 31010) with a minus.
+    QStringList marks;
+    for (int k = 0; k < itemCodes.size(); ++k) marks << QStringLiteral("?");
+    const QString itemList = QStringLiteral("(%1)").arg(marks.join(QLatin1Char(',')));
+    const QString incorporation =
+        QStringLiteral("Rcode = '31010' AND COALESCE(RHcode, '') IN ('', '100', '150', '999') AND "
+                       "NOT (Lcode = '87080' AND LHcode = '999' AND Lkingaku > 0)") +
+        (itemCodes.isEmpty() ? QString() : QStringLiteral(" AND COALESCE(LHcode, '') NOT IN ") + itemList);
+    const QString disposal =
+        QStringLiteral("Lcode = '31010' AND COALESCE(LHcode, '') IN ('', '100')") +
+        (itemCodes.isEmpty() ? QString()
+                             : QStringLiteral(" AND NOT (Rcode = '87080' AND COALESCE(RHcode, '') IN ") + itemList +
+                                   QStringLiteral(")"));
+    int id = 2600;
+    auto q = www.query(QStringLiteral("SELECT Rcode, COALESCE(RHcode, ''), tekiyou1, tekiyou2, Lkingaku FROM denpyou1 "
+                                      "WHERE FlgT > 0 AND ((%1) OR (%2)) ORDER BY hizuke, SNo, Sub_No")
+                           .arg(incorporation, disposal),
+                       itemCodes + itemCodes);
+    while (q.next()) {
+        const QString name = QStringLiteral("　　") + q.toString(2);
+        const QString tekiyou = q.toString(3);
+        const Currency amount = q.toCurrency(4);
+        if (q.toString(0) != code) {
+            rows.add(++id, name, -amount, -amount, {}, tekiyou);
+            continue;
+        }
+        const QString hojo = q.toString(1);
+        if (hojo == QStringLiteral("150")) rows.add(++id, name, amount, {}, amount, tekiyou);
+        else if (hojo == QStringLiteral("999")) rows.add(++id, name, amount, {}, {}, tekiyou);
+        else rows.add(++id, name, amount, amount, {}, tekiyou);
+    }
+
     const auto lines = rows.sumsExcept(kSubtotal, kBroughtForward);
     rows.add(2800, kTotal, lines[0], lines[1], lines[2]);
     const auto closing = rows.sumsExcept(kSubtotal, kTotal);
     rows.add(2900, kClosing, closing[0], closing[1], closing[2]);
+    // The balance sheet's 第１号基本金 holds the not yet incorporated part (sub-account 200, a
+    // debit) netted in; the incorporated amount is the account without it.
+    const Currency difference = fund.closing - sub(www, code, QStringLiteral("200")).closing - closing[1];
+    if (difference != Currency()) rows.add(2950, QStringLiteral("　貸借対照表との差額"), {}, difference);
 }
 
 // The second (31020, 3000) or third (31030, 4000) basic fund: amounts in 組入高 only, dashes in

@@ -250,6 +250,14 @@ ActivityRow QueryPLCalcFields(const std::function<QVariant(const QString&)>& row
     static const int carry[] = {118, 1181, 1201, 119, 120, 9921};
     r.carryLine = flgG && std::find(std::begin(carry), std::end(carry), *flgG) != std::end(carry);
     if (r.carryLine) r.kin3.reset();
+    // Below the accounts a debit-side line that is no carry line (nor one the chart marks 999) is
+    // taken off the balance before it: 基本金組入額合計 and its accounts. The form prints it with △,
+    // so its figures print negated.
+    if (lower && intOf(row(QStringLiteral("FlgC"))).value_or(-1) == 0 && !r.reserveLine && !r.carryLine &&
+        flgG.value_or(0) != 999) {
+        for (auto* k : {&r.kin1, &r.kin2, &r.kin3})
+            if (*k) **k = -**k;
+    }
     const QString name = pel::text::NameAfterSlash(row(QStringLiteral("科目名")).toString());
     r.name = lower ? pel::text::DelSpaces(name) : printName(name, justify);
     r.visible = flgA != 9 && flgA != 10 && !(flgG == 999 && numeric && codeNo < 87070);

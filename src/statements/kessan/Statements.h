@@ -2,6 +2,7 @@
 // The year-end statements read from the work chart that the period run filled: the browser's tab
 // queries, the balance check, the print filter of each statement, the balance sheet of the direct
 // depreciation method, the reserve amounts and what each printed row shows.
+#include "engine/Statements.h"
 #include "platform/db/Currency.h"
 
 #include <QString>
@@ -23,7 +24,7 @@ using pel::db::Currency;
 enum Statement { BalanceSheet = 0, ActivityStatement = 1, FundsStatement = 2, PersonnelStatement = 3 };
 
 // The message of an unbalanced year, two lines.
-inline const QString kUnbalancedMessage = QStringLiteral("この決算書は正しくありません。\n試算表などで調べてください。");
+inline const QString kUnbalancedMessage = pel::engine::kUnbalancedStatementMessage;
 
 // --- the browser -----------------------------------------------------------------------------------
 

@@ -120,6 +120,7 @@ TEST_F(TbumonbetuYear, ThroughTheMenuOrderShowsTheMembersAndTotal)
         s->accept();
     });
     EXPECT_EQ(pel::core::ScreenRegistry::open(QStringLiteral("Tbumonbetu")), 1);
+    EXPECT_EQ(prompt().texts(), QStringList{}) << "a year whose funds agree opens without a warning";
     EXPECT_EQ(caption, QStringLiteral("データパス名【") + st().DataPathName + QStringLiteral("】") + st().CurBumonMei);
     EXPECT_EQ(from, QStringLiteral("2024/04/01"));
     EXPECT_EQ(to, QStringLiteral("2025/03/31"));
@@ -133,6 +134,48 @@ TEST_F(TbumonbetuYear, ThroughTheMenuOrderShowsTheMembersAndTotal)
     EXPECT_EQ(bs11100.join(QLatin1Char('|')),
               QStringLiteral("11100|現金預金|14,482,899|9,788,098|4,694,801|2,297,801|16,780,700"));
     EXPECT_EQ(st().CurBumonNo, 0);
+}
+
+// A payment from the cash to an account that feeds no fund line (a retirement benefit paid out of
+// the provision, with the provision not linked): the funds breakdown's carry line is the cash, so
+// its two parts differ by the payment and opening warns as the statements screen does.
+TEST_F(TbumonbetuYear, AMissedFundLineShowsAsADifferenceAndAWarning)
+{
+    aaa().exec(QStringLiteral("INSERT INTO kamoku (code, \"科目名\", FlgA, FlgB, FlgC) VALUES ('21200', '退職給与引当金', 0, 1, 1)"));
+    for (int b = 0; b <= 4; ++b)
+        aaa().exec(QStringLiteral("INSERT INTO Mkamoku (B_ID, code, \"科目名\", FlgA, FlgB, FlgC) "
+                                  "VALUES (?, '21200', '退職給与引当金', 0, 1, 1)"),
+                   {b});
+    aaa().exec(QStringLiteral("INSERT INTO denpyou1 (SNo, Sub_No, hizuke, Lcode, Rcode, RHcode, Lkingaku, Rkingaku, "
+                              "tekiyou1, FlgT) VALUES (20030, 1, '2024-09-30', '21200', '11100', '001', 300000, 300000, "
+                              "'退職金', 2)"));
+    runBreakdown(0);
+    prompt().clear();
+    QStringList cash, receipts, payments;
+    peltest::onModal<Tbumonbetu>([&](Tbumonbetu* s) {
+        auto* g = s->grid(2);
+        for (int r = 0; r < g->model()->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 2; c < g->model()->columnCount(); ++c) cells << g->cellText(r, c);
+            const QString code = g->cellText(r, 0);
+            if (code == QLatin1String("#0020")) cash = cells;
+            else if (g->cellText(r, 1).trimmed() == QStringLiteral("収入の部合計")) receipts = cells;
+            else if (g->cellText(r, 1).trimmed() == QStringLiteral("支出の部合計")) payments = cells;
+        }
+        s->accept();
+    });
+    EXPECT_EQ(pel::core::ScreenRegistry::open(QStringLiteral("Tbumonbetu")), 1);
+    EXPECT_EQ(prompt().texts(), QStringList{QStringLiteral("この決算書は正しくありません。\n試算表などで調べてください。")});
+    // The year's cash (学校, 高校, 中学, 本部, 総額) less the 300,000 of 高校: the same as the balance
+    // sheet's 現金預金, not the balancing figure.
+    EXPECT_EQ(cash, (QStringList{"14,182,899", "9,488,098", "4,694,801", "2,297,801", "16,480,700"}));
+    ASSERT_EQ(receipts.size(), 5);
+    ASSERT_EQ(payments.size(), 5);
+    const QList<qint64> differ{300000, 300000, 0, 0, 300000};
+    for (int c = 0; c < 5; ++c) {
+        auto yen = [](QString t) { return t.remove(QLatin1Char(',')).toLongLong(); };
+        EXPECT_EQ(yen(receipts[c]) - yen(payments[c]), differ[c]) << c;
+    }
 }
 
 TEST_F(TbumonbetuYear, ZeroFilterOnEveryTabAndTheTenthTabExportsItsGrid)

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QHash>
+
 using namespace pel;
 using namespace pel::migration;
 using db::Currency;
@@ -76,7 +78,7 @@ TEST(OpeningBalance, LevelTotalsWithTheDebitSideReset) {
         std::optional<int> amount;
         const char* expected;
     } rows[] = {
-        {"11000", 3, 0, 0, 5, "11000=600"},   {"11050", 2, 0, 0, std::nullopt, "11050=1200"},  // level 2 runs to the next level 2
+        {"11000", 3, 0, 0, 5, "11000=600"},   {"11050", 2, 0, 0, std::nullopt, "11050=600"},  // level 2 ends at the block total
         {"11100", 1, 0, 0, 99, "11100=300"},  {"11110", 0, 0, 1, 100, "11110=100"},
         {"11120", 0, 0, 1, 200, "11120=200"}, {"11200", 0, 0, 0, 300, "11200=300"},
         {"19000", 4, 0, 0, 1, "19000=600"},   {"21000", 3, 1, 0, 7, "21000=0"},
@@ -93,6 +95,57 @@ TEST(OpeningBalance, LevelTotalsWithTheDebitSideReset) {
     EXPECT_EQ(s.debit, Currency::fromYen(600));
     EXPECT_EQ(s.credit, Currency::fromYen(600));
     EXPECT_EQ(f.amounts(2, kOpening, QStringLiteral("FlgC, code")), expected);
+}
+
+// The balance-sheet rows of the school chart (教育・管理分離型, some posting rows left out) with
+// the amounts a user types; every total must hold exactly the posting rows it stands over.
+TEST(OpeningBalance, LevelTotalsOfTheSchoolChart) {
+    const struct {
+        const char* code;
+        int level, flgC, flgE;
+    } chart[] = {
+        {"11000", 3, 0, 0}, {"11100", 2, 0, 0}, {"11110", 0, 0, 0}, {"11140", 0, 0, 0}, {"11200", 2, 0, 0},
+        {"11210", 0, 0, 0}, {"11300", 2, 0, 0}, {"11310", 0, 0, 0}, {"12000", 3, 0, 0}, {"12010", 0, 0, 0},
+        {"12020", 0, 0, 0}, {"19000", 4, 0, 0}, {"21000", 3, 1, 0}, {"21010", 0, 1, 0}, {"22000", 3, 1, 0},
+        {"22010", 0, 1, 0}, {"22040", 0, 1, 0}, {"29000", 4, 1, 0}, {"31000", 1, 1, 0}, {"31010", 0, 1, 1},
+        {"31020", 0, 1, 1}, {"35000", 0, 1, 0}, {"39000", 4, 1, 0}, {"39900", 5, 1, 0},
+    };
+    const struct {
+        const char* name;
+        QStringList typed;     // code=amount of the posting rows typed
+        QStringList expected;  // code=amount of every total row
+        qint64 debit, credit;
+    } cases[] = {
+        {"cash, one equipment account and the carried balance",
+         {"12010=3000000", "11140=2000000", "35000=5000000"},
+         {"11000=2000000", "11100=2000000", "11200=0", "11300=0", "12000=3000000", "19000=5000000", "21000=0",
+          "22000=0", "29000=0", "31000=0", "39000=5000000", "39900=5000000"},
+         5000000, 5000000},
+        {"every group with an amount",
+         {"11140=2000000", "11210=400000", "11310=100000", "12010=3000000", "12020=50000", "21010=1000000",
+          "22040=200000", "31010=1500000", "31020=400000", "35000=2450000"},
+         {"11000=2500000", "11100=2000000", "11200=400000", "11300=100000", "12000=3050000", "19000=5550000",
+          "21000=1000000", "22000=200000", "29000=1200000", "31000=1900000", "39000=4350000", "39900=5550000"},
+         5550000, 5550000},
+    };
+    for (const auto& c : cases) {
+        Folder f;
+        QHash<QString, int> typed;
+        for (const QString& t : c.typed) typed.insert(t.section(QLatin1Char('='), 0, 0), t.section(QLatin1Char('='), 1).toInt());
+        for (const auto& r : chart) {
+            const QString code = QString::fromLatin1(r.code);
+            f.row(1, code, r.level, 1, r.flgC, r.flgE,
+                  typed.contains(code) ? std::optional<int>(typed.value(code)) : std::nullopt, kOpening);
+        }
+        const OpeningSums s = RecalcOpeningTotals(f.aaa, 1);
+        QStringList totals;
+        for (const QVariantList& r : f.aaa.rows(QStringLiteral("SELECT code, 期首繰越 FROM Mkamoku WHERE B_ID = 1 AND FlgA <> 0"
+                                                               " ORDER BY FlgC, code")))
+            totals << r.value(0).toString() + QLatin1Char('=') + QString::number(r.value(1).toLongLong());
+        EXPECT_EQ(totals, c.expected) << c.name;
+        EXPECT_EQ(s.debit, Currency::fromYen(c.debit)) << c.name;
+        EXPECT_EQ(s.credit, Currency::fromYen(c.credit)) << c.name;
+    }
 }
 
 TEST(OpeningBalance, SubAccountSumIsWrittenIntoTheAccount) {

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -144,6 +146,35 @@ TEST(Kurikoshi, TypingEnterZeroOptionAndThePrint) {
                                     QStringLiteral("預金 500 負債の部合計 1,500"), QStringLiteral("資産の部合計 1,500"),
                                     QStringLiteral("1/1")}));
     EXPECT_EQ((*y.dm)->HM().scalar(QStringLiteral("SELECT P3 FROM Regist WHERE ID = 206")).toInt(), 0);
+}
+
+// Choosing another department by keyboard in the department list hands the keys to the grid's
+// balance column, so the amount typed next lands in that department's account.
+TEST(Kurikoshi, AfterADepartmentChangeTheKeysGoToTheGrid) {
+    Year y;
+    ui::ScopedScript script;
+    peltest::onModal<migration::Tkurikoshi>([&](migration::Tkurikoshi* d) {
+        d->ComboBox1->setFocus();
+        QTest::keyClick(d->ComboBox1, Qt::Key_Down);
+        EXPECT_EQ(y.st().CurBumonCode, QStringLiteral("2"));
+        QWidget* focus = d->focusWidget();
+        ASSERT_EQ(focus, d->FixDBGrid1);
+        EXPECT_EQ(d->FixDBGrid1->currentIndex().column(), d->FixDBGrid1->columnOfField(QStringLiteral("期首繰越")));
+        QTest::keyClick(focus, Qt::Key_Down);  // from the heading to 11010 現金
+        // Each key to whatever holds the focus then: the first opens the cell's editor.
+        for (const char key : {'7', '0', '0'}) {
+            QApplication::processEvents();
+            QTest::keyClick(d->focusWidget(), key);
+        }
+        QApplication::processEvents();
+        QTest::keyClick(d->focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(d->EditEx1->text(), QStringLiteral("700"));
+        d->BitBtn1->click();
+    });
+    core::ScreenRegistry::open(QStringLiteral("Tkurikoshi"));
+    EXPECT_TRUE(script->texts().isEmpty()) << script->texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(y.amounts(QStringLiteral("期首繰越"), 2),
+              (QStringList{"10000=700", "11010=700", "11020=0", "19000=700", "20000=1500", "21010=1500", "29000=1500"}));
 }
 
 TEST(Kurikoshi, TotalDepartmentShowsTheMembersSumsReadOnly) {

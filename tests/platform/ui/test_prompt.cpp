@@ -41,3 +41,29 @@ TEST(ScriptedPrompt, CancelledChooserAndInputLine) {
     EXPECT_EQ(v, QStringLiteral("1234"));
     EXPECT_TRUE(script->unexpected.isEmpty());
 }
+
+// The file choosers get their filters in the dialog's own form, each pattern in both cases, so a
+// user's "DENPYO.CSV" and "denpyo.csv" are both listed.
+TEST(FileDialogFilter, DialogFormInAnyCase) {
+    const struct {
+        const char* given;
+        const char* expected;
+    } cases[] = {
+        {"ファイル|*.CSV", "ファイル (*.csv *.CSV)"},
+        {"CSV|*.CSV", "CSV (*.csv *.CSV)"},
+        {"CSVファイル (*.csv)", "CSVファイル (*.csv *.CSV)"},
+        {"CSV (*.CSV)", "CSV (*.csv *.CSV)"},
+        {"CSVファイル (*.csv);;すべてのファイル (*)", "CSVファイル (*.csv *.CSV);;すべてのファイル (*)"},
+        {"テキスト|*.txt;*.Csv|すべて|*.*", "テキスト (*.txt *.TXT *.csv *.CSV *.Csv);;すべて (*.*)"},
+        {"*.pdf", "*.pdf *.PDF"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fileDialogFilter(QString::fromUtf8(c.given)), QString::fromUtf8(c.expected)) << c.given;
+
+    ScopedScript script;
+    script->answer(QStringLiteral("/tmp/a.csv")).answer(QStringLiteral("/tmp/b.csv"));
+    EXPECT_EQ(Prompt::openFile(QStringLiteral("CSV伝票入力"), {}, QStringLiteral("ファイル|*.CSV")), QStringLiteral("/tmp/a.csv"));
+    EXPECT_EQ(Prompt::saveFile(QStringLiteral("CSV出力"), {}, QStringLiteral("CSVファイル (*.csv)")), QStringLiteral("/tmp/b.csv"));
+    EXPECT_EQ(script->filters, (QStringList{QStringLiteral("ファイル (*.csv *.CSV)"), QStringLiteral("CSVファイル (*.csv *.CSV)")}));
+}

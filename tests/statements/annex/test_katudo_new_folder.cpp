@@ -8,6 +8,7 @@
 #include "core/deptsel/BumonChk.h"
 #include "core/deptsel/ui/U_Heigou.h"
 #include "core/dm/DM.h"
+#include "core/print/ui/ShowWithHead.h"
 #include "core/schema/MakeTable.h"
 #include "core/startup/ScreenRegistry.h"
 #include "engine/Calc1.h"
@@ -18,6 +19,7 @@
 #include "masters/chart/ChartTemplate.h"
 #include "masters/editor/ChartPush.h"
 #include "platform/db/Database.h"
+#include "platform/report/Document.h"
 #include "platform/ui/ScriptedPrompt.h"
 #include "statements/annex/KatudoShikin.h"
 #include "statements/ui/StatementScreens.h"
@@ -163,14 +165,25 @@ TEST_F(KatudoNewFolder, TheStatementIsFilledAndEndsOnTheCash)
     EXPECT_TRUE(closing.checked);
     EXPECT_TRUE(closing.agrees());
 
-    // The screen says nothing on this year; with one fund line untied it warns.
+    // The screen says nothing on this year and prints every section under its heading; with one
+    // fund line untied it warns.
     statements::registerStatementScreens();
+    QString printed;
+    core::print::setPreviewRunner([&](const report::Document& doc, const QString&) {
+        for (int p = 0; p < doc.pageCount(); ++p) printed += doc.pageText(p);
+    });
     for (const bool untie : {false, true}) {
         SCOPED_TRACE(untie ? "授業料収入 untied" : "every line tied");
         if (untie) www().exec(QStringLiteral("UPDATE kamoku2 SET FlgM = NULL WHERE code = '41010'"));
         ui::ScopedScript script;
-        peltest::onModal<statements::TkatudoShikin>([](statements::TkatudoShikin* d) { d->reject(); });
+        peltest::onModal<statements::TkatudoShikin>([&](statements::TkatudoShikin* d) {
+            if (!untie) d->BtnPrint->click();
+            d->reject();
+        });
         core::ScreenRegistry::open(QStringLiteral("TkatudoShikin"));
         EXPECT_EQ(script->texts(), untie ? QStringList{statements::kKatudoUnbalancedMessage} : QStringList{});
     }
+    core::print::setPreviewRunner(nullptr);
+    for (const char* heading : {"教育活動による資金収支", "施設整備等活動による資金収支", "その他の活動による資金収支"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(heading))) << heading << "\n" << printed.toStdString();
 }

@@ -15,6 +15,8 @@ using annextest::Amounts;
 
 namespace {
 
+QStringList scheduleRows(db::Database& www, const QString& where = QStringLiteral("1"));
+
 class Kihonkin : public ::testing::Test {
 protected:
     void SetUp() override
@@ -22,7 +24,9 @@ protected:
         www.open(tmp.sub(QStringLiteral("work"), true));
         annextest::WorkTables w(www);
         w.account(QStringLiteral("31000"), QStringLiteral("基本金"), 0, Amounts{10000000, 0, 0, 1500000, 11500000});
-        w.account(QStringLiteral("31010"), QStringLiteral("第１号基本金"), 0);
+        // Its sub-accounts together: 4,000,000 incorporated less 500,000 not yet incorporated
+        // brought forward, and 1,000,000 incorporated.
+        w.account(QStringLiteral("31010"), QStringLiteral("第１号基本金"), 0, Amounts{3500000, 0, 0, 1000000, 4500000});
         w.account(QStringLiteral("31020"), QStringLiteral("第２号基本金"), 0,
                   Amounts{2000000, 0, 300000, 500000, 2200000});
         w.account(QStringLiteral("31030"), QStringLiteral("第３号基本金"), 0, Amounts{1000000, 0, 0, 100000, 1100000});
@@ -51,28 +55,30 @@ protected:
         w.line(QStringLiteral("2024-08-01"), QStringLiteral("11100"), {}, QStringLiteral("31030"), {}, 100000,
                QStringLiteral("奨学基金"));
     }
-    // "ID meisyo 要組入高 組入高 未組入高 P1 [摘要]" per row in build order, "-" for an empty amount.
-    QStringList rows()
-    {
-        QStringList out;
-        auto q = www.query(QStringLiteral("SELECT ID, meisyo, youkumi, kumi, mikumi, P1, tekiyou FROM kihonkin "
-                                          "ORDER BY RowNo"));
-        auto amount = [&q](int i) {
-            return q.isNull(i) ? QStringLiteral("-") : QString::number(q.toCurrency(i).roundYen());
-        };
-        while (q.next()) {
-            QString s = QString::number(q.toInt(0)) + QLatin1Char(' ') + q.toString(1).trimmed() + QLatin1Char(' ') +
-                        amount(2) + QLatin1Char(' ') + amount(3) + QLatin1Char(' ') + amount(4) + QLatin1Char(' ') +
-                        QString::number(q.toInt(5));
-            if (!q.isNull(6)) s += QStringLiteral(" [") + q.toString(6) + QLatin1Char(']');
-            out << s;
-        }
-        return out;
-    }
+    QStringList rows() { return scheduleRows(www); }
 
     peltest::TempDir tmp;
     db::Database www;
 };
+
+// "ID meisyo 要組入高 組入高 未組入高 P1 [摘要]" per row in build order, "-" for an empty amount.
+QStringList scheduleRows(db::Database& www, const QString& where)
+{
+    QStringList out;
+    auto q = www.query(QStringLiteral("SELECT ID, meisyo, youkumi, kumi, mikumi, P1, tekiyou FROM kihonkin WHERE ") + where +
+                       QStringLiteral(" ORDER BY RowNo"));
+    auto amount = [&q](int i) {
+        return q.isNull(i) ? QStringLiteral("-") : QString::number(q.toCurrency(i).roundYen());
+    };
+    while (q.next()) {
+        QString s = QString::number(q.toInt(0)) + QLatin1Char(' ') + q.toString(1).trimmed() + QLatin1Char(' ') +
+                    amount(2) + QLatin1Char(' ') + amount(3) + QLatin1Char(' ') + amount(4) + QLatin1Char(' ') +
+                    QString::number(q.toInt(5));
+        if (!q.isNull(6)) s += QStringLiteral(" [") + q.toString(6) + QLatin1Char(']');
+        out << s;
+    }
+    return out;
+}
 
 TEST_F(Kihonkin, FourBlocksAndTheTotal)
 {
@@ -130,6 +136,87 @@ TEST_F(Kihonkin, AnItemWithManyLinesBuildsInOrder)
     // 1,000,000 found by the query, less the 84 adjustments (1 + … + 84 = 3570).
     EXPECT_EQ(got.at(item + 86), QStringLiteral("1190 小　計 996430 1000000 0 0"));
     EXPECT_EQ(got.at(item + 87), QStringLiteral("1210 机椅子 - - - 0"));
+}
+
+// The first basic fund of a year booked as the standard books it: 20,000,000 brought forward, a
+// building extension of 5,000,000 on the first day, equipment of 3,000,000, and on the last day
+// equipment of 1,200,000 scrapped and its cost taken out of 第１号基本金 (31010: debit 1,200,000,
+// credit 8,000,000, closing 26,800,000). Whether the incorporations name an item sub-account of
+// 87080 or the chart's own (100 第１号基本金), the schedule ends on the balance sheet's figure; a
+// debit it cannot place shows as the difference.
+TEST(KihonkinFirstFund, ReconcilesWithTheBalanceSheet)
+{
+    struct Line {
+        const char *date, *Lcode, *LHcode, *Rcode, *RHcode;
+        qint64 yen;
+        const char* text;
+    };
+    const struct {
+        const char* name;
+        bool split;  // the opening kept in sub-account 31010/100
+        std::vector<std::pair<const char*, const char*>> items;  // 87080 item sub-accounts
+        std::vector<Line> lines;
+        qint64 debit, closing;  // 31010
+        QStringList expected;
+    } cases[] = {
+        {"the chart's own sub-accounts",
+         false,
+         {{"100", "第１号基本金"}, {"200", "第２号基本金"}},
+         {{"2024-04-01", "87080", "100", "31010", "", 5000000, "校舎増築"},
+          {"2024-10-15", "87080", "100", "31010", "", 3000000, "教育研究用機器備品取得"},
+          {"2025-03-31", "31010", "", "87080", "100", 1200000, "機器備品除却"}},
+         1200000, 26800000,
+         {"1000 第１号基本金 - - - 0", "1001 前期繰越高 20000000 20000000 0 0", "1100 当期組入高 - - - 0",
+          "2601 校舎増築 5000000 5000000 - 0", "2602 教育研究用機器備品取得 3000000 3000000 - 0",
+          "2603 機器備品除却 -1200000 -1200000 - 0", "2800 計 6800000 6800000 0 0",
+          "2900 当期末残高 26800000 26800000 0 0"}},
+        {"item sub-accounts",
+         true,
+         {{"101", "校舎"}, {"102", "機器備品"}},
+         {{"2024-04-01", "87080", "101", "31010", "100", 5000000, "校舎増築"},
+          {"2024-10-15", "87080", "102", "31010", "100", 3000000, "教育研究用機器備品取得"},
+          {"2025-03-31", "31010", "100", "87080", "102", 1200000, "機器備品除却"}},
+         1200000, 26800000,
+         {"1000 第１号基本金 - - - 0", "1001 前期繰越高 20000000 20000000 0 0", "1100 当期組入高 - - - 0",
+          "1110 校舎 - - - 0", "1111 校舎増築 5000000 5000000 - 0", "1190 小　計 5000000 5000000 0 0",
+          "1210 機器備品 - - - 0", "1211 教育研究用機器備品取得 3000000 3000000 - 0",
+          "1212 機器備品除却 -1200000 -1200000 - 0", "1290 小　計 1800000 1800000 0 0",
+          "2800 計 6800000 6800000 0 0", "2900 当期末残高 26800000 26800000 0 0"}},
+        {"a debit the schedule cannot place",
+         false,
+         {{"100", "第１号基本金"}},
+         {{"2024-04-01", "87080", "100", "31010", "", 5000000, "校舎増築"},
+          {"2024-10-15", "87080", "100", "31010", "", 3000000, "教育研究用機器備品取得"},
+          {"2025-03-31", "31010", "", "87080", "100", 1200000, "機器備品除却"},
+          {"2025-03-31", "31010", "999", "87130", "", 500000, "要組入高の修正"}},
+         1700000, 26300000,
+         {"1000 第１号基本金 - - - 0", "1001 前期繰越高 20000000 20000000 0 0", "1100 当期組入高 - - - 0",
+          "2601 校舎増築 5000000 5000000 - 0", "2602 教育研究用機器備品取得 3000000 3000000 - 0",
+          "2603 機器備品除却 -1200000 -1200000 - 0", "2800 計 6800000 6800000 0 0",
+          "2900 当期末残高 26800000 26800000 0 0", "2950 貸借対照表との差額 - -500000 - 0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        peltest::TempDir tmp;
+        db::Database www;
+        www.open(tmp.sub(QStringLiteral("work"), true));
+        annextest::WorkTables w(www);
+        w.account(QStringLiteral("31010"), QStringLiteral("第１号基本金"), 0,
+                  Amounts{20000000, 0, c.debit, 8000000, c.closing});
+        w.account(QStringLiteral("87080"), QStringLiteral("基本金組入額"), 0);
+        w.account(QStringLiteral("87130"), QStringLiteral("基本金取崩額"), 0);
+        for (const char* hojo : {"100", "150", "200", "999"})
+            w.sub(QStringLiteral("31010"), QString::fromLatin1(hojo), QStringLiteral("内訳"),
+                  Amounts{c.split && QLatin1String(hojo) == QLatin1String("100") ? 20000000 : 0});
+        for (const auto& [hojo, name] : c.items)
+            w.sub(QStringLiteral("87080"), QString::fromLatin1(hojo), QString::fromUtf8(name));
+        for (const Line& l : c.lines)
+            w.line(QString::fromLatin1(l.date), QString::fromLatin1(l.Lcode), QString::fromLatin1(l.LHcode),
+                   QString::fromLatin1(l.Rcode), QString::fromLatin1(l.RHcode), l.yen, QString::fromUtf8(l.text));
+        BuildBasicFund(www);
+        const QStringList got = scheduleRows(www, QStringLiteral("ID < 3000"));
+        EXPECT_EQ(got, c.expected) << got.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 TEST(KihonkinPrintSql, TheTotalAlwaysPrints)

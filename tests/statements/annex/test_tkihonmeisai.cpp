@@ -30,7 +30,8 @@ protected:
         AnnexYear::SetUp();
         annextest::WorkTables w(www());
         w.account(QStringLiteral("31000"), QStringLiteral("基本金"), 0, Amounts{6000000, 0, 0, 1000000, 7000000});
-        w.account(QStringLiteral("31010"), QStringLiteral("第１号基本金"), 0);
+        // As its sub-account 100 and the total 31000 have it.
+        w.account(QStringLiteral("31010"), QStringLiteral("第１号基本金"), 0, Amounts{4000000, 0, 0, 1000000, 5000000});
         w.account(QStringLiteral("31020"), QStringLiteral("第２号基本金"), 0, Amounts{2000000, 0, 0, 0, 2000000});
         w.account(QStringLiteral("31040"), QStringLiteral("第４号基本金"), 0, Amounts{0, 0, 0, 0, 0});
         w.sub(QStringLiteral("31010"), QStringLiteral("100"), QStringLiteral("組入済"), Amounts{4000000});
