@@ -103,7 +103,7 @@ void EngineYear::SetUp()
     (*dm)->DataPath();
     pel::schema::TMakeTable::MakeTableA(aaa());
     pel::schema::TMakeTable::MakeTableW(www());
-    loadEngineYear(aaa());
+    loadYear();
     calc_ = std::make_unique<pel::engine::TCalc1>(**dm);
     previousCalc_ = pel::engine::installCalc1(calc_.get());
 }

@@ -39,6 +39,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Fills the new data folder (its tables made, nothing in them) before the engine is made:
+    // the engine's year; a fixture year of its own replaces it.
+    virtual void loadYear() { loadEngineYear(aaa()); }
+
     // Replaces the data folder's journal with a year of n lines, each a copy of one of the
     // fixture's vouchers of the year (department, adjusting, unsettled and internal marks
     // included) with a new date, number and amount drawn from the seed. With pairInternal an
