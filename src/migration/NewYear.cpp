@@ -168,6 +168,7 @@ NewYearOutcome runNewYear(TDM& dm, engine::TCalc1& calc, const NewYearRequest& r
     db::FolderUse use = db::FolderUse::tryExclusive(oldFolder);
     if (!use) {
         dm.DataPath();
+        st.DataPathName = oldStored;
         return refuse(db::FolderUse::inUseMessage());
     }
     bool renamed = false;
@@ -215,11 +216,15 @@ NewYearOutcome runNewYear(TDM& dm, engine::TCalc1& calc, const NewYearRequest& r
         } catch (const std::exception&) {
             // The main menu opens the data folder again and reports it there.
         }
+        st.DataPathName = oldStored;
         return refuse(newYearFailedMessage(QString::fromUtf8(e.what())));
     }
     use.release();
     st.DataPathName = stored;
     dm.DataPath();
+    // The data module binds the resolved folder; the year keeps the path as typed, which headM
+    // and PathRec hold and the captions show.
+    st.DataPathName = stored;
     // The work settings cover the new year.
     const QDate newStart = yearStart(dm.AAA());
     dm.WWW().exec(QStringLiteral("UPDATE head SET 自期日=?, 至期日=?"), {newStart, newYearBoundary(newStart)});

@@ -239,6 +239,18 @@ TEST_F(NewYearRun, ShinnendoScreenProposesTheBoundaryAndRunsOnYes) {
         EXPECT_EQ(script->texts(), (QStringList{newYearConfirmMessage(), newYearExistsMessage()}));
         EXPECT_EQ(f.result(), QDialog::Accepted);
     }
+    {
+        // A name with a forbidden character: a warning whose single button is はい.
+        script->clear();
+        TShinnendo f(**dm, calc());
+        f.show();
+        f.Edit2->setText("20*5");
+        script->answer(pel::ui::Answer::Yes);
+        f.Button1->click();
+        EXPECT_EQ(script->texts(), (QStringList{newYearConfirmMessage(), newYearBadPathMessage()}));
+        EXPECT_EQ(script->shown.back().buttons, pel::ui::Buttons::Yes);
+        EXPECT_EQ(script->shown.back().icon, pel::ui::Icon::Warning);
+    }
     script->clear();
     TShinnendo f(**dm, calc());
     f.show();
@@ -248,6 +260,8 @@ TEST_F(NewYearRun, ShinnendoScreenProposesTheBoundaryAndRunsOnYes) {
     EXPECT_EQ(script->texts(), (QStringList{newYearConfirmMessage()}));
     EXPECT_TRUE(script->unexpected.isEmpty());
     EXPECT_EQ(programRows().value(1), "4|2025 年度会計|2025/");
+    // The year is named as typed, as headM keeps it (the menu's caption shows this).
+    EXPECT_EQ(st().DataPathName, "2025/");
     EXPECT_EQ(aaa().scalar("SELECT 会計期首 FROM Head").toString(), "2025-04-01");
     EXPECT_EQ(f.Gauge1->value(), f.Gauge1->maximum());
 }
@@ -332,6 +346,8 @@ TEST_F(NewYearRun, KillAtEveryStepLeavesTheOldYearOpenable) {
     ASSERT_TRUE(r.ok) << r.message.toStdString();
     EXPECT_FALSE(QFileInfo::exists(target + kNewYearStagingSuffix));
     EXPECT_EQ(programRows().value(1), "4|2025 年度会計|2025/");
+    // The year is named as typed, as headM keeps it (the menu's caption shows this).
+    EXPECT_EQ(st().DataPathName, "2025/");
 }
 
 }  // namespace
