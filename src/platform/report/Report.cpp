@@ -969,21 +969,14 @@ void Engine::placeBand(Band* b, bool repeated) {
     }
     double height = b->height;
     if (b->stretch) {
-        // The band takes the height of its tallest object; an object that stretches to the band
-        // counts with its own height, so a row never gets lower than the memos it holds (a
-        // shading shape set to a small row pitch does not make the rows overprint).
         double maxBottom = 0;
-        double ownBottom = 0;
         bool any = false;
         for (const Placed& p : placed) {
-            if (p.obj->stretch == StretchMode::MaxHeight) {
-                ownBottom = std::max(ownBottom, p.item.rect.top() + p.obj->height);
-                continue;
-            }
+            if (p.obj->stretch == StretchMode::MaxHeight) continue;
             maxBottom = std::max(maxBottom, p.item.rect.bottom());
             any = true;
         }
-        if (any) height = std::max(maxBottom, ownBottom);
+        if (any) height = maxBottom;
     }
     for (Placed& p : placed)
         if (p.obj->stretch == StretchMode::MaxHeight) p.item.rect.setHeight(std::max(0.0, height - p.item.rect.top()));

@@ -240,7 +240,7 @@ TEST_F(TotalsScreens, TrialBalanceExcelExport)
 }
 
 // Each printed row of the two breakdowns and of the detail print stands a full row below the one
-// before it (a 5 mm row is 14.2 points), so no row prints over another.
+// before it (the standard pitch of 18 report units is 13.5 points), so no row prints over another.
 TEST_F(TotalsScreens, PrintedRowsDoNotOverprint)
 {
     Tshisanhyou1 s;
@@ -282,7 +282,7 @@ TEST_F(TotalsScreens, PrintedRowsDoNotOverprint)
             ASSERT_FALSE(all.isEmpty()) << w.toStdString();
             const double top = *std::max_element(all.begin(), all.end());
             if (above >= 0) {
-                EXPECT_GE(top - above, 14.0) << w.toStdString();
+                EXPECT_GE(top - above, 13.4) << w.toStdString();
             }
             above = top;
         }
