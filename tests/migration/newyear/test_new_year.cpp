@@ -3,6 +3,7 @@
 #include "EngineYear.h"
 
 #include "core/schema/Catalogue.h"
+#include "core/startup/DataPaths.h"
 #include "migration/NewYear.h"
 #include "migration/ui/TShinnendo.h"
 #include "controls/TLibEdit.h"
@@ -98,8 +99,11 @@ TEST_F(NewYearRun, CarriesEveryDepartmentIntoANewRegisteredFolder) {
     ASSERT_TRUE(r.ok) << r.message.toStdString();
     EXPECT_EQ(r.folder, "2025/");
 
-    // The data module is on the new year, the program folder names it.
-    EXPECT_EQ(QDir::cleanPath(st().DataPathName), QDir::cleanPath(tmp.sub("2025")));
+    // The data module is on the new year, the program folder names it; the data path is the
+    // folder as typed (as headM keeps it), which resolves to the new folder.
+    EXPECT_EQ(st().DataPathName, "2025/");
+    EXPECT_EQ(QDir::cleanPath(pel::core::resolveDataPath(st().DataPathName, st().ProgramDir)),
+              QDir::cleanPath(tmp.sub("2025")));
     EXPECT_EQ(QDir::cleanPath(aaa().folder()), QDir::cleanPath(tmp.sub("2025")));
     EXPECT_EQ(programRows(), (QStringList{"3|2024 年度会計|2024/", "4|2025 年度会計|2025/", "2025/"}));
     EXPECT_EQ(aaa().scalar("SELECT 会計期首 FROM Head").toString(), "2025-04-01");
