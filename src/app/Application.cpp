@@ -5,6 +5,9 @@
 #include "platform/text/Progress.h"
 #include "platform/ui/Prompt.h"
 
+#include <QScreen>
+#include <QWidget>
+
 namespace pel::app {
 
 QString errorBoxText(std::exception_ptr error) {
@@ -22,10 +25,23 @@ QString errorBoxText(std::exception_ptr error) {
     return kUnexpectedError;
 }
 
+void sizeMaximisedWindow(QWidget* window) {
+    if (!window || !window->isWindow() || !(window->windowState() & Qt::WindowMaximized)) return;
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    if (window->geometry() == area) return;
+    window->setGeometry(area);
+    window->setWindowState(window->windowState() | Qt::WindowMaximized);
+}
+
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     try {
+        // The show event reaches a window before its platform window is mapped.
+        if (event->type() == QEvent::Show && receiver->isWidgetType())
+            sizeMaximisedWindow(static_cast<QWidget*>(receiver));
         return QApplication::notify(receiver, event);
     } catch (...) {
         recover(std::current_exception());

@@ -11,6 +11,8 @@
 #include <functional>
 #include <vector>
 
+class QWidget;
+
 namespace pel::db {
 class Database;
 }
@@ -23,6 +25,12 @@ namespace pel::app {
 QString errorBoxText(std::exception_ptr error);
 
 inline const QString kUnexpectedError = QStringLiteral("予期しないエラーが発生しました。");
+
+// A window that opens maximised takes the available area of its screen as its size before it is
+// shown, then is maximised: where no window manager applies the state (or one ignores it) the
+// screen still fills the display instead of keeping the size it had before its controls existed.
+// Every window passes here when it is shown, so no screen has to do it itself.
+void sizeMaximisedWindow(QWidget* window);
 
 class Application : public QApplication {
     Q_OBJECT

@@ -27,7 +27,10 @@ void SetupTotalsReport(pel::report::Report& r, const QString& title)
         o->dataField.clear();
     }
     if (auto* b = r.findBand(QStringLiteral("masterData1"))) b->font.size = 9;
-    if (auto* o = r.findObject(QStringLiteral("ShapeColor"))) o->height = pel::report::unitsToMm(5);
+    // The shading shape sets the row pitch, as on the trial balance prints: the standard pitch of
+    // 5 (millimetres, 18 report units) gives one readable row per sub-account or description.
+    if (auto* o = r.findObject(QStringLiteral("ShapeColor")))
+        o->height = pel::report::unitsToMm(pel::core::print::rowPitchUnits(kTotalsRowPitch));
     pel::core::print::SetupPeriod(r);
 }
 

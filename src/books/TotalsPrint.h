@@ -49,7 +49,9 @@ struct TotalsPrintJob {
     ~TotalsPrintJob();
 };
 
-// memoTitle, the font of masterData1 (9), the shading's height (5 report units) and the period.
+// The row pitch of the breakdown prints, in millimetres (the trial balance prints' standard).
+inline constexpr int kTotalsRowPitch = 5;
+// memoTitle, the font of masterData1 (9), the shading's height (the row pitch) and the period.
 void SetupTotalsReport(pel::report::Report& r, const QString& title);
 
 // "補助科目による金額集計" over the grid's rows of the picked key.

@@ -341,6 +341,13 @@ bool TLibGrid::postEdits() {
     return postRow(nullptr);
 }
 
+void TLibGrid::cancelEdits() {
+    if (state() == QAbstractItemView::EditingState && currentIndex().isValid()) {
+        if (QWidget* ed = indexWidget(currentIndex())) closeEditor(ed, QAbstractItemDelegate::RevertModelCache);
+    }
+    cancelRow();
+}
+
 void TLibGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
     viewport()->update();

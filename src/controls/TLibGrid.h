@@ -130,6 +130,8 @@ public:
     // Writes an open cell editor and posts a row being edited; false (message shown) when the
     // dataset refused it and the row stays in edit.
     bool postEdits();
+    // Drops an open cell editor and the pending edit of the row (the navigator's cancel).
+    void cancelEdits();
     // Re-reads the rows (after the screen changed the table by SQL).
     void refresh();
     // The columns the user sees, in the order shown (hidden ones left out).

@@ -207,6 +207,7 @@ NewYearOutcome runNewYear(TDM& dm, engine::TCalc1& calc, const NewYearRequest& r
     db::FolderUse use = db::FolderUse::tryExclusive(oldFolder);
     if (!use) {
         dm.DataPath();
+        st.DataPathName = oldStored;
         return refuse(db::FolderUse::inUseMessage());
     }
     const core::NewYearPending pending{QUuid::createUuid().toString(QUuid::WithoutBraces), oldStored, stored,
@@ -267,11 +268,26 @@ NewYearOutcome runNewYear(TDM& dm, engine::TCalc1& calc, const NewYearRequest& r
             }
             return refuse(newYearFailedMessage(QString::fromUtf8(e.what())));
         }
+<<<<<<< HEAD
         // Registered: the new year is complete, whatever failed after that.
     }
     use.release();
     dm.closeData();
     switchToNewYear(dm, stored);
+=======
+        st.DataPathName = oldStored;
+        return refuse(newYearFailedMessage(QString::fromUtf8(e.what())));
+    }
+    use.release();
+    st.DataPathName = stored;
+    dm.DataPath();
+    // The data module binds the resolved folder; the year keeps the path as typed, which headM
+    // and PathRec hold and the captions show.
+    st.DataPathName = stored;
+    // The work settings cover the new year.
+    const QDate newStart = yearStart(dm.AAA());
+    dm.WWW().exec(QStringLiteral("UPDATE head SET 自期日=?, 至期日=?"), {newStart, newYearBoundary(newStart)});
+>>>>>>> i55b
     return {true, {}, stored};
 }
 

@@ -75,16 +75,55 @@ int voucherNumberOf(const QString& text)
     return ok ? n : 0;
 }
 
-std::vector<PrintLine> selectLines(Database& journal, const JournalFilter& filter, const VoucherRange& range)
+namespace {
+
+// The names a print shows beside the codes, read once from the data folder: the chart's account
+// names, and the sub-account names of each department's copy with the folder's own list behind.
+struct ChartNames {
+    QHash<QString, QString> account;
+    QHash<QString, QString> sub;
+    QHash<QString, QString> departmentSub;
+
+    static QString key(const QString& account, const QString& sub) { return account + QLatin1Char('/') + sub; }
+    QString subName(const QVariant& department, const QString& account, const QString& code) const
+    {
+        if (code.isEmpty()) return {};
+        const QString k = key(account, code);
+        if (!department.isNull()) {
+            const auto it = departmentSub.constFind(department.toString() + QLatin1Char('/') + k);
+            if (it != departmentSub.constEnd()) return *it;
+        }
+        return sub.value(k);
+    }
+};
+
+ChartNames chartNames(Database& dataFolder)
+{
+    ChartNames n;
+    auto k = dataFolder.query(QStringLiteral("SELECT code, \"科目名\" FROM kamoku"));
+    while (k.next()) n.account.insert(k.toString(0), k.toString(1));
+    if (dataFolder.tableExists(QStringLiteral("hojokamoku"))) {
+        auto h = dataFolder.query(QStringLiteral("SELECT kamoku_CD, hojo_CD, \"補助科目名\" FROM hojokamoku"));
+        while (h.next()) n.sub.insert(ChartNames::key(h.toString(0), h.toString(1)), h.toString(2));
+    }
+    if (dataFolder.tableExists(QStringLiteral("Mhojokamoku"))) {
+        auto h = dataFolder.query(QStringLiteral("SELECT B_ID, kamoku_CD, hojo_CD, \"補助科目名\" FROM Mhojokamoku"));
+        while (h.next())
+            n.departmentSub.insert(h.toString(0) + QLatin1Char('/') + ChartNames::key(h.toString(1), h.toString(2)),
+                                   h.toString(3));
+    }
+    return n;
+}
+
+}  // namespace
+
+std::vector<PrintLine> selectLines(Database& journal, Database& dataFolder, const JournalFilter& filter,
+                                   const VoucherRange& range)
 {
     QString sql = QStringLiteral(
         "SELECT denpyou1.SNo, denpyou1.Sub_No, denpyou1.hizuke, denpyou1.Lcode, denpyou1.Rcode, denpyou1.LHcode, "
         "denpyou1.RHcode, denpyou1.Lkingaku, denpyou1.Rkingaku, denpyou1.tekiyou1, denpyou1.tekiyou2, denpyou1.LflgS, "
-        "denpyou1.RflgS, denpyou1.FlgT, denpyou1.FlgU, denpyou1.FlgV, denpyou1.FlgW, denpyou1.FlgX, "
-        "LK.\"科目名\", RK.\"科目名\", LH.\"補助科目名\", RH.\"補助科目名\" FROM denpyou1 "
-        "LEFT JOIN kamoku AS LK ON denpyou1.Lcode = LK.code LEFT JOIN kamoku AS RK ON denpyou1.Rcode = RK.code "
-        "LEFT JOIN hojokamoku AS LH ON denpyou1.Lcode = LH.kamoku_CD AND denpyou1.LHcode = LH.hojo_CD "
-        "LEFT JOIN hojokamoku AS RH ON denpyou1.Rcode = RH.kamoku_CD AND denpyou1.RHcode = RH.hojo_CD WHERE ");
+        "denpyou1.RflgS, denpyou1.FlgT, denpyou1.FlgU, denpyou1.FlgV, denpyou1.FlgW, denpyou1.FlgX FROM denpyou1 WHERE ");
     sql += filter.sql();
     db::Params params;
     if (range.byNumber) {
@@ -96,6 +135,7 @@ std::vector<PrintLine> selectLines(Database& journal, const JournalFilter& filte
                               "denpyou1.SNo, denpyou1.Sub_No, COALESCE(denpyou1.FlgT,0)");
         params = {range.from, range.to};
     }
+    const ChartNames names = chartNames(dataFolder);
     std::vector<PrintLine> out;
     auto q = journal.query(sql, params);
     while (q.next()) {
@@ -118,10 +158,10 @@ std::vector<PrintLine> selectLines(Database& journal, const JournalFilter& filte
         l.FlgV = nullable(q, 15);
         l.FlgW = nullable(q, 16);
         l.FlgX = nullable(q, 17);
-        l.Lkamoku = q.toString(18).trimmed();
-        l.Rkamoku = q.toString(19).trimmed();
-        l.LHkamoku = q.toString(20);
-        l.RHkamoku = q.toString(21);
+        l.Lkamoku = names.account.value(l.Lcode).trimmed();
+        l.Rkamoku = names.account.value(l.Rcode).trimmed();
+        l.LHkamoku = names.subName(l.FlgT, l.Lcode, l.LHcode);
+        l.RHkamoku = names.subName(l.FlgT, l.Rcode, l.RHcode);
         out.push_back(std::move(l));
     }
     return out;
@@ -201,7 +241,7 @@ std::vector<FormRow> buildVoucherForms(Database& www, Database& aaa, const std::
 {
     const Layout& lay = layout(o.layout);
     auto rows = buildForms(o.thinApportioned ? thinApportioned(lines) : lines, {lay.perForm, o.kindByAccounts},
-                           chartKinds(www), departmentNames(aaa));
+                           chartKinds(aaa), departmentNames(aaa));
     if (o.layout != 5) settleVoucherKinds(rows);
     writeWTBL8(www, rows);
     return rows;

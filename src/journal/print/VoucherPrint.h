@@ -53,12 +53,15 @@ struct VoucherRange {
 // The text of a number entry as the range takes it: 0 when it is not a whole number.
 int voucherNumberOf(const QString& text);
 
-// The selected lines with their account and sub-account names (from the chart of the same
-// folder), in print order (date, number, line, department or number, line, department).
-std::vector<PrintLine> selectLines(db::Database& journal, const JournalFilter& filter, const VoucherRange& range);
+// The selected lines of `journal` (the work or the data folder's) with their account and
+// sub-account names, in print order (date, number, line, department or number, line, department).
+// The names come from the data folder's chart and the line department's sub-accounts, so that a
+// print shows them whatever state the work folder's chart copy is in.
+std::vector<PrintLine> selectLines(db::Database& journal, db::Database& dataFolder, const JournalFilter& filter,
+                                   const VoucherRange& range);
 
-// Lookups a run reads once: department names by code, recording-exception names by id, the chart's
-// FlgG by code.
+// Lookups a run reads once (from the data folder): department names by code, recording-exception
+// names by id, the chart's FlgG by code.
 QHash<int, QString> departmentNames(db::Database& aaa);
 QHash<int, QString> recordingExceptionNames(db::Database& aaa);
 ChartKinds chartKinds(db::Database& chart);
@@ -89,7 +92,8 @@ std::vector<FormRow> buildVoucherForms(db::Database& www, db::Database& aaa, con
 
 // A run's report: the template of the layout with its memos set, over WTBL8 of the work folder.
 // The report-header dataset frxDBDatasetHead is bound by the caller. Layout 8 builds its budget
-// tables (Wyosan2, Wyosan) from the data folder on the way.
+// tables (Wyosan2, Wyosan) from the data folder on the way. The kinds circled and the accounts of
+// the 伺い書 are read from the data folder's chart.
 struct VoucherPrintJob {
     std::unique_ptr<report::Report> report;
     std::shared_ptr<report::QuerySource> query;

@@ -90,7 +90,7 @@ VoucherPrintJob setupVoucherPrint(const VoucherPrintOptions& o, Database& www, D
     QHash<int, Currency> debitTotal;
     QHash<int, CircledKinds> circled;
     if (byVoucher) {
-        const AccountFlags flags = accountFlags(www);
+        const AccountFlags flags = accountFlags(aaa);
         QHash<int, std::vector<std::pair<AccountClass, AccountClass>>> sides;
         auto rows = www.query(QStringLiteral("SELECT SNo, Lcode, Rcode, Lkingaku FROM WTBL8 WHERE Sub_No IS NOT NULL"));
         while (rows.next()) {
@@ -105,7 +105,7 @@ VoucherPrintJob setupVoucherPrint(const VoucherPrintOptions& o, Database& www, D
     });
 
     if (o.layout == 9) {
-        const std::vector<ChartRow> chart = loadChart(www);
+        const std::vector<ChartRow> chart = loadChart(aaa);
         QHash<QString, AccountPath> paths;
         auto codes = www.query(QStringLiteral("SELECT DISTINCT Lcode FROM WTBL8 WHERE Lcode IS NOT NULL"));
         while (codes.next()) paths.insert(codes.toString(0), accountPath(chart, codes.toString(0)));

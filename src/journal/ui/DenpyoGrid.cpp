@@ -69,6 +69,7 @@ DenpyoGrid::Field passOn(DenpyoGrid::Field f)
     }
 }
 
+// A field's width where the grid has room for all of them.
 int fieldWidth(DenpyoGrid::Field f)
 {
     switch (f) {
@@ -81,6 +82,25 @@ int fieldWidth(DenpyoGrid::Field f)
     default: return 96;
     }
 }
+
+// Names, captions and descriptions give up width when the grid is narrow; what is typed keeps its.
+bool shrinks(DenpyoGrid::Field f)
+{
+    switch (f) {
+    case DenpyoGrid::LKamoku: case DenpyoGrid::LHKamoku: case DenpyoGrid::LCap: case DenpyoGrid::RKamoku:
+    case DenpyoGrid::RHKamoku: case DenpyoGrid::RCap: case DenpyoGrid::T1: case DenpyoGrid::T2:
+    case DenpyoGrid::KisaiName: case DenpyoGrid::DeptName:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The panel's margins (2 each side) and the 1-pixel spacing between its fields.
+constexpr int kPanelMargins = 4;
+constexpr int kFieldSpacing = 1;
+// A name narrower than this shows nothing useful.
+constexpr int kNarrowestName = 24;
 
 // A tax caption of the consumption-tax table; empty for a code without one.
 QString taxCaption(const core::SharedState& st, const QString& code)
@@ -108,6 +128,35 @@ void DenpyoGrid::backToScreen()
 int DenpyoGrid::visibleRows(int screenHeight)
 {
     return int(std::lround((screenHeight - 359) / 55.0));
+}
+
+std::array<int, DenpyoGrid::FieldCount> DenpyoGrid::fieldWidths(int room, bool oneSeries)
+{
+    std::array<int, FieldCount> w{};
+    int fixed = kPanelMargins, flexible = 0, shown = 0;
+    for (int fi = 0; fi < FieldCount; ++fi) {
+        const Field f = Field(fi);
+        w[size_t(fi)] = fieldWidth(f);
+        if (!oneSeries && (f == Dept || f == DeptName)) continue;
+        ++shown;
+        (shrinks(f) ? flexible : fixed) += w[size_t(fi)];
+    }
+    fixed += (shown - 1) * kFieldSpacing;
+    const int left = room - fixed;
+    if (left >= flexible) return w;
+    for (int fi = 0; fi < FieldCount; ++fi)
+        if (shrinks(Field(fi)))
+            w[size_t(fi)] = std::max(kNarrowestName, int(std::floor(double(w[size_t(fi)]) * left / flexible)));
+    return w;
+}
+
+void DenpyoGrid::fitWidths()
+{
+    const auto w = fieldWidths(scroll_->viewport()->width(), oneSeries_);
+    for (auto& p : panels_)
+        for (int fi = 0; fi < FieldCount; ++fi)
+            if (p.f[size_t(fi)]->width() != w[size_t(fi)] || p.f[size_t(fi)]->minimumWidth() != w[size_t(fi)])
+                p.f[size_t(fi)]->setFixedWidth(w[size_t(fi)]);
 }
 
 DenpyoGrid::DenpyoGrid(db::Database& aaa, db::Database& www, db::Database& hm, core::SharedState& state,
@@ -189,6 +238,7 @@ DenpyoGrid::DenpyoGrid(db::Database& aaa, db::Database& www, db::Database& hm, c
     }
     rows->addStretch();
     scroll_->setWidget(inner);
+    scroll_->viewport()->installEventFilter(this);
     outer->addWidget(scroll_);
     setOneSeries(false);
     auto empty = std::vector<TDenpyou3>(size_t(n));
@@ -252,6 +302,7 @@ void DenpyoGrid::setOneSeries(bool on)
         p.f[Dept]->setVisible(on);
         p.f[DeptName]->setVisible(on);
     }
+    fitWidths();
 }
 
 void DenpyoGrid::setSmallFont(bool on)
@@ -366,6 +417,11 @@ void DenpyoGrid::captions(int line)
 
 bool DenpyoGrid::eventFilter(QObject* watched, QEvent* e)
 {
+    // The fields follow the width the grid is given (the screen's width when maximised).
+    if (watched == scroll_->viewport() && e->type() == QEvent::Resize) {
+        fitWidths();
+        return QWidget::eventFilter(watched, e);
+    }
     auto* edit = qobject_cast<QLineEdit*>(watched);
     if (!edit || !edit->property("gridLine").isValid()) return QWidget::eventFilter(watched, e);
     const int line = edit->property("gridLine").toInt();

@@ -65,6 +65,10 @@ public:
     void focusField(int line, Field f);
     // Rows shown at once for a screen of this height: round((height − 359) / 55).
     static int visibleRows(int screenHeight);
+    // The widths of a line's fields in a grid `room` pixels wide: codes, amounts and tax fields
+    // keep theirs, names, captions and descriptions share what is left, so that a line needs no
+    // sideways scrolling. The department fields count only with one series.
+    static std::array<int, FieldCount> fieldWidths(int room, bool oneSeries);
 
     VoucherTotals totals() const;
 
@@ -106,6 +110,7 @@ private:
     QString text(int line, Field f) const;
     void setText(int line, Field f, const QString& s);
     void applyFont();
+    void fitWidths();
     void backToScreen();
 
     db::Database& aaa_;

@@ -405,7 +405,7 @@ bool TInput3Pform::run()
     range.fromNo = print::voucherNumberOf(fromNo_->text());
     range.toNo = print::voucherNumberOf(toNo_->text());
 
-    const auto lines = print::selectLines(*journal, filter, range);
+    const auto lines = print::selectLines(*journal, dm_.AAA(), filter, range);
     print::buildVoucherForms(dm_.WWW(), dm_.AAA(), lines, o);
     auto job = print::setupVoucherPrint(o, dm_.WWW(), dm_.AAA());
     return core::print::ShowWithHead(*job.report, job.query.get(), this);

@@ -145,7 +145,7 @@ bool TInput3Pform2::run()
     print::VoucherRange range;
     range.from = from;
     range.to = to;
-    auto lines = print::selectLines(*journal, filter, range);
+    auto lines = print::selectLines(*journal, dm_.AAA(), filter, range);
     if (thinLines) lines = print::thinApportioned(lines);
 
     dm_.reki(0);

@@ -1,6 +1,7 @@
 #include "journal/ui/TShiwakeMem3.h"
 
 #include "controls/GridToExcel.h"
+#include "controls/GridModel.h"
 #include "controls/TLibGrid.h"
 #include "journal/ui/GridTable.h"
 #include "controls/TLibMail.h"
@@ -49,7 +50,7 @@ TShiwakeMem3::TShiwakeMem3(db::Database& www, db::Database& hm, core::SharedStat
     setModal(true);
     auto* layout = new QVBoxLayout(this);
 
-    // Navigator over the heads: first, prior, next, last, insert, delete, post.
+    // Navigator over the heads: first, prior, next, last, insert, delete, edit, post, cancel.
     navigator_ = new QWidget(this);
     auto* nav = new QHBoxLayout(navigator_);
     nav->setContentsMargins(0, 0, 0, 0);
@@ -60,7 +61,9 @@ TShiwakeMem3::TShiwakeMem3(db::Database& www, db::Database& hm, core::SharedStat
         {"▶|", [this] { if (grid_->postEdits()) heads_->last(); }},
         {"＋", [this] { AddHead(); }},
         {"－", [this] { DeleteHead(); }},
+        {"▲", [this] { EditHead(); }},
         {"✓", [this] { grid_->postEdits(); }},
+        {"✕", [this] { grid_->cancelEdits(); }},
     };
     for (const auto& [caption, action] : moves) {
         auto* b = new QToolButton(navigator_);
@@ -300,6 +303,16 @@ void TShiwakeMem3::AddHead()
     heads_->append();
     grid_->setFocus();
     grid_->setCurrentIndex(grid_->model()->index(grid_->model()->rowCount() - 1, 0));
+}
+
+void TShiwakeMem3::EditHead()
+{
+    if (!registration() || !heads_->isActive() || heads_->isEmpty()) return;
+    const int row = std::max(0, grid_->datasetModel()->cursorRow());
+    grid_->setFocus();
+    const QModelIndex name = grid_->model()->index(row, grid_->columnOfField(QStringLiteral("Name")));
+    grid_->setCurrentIndex(name);
+    grid_->edit(name);
 }
 
 void TShiwakeMem3::done(int r)

@@ -68,6 +68,9 @@ public:
     void DeleteHead();
     // The navigator's insert: a new head at the end of the list (registration mode only).
     void AddHead();
+    // The navigator's edit: the name of the head under the cursor opened for typing
+    // (registration mode only); its post writes it, its cancel drops it.
+    void EditHead();
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -8,15 +8,53 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace pel::migration {
 
 using ui::Prompt;
+
+namespace {
+
+void nextRow(QTableWidget* grid)
+{
+    const int row = grid->currentRow();
+    if (row + 1 < grid->rowCount()) grid->setCurrentCell(row + 1, 1);
+}
+
+// Enter in the mark column writes the mark and moves to the next row, so that "1 Enter 1 Enter"
+// marks one department after the other; on the last row the cursor stays.
+class MarkDelegate : public QStyledItemDelegate {
+public:
+    explicit MarkDelegate(QTableWidget* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override
+    {
+        auto* editor = qobject_cast<QWidget*>(obj);
+        if (editor && ev->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(ev)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                nextRow(grid_);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(obj, ev);
+    }
+
+private:
+    QTableWidget* grid_;
+};
+
+}  // namespace
 
 
 TBumonInOut::TBumonInOut(db::Database& aaa, db::Database& hm, core::SharedState& st, QWidget* parent)
@@ -30,6 +68,8 @@ TBumonInOut::TBumonInOut(db::Database& aaa, db::Database& hm, core::SharedState&
     grid_->setHorizontalHeaderLabels({QStringLiteral("部門名"), QStringLiteral("マーク")});
     grid_->horizontalHeader()->setStretchLastSection(true);
     connect(grid_, &QTableWidget::cellChanged, this, &TBumonInOut::markEdited);
+    grid_->setItemDelegate(new MarkDelegate(grid_));
+    grid_->installEventFilter(this);
     layout->addWidget(grid_, 1);
     layout->addWidget(new QLabel(QStringLiteral("選択は 1 を入れる"), this));
     layout->addWidget(new QLabel(QStringLiteral("入力・出力先のデータパス名"), this));
@@ -75,6 +115,19 @@ void TBumonInOut::showEvent(QShowEvent* e)
     }
     folder_->setFocus();
     QDialog::showEvent(e);
+}
+
+bool TBumonInOut::eventFilter(QObject* watched, QEvent* e)
+{
+    // Enter on a row not being edited moves on as well, and never reaches the dialog's buttons.
+    if (watched == grid_ && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            nextRow(grid_);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
 }
 
 void TBumonInOut::fill()

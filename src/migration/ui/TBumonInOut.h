@@ -32,6 +32,7 @@ public:
     void importData();   // インポート（入力）
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void done(int r) override;
 

@@ -204,7 +204,7 @@ void TShinnendo::run() {
     const QString refusal =
         checkNewYearFolder(Edit2->text(), st.ProgramDir, core::resolveDataPath(st.DataPathName, st.ProgramDir));
     if (refusal == newYearBadPathMessage()) {
-        ui::Prompt::warning(refusal, this);
+        ui::Prompt::warningYes(refusal, this);
         return;
     }
     if (!refusal.isEmpty()) {

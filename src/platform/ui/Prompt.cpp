@@ -85,6 +85,9 @@ void Prompt::warning(const QString& text, QWidget* parent) {
 void Prompt::error(const QString& text, QWidget* parent) {
     message(text, Icon::Error, Buttons::Ok, {}, parent);
 }
+void Prompt::warningYes(const QString& text, QWidget* parent) {
+    message(text, Icon::Warning, Buttons::Yes, {}, parent, Answer::Yes);
+}
 bool Prompt::yesNo(const QString& text, QWidget* parent, Icon icon, Answer defaultAnswer) {
     return message(text, icon, Buttons::YesNo, {}, parent, defaultAnswer) == Answer::Yes;
 }
@@ -115,6 +118,7 @@ bool Prompt::chooseFont(QFont& font, QWidget* parent) { return backend().chooseF
 
 Answer ConsolePrompt::message(QWidget*, const Shown& box, Answer) {
     std::fprintf(stderr, "%s\n", box.text.toLocal8Bit().constData());
+    if (box.buttons == Buttons::Yes) return Answer::Yes;
     return box.buttons == Buttons::Ok ? Answer::Ok : Answer::No;
 }
 bool ConsolePrompt::inputText(QWidget*, const QString&, const QString&, QString&, bool) {

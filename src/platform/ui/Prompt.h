@@ -13,7 +13,8 @@ namespace pel::ui {
 
 enum class Icon { None, Information, Warning, Error, Question };
 
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+// Yes: a notice whose only button is はい.
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, Yes };
 
 enum class Answer { Ok, Cancel, Yes, No };
 
@@ -71,6 +72,8 @@ public:
     static void info(const QString& text, QWidget* parent = nullptr);
     static void warning(const QString& text, QWidget* parent = nullptr);
     static void error(const QString& text, QWidget* parent = nullptr);
+    // A warning whose single button is はい.
+    static void warningYes(const QString& text, QWidget* parent = nullptr);
     // Questions answer true for はい / OK.
     static bool yesNo(const QString& text, QWidget* parent = nullptr, Icon icon = Icon::Question,
                       Answer defaultAnswer = Answer::Yes);

@@ -27,12 +27,13 @@ QStringList ScriptedPrompt::texts() const {
 
 Answer ScriptedPrompt::message(QWidget*, const Shown& box, Answer) {
     shown.push_back(box);
-    if (box.buttons == Buttons::Ok) {
-        // A plain notice needs no answer, but an answer queued for it is consumed.
+    if (box.buttons == Buttons::Ok || box.buttons == Buttons::Yes) {
+        // A notice with one button needs no answer, but an answer queued for it is consumed.
+        const Answer only = box.buttons == Buttons::Ok ? Answer::Ok : Answer::Yes;
         if (!queue_.empty() && std::holds_alternative<Answer>(queue_.front()) &&
-            std::get<Answer>(queue_.front()) == Answer::Ok)
+            std::get<Answer>(queue_.front()) == only)
             queue_.pop_front();
-        return Answer::Ok;
+        return only;
     }
     if (queue_.empty() || !std::holds_alternative<Answer>(queue_.front())) {
         unexpected << box.text;

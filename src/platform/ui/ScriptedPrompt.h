@@ -1,6 +1,6 @@
 #pragma once
 // A prompt for tests: answers questions from a queue, records every box and chooser it was shown,
-// and never blocks. A box with only OK needs no queued answer. A question or chooser that finds
+// and never blocks. A box with only OK (or only はい) needs no queued answer. A question or chooser that finds
 // the queue empty is recorded in `unexpected` and answered No / Cancel / empty.
 #include "platform/ui/Prompt.h"
 

@@ -33,6 +33,9 @@ Answer WidgetPrompt::message(QWidget* parent, const Shown& box, Answer defaultAn
             ok = mb.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
             cancel = mb.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
             break;
+        case Buttons::Yes:
+            yes = mb.addButton(QStringLiteral("はい"), QMessageBox::YesRole);
+            break;
         case Buttons::YesNo:
             yes = mb.addButton(QStringLiteral("はい"), QMessageBox::YesRole);
             no = mb.addButton(QStringLiteral("いいえ"), QMessageBox::NoRole);
@@ -55,6 +58,7 @@ Answer WidgetPrompt::message(QWidget* parent, const Shown& box, Answer defaultAn
     if (clicked == yes && yes) return Answer::Yes;
     if (clicked == no && no) return Answer::No;
     if (clicked == ok && ok) return Answer::Ok;
+    if (box.buttons == Buttons::Yes) return Answer::Yes;
     if (box.buttons == Buttons::YesNo) return Answer::No;
     return box.buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
 }

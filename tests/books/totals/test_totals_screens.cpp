@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -75,6 +76,8 @@ protected:
             previews << key;
             pages.clear();
             for (int p = 0; p < doc.pageCount(); ++p) pages += doc.pageText(p);
+            pdf = tmp.path() + QStringLiteral("/%1.pdf").arg(previews.size());
+            EXPECT_TRUE(doc.exportPdf(pdf));
         });
         pel::controls::setExcelExportFolder(tmp.path() + QStringLiteral("/excel"));
         registerBookScreens();
@@ -104,7 +107,26 @@ protected:
     std::shared_ptr<pel::ui::PromptBackend> old;
     QStringList previews;
     QString pages;
+    QString pdf;  // the last preview, exported
 };
+
+// Where each word stands on the first page of a PDF, as pdftotext reads it back: top edges in
+// points by the word's text.
+QMultiMap<QString, double> wordTops(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                                          QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
+    p.waitForFinished(20000);
+    QMultiMap<QString, double> tops;
+    static const QRegularExpression word(QStringLiteral("<word xMin=\"[0-9.]+\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    auto it = word.globalMatch(QString::fromUtf8(p.readAllStandardOutput()));
+    while (it.hasNext()) {
+        const auto m = it.next();
+        tops.insert(m.captured(2).replace(QStringLiteral("&apos;"), QStringLiteral("'")), m.captured(1).toDouble());
+    }
+    return tops;
+}
 
 }  // namespace
 
@@ -214,5 +236,56 @@ TEST_F(TotalsScreens, TrialBalanceExcelExport)
     // 借入金's 3,000 as a number cell, the code as text.
     EXPECT_TRUE(sheet.contains(QStringLiteral("<v>3000</v>"))) << sheet.toStdString();
     EXPECT_EQ(prompt->texts(), (QStringList{"Excelに出力しますか？", "Excelに出力しますか？"}));
+    s.reject();
+}
+
+// Each printed row of the two breakdowns and of the detail print stands a full row below the one
+// before it (the standard pitch of 18 report units is 13.5 points), so no row prints over another.
+TEST_F(TotalsScreens, PrintedRowsDoNotOverprint)
+{
+    Tshisanhyou1 s;
+    s.show();
+    s.PageControl1->setCurrentIndex(1);
+    struct Case {
+        const char* name;
+        QStringList rows;  // a word of each row, top to bottom
+    };
+    std::vector<std::pair<Case, QString>> printed;  // the case and its PDF
+    s.grid(1)->setCurrentCell(0, 0);
+    peltest::onModal<Tshisanhyou2>([&](Tshisanhyou2* d) {
+        d->BtnPrint->click();
+        printed.push_back({{"補助科目集計", {"A銀行", "B銀行", "本部"}}, pdf});
+        d->accept();
+    });
+    s.BtnHojo->click();
+    for (int r = 0; r < s.grid(1)->rowCount(); ++r) {
+        if (s.grid(1)->item(r, 0)->text() == QStringLiteral("05100")) s.grid(1)->setCurrentCell(r, 0);
+    }
+    peltest::onModal<Tshisanhyou3>([&](Tshisanhyou3* d) {
+        d->BtnPrint->click();
+        printed.push_back({{"摘要名集計", {"O'Brien", "会議費"}}, pdf});
+        d->DBGrid1->setFocus();
+        d->DBGrid1->setCurrentIndex(d->DBGrid1->model()->index(1, 0));
+        d->BtnDetail->click();
+        printed.push_back({{"明細", {"2024-05-02", "2024-05-03"}}, pdf});
+        d->accept();
+    });
+    s.BtnTekiyou->click();
+    ASSERT_EQ(printed.size(), 3u);
+    for (const auto& [c, file] : printed) {
+        SCOPED_TRACE(c.name);
+        const QMultiMap<QString, double> tops = wordTops(file);
+        double above = -1;
+        for (const QString& w : c.rows) {
+            // The row's word is the lowest one of that text: the title above repeats some of them.
+            const QList<double> all = tops.values(w);
+            ASSERT_FALSE(all.isEmpty()) << w.toStdString();
+            const double top = *std::max_element(all.begin(), all.end());
+            if (above >= 0) {
+                EXPECT_GE(top - above, 13.4) << w.toStdString();
+            }
+            above = top;
+        }
+    }
     s.reject();
 }

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolButton>
 
 using namespace pel;
 using namespace pel::journal;
@@ -179,4 +180,41 @@ TEST_F(TShiwakeMem3Test, MoveToAnotherDepartment)
     EXPECT_EQ(prompt->texts(), QStringList{"部門区分の変更を実行します。"});
     EXPECT_EQ(rows(www, "SELECT GID FROM DMemH WHERE ID = 30001"), QStringList{"4"});
     EXPECT_EQ(rows(www, "SELECT DISTINCT GID FROM DMem WHERE SNo = 30001"), QStringList{"4"});
+}
+
+// The navigator's edit opens the name of the head under the cursor; its cancel drops what was
+// typed, its post writes it. While selecting, the list cannot be edited.
+TEST_F(TShiwakeMem3Test, NavigatorEditPostAndCancel)
+{
+    auto navButton = [](TShiwakeMem3& d, const QString& caption) -> QToolButton* {
+        for (QToolButton* b : d.findChildren<QToolButton*>())
+            if (b->text() == caption) return b;
+        return nullptr;
+    };
+    struct Case {
+        const char* name;
+        int shinki;
+        const char* typed;
+        const char* finish;  // the navigator button pressed after typing
+        const char* stored;
+    };
+    const Case cases[] = {{"cancel drops the typing", 0, "事務用品", "✕", "文具"},
+                          {"post writes it", 0, "事務用品", "✓", "事務用品"},
+                          {"selecting: nothing opens", 1, "備品", "✓", "事務用品"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TShiwakeMem3 d(www, hm, st, voucher);
+        d.shinki = c.shinki;
+        open(d);
+        d.heads()->last();
+        QToolButton* edit = navButton(d, "▲");
+        QToolButton* finish = navButton(d, QString::fromUtf8(c.finish));
+        ASSERT_TRUE(edit && finish);
+        edit->click();
+        typeInto(d.grid(), QString::fromUtf8(c.typed));
+        finish->click();
+        EXPECT_EQ(rows(www, "SELECT Name FROM DMemH WHERE ID = 30001"), QStringList{QString::fromUtf8(c.stored)});
+        EXPECT_EQ(d.grid()->cellText(1, 1), QString::fromUtf8(c.stored));
+        d.reject();
+    }
 }

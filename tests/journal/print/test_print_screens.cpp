@@ -7,6 +7,7 @@
 #include "journal/print/JournalBook.h"
 #include "journal/ui/TInput3Pform.h"
 #include "journal/ui/TInput3Pform2.h"
+#include "platform/report/ReportFixtures.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -254,7 +255,7 @@ TEST_F(PrintScreens, TInput3Pform2FiltersOfAdjustingAndUnsettledVouchers)
         range.from = QDate(2024, 5, 1);
         range.to = QDate(2024, 5, 31);
         QStringList got;
-        for (const auto& l : pel::journal::print::selectLines(www(), f, range))
+        for (const auto& l : pel::journal::print::selectLines(www(), aaa(), f, range))
             if (!got.contains(QString::number(l.SNo))) got << QString::number(l.SNo);
         EXPECT_EQ(got, r.vouchers) << r.seiri << "/" << r.mikessai;
     }
@@ -291,5 +292,45 @@ TEST_F(PrintScreens, TInput3Pform2DailyPagesAndContinuousPrint)
         EXPECT_TRUE(all.contains(QStringLiteral("/ %1").arg(doc.pageCount())));
         EXPECT_EQ(www().scalar(QStringLiteral("SELECT \"施設名\" FROM head")).toString(), QStringLiteral("高等学校"));
         b.reject();
+    }
+}
+
+// The kind-circled vouchers as the entry screen prints them after a program start, when the work
+// folder's chart copy is empty: each code is printed with its account name and each voucher's
+// kinds are circled, read back from the PDF (names) and from the page's drawing (circles).
+TEST_F(PrintScreens, KindVouchersNameAndCircleAfterAStart)
+{
+    www().exec(QStringLiteral("DELETE FROM kamoku"));
+    www().exec(QStringLiteral("DELETE FROM hojokamoku"));
+    for (int layout : {6, 8}) {
+        SCOPED_TRACE(layout);
+        previews.clear();
+        TInput3Pform f(dm());
+        f.show();
+        f.options()->radio(QStringLiteral("RG1"), layout)->click();
+        f.fromMonth()->setValue(5);
+        f.fromDay()->setValue(1);
+        f.toYear()->setValue(2024);
+        f.toMonth()->setValue(5);
+        f.toDay()->setValue(12);
+        QTest::mouseClick(f.runButton(), Qt::LeftButton);
+        ASSERT_EQ(previews.size(), 1u);
+        const pel::report::Document& doc = previews.front();
+        const QString pdf = tmp.path() + QStringLiteral("/kind%1.pdf").arg(layout);
+        ASSERT_TRUE(doc.exportPdf(pdf));
+        const QString printed = printtest::plain(reporttest::pdfPages(pdf).join(QLatin1Char('\f')));
+        // 1: cash received for tuition; 2: travel paid in cash.
+        for (const char* named : {"11100 現金", "41100 授業料", "52301 出張旅費"})
+            EXPECT_TRUE(printed.contains(QString::fromUtf8(named))) << named << "\n" << printed.toStdString();
+        QStringList circled;
+        for (int p = 0; p < doc.pageCount(); ++p) {
+            QStringList words;
+            for (const auto& item : doc.pages[size_t(p)].items)
+                if (item.kind == pel::report::Item::Kind::Shape && item.shape == pel::report::ShapeKind::Ellipse)
+                    words << QStringList{"入金", "出金", "振替"}.value(std::clamp(int((item.rect.left() - 13) / 21), 0, 2));
+            if (!words.isEmpty()) circled << words.join(QLatin1Char('+'));
+        }
+        EXPECT_EQ(circled, (QStringList{"入金", "出金"}));
+        f.reject();
     }
 }

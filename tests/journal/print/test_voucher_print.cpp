@@ -24,7 +24,7 @@ protected:
         VoucherRange range;
         range.from = QDate(2024, 5, 1);
         range.to = QDate(2024, 5, 31);
-        const auto lines = selectLines(dataFolder ? aaa() : www(), filter, range);
+        const auto lines = selectLines(dataFolder ? aaa() : www(), aaa(), filter, range);
         buildVoucherForms(www(), aaa(), lines, o);
         auto job = setupVoucherPrint(o, www(), aaa());
         pel::report::DatasetSource head(dm().DispHead());
@@ -139,7 +139,7 @@ TEST_F(VoucherPrint, GoldenJournalBookToPdfAndXlsx)
     JournalBookOptions o;
     o.periodFrom = QStringLiteral("令和06年05月01日");
     o.periodTo = QStringLiteral("令和06年05月31日");
-    auto job = setupJournalBook(selectLines(www(), {JournalFilter::Department, 2, {}}, range), o, aaa());
+    auto job = setupJournalBook(selectLines(www(), aaa(), {JournalFilter::Department, 2, {}}, range), o, aaa());
     pel::report::DatasetSource head(dm().DispHead());
     dm().DispHead().open();
     job.report->setDataSource(QStringLiteral("frxDBDatasetHead"), &head);

@@ -3,6 +3,7 @@
 #include "EngineYear.h"
 
 #include "core/schema/Catalogue.h"
+#include "core/startup/DataPaths.h"
 #include "core/startup/NewYearRecord.h"
 #include "migration/NewYear.h"
 #include "migration/ui/TShinnendo.h"
@@ -100,8 +101,11 @@ TEST_F(NewYearRun, CarriesEveryDepartmentIntoANewRegisteredFolder) {
     ASSERT_TRUE(r.ok) << r.message.toStdString();
     EXPECT_EQ(r.folder, "2025/");
 
-    // The data module is on the new year, the program folder names it.
-    EXPECT_EQ(QDir::cleanPath(st().DataPathName), QDir::cleanPath(tmp.sub("2025")));
+    // The data module is on the new year, the program folder names it; the data path is the
+    // folder as typed (as headM keeps it), which resolves to the new folder.
+    EXPECT_EQ(st().DataPathName, "2025/");
+    EXPECT_EQ(QDir::cleanPath(pel::core::resolveDataPath(st().DataPathName, st().ProgramDir)),
+              QDir::cleanPath(tmp.sub("2025")));
     EXPECT_EQ(QDir::cleanPath(aaa().folder()), QDir::cleanPath(tmp.sub("2025")));
     EXPECT_EQ(programRows(), (QStringList{"3|2024 年度会計|2024/", "4|2025 年度会計|2025/", "2025/"}));
     EXPECT_EQ(aaa().scalar("SELECT 会計期首 FROM Head").toString(), "2025-04-01");
@@ -242,6 +246,18 @@ TEST_F(NewYearRun, ShinnendoScreenProposesTheBoundaryAndRunsOnYes) {
         EXPECT_EQ(script->texts(), (QStringList{newYearConfirmMessage(), newYearExistsMessage()}));
         EXPECT_EQ(f.result(), QDialog::Accepted);
     }
+    {
+        // A name with a forbidden character: a warning whose single button is はい.
+        script->clear();
+        TShinnendo f(**dm, calc());
+        f.show();
+        f.Edit2->setText("20*5");
+        script->answer(pel::ui::Answer::Yes);
+        f.Button1->click();
+        EXPECT_EQ(script->texts(), (QStringList{newYearConfirmMessage(), newYearBadPathMessage()}));
+        EXPECT_EQ(script->shown.back().buttons, pel::ui::Buttons::Yes);
+        EXPECT_EQ(script->shown.back().icon, pel::ui::Icon::Warning);
+    }
     script->clear();
     TShinnendo f(**dm, calc());
     f.show();
@@ -251,6 +267,8 @@ TEST_F(NewYearRun, ShinnendoScreenProposesTheBoundaryAndRunsOnYes) {
     EXPECT_EQ(script->texts(), (QStringList{newYearConfirmMessage()}));
     EXPECT_TRUE(script->unexpected.isEmpty());
     EXPECT_EQ(programRows().value(1), "4|2025 年度会計|2025/");
+    // The year is named as typed, as headM keeps it (the menu's caption shows this).
+    EXPECT_EQ(st().DataPathName, "2025/");
     EXPECT_EQ(aaa().scalar("SELECT 会計期首 FROM Head").toString(), "2025-04-01");
     EXPECT_EQ(f.Gauge1->value(), f.Gauge1->maximum());
 }

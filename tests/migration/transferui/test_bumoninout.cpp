@@ -6,9 +6,11 @@
 #include "migration/transfer/DepartmentTransfer.h"
 #include "migration/ui/TBumonInOut.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 using namespace pel;
 using namespace pel::migration;
@@ -76,6 +78,34 @@ TEST_F(BumonInOutTest, MarksFolderAndExportThenImport)
     button(w, "インポート（入力）")->click();
     EXPECT_EQ(prompt->texts(), QStringList{kAskImport});
     EXPECT_EQ(rows(aaa, "SELECT SNo, tekiyou1 FROM denpyou1 ORDER BY SNo"), (QStringList{"20001|back", "30001|three"}));
+}
+
+// Marks typed by keys: "1 Enter 1 Enter" marks two departments one after the other; Enter on a row
+// not being edited moves on without pressing any of the screen's buttons.
+TEST_F(BumonInOutTest, EnterMovesToTheNextRow)
+{
+    aaa.exec("UPDATE BUMON SET F15 = NULL");
+    TBumonInOut w(aaa, hm, st);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTableWidget* g = w.grid();
+    ASSERT_GE(g->rowCount(), 4);
+    g->setFocus();
+    g->setCurrentCell(0, 1);
+    auto enter = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); };
+    for (int i = 0; i < 2; ++i) {
+        QTest::keyClicks(QApplication::focusWidget(), "1");
+        enter();
+    }
+    EXPECT_EQ(g->currentRow(), 2);
+    enter();
+    EXPECT_EQ(g->currentRow(), 3);
+    const QString first = g->item(0, 0)->data(Qt::UserRole).toString();
+    const QString second = g->item(1, 0)->data(Qt::UserRole).toString();
+    EXPECT_EQ(rows(aaa, "SELECT code FROM BUMON WHERE F15 = 1 AND code > 0 ORDER BY code"), (QStringList{first, second}));
+    EXPECT_TRUE(prompt->shown.isEmpty());
+    EXPECT_TRUE(w.isVisible());
 }
 
 }  // namespace
