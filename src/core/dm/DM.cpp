@@ -10,6 +10,9 @@
 #include "platform/ui/Prompt.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <sqlite3.h>
 
 #include <map>
 
@@ -211,7 +214,21 @@ Database& TDM::WWW()
     if (!d_->WWW.isOpen() && !d_->wwwFolder.isEmpty()) {
         pel::db::OpenOptions o;
         o.fullSync = false;  // scratch tables: rebuilt freely
-        d_->WWW.open(d_->wwwFolder, o);
+        try {
+            d_->WWW.open(d_->wwwFolder, o);
+        } catch (const pel::db::DbError& e) {
+            // Unsynced, the file may be torn by a crash of the machine: it is made anew, never read.
+            const int rc = e.sqliteCode() & 0xff;
+            if (rc != SQLITE_CORRUPT && rc != SQLITE_NOTADB) throw;
+            const QString file = QDir(d_->wwwFolder).filePath(QString::fromLatin1(Database::FileName));
+            QFile::remove(file + QStringLiteral("-journal"));
+            QFile::remove(file);
+            d_->WWW.open(d_->wwwFolder, o);
+            pel::schema::TMakeTable::MakeTableW(d_->WWW);
+        }
+        // Nothing here outlives a crash that matters: neither the file nor its rollback journal
+        // is ever synced (the data and program folders keep FULL).
+        d_->WWW.exec(QStringLiteral("PRAGMA synchronous=OFF"));
     }
     return d_->WWW;
 }
