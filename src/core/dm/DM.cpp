@@ -10,9 +10,6 @@
 #include "platform/ui/Prompt.h"
 
 #include <QDir>
-#include <QFile>
-
-#include <sqlite3.h>
 
 #include <map>
 
@@ -214,18 +211,7 @@ Database& TDM::WWW()
     if (!d_->WWW.isOpen() && !d_->wwwFolder.isEmpty()) {
         pel::db::OpenOptions o;
         o.fullSync = false;  // scratch tables: rebuilt freely
-        try {
-            d_->WWW.open(d_->wwwFolder, o);
-        } catch (const pel::db::DbError& e) {
-            // Unsynced, the file may be torn by a crash of the machine: it is made anew, never read.
-            const int rc = e.sqliteCode() & 0xff;
-            if (rc != SQLITE_CORRUPT && rc != SQLITE_NOTADB) throw;
-            const QString file = QDir(d_->wwwFolder).filePath(QString::fromLatin1(Database::FileName));
-            QFile::remove(file + QStringLiteral("-journal"));
-            QFile::remove(file);
-            d_->WWW.open(d_->wwwFolder, o);
-            pel::schema::TMakeTable::MakeTableW(d_->WWW);
-        }
+        d_->WWW.open(d_->wwwFolder, o);
         // Nothing here outlives a crash that matters: neither the file nor its rollback journal
         // is ever synced (the data and program folders keep FULL).
         d_->WWW.exec(QStringLiteral("PRAGMA synchronous=OFF"));

@@ -5,9 +5,6 @@
 #include "platform/db/Database.h"
 #include "platform/ui/ScriptedPrompt.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 #include <gtest/gtest.h>
 
 using namespace pel::core;
@@ -53,26 +50,6 @@ TEST_F(DataFolder, OnlyTheWorkFolderGoesWithoutSyncs)
     // 0 = OFF, 2 = FULL
     EXPECT_EQ(www().scalar("PRAGMA synchronous").toInt(), 0);
     EXPECT_EQ(aaa().scalar("PRAGMA synchronous").toInt(), 2);
-}
-
-TEST_F(DataFolder, TornWorkFileIsMadeAnewNotRead)
-{
-    const QString file = st().WorkPath + "tables.db";
-    www().close();
-    for (const QByteArray& torn : {QByteArray(4096, '\x5a'), QByteArray("SQLite format 3").append(8192, '\xff')}) {
-        SCOPED_TRACE(torn.left(16).toHex().toStdString());
-        {
-            QFile f(file);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(torn);
-        }
-        (*dm)->DataPath();
-        EXPECT_TRUE(www().isOpen());
-        EXPECT_TRUE(www().tableExists("denpyou1"));
-        EXPECT_TRUE(www().tableExists("head"));
-        EXPECT_EQ(www().rowCount("denpyou1"), 0);
-        www().close();
-    }
 }
 
 // ---- anbunrituhenkou ------------------------------------------------------------------------
