@@ -54,10 +54,17 @@ run: program
 	fi
 	cd $(PROGRAM) && ./Pelmora
 
-# The engine benchmark compares itself with the ledger tool when it is installed.
+# The engine benchmark compares itself with the ledger tool when it is installed. Every benchmark
+# exits non-zero when over its limit; the target then names those and fails.
 bench: build
 	@command -v ledger >/dev/null || { DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q --no-install-recommends $(BENCH_PACKAGES) || echo "ledger not installed"; }
-	@for b in $(BUILD)/bench/*/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true
+	@failed=""; \
+	for b in $(BUILD)/bench/*/bench_*; do \
+	  [ -x "$$b" ] || continue; \
+	  echo "== $$b"; \
+	  "$$b" || failed="$$failed $$(basename $$b)"; \
+	done; \
+	if [ -n "$$failed" ]; then echo "over the limit:$$failed"; exit 1; fi
 
 clean:
 	rm -rf $(BUILD)

@@ -4,6 +4,9 @@
 // many WTBL2 rows inserted, in one transaction. Prints "general ledger ratio: X"; exits 1 when X
 // is 3 or more.
 //
+// Then one busy account's lines read through the side indexes against the count and the walk of the
+// date index the one-account read used before ("one-account ratio: Z", at most 0.3).
+//
 // Then a peer: the same journal for the `ledger` tool and its register report, against our period
 // run and mode-1 build ("ledger register: ours/its Y").
 //
@@ -11,6 +14,7 @@
 #include "SyntheticYear.h"
 
 #include "books/GeneralLedger.h"
+#include "books/LedgerJournal.h"
 #include "core/deptsel/BumonHierarchy.h"
 #include "core/dm/DM.h"
 #include "engine/Calc1.h"
@@ -188,6 +192,48 @@ int main(int argc, char** argv)
     std::printf("floor (work journal read once, bare inserts of as many rows): %.3f s\n", floor);
     std::printf("general ledger ratio: %.2f\n", ratio);
 
+    // One busy account's lines: the side indexes against the count and the walk of the date
+    // index that the one-account read did before, in the same run.
+    const QString busy = www.scalar(QStringLiteral(
+        "SELECT Lcode FROM denpyou1 GROUP BY Lcode ORDER BY COUNT(*) DESC LIMIT 1")).toString();
+    const pel::db::Params accountParams{K.toString(Qt::ISODate), E.toString(Qt::ISODate), busy, busy};
+    auto accountRead = [&] {
+        QElapsedTimer t;
+        t.start();
+        const auto j = pel::books::ledgerjournal::readLines(www, QStringLiteral(" AND (d.Lcode = ? OR d.Rcode = ?)"),
+                                                            accountParams);
+        return std::make_pair(double(t.nsecsElapsed()) / 1e9, qint64(j.lines.size()));
+    };
+    auto dateWalk = [&] {
+        QElapsedTimer t;
+        t.start();
+        const QString from = QStringLiteral(" FROM denpyou1 AS d INDEXED BY denpyou1_hizuke"
+                                            " WHERE d.hizuke >= ? AND d.hizuke <= ? AND (d.Lcode = ? OR d.Rcode = ?)");
+        auto count = www.prepare(QStringLiteral("SELECT COUNT(*)") + from);
+        count.bindAll(accountParams);
+        count.next();
+        auto st = www.prepare(QStringLiteral("SELECT d.SNo, d.Sub_No, d.hizuke, d.Lcode, d.Rcode, d.LHcode, d.RHcode,"
+                                             " d.Lkingaku, d.Rkingaku, d.tekiyou1, d.tekiyou2, d.LflgS, d.RflgS,"
+                                             " d.FlgT, d.FlgU, d.FlgV, d.FlgW, d.FlgX")
+                              + from + QStringLiteral(" ORDER BY d.hizuke, d.SNo, d.Sub_No, d.FlgT"));
+        st.bindAll(accountParams);
+        qint64 n = 0;
+        while (st.next()) {
+            for (int i = 0; i < 18; ++i) (void)st.value(i);
+            ++n;
+        }
+        return std::make_pair(double(t.nsecsElapsed()) / 1e9, n);
+    };
+    accountRead();
+    dateWalk();
+    const auto [accountSeconds, accountLines] = accountRead();
+    const auto [walkSeconds, walkLines] = dateWalk();
+    const double accountRatio = accountSeconds / walkSeconds;
+    std::printf("one account (%s): %lld lines by the side indexes in %.3f s; by the date index with a count "
+                "%lld lines in %.3f s\n",
+                qPrintable(busy), accountLines, accountSeconds, walkLines, walkSeconds);
+    std::printf("one-account ratio: %.2f (must stay at or under 0.3)\n", accountRatio);
+
     const QString ledger = QStandardPaths::findExecutable(QStringLiteral("ledger"));
     if (ledger.isEmpty()) {
         std::printf("ledger not installed: comparison skipped\n");
@@ -205,5 +251,5 @@ int main(int argc, char** argv)
         std::printf("ledger: %lld transactions, register in %.3f s (exit %d)\n", transactions, its, p.exitCode());
         std::printf("ledger register: ours/its %.2f\n", (period + ours) / its);
     }
-    return ratio < 3.0 ? 0 : 1;
+    return ratio < 3.0 && accountRatio <= 0.3 && accountLines == walkLines ? 0 : 1;
 }

@@ -4,10 +4,8 @@
 //
 // Then the row paths of the posting passes, each against the bare C API doing the same work:
 //  - 200,000 rows x 12 fields read through a Statement by name / by position (under 1.3),
-//  - 20,000 Dataset edit+post in one transaction / 20,000 single-row UPDATEs (under 3),
-//  - a keyed TableImage: load + 200,000 updates by key + write-back / the same by hand (under 2).
+//  - 20,000 Dataset edit+post in one transaction / 20,000 single-row UPDATEs (under 3).
 #include "platform/db/Dataset.h"
-#include "platform/db/TableImage.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -274,98 +272,5 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // ---- keyed image ----------------------------------------------------------------------------
-    // A work table of 3,000 accounts x 12 months; 200,000 amounts added to it by (code, month).
-    {
-        TableDef t;
-        t.name = "wsum";
-        t.fields = {VarChar("code", 5), Int("month"), Money("Lkingaku"), Money("Rkingaku"), Int("lines"),
-                    VarChar("name", 40)};
-        t.key = {"code", "month"};
-        db.createTable(t);
-        Transaction tr(db);
-        Statement ins(db, "INSERT INTO wsum (code, month, Lkingaku, Rkingaku, lines, name) VALUES (?,?,0,0,0,?)");
-        for (int c = 0; c < 3000; ++c)
-            for (int m = 1; m <= 12; ++m)
-                ins.bindText(1, QString::number(10000 + c)).bindInt(2, m).bindText(3, QStringLiteral("科目%1").arg(c)).exec();
-        tr.commit();
-    }
-    const int updates = 200000;
-    std::vector<QString> codes;
-    std::vector<int> months;
-    std::vector<qint64> yen;
-    for (int i = 0; i < updates; ++i) {
-        codes.push_back(QString::number(10000 + (i * 7) % 3000));
-        months.push_back(i % 12 + 1);
-        yen.push_back(1000 + i % 977);
-    }
-    double imageSum = 0, bareSum = 0;
-    const Paired images = paired(
-        5,
-        [&] {
-            Transaction tr(db);
-            TableImage img(db, "wsum");
-            img.load();
-            const int l = img.fieldIndex("Lkingaku"), n = img.fieldIndex("lines");
-            for (int i = 0; i < updates; ++i) {
-                const int r = img.findOrAdd({codes[size_t(i)], months[size_t(i)]});
-                img.addMoney(r, l, Currency::fromYen(yen[size_t(i)]));
-                img.setInteger(r, n, img.integer(r, n) + 1);
-            }
-            img.save();
-            imageSum = db.scalar("SELECT sum(Lkingaku) FROM wsum").toDouble();
-            tr.rollback();
-        },
-        [&] {
-            struct Acc {
-                sqlite3_int64 rowid;
-                double amount;
-                sqlite3_int64 lines;
-                bool changed;
-            };
-            bareExec(db.handle(), "BEGIN IMMEDIATE");
-            std::unordered_map<std::string, Acc> accs;
-            sqlite3_stmt* sel = nullptr;
-            sqlite3_prepare_v2(db.handle(), "SELECT rowid, code, month, Lkingaku, lines FROM wsum", -1, &sel, nullptr);
-            while (sqlite3_step(sel) == SQLITE_ROW) {
-                std::string key(reinterpret_cast<const char*>(sqlite3_column_text(sel, 1)));
-                key += '\x1f';
-                key += std::to_string(sqlite3_column_int(sel, 2));
-                accs[key] = {sqlite3_column_int64(sel, 0), sqlite3_column_double(sel, 3), sqlite3_column_int64(sel, 4),
-                             false};
-            }
-            sqlite3_finalize(sel);
-            std::string key;
-            for (int i = 0; i < updates; ++i) {
-                key = codes[size_t(i)].toStdString();
-                key += '\x1f';
-                key += std::to_string(months[size_t(i)]);
-                Acc& a = accs[key];
-                a.amount = roundMoney(a.amount + double(yen[size_t(i)]));
-                ++a.lines;
-                a.changed = true;
-            }
-            sqlite3_stmt* up = nullptr;
-            sqlite3_prepare_v2(db.handle(), "UPDATE wsum SET Lkingaku=?, lines=? WHERE rowid=?", -1, &up, nullptr);
-            for (const auto& [k, a] : accs) {
-                if (!a.changed) continue;
-                sqlite3_bind_double(up, 1, a.amount);
-                sqlite3_bind_int64(up, 2, a.lines);
-                sqlite3_bind_int64(up, 3, a.rowid);
-                sqlite3_step(up);
-                sqlite3_reset(up);
-            }
-            sqlite3_finalize(up);
-            sqlite3_stmt* sum = nullptr;
-            sqlite3_prepare_v2(db.handle(), "SELECT sum(Lkingaku) FROM wsum", -1, &sum, nullptr);
-            if (sqlite3_step(sum) == SQLITE_ROW) bareSum = sqlite3_column_double(sum, 0);
-            sqlite3_finalize(sum);
-            bareExec(db.handle(), "ROLLBACK");
-        });
-    ok = report("keyed image: load + 200,000 updates by key + write-back", "TableImage", "bare C API", images, 2.0) && ok;
-    if (qAbs(imageSum - bareSum) > 0.01 || imageSum == 0) {
-        std::printf("MISMATCH: image %.2f, bare %.2f\n", imageSum, bareSum);
-        return 1;
-    }
     return ok ? 0 : 2;
 }

@@ -10,7 +10,8 @@
 // journal and both breakdown tables); the same limit of 3.
 //
 // Then a peer: the same journal written for the `ledger` command-line tool and its balance report
-// timed against the engine's account balances (set-up, posting, statement lines, completion).
+// timed against the engine's account balances (set-up, posting, statement lines, completion), and
+// against the whole period-dialog run (the work journal too), which must stay at or under 0.35.
 //
 //   bench_engine [lines]
 #include "SyntheticYear.h"
@@ -142,16 +143,26 @@ int main(int argc, char** argv)
     std::printf("breakdown: %.3f s, floor %.3f s\n", breakdownTime, breakdownFloor);
     std::printf("breakdown ratio: %.2f (must stay under 3)\n", breakdownRatio);
 
+    // The whole period run against the ledger tool's balance on the same postings.
+    constexpr double kPeriodLimit = 0.35;
+    double periodRatio = 0;
     const pel::bench::LedgerRun peer = pel::bench::runLedgerBalance(dm->AAA(), tmp.path());
     if (!peer.installed) {
         std::printf("ledger: not installed, peer comparison skipped\n");
     } else {
         if (peer.transactions < 0) return 1;
         const double balances = times[1] + times[2] + times[3] + times[4];
+        // What the period dialog runs before a statement shows: the work journal too.
+        const double periodRun = times[0] + balances;
+        periodRatio = periodRun / peer.seconds;
         std::printf("ledger: %lld transactions, balance in %.3f s (exit %d)\n", peer.transactions, peer.seconds,
                     peer.exitCode);
         std::printf("engine balances (CreateTable, Calc1, Calc2, CalcC): %.3f s\n", balances);
-        std::printf("ledger ratio: %.2f (aim 0.1)\n", balances / peer.seconds);
+        std::printf("ledger ratio: %.2f (balances only)\n", balances / peer.seconds);
+        std::printf("period run (makeDenpyou, CreateTable, Calc1, Calc2, CalcC): %.3f s\n", periodRun);
+        std::printf("period-run ledger ratio: %.2f (must stay at or under %.2f)\n", periodRatio, kPeriodLimit);
     }
-    return ratio < 3.0 && breakdownRatio < 3.0 ? 0 : 1;
+    const bool over = ratio >= 3.0 || breakdownRatio >= 3.0 || periodRatio > kPeriodLimit;
+    if (over) std::printf("bench_engine: over its limit\n");
+    return over ? 1 : 0;
 }

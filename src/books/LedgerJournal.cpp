@@ -14,10 +14,14 @@ using pel::text::TrimSpaces;
 
 namespace {
 
-const QString kLineFrom = QStringLiteral(" FROM denpyou1 AS d WHERE d.hizuke >= ? AND d.hizuke <= ?");
 const QString kLineSelect = QStringLiteral(
     "SELECT d.SNo, d.Sub_No, d.hizuke, d.Lcode, d.Rcode, d.LHcode, d.RHcode, d.Lkingaku, d.Rkingaku,"
-    " d.tekiyou1, d.tekiyou2, d.LflgS, d.RflgS, d.FlgT, d.FlgU, d.FlgV, d.FlgW, d.FlgX") + kLineFrom;
+    " d.tekiyou1, d.tekiyou2, d.LflgS, d.RflgS, d.FlgT, d.FlgU, d.FlgV, d.FlgW, d.FlgX FROM denpyou1 AS d");
+// The whole period walks the date index, which gives the order too.
+const QString kPeriodWhere = QStringLiteral(" WHERE d.hizuke >= ? AND d.hizuke <= ?");
+// One account's lines are found through the indexes of both sides (the date is then only a
+// filter: the unary plus keeps the planner off the date index, which would walk every line).
+const QString kAccountWhere = QStringLiteral(" WHERE +d.hizuke >= ? AND +d.hizuke <= ?");
 const QString kLineOrder = QStringLiteral(" ORDER BY d.hizuke, d.SNo, d.Sub_No, d.FlgT");
 
 // Texts that repeat from line to line (codes, dates, descriptions) are made once and shared, so
@@ -59,13 +63,9 @@ Journal readLines(Database& www, const QString& extraWhere, const pel::db::Param
         j.accountName.insert(r.value(0).toString(), TrimSpaces(r.value(1).toString()));
     for (const auto& r : www.rows(QStringLiteral("SELECT kamoku_CD, hojo_CD, \"補助科目名\" FROM hojokamoku")))
         j.subName[r.value(0).toString()].insert(r.value(1).toString(), r.value(2).toString());
-    {
-        auto count = www.prepare(QStringLiteral("SELECT COUNT(*)") + kLineFrom + extraWhere);
-        count.bindAll(params);
-        if (count.next()) j.lines.reserve(size_t(count.toInt(0)));
-    }
     TextPool pool;
-    auto st = www.prepare(kLineSelect + extraWhere + kLineOrder);
+    auto st = www.prepare(kLineSelect + (extraWhere.isEmpty() ? kPeriodWhere : kAccountWhere) + extraWhere
+                          + kLineOrder);
     st.bindAll(params);
     auto text = [&](int i) { return st.isNull(i) ? QString() : pool.text(st.utf8(i)); };
     while (st.next()) {

@@ -43,7 +43,8 @@ struct Journal {
 };
 
 // The lines from `params` (start and end date, then those of extraWhere, which starts with
-// " AND" and names the journal "d").
+// " AND" and names the journal "d"). A non-empty extraWhere selects by account (Lcode/Rcode,
+// optionally with the sub-account), which the side indexes serve; one query, no count first.
 Journal readLines(pel::db::Database& www, const QString& extraWhere, const pel::db::Params& params);
 
 // False when the period dialog's choices leave the line out (SeiriMode, MikessaiFlg).

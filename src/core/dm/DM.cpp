@@ -212,6 +212,13 @@ Database& TDM::WWW()
         pel::db::OpenOptions o;
         o.fullSync = false;  // scratch tables: rebuilt freely
         d_->WWW.open(d_->wwwFolder, o);
+        // Nothing here outlives a crash that matters: neither the file nor its rollback journal
+        // is ever synced (the data and program folders keep FULL).
+        d_->WWW.exec(QStringLiteral("PRAGMA synchronous=OFF"));
+        // Its rows are copies of the data folder's, rebuilt and dropped by the million: freed pages
+        // are left as they are rather than overwritten, and the big loads get a larger page cache.
+        d_->WWW.exec(QStringLiteral("PRAGMA secure_delete=OFF"));
+        d_->WWW.exec(QStringLiteral("PRAGMA cache_size=-16384"));
     }
     return d_->WWW;
 }

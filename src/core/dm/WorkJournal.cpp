@@ -1,6 +1,7 @@
 #include "core/dm/WorkJournal.h"
 
 #include "core/dm/Apportion.h"
+#include "core/schema/Catalogue.h"
 #include "platform/db/Database.h"
 
 #include <QElapsedTimer>
@@ -219,6 +220,33 @@ private:
     qint64 done_ = 0, total_ = 0;
 };
 
+// The secondary indexes the work folder keeps on a work journal (those whose fields the table
+// has). A load into an emptied table goes without them and makes them afterwards, in its
+// transaction: one sorted build instead of a B-tree insert per row and index.
+std::vector<pel::db::IndexDef> secondaryIndexes(const QString& table, const Layout& l)
+{
+    std::vector<pel::db::IndexDef> out;
+    const pel::db::TableDef* def = pel::schema::findTable(pel::schema::Folder::Work, table);
+    if (!def) return out;
+    for (const pel::db::IndexDef& ix : def->indexes) {
+        const bool fits = std::all_of(ix.fields.cbegin(), ix.fields.cend(), [&](const QString& f) {
+            return l.targetNames.contains(f, Qt::CaseInsensitive);
+        });
+        if (fits) out.push_back(ix);
+    }
+    return out;
+}
+
+void dropIndexes(Database& db, const QString& table, const std::vector<pel::db::IndexDef>& indexes)
+{
+    for (const pel::db::IndexDef& ix : indexes) db.dropIndex(table, ix.name);
+}
+
+void createIndexes(Database& db, const QString& table, const std::vector<pel::db::IndexDef>& indexes)
+{
+    for (const pel::db::IndexDef& ix : indexes) db.createIndex(table, ix);
+}
+
 void requireSource(const WorkJournalSource& src)
 {
     if (!src.journal || !src.ratios || !src.work || !src.journal->isOpen() || !src.ratios->isOpen()
@@ -238,9 +266,12 @@ WorkJournalResult buildDepartmentJournal(const WorkJournalSource& src, int depar
     accumulate = accumulate && department != 0;
 
     WorkJournalResult result;
+    const std::vector<pel::db::IndexDef> indexes = secondaryIndexes(src.workTable, l);
     pel::db::Transaction tx(*src.work);
-    if (replace)
+    if (replace) {
+        dropIndexes(*src.work, src.workTable, indexes);
         src.work->exec(QStringLiteral("DELETE FROM %1").arg(Database::quoteIdent(src.workTable)));
+    }
 
     Statement sel(*src.journal,
                   orderedSelect(src, department != 0
@@ -304,6 +335,8 @@ WorkJournalResult buildDepartmentJournal(const WorkJournalSource& src, int depar
             ++result.rows;
         }
     }
+    // After a load into the emptied table they are built once; an added department finds them.
+    createIndexes(*src.work, src.workTable, indexes);
     tx.commit();
     progress.end();
     return result;
@@ -379,9 +412,12 @@ WorkJournalResult buildTotalJournal(const WorkJournalSource& src, std::vector<in
 
     const Layout l = layoutOf(src);
     const ApportionRatios ratios(*src.ratios);
+    const std::vector<pel::db::IndexDef> indexes = secondaryIndexes(src.workTable, l);
     pel::db::Transaction tx(*src.work);
+    dropIndexes(*src.work, src.workTable, indexes);
     src.work->exec(QStringLiteral("DELETE FROM %1").arg(Database::quoteIdent(src.workTable)));
     if (members.empty()) {
+        createIndexes(*src.work, src.workTable, indexes);
         tx.commit();
         return {};
     }
@@ -424,6 +460,7 @@ WorkJournalResult buildTotalJournal(const WorkJournalSource& src, std::vector<in
             }
         });
     result.rows += accumulatorRows;
+    createIndexes(*src.work, src.workTable, indexes);
     tx.commit();
     progress.end();
     return result;

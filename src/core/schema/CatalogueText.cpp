@@ -161,10 +161,15 @@ const TableText kData[] = {
 // kamoku3 belongs to both folders; the work-folder step creates it in each.
 const TableText kKamoku3 = {"kamoku3", "ID", {}, PEL_KAMOKU3};
 
+// The work journals carry an index per side, so that one account's ledger reads only its own lines.
 const TableText kWork[] = {
     {"BUMON", "code", {}, PEL_BUMON},
-    {"denpyou1", "SNo;Sub_No;FlgT", {{"hizuke", "hizuke;SNo;Sub_No"}}, PEL_JOURNAL_LINE PEL_XYZ},
-    {"denpyou1B", "SNo;Sub_No;FlgT", {{"hizuke", "hizuke;SNo;Sub_No"}}, PEL_JOURNAL_LINE PEL_XYZ},
+    {"denpyou1", "SNo;Sub_No;FlgT",
+     {{"hizuke", "hizuke;SNo;Sub_No"}, {"Lcode", "Lcode;LHcode"}, {"Rcode", "Rcode;RHcode"}},
+     PEL_JOURNAL_LINE PEL_XYZ},
+    {"denpyou1B", "SNo;Sub_No;FlgT",
+     {{"hizuke", "hizuke;SNo;Sub_No"}, {"Lcode", "Lcode;LHcode"}, {"Rcode", "Rcode;RHcode"}},
+     PEL_JOURNAL_LINE PEL_XYZ},
     {"DMem", "GID;SNo;Sub_No", {{"hizuke", "hizuke"}},
      "GID INTEGER;" PEL_JOURNAL_LINE
      "Lkamoku VARCHAR(40); Rkamoku VARCHAR(40); LHkamoku VARCHAR(20); RHkamoku VARCHAR(20);"

@@ -585,8 +585,18 @@ void standardTablesFromWorkJournal(Database& www, pel::core::TDM* dm, const QDat
         Statement q(www, kWorkRowsQuery);
         q.bind(1, start).bind(2, end);
         const LineColumns c(q);
+        // The departments' rows of one journal line come together (the query's order) and share
+        // the line's values: the line is announced once, so its rows are written together.
+        qint64 lastSNo = 0, lastSub = 0;
+        bool first = true;
         while (q.next()) {
-            tables.line(q, c);
+            const qint64 sno = q.toInt(c.SNo), sub = q.toInt(c.Sub);
+            if (first || sno != lastSNo || sub != lastSub) {
+                tables.line(q, c);
+                lastSNo = sno;
+                lastSub = sub;
+                first = false;
+            }
             tables.row(q.toCurrency(c.Lkin), q.toCurrency(c.Rkin));
         }
     }

@@ -45,6 +45,13 @@ TEST_F(DataFolder, DataPathBindsTheFoldersAndResetsThePeriodChoices)
     EXPECT_TRUE(aaa().tableExists("denpyou1"));
 }
 
+TEST_F(DataFolder, OnlyTheWorkFolderGoesWithoutSyncs)
+{
+    // 0 = OFF, 2 = FULL
+    EXPECT_EQ(www().scalar("PRAGMA synchronous").toInt(), 0);
+    EXPECT_EQ(aaa().scalar("PRAGMA synchronous").toInt(), 2);
+}
+
 // ---- anbunrituhenkou ------------------------------------------------------------------------
 
 struct RatioRowText {

@@ -10,6 +10,8 @@
 
 #include <QRandomGenerator>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace pel::core;
@@ -271,6 +273,31 @@ TEST_F(WorkJournal, OnePassMatchesTheLoopOnARandomYear)
         EXPECT_EQ(dmtest::tableText(www(), "denpyou1", all, kOrder), looped);
         EXPECT_EQ(r.rows, looped.size());
         EXPECT_EQ(r.unapportioned.size() * members.size(), looseLines);
+    }
+}
+
+TEST_F(WorkJournal, EveryLoadLeavesTheSecondaryIndexesInPlace)
+{
+    (*dm)->setApportionWarnings(false);
+    const QStringList wanted{"denpyou1_Lcode", "denpyou1_Rcode", "denpyou1_hizuke"};
+    auto indexes = [&] {
+        QStringList names;
+        for (const auto& r : www().rows("SELECT name FROM sqlite_master WHERE type = 'index'"
+                                        " AND tbl_name = 'denpyou1' AND sql IS NOT NULL ORDER BY name"))
+            names << r.value(0).toString();
+        return names;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> loads{
+        {"total", [&] { makeCurrent(0, 0); (*dm)->WdenpyoMakeTotal({1, 2, 3}); }},
+        {"input department", [&] { makeCurrent(2, 2); (*dm)->WdenpyoMake(); }},
+        {"added department", [&] { makeCurrent(1, 0); (*dm)->WdenpyoMake(); }},
+    };
+    www().dropIndex("denpyou1", "Lcode");  // a work folder made before the side indexes
+    for (const auto& [name, load] : loads) {
+        SCOPED_TRACE(name);
+        load();
+        EXPECT_EQ(indexes(), wanted);
+        EXPECT_EQ(www().scalar("PRAGMA integrity_check").toString(), "ok");
     }
 }
 
