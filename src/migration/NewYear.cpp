@@ -164,6 +164,9 @@ void switchToNewYear(TDM& dm, const QString& stored) {
     SharedState& st = dm.state();
     st.DataPathName = stored;
     dm.DataPath();
+    // The data module binds the resolved folder; the year keeps the path as typed, which headM
+    // and PathRec hold and the captions show.
+    st.DataPathName = stored;
     const QDate newStart = yearStart(dm.AAA());
     dm.WWW().exec(QStringLiteral("UPDATE head SET 自期日=?, 至期日=?"), {newStart, newYearBoundary(newStart)});
 }
@@ -266,28 +269,14 @@ NewYearOutcome runNewYear(TDM& dm, engine::TCalc1& calc, const NewYearRequest& r
             } catch (const std::exception&) {
                 // The main menu opens the data folder again and reports it there.
             }
+            st.DataPathName = oldStored;
             return refuse(newYearFailedMessage(QString::fromUtf8(e.what())));
         }
-<<<<<<< HEAD
         // Registered: the new year is complete, whatever failed after that.
     }
     use.release();
     dm.closeData();
     switchToNewYear(dm, stored);
-=======
-        st.DataPathName = oldStored;
-        return refuse(newYearFailedMessage(QString::fromUtf8(e.what())));
-    }
-    use.release();
-    st.DataPathName = stored;
-    dm.DataPath();
-    // The data module binds the resolved folder; the year keeps the path as typed, which headM
-    // and PathRec hold and the captions show.
-    st.DataPathName = stored;
-    // The work settings cover the new year.
-    const QDate newStart = yearStart(dm.AAA());
-    dm.WWW().exec(QStringLiteral("UPDATE head SET 自期日=?, 至期日=?"), {newStart, newYearBoundary(newStart)});
->>>>>>> i55b
     return {true, {}, stored};
 }
 
