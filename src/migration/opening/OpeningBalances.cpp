@@ -1,5 +1,6 @@
 #include "migration/opening/OpeningBalances.h"
 
+#include "engine/MoneyRange.h"
 #include "platform/db/Database.h"
 
 #include <QHash>
@@ -11,6 +12,11 @@ namespace {
 const QString kColumn = QStringLiteral("期首繰越");
 const QString kWhere = QStringLiteral("FlgB = 1");
 const QString kOrder = QStringLiteral("FlgC, FlgB, code");
+
+// A total beyond the currency stops the recalculation naming the row added last.
+void addRow(db::Currency& sum, const LevelRow& r) {
+    engine::forAccount(r.code, QString(), [&] { sum += valueOf(r); });
+}
 }  // namespace
 
 void levelOpeningTotals(std::vector<LevelRow>& rows) {
@@ -21,7 +27,7 @@ void levelOpeningTotals(std::vector<LevelRow>& rows) {
             it->amount = emptyWhenZero(sum1);
             sum1 = {};
         }
-        if (it->flgE == QLatin1String("1")) sum1 += valueOf(*it);
+        if (it->flgE == QLatin1String("1")) addRow(sum1, *it);
     }
     // Levels 2 and 3: the posting rows below them.
     db::Currency sum2, sum3;
@@ -33,8 +39,8 @@ void levelOpeningTotals(std::vector<LevelRow>& rows) {
             it->amount = emptyWhenZero(sum2);
             sum2 = {};
         } else if (it->flgA == QLatin1String("0")) {
-            sum2 += valueOf(*it);
-            sum3 += valueOf(*it);
+            addRow(sum2, *it);
+            addRow(sum3, *it);
         }
     }
     // Levels 4 and 5: the posting rows above them.
@@ -48,8 +54,8 @@ void levelOpeningTotals(std::vector<LevelRow>& rows) {
             sum4 = {};
             if (r.flgC == QLatin1String("0")) sum5 = {};
         } else if (r.flgA == QLatin1String("0")) {
-            sum4 += valueOf(r);
-            sum5 += valueOf(r);
+            addRow(sum4, r);
+            addRow(sum5, r);
         }
     }
 }
@@ -58,8 +64,8 @@ OpeningSums sumOpeningRows(std::vector<LevelRow>& rows) {
     OpeningSums s;
     for (LevelRow& r : rows) {
         if (r.flgA == QLatin1String("0")) {
-            if (r.flgC == QLatin1String("0")) s.debit += valueOf(r);
-            else if (r.flgC == QLatin1String("1")) s.credit += valueOf(r);
+            if (r.flgC == QLatin1String("0")) addRow(s.debit, r);
+            else if (r.flgC == QLatin1String("1")) addRow(s.credit, r);
         }
         if (!r.amount) r.amount = db::Currency();
         if (r.flgA == QLatin1String("9") || r.flgA.isEmpty()) r.amount.reset();
