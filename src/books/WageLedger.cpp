@@ -53,7 +53,12 @@ bool hasCalcRow(Database& aaa, const LedgerKey& k)
 
 // --- arithmetic -------------------------------------------------------------------------------
 
-Currency round4(double v) { return Currency::fromRaw(std::int64_t(std::nearbyint(v * double(kScale)))); }
+Currency round4(double v)
+{
+    // A figure beyond the currency (typed, or a sum of the table) is refused, never wrapped.
+    if (!Currency::holds(v)) throw pel::db::MoneyOverflow();
+    return Currency::fromRaw(std::int64_t(std::nearbyint(v * double(kScale))));
+}
 
 Currency cut(Currency v) { return Currency::fromYen(v.truncYen()); }
 

@@ -54,7 +54,9 @@ void GridToExcel(TLibGrid* grid) {
         columns << sc;
     }
 
+    // A row that cannot be read stops the export: a sheet without it would look whole.
     QList<QStringList> rows;
+    QString failure;
     ds->disableControls();
     m->busy = true;
     try {
@@ -75,17 +77,25 @@ void GridToExcel(TLibGrid* grid) {
                     id = first ? first->asString() : QString();
                 } catch (const std::exception&) {
                 }
-                ui::Prompt::error(QStringLiteral("エラー発生　レコードID ") + id, grid);
+                failure = QStringLiteral("エラー発生　レコードID ") + id;
+                break;
             }
             rows << row;
             ds->next();
         }
         ds->first();
-    } catch (const std::exception&) {
+    } catch (const db::DbError& e) {
+        if (failure.isEmpty()) failure = e.message();
+    } catch (const std::exception& e) {
+        if (failure.isEmpty()) failure = QString::fromUtf8(e.what());
     }
     m->busy = false;
     ds->enableControls();
     m->reload();
+    if (!failure.isEmpty()) {
+        ui::Prompt::error(failure + QStringLiteral("\nExcelへの出力を中止しました。"), grid);
+        return;
+    }
 
     // Plain numbers in their shortest form ("1500", "0.5").
     for (QStringList& row : rows)

@@ -1,5 +1,6 @@
 #include "engine/Calc5.h"
 
+#include "engine/MoneyRange.h"
 #include "masters/chart/ChartFlags.h"
 #include "platform/db/Database.h"
 
@@ -81,8 +82,11 @@ void sumInto(Database& www, const CopyTable& t, int target, bool withElimination
     std::vector<QVariantList> rows;
     while (groups.next()) {
         QVariantList p;
-        for (int i = 0; i < t.sums.size(); ++i)
-            p << (groups.isNull(nk + i) ? QVariant() : QVariant::fromValue(groups.toCurrency(nk + i)));
+        // The members' sum of a row that the currency cannot hold stops the run naming the row.
+        forAccount(groups.toString(0), QString(), [&] {
+            for (int i = 0; i < t.sums.size(); ++i)
+                p << (groups.isNull(nk + i) ? QVariant() : QVariant::fromValue(groups.toCurrency(nk + i)));
+        });
         p << target;
         for (int i = 0; i < nk; ++i) p << groups.value(i);
         rows.push_back(p);

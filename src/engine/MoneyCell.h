@@ -1,5 +1,6 @@
 #pragma once
 // A money cell of the work chart as the engine holds it: empty until something is written to it.
+#include "engine/MoneyRange.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Database.h"
 

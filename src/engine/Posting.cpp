@@ -30,7 +30,7 @@ namespace role = pel::chart::role;
 // ---- the work chart ------------------------------------------------------------------------------
 
 struct Account {
-    QString code;
+    QString code, name;
     int FlgA = 0, FlgB = 0, FlgC = 0, FlgG = 0, FlgH = 0;  // NULL counts as 0
     Money kisyu;  // 期首繰越
     Money zen, kari, kashi, prior;           // 前残高, 借方, 貸方, 前年実績
@@ -44,21 +44,24 @@ public:
     {
         Query q = www.query(QStringLiteral(
             "SELECT code, COALESCE(FlgA,0), COALESCE(FlgB,0), COALESCE(FlgC,0), COALESCE(FlgG,0), "
-            "COALESCE(FlgH,0), \"期首繰越\", \"前残高\", \"借方\", \"貸方\", \"前年実績\" "
+            "COALESCE(FlgH,0), \"期首繰越\", \"前残高\", \"借方\", \"貸方\", \"前年実績\", \"科目名\" "
             "FROM kamoku ORDER BY code"));
         while (q.next()) {
             Account a;
             a.code = q.toString(0);
+            a.name = q.toString(11);
             a.FlgA = int(q.toInt(1));
             a.FlgB = int(q.toInt(2));
             a.FlgC = int(q.toInt(3));
             a.FlgG = int(q.toInt(4));
             a.FlgH = int(q.toInt(5));
-            a.kisyu = moneyAt(q, 6);
-            a.zen = a.zen0 = moneyAt(q, 7);
-            a.kari = a.kari0 = moneyAt(q, 8);
-            a.kashi = a.kashi0 = moneyAt(q, 9);
-            a.prior = a.prior0 = moneyAt(q, 10);
+            forAccount(a.code, a.name, [&] {
+                a.kisyu = moneyAt(q, 6);
+                a.zen = a.zen0 = moneyAt(q, 7);
+                a.kari = a.kari0 = moneyAt(q, 8);
+                a.kashi = a.kashi0 = moneyAt(q, 9);
+                a.prior = a.prior0 = moneyAt(q, 10);
+            });
             byCode_.insert(a.code, int(rows.size()));
             // The fund-flow row of an activity side and link number: the first in code order.
             if (a.FlgB == chart::StatementIncomeExpenditure) {
@@ -128,7 +131,9 @@ public:
             SubAccount s;
             s.kamoku_CD = q.toString(0);
             s.hojo_CD = q.toString(1);
-            for (int i = 0; i < 6; ++i) s.v[std::size_t(i)] = moneyAt(q, 2 + i);
+            forAccount(s.kamoku_CD, QString(), [&] {
+                for (int i = 0; i < 6; ++i) s.v[std::size_t(i)] = moneyAt(q, 2 + i);
+            });
             s.v0 = s.v;
             byKey_.insert(SubKey(s.kamoku_CD, s.hojo_CD), int(rows.size()));
             rows.push_back(std::move(s));
@@ -162,6 +167,7 @@ private:
 // ---- fund lines ------------------------------------------------------------------------------------
 
 struct LineAmounts {
+    QString name;
     Money zen, kari, kashi;
     Money zen0, kari0, kashi0;
 };
@@ -172,14 +178,17 @@ public:
     {
         std::vector<FundLine> lines;
         Query q = www.query(QStringLiteral(
-            "SELECT SNo, code, COALESCE(FlgC,0), COALESCE(FlgH,0), \"前残高\", \"借方\", \"貸方\" "
+            "SELECT SNo, code, COALESCE(FlgC,0), COALESCE(FlgH,0), \"前残高\", \"借方\", \"貸方\", \"科目名\" "
             "FROM kamoku2 ORDER BY SNo"));
         while (q.next()) {
             lines.push_back({int(q.toInt(0)), q.toString(1), int(q.toInt(2)), int(q.toInt(3))});
             LineAmounts a;
-            a.zen = a.zen0 = moneyAt(q, 4);
-            a.kari = a.kari0 = moneyAt(q, 5);
-            a.kashi = a.kashi0 = moneyAt(q, 6);
+            a.name = q.toString(7);
+            forAccount(q.toString(1), a.name, [&] {
+                a.zen = a.zen0 = moneyAt(q, 4);
+                a.kari = a.kari0 = moneyAt(q, 5);
+                a.kashi = a.kashi0 = moneyAt(q, 6);
+            });
             amounts.push_back(a);
         }
         index = FundLines(std::move(lines));
@@ -235,9 +244,11 @@ public:
             "SELECT code, COALESCE(FlgC,0), tekiyoumei, kin0, kinL, kinR, COALESCE(Cnt,0) FROM WTBL7"));
         while (q.next()) {
             Description& d = row(q.toString(0), int(q.toInt(1)), q.toString(2));
-            d.kin0 = q.toCurrency(3);
-            d.kinL = q.toCurrency(4);
-            d.kinR = q.toCurrency(5);
+            forAccount(d.code, d.text, [&] {
+                d.kin0 = q.toCurrency(3);
+                d.kinL = q.toCurrency(4);
+                d.kinR = q.toCurrency(5);
+            });
             d.Cnt = q.toInt(6);
         }
     }
@@ -259,7 +270,9 @@ public:
             "INSERT INTO WTBL7 (code, FlgC, tekiyoumei, kin0, kinL, kinR, kin1, kin2, Cnt) "
             "VALUES (?,?,?,?,?,?,?,?,?)");
         for (const Description& d : rows_) {
-            const Currency kin1 = d.FlgC == 1 ? d.kin0 + d.kinR - d.kinL : d.kin0 + d.kinL - d.kinR;
+            const Currency kin1 = forAccount(d.code, d.text, [&] {
+                return d.FlgC == 1 ? d.kin0 + d.kinR - d.kinL : d.kin0 + d.kinL - d.kinR;
+            });
             www.exec(sql, Params{d.code, d.FlgC, d.text, QVariant::fromValue(d.kin0),
                                  QVariant::fromValue(d.kinL), QVariant::fromValue(d.kinR),
                                  QVariant::fromValue(kin1), QVariant::fromValue(kin1 - d.kin0), d.Cnt});
@@ -326,8 +339,7 @@ PostingResult postPeriodFrom(Database& www, const PostingOptions& o, const Journ
         Account* cr = chart.find(l.Rcode);
         const QString text = describe ? descriptionOf(l.tekiyou1) : QString();
 
-        auto postSide = [&](bool debit, Account* a, Account* other, const QString& hcode, Currency amt) {
-            if (!a) return;
+        auto postSideOf = [&](bool debit, Account* a, Account* other, const QString& hcode, Currency amt) {
             const bool matches = debit ? a->FlgC == 0 : a->FlgC == 1;
             const Currency signedAmt = matches ? amt : -amt;
             if (describe) {
@@ -365,6 +377,10 @@ PostingResult postPeriodFrom(Database& www, const PostingOptions& o, const Journ
                     add(s->v[SZen], signedAmt);
             }
         };
+        auto postSide = [&](bool debit, Account* a, Account* other, const QString& hcode, Currency amt) {
+            if (!a) return;
+            forAccount(a->code, a->name, [&] { postSideOf(debit, a, other, hcode, amt); });
+        };
         postSide(true, dr, cr, l.LHcode, l.L);
         postSide(false, cr, dr, l.RHcode, l.R);
 
@@ -375,11 +391,14 @@ PostingResult postPeriodFrom(Database& www, const PostingOptions& o, const Journ
             if (t.missing) result.invalidVouchers << invalidVoucherMessage(l.SNo, l.Sub_No);
             if (!t.posted()) return;
             LineAmounts& a = fund.amounts[std::size_t(t.line)];
-            const bool paymentLine = fund.index.lines()[std::size_t(t.line)].FlgC == 0;
-            if (inPeriod)
-                add(debit ? a.kari : a.kashi, amt);
-            else
-                add(a.zen, debit == paymentLine ? amt : -amt);
+            const FundLine& line = fund.index.lines()[std::size_t(t.line)];
+            const bool paymentLine = line.FlgC == 0;
+            forAccount(line.code, a.name, [&] {
+                if (inPeriod)
+                    add(debit ? a.kari : a.kashi, amt);
+                else
+                    add(a.zen, debit == paymentLine ? amt : -amt);
+            });
         };
         postLine(true, route.debit, l.L);
         postLine(false, route.credit, l.R);
@@ -391,30 +410,36 @@ PostingResult postPeriodFrom(Database& www, const PostingOptions& o, const Journ
             || a.FlgG > role::MirrorTarget14)
             continue;
         const std::size_t g = std::size_t(a.FlgG - 10);
-        add(a.zen, P[g]);
-        add(a.kari, C[g]);
-        add(a.kashi, D[g]);
+        forAccount(a.code, a.name, [&] {
+            add(a.zen, P[g]);
+            add(a.kari, C[g]);
+            add(a.kashi, D[g]);
+        });
     }
     // Sub-account balances of the accounts in the chart.
     for (SubAccount& s : subs.rows) {
         const Account* a = chart.find(s.kamoku_CD);
         if (!a) continue;
-        const Currency dr = value(s.v[SKari]), cr = value(s.v[SKashi]);
-        const Currency zan = a->FlgC == 0 ? dr - cr : a->FlgC == 1 ? cr - dr : Currency();
-        const Currency total = value(s.v[SZen]) + zan;
-        s.v[SZan] = zan;
-        s.v[SGoukei] = total;
-        s.v[SSai] = total - value(s.v[SZen]);
+        forAccount(a->code, a->name, [&] {
+            const Currency dr = value(s.v[SKari]), cr = value(s.v[SKashi]);
+            const Currency zan = a->FlgC == 0 ? dr - cr : a->FlgC == 1 ? cr - dr : Currency();
+            const Currency total = value(s.v[SZen]) + zan;
+            s.v[SZan] = zan;
+            s.v[SGoukei] = total;
+            s.v[SSai] = total - value(s.v[SZen]);
+        });
     }
     // The fund-balance lines: the opening, debits and credits of the fund groups 10 and 20.
     Currency F, Dr, Cr, O;
     for (const Account& a : chart.rows) {
         if (a.FlgH != fundlink::Funds && a.FlgH != fundlink::FundsNegative) continue;
         const int sign = a.FlgH == fundlink::Funds ? 1 : -1;
-        F += value(a.zen) * sign;
-        O += value(a.kisyu) * sign;
-        Dr += value(a.kari);
-        Cr += value(a.kashi);
+        forAccount(a.code, a.name, [&] {
+            F += value(a.zen) * sign;
+            O += value(a.kisyu) * sign;
+            Dr += value(a.kari);
+            Cr += value(a.kashi);
+        });
     }
     for (std::size_t i = 0; i < fund.amounts.size(); ++i) {
         const QString& code = fund.index.lines()[i].code;
@@ -495,11 +520,13 @@ void postPriorYear(Database& www, const QDate& P, const QDate& M, const PostingO
         Account* cr = chart.find(l.Rcode);
         auto postSide = [&](bool debit, Account* a, Account* other, Currency amt) {
             if (!a) return;
-            const bool matches = debit ? a->FlgC == 0 : a->FlgC == 1;
-            add(a->prior, matches ? amt : -amt);
-            // The fund-flow rows take the prior year as they take the current one.
-            if (isFundLinked(a, other))
-                if (Account* flow = chart.fundFlow(debit ? 0 : 1, a->FlgH)) add(flow->prior, amt);
+            forAccount(a->code, a->name, [&] {
+                const bool matches = debit ? a->FlgC == 0 : a->FlgC == 1;
+                add(a->prior, matches ? amt : -amt);
+                // The fund-flow rows take the prior year as they take the current one.
+                if (isFundLinked(a, other))
+                    if (Account* flow = chart.fundFlow(debit ? 0 : 1, a->FlgH)) add(flow->prior, amt);
+            });
         };
         postSide(true, dr, cr, l.L);
         postSide(false, cr, dr, l.R);
@@ -510,8 +537,10 @@ void postPriorYear(Database& www, const QDate& P, const QDate& M, const PostingO
     for (Account& a : chart.rows) {
         if (a.FlgB != chart::StatementSection3) continue;
         if (a.FlgA == chart::LevelPosting && a.prior && *a.prior > Currency()) {
-            r += *a.prior;
-            s += *a.prior;
+            forAccount(a.code, a.name, [&] {
+                r += *a.prior;
+                s += *a.prior;
+            });
         }
         if (a.FlgA == chart::LevelTotal7) a.prior = s;
         if (a.FlgA == chart::LevelBlockTotal) a.prior = r;

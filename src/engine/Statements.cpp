@@ -80,12 +80,12 @@ std::vector<Row> loadRows(Database& www, bool fund)
         r.FlgE = chart::flagValue(q.value(5));
         r.FlgG = chart::flagValue(q.value(6));
         r.FlgH = chart::flagValue(q.value(7));
-        if (!q.isNull(8)) r.kisyu = q.toCurrency(8);
+        forAccount(r.key, r.name, [&] { if (!q.isNull(8)) r.kisyu = q.toCurrency(8); });
         if (!q.isNull(9)) r.hi = q.toDouble(9);
         if (!q.isNull(10)) r.jhi = q.toDouble(10);
-        for (int i = 0; i < 9; ++i) {
+        for (int i = 0; i < 9; ++i) forAccount(r.key, r.name, [&] {
             const int c = 11 + i;
-            if (q.isNull(c)) continue;
+            if (q.isNull(c)) return;
             const QVariant raw = q.value(c);
             if (raw.typeId() == QMetaType::QString) {
                 bool ok = false;
@@ -95,15 +95,18 @@ std::vector<Row> loadRows(Database& www, bool fund)
             } else {
                 r.v[std::size_t(i)] = q.toCurrency(c);
             }
-        }
+        });
         rows.push_back(std::move(r));
     }
     return rows;
 }
 
+// A running sum that leaves the currency's range stops the run naming the row added last.
 void addTo(Sums& s, const Row& r)
 {
-    for (std::size_t i = 0; i < 9; ++i) s[i] += value(r.v[i]);
+    forAccount(r.key, r.name, [&] {
+        for (std::size_t i = 0; i < 9; ++i) s[i] += value(r.v[i]);
+    });
 }
 
 void reset(Sums& s)
@@ -192,12 +195,14 @@ void blockTotals(std::vector<Row>& rows, bool strip)
 // Adds a row with the sign of its side in the signed columns (a debit row subtracts there).
 void addSigned(Sums& s, const Row& r, std::initializer_list<int> signedCols)
 {
-    for (std::size_t i = 0; i < 9; ++i) {
-        bool minus = false;
-        if (r.FlgC == chart::SideDebit)
-            for (int c : signedCols) minus = minus || std::size_t(c) == i;
-        s[i] += minus ? -value(r.v[i]) : value(r.v[i]);
-    }
+    forAccount(r.key, r.name, [&] {
+        for (std::size_t i = 0; i < 9; ++i) {
+            bool minus = false;
+            if (r.FlgC == chart::SideDebit)
+                for (int c : signedCols) minus = minus || std::size_t(c) == i;
+            s[i] += minus ? -value(r.v[i]) : value(r.v[i]);
+        }
+    });
 }
 
 // Difference totals of the activity statement (from the first row down).
@@ -268,9 +273,11 @@ Carry balancingRow(std::vector<Row>& rows)
             r.v[Kari] = c.kari;
             r.v[Kashi] = c.kashi;
         } else if (r.posting()) {
-            c.zen += r.FlgC == chart::SideDebit ? value(r.v[Zen]) : -value(r.v[Zen]);
-            c.kari += value(r.v[Kashi]);
-            c.kashi += value(r.v[Kari]);
+            forAccount(r.key, r.name, [&] {
+                c.zen += r.FlgC == chart::SideDebit ? value(r.v[Zen]) : -value(r.v[Zen]);
+                c.kari += value(r.v[Kashi]);
+                c.kashi += value(r.v[Kari]);
+            });
         }
     }
     return c;
@@ -312,7 +319,7 @@ std::optional<double> percent(Currency part, Currency whole)
 // Balance, closing balance, differences and percentages of every kamoku row.
 void rowFigures(std::vector<Row>& rows)
 {
-    for (Row& r : rows) {
+    for (Row& r : rows) forAccount(r.key, r.name, [&] {
         const Currency kari = value(r.v[Kari]), kashi = value(r.v[Kashi]);
         const bool credit = r.FlgC == chart::SideCredit
             || (r.FlgB <= chart::StatementIncomeExpenditure && r.level(chart::LevelTotal6, chart::LevelTotal8))
@@ -338,7 +345,7 @@ void rowFigures(std::vector<Row>& rows)
             }
             if (value(r.v[Col7]) != Currency()) r.jhi = percent(goukei, value(r.v[Col7]));
         }
-    }
+    });
 }
 
 // Rows composed of other rows' figures (150, 151, 111 → 152, 153).
@@ -346,7 +353,7 @@ void composedRows(std::vector<Row>& rows)
 {
     static constexpr std::array<int, 5> cols{Zen, Kari, Kashi, Zan, Goukei};
     std::array<Currency, 9> r150{}, r151{}, r111{};
-    for (Row& r : rows) {
+    for (Row& r : rows) forAccount(r.key, r.name, [&] {
         auto remember = [&r](std::array<Currency, 9>& into) {
             for (int c : cols) into[std::size_t(c)] = value(r.v[std::size_t(c)]);
         };
@@ -361,13 +368,13 @@ void composedRows(std::vector<Row>& rows)
                 r.v[i] = (c == Kari || c == Kashi) ? r150[i] + r151[i] : r150[i] - r151[i];
             }
         }
-    }
+    });
 }
 
 // Balance, closing balance, difference and percentage of every fund line.
 void lineFigures(std::vector<Row>& lines)
 {
-    for (Row& r : lines) {
+    for (Row& r : lines) forAccount(r.key, r.name, [&] {
         const Currency kari = value(r.v[Kari]), kashi = value(r.v[Kashi]);
         if (r.FlgC == chart::PaymentLine) {
             const bool total = r.FlgB <= chart::StatementIncomeExpenditure && r.level(chart::LevelTotal6, chart::LevelTotal8);
@@ -383,7 +390,7 @@ void lineFigures(std::vector<Row>& lines)
             const double hi = *percent(goukei, value(r.v[Yosan]));
             r.v[Col7] = (hi > 1000.0 || hi < -999.0) ? Money() : Money(Currency::fromDouble(hi));
         }
-    }
+    });
 }
 
 void writeRows(Database& www, const std::vector<Row>& rows, const std::vector<Row>& lines,

@@ -1,5 +1,7 @@
 #include "engine/WorkChart.h"
 
+#include "engine/MoneyRange.h"
+
 #include "engine/EngineError.h"
 #include "masters/chart/ChartFlags.h"
 #include "engine/EngineProgress.h"
@@ -109,8 +111,10 @@ void buildTotalTable(Database& aaa, Database& www, const TotalTable& t, int skel
             if (it == byKey.constEnd()) continue;
             Row& r = rows[*it];
             r.present = true;
-            for (int i = 0; i < t.summed.size(); ++i)
-                r.sums[std::size_t(i)] += q.toCurrency(int(t.key.size()) + i);
+            forAccount(q.toString(0), QString(), [&] {
+                for (int i = 0; i < t.summed.size(); ++i)
+                    r.sums[std::size_t(i)] += q.toCurrency(int(t.key.size()) + i);
+            });
         }
     }
 

@@ -2,6 +2,8 @@
 
 #include "platform/db/Database.h"
 
+#include <QRegularExpression>
+
 namespace pel::journal {
 
 using db::Currency;
@@ -78,10 +80,23 @@ std::optional<int> departmentOfNumber(int sno)
 
 VoucherTotals voucherTotals(const std::vector<TDenpyou3>& lines)
 {
+    // Digits the currency cannot hold are an amount out of range, not text that counts 0.
+    static const QRegularExpression number(QStringLiteral("^[-+]?\\d+(\\.\\d*)?$"));
+    auto amount = [](const QString& text) {
+        bool ok = false;
+        const Currency c = Currency::fromString(text, &ok);
+        if (!ok && number.match(text.trimmed().remove(QLatin1Char(','))).hasMatch()) throw db::MoneyOverflow();
+        return c;
+    };
     VoucherTotals t;
-    for (const TDenpyou3& l : lines) {
-        t.debit += Currency::fromString(l.Lkingaku);
-        t.credit += Currency::fromString(l.Rkingaku);
+    try {
+        for (const TDenpyou3& l : lines) {
+            t.debit += amount(l.Lkingaku);
+            t.credit += amount(l.Rkingaku);
+        }
+        (void)t.difference();
+    } catch (const db::MoneyOverflow&) {
+        return VoucherTotals{{}, {}, true};
     }
     return t;
 }

@@ -113,9 +113,12 @@ std::vector<int> voucherList(db::Database& aaa, int bumon, int headPM1);
 std::optional<int> departmentOfNumber(int sno);
 
 // Sum of the amounts of lines 1 … maxGyou (ShowDenpyoTotals); texts that are not numbers count 0.
+// An amount or a sum the currency cannot hold is not shown wrapped around (nor as 0): outOfRange is
+// set and the sums are 0.
 struct VoucherTotals {
     db::Currency debit;
     db::Currency credit;
+    bool outOfRange = false;
     db::Currency difference() const { return debit - credit; }
 };
 VoucherTotals voucherTotals(const std::vector<TDenpyou3>& lines);

@@ -201,8 +201,13 @@ WriteResult VoucherWriter::write(VoucherInput& input)
     copyToLines(input.grid, date);
     if (!noted.isEmpty()) return refuse(kMsgNoSubAccount.arg(noted), MessageKind::Message);
 
-    // 5: every line complete.
     const int maxGyou = std::min(state_.MaxGyou, kMaxLines);
+    std::vector<TDenpyou3> lines(voucher_.DenpyoLines.begin() + 1, voucher_.DenpyoLines.begin() + 1 + maxGyou);
+    const VoucherTotals totals = voucherTotals(lines);
+    // An amount or a sum the currency cannot hold is named as such, before the lines are judged.
+    if (totals.outOfRange) return refuse(kMsgTotalOutOfRange, MessageKind::Message);
+
+    // 5: every line complete.
     for (int k = 1; k <= maxGyou; ++k)
         if (incomplete(voucher_.DenpyoLines[k])) return refuse(kMsgIncomplete, MessageKind::ErrorBox);
 
@@ -211,8 +216,6 @@ WriteResult VoucherWriter::write(VoucherInput& input)
     if (!apportion.isEmpty()) return refuse(apportion, MessageKind::Message);
 
     // 8: the voucher balances.
-    std::vector<TDenpyou3> lines(voucher_.DenpyoLines.begin() + 1, voucher_.DenpyoLines.begin() + 1 + maxGyou);
-    const VoucherTotals totals = voucherTotals(lines);
     if (totals.debit != totals.credit) return refuse(kMsgIncomplete, MessageKind::ErrorBox);
 
     // 9: one transaction. A new voucher takes its number again in here, so that a voucher another

@@ -38,6 +38,8 @@ inline const QString kMsgWriteErrorB = QStringLiteral("書込み時のエラーB
 inline const QString kMsgWriteErrorD = QStringLiteral("書込み時のエラーD　　ヴェルタにご連絡ください。");
 inline const QString kMsgOutOfBlock =
     QStringLiteral("伝票番号が部門の範囲を超えますので、登録できません。");
+inline const QString kMsgTotalOutOfRange =
+    QStringLiteral("伝票の金額が扱える範囲（±922,337,203,685,477円）を超えますので、登録できません。");
 inline const QString kMsgTooManyLines =
     QStringLiteral("この伝票は１伝票の行数を超えていますので、この画面では訂正できません。");
 inline const QString kMsgNumberTaken =

@@ -38,7 +38,7 @@ CsvValue csvValueOfTyped(const FieldDef& f, const QVariant& v) {
     case FieldType::Integer:
     case FieldType::SmallInt:
     case FieldType::AutoInc: return {QString::number(v.toLongLong()), false};
-    case FieldType::Money: return {pel::db::Currency::fromDouble(v.toDouble()).toString(), false};
+    case FieldType::Money: return {pel::db::moneyText(v.toDouble()), false};
     case FieldType::Float: return {QString::number(v.toDouble(), 'g', 15), false};
     case FieldType::Date: return {v.toDate().toString(QStringLiteral("yyyy/MM/dd")), true};
     case FieldType::Boolean:

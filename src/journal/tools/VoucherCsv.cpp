@@ -1,5 +1,6 @@
 #include "journal/tools/VoucherCsv.h"
 
+#include "journal/Voucher.h"
 #include "journal/tools/ToolError.h"
 #include "journal/tools/VoucherTools.h"
 #include "platform/db/Database.h"
@@ -39,6 +40,7 @@ constexpr int kMinColumns = 12;
 constexpr int kColSNo = 0, kColSubNo = 1, kColDept = 13;
 
 const QString kColumnCount = QStringLiteral("列数");
+const QString kOutOfRange = QStringLiteral("：扱える金額の範囲外");
 
 // A date written yyyy/mm/dd (month and day also with one digit); invalid otherwise.
 QDate slashDate(const QString& s)
@@ -56,11 +58,27 @@ std::optional<qint64> integer(const QString& s)
     return ok ? std::optional<qint64>(v) : std::nullopt;
 }
 
-std::optional<Currency> amount(const QString& s)
+// A plain decimal ("1200", "-0.5", ".5").
+bool isDecimal(const QString& s)
 {
     static const QRegularExpression re(QStringLiteral("^-?(\\d+(\\.\\d*)?|\\.\\d+)$"));
-    if (!re.match(s).hasMatch()) return std::nullopt;
-    return Currency::fromDouble(s.toDouble());
+    return re.match(s).hasMatch();
+}
+
+// An amount of the file: a plain decimal the currency holds. Fifteen digits and more (beyond
+// about 922 trillion yen) would otherwise be stored wrapped around, or as 0.
+std::optional<Currency> amount(const QString& s)
+{
+    if (!isDecimal(s)) return std::nullopt;
+    bool ok = false;
+    const Currency c = Currency::fromString(s, &ok);
+    return ok ? std::optional<Currency>(c) : std::nullopt;
+}
+
+// What a refusal names for an amount column: the column, and why when the text is a number.
+QString amountWhat(const QString& column, const QString& s)
+{
+    return isDecimal(s) ? column + kOutOfRange : column;
 }
 
 QString label(int col)
@@ -83,7 +101,7 @@ QVariant convert(int col, const QString& s, int line)
         break;
     case Kind::Money:
         if (auto v = amount(s)) return QVariant::fromValue(v->toDouble());
-        break;
+        throw ToolError(badCsvLineMessage(line, amountWhat(label(col), s)));
     case Kind::SubCode:
         // Sub-account codes are stored with three digits: "7" becomes "007".
         if (auto v = integer(s)) return text::leftCp932Bytes(QString::asprintf("%.3lld", *v), c.bytes);
@@ -131,6 +149,17 @@ const QStringList& voucherCsvLabels()
 QString badCsvLineMessage(int line, const QString& what)
 {
     return QStringLiteral("CSVファイルの%1行目が正しくありませんので、読み込みを中止しました。（%2）").arg(line).arg(what);
+}
+
+QString outOfBlockCsvMessage(int line, qint64 sno, int bumon)
+{
+    const auto block = voucherBlock(bumon);
+    const QString range = block ? QStringLiteral("（%1～%2）").arg(block->first).arg(block->last) : QString();
+    return QStringLiteral("CSVファイルの%1行目の伝票番号【%2】は部門%3の伝票番号の範囲%4にありませんので、読み込みを中止しました。")
+        .arg(line)
+        .arg(sno)
+        .arg(bumon)
+        .arg(range);
 }
 
 QString importedMessage(int lines)
@@ -195,6 +224,10 @@ int importVoucherCsv(Database& aaa, const QByteArray& bytes, const VoucherCsvImp
         for (int col = 0; col < 18; ++col) row.values << convert(col, columnText(r, col), r.line);
         if (overwrite && (row.values[kColSubNo].toLongLong() > how.maxGyou || row.values[kColSubNo].toLongLong() < 1))
             throw ToolError(badCsvLineMessage(r.line, label(kColSubNo)));
+        // A number of another department's block would be that department's next voucher
+        // number, which it could then never store.
+        if (overwrite && perDept && !fitsVoucherBlock(int(row.values[kColSNo].toLongLong()), how.aBBID, how.headPM1))
+            throw ToolError(outOfBlockCsvMessage(r.line, row.values[kColSNo].toLongLong(), how.aBBID));
         rows.push_back(std::move(row));
     }
 
@@ -312,7 +345,8 @@ CustomerImportResult importCustomerCsv(Database& aaa, const QByteArray& bytes, i
         if (row.write) {
             for (int col : {5, 8})
                 if (!f[col].isEmpty() && !amount(f[col]))
-                    throw ToolError(badCsvLineMessage(i + 1, col == 5 ? QStringLiteral("借方金額") : QStringLiteral("貸方金額")));
+                    throw ToolError(badCsvLineMessage(
+                        i + 1, amountWhat(col == 5 ? QStringLiteral("借方金額") : QStringLiteral("貸方金額"), f[col])));
         }
         row.f = std::move(f);
         rows.push_back(std::move(row));

@@ -46,6 +46,11 @@ struct VoucherCsvImport {
 // "CSVファイルの7行目が正しくありませんので、読み込みを中止しました。（日付）"
 QString badCsvLineMessage(int line, const QString& what);
 
+// "CSVファイルの4行目の伝票番号【30001】は部門2の伝票番号の範囲（20001～29999）にありませんので、
+// 読み込みを中止しました。": with numbering per department, the overwrite mode takes only numbers of
+// the importing department's block.
+QString outOfBlockCsvMessage(int line, qint64 sno, int bumon);
+
 // Reads the file's bytes into the journal; returns the lines written. Throws ToolError for a bad
 // file (nothing written); a DbError of the write (a locked year, a key of another department)
 // propagates with nothing written.

@@ -543,6 +543,11 @@ bool TInput3::loadExisting()
 void TInput3::showTotals()
 {
     const VoucherTotals t = grid_->totals();
+    if (t.outOfRange) {
+        // No wrapped figure: the registration refuses the voucher with its message.
+        for (QLabel* e : {debitTotal_, creditTotal_, difference_}) e->setText(QStringLiteral("********"));
+        return;
+    }
     debitTotal_->setText(amountText(t.debit));
     creditTotal_->setText(amountText(t.credit));
     difference_->setText(amountText(t.difference()));

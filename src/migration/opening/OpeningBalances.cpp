@@ -1,5 +1,6 @@
 #include "migration/opening/OpeningBalances.h"
 
+#include "engine/MoneyRange.h"
 #include "platform/db/Database.h"
 
 #include <QHash>
@@ -11,6 +12,11 @@ namespace {
 const QString kColumn = QStringLiteral("期首繰越");
 const QString kWhere = QStringLiteral("FlgB = 1");
 const QString kOrder = QStringLiteral("FlgC, FlgB, code");
+
+// A total beyond the currency stops the recalculation naming the row added last.
+void addRow(db::Currency& sum, const LevelRow& r) {
+    engine::forAccount(r.code, QString(), [&] { sum += valueOf(r); });
+}
 }  // namespace
 
 void levelOpeningTotals(std::vector<LevelRow>& rows) {
@@ -27,7 +33,7 @@ void levelOpeningTotals(std::vector<LevelRow>& rows) {
             it->amount = emptyWhenZero(sum1);
             sum1 = {};
         }
-        if (it->flgE == QLatin1String("1")) sum1 += valueOf(*it);
+        if (it->flgE == QLatin1String("1")) addRow(sum1, *it);
     }
     // Levels 2 and 3: the posting rows below them, within their block as the balance sheet groups
     // them: a block total (levels 4 to 8) ends both sums, a level 3 ends the level 2 below it, so
@@ -36,8 +42,8 @@ void levelOpeningTotals(std::vector<LevelRow>& rows) {
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
         const int a = level(*it);
         if (a == 0) {
-            sum2 += valueOf(*it);
-            sum3 += valueOf(*it);
+            addRow(sum2, *it);
+            addRow(sum3, *it);
         } else if (a >= 4 && a <= 8) {
             sum2 = sum3 = {};
         } else if (a == 3) {
@@ -54,8 +60,8 @@ void levelOpeningTotals(std::vector<LevelRow>& rows) {
     for (LevelRow& r : rows) {
         const int a = level(r);
         if (a == 0) {
-            sum4 += valueOf(r);
-            sum5 += valueOf(r);
+            addRow(sum4, r);
+            addRow(sum5, r);
         } else if (a == 5) {
             r.amount = emptyWhenZero(sum5);
             sum4 = sum5 = {};
@@ -73,8 +79,8 @@ OpeningSums sumOpeningRows(std::vector<LevelRow>& rows) {
     OpeningSums s;
     for (LevelRow& r : rows) {
         if (r.flgA == QLatin1String("0")) {
-            if (r.flgC == QLatin1String("0")) s.debit += valueOf(r);
-            else if (r.flgC == QLatin1String("1")) s.credit += valueOf(r);
+            if (r.flgC == QLatin1String("0")) addRow(s.debit, r);
+            else if (r.flgC == QLatin1String("1")) addRow(s.credit, r);
         }
         if (!r.amount) r.amount = db::Currency();
         if (r.flgA == QLatin1String("9") || r.flgA.isEmpty()) r.amount.reset();

@@ -196,13 +196,22 @@ void Tkurikoshi::recalc(bool takeMembers) {
 
 void Tkurikoshi::showTotals() {
     debit_ = credit_ = {};
-    for (const QVariantList& r :
-         dm_.AAA().rows(QStringLiteral("SELECT FlgA, FlgC, 期首繰越 FROM Mkamoku WHERE B_ID = ? AND FlgB = 1"), {bumon()})) {
-        if (chart::flagText(r.value(0)) != QLatin1String("0")) continue;
-        const db::Currency v = db::Currency::fromDouble(r.value(2).toDouble());
-        const QString side = chart::flagText(r.value(1));
-        if (side == QLatin1String("0")) debit_ += v;
-        else if (side == QLatin1String("1")) credit_ += v;
+    try {
+        for (const QVariantList& r : dm_.AAA().rows(
+                 QStringLiteral("SELECT FlgA, FlgC, 期首繰越 FROM Mkamoku WHERE B_ID = ? AND FlgB = 1"), {bumon()})) {
+            if (chart::flagText(r.value(0)) != QLatin1String("0")) continue;
+            const db::Currency v = db::Currency::fromDouble(r.value(2).toDouble());
+            const QString side = chart::flagText(r.value(1));
+            if (side == QLatin1String("0")) debit_ += v;
+            else if (side == QLatin1String("1")) credit_ += v;
+        }
+    } catch (const db::MoneyOverflow& e) {
+        // A total the currency cannot hold is not shown wrapped around.
+        EditEx1->clear();
+        EditEx2->clear();
+        debit_ = credit_ = {};
+        ui::Prompt::show(e.message(), this);
+        return;
     }
     EditEx1->setText(money(debit_));
     EditEx2->setText(money(credit_));

@@ -1,11 +1,18 @@
 #include "platform/db/Currency.h"
 
+#include "platform/text/Format.h"
+
 #include <cmath>
 
 namespace pel::db {
 
+const QString kMsgMoneyOutOfRange = QStringLiteral("金額が扱える範囲（±922,337,203,685,477円）を超えます。");
+
 Currency Currency::fromDouble(double v) {
-    if (!std::isfinite(v)) return Currency();
+    if (std::isnan(v)) return Currency();
+    // Beyond the range llround has no answer (it gives the smallest value on this machine,
+    // a figure of the other sign).
+    if (!holds(v)) throw MoneyOverflow();
     return Currency(std::llround(v * double(Scale)));
 }
 
@@ -17,6 +24,10 @@ bool Currency::holds(double v) {
 double roundMoney(double v) {
     if (!std::isfinite(v)) return 0.0;
     return double(std::llround(v * double(Currency::Scale))) / double(Currency::Scale);
+}
+
+QString moneyText(double v) {
+    return Currency::holds(v) ? Currency::fromDouble(v).toString() : pel::text::FloatToStr(v);
 }
 
 std::int64_t Currency::roundYen() const {
@@ -87,8 +98,10 @@ QString Currency::toString() const {
 
 Currency Currency::mulDiv(std::int64_t numerator, std::int64_t denominator) const {
     if (denominator == 0) return Currency();
-    __int128 p = __int128(raw_) * numerator;
-    return Currency(std::int64_t(p / denominator));
+    const __int128 q = __int128(raw_) * numerator / denominator;
+    if (q <= __int128(std::numeric_limits<std::int64_t>::min()) || q > __int128(std::numeric_limits<std::int64_t>::max()))
+        throw MoneyOverflow();
+    return Currency(std::int64_t(q));
 }
 
 }  // namespace pel::db

@@ -1,25 +1,45 @@
 #pragma once
 // The engine's currency: a 64-bit count of ten-thousandths of a yen. Apportionment, eliminations
 // and breakdown cells add money in this type so that sums do not drift the way doubles do.
+//
+// The type holds about ±922 trillion yen. An amount or a sum beyond that is never wrapped around
+// to a figure of the other sign: conversion and arithmetic raise MoneyOverflow instead, so that a
+// total that cannot be shown stops the work that computes it.
+#include "platform/db/DbError.h"
+
 #include <QMetaType>
 #include <QString>
 
 #include <compare>
 #include <cstdint>
+#include <limits>
 
 namespace pel::db {
+
+// "金額が扱える範囲（±922,337,203,685,477円）を超えます。"
+extern const QString kMsgMoneyOutOfRange;
+
+// Money beyond what the currency holds. A DbError of kind Conversion, so that every place that
+// shows the database layer's messages shows this one; whoever knows the account or the line
+// raises it again with a message naming them.
+class MoneyOverflow : public DbError {
+public:
+    MoneyOverflow() : DbError(kMsgMoneyOutOfRange, Kind::Conversion) {}
+    explicit MoneyOverflow(const QString& message) : DbError(message, Kind::Conversion) {}
+};
 
 class Currency {
 public:
     static constexpr std::int64_t Scale = 10000;
 
     constexpr Currency() = default;
-    // Whole yen.
-    static constexpr Currency fromYen(std::int64_t yen) { return Currency(yen * Scale); }
+    // Whole yen; MoneyOverflow beyond the range.
+    static constexpr Currency fromYen(std::int64_t yen) { return Currency(checkedMul(yen, Scale)); }
     // Ten-thousandths of a yen as stored.
     static constexpr Currency fromRaw(std::int64_t raw) { return Currency(raw); }
     // From a floating amount (a MONEY column or a FLOAT), rounded to the nearest ten-thousandth,
-    // halves away from zero.
+    // halves away from zero. MoneyOverflow for an infinite amount or one beyond the range (a sum
+    // a query computed); not a number reads as 0.
     static Currency fromDouble(double v);
     // True when v is a finite amount within what the type holds (about ±922 trillion yen).
     static bool holds(double v);
@@ -36,19 +56,20 @@ public:
     // Plain text without thousands separators: "1234", "-0.5", "12.0001".
     QString toString() const;
 
-    constexpr Currency operator-() const { return Currency(-raw_); }
-    constexpr Currency operator+(Currency o) const { return Currency(raw_ + o.raw_); }
-    constexpr Currency operator-(Currency o) const { return Currency(raw_ - o.raw_); }
-    constexpr Currency operator*(std::int64_t n) const { return Currency(raw_ * n); }
+    // Sums, differences and products raise MoneyOverflow where the result leaves the range.
+    constexpr Currency operator-() const { return Currency(checkedSub(0, raw_)); }
+    constexpr Currency operator+(Currency o) const { return Currency(checkedAdd(raw_, o.raw_)); }
+    constexpr Currency operator-(Currency o) const { return Currency(checkedSub(raw_, o.raw_)); }
+    constexpr Currency operator*(std::int64_t n) const { return Currency(checkedMul(raw_, n)); }
     // Division by a whole number truncates toward zero, like the engine's currency division
     // followed by a cut to the unit.
-    constexpr Currency operator/(std::int64_t n) const { return Currency(raw_ / n); }
-    Currency& operator+=(Currency o) { raw_ += o.raw_; return *this; }
-    Currency& operator-=(Currency o) { raw_ -= o.raw_; return *this; }
-    Currency& operator*=(std::int64_t n) { raw_ *= n; return *this; }
-    Currency& operator/=(std::int64_t n) { raw_ /= n; return *this; }
+    constexpr Currency operator/(std::int64_t n) const { return Currency(checkedDiv(raw_, n)); }
+    Currency& operator+=(Currency o) { return *this = *this + o; }
+    Currency& operator-=(Currency o) { return *this = *this - o; }
+    Currency& operator*=(std::int64_t n) { return *this = *this * n; }
+    Currency& operator/=(std::int64_t n) { return *this = *this / n; }
     // amount * numerator / denominator with the product kept exact (128-bit), rounded toward
-    // zero: the apportioned share of a ratio.
+    // zero: the apportioned share of a ratio. MoneyOverflow when the share leaves the range.
     Currency mulDiv(std::int64_t numerator, std::int64_t denominator) const;
 
     constexpr auto operator<=>(const Currency&) const = default;
@@ -56,11 +77,38 @@ public:
 
 private:
     constexpr explicit Currency(std::int64_t raw) : raw_(raw) {}
+    // The smallest raw value is left out, so that every amount can be negated.
+    static constexpr std::int64_t inRange(std::int64_t r) {
+        if (r == std::numeric_limits<std::int64_t>::min()) throw MoneyOverflow();
+        return r;
+    }
+    static constexpr std::int64_t checkedAdd(std::int64_t a, std::int64_t b) {
+        std::int64_t r = 0;
+        if (__builtin_add_overflow(a, b, &r)) throw MoneyOverflow();
+        return inRange(r);
+    }
+    static constexpr std::int64_t checkedSub(std::int64_t a, std::int64_t b) {
+        std::int64_t r = 0;
+        if (__builtin_sub_overflow(a, b, &r)) throw MoneyOverflow();
+        return inRange(r);
+    }
+    static constexpr std::int64_t checkedMul(std::int64_t a, std::int64_t b) {
+        std::int64_t r = 0;
+        if (__builtin_mul_overflow(a, b, &r)) throw MoneyOverflow();
+        return inRange(r);
+    }
+    static constexpr std::int64_t checkedDiv(std::int64_t a, std::int64_t b) {
+        if (b == -1) return checkedSub(0, a);
+        return a / b;
+    }
     std::int64_t raw_ = 0;
 };
 
 // Rounds a floating amount to 4 decimals the way a MONEY column stores it.
 double roundMoney(double v);
+// A stored amount as text: the currency's plain text, or for a figure the currency cannot hold
+// (written by a query, or by an older program) the floating text as stored, never a wrapped one.
+QString moneyText(double v);
 
 }  // namespace pel::db
 

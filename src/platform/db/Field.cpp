@@ -68,7 +68,7 @@ QString Field::asString() const {
     switch (def_.type) {
     case FieldType::Date: return dateText(v.toDate());
     case FieldType::Boolean: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case FieldType::Money: return Currency::fromDouble(v.toDouble()).toString();
+    case FieldType::Money: return moneyText(v.toDouble());
     case FieldType::Float: return pel::text::FloatToStr(v.toDouble());
     case FieldType::Blob: return QString::fromUtf8(v.toByteArray());
     default: break;

@@ -23,7 +23,7 @@ QString storedAsText(const FieldDef& f, const QVariant& stored) {
     switch (f.type) {
     case FieldType::Date: return dateText(v.toDate());
     case FieldType::Boolean: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case FieldType::Money: return Currency::fromDouble(v.toDouble()).toString();
+    case FieldType::Money: return moneyText(v.toDouble());
     case FieldType::Float: return pel::text::FloatToStr(v.toDouble());
     default: return v.toString();
     }

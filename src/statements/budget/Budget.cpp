@@ -61,6 +61,21 @@ QString budgetExpression(const Ticks& ticks)
     return budget;
 }
 
+// The budget arithmetic done in SQL adds floating amounts: a result the currency cannot hold
+// would be stored as it is and wrap around where it is read. Refused before the update, naming
+// the first row it would hit.
+void checkInRange(Database& aaa, const QString& table, const QString& expression, const QString& where,
+                  const QVariantList& params)
+{
+    const QList<QVariantList> hit = aaa.rows(
+        QStringLiteral("SELECT code, \"科目名\" FROM %1%2 AND NOT ABS(%3) < 922337203685477.0 LIMIT 1")
+            .arg(table, where, expression),
+        Params(params));
+    if (!hit.isEmpty())
+        throw pel::db::MoneyOverflow(pel::engine::accountOutOfRangeMessage(hit.first()[0].toString(),
+                                                                           hit.first()[1].toString()));
+}
+
 // Runs work in the data folder's transaction; a database failure rolls it back and is told in
 // the budget's words.
 template <typename Fn>
@@ -77,7 +92,7 @@ void guarded(Database& aaa, Fn work)
 
 struct Row {
     QVariant key;
-    QString code, FlgA, FlgC, FlgE;
+    QString code, name, FlgA, FlgC, FlgE;
     std::array<Money, kColumns> v, v0;
 };
 
@@ -88,9 +103,12 @@ Currency valueOf(const Row& r, int c)
     return pel::engine::value(r.v[std::size_t(c)]);
 }
 
+// A total that leaves the currency's range stops the recalculation naming the row added last.
 void addTo(Sums& s, const Row& r, bool negate)
 {
-    for (int c = 0; c < kColumns; ++c) s[std::size_t(c)] += negate ? -valueOf(r, c) : valueOf(r, c);
+    pel::engine::forAccount(r.code, r.name, [&] {
+        for (int c = 0; c < kColumns; ++c) s[std::size_t(c)] += negate ? -valueOf(r, c) : valueOf(r, c);
+    });
 }
 
 // A total is stored with 0 as empty.
@@ -105,7 +123,7 @@ void store(Row& r, const Sums& s, bool negate)
 std::vector<Row> loadRows(Database& aaa, BudgetChart chart, int bumon)
 {
     std::vector<Row> rows;
-    Query q = aaa.query(QStringLiteral("SELECT %1, code, FlgA, FlgC, FlgE, %2 FROM %3 WHERE B_ID=? AND FlgB=2 ORDER BY %1")
+    Query q = aaa.query(QStringLiteral("SELECT %1, code, FlgA, FlgC, FlgE, %2, \"科目名\" FROM %3 WHERE B_ID=? AND FlgB=2 ORDER BY %1")
                             .arg(keyOf(chart), quoted(rollUpColumns()), tableOf(chart)),
                         {bumon});
     while (q.next()) {
@@ -115,7 +133,10 @@ std::vector<Row> loadRows(Database& aaa, BudgetChart chart, int bumon)
         r.FlgA = flagText(q.value(2));
         r.FlgC = flagText(q.value(3));
         r.FlgE = flagText(q.value(4));
-        for (int c = 0; c < kColumns; ++c) r.v[std::size_t(c)] = pel::engine::moneyAt(q, 5 + c);
+        r.name = q.toString(5 + kColumns);
+        pel::engine::forAccount(r.code, r.name, [&] {
+            for (int c = 0; c < kColumns; ++c) r.v[std::size_t(c)] = pel::engine::moneyAt(q, 5 + c);
+        });
         r.v0 = r.v;
         rows.push_back(std::move(r));
     }
@@ -266,6 +287,9 @@ void applyBudgetCorrections(Database& aaa, const Ticks& ticks)
     for (const char* t : {"Mkamoku", "Mkamoku2"}) {
         const QString table = QString::fromLatin1(t);
         const QString where = QStringLiteral(" WHERE B_ID>=0 AND B_ID<999 AND FlgB=2");
+        checkInRange(aaa, table, budget, where, {});
+        checkInRange(aaa, table, QStringLiteral("%1 - %2").arg(budget, money("前年度予算")), where, {});
+        checkInRange(aaa, table, QStringLiteral("%1 - %2").arg(money("次年度予算"), budget), where, {});
         aaa.exec(QStringLiteral("UPDATE %1 SET \"予算\"=NULLIF(ROUND(%2, 4), 0)").arg(table, budget) + where);
         aaa.exec(QStringLiteral("UPDATE %1 SET \"予算増減額\"=NULLIF(ROUND(%2 - %3, 4), 0)")
                      .arg(table, money("予算"), money("前年度予算")) + where);
@@ -381,6 +405,13 @@ void reviseBudgetRow(Database& aaa, BudgetChart chart, int bumon, const QVariant
     const QString where = QStringLiteral(" WHERE B_ID=? AND %1=?").arg(keyOf(chart));
     const QString table = tableOf(chart);
     Transaction tx(aaa);
+    const QString budget = budgetExpression(ticks);
+    if (nextYear) {
+        checkInRange(aaa, table, QStringLiteral("%1 - %2").arg(money("次年度予算"), money("予算")), where, {bumon, key});
+    } else {
+        checkInRange(aaa, table, budget, where, {bumon, key});
+        checkInRange(aaa, table, QStringLiteral("%1 - %2").arg(budget, money("前年度予算")), where, {bumon, key});
+    }
     if (nextYear) {
         aaa.exec(QStringLiteral("UPDATE %1 SET \"予算増減額２\"=NULLIF(ROUND(%2 - %3, 4), 0)")
                          .arg(table, money("次年度予算"), money("予算")) + where,

@@ -260,3 +260,46 @@ TEST(LibXGrid, CopyExcelKeepsTextColumnsAndSetsUpThePage) {
     EXPECT_FALSE(QString::fromUtf8(unzipMember(opened.last(), QStringLiteral("xl/styles.xml")))
                      .contains(QStringLiteral("<left style=")));
 }
+
+// A row that cannot be read stops the export with the error shown: no sheet of the rows read so
+// far is written or opened as if it were the whole grid.
+TEST(GridToExcel, ARowThatCannotBeReadWritesNoFile) {
+    struct Case {
+        const char* name;
+        int failingCode;
+    };
+    const Case cases[] = {{"the second of three rows", 2}, {"the last row", 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExportFixture f(3);
+        // One failing read of the row, as a damaged page or a lost connection gives it.
+        int failures = 0;
+        f.ds->close();
+        f.ds->addCalculatedField(pel::db::Small(QStringLiteral("Calc")));
+        f.ds->onCalcFields = [&](pel::db::Dataset& ds) {
+            if (failures > 0 && ds.field(QStringLiteral("code")).asInteger() == c.failingCode) {
+                --failures;
+                throw pel::db::DbError(QStringLiteral("読めない行（%1）").arg(c.failingCode));
+            }
+        };
+        f.ds->open();
+        f.grid->refresh();
+        const QString folder = f.tmp.sub(QStringLiteral("xl"), true);
+        setExcelExportFolder(folder);
+        QStringList opened;
+        ScopedDocumentOpener opener([&](const QString& p) {
+            opened << p;
+            return true;
+        });
+        pel::ui::ScopedScript script;
+        script->answer(pel::ui::Answer::Yes);
+        failures = 1;
+        GridToExcel(f.grid);
+        EXPECT_EQ(script->texts(), (QStringList{QStringLiteral("Excelに出力しますか？"),
+                                                QStringLiteral("読めない行（%1）\nExcelへの出力を中止しました。")
+                                                    .arg(c.failingCode)}));
+        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+        setExcelExportFolder(QString());
+    }
+}

@@ -1,6 +1,8 @@
 // BumonChk on a data module: the member dialog shown or skipped, and its result.
 #include "DeptselFixture.h"
 
+#include "common/widgets/Modal.h"
+
 #include "controls/TLibEdit.h"
 #include "core/deptsel/BumonChk.h"
 #include "core/deptsel/BumonHierarchy.h"
@@ -14,7 +16,6 @@
 
 #include <QApplication>
 #include <QPushButton>
-#include <QTimer>
 
 #include <functional>
 
@@ -40,12 +41,7 @@ protected:
     }
     // Presses a button of the member dialog once it is shown.
     void answerDialog(bool run) {
-        QTimer::singleShot(0, [run, this] {
-            auto* d = qobject_cast<Theigou*>(QApplication::activeModalWidget());
-            if (!d) {
-                noDialog = true;
-                return;
-            }
+        peltest::onModal<Theigou>([run, this](Theigou* d) {
             seen = true;
             (run ? d->BtnJikkou : d->BtnCancel)->click();
         });
@@ -55,7 +51,6 @@ protected:
     std::unique_ptr<ScopedDM> dm;
     pel::ui::ScopedScript script;
     bool seen = false;
-    bool noDialog = false;
 };
 
 }  // namespace
@@ -131,9 +126,7 @@ TEST_F(BumonChkDM, LockedYearTotalDepartmentUsesTheStoredMembers) {
         script->clear();
         QStringList shown;
         bool stillOpen = false, undone = false;
-        QTimer::singleShot(0, [&] {
-            auto* d = qobject_cast<Theigou*>(QApplication::activeModalWidget());
-            ASSERT_NE(d, nullptr);
+        peltest::onModal<Theigou>([&](Theigou* d) {
             const auto rowsBefore = d->model->rows();
             const QString nameBefore = d->Edit1->text();
             c.change(d);

@@ -1,5 +1,6 @@
 // The year settings: rules, the screen's round trip, refusals and failures that write nothing.
 #include "common/TempDir.h"
+#include "common/widgets/Modal.h"
 #include "controls/TLibEdit.h"
 #include "core/dm/DM.h"
 #include "core/dm/TaxConstants.h"
@@ -354,11 +355,9 @@ TEST_F(HeadScreen, OpenedThroughTheMenuRegistry) {
     registerDeptselScreens();
     ASSERT_TRUE(ScreenRegistry::has(QStringLiteral("Thead")));
     ASSERT_TRUE(bumonChk());
-    QTimer::singleShot(0, [] {
-        if (auto* t = qobject_cast<Thead*>(QApplication::activeModalWidget())) {
-            t->DBEditSeal[2]->setText(QStringLiteral("事務長"));
-            t->BtnClose->click();
-        }
+    peltest::onModal<Thead>([](Thead* t) {
+        t->DBEditSeal[2]->setText(QStringLiteral("事務長"));
+        t->BtnClose->click();
     });
     EXPECT_EQ(ScreenRegistry::open(QStringLiteral("Thead")), 1);
     EXPECT_EQ(head(QStringLiteral("職印３")).toString(), QStringLiteral("事務長"));  // written on closing
@@ -376,11 +375,9 @@ TEST_F(HeadScreen, CheckExclusiveTheScreenHoldsTheEditingLock) {
     registerDeptselScreens();
     const QString folder = d().AAA().folder();
     bool freeWhileOpen = true;
-    QTimer::singleShot(0, [&] {
-        if (auto* t = qobject_cast<Thead*>(QApplication::activeModalWidget())) {
-            freeWhileOpen = EditLock::isFree(folder);
-            t->BtnClose->click();
-        }
+    peltest::onModal<Thead>([&](Thead* t) {
+        freeWhileOpen = EditLock::isFree(folder);
+        t->BtnClose->click();
     });
     EXPECT_EQ(ScreenRegistry::open(QStringLiteral("Thead")), 1);
     EXPECT_FALSE(freeWhileOpen);
@@ -388,6 +385,7 @@ TEST_F(HeadScreen, CheckExclusiveTheScreenHoldsTheEditingLock) {
 
     EditLock other;
     ASSERT_TRUE(other.tryAcquire(folder));
+    // A screen opened in spite of the lock is closed at once, so that the check fails fast.
     bool opened = false;
     QTimer::singleShot(0, [&] {
         if (auto* t = qobject_cast<Thead*>(QApplication::activeModalWidget())) {

@@ -7,6 +7,7 @@
 #include "platform/ui/ScriptedPrompt.h"
 
 #include "common/TempDir.h"
+#include "common/widgets/Modal.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 using namespace pel::core;
 
@@ -53,9 +53,7 @@ TEST(ToolScreens, RepairRunOnTheDataModule) {
 TEST(ToolScreens, BackupScreenOnTheDataModule) {
     Program p;
     pel::ui::ScopedScript script;
-    QTimer::singleShot(0, [] {
-        auto* f = qobject_cast<TdataBackUpB*>(QApplication::activeModalWidget());
-        ASSERT_NE(f, nullptr);
+    peltest::onModal<TdataBackUpB>([](TdataBackUpB* f) {
         f->Edit1->setText("bk");
         f->Button2->click();
     });

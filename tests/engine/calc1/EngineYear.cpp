@@ -2,6 +2,7 @@
 
 #include "core/deptsel/BumonChk.h"
 #include "core/deptsel/ui/U_Heigou.h"
+#include "common/widgets/Modal.h"
 #include "core/schema/MakeTable.h"
 #include "platform/db/Database.h"
 
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTextStream>
-#include <QTimer>
 
 namespace enginetest {
 
@@ -118,11 +118,7 @@ void EngineYear::select(int code)
     // Only a total department shows the member dialog.
     const bool total =
         aaa().scalar(QStringLiteral("SELECT COALESCE(F1,0) FROM BUMON WHERE code=?"), {code}).toInt() != 1;
-    if (total)
-        QTimer::singleShot(0, [] {
-        if (auto* d = qobject_cast<pel::core::Theigou*>(QApplication::activeModalWidget()))
-            d->BtnJikkou->click();
-    });
+    if (total) peltest::onModal<pel::core::Theigou>([](pel::core::Theigou* d) { d->BtnJikkou->click(); });
     ASSERT_TRUE(pel::core::BumonChk(**dm, code, false));
 }
 

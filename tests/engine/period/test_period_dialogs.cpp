@@ -503,3 +503,51 @@ TEST_F(TkikanRun, FindingsOfThePostingShownOnceThenOK)
               QStringLiteral("伝票番号50001枝番1には不正な伝票が含まれていますので、資金収支の集計がうまくできません。\n"
                              "伝票番号50002枝番1には不正な伝票が含まれていますので、資金収支の集計がうまくできません。"));
 }
+
+// Journal lines each within the currency whose sums are not: the run stops with the account named
+// and shows no wrapped figure.
+class TkikanMoneyRange : public PeriodYear {};
+
+TEST_F(TkikanMoneyRange, TotalsBeyondTheCurrencyStopTheRunNamingTheAccount)
+{
+    struct Line {
+        int SNo, Sub_No;
+        const char* Lcode;
+        const char* Rcode;
+        double amount;
+    };
+    struct Row {
+        const char* name;
+        std::vector<Line> lines;
+        const char* account;  // named in the message
+    };
+    const double trillion900 = 900e12, trillion600 = 600e12;
+    std::vector<Line> twoVouchers;
+    for (int sno : {20101, 20102})
+        for (int sub = 1; sub <= 10; ++sub) twoVouchers.push_back({sno, sub, "52000", "21100", trillion900});
+    const Row rows[] = {
+        {"two vouchers of ten lines at 900 trillion: the account's own sum", twoVouchers, "52000 教育研究経費"},
+        {"two accounts of 600 trillion each: the expense total over them",
+         {{20101, 1, "51000", "21100", trillion600}, {20101, 2, "52000", "42000", trillion600}}, "51000 人件費"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        aaa().exec(QStringLiteral("DELETE FROM denpyou1 WHERE SNo IN (20101, 20102)"));
+        for (const Line& l : r.lines)
+            aaa().exec(QStringLiteral("INSERT INTO denpyou1 (SNo, Sub_No, hizuke, Lcode, Rcode, Lkingaku, Rkingaku, "
+                                      "tekiyou1, FlgT) VALUES (?, ?, '2024-06-01', ?, ?, ?, ?, '大口', 2)"),
+                       {l.SNo, l.Sub_No, QString::fromLatin1(l.Lcode), QString::fromLatin1(l.Rcode), l.amount, l.amount});
+        select(2);
+        prompt().clear();
+        bool stayedOpen = false;
+        openDialog<pel::engine::Tkikan>("kikan", runFor(kK, kEnd, &stayedOpen));
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(prompt().texts(),
+                  QStringList{QStringLiteral("集計できませんでした。\n科目【%1】の金額が扱える範囲（±922,337,203,685,477円）"
+                                             "を超えますので、計算を中止しました。")
+                                  .arg(QString::fromUtf8(r.account))});
+        EXPECT_EQ(www().scalar(QStringLiteral("SELECT COUNT(*) FROM kamoku WHERE \"借方\" < 0 OR \"貸方\" < 0 "
+                                              "OR \"残高合計\" < -1e12")).toInt(),
+                  0);
+    }
+}

@@ -2,6 +2,8 @@
 // picker, Esc and Cancel, removal.
 #include "AidsFixture.h"
 
+#include "common/widgets/Modal.h"
+
 #include "journal/LearningLists.h"
 #include "journal/ui/TWKTBL.h"
 #include "masters/ui/Tkamoku_SEL.h"
@@ -10,7 +12,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 
@@ -23,11 +24,7 @@ namespace {
 // Runs `act` on the account picker once it is shown modally.
 void onAccountPicker(std::function<void(masters::Tkamoku_SEL&)> act)
 {
-    QTimer::singleShot(0, [act] {
-        auto* picker = qobject_cast<masters::Tkamoku_SEL*>(QApplication::activeModalWidget());
-        ASSERT_NE(picker, nullptr);
-        act(*picker);
-    });
+    peltest::onModal<masters::Tkamoku_SEL>([act](masters::Tkamoku_SEL* picker) { act(*picker); });
 }
 
 }  // namespace

@@ -135,6 +135,100 @@ TEST_F(VoucherCsv, BadFileIsRefusedWhole)
     EXPECT_EQ(badCsvLineMessage(7, "日付"), "CSVファイルの7行目が正しくありませんので、読み込みを中止しました。（日付）");
 }
 
+// An amount the currency cannot hold (beyond about 922 trillion yen) refuses the file naming the
+// line and the column, in both layouts; nothing is imported. The largest amounts that fit go in.
+TEST_F(VoucherCsv, AmountsBeyondTheCurrencyRefuseTheFile)
+{
+    add({{5, 1, "2024-04-01", "51100", "11100", "100", "kept", 2}});
+    enum class File { Overwrite, Append, Customer };
+    struct Case {
+        const char* name;
+        File file;
+        bool debit;          // the amount is the debit one (else the credit one)
+        QString amount;
+        const char* stored;  // nullptr: refused
+    };
+    const Case cases[] = {
+        {"fifteen nines, overwrite", File::Overwrite, true, "999999999999999", nullptr},
+        {"four hundred digits, append", File::Append, false, QString(400, QLatin1Char('9')), nullptr},
+        {"minus fifteen nines with decimals, append", File::Append, true, "-999999999999999.5", nullptr},
+        {"fifteen nines, customer file", File::Customer, true, "999999999999999", nullptr},
+        {"four hundred digits, customer file", File::Customer, false, QString(400, QLatin1Char('9')), nullptr},
+        {"the largest amount, overwrite", File::Overwrite, true, "922337203685000", "922337203685000"},
+        {"the largest negative amount, customer file", File::Customer, false, "-922337203685000", "-922337203685000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList before = dump(aaa);
+        const QString debit = c.debit ? c.amount : QStringLiteral("1"), credit = c.debit ? QStringLiteral("1") : c.amount;
+        const QString what = QString::fromUtf8(c.debit ? "借方金額" : "貸方金額") + QStringLiteral("：扱える金額の範囲外");
+        try {
+            if (c.file == File::Customer) {
+                importCustomerCsv(aaa,
+                                  cp932("h\r\n2,高校,2024/05/01,51100,給与," + debit + ",11100,現金," + credit + ",big,\r\n"),
+                                  2, 1, 20, QDate(2024, 6, 30));
+            } else {
+                import(header + "\r\n6,1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\"," + debit + "," + credit +
+                           ",\"big\",\"\",,,2,,,,\r\n",
+                       c.file == File::Overwrite ? CsvImportMode::Overwrite : CsvImportMode::Append);
+            }
+            if (!c.stored) ADD_FAILURE() << "not refused";
+        } catch (const ToolError& e) {
+            EXPECT_EQ(c.stored, nullptr) << e.message().toStdString();
+            EXPECT_EQ(e.message(), badCsvLineMessage(2, what));
+        }
+        if (c.stored) {
+            EXPECT_EQ(rows(aaa, QString::fromUtf8(c.debit ? "SELECT CAST(Lkingaku AS INTEGER) FROM denpyou1 WHERE tekiyou1 = 'big'"
+                                                          : "SELECT CAST(Rkingaku AS INTEGER) FROM denpyou1 WHERE tekiyou1 = 'big'")),
+                      QStringList{QString::fromUtf8(c.stored)});
+            aaa.exec("DELETE FROM denpyou1 WHERE tekiyou1 = 'big'");
+        }
+        EXPECT_EQ(dump(aaa), before);
+    }
+}
+
+// With numbering per department the overwrite mode takes only numbers of the importing
+// department's block: another block's number would leave that department unable to store any
+// voucher. The file is refused naming the line, nothing imported.
+TEST_F(VoucherCsv, OverwriteOutsideTheDepartmentsBlockIsRefused)
+{
+    add({{20001, 1, "2024-04-01", "51100", "11100", "100", "kept", 2}});
+    struct Case {
+        const char* name;
+        int headPM1;
+        int sno;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"department 3's block", 1, 30001, true},
+        {"department 0's block", 1, 990001, true},
+        {"below every block", 1, 5, true},
+        {"the block's last number", 1, 29999, false},
+        {"one series takes any number", 0, 30001, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList before = dump(aaa);
+        const QString file = header + "\r\n"
+            "20001,1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",100,100,\"own\",\"\",,,2,,,,\r\n" +
+            QString::number(c.sno) + ",1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",100,100,\"other\",\"\",,,2,,,,\r\n";
+        try {
+            EXPECT_EQ(import(file, CsvImportMode::Overwrite, c.headPM1, 2), 2);
+            EXPECT_FALSE(c.refused);
+            EXPECT_EQ(rows(aaa, "SELECT SNo, FlgT FROM denpyou1 WHERE tekiyou1 = 'other'"),
+                      QStringList{QStringLiteral("%1|2").arg(c.sno)});
+            aaa.exec("DELETE FROM denpyou1 WHERE tekiyou1 IN ('own', 'other')");
+            add({{20001, 1, "2024-04-01", "51100", "11100", "100", "kept", 2}});
+        } catch (const ToolError& e) {
+            EXPECT_TRUE(c.refused);
+            EXPECT_EQ(e.message(), QStringLiteral("CSVファイルの3行目の伝票番号【%1】は部門2の伝票番号の範囲（20001～29999）"
+                                                  "にありませんので、読み込みを中止しました。")
+                                       .arg(c.sno));
+        }
+        EXPECT_EQ(dump(aaa), before);
+    }
+}
+
 TEST_F(VoucherCsv, ImportInterrupted)
 {
     add({{5, 1, "2024-04-01", "51100", "11100", "100", "kept", 2}});

@@ -25,6 +25,7 @@ TEST_F(VoucherWrite, Refusals)
         QString text;
         Icon icon;
     };
+    const L big{"51100", "", "900000000000000", "11100", "", "900000000000000", "", "", "2"};
     const Case cases[] = {
         {"before the fiscal year", 0, 2, grid({{"51100", "", "100", "11100", "", "100", "", "", "2"}}),
          "2024", "3", "31", kMsgBeforeKisyu, Icon::None},
@@ -64,6 +65,12 @@ TEST_F(VoucherWrite, Refusals)
         {"debit 10000 against credit 9000", 0, 2,
          grid({{"51100", "", "10000", "11100", "", "9000", "", "", "2"}}), "2024", "5", "10", kMsgIncomplete,
          Icon::Error},
+        {"an amount beyond the currency", 0, 2,
+         grid({{"51100", "", "999999999999999", "11100", "", "999999999999999", "", "", "2"}}), "2024", "5", "10",
+         kMsgTotalOutOfRange, Icon::None},
+        {"ten lines of 900 trillion: each in range, their sum not", 0, 2,
+         grid({big, big, big, big, big, big, big, big, big, big}),
+         "2024", "5", "10", kMsgTotalOutOfRange, Icon::None},
     };
     aaa.exec(QStringLiteral("INSERT INTO denpyou1 (SNo, Sub_No, Lcode, Lkingaku, FlgT) VALUES (7, 1, '51100', 5, 2)"));
     for (const Case& c : cases) {

@@ -3,6 +3,7 @@
 #include "ChartFixture.h"
 #include "PickerDriver.h"
 
+#include "common/widgets/Modal.h"
 #include "masters/pickers/PickerKeys.h"
 #include "masters/ui/TBumon_SEL.h"
 #include "masters/ui/Thojo_SEL.h"
@@ -440,10 +441,10 @@ TEST_F(PickerTest, CloseButtonAndEscLeaveTheRowUnderTheCursor) {
 TEST_F(PickerAccount, ModalRoundAsACallerUsesIt) {
     pel::masters::Tkamoku_SEL dlg(f.aaa);
     dlg.Table1.findNearest({QStringLiteral("11000")});
-    QTimer::singleShot(0, &dlg, [&] {
-        typeKeys(dlg.DBGrid1, QStringLiteral("4201"));
-        pressEnter(dlg.DBGrid1);
-        pressEnter(dlg.DBGrid1);
+    peltest::onModal<pel::masters::Tkamoku_SEL>([](pel::masters::Tkamoku_SEL* d) {
+        typeKeys(d->DBGrid1, QStringLiteral("4201"));
+        pressEnter(d->DBGrid1);
+        pressEnter(d->DBGrid1);
     });
     // Safety net: a picker that did not close fails the test instead of hanging it.
     QTimer::singleShot(5000, &dlg, [&] { dlg.reject(); });

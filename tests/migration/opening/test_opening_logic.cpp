@@ -148,6 +148,42 @@ TEST(OpeningBalance, LevelTotalsOfTheSchoolChart) {
     }
 }
 
+// Openings each within the currency whose totals are not: the recalculation stops naming the row
+// added last, and nothing of it is written.
+TEST(OpeningBalance, TotalsBeyondTheCurrencyStopNamingTheRow) {
+    const qint64 t600 = 600000000000000;
+    struct Row {
+        const char* code;
+        int level, flgC, flgE;
+    };
+    const struct {
+        const char* name;
+        std::vector<Row> rows;  // each posting row opens with 600 trillion
+        const char* who;
+    } cases[] = {
+        {"a middle total over its two small accounts", {{"11100", 1, 0, 0}, {"11110", 0, 0, 1}, {"11120", 0, 0, 1}}, "11110"},
+        {"the debit side's total over two accounts", {{"11010", 0, 0, 0}, {"11020", 0, 0, 0}}, "11010"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder f;
+        for (const Row& r : c.rows)
+            f.aaa.exec(QStringLiteral("INSERT INTO Mkamoku (B_ID, code, FlgA, FlgB, FlgC, FlgE, 期首繰越) VALUES (1,?,?,1,?,?,?)"),
+                       {QString::fromLatin1(r.code), r.level, r.flgC, r.flgE, r.level == 0 ? QVariant(t600) : QVariant()});
+        const QStringList before = f.amounts(1, kOpening, QStringLiteral("code"));
+        try {
+            RecalcOpeningTotals(f.aaa, 1);
+            ADD_FAILURE() << "not stopped";
+        } catch (const db::MoneyOverflow& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("科目【%1】の金額が扱える範囲（±922,337,203,685,477円）を超えますので、"
+                                                  "計算を中止しました。")
+                                       .arg(QString::fromLatin1(c.who)));
+        }
+        EXPECT_FALSE(f.aaa.inTransaction());
+        EXPECT_EQ(f.amounts(1, kOpening, QStringLiteral("code")), before);
+    }
+}
+
 TEST(OpeningBalance, SubAccountSumIsWrittenIntoTheAccount) {
     Folder f;
     f.row(1, QStringLiteral("11010"), 0, 1, 0, 0, 5, kOpening, 1);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 using namespace pel::db;
@@ -68,4 +69,55 @@ TEST(Money, ValuesTheCurrencyCannotHoldAreRefusedWhereverWritten) {
     bool ok = true;
     Currency::fromString(QStringLiteral("1e20"), &ok);
     EXPECT_FALSE(ok);
+}
+
+// Sums, differences and products that leave the range, and floating sums a query computed, raise
+// MoneyOverflow with the user's message instead of a figure of the other sign; the largest amounts
+// that fit still compute exactly.
+TEST(Money, ArithmeticBeyondTheRangeRaisesInsteadOfWrapping) {
+    const Currency top = Currency::fromYen(922337203685477), line = Currency::fromYen(900000000000000);
+    struct Row {
+        const char* name;
+        std::function<Currency()> op;
+        const char* result;  // nullptr: refused
+    };
+    const Row rows[] = {
+        {"two lines of 900 trillion", [&] { return line + line; }, nullptr},
+        {"900 trillion less minus 900 trillion", [&] { return line - -line; }, nullptr},
+        {"ten lines added in turn",
+         [&] {
+             Currency s;
+             for (int i = 0; i < 10; ++i) s += line;
+             return s;
+         },
+         nullptr},
+        {"a product", [&] { return line * 2; }, nullptr},
+        {"whole yen beyond the range", [] { return Currency::fromYen(1000000000000000); }, nullptr},
+        {"a share of a ratio above one", [&] { return line.mulDiv(3, 2); }, nullptr},
+        {"a floating sum of 1.8e15", [] { return Currency::fromDouble(1.8e15); }, nullptr},
+        {"a floating sum of -1e19", [] { return Currency::fromDouble(-1e19); }, nullptr},
+        {"an infinite floating sum", [] { return Currency::fromDouble(std::numeric_limits<double>::infinity()); }, nullptr},
+        {"the top of the range less one yen plus one yen", [&] { return (top - Currency::fromYen(1)) + Currency::fromYen(1); },
+         "922337203685477"},
+        {"the top of the range negated", [&] { return -top; }, "-922337203685477"},
+        {"a line and its reversal", [&] { return line + -line; }, "0"},
+        {"a share of a ratio below one", [&] { return line.mulDiv(1, 3); }, "300000000000000"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        if (!r.result) {
+            try {
+                const Currency c = r.op();
+                ADD_FAILURE() << "computed " << c.toString().toStdString();
+            } catch (const MoneyOverflow& e) {
+                EXPECT_EQ(e.message(), QStringLiteral("金額が扱える範囲（±922,337,203,685,477円）を超えます。"));
+                EXPECT_EQ(e.kind(), DbError::Kind::Conversion);
+            }
+        } else {
+            EXPECT_EQ(r.op().toString(), QString::fromLatin1(r.result));
+        }
+    }
+    // A stored figure the currency cannot hold is shown as stored, never wrapped.
+    EXPECT_EQ(moneyText(1.8e15), QStringLiteral("1.8E15"));
+    EXPECT_EQ(moneyText(1234.5), QStringLiteral("1234.5"));
 }

@@ -199,6 +199,47 @@ TEST_F(RecalcBudget, ADatabaseFailureLeavesBothChartsAsTheyWere)
     EXPECT_EQ(cell(BudgetChart::Funds, 2, 10, "予算"), "");
 }
 
+// Budget figures each within the currency whose totals are not: the recalculation stops naming the
+// row, and nothing of it is kept.
+TEST_F(RecalcBudget, TotalsBeyondTheCurrencyStopNamingTheRow)
+{
+    const QVariant n;
+    const qint64 t600 = 600000000000000;
+    struct Row {
+        const char* name;
+        BudgetChart chart;
+        std::vector<R> activity, funds;
+        const char* who;
+    };
+    const Row rows[] = {
+        {"a major total over two accounts", BudgetChart::Activity,
+         {{"5000", "5000", 3, 0, n}, {"5100", "5100", 0, 0, n, t600}, {"5200", "5200", 0, 0, n, t600}}, {}, "5100"},
+        {"the revision rule over the initial budget and a revision", BudgetChart::Activity,
+         {{"4100", "4100", 0, 1, n, t600, t600}}, {}, "4100"},
+        {"the closing funds line: receipts less payments", BudgetChart::Funds, {},
+         {{10, "4100", 0, 1, n, t600}, {110, "5100", 0, 0, n, -t600}, {180, "#0020", 0, 0, n}}, "5100"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        aaa().exec("DELETE FROM Mkamoku");
+        aaa().exec("DELETE FROM Mkamoku2");
+        add(BudgetChart::Activity, 2, r.activity);
+        add(BudgetChart::Funds, 2, r.funds);
+        try {
+            recalcBudget(aaa(), 2, r.chart, {true, true, true, true});
+            ADD_FAILURE() << "not stopped";
+        } catch (const pel::engine::EngineError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("予算の計算ができませんでした。変更は取り消されました。\n科目【%1】の金額が扱える"
+                                                  "範囲（±922,337,203,685,477円）を超えますので、計算を中止しました。")
+                                       .arg(QString::fromLatin1(r.who)));
+        }
+        EXPECT_FALSE(aaa().inTransaction());
+        EXPECT_EQ(aaa().scalar("SELECT COUNT(*) FROM Mkamoku WHERE \"予算\" IS NOT NULL").toInt()
+                      + aaa().scalar("SELECT COUNT(*) FROM Mkamoku2 WHERE \"予算\" IS NOT NULL").toInt(),
+                  0);
+    }
+}
+
 using NumberBudgetSections = BudgetChartTest;
 
 TEST_F(NumberBudgetSections, SectionsAndAlternatingSubsections)
