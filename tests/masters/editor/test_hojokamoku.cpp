@@ -209,6 +209,7 @@ TEST(Hojokamoku, DepartmentNameTypedAsBlanksStaysHidden) {
 TEST(Hojokamoku, OverlongCodeTypedIsRefusedNotCut) {
     PushFolder f;
     ui::ScopedScript script;
+    const int before = f.aaa.scalar(QStringLiteral("SELECT COUNT(*) FROM hojokamoku WHERE kamoku_CD = '11010'")).toInt();
     THojokamoku h(f.aaa, QStringLiteral("11010"), 10, false);
     h.show();
     h.DBGrid1->setFocus();
@@ -218,9 +219,9 @@ TEST(Hojokamoku, OverlongCodeTypedIsRefusedNotCut) {
     const int codeCol = h.DBGrid1->columnOfField(QStringLiteral("hojo_CD"));
     typeIntoCell(h.DBGrid1, h.DBGrid1->model()->index(row, codeCol), QStringLiteral("1000"));
     EXPECT_EQ(script->texts(), QStringList{chart::subAccountCodeMessage()});
-    EXPECT_TRUE(h.Table1.field(QStringLiteral("hojo_CD")).asString().isEmpty());
-    h.Table1.cancel();
+    if (h.Table1.state() != db::Dataset::State::Browse) h.Table1.cancel();
     h.close();
+    EXPECT_EQ(f.aaa.scalar(QStringLiteral("SELECT COUNT(*) FROM hojokamoku WHERE kamoku_CD = '11010'")).toInt(), before);
     EXPECT_EQ(f.aaa.scalar(QStringLiteral("SELECT COUNT(*) FROM hojokamoku WHERE hojo_CD = '100'")).toInt(), 0);
     EXPECT_EQ(f.aaa.scalar(QStringLiteral("SELECT COUNT(*) FROM Mhojokamoku WHERE hojo_CD = '100'")).toInt(), 0);
 }
