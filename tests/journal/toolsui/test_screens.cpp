@@ -349,6 +349,8 @@ TEST_F(ScreenTest, CodeMapperNavigator)
     EXPECT_EQ(g->currentRow(), 1);
     nav("NavNext");  // stays on the last row
     EXPECT_EQ(g->currentRow(), 1);
+    ASSERT_EQ(g->rowCount(), 2);
+    ASSERT_TRUE(g->item(1, 0));
     EXPECT_EQ(g->item(1, 0)->text(), "51100");
     nav("NavPost");
     EXPECT_EQ(rows(www, "SELECT OldCode, NewCode FROM \"Conv$$\" ORDER BY OldCode"),
