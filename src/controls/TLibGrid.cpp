@@ -4,6 +4,7 @@
 #include "controls/GridModel.h"
 #include "controls/TLibEdit.h"
 #include "platform/db/Dataset.h"
+#include "platform/text/Cp932.h"
 #include "platform/ui/Prompt.h"
 
 #include <QApplication>
@@ -34,7 +35,8 @@ public:
             const bool whole = f && f->type() != db::FieldType::Money && f->type() != db::FieldType::Float;
             if (whole) e->setUsingText(QStringLiteral("##,###,###,##0"));
         } else if (f && f->def().isText()) {
-            e->MaxBytes = f->size();
+            // A column that refuses an over-long text needs all of it to judge.
+            if (std::as_const(*grid_).gridColumn(index.column()).tooLongMessage.isEmpty()) e->MaxBytes = f->size();
         }
         return e;
     }
@@ -48,7 +50,17 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override {
         auto* e = static_cast<TLibEdit*>(editor);
-        model->setData(index, e->exitValue(), Qt::EditRole);
+        const GridColumn& col = std::as_const(*grid_).gridColumn(index.column());
+        QString value = e->exitValue();
+        if (db::Field* f = grid_->model_->fieldOf(index.column()); f && f->def().isText()) {
+            if (!col.tooLongMessage.isEmpty() && f->size() > 0 && text::cp932Length(value) > f->size()) {
+                grid_->reportError(col.tooLongMessage);
+                return;
+            }
+            if (col.keepBlank && value.isEmpty() && !e->text().isEmpty() && e->text().trimmed().isEmpty())
+                value = QStringLiteral(" ");
+        }
+        model->setData(index, value, Qt::EditRole);
     }
 
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,

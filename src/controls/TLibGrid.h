@@ -43,6 +43,12 @@ struct GridColumn {
     QColor color;       // background of the whole column (invalid: none)
     QColor titleColor;  // background of the column's heading (invalid: none)
     Qt::Alignment alignment = {};  // empty: numbers right, the rest left
+    // A text of blanks only is stored as one blank instead of being emptied (a blank that means
+    // "show nothing" where an empty value means "the common text").
+    bool keepBlank = false;
+    // Non-empty: a typed text longer than the field is refused with this message instead of
+    // being cut to the field's length (a code cut short would name another record).
+    QString tooLongMessage;
 };
 
 // What a row looks like, as a screen may decide it from the row's values.

@@ -203,7 +203,7 @@ void TKintai::income()
     income_->open();
     GridIncome->setDataset(income_);
     openLedger();
-    showCalc();
+    showCalc(true);
 }
 
 void TKintai::hours()
@@ -266,7 +266,7 @@ void TKintai::openLedger()
     GridLedger->setDataset(ledger_);
 }
 
-void TKintai::showCalc()
+void TKintai::showCalc(bool withAdjustment)
 {
     const auto rows = core::DM().AAA().rows(
         QStringLiteral("SELECT * FROM CCalc WHERE kikan1 = ? AND kikan2 = ? AND bumon = ?"),
@@ -274,11 +274,23 @@ void TKintai::showCalc()
     const auto names = core::DM().AAA().rows(QStringLiteral("SELECT name FROM pragma_table_info('CCalc')"));
     const QLocale loc(QLocale::Japanese, QLocale::Japan);
     for (const auto& [field, edit] : calc_) {
-        if (edit == Cyosei) continue;  // what the user typed stays
+        // The adjustment is typed: a stored one is shown when the ledger opens (the next
+        // calculation takes the field as it stands), otherwise what the user typed stays.
+        if (edit == Cyosei && !withAdjustment) continue;
         QString text;
-        for (int i = 0; i < names.size() && !rows.isEmpty(); ++i)
-            if (names[i].value(0).toString() == field && !rows[0].value(i).isNull())
-                text = loc.toString(rows[0].value(i).toDouble(), 'f', field == QLatin1String("tanka0") ? 4 : 0);
+        bool stored = false;
+        for (int i = 0; i < names.size() && !rows.isEmpty(); ++i) {
+            if (names[i].value(0).toString() != field || rows[0].value(i).isNull()) continue;
+            stored = true;
+            const double v = rows[0].value(i).toDouble();
+            if (edit == Cyosei)
+                text = QString::number(v, 'f', QLocale::FloatingPointShortest);
+            else if (field == QLatin1String("jikan"))  // hours keep their fraction (1,000.5)
+                text = loc.toString(v, 'f', QLocale::FloatingPointShortest);
+            else
+                text = loc.toString(v, 'f', field == QLatin1String("tanka0") ? 4 : 0);
+        }
+        if (edit == Cyosei && !stored) continue;
         edit->setText(text);
     }
 }

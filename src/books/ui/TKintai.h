@@ -60,7 +60,7 @@ private:
     // Runs a command; a refusal or a database error is shown and false returned.
     bool attempt(const std::function<void()>& command);
     void openLedger();
-    void showCalc();
+    void showCalc(bool withAdjustment = false);
     bool viewOnly_ = false;
     bool hasKey_ = false;
     LedgerKey key_;

@@ -6,12 +6,15 @@
 #include "platform/db/Database.h"
 #include "platform/ui/Prompt.h"
 
+#include <QAbstractItemDelegate>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace pel::journal {
 
@@ -28,15 +31,49 @@ TdenpyoReNo::TdenpyoReNo(db::Database& aaa, db::Database& www, QWidget* parent) 
     grid_->setHorizontalHeaderLabels({QStringLiteral("変更前"), QStringLiteral("変更後")});
     grid_->setAttribute(Qt::WA_InputMethodEnabled, false);
     layout->addWidget(grid_, 1);
+    // The record navigator over the pairs: first, prior, next, last, insert, delete, edit, post.
     auto* nav = new QHBoxLayout;
-    auto* insert = new QPushButton(QStringLiteral("挿入"), this);
-    connect(insert, &QPushButton::clicked, this, [this] { grid_->insertRow(grid_->rowCount()); });
-    auto* remove = new QPushButton(QStringLiteral("削除"), this);
-    connect(remove, &QPushButton::clicked, this, [this] {
+    const auto add = [&](const char* name, const QString& text, const QString& hint, auto&& fn) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(hint);
+        b->setAccessibleName(hint);
+        b->setMaximumWidth(40);
+        connect(b, &QPushButton::clicked, this, fn);
+        nav->addWidget(b);
+        return b;
+    };
+    const auto moveTo = [this](int row) {
+        if (grid_->rowCount() == 0) return;
+        row = std::clamp(row, 0, grid_->rowCount() - 1);
+        grid_->setCurrentCell(row, std::max(0, grid_->currentColumn()));
+    };
+    add("NavFirst", QStringLiteral("|◀"), QStringLiteral("先頭"), [moveTo] { moveTo(0); });
+    add("NavPrior", QStringLiteral("◀"), QStringLiteral("前"), [this, moveTo] { moveTo(grid_->currentRow() - 1); });
+    add("NavNext", QStringLiteral("▶"), QStringLiteral("次"), [this, moveTo] { moveTo(grid_->currentRow() + 1); });
+    add("NavLast", QStringLiteral("▶|"), QStringLiteral("最後"), [this, moveTo] { moveTo(grid_->rowCount() - 1); });
+    add("NavInsert", QStringLiteral("+"), QStringLiteral("挿入"), [this] {
+        const int at = std::max(0, grid_->currentRow());
+        grid_->insertRow(at);
+        grid_->setCurrentCell(at, 0);
+    });
+    add("NavDelete", QStringLiteral("−"), QStringLiteral("削除"), [this] {
         if (grid_->currentRow() >= 0) grid_->removeRow(grid_->currentRow());
     });
-    nav->addWidget(insert);
-    nav->addWidget(remove);
+    add("NavEdit", QStringLiteral("▲"), QStringLiteral("編集"), [this] {
+        const int r = grid_->currentRow(), c = std::max(0, grid_->currentColumn());
+        if (r < 0) return;
+        if (!grid_->item(r, c)) grid_->setItem(r, c, new QTableWidgetItem);
+        grid_->editItem(grid_->item(r, c));
+    });
+    add("NavPost", QStringLiteral("✓"), QStringLiteral("保存"), [this] {
+        // A cell still being typed is taken first.
+        if (QWidget* editor = grid_->indexWidget(grid_->currentIndex())) {
+            emit grid_->itemDelegate()->commitData(editor);
+            emit grid_->itemDelegate()->closeEditor(editor);
+        }
+        post();
+    });
     nav->addStretch();
     layout->addLayout(nav);
     auto* run = new QPushButton(QStringLiteral("変換実行"), this);

@@ -96,7 +96,9 @@ THojokamoku::THojokamoku(db::Database& chart, const QString& kamokuCode, int flg
     connect(&Table1, &db::Dataset::afterPost, this, [this] { rowCode_ = Table1.field(QStringLiteral("hojo_CD")).asString(); });
 
     DBGrid1->setDataset(&Table1);
-    DBGrid1->addColumn(QStringLiteral("hojo_CD"), QStringLiteral("コード"), 6);
+    // "1000" must not be stored as "100": another sub-account in every department copy.
+    DBGrid1->addColumn(QStringLiteral("hojo_CD"), QStringLiteral("コード"), 6).tooLongMessage =
+        chart::subAccountCodeMessage();
     DBGrid1->addColumn(QStringLiteral("補助科目名"), {}, 24);
     DBGrid1->setReadOnly(locked_);
     DBGrid1->AllowInsert = !locked_;
@@ -239,7 +241,8 @@ void Tkamoku_hojo::opening() {
     Table1.open();
     DBGrid1->setDataset(&Table1);
     DBGrid1->addColumn(QStringLiteral("hojo_CD"), QStringLiteral("補助科目コード"), 8).readOnly = true;
-    DBGrid1->addColumn(QStringLiteral("補助科目名"), {}, 24);
+    // One blank hides the name in this department; an empty one takes the common name.
+    DBGrid1->addColumn(QStringLiteral("補助科目名"), {}, 24).keepBlank = true;
     DBGrid1->setReadOnly(locked_);
     DBGrid1->applyColumns();
     {

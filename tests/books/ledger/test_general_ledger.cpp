@@ -213,6 +213,26 @@ TEST_F(BuildAccountLedgerTest, OneAccount)
     }
 }
 
+// The period's first and last days belong to the ledger; the days just outside do not.
+TEST_F(BuildAccountLedgerTest, FirstAndLastDaysOfThePeriod)
+{
+    const QString E = QStringLiteral("99999"), G = QStringLiteral("11110"), cash = QStringLiteral("現金");
+    line(21, 1, "2026-03-31", "99999", "", "11110", "", 1, 1, 1);
+    line(22, 1, "2026-04-01", "99999", "", "11110", "", 200, 200, 1);
+    line(23, 1, "2027-03-31", "11110", "", "99999", "", 30, 30, 1);
+    line(24, 1, "2027-04-01", "99999", "", "11110", "", 4000, 4000, 1);
+    LedgerState st;
+    st.LedgerCode = E;
+    const LedgerTotals t = BuildAccountLedger(www, st, {});
+    EXPECT_EQ(ledger(), (QStringList{cf(E, 5000), det(2, "04-01", "摘要22", "200", "", "5200", cash, G, E),
+                                     mon(3, 4, "200", "0", 5200, E), det(5, "03-31", "摘要23", "", "30", "5170", cash, G, E),
+                                     mon(6, 3, "0", "30", 5170, E), tot(7, 200, 30, 5170, E)}));
+    EXPECT_EQ(t.debit, Currency::fromYen(200));
+    EXPECT_EQ(t.credit, Currency::fromYen(30));
+    EXPECT_EQ(t.balance, Currency::fromYen(5170));
+    EXPECT_EQ(t.count, 2);
+}
+
 TEST_F(BuildAccountLedgerTest, EveryPostingAccountEqualsOneByOne)
 {
     const LedgerSelection sel{0, false, false, 0, 0, 0};

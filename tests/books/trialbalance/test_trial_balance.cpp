@@ -156,3 +156,35 @@ TEST_F(WorkTables, CheckListFindsFundLinesByCodeAndNamesUncheckableCodes)
     EXPECT_EQ(buildCheckList(www).uncheckedCodes.size(), 2);
     EXPECT_EQ(www.scalar(QStringLiteral("SELECT COUNT(*) FROM WK05 WHERE %1").arg(kCheckListFilter)).toInt(), 0);
 }
+
+// The differences on both sides, each way round: kin3 = debit - fund debit, kin6 = credit - fund
+// credit.
+TEST_F(WorkTables, CheckListDifferencesOnBothSides)
+{
+    account("05100", "人件費", 0, 2, 0, {}, 0, 800, 0);
+    account("05200", "教育研究経費", 0, 2, 0, {}, 0, 200, 0);
+    account("04200", "手数料", 0, 2, 1, {}, 0, 0, 300);
+    account("04300", "寄付金", 0, 2, 1, {}, 0, 0, 100);
+    fundLine(1, "05100", 0, 0, 0, 500, 0);
+    fundLine(2, "05200", 0, 0, 0, 450, 0);
+    fundLine(3, "04200", 0, 1, 0, 0, 250);
+    fundLine(4, "04300", 0, 1, 0, 0, 180);
+    ASSERT_TRUE(buildCheckList(www).uncheckedCodes.isEmpty());
+
+    struct Want { int id; int k1, k2, k3, k4, k5, k6; } const want[] = {
+        {4200, 0, 0, 0, 300, 250, 50},
+        {4300, 0, 0, 0, 100, 180, -80},
+        {5100, 800, 500, 300, 0, 0, 0},
+        {5200, 200, 450, -250, 0, 0, 0},
+    };
+    const auto rows = www.rows(QStringLiteral(
+        "SELECT kamoku_ID, COALESCE(kin1,0), COALESCE(kin2,0), kin3, COALESCE(kin4,0), COALESCE(kin5,0), kin6 "
+        "FROM WK05 ORDER BY kamoku_ID"));
+    ASSERT_EQ(rows.size(), int(std::size(want)));
+    for (size_t i = 0; i < std::size(want); ++i) {
+        const auto& w = want[i];
+        SCOPED_TRACE(w.id);
+        const int exp[] = {w.id, w.k1, w.k2, w.k3, w.k4, w.k5, w.k6};
+        for (int k = 0; k < 7; ++k) EXPECT_EQ(rows[i][k].toInt(), exp[k]) << "column " << k;
+    }
+}

@@ -229,3 +229,35 @@ TEST_F(TKintaiScreen, ViewOnlyShowsWhatExists)
     EXPECT_EQ(k.Edit1->text(), QStringLiteral("3"));
     k.reject();
 }
+
+// The ledger opened again: the stored adjustment and the hours are shown as stored, and the next
+// calculation keeps the adjustment (the rate stays 1,230 + 15.5 cut to 1,245).
+TEST_F(TKintaiScreen, ReopenedLedgerShowsAndKeepsTheStoredAdjustment)
+{
+    {
+        TKintai k;
+        k.show();
+        k.Edit1->setText(QStringLiteral("3"));
+        k.BtnIncome->click();
+        prompt->answer(fixture("kintai.csv"));
+        k.BtnHours->click();
+        k.Cyosei->setText(QStringLiteral("15.5"));
+        k.BtnCalc->click();
+        ASSERT_EQ(calc("cyosei").toDouble(), 15.5);
+        k.accept();
+    }
+    prompt->clear();
+    TKintai k;
+    k.show();
+    k.Edit1->setText(QStringLiteral("3"));
+    k.BtnIncome->click();
+    EXPECT_EQ(k.Cyosei->text(), QStringLiteral("15.5"));
+    EXPECT_EQ(k.calcField(QStringLiteral("jikan"))->text(), QStringLiteral("1,000.5"));
+    EXPECT_EQ(k.calcField(QStringLiteral("tanka2"))->text(), QStringLiteral("1,245"));
+    k.BtnCalc->click();
+    EXPECT_TRUE(prompt->texts().isEmpty()) << prompt->texts().join(u'|').toStdString();
+    EXPECT_EQ(calc("cyosei").toDouble(), 15.5);
+    EXPECT_EQ(calc("tanka2").toDouble(), 1245);
+    EXPECT_EQ(k.Cyosei->text(), QStringLiteral("15.5"));
+    k.reject();
+}

@@ -97,6 +97,38 @@ TEST_F(VoucherCsv, AppendNumbering)
               (QStringList{"990001", "990002", "990003", "990004"}));
 }
 
+// Appended lines of one voucher number start a new voucher where the grid is full, never
+// holding one line more than the grid.
+TEST_F(VoucherCsv, AppendSplitsAVoucherAtTheGridsLength)
+{
+    struct Case {
+        const char* name;
+        int maxGyou, lines;
+        QStringList stored;  // SNo|Sub_No after the existing voucher 41
+    } const cases[] = {
+        {"one line short of the grid", 3, 2, {"42|1", "42|2"}},
+        {"exactly the grid", 3, 3, {"42|1", "42|2", "42|3"}},
+        {"one line more than the grid", 3, 4, {"42|1", "42|2", "42|3", "43|1"}},
+        {"two grids and one", 3, 7, {"42|1", "42|2", "42|3", "43|1", "43|2", "43|3", "44|1"}},
+        {"the screen's twenty lines and one", 20, 21,
+         [] {
+             QStringList s;
+             for (int k = 1; k <= 20; ++k) s << QStringLiteral("42|%1").arg(k);
+             return s << "43|1";
+         }()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        aaa.exec("DELETE FROM denpyou1");
+        addLines(aaa, {{41, 1, "2024-04-01", "51100", "11100", "1", "old", 2}});
+        QString body = header + "\r\n";
+        for (int k = 1; k <= c.lines; ++k)
+            body += QStringLiteral("5,%1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",1,1,\"x\",\"\",,,2,,,,\r\n").arg(k);
+        EXPECT_EQ(import(body, CsvImportMode::Append, 0, 2, c.maxGyou), c.lines);
+        EXPECT_EQ(rows(aaa, "SELECT SNo, Sub_No FROM denpyou1 WHERE tekiyou1 = 'x' ORDER BY SNo, Sub_No"), c.stored);
+    }
+}
+
 TEST_F(VoucherCsv, BadFileIsRefusedWhole)
 {
     add({{5, 1, "2024-04-01", "51100", "11100", "100", "kept", 2}});

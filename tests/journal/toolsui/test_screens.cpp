@@ -16,6 +16,7 @@
 #include "journal/ui/TInput_Work2.h"
 #include "journal/ui/Tdenpyo_Bhenkou.h"
 #include "journal/ui/Tdenpyo_Load.h"
+#include "journal/ui/TdenpyoReNo.h"
 #include "journal/ui/TkingakuCH.h"
 #include "platform/text/Cp932.h"
 
@@ -28,6 +29,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTest>
 
 using namespace pel;
@@ -353,6 +355,55 @@ TEST_F(Tdenpyo_LoadTest, LoadsAndKeepsItsOptions)
     Tdenpyo_Load again(aaa, hm, st);
     EXPECT_EQ(again.folderBox()->text(), src.folder());
     EXPECT_EQ(again.fromDate()->date(), QDate(2024, 5, 1));
+}
+
+// The code mapper's record navigator: insert, type, move, delete and post the pairs.
+TEST_F(ScreenTest, CodeMapperNavigator)
+{
+    TdenpyoReNo w(aaa, www);
+    w.show();
+    QTableWidget* g = w.pairs();
+    auto nav = [&](const char* name) {
+        auto* b = w.findChild<QPushButton*>(QString::fromLatin1(name));
+        ASSERT_TRUE(b) << name;
+        b->click();
+    };
+    auto type = [&](const QString& oldCode, const QString& newCode) {
+        for (int c = 0; c < 2; ++c) {
+            g->setCurrentCell(g->currentRow(), c);
+            nav("NavEdit");
+            auto* e = qobject_cast<QLineEdit*>(g->indexWidget(g->currentIndex()));
+            ASSERT_TRUE(e) << "no cell editor";
+            e->setText(c == 0 ? oldCode : newCode);
+            nav("NavPost");
+        }
+    };
+    nav("NavFirst");
+    EXPECT_EQ(g->currentRow(), 0);
+    type("51100", "52100");
+    nav("NavInsert");  // before the current row
+    type("11100", "11200");
+    nav("NavInsert");
+    type("41100", "41200");
+    // Rows now 41100, 11100, 51100.
+    nav("NavLast");
+    EXPECT_EQ(g->currentRow(), 2);
+    nav("NavPrior");
+    EXPECT_EQ(g->currentRow(), 1);
+    nav("NavDelete");
+    nav("NavFirst");
+    EXPECT_EQ(g->currentRow(), 0);
+    nav("NavNext");
+    EXPECT_EQ(g->currentRow(), 1);
+    nav("NavNext");  // stays on the last row
+    EXPECT_EQ(g->currentRow(), 1);
+    ASSERT_EQ(g->rowCount(), 2);
+    ASSERT_TRUE(g->item(1, 0));
+    EXPECT_EQ(g->item(1, 0)->text(), "51100");
+    nav("NavPost");
+    EXPECT_EQ(rows(www, "SELECT OldCode, NewCode FROM \"Conv$$\" ORDER BY OldCode"),
+              (QStringList{"41100|41200", "51100|52100"}));
+    EXPECT_TRUE(prompt->texts().isEmpty());
 }
 
 }  // namespace

@@ -149,6 +149,56 @@ TEST_F(VoucherWrite, StoredRows)
     }
 }
 
+// The edges a save must not lose: the grid's last line, and the first and last days of the year.
+TEST_F(VoucherWrite, EdgesOfTheGridAndTheYear)
+{
+    // Lines 1-19 debit 1..19 yen, line 20 credits their sum 190.
+    std::vector<TDenpyou3> full = grid({});
+    for (int k = 0; k < 19; ++k) {
+        full[k].LCode = "51100";
+        full[k].Lkingaku = QString::number(k + 1);
+        full[k].flgT = "2";
+    }
+    full[19].RCode = "11100";
+    full[19].Rkingaku = "190";
+    full[19].flgT = "2";
+    const auto one = grid({{"51100", "", "700", "11100", "", "700", "", "", "2"}});
+
+    struct Case {
+        const char* name;
+        std::vector<TDenpyou3> lines;
+        QString year, month, day;
+        QString storedDate;
+        qint64 rows, debit, credit;
+        QString lastRow;
+    };
+    const Case cases[] = {
+        {"every line of the grid filled", full, "2024", "5", "10", "2024-05-10", 20, 190, 190,
+         "20|-|-|-|11100|-|190|-|-|2|-|-"},
+        {"first day of the year", one, "2024", "4", "1", "2024-04-01", 1, 700, 700,
+         "1|51100|-|700|11100|-|700|-|-|2|-|-"},
+        {"last day of the year", one, "2025", "3", "31", "2025-03-31", 1, 700, 700,
+         "1|51100|-|700|11100|-|700|-|-|2|-|-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        newVoucher(2, 0);
+        prompt->clear();
+        const WriteResult r = write(c.lines, c.day, c.month, c.year);
+        ASSERT_TRUE(r.written()) << r.message.toStdString();
+        EXPECT_TRUE(prompt->shown.isEmpty());
+        const QString where = QStringLiteral(" FROM denpyou1 WHERE SNo = %1").arg(r.DenpyoNo);
+        EXPECT_EQ(count(aaa, "SELECT COUNT(*)" + where), c.rows);
+        EXPECT_EQ(count(aaa, "SELECT COALESCE(SUM(Lkingaku), 0)" + where), c.debit);
+        EXPECT_EQ(count(aaa, "SELECT COALESCE(SUM(Rkingaku), 0)" + where), c.credit);
+        EXPECT_EQ(aaa.scalar("SELECT MIN(hizuke)" + where).toDate().toString(Qt::ISODate), c.storedDate);
+        EXPECT_EQ(aaa.scalar("SELECT MAX(hizuke)" + where).toDate().toString(Qt::ISODate), c.storedDate);
+        const QStringList rows = storedRows(aaa, r.DenpyoNo);
+        ASSERT_FALSE(rows.isEmpty());
+        EXPECT_EQ(rows.last(), c.lastRow);
+    }
+}
+
 // The sub-account check empties a side whose account has no sub-accounts in the grid the caller
 // shows, also when a later check refuses the voucher.
 TEST_F(VoucherWrite, SubAccountsEmptiedInTheGrid)

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
+#include <QImage>
 #include <QProcess>
 
 using namespace pel;
@@ -60,5 +62,38 @@ INSTANTIATE_TEST_SUITE_P(
                       ListCase{"SubAccounts", chart::ChartList::SubAccounts, "print_kamoku_hojo.txt"},
                       ListCase{"LinkCheck", chart::ChartList::LinkCheck, "print_kamoku_check.txt"}),
     [](const ::testing::TestParamInfo<ListCase>& i) { return std::string(i.param.label); });
+
+// A name of the full forty bytes stays on its row in every chart print: the column shows one line
+// of it (cut at the column's edge where it is narrower), never a second line over the next row.
+TEST(TkamokuPrintLongNames, NamesStayOnTheirRow) {
+    const QString longName = QStringLiteral("学校法人会計基準特定資産繰入支出調整勘定");  // 20 characters, 40 bytes
+    for (chart::ChartList list : {chart::ChartList::Accounts, chart::ChartList::FundLines, chart::ChartList::LinkCheck}) {
+        SCOPED_TRACE(chart::templateName(list).toStdString());
+        PushFolder f;
+        f.aaa.exec(QStringLiteral("UPDATE kamoku SET 科目名 = ?"), {longName});
+        f.aaa.exec(QStringLiteral("UPDATE kamoku2 SET 科目名 = ?"), {longName});
+        db::Database work;
+        work.open(f.tmp.sub(QStringLiteral("work"), true));
+        report::Document doc;
+        QString error;
+        ASSERT_TRUE(chart::prepareChartList(list, f.aaa, work, doc, &error)) << error.toStdString();
+        // Measured as the page is drawn (half a millimetre of gap each side), at 600 dpi.
+        QImage device(1, 1, QImage::Format_RGB32);
+        device.setDotsPerMeterX(23622);
+        device.setDotsPerMeterY(23622);
+        const double px = 600 / 25.4;
+        int names = 0;
+        for (const report::PreparedPage& page : doc.pages)
+            for (const report::Item& it : page.items) {
+                if (it.kind != report::Item::Kind::Text || it.text != longName) continue;
+                ++names;
+                const QFontMetricsF fm(it.font, &device);
+                const int flags = int(it.align) | (it.wordWrap ? int(Qt::TextWordWrap) : 0);
+                const QRectF drawn = fm.boundingRect(QRectF(0, 0, (it.rect.width() - 1.0) * px, 1e6), flags, it.text);
+                EXPECT_LE(drawn.height() / px, it.rect.height()) << "at y " << it.rect.top();
+            }
+        EXPECT_GT(names, 0);
+    }
+}
 
 }  // namespace

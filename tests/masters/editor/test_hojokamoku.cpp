@@ -159,4 +159,71 @@ TEST(Hojokamoku, CompletingTheDepartmentRowsBeforeTheNamesAreEdited) {
                            QStringLiteral("3| ")}));
 }
 
+// Types a text into a grid cell through the cell editor, as the keyboard would, and leaves it.
+void typeIntoCell(controls::TLibGrid* g, const QModelIndex& index, const QString& text) {
+    g->setCurrentIndex(index);
+    g->edit(index);
+    auto* e = qobject_cast<QLineEdit*>(g->indexWidget(index));
+    ASSERT_TRUE(e) << "no cell editor";
+    e->setText(text);
+    emit g->itemDelegate()->commitData(e);
+    emit g->itemDelegate()->closeEditor(e);
+}
+
+// Department names typed into kamoku_hojo: one blank (or several) stays one blank through the
+// chart editor's next close, an empty name takes the master name again.
+TEST(Hojokamoku, DepartmentNameTypedAsBlanksStaysHidden) {
+    const struct {
+        const char* typed;
+        const char* afterClose;
+    } cases[] = {{" ", " "}, {"   ", " "}, {"", "小口現金"}, {"現金箱", "現金箱"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        PushFolder f;
+        core::SharedState st;
+        st.CurBumonCode = QStringLiteral("2");
+        st.CurBumonNo = 2;
+        ui::ScopedScript script;
+        {
+            Tkamoku_hojo names(f.aaa, st);
+            names.kamoku_CD = QStringLiteral("11010");
+            names.show();
+            ASSERT_TRUE(names.Table1.locate(QStringLiteral("hojo_CD"), {QStringLiteral("001")}));
+            const int nameCol = names.DBGrid1->columnOfField(QStringLiteral("補助科目名"));
+            typeIntoCell(names.DBGrid1, names.DBGrid1->model()->index(names.Table1.recNo() - 1, nameCol),
+                         QString::fromUtf8(c.typed));
+            ASSERT_TRUE(names.DBGrid1->postEdits());
+            names.close();
+        }
+        chart::PushChartToDepartments(f.aaa, chart::DepartmentNames::Keep);
+        EXPECT_EQ(f.aaa.scalar(QStringLiteral("SELECT 補助科目名 FROM Mhojokamoku WHERE B_ID = 2 AND kamoku_CD = '11010'"
+                                              " AND hojo_CD = '001'"))
+                      .toString(),
+                  QString::fromUtf8(c.afterClose));
+        EXPECT_TRUE(script->texts().isEmpty());
+    }
+}
+
+// A code longer than three characters typed into Hojokamoku is refused with the code rule's
+// message; it is never cut to another code.
+TEST(Hojokamoku, OverlongCodeTypedIsRefusedNotCut) {
+    PushFolder f;
+    ui::ScopedScript script;
+    const int before = f.aaa.scalar(QStringLiteral("SELECT COUNT(*) FROM hojokamoku WHERE kamoku_CD = '11010'")).toInt();
+    THojokamoku h(f.aaa, QStringLiteral("11010"), 10, false);
+    h.show();
+    h.DBGrid1->setFocus();
+    h.Table1.last();
+    h.Table1.append();
+    const int row = h.Table1.recNo() - 1;
+    const int codeCol = h.DBGrid1->columnOfField(QStringLiteral("hojo_CD"));
+    typeIntoCell(h.DBGrid1, h.DBGrid1->model()->index(row, codeCol), QStringLiteral("1000"));
+    EXPECT_EQ(script->texts(), QStringList{chart::subAccountCodeMessage()});
+    if (h.Table1.state() != db::Dataset::State::Browse) h.Table1.cancel();
+    h.close();
+    EXPECT_EQ(f.aaa.scalar(QStringLiteral("SELECT COUNT(*) FROM hojokamoku WHERE kamoku_CD = '11010'")).toInt(), before);
+    EXPECT_EQ(f.aaa.scalar(QStringLiteral("SELECT COUNT(*) FROM hojokamoku WHERE hojo_CD = '100'")).toInt(), 0);
+    EXPECT_EQ(f.aaa.scalar(QStringLiteral("SELECT COUNT(*) FROM Mhojokamoku WHERE hojo_CD = '100'")).toInt(), 0);
+}
+
 }  // namespace

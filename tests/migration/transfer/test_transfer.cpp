@@ -74,6 +74,29 @@ TEST_F(DepartmentTransfer, ExportOfAMarkedDepartment)
     EXPECT_EQ(otherRows("SELECT code, Bumonmei FROM BUMON WHERE Bumonmei IS NOT NULL ORDER BY code"), QStringList{"2|高等学校"});
 }
 
+// A second export after the source changed: the department's vouchers in the other folder are
+// replaced (a voucher deleted since the first export goes, a new one comes), its sub-account rows
+// go along, and another department's vouchers there stay.
+TEST_F(DepartmentTransfer, SecondExportReplacesTheDepartmentsVouchersAndCarriesSubAccounts)
+{
+    aaa.exec("UPDATE BUMON SET F15 = 1 WHERE code = 2");
+    aaa.exec("INSERT INTO Mhojokamoku (B_ID, kamoku_CD, hojo_CD, 補助科目名) VALUES (2, '11100', '001', '小口現金')");
+    exportDepartments(aaa, other, markedDepartments(aaa), ctx);
+    {
+        db::Database o;
+        o.open(other);
+        o.exec("INSERT INTO denpyou1 (SNo, Sub_No, hizuke, FlgT, tekiyou1) VALUES (30009, 1, '2024-06-01', 3, 'kept')");
+    }
+    aaa.exec("DELETE FROM denpyou1 WHERE SNo = 20001");
+    add({{20002, 1, "2025-03-31", "51100", "11100", "400", "added", 2}});
+    aaa.exec("UPDATE Mhojokamoku SET 補助科目名 = '小口' WHERE B_ID = 2");
+    exportDepartments(aaa, other, markedDepartments(aaa), ctx);
+    EXPECT_EQ(otherRows("SELECT SNo, hizuke, tekiyou1 FROM denpyou1 ORDER BY SNo"),
+              (QStringList{"20002|2025-03-31|added", "30009|2024-06-01|kept"}));
+    EXPECT_EQ(otherRows("SELECT B_ID, kamoku_CD, hojo_CD, 補助科目名 FROM Mhojokamoku ORDER BY 1, 2, 3"),
+              QStringList{"2|11100|001|小口"});
+}
+
 TEST_F(DepartmentTransfer, ImportUpdatesKnownRowsAndReplacesVouchers)
 {
     aaa.exec("UPDATE BUMON SET F15 = 1 WHERE code IN (2, 3)");

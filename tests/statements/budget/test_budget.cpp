@@ -350,3 +350,44 @@ TEST_F(BudgetChartTest, FooterTotalsAndEditability)
 }
 
 }  // namespace
+
+// Each revision column counts into 予算 when its box is ticked, alone or with the others, on both
+// charts, in the whole recalculation and in the row arithmetic on Enter. 補正額５ has no box.
+TEST_F(RecalcBudget, EachRevisionColumnTickedAloneAndTogether)
+{
+    // 当初予算 1000, revisions 1, 20, 300, 4000 and 50000: every sum is read off its digits.
+    struct Case {
+        const char* name;
+        Ticks ticks;
+        const char* budget;
+    } const cases[] = {
+        {"none ticked", {false, false, false, false}, "1000"},
+        {"補正額１ alone", {true, false, false, false}, "1001"},
+        {"補正額２ alone", {false, true, false, false}, "1020"},
+        {"補正額３ alone", {false, false, true, false}, "1300"},
+        {"補正額４ alone", {false, false, false, true}, "5000"},
+        {"all four", {true, true, true, true}, "5321"},
+    };
+    auto fill = [&] {
+        aaa().exec("DELETE FROM Mkamoku");
+        aaa().exec("DELETE FROM Mkamoku2");
+        for (const char* t : {"Mkamoku", "Mkamoku2"})
+            aaa().exec(QStringLiteral("INSERT INTO %1 (B_ID, %2, code, FlgA, FlgB, FlgC, \"当初予算\", \"補正額１\", "
+                                      "\"補正額２\", \"補正額３\", \"補正額４\", \"補正額５\") VALUES "
+                                      "(2, ?, '4100', 0, 2, 1, 1000, 1, 20, 300, 4000, 50000)")
+                           .arg(t, QString::fromLatin1(t) == "Mkamoku" ? "code" : "SNo"),
+                       {QString::fromLatin1(t) == "Mkamoku" ? QVariant("4100") : QVariant(10)});
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (BudgetChart chart : {BudgetChart::Activity, BudgetChart::Funds}) {
+            const QVariant key = chart == BudgetChart::Activity ? QVariant("4100") : QVariant(10);
+            fill();
+            recalcBudget(aaa(), 2, chart, c.ticks);
+            EXPECT_EQ(cell(chart, 2, key, "予算"), c.budget) << "recalculation";
+            fill();
+            reviseBudgetRow(aaa(), chart, 2, key, false, c.ticks);
+            EXPECT_EQ(cell(chart, 2, key, "予算"), c.budget) << "row on Enter";
+        }
+    }
+}
