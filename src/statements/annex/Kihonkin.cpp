@@ -108,13 +108,20 @@ private:
     int rowNo_ = 0;
 };
 
+// What a block incorporated and withdrew in the period (組入高), the withdrawals as a positive
+// amount; the total block adds them up.
+struct Movements {
+    Currency incorporated, withdrawn;
+};
+
 // The first basic fund. The items are the sub-accounts of 87080 that name an asset group: each
-// lists its incorporations (credits to 31010) and its disposals (the cost of a scrapped asset taken
-// out of 31010 against the item) and nets them in its subtotal. What is booked without an item (the
-// chart's own sub-accounts of 87080, or none) is listed line by line after the items, disposals
-// with a minus, so that the closing balance is that of the balance sheet; where it still differs
-// (a line the schedule cannot place), the difference is shown in a row of its own.
-void firstFund(Database& www, Rows& rows)
+// lists its incorporations (credits to 31010). What is booked without an item (the chart's own
+// sub-accounts of 87080, or none) is listed line by line after the items. Disposals (the cost of
+// an asset sold or scrapped taken out of 31010) are withdrawals: they are listed after the
+// incorporations' total under a heading of their own with a minus and a total of their own, never
+// netted into the incorporations, so that the closing balance is that of the balance sheet; where
+// it still differs (a line the schedule cannot place), the difference is shown in a row of its own.
+Movements firstFund(Database& www, Rows& rows)
 {
     const QString code = QStringLiteral("31010");
     const Balances fund = account(www, code);
@@ -167,14 +174,6 @@ void firstFund(Database& www, Rows& rows)
                 rows.add(id, name, {}, {}, {}, l.tekiyou2);
             }
         }
-        // Disposals of the item: what was required and incorporated for it goes down together.
-        for (const Line& l : lines(www, QStringLiteral("Lcode = '31010' AND COALESCE(LHcode, '') IN ('', '100') AND "
-                                                       "Rcode = '87080' AND RHcode = ?"),
-                                   {item})) {
-            rows.add(base + ++j, QStringLiteral("　　　") + l.tekiyou1, -l.amount, -l.amount, {}, l.tekiyou2);
-            youkumi -= l.amount;
-            kumi -= l.amount;
-        }
         rows.add(1190 + 100 * i, kSubtotal, youkumi, kumi, mikumi);
         ++i;
     }
@@ -191,8 +190,7 @@ void firstFund(Database& www, Rows& rows)
         rows.add(2590, kSubtotal, Currency(), sum, -sum);
     }
 
-    // Lines without an item, in journal order: incorporations by the credited sub-account as the
-    // items read them, disposals (debits to 31010) with a minus.
+    // Lines without an item, in journal order, by the credited sub-account as the items read them.
     QStringList marks;
     for (int k = 0; k < itemCodes.size(); ++k) marks << QStringLiteral("?");
     const QString itemList = QStringLiteral("(%1)").arg(marks.join(QLatin1Char(',')));
@@ -200,46 +198,55 @@ void firstFund(Database& www, Rows& rows)
         QStringLiteral("Rcode = '31010' AND COALESCE(RHcode, '') IN ('', '100', '150', '999') AND "
                        "NOT (Lcode = '87080' AND LHcode = '999' AND Lkingaku > 0)") +
         (itemCodes.isEmpty() ? QString() : QStringLiteral(" AND COALESCE(LHcode, '') NOT IN ") + itemList);
-    const QString disposal =
-        QStringLiteral("Lcode = '31010' AND COALESCE(LHcode, '') IN ('', '100')") +
-        (itemCodes.isEmpty() ? QString()
-                             : QStringLiteral(" AND NOT (Rcode = '87080' AND COALESCE(RHcode, '') IN ") + itemList +
-                                   QStringLiteral(")"));
     int id = 2600;
-    auto q = www.query(QStringLiteral("SELECT Rcode, COALESCE(RHcode, ''), tekiyou1, tekiyou2, Lkingaku FROM denpyou1 "
-                                      "WHERE FlgT > 0 AND ((%1) OR (%2)) ORDER BY hizuke, SNo, Sub_No")
-                           .arg(incorporation, disposal),
-                       itemCodes + itemCodes);
+    auto q = www.query(QStringLiteral("SELECT COALESCE(RHcode, ''), tekiyou1, tekiyou2, Lkingaku FROM denpyou1 "
+                                      "WHERE FlgT > 0 AND (%1) ORDER BY hizuke, SNo, Sub_No")
+                           .arg(incorporation),
+                       itemCodes);
     while (q.next()) {
         // The rows are kept in build order; past 2799 the number stays there, inside the block.
         id = std::min(id, 2798);
-        const QString name = QStringLiteral("　　") + q.toString(2);
-        const QString tekiyou = q.toString(3);
-        const Currency amount = q.toCurrency(4);
-        if (q.toString(0) != code) {
-            rows.add(++id, name, -amount, -amount, {}, tekiyou);
-            continue;
-        }
-        const QString hojo = q.toString(1);
+        const QString name = QStringLiteral("　　") + q.toString(1);
+        const QString tekiyou = q.toString(2);
+        const Currency amount = q.toCurrency(3);
+        const QString hojo = q.toString(0);
         if (hojo == QStringLiteral("150")) rows.add(++id, name, amount, {}, amount, tekiyou);
         else if (hojo == QStringLiteral("999")) rows.add(++id, name, amount, {}, {}, tekiyou);
         else rows.add(++id, name, amount, amount, {}, tekiyou);
     }
 
-    const auto lines = rows.sumsExcept(kSubtotal, kBroughtForward);
-    rows.add(2800, kTotal, lines[0], lines[1], lines[2]);
+    const auto incorporations = rows.sumsExcept(kSubtotal, kBroughtForward);
+    rows.add(2800, kTotal, incorporations[0], incorporations[1], incorporations[2]);
+
+    // Withdrawals: the cost of what was disposed of taken out of 31010 (incorporated part), with or
+    // without an item; what was required and incorporated for it goes down together.
+    const QList<Line> disposals =
+        lines(www, QStringLiteral("Lcode = '31010' AND COALESCE(LHcode, '') IN ('', '100')"), {});
+    Currency withdrawn;
+    if (!disposals.isEmpty()) {
+        rows.add(2810, kWithdrawn);
+        int w = 2810;
+        for (const Line& l : disposals) {
+            w = std::min(w, 2888);
+            rows.add(++w, QStringLiteral("　　") + l.tekiyou1, -l.amount, -l.amount, {}, l.tekiyou2);
+            withdrawn += l.amount;
+        }
+        rows.add(2890, kTotal, -withdrawn, -withdrawn, Currency());
+    }
+
     const auto closing = rows.sumsExcept(kSubtotal, kTotal);
     rows.add(2900, kClosing, closing[0], closing[1], closing[2]);
     // The balance sheet's 第１号基本金 holds the not yet incorporated part (sub-account 200, a
     // debit) netted in; the incorporated amount is the account without it.
     const Currency difference = fund.closing - sub(www, code, QStringLiteral("200")).closing - closing[1];
     if (difference != Currency()) rows.add(2950, QStringLiteral("　貸借対照表との差額"), {}, difference);
+    return {incorporations[1], withdrawn};
 }
 
 // The second (31020, 3000) or third (31030, 4000) basic fund: amounts in 組入高 only, dashes in
 // the other two columns.
-void plainFund(Database& www, Rows& rows, const QString& code, int base, const QString& heading,
-               const QString& incorporations)
+Movements plainFund(Database& www, Rows& rows, const QString& code, int base, const QString& heading,
+                    const QString& incorporations)
 {
     const Balances a = account(www, code);
     rows.add(base, heading);
@@ -255,9 +262,10 @@ void plainFund(Database& www, Rows& rows, const QString& code, int base, const Q
         rows.add(id += 5, QStringLiteral("　　") + l.tekiyou1, {}, -l.amount, {}, l.tekiyou2, 1);
     rows.add(base + 299, kTotal, {}, -a.debit, {}, {}, 1);
     rows.add(base + 900, kClosing, {}, a.closing, {}, {}, 1);
+    return {a.credit, a.debit};
 }
 
-void fourthFund(Database& www, Rows& rows)
+Movements fourthFund(Database& www, Rows& rows)
 {
     const QString code = QStringLiteral("31040");
     const Balances a = account(www, code);
@@ -268,16 +276,22 @@ void fourthFund(Database& www, Rows& rows)
     rows.add(5020, kIncorporated, s100.credit, a.credit, s100.credit - a.credit);
     rows.add(5030, kWithdrawn, s100.debit, a.debit, s100.debit - a.debit);
     rows.add(5040, kClosing, a.closing + s200.closing, a.closing, s200.closing);
+    return {a.credit, a.debit};
 }
 
-void total(Database& www, Rows& rows)
+// The total's incorporations and withdrawals are those of the four blocks added up, not 31000's
+// debit and credit: those also hold the first fund's moves between its incorporated and not yet
+// incorporated parts, which are neither.
+void total(Database& www, Rows& rows, const std::array<Movements, 4>& blocks)
 {
+    Currency incorporated, withdrawn;
+    for (const Movements& m : blocks) incorporated += m.incorporated, withdrawn += m.withdrawn;
     const Balances a = account(www, QStringLiteral("31000"));
     const Balances s200 = sub(www, QStringLiteral("31010"), QStringLiteral("200"));
     rows.add(10000, QStringLiteral("合　　計"));
     rows.add(10001, kBroughtForward, {}, a.kisyu, -s200.kisyu, {}, 2);
-    rows.add(10002, kIncorporated, {}, a.credit, {}, {}, 1);
-    rows.add(10003, kWithdrawn, {}, -a.debit, {}, {}, 1);
+    rows.add(10002, kIncorporated, {}, incorporated, {}, {}, 1);
+    rows.add(10003, kWithdrawn, {}, -withdrawn, {}, {}, 1);
     rows.add(10004, kClosing, {}, a.closing, -s200.closing, {}, 2);
 }
 
@@ -304,12 +318,13 @@ void BuildBasicFund(Database& www)
     www.dropTable(kihonkinTable().name);
     www.createTable(kihonkinTable());
     Rows rows(www);
-    firstFund(www, rows);
-    plainFund(www, rows, QStringLiteral("31020"), 3000, QStringLiteral("第２号基本金"),
-              QStringLiteral("Lcode = '87080' AND Rcode = ?"));
-    plainFund(www, rows, QStringLiteral("31030"), 4000, QStringLiteral("第３号基本金"), QStringLiteral("Rcode = ?"));
-    fourthFund(www, rows);
-    total(www, rows);
+    const Movements first = firstFund(www, rows);
+    const Movements second = plainFund(www, rows, QStringLiteral("31020"), 3000, QStringLiteral("第２号基本金"),
+                                       QStringLiteral("Lcode = '87080' AND Rcode = ?"));
+    const Movements third =
+        plainFund(www, rows, QStringLiteral("31030"), 4000, QStringLiteral("第３号基本金"), QStringLiteral("Rcode = ?"));
+    const Movements fourth = fourthFund(www, rows);
+    total(www, rows, {first, second, third, fourth});
     tx.commit();
 }
 

@@ -19,10 +19,12 @@ const pel::db::TableDef& kihonkinTable();
 
 // Rebuilds kihonkin in www from the work chart, the work sub-accounts and the work journal (lines
 // posted to a department, FlgT > 0). An account or sub-account missing from the chart counts as 0.
-// The first basic fund lists the items of 87080's item sub-accounts (incorporations and disposals),
-// then the lines booked without an item (2601 on), and ends on the balance sheet's 31010 (less its
-// sub-account 200, the not yet incorporated part); a closing balance it cannot reach is followed
-// by the difference (2950 "　貸借対照表との差額").
+// The first basic fund lists the incorporations: the items of 87080's item sub-accounts, then the
+// lines booked without an item (2601 on), their total at 2800; then, when there are any, the
+// withdrawals (disposals taken out of 31010, 2810 on, signed negative, their total at 2890); and
+// ends on the balance sheet's 31010 (less its sub-account 200, the not yet incorporated part); a
+// closing balance it cannot reach is followed by the difference (2950 "　貸借対照表との差額").
+// The total block's incorporations and withdrawals are the sums of the four blocks'.
 void BuildBasicFund(pel::db::Database& www);
 
 // The blocks the print holds: the first to fourth basic fund as ticked, the total always.

@@ -97,8 +97,10 @@ TEST_F(Kihonkin, FourBlocksAndTheTotal)
         "4900 当期末残高 - 1100000 - 1",
         "5000 第４号基本金 - - - 0", "5010 前期繰越高 3000000 3000000 0 0", "5020 当期組入高 200000 200000 0 0",
         "5030 当期取崩高 0 0 0 0", "5040 当期末残高 3200000 3200000 0 0",
-        "10000 合　　計 - - - 0", "10001 前期繰越高 - 10000000 500000 2", "10002 当期組入高 - 1500000 - 1",
-        "10003 当期取崩高 - 0 - 1", "10004 当期末残高 - 11500000 500000 2"};
+        // The total's movements are the four blocks': 1,000,000 + 500,000 + 100,000 + 200,000 in,
+        // 300,000 out (the second fund's); 10,000,000 + 1,800,000 − 300,000 = 11,500,000.
+        "10000 合　　計 - - - 0", "10001 前期繰越高 - 10000000 500000 2", "10002 当期組入高 - 1800000 - 1",
+        "10003 当期取崩高 - -300000 - 1", "10004 当期末残高 - 11500000 500000 2"};
     const QStringList got = rows();
     EXPECT_EQ(got, expected) << got.join(QLatin1Char('\n')).toStdString();
     BuildBasicFund(www);
@@ -141,9 +143,10 @@ TEST_F(Kihonkin, AnItemWithManyLinesBuildsInOrder)
 // The first basic fund of a year booked as the standard books it: 20,000,000 brought forward, a
 // building extension of 5,000,000 on the first day, equipment of 3,000,000, and on the last day
 // equipment of 1,200,000 scrapped and its cost taken out of 第１号基本金 (31010: debit 1,200,000,
-// credit 8,000,000, closing 26,800,000). Whether the incorporations name an item sub-account of
-// 87080 or the chart's own (100 第１号基本金), the schedule ends on the balance sheet's figure; a
-// debit it cannot place shows as the difference.
+// credit 8,000,000, closing 26,800,000). The incorporations total 8,000,000 and the scrapping is a
+// withdrawal of its own (計 △1,200,000), never netted into them. Whether the incorporations name an
+// item sub-account of 87080 or the chart's own (100 第１号基本金), the schedule ends on the balance
+// sheet's figure; a debit it cannot place shows as the difference.
 TEST(KihonkinFirstFund, ReconcilesWithTheBalanceSheet)
 {
     struct Line {
@@ -168,8 +171,8 @@ TEST(KihonkinFirstFund, ReconcilesWithTheBalanceSheet)
          1200000, 26800000,
          {"1000 第１号基本金 - - - 0", "1001 前期繰越高 20000000 20000000 0 0", "1100 当期組入高 - - - 0",
           "2601 校舎増築 5000000 5000000 - 0", "2602 教育研究用機器備品取得 3000000 3000000 - 0",
-          "2603 機器備品除却 -1200000 -1200000 - 0", "2800 計 6800000 6800000 0 0",
-          "2900 当期末残高 26800000 26800000 0 0"}},
+          "2800 計 8000000 8000000 0 0", "2810 当期取崩高 - - - 0", "2811 機器備品除却 -1200000 -1200000 - 0",
+          "2890 計 -1200000 -1200000 0 0", "2900 当期末残高 26800000 26800000 0 0"}},
         {"item sub-accounts",
          true,
          {{"101", "校舎"}, {"102", "機器備品"}},
@@ -180,8 +183,9 @@ TEST(KihonkinFirstFund, ReconcilesWithTheBalanceSheet)
          {"1000 第１号基本金 - - - 0", "1001 前期繰越高 20000000 20000000 0 0", "1100 当期組入高 - - - 0",
           "1110 校舎 - - - 0", "1111 校舎増築 5000000 5000000 - 0", "1190 小　計 5000000 5000000 0 0",
           "1210 機器備品 - - - 0", "1211 教育研究用機器備品取得 3000000 3000000 - 0",
-          "1212 機器備品除却 -1200000 -1200000 - 0", "1290 小　計 1800000 1800000 0 0",
-          "2800 計 6800000 6800000 0 0", "2900 当期末残高 26800000 26800000 0 0"}},
+          "1290 小　計 3000000 3000000 0 0", "2800 計 8000000 8000000 0 0", "2810 当期取崩高 - - - 0",
+          "2811 機器備品除却 -1200000 -1200000 - 0", "2890 計 -1200000 -1200000 0 0",
+          "2900 当期末残高 26800000 26800000 0 0"}},
         {"a debit the schedule cannot place",
          false,
          {{"100", "第１号基本金"}},
@@ -192,8 +196,8 @@ TEST(KihonkinFirstFund, ReconcilesWithTheBalanceSheet)
          1700000, 26300000,
          {"1000 第１号基本金 - - - 0", "1001 前期繰越高 20000000 20000000 0 0", "1100 当期組入高 - - - 0",
           "2601 校舎増築 5000000 5000000 - 0", "2602 教育研究用機器備品取得 3000000 3000000 - 0",
-          "2603 機器備品除却 -1200000 -1200000 - 0", "2800 計 6800000 6800000 0 0",
-          "2900 当期末残高 26800000 26800000 0 0", "2950 貸借対照表との差額 - -500000 - 0"}},
+          "2800 計 8000000 8000000 0 0", "2810 当期取崩高 - - - 0", "2811 機器備品除却 -1200000 -1200000 - 0",
+          "2890 計 -1200000 -1200000 0 0", "2900 当期末残高 26800000 26800000 0 0", "2950 貸借対照表との差額 - -500000 - 0"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
