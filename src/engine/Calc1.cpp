@@ -3,7 +3,7 @@
 
 #include "engine/CarryForward.h"
 #include "engine/EngineProgress.h"
-#include "engine/Statements.h"
+#include "engine/StatementLines.h"
 #include "engine/WorkChart.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"

@@ -8,7 +8,7 @@
 #include "core/dm/WorkPeriod.h"
 #include "core/startup/ScreenRegistry.h"
 #include "engine/Breakdown.h"
-#include "engine/Statements.h"
+#include "engine/StatementLines.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/text/LibUtil.h"

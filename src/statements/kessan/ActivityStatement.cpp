@@ -3,7 +3,7 @@
 #include "platform/db/Currency.h"
 #include "platform/db/Database.h"
 #include "platform/text/LibUtil.h"
-#include "statements/kessan/Statements.h"
+#include "statements/kessan/StatementData.h"
 
 #include <QVariant>
 

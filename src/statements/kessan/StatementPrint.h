@@ -3,7 +3,7 @@
 // statement), and the single print of the balance sheet, the funds statement and the personnel
 // statement over the work chart, ready for the preview.
 #include "core/print/PrintConventions.h"
-#include "statements/kessan/Statements.h"
+#include "statements/kessan/StatementData.h"
 
 #include <QFont>
 

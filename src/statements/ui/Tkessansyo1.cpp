@@ -9,7 +9,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/Prompt.h"
-#include "statements/kessan/Statements.h"
+#include "statements/kessan/StatementData.h"
 #include "statements/ui/Tcyuki.h"
 #include "statements/ui/TkessansyoPForm.h"
 

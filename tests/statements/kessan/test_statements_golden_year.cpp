@@ -4,7 +4,7 @@
 #include "StatementsGoldenYear.h"
 
 #include "platform/db/Database.h"
-#include "statements/kessan/Statements.h"
+#include "statements/kessan/StatementData.h"
 
 #include <gtest/gtest.h>
 

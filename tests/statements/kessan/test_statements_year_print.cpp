@@ -11,8 +11,8 @@
 #include "platform/db/Database.h"
 #include "platform/report/Document.h"
 #include "platform/ui/ScriptedPrompt.h"
+#include "statements/kessan/StatementData.h"
 #include "statements/kessan/StatementNotes.h"
-#include "statements/kessan/Statements.h"
 #include "statements/ui/Tkessansyo1.h"
 #include "statements/ui/TkessansyoPForm.h"
 

@@ -1,4 +1,4 @@
-#include "engine/Statements.h"
+#include "engine/StatementLines.h"
 
 #include "engine/MoneyCell.h"
 

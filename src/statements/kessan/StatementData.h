@@ -2,7 +2,7 @@
 // The year-end statements read from the work chart that the period run filled: the browser's tab
 // queries, the balance check, the print filter of each statement, the balance sheet of the direct
 // depreciation method, the reserve amounts and what each printed row shows.
-#include "engine/Statements.h"
+#include "engine/StatementLines.h"
 #include "platform/db/Currency.h"
 
 #include <QString>

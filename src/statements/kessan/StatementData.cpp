@@ -1,4 +1,4 @@
-#include "statements/kessan/Statements.h"
+#include "statements/kessan/StatementData.h"
 
 #include "platform/db/Database.h"
 #include "platform/text/LibUtil.h"
