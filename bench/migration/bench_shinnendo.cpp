@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
         pel::db::Database src;
         src.openFile(dataFile, pel::db::OpenOptions{.readOnly = true});
         QDir().mkpath(tmp.path() + "/floor-copy");
-        src.copyFileTo(tmp.path() + "/floor-copy/tables.db");
+        src.maintenance().copyFileTo(tmp.path() + "/floor-copy/tables.db");
     }
     const double copySeconds = clock.elapsed() / 1000.0;
     const double journalSeconds = pel::bench::journalFloorSeconds(dataFile, tmp.path() + "/floor-journal", remaining);

@@ -96,7 +96,7 @@ int main(int argc, char** argv)
         {
             db::Database src;
             src.open(master);
-            src.backupTo(folder);
+            src.maintenance().backupTo(folder);
         }
         const double floor = floorSeconds(folder + "/" + db::Database::FileName);
         db::Database aaa;

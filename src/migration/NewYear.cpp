@@ -81,7 +81,7 @@ void copyYear(const QString& from, const QString& to, pel::Progress* progress) {
         if (fi.fileName() == QLatin1String(db::Database::FileName)) {
             db::Database src;
             src.openFile(fi.filePath(), db::OpenOptions{.readOnly = true});
-            src.copyFileTo(target);
+            src.maintenance().copyFileTo(target);
         } else if (!QFile::copy(fi.filePath(), target)) {
             throw RunFailed(QStringLiteral("ファイル %1 をコピーできません。").arg(fi.fileName()));
         }

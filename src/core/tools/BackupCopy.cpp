@@ -189,7 +189,7 @@ bool backupDatabaseFile(const QString& sourceFile, const QString& targetFile, QS
     };
     removeTmp();
     try {
-        src.copyFileTo(tmp, timeoutMs);
+        src.maintenance().copyFileTo(tmp, timeoutMs);
     } catch (const db::DbError& e) {
         removeTmp();
         return fail(e.message());

@@ -438,13 +438,13 @@ QString asideName(const QString& dbFile, const QDateTime& now) {
 
 void optimise(db::Database& db, FileRepair& r) {
     try {
-        db.reindex();
+        db.maintenance().reindex();
     } catch (const db::DbError& e) {
         r.failures << QStringLiteral("索引の再構築に失敗しました（%1）").arg(e.message());
     }
     try {
         db.exec(QStringLiteral("ANALYZE"));
-        db.vacuum();
+        db.maintenance().vacuum();
     } catch (const db::DbError& e) {
         r.failures << QStringLiteral("最適化に失敗しました（%1）").arg(e.message());
     }
@@ -665,7 +665,7 @@ void recover(db::Database& db, const QString& dbFile, schema::Folder folder, Fil
             if (budget.spent())
                 r.failures << QStringLiteral("読み取りが終わらない部分があったため、そこは読み飛ばしました");
             tr.commit();
-            const QStringList problems = out.integrityCheck();
+            const QStringList problems = out.maintenance().integrityCheck();
             if (!problems.isEmpty()) {
                 r.failures << QStringLiteral("修復したファイルの検査に失敗しました");
                 out.close();
@@ -717,7 +717,7 @@ FileRepair repairDatabaseFile(const QString& dbFile, const QDateTime& now, schem
     QStringList problems;
     try {
         ReadBudget budget(db, fileBytes(dbFile));
-        problems = db.integrityCheck(20);
+        problems = db.maintenance().integrityCheck(20);
     } catch (const db::DbError& e) {
         problems << e.message();
     }
@@ -766,11 +766,11 @@ QStringList rebuildDataFolderKeys(const QString& dbFile) {
     QString bumon, mk;
     attempt(QStringLiteral("BUMON のキーを再構築できません（%1）"), [&] {
         bumon = db.storedTableName(QStringLiteral("BUMON"));
-        if (!bumon.isEmpty()) db.reindex(bumon);
+        if (!bumon.isEmpty()) db.maintenance().reindex(bumon);
     });
     attempt(QStringLiteral("Mkamoku のキーを再構築できません（%1）"), [&] {
         mk = db.storedTableName(QStringLiteral("Mkamoku"));
-        if (!mk.isEmpty()) db.reindex(mk);
+        if (!mk.isEmpty()) db.maintenance().reindex(mk);
     });
     if (!mk.isEmpty())
         attempt(QStringLiteral("Mkamoku の索引 FlgCBcode を作れません（%1）"), [&] {

@@ -222,7 +222,7 @@ int DownloadTemplateCharts(const QString& programFolder, const QString& baseUrl)
             o.create = false;
             o.readOnly = true;
             candidate.open(scratch.path(), o);
-            candidate.backupTo(folder);
+            candidate.maintenance().backupTo(folder);
             ++replaced;
         } catch (const DbError&) {
             // A template that cannot be read leaves the installed one as it was.

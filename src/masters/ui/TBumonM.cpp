@@ -223,7 +223,7 @@ void TBumonM::reload(int code) {
 // rewrite the year, they first take the exclusive use of the year's settings.
 static bool takeExclusive(db::Database& aaa, db::ExclusiveLock& lock, QWidget* parent) {
     try {
-        lock = aaa.tryExclusive(QStringLiteral("head"));
+        lock = aaa.locks().tryExclusive(QStringLiteral("head"));
     } catch (const db::DbError&) {
     }
     if (lock) return true;

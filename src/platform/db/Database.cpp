@@ -88,10 +88,10 @@ void Database::openPath(const QString& path, const QString& dir, const OpenOptio
     }
     if (!holdFolder) return;
     const QByteArray lockPath = QString(dir + "/" + LockFileName).toLocal8Bit();
-    lockFd_ = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (lockFd_ < 0) lockFd_ = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC);
+    locks_.lockFd_ = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (locks_.lockFd_ < 0) locks_.lockFd_ = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC);
     // The folder is in use while it is open; a repair or a restore replacing its file refuses.
-    if (!FolderUse::holdShared(lockFd_)) {
+    if (!FolderUse::holdShared(locks_.lockFd_)) {
         close();
         throw DbError(FolderUse::inUseMessage(), DbError::Kind::Locked);
     }
@@ -104,12 +104,12 @@ void Database::close() {
     for (const QPointer<Dataset>& ds : open)
         if (ds) ds->close();
     datasets_.clear();
-    if (lockFd_ >= 0) {
-        ::close(lockFd_);  // gives up every lock of this description
-        lockFd_ = -1;
+    if (locks_.lockFd_ >= 0) {
+        ::close(locks_.lockFd_);  // gives up every lock of this description
+        locks_.lockFd_ = -1;
     }
-    sharedCount_.clear();
-    exclusive_.clear();
+    locks_.sharedCount_.clear();
+    locks_.exclusive_.clear();
     // Connections this one is attached to refuse further writes through their alias; this one's
     // own attachments go with its connection.
     for (auto it = attachedTo_.begin(); it != attachedTo_.end(); ++it) it.key()->attached_[it.value()] = nullptr;

@@ -15,6 +15,9 @@
 //  - Failures raise DbError, never crash.
 #include "platform/db/Currency.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Locks.h"
+#include "platform/db/Maintenance.h"
+#include "platform/db/Schema.h"
 #include "platform/db/Statement.h"
 #include "platform/db/TableDef.h"
 
@@ -50,10 +53,11 @@ struct OpenOptions {
     bool verify = true;
 };
 
-class ExclusiveLock;
 class Dataset;
 
-class Database {
+// The connection and its statements; the schema operations on its file come with it (Schema),
+// the table locks and the maintenance are reached through it (locks(), maintenance()).
+class Database : public Schema {
 public:
     static constexpr const char* FileName = "tables.db";
     static constexpr const char* LockFileName = "tables.lck";
@@ -72,8 +76,8 @@ public:
     // Opens one database file by its path (any name), for the tools that work on a file rather
     // than on a folder: the backup reads a file that others have open, the repair one whose folder
     // it holds exclusively. No lock file is made and the folder-in-use hold is not taken, so
-    // tryExclusive() and the datasets' table holds are not available on it. With verify off a
-    // damaged file opens (the pragmas that fail are then skipped).
+    // locks().tryExclusive() and the datasets' table holds are not available on it. With verify
+    // off a damaged file opens (the pragmas that fail are then skipped).
     void openFile(const QString& file, const OpenOptions& options = {});
     // Closes the connection; datasets still open on it are closed first.
     void close();
@@ -141,82 +145,11 @@ public:
 
     bool inTransaction() const;
 
-    // ---- tables -------------------------------------------------------------------------------
-    QStringList tableNames() const;  // user tables, "_meta" and SQLite's own left out
-    bool tableExists(const QString& table) const;
-    // The name as it is stored ("TEKIYOU" for "tekiyou"); empty when missing.
-    QString storedTableName(const QString& table) const;
-    // CREATE TABLE IF NOT EXISTS from the definition (and its indexes, "<table>_<index>"); the
-    // format marker of a table created here is CurrentFormat.
-    void createTable(const TableDef& def);
-    void createIndex(const QString& table, const IndexDef& index);  // IF NOT EXISTS
-    void dropIndex(const QString& table, const QString& index);     // IF EXISTS
-    void dropTable(const QString& table);                           // IF EXISTS
-    void emptyTable(const QString& table);
-    // Renames a table; its indexes follow ("<to>_<index>") and so does its format marker.
-    void renameTable(const QString& from, const QString& to);
-    // Copies structure and rows of `from` into a new table `to` (in `target`, default this
-    // database); `to` must not exist.
-    void copyTable(const QString& from, const QString& to, Database* target = nullptr);
-    // Creates `table` here with the layout (fields, key, indexes) of `sourceTable` in `source`,
-    // unless it exists.
-    void createTableLike(const QString& table, const Database& source, const QString& sourceTable);
-    // Adds every field of def that the table lacks (ALTER TABLE ADD); returns the names added.
-    QStringList addMissingColumns(const TableDef& def);
-    void addColumn(const QString& table, const FieldDef& field);
-
-    // Layout read back from the file.
-    QList<FieldDef> fields(const QString& table) const;
-    std::optional<FieldDef> field(const QString& table, const QString& field) const;
-    bool hasField(const QString& table, const QString& field) const { return this->field(table, field).has_value(); }
-    // Byte width as the engine reported it (FieldDef::byteWidth), -1 when the field is missing.
-    int fieldWidth(const QString& table, const QString& field) const;
-    TableDef tableDef(const QString& table) const;  // fields, key, indexes (logical names)
-    qint64 rowCount(const QString& table) const;
-
-    // Rebuild by copy, used when a table's layout is older than its creation script: drop a
-    // table "XXXX" if any, rename `table` to "XXXX", run `create` (which must create `table` with
-    // the current layout), copy every row from "XXXX" by field name (copyRowsByName). "XXXX" stays
-    // until the next rebuild. Runs in one transaction: on any failure (other than a field that
-    // does not convert) everything is rolled back, so `table` keeps its old layout and rows, and
-    // the DbError propagates.
-    static constexpr const char* RebuildScratchTable = "XXXX";
-    using FieldErrorHandler = std::function<void(const QString& field, const QString& message)>;
-    void rebuildByCopy(const QString& table, const std::function<void()>& create,
-                       const FieldErrorHandler& onFieldError = {});
-    // For every row of `from`, appends a row to `to` and copies each field `to` also has (by name,
-    // converted to the target's type as text would be); a field that fails is reported through
-    // onFieldError (once per field name and row) and left empty. Returns the rows copied.
-    int copyRowsByName(const QString& from, const QString& to, const FieldErrorHandler& onFieldError = {});
-
-    // Format marker of a table ("4.00" ours, "3.00" the older layout), kept in "_meta". A table
-    // without a marker reads as CurrentFormat; empty for a missing table.
-    QString formatVersion(const QString& table) const;
-    void setFormatVersion(const QString& table, const QString& version);
-
-    // ---- exclusive use across processes -------------------------------------------------------
-    // Datasets hold a shared lock on the table they have open (an OFD lock on the folder's lock
-    // file). tryExclusive() tries a non-blocking exclusive lock: it fails while another process
-    // (or another Database object on the same folder) has the table open or held. This database's
-    // own datasets do not count. The lock is released when the ExclusiveLock goes.
-    ExclusiveLock tryExclusive(const QString& table);
-    // Used by Dataset: a shared hold on a table; false when someone else holds it exclusively.
-    bool acquireShared(const QString& table);
-    void releaseShared(const QString& table);
-
-    // ---- maintenance --------------------------------------------------------------------------
-    // Online copy of the live database into folder/tables.db (SQLite backup API), replacing it.
-    void backupTo(const QString& folder) const;
-    // Online copy of this database's file into targetFile (created, or overwritten as it stands;
-    // the caller chooses the name and moves it into place). It copies in steps so that writers on
-    // other connections wait only briefly, retries while they hold the file for at most
-    // timeoutMs, and takes the rest in one step when their writes keep restarting it. The copy
-    // must pass PRAGMA quick_check. DbError(Locked) when the file stayed in use, else General.
-    void copyFileTo(const QString& targetFile, int timeoutMs = 60000) const;
-    // PRAGMA integrity_check; the problems found (at most maxProblems), empty when healthy.
-    QStringList integrityCheck(int maxProblems = 100) const;
-    void reindex(const QString& table = {});
-    void vacuum();
+    // ---- locks and maintenance ----------------------------------------------------------------
+    // The table locks of this connection (see Locks.h).
+    TableLocks& locks() { return locks_; }
+    // Backup, integrity check, reindex and vacuum of this database's file (see Maintenance.h).
+    Maintenance maintenance() { return Maintenance(*this); }
 
     // Per-table change counter of this connection (bumped by every write the layer runs); lets
     // datasets notice that their rows changed underneath them.
@@ -238,7 +171,9 @@ private:
     friend class Statement;
     friend class Transaction;
     friend class Dataset;
-    friend class ExclusiveLock;
+    friend class Schema;
+    friend class TableLocks;
+    friend class Maintenance;
     // Prepares the first statement of utf8[offset..]; *next gets the offset after it; null stmt
     // when only blanks or comments are left. Single statements come from / go to the cache.
     sqlite3_stmt* prepare(const QByteArray& utf8, int offset, int* next, bool* cached);
@@ -276,7 +211,6 @@ private:
     // Set by the authorizer when the statement being prepared drops a table, whose numbering
     // leaves sqlite_sequence with it.
     bool droppingTable_ = false;
-    void releaseExclusive(const QString& table);
     void requireOpen() const;
     void openPath(const QString& path, const QString& dir, const OpenOptions& options, bool holdFolder);
     void attachPath(const QString& path, const QString& alias, bool readOnly);
@@ -306,31 +240,10 @@ private:
     QHash<QString, Database*> attached_;
     QHash<Database*, QString> attachedTo_;
     QSet<std::pair<QString, QString>> pendingAttached_;  // (alias, table) written in the open transaction
-    // locks
-    int lockFd_ = -1;
-    QHash<QString, int> sharedCount_;
+    TableLocks locks_{*this};
     QSet<Dataset*> datasets_;  // open datasets on this connection
-    QSet<QString> exclusive_;
     static int authorizer(void* self, int action, const char* a, const char* b, const char* dbName,
                           const char* trigger);
-};
-
-// A held exclusive lock on a table; release() or destruction gives it up.
-class ExclusiveLock {
-public:
-    ExclusiveLock() = default;
-    ExclusiveLock(ExclusiveLock&& o) noexcept : db_(std::exchange(o.db_, nullptr)), table_(o.table_) {}
-    ExclusiveLock& operator=(ExclusiveLock&& o) noexcept;
-    ~ExclusiveLock() { release(); }
-    explicit operator bool() const { return db_ != nullptr; }
-    bool acquired() const { return db_ != nullptr; }
-    void release();
-
-private:
-    friend class Database;
-    ExclusiveLock(Database* db, QString table) : db_(db), table_(std::move(table)) {}
-    Database* db_ = nullptr;
-    QString table_;
 };
 
 // Transaction guard: BEGIN (IMMEDIATE by default, so that two writers never deadlock on the

@@ -13,7 +13,7 @@ Dataset::Dataset(QObject* parent) : QObject(parent), d(std::make_unique<Impl>())
 
 Dataset::~Dataset() {
     if (!db_ || !isActive()) return;
-    if (d->locked) db_->releaseShared(d->tableKey);
+    if (d->locked) db_->locks().releaseShared(d->tableKey);
     db_->datasets_.remove(this);
 }
 
@@ -238,14 +238,14 @@ void Dataset::open() {
         for (const FieldDef& f : x.defs) cols << Database::quoteIdent(f.name);
         x.cols = cols.join(QLatin1Char(','));
         buildFields();
-        if (!db_->acquireShared(x.tableKey))
+        if (!db_->locks().acquireShared(x.tableKey))
             throw DbError(QStringLiteral("テーブル %1 は他のユーザーが排他的に使用しています。").arg(x.table),
                           DbError::Kind::Locked);
         x.locked = true;
         try {
             rebuild(-1);
         } catch (...) {
-            db_->releaseShared(x.tableKey);
+            db_->locks().releaseShared(x.tableKey);
             x.locked = false;
             throw;
         }
@@ -266,7 +266,7 @@ void Dataset::open() {
 void Dataset::close() {
     if (!isActive()) return;
     Impl& x = *d;
-    if (x.locked) db_->releaseShared(x.tableKey);
+    if (x.locked) db_->locks().releaseShared(x.tableKey);
     db_->datasets_.remove(this);
     const bool wasQuery = x.queryMode;
     x = Impl();

@@ -1,3 +1,5 @@
+#include "platform/db/Locks.h"
+
 #include "platform/db/Database.h"
 
 #include "platform/db/DbDetail.h"
@@ -35,7 +37,7 @@ bool detail::ofdLock(int fd, short type, long long offset) {
 
 // ---- locks --------------------------------------------------------------------------------------
 
-bool Database::acquireShared(const QString& table) {
+bool TableLocks::acquireShared(const QString& table) {
     const QString key = lower(table);
     int& n = sharedCount_[key];
     if (n == 0 && lockFd_ >= 0 && !exclusive_.contains(key)) {
@@ -51,7 +53,7 @@ bool Database::acquireShared(const QString& table) {
     return true;
 }
 
-void Database::releaseShared(const QString& table) {
+void TableLocks::releaseShared(const QString& table) {
     const QString key = lower(table);
     auto it = sharedCount_.find(key);
     if (it == sharedCount_.end()) return;
@@ -60,8 +62,8 @@ void Database::releaseShared(const QString& table) {
     if (lockFd_ >= 0 && !exclusive_.contains(key)) ofdLock(lockFd_, F_UNLCK, lockOffset(key));
 }
 
-ExclusiveLock Database::tryExclusive(const QString& table) {
-    requireOpen();
+ExclusiveLock TableLocks::tryExclusive(const QString& table) {
+    db_.requireOpen();
     const QString key = lower(table);
     if (exclusive_.contains(key)) return ExclusiveLock();
     if (lockFd_ >= 0 && !ofdLock(lockFd_, F_WRLCK, lockOffset(key))) return ExclusiveLock();
@@ -69,7 +71,7 @@ ExclusiveLock Database::tryExclusive(const QString& table) {
     return ExclusiveLock(this, key);
 }
 
-void Database::releaseExclusive(const QString& table) {
+void TableLocks::releaseExclusive(const QString& table) {
     const QString key = lower(table);
     if (!exclusive_.remove(key)) return;
     if (lockFd_ < 0) return;
@@ -79,15 +81,15 @@ void Database::releaseExclusive(const QString& table) {
 ExclusiveLock& ExclusiveLock::operator=(ExclusiveLock&& o) noexcept {
     if (this != &o) {
         release();
-        db_ = std::exchange(o.db_, nullptr);
+        locks_ = std::exchange(o.locks_, nullptr);
         table_ = o.table_;
     }
     return *this;
 }
 
 void ExclusiveLock::release() {
-    if (db_) db_->releaseExclusive(table_);
-    db_ = nullptr;
+    if (locks_) locks_->releaseExclusive(table_);
+    locks_ = nullptr;
 }
 
 }  // namespace pel::db

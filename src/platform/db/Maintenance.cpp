@@ -1,3 +1,5 @@
+#include "platform/db/Maintenance.h"
+
 #include "platform/db/Database.h"
 
 #include "platform/db/DbDetail.h"
@@ -21,12 +23,12 @@ using namespace detail;
 
 // ---- maintenance --------------------------------------------------------------------------------
 
-void Database::backupTo(const QString& folder) const {
-    requireOpen();
+void Maintenance::backupTo(const QString& folder) const {
+    db_.requireOpen();
     const QString dir = QDir::cleanPath(folder);
     QDir().mkpath(dir);
-    const QString path = dir + "/" + FileName;
-    if (QFileInfo(path).absoluteFilePath() == QFileInfo(filePath()).absoluteFilePath())
+    const QString path = dir + "/" + Database::FileName;
+    if (QFileInfo(path).absoluteFilePath() == QFileInfo(db_.filePath()).absoluteFilePath())
         throw DbError(QStringLiteral("コピー先がコピー元と同じです。"), DbError::Kind::General);
     // The copy is written under a name of its own and takes the target's name only when it is
     // whole: a copy cut short (a kill, a full disk) never stands where a database is expected.
@@ -58,8 +60,8 @@ void Database::backupTo(const QString& folder) const {
     }
 }
 
-void Database::copyFileTo(const QString& targetFile, int timeoutMs) const {
-    requireOpen();
+void Maintenance::copyFileTo(const QString& targetFile, int timeoutMs) const {
+    db_.requireOpen();
     sqlite3* dest = nullptr;
     int rc = sqlite3_open_v2(targetFile.toUtf8().constData(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     // Closes the copy on every way out.
@@ -68,7 +70,7 @@ void Database::copyFileTo(const QString& targetFile, int timeoutMs) const {
         throw DbError(QStringLiteral("コピー先を開けません: %1").arg(targetFile), DbError::Kind::General, rc);
     sqlite3_busy_timeout(dest, 5000);
     sqlite3_exec(dest, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-    sqlite3_backup* b = sqlite3_backup_init(dest, "main", db_, "main");
+    sqlite3_backup* b = sqlite3_backup_init(dest, "main", db_.handle(), "main");
     if (!b)
         throw DbError(QStringLiteral("コピーできません: %1").arg(QString::fromUtf8(sqlite3_errmsg(dest))),
                       DbError::Kind::General);
@@ -115,27 +117,26 @@ void Database::copyFileTo(const QString& targetFile, int timeoutMs) const {
     if (!whole) throw DbError(QStringLiteral("コピーしたデータベースの検査に失敗しました"), DbError::Kind::General);
 }
 
-QStringList Database::integrityCheck(int maxProblems) const {
-    auto* self = const_cast<Database*>(this);
+QStringList Maintenance::integrityCheck(int maxProblems) const {
     QStringList out;
-    Query q = self->query(QStringLiteral("PRAGMA integrity_check(%1)").arg(qMax(1, maxProblems)));
+    Query q = db_.query(QStringLiteral("PRAGMA integrity_check(%1)").arg(qMax(1, maxProblems)));
     while (q.next()) out << q.toString(0);
     if (out.size() == 1 && out[0] == QLatin1String("ok")) out.clear();
     return out;
 }
 
-void Database::reindex(const QString& table) {
-    exec(table.isEmpty() ? QStringLiteral("REINDEX") : "REINDEX " + quoteIdent(table));
+void Maintenance::reindex(const QString& table) {
+    db_.exec(table.isEmpty() ? QStringLiteral("REINDEX") : "REINDEX " + Database::quoteIdent(table));
 }
 
-void Database::vacuum() {
-    requireOpen();
-    if (readOnly_) throw DbError(QStringLiteral("読み取り専用のため最適化できません。"), DbError::Kind::ReadOnly);
-    exec(QStringLiteral("VACUUM"));
+void Maintenance::vacuum() {
+    db_.requireOpen();
+    if (db_.readOnly_) throw DbError(QStringLiteral("読み取り専用のため最適化できません。"), DbError::Kind::ReadOnly);
+    db_.exec(QStringLiteral("VACUUM"));
     // VACUUM may renumber the row ids of tables without an integer key: every dataset reads its
     // rows again.
-    ++rollbacks_;
-    ++anyChange_;
+    ++db_.rollbacks_;
+    ++db_.anyChange_;
 }
 
 }  // namespace pel::db

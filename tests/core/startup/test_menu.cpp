@@ -114,8 +114,8 @@ TEST(MainMenu, CheckExclusiveSeesTheEditingLock) {
          [&] { second.release(); }, true},
         {"a clerk entering vouchers elsewhere",
          [&] { ASSERT_TRUE(second.tryAcquire(other.folder(), EditHold::Shared)); }, [&] { second.release(); }, true},
-        {"a table open elsewhere", [&] { ASSERT_TRUE(other.acquireShared("head")); },
-         [&] { other.releaseShared("head"); }, false},
+        {"a table open elsewhere", [&] { ASSERT_TRUE(other.locks().acquireShared("head")); },
+         [&] { other.locks().releaseShared("head"); }, false},
     };
     for (const auto& h : holders) {
         SCOPED_TRACE(h.name);

@@ -306,7 +306,7 @@ TEST(StartSequence, DamagedStartOffersTheRepair) {
             EXPECT_FALSE(dm->state().StartAbort);
             EXPECT_EQ(w.windowTitle(), QStringLiteral("データパス名【2024/】"));
             EXPECT_TRUE(w.commandButton("BtnReIndex")->isEnabled());
-            EXPECT_TRUE(dm->AAA().integrityCheck().isEmpty());
+            EXPECT_TRUE(dm->AAA().maintenance().integrityCheck().isEmpty());
         } else {
             EXPECT_EQ(script->texts().last(), QStringLiteral("問題が発生していますので、システムを終了します。　"));
             EXPECT_TRUE(dm->state().StartAbort);

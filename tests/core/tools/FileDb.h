@@ -39,7 +39,7 @@ struct FileDb {
     // The problems the integrity check lists (none for a healthy file); false when it fails.
     bool integrityCheck(QStringList& problems) {
         problems.clear();
-        return attempt([&] { problems = db.integrityCheck(); });
+        return attempt([&] { problems = db.maintenance().integrityCheck(); });
     }
 
 private:

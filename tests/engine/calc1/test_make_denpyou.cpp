@@ -77,7 +77,7 @@ TEST_F(makeDenpyou, PastYearJournalComesFromThePastFolder)
 {
     // Last year's folder: a copy of this one, in which department 3 has one voucher more.
     const QString past = tmp.sub(QStringLiteral("2023"), true);
-    aaa().backupTo(past);
+    aaa().maintenance().backupTo(past);
     {
         Database copy;
         copy.open(past);

@@ -102,7 +102,7 @@ TEST_F(VoucherWriteKill, KilledWriterLeavesWholeVouchers)
         }
         db::Database aaa;
         aaa.open(folder);
-        EXPECT_TRUE(aaa.integrityCheck().isEmpty());
+        EXPECT_TRUE(aaa.maintenance().integrityCheck().isEmpty());
         const int last = int(aaa.scalar("SELECT MAX(SNo) FROM denpyou1").toLongLong());
         EXPECT_GT(last, c.first);
         // Every number from the first to the last, each voucher with all its lines.

@@ -200,7 +200,7 @@ TEST(TBumonM, RenumberingWaitsForTheExclusiveUseOfTheYear) {
     makeWorking(f);
     db::Database other;
     other.open((*f.dm)->state().DataPathName);
-    db::ExclusiveLock held = other.tryExclusive(QStringLiteral("head"));
+    db::ExclusiveLock held = other.locks().tryExclusive(QStringLiteral("head"));
     ASSERT_TRUE(held);
     ui::ScopedScript script;
     startup_test::onModal<masters::TBumonM>([](masters::TBumonM* d) {

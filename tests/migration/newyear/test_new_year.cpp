@@ -368,7 +368,7 @@ TEST_F(NewYearRun, KillAtEveryStepIsRecoveredByTheNextStartOrRun) {
                 // The new year as a whole run makes it.
                 Database made;
                 made.openFile(target + "/tables.db", pel::db::OpenOptions{.readOnly = true});
-                EXPECT_TRUE(made.integrityCheck().isEmpty());
+                EXPECT_TRUE(made.maintenance().integrityCheck().isEmpty());
                 EXPECT_EQ(made.scalar("SELECT 会計期首 FROM Head").toString(), "2025-04-01");
                 EXPECT_EQ(made.scalar("SELECT count(*) FROM denpyou1").toInt(), 3);
             }
@@ -376,7 +376,7 @@ TEST_F(NewYearRun, KillAtEveryStepIsRecoveredByTheNextStartOrRun) {
             // The old year opens whole; then back to the state before the run.
             st().DataPathName = pathBefore_;
             (*dm)->DataPath();
-            EXPECT_TRUE(aaa().integrityCheck().isEmpty());
+            EXPECT_TRUE(aaa().maintenance().integrityCheck().isEmpty());
             EXPECT_EQ(aaa().scalar("SELECT 会計期首 FROM Head").toString(), "2024-04-01");
             www().exec("UPDATE head SET 自期日='2024-04-01', 至期日='2025-03-31'");
             (*dm)->closeData();

@@ -102,7 +102,7 @@ TEST_F(NewYearCarryTest, CarryGivesTheTablesOfTheStageByStagePath)
 {
     // The reference: the same year carried stage by stage in a copy of its folder.
     const QString reference = tmp.sub("reference", true);
-    aaa().copyFileTo(reference + "/" + Database::FileName);
+    aaa().maintenance().copyFileTo(reference + "/" + Database::FileName);
 
     const pel::migration::NewYearOutcome r =
         pel::migration::runNewYear(**dm, calc(), {"2025", kBoundary, nullptr, {}});

@@ -1,4 +1,4 @@
-// Database::backupTo writes the copy under a name of its own and gives it the target's name only
+// Maintenance::backupTo writes the copy under a name of its own and gives it the target's name only
 // when it is whole, so that a copy cut short never stands where a database is expected.
 #include "Fixtures.h"
 
@@ -42,7 +42,7 @@ TEST(BackupTo, TheCopyTakesTheTargetNameOnlyWhenWhole) {
 
     // The copy cannot be written: the copy made before stays as it was.
     ASSERT_TRUE(QDir(target).mkpath("tables.db.part/blocked"));
-    EXPECT_THROW(src.backupTo(target), DbError);
+    EXPECT_THROW(src.maintenance().backupTo(target), DbError);
     EXPECT_EQ(bytesOf(target + "/tables.db"), before);
     ASSERT_TRUE(QDir(target + "/tables.db.part").removeRecursively());
 
@@ -52,13 +52,13 @@ TEST(BackupTo, TheCopyTakesTheTargetNameOnlyWhenWhole) {
         ASSERT_TRUE(j.open(QIODevice::WriteOnly));
         j.write(QByteArray(4096, '\x11'));
     }
-    src.backupTo(target);
+    src.maintenance().backupTo(target);
     EXPECT_EQ(QDir(target).entryList({"tables.db*"}, QDir::Files), QStringList({"tables.db"}));
     Database copy;
     copy.open(target);
     EXPECT_EQ(copy.scalar("SELECT count(*) FROM kamoku").toInt(), 500);
     EXPECT_FALSE(copy.tableExists("keep"));
-    EXPECT_TRUE(copy.integrityCheck().isEmpty());
+    EXPECT_TRUE(copy.maintenance().integrityCheck().isEmpty());
 }
 
 // A filter nested thousands deep is refused with a clear error instead of exhausting the stack;

@@ -45,7 +45,7 @@ TEST(OpenFile, AnyFileOpensWhileItsFolderIsHeldAndTakesNoHold) {
     EXPECT_THROW(strict.openFile(junk, OpenOptions{.create = false}), DbError);
     Database lax;
     EXPECT_NO_THROW(lax.openFile(junk, OpenOptions{.create = false, .verify = false}));
-    EXPECT_THROW(lax.integrityCheck(), DbError);
+    EXPECT_THROW(lax.maintenance().integrityCheck(), DbError);
 }
 
 TEST(OpenFile, RowsCopyByteForByteAndClashesAreTold) {

@@ -97,13 +97,13 @@ TEST_F(TablesTest, RenameCopyAndAddColumnsCarryTheLayout) {
     EXPECT_EQ(db.fieldWidth("denpyou1B", "memo"), 100);
 
     // Online copy and the health check.
-    db.backupTo(tmp.sub("backup"));
+    db.maintenance().backupTo(tmp.sub("backup"));
     Database copy;
     copy.open(tmp.sub("backup"), OpenOptions{true});
     EXPECT_EQ(copy.rowCount("denpyou1b"), 2);
-    EXPECT_TRUE(copy.integrityCheck().isEmpty());
-    db.reindex("denpyou1B");
-    db.vacuum();
+    EXPECT_TRUE(copy.maintenance().integrityCheck().isEmpty());
+    db.maintenance().reindex("denpyou1B");
+    db.maintenance().vacuum();
 }
 
 TEST_F(TablesTest, AutoincNumbersRowsWrittenEmpty) {
@@ -197,7 +197,7 @@ TEST_F(TablesTest, ExclusiveTestSeesADatasetOfAnotherProcess) {
     }
     char c = 0;
     ASSERT_EQ(read(toParent[0], &c, 1), 1);
-    EXPECT_FALSE(db.tryExclusive("kamoku").acquired());
+    EXPECT_FALSE(db.locks().tryExclusive("kamoku").acquired());
     {
         // Our own datasets do not count against us.
         Dataset own(db);
@@ -207,7 +207,7 @@ TEST_F(TablesTest, ExclusiveTestSeesADatasetOfAnotherProcess) {
     ASSERT_EQ(write(toChild[1], "x", 1), 1);
     ASSERT_EQ(read(toParent[0], &c, 1), 1);
     {
-        ExclusiveLock lock = db.tryExclusive("kamoku");
+        ExclusiveLock lock = db.locks().tryExclusive("kamoku");
         EXPECT_TRUE(lock.acquired());
         // While we hold it, a second connection cannot open the table.
         Database second;
@@ -274,7 +274,7 @@ TEST_F(TablesTest, ClosingTheDatabaseClosesItsDatasets) {
     EXPECT_FALSE(b.isActive());
     EXPECT_EQ(a, nullptr);
     EXPECT_THROW(b.first(), DbError);
-    EXPECT_TRUE(db.tryExclusive("kamoku").acquired());
+    EXPECT_TRUE(db.locks().tryExclusive("kamoku").acquired());
 }
 
 }  // namespace

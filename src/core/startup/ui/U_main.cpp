@@ -330,7 +330,7 @@ std::optional<bool> Tmain::repairDamagedStart(const std::exception& e) {
     auto damaged = [](db::Database& d) {
         if (!d.isOpen()) return true;
         try {
-            return !d.integrityCheck().isEmpty();
+            return !d.maintenance().integrityCheck().isEmpty();
         } catch (const db::DbError&) {
             return true;
         }

@@ -1,12 +1,11 @@
+#include "platform/db/Schema.h"
+
 #include "platform/db/Database.h"
 
 #include "platform/db/Collation.h"
 #include "platform/db/DbDetail.h"
 
-#include "platform/db/FilterSql.h"
 #include "platform/text/Format.h"
-
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -15,6 +14,9 @@ namespace pel::db {
 using namespace detail;
 
 namespace {
+
+// Identifiers built at run time, quoted as the connection quotes them.
+QString quoteIdent(const QString& identifier) { return Database::quoteIdent(identifier); }
 
 // Text of a stored value the way a field's AsString shows it.
 QString storedAsText(const FieldDef& f, const QVariant& stored) {
@@ -34,8 +36,8 @@ QString storedAsText(const FieldDef& f, const QVariant& stored) {
 
 // ---- tables -------------------------------------------------------------------------------------
 
-QStringList Database::tableNames() const {
-    auto* self = const_cast<Database*>(this);
+QStringList Schema::tableNames() const {
+    auto* self = const_cast<Database*>(&db());
     QStringList out;
     Query q = self->query(QStringLiteral(
         "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
@@ -44,22 +46,22 @@ QStringList Database::tableNames() const {
     return out;
 }
 
-QString Database::storedTableName(const QString& table) const {
-    auto* self = const_cast<Database*>(this);
+QString Schema::storedTableName(const QString& table) const {
+    auto* self = const_cast<Database*>(&db());
     return self->scalar(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"),
                         Params{table})
         .toString();
 }
 
-bool Database::tableExists(const QString& table) const { return !storedTableName(table).isEmpty(); }
+bool Schema::tableExists(const QString& table) const { return !storedTableName(table).isEmpty(); }
 
 void Database::ensureMeta() {
     MetaWrite own(*this);
     exec(QStringLiteral("CREATE TABLE IF NOT EXISTS _meta (name TEXT PRIMARY KEY COLLATE NOCASE, format TEXT)"));
 }
 
-void Database::createTable(const TableDef& def) {
-    requireOpen();
+void Schema::createTable(const TableDef& def) {
+    db().requireOpen();
     if (def.fields.isEmpty())
         throw DbError(QStringLiteral("テーブル %1 にフィールドがありません。").arg(def.name), DbError::Kind::General);
     const bool existed = tableExists(def.name);
@@ -83,56 +85,56 @@ void Database::createTable(const TableDef& def) {
         }
         cols << "PRIMARY KEY (" + k.join(",") + ")";
     }
-    Transaction tr(*this);
-    exec("CREATE TABLE IF NOT EXISTS " + quoteIdent(def.name) + " (" + cols.join(", ") + ")");
+    Transaction tr(db());
+    db().exec("CREATE TABLE IF NOT EXISTS " + quoteIdent(def.name) + " (" + cols.join(", ") + ")");
     // AUTOINC fields outside the key are numbered by a trigger when written empty.
     for (const FieldDef& f : def.fields) {
         if (f.type != FieldType::AutoInc || (autoKey && f.name.compare(def.key[0], Qt::CaseInsensitive) == 0)) continue;
         const QString trig = quoteIdent(def.name + "_autoinc_" + f.name);
         const QString t = quoteIdent(def.name), c = quoteIdent(f.name);
-        exec("CREATE TRIGGER IF NOT EXISTS " + trig + " AFTER INSERT ON " + t + " WHEN NEW." + c +
+        db().exec("CREATE TRIGGER IF NOT EXISTS " + trig + " AFTER INSERT ON " + t + " WHEN NEW." + c +
              " IS NULL BEGIN UPDATE " + t + " SET " + c + " = (SELECT COALESCE(MAX(" + c + "),0)+1 FROM " + t +
              ") WHERE rowid = NEW.rowid; END");
     }
     for (const IndexDef& ix : def.indexes) createIndex(def.name, ix);
-    if (!existed) setFormatVersion(def.name, CurrentFormat);
+    if (!existed) setFormatVersion(def.name, Database::CurrentFormat);
     tr.commit();
-    bumpTable(def.name);
+    db().bumpTable(def.name);
 }
 
-void Database::createIndex(const QString& table, const IndexDef& index) {
+void Schema::createIndex(const QString& table, const IndexDef& index) {
     QStringList f;
     for (const QString& x : index.fields) f << quoteIdent(x);
-    exec(QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
+    db().exec(QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
              .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), quoteIdent(table + "_" + index.name),
                   quoteIdent(table), f.join(",")));
 }
 
-void Database::dropIndex(const QString& table, const QString& index) {
-    exec("DROP INDEX IF EXISTS " + quoteIdent(table + "_" + index));
+void Schema::dropIndex(const QString& table, const QString& index) {
+    db().exec("DROP INDEX IF EXISTS " + quoteIdent(table + "_" + index));
 }
 
-void Database::dropTable(const QString& table) {
-    requireOpen();
-    Transaction tr(*this);
-    exec("DROP TABLE IF EXISTS " + quoteIdent(table));
+void Schema::dropTable(const QString& table) {
+    db().requireOpen();
+    Transaction tr(db());
+    db().exec("DROP TABLE IF EXISTS " + quoteIdent(table));
     if (tableExists(QStringLiteral("_meta"))) {
-        MetaWrite own(*this);
-        exec(QStringLiteral("DELETE FROM _meta WHERE name=?"), Params{table});
+        Database::MetaWrite own(db());
+        db().exec(QStringLiteral("DELETE FROM _meta WHERE name=?"), Params{table});
     }
     tr.commit();
-    bumpTable(table);
+    db().bumpTable(table);
 }
 
-void Database::emptyTable(const QString& table) {
+void Schema::emptyTable(const QString& table) {
     if (!tableExists(table))
         throw DbError(QStringLiteral("テーブル %1 がありません。").arg(table), DbError::Kind::NoSuchTable);
-    exec("DELETE FROM " + quoteIdent(table));
-    bumpTable(table);
+    db().exec("DELETE FROM " + quoteIdent(table));
+    db().bumpTable(table);
 }
 
-void Database::renameTable(const QString& from, const QString& to) {
-    requireOpen();
+void Schema::renameTable(const QString& from, const QString& to) {
+    db().requireOpen();
     const QString stored = storedTableName(from);
     if (stored.isEmpty())
         throw DbError(QStringLiteral("テーブル %1 がありません。").arg(from), DbError::Kind::NoSuchTable);
@@ -141,29 +143,29 @@ void Database::renameTable(const QString& from, const QString& to) {
         throw DbError(QStringLiteral("テーブル %1 は既にあります。").arg(to), DbError::Kind::General);
     const TableDef def = tableDef(stored);
     const QString format = formatVersion(stored);
-    Transaction tr(*this);
-    for (const IndexDef& ix : def.indexes) exec("DROP INDEX IF EXISTS " + quoteIdent(stored + "_" + ix.name));
+    Transaction tr(db());
+    for (const IndexDef& ix : def.indexes) db().exec("DROP INDEX IF EXISTS " + quoteIdent(stored + "_" + ix.name));
     // SQLite refuses a rename that only changes case; go through a scratch name.
     if (stored.compare(to, Qt::CaseInsensitive) == 0) {
         const QString tmp = stored + "_pel_rename";
-        exec("ALTER TABLE " + quoteIdent(stored) + " RENAME TO " + quoteIdent(tmp));
-        exec("ALTER TABLE " + quoteIdent(tmp) + " RENAME TO " + quoteIdent(to));
+        db().exec("ALTER TABLE " + quoteIdent(stored) + " RENAME TO " + quoteIdent(tmp));
+        db().exec("ALTER TABLE " + quoteIdent(tmp) + " RENAME TO " + quoteIdent(to));
     } else {
-        exec("ALTER TABLE " + quoteIdent(stored) + " RENAME TO " + quoteIdent(to));
+        db().exec("ALTER TABLE " + quoteIdent(stored) + " RENAME TO " + quoteIdent(to));
     }
     for (const IndexDef& ix : def.indexes) createIndex(to, ix);
     if (tableExists(QStringLiteral("_meta"))) {
-        MetaWrite own(*this);
-        exec(QStringLiteral("DELETE FROM _meta WHERE name=?"), Params{stored});
+        Database::MetaWrite own(db());
+        db().exec(QStringLiteral("DELETE FROM _meta WHERE name=?"), Params{stored});
     }
     setFormatVersion(to, format);
     tr.commit();
-    bumpTable(stored);
-    bumpTable(to);
+    db().bumpTable(stored);
+    db().bumpTable(to);
 }
 
-void Database::copyTable(const QString& from, const QString& to, Database* target) {
-    Database& dst = target ? *target : *this;
+void Schema::copyTable(const QString& from, const QString& to, Database* target) {
+    Database& dst = target ? *target : db();
     if (dst.tableExists(to))
         throw DbError(QStringLiteral("テーブル %1 は既にあります。").arg(to), DbError::Kind::General);
     TableDef def = tableDef(from);
@@ -177,12 +179,12 @@ void Database::copyTable(const QString& from, const QString& to, Database* targe
         cols << quoteIdent(f.name);
         marks << QStringLiteral("?");
     }
-    if (&dst == this) {
-        exec("INSERT INTO " + quoteIdent(to) + " (" + cols.join(",") + ") SELECT " + cols.join(",") + " FROM " +
+    if (&dst == &db()) {
+        db().exec("INSERT INTO " + quoteIdent(to) + " (" + cols.join(",") + ") SELECT " + cols.join(",") + " FROM " +
              quoteIdent(from) + " ORDER BY rowid");
     } else {
         const QString ins = "INSERT INTO " + quoteIdent(to) + " (" + cols.join(",") + ") VALUES (" + marks.join(",") + ")";
-        Query q = query("SELECT " + cols.join(",") + " FROM " + quoteIdent(from) + " ORDER BY rowid");
+        Query q = db().query("SELECT " + cols.join(",") + " FROM " + quoteIdent(from) + " ORDER BY rowid");
         const int n = int(def.fields.size());
         while (q.next()) {
             QVariantList row;
@@ -195,22 +197,22 @@ void Database::copyTable(const QString& from, const QString& to, Database* targe
     dst.bumpTable(to);
 }
 
-void Database::createTableLike(const QString& table, const Database& source, const QString& sourceTable) {
+void Schema::createTableLike(const QString& table, const Database& source, const QString& sourceTable) {
     if (tableExists(table)) return;
     TableDef def = source.tableDef(sourceTable);
     def.name = table;
     createTable(def);
 }
 
-void Database::addColumn(const QString& table, const FieldDef& field) {
-    exec("ALTER TABLE " + quoteIdent(table) + " ADD COLUMN " + quoteIdent(field.name) + " " + field.declaredType());
-    bumpTable(table);
+void Schema::addColumn(const QString& table, const FieldDef& field) {
+    db().exec("ALTER TABLE " + quoteIdent(table) + " ADD COLUMN " + quoteIdent(field.name) + " " + field.declaredType());
+    db().bumpTable(table);
 }
 
-QStringList Database::addMissingColumns(const TableDef& def) {
+QStringList Schema::addMissingColumns(const TableDef& def) {
     const QList<FieldDef> have = fields(def.name);
     QStringList added;
-    Transaction tr(*this);
+    Transaction tr(db());
     for (const FieldDef& f : def.fields) {
         bool found = false;
         for (const FieldDef& h : have)
@@ -224,23 +226,23 @@ QStringList Database::addMissingColumns(const TableDef& def) {
     return added;
 }
 
-QList<FieldDef> Database::fields(const QString& table) const {
+QList<FieldDef> Schema::fields(const QString& table) const {
     return tableDef(table).fields;
 }
 
-std::optional<FieldDef> Database::field(const QString& table, const QString& name) const {
+std::optional<FieldDef> Schema::field(const QString& table, const QString& name) const {
     for (const FieldDef& f : fields(table))
         if (f.name.compare(name, Qt::CaseInsensitive) == 0) return f;
     return std::nullopt;
 }
 
-int Database::fieldWidth(const QString& table, const QString& name) const {
+int Schema::fieldWidth(const QString& table, const QString& name) const {
     auto f = field(table, name);
     return f ? f->byteWidth() : -1;
 }
 
-TableDef Database::tableDef(const QString& table) const {
-    auto* self = const_cast<Database*>(this);
+TableDef Schema::tableDef(const QString& table) const {
+    auto* self = const_cast<Database*>(&db());
     TableDef def;
     def.name = storedTableName(table);
     if (def.name.isEmpty())
@@ -285,20 +287,20 @@ TableDef Database::tableDef(const QString& table) const {
     return def;
 }
 
-qint64 Database::rowCount(const QString& table) const {
-    auto* self = const_cast<Database*>(this);
+qint64 Schema::rowCount(const QString& table) const {
+    auto* self = const_cast<Database*>(&db());
     return self->scalar("SELECT count(*) FROM " + quoteIdent(table)).toLongLong();
 }
 
 // ---- rebuild by copy ----------------------------------------------------------------------------
 
-void Database::rebuildByCopy(const QString& table, const std::function<void()>& create,
+void Schema::rebuildByCopy(const QString& table, const std::function<void()>& create,
                              const FieldErrorHandler& onFieldError) {
-    requireOpen();
+    db().requireOpen();
     const QString stored = storedTableName(table);
     if (stored.isEmpty())
         throw DbError(QStringLiteral("テーブル %1 がありません。").arg(table), DbError::Kind::NoSuchTable);
-    Transaction tr(*this);
+    Transaction tr(db());
     dropTable(RebuildScratchTable);
     renameTable(stored, RebuildScratchTable);
     if (create) create();
@@ -308,7 +310,7 @@ void Database::rebuildByCopy(const QString& table, const std::function<void()>& 
     tr.commit();
 }
 
-int Database::copyRowsByName(const QString& from, const QString& to, const FieldErrorHandler& onFieldError) {
+int Schema::copyRowsByName(const QString& from, const QString& to, const FieldErrorHandler& onFieldError) {
     const TableDef src = tableDef(from);
     const TableDef dst = tableDef(to);
     struct Pair {
@@ -328,8 +330,8 @@ int Database::copyRowsByName(const QString& from, const QString& to, const Field
     if (pairs.isEmpty()) return 0;
     const QString ins = "INSERT INTO " + quoteIdent(dst.name) + " (" + dstCols.join(",") + ") VALUES (" +
                         marks.join(",") + ")";
-    Transaction tr(*this);
-    Query q = query("SELECT " + srcCols.join(",") + " FROM " + quoteIdent(src.name) + " ORDER BY rowid");
+    Transaction tr(db());
+    Query q = db().query("SELECT " + srcCols.join(",") + " FROM " + quoteIdent(src.name) + " ORDER BY rowid");
     int copied = 0;
     while (q.next()) {
         QVariantList row;
@@ -340,90 +342,42 @@ int Database::copyRowsByName(const QString& from, const QString& to, const Field
                 const bool sameKind = p.srcField.type == p.dstField.type ||
                                       (p.srcField.isText() && p.dstField.isText());
                 if (sameKind || p.dstField.type == FieldType::Blob)
-                    row << toStorage(p.dstField, fromStorage(p.srcField, stored));
+                    row << Database::toStorage(p.dstField, Database::fromStorage(p.srcField, stored));
                 else
-                    row << toStorage(p.dstField, storedAsText(p.srcField, stored));
+                    row << Database::toStorage(p.dstField, storedAsText(p.srcField, stored));
             } catch (const DbError& e) {
                 row << QVariant();
                 if (onFieldError) onFieldError(p.dstField.name, e.message());
             }
         }
-        exec(ins, Params(row));
+        db().exec(ins, Params(row));
         ++copied;
     }
     tr.commit();
-    bumpTable(dst.name);
+    db().bumpTable(dst.name);
     return copied;
 }
 
 // ---- format marker ------------------------------------------------------------------------------
 
-QString Database::formatVersion(const QString& table) const {
+QString Schema::formatVersion(const QString& table) const {
     if (!tableExists(table)) return QString();
-    if (!tableExists(QStringLiteral("_meta"))) return QString::fromLatin1(CurrentFormat);
-    auto* self = const_cast<Database*>(this);
+    if (!tableExists(QStringLiteral("_meta"))) return QString::fromLatin1(Database::CurrentFormat);
+    auto* self = const_cast<Database*>(&db());
     QVariant v = self->scalar(QStringLiteral("SELECT format FROM _meta WHERE name=?"), Params{table});
-    return v.isNull() ? QString::fromLatin1(CurrentFormat) : v.toString();
+    return v.isNull() ? QString::fromLatin1(Database::CurrentFormat) : v.toString();
 }
 
-void Database::setFormatVersion(const QString& table, const QString& version) {
-    MetaWrite own(*this);
-    ensureMeta();
-    exec(QStringLiteral("INSERT INTO _meta (name, format) VALUES (?, ?) "
+void Schema::setFormatVersion(const QString& table, const QString& version) {
+    Database::MetaWrite own(db());
+    db().ensureMeta();
+    db().exec(QStringLiteral("INSERT INTO _meta (name, format) VALUES (?, ?) "
                         "ON CONFLICT(name) DO UPDATE SET format=excluded.format"),
          Params{table, version});
 }
 
-// ---- one table, filtered and ordered -----------------------------------------------------------
+Database& Schema::db() { return static_cast<Database&>(*this); }
 
-QString Database::orderTerm(const FieldDef& field, bool descending) {
-    QString t = quoteIdent(field.name);
-    if (field.isText()) t += QLatin1String(" COLLATE ") + QLatin1String(Cp932Collation);
-    if (descending) t += QLatin1String(" DESC");
-    return t;
-}
-
-Database::Select Database::selectFrom(const QString& table, const QString& filter, const QString& order,
-                                      const QStringList& fields) const {
-    const TableDef def = tableDef(table);
-    auto fieldOf = [&](const QString& name) -> const FieldDef& {
-        const int i = def.fieldIndex(name.trimmed());
-        if (i < 0)
-            throw DbError(QStringLiteral("フィールド %1 がテーブル %2 にありません。").arg(name.trimmed(), def.name),
-                          DbError::Kind::NoSuchField);
-        return def.fields[i];
-    };
-    QStringList cols;
-    for (const QString& f : fields) cols << quoteIdent(fieldOf(f).name);
-    Select out;
-    out.sql = "SELECT " + (cols.isEmpty() ? QStringLiteral("*") : cols.join(QLatin1Char(','))) + " FROM " +
-              quoteIdent(def.name);
-    if (!filter.trimmed().isEmpty()) {
-        const SqlCondition cond = translateFilter(filter, def.fields);
-        out.sql += " WHERE " + cond.sql;
-        out.params = Params(cond.params);
-    }
-    QStringList terms;
-    for (const QString& item : order.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts)) {
-        QStringList words = item.simplified().split(QLatin1Char(' '));
-        bool descending = false;
-        if (words.size() > 1 && (words.last().compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0 ||
-                                 words.last().compare(QLatin1String("ASC"), Qt::CaseInsensitive) == 0)) {
-            descending = words.takeLast().compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
-        }
-        QString name = words.join(QLatin1Char(' '));
-        if (name.size() > 1 && ((name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']'))) ||
-                                (name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))))
-            name = name.mid(1, name.size() - 2);
-        terms << orderTerm(fieldOf(name), descending);
-    }
-    if (!terms.isEmpty()) out.sql += " ORDER BY " + terms.join(QLatin1Char(','));
-    return out;
-}
-
-Query Database::queryTable(const QString& table, const QString& filter, const QString& order, const QStringList& fields) {
-    const Select s = selectFrom(table, filter, order, fields);
-    return query(s.sql, s.params);
-}
+const Database& Schema::db() const { return static_cast<const Database&>(*this); }
 
 }  // namespace pel::db
