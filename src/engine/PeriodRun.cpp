@@ -5,6 +5,10 @@
 #include "engine/EngineError.h"
 #include "platform/db/Database.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <algorithm>
 
 namespace pel::engine {
@@ -148,6 +152,52 @@ PeriodResult runPeriod(pel::core::TDM& dm, TCalc1& calc1, TCalc5& calc5, const P
 
     PeriodResult out;
     Database& www = dm.WWW();
+
+    // The work tables of the last run stand for this one when nothing it reads has changed: the
+    // same request and department, the data folder's change mark as it was then, and the work
+    // folder's own mark as that run left it (nothing wrote the work tables since). Anything
+    // unknown (no mark, a note missing after a rebuild or a run cut short, a past year to
+    // compare with) means a full run.
+    const QString dataMark = dm.AAA().isOpen() ? dm.AAA().changeMark() : QString();
+    const bool pastYear = r.form == PeriodForm::Kikan1B && r.choices.comparison != 0;
+    QString runKey;
+    if (!dataMark.isEmpty() && !pastYear) {
+        QStringList k;
+        const PeriodChoices& c = r.choices;
+        k << QString::number(int(r.form)) << r.from.toString(Qt::ISODate) << r.to.toString(Qt::ISODate)
+          << QString::number(c.seiri) << QString::number(c.mikessai) << QString::number(c.naitori)
+          << QString::number(c.comparison) << QString::number(c.amounts) << QString::number(c.flg999)
+          << st.DataPathName << QString::number(st.CurBumonNo) << st.CurBumonCode << QString::number(st.SelBumonNo)
+          << QString::number(st.InputBumon) << QString::number(st.BumonF4) << QString::number(st.BumonCount)
+          << QString::number(st.NaitoriMode) << QString::number(st.SyohizeiMode) << QString::number(st.HeadPM1)
+          << st.KisyuDate.toString(Qt::ISODate) << dataMark;
+        for (int i = 0; i < pel::core::kBumonSlots; ++i)
+            k << QString::number(st.BumonF1[size_t(i)]) + QLatin1Char(',') + QString::number(st.BumonF2[size_t(i)]);
+        runKey = k.join(QLatin1Char('|'));
+    }
+    static const QString kRunNote = QStringLiteral(".run");
+    if (!runKey.isEmpty()) {
+        const QJsonObject last = QJsonDocument::fromJson(www.layerNote(kRunNote).toUtf8()).object();
+        const QString workMark = www.changeMark();
+        if (!workMark.isEmpty() && last.value(QStringLiteral("key")).toString() == runKey &&
+            last.value(QStringLiteral("work")).toString() == workMark) {
+            out.S = headDate(www, QStringLiteral("自期日"));
+            out.E = headDate(www, QStringLiteral("至期日"));
+            out.K = headDate(r.form == PeriodForm::Kikan3C ? www : dm.AAA(), QStringLiteral("会計期首"));
+            st.TaxInclFlg = 0;
+            st.TaxInclMode = 0;
+            st.SeiriMode = r.choices.seiri;
+            st.MikessaiFlg = r.choices.mikessai;
+            if (r.form == PeriodForm::Kikan3C) st.Flg999Out = r.choices.flg999 == 0;
+            for (const QJsonValue& v : last.value(QStringLiteral("invalid")).toArray()) out.invalidVouchers << v.toString();
+            for (const QJsonValue& v : last.value(QStringLiteral("bad")).toArray()) out.badFigures << v.toString();
+            ++periodRunsReused;
+            return out;
+        }
+    }
+    // A run cut short leaves no note behind.
+    if (!www.layerNote(kRunNote).isEmpty()) www.setLayerNote(kRunNote, QString());
+
     {
         const QVariant id = www.scalar(QStringLiteral("SELECT rowid FROM head LIMIT 1"));
         const QString from = r.from.toString(Qt::ISODate);
@@ -191,6 +241,18 @@ PeriodResult runPeriod(pel::core::TDM& dm, TCalc1& calc1, TCalc5& calc5, const P
         case Stage::TukibetuCreateTB2: calc5.tukibetuCreateTB2(out.S, out.E, out.K); break;
         }
         if (stageDone) stageDone(++done, total);
+    }
+    // Noted only when the data folder did not change while the stages read it.
+    if (!runKey.isEmpty() && dm.AAA().changeMark() == dataMark) {
+        const QString workMark = www.changeMark();
+        if (!workMark.isEmpty()) {
+            QJsonObject note;
+            note.insert(QStringLiteral("key"), runKey);
+            note.insert(QStringLiteral("work"), workMark);
+            note.insert(QStringLiteral("invalid"), QJsonArray::fromStringList(out.invalidVouchers));
+            note.insert(QStringLiteral("bad"), QJsonArray::fromStringList(out.badFigures));
+            www.setLayerNote(kRunNote, QString::fromUtf8(QJsonDocument(note).toJson(QJsonDocument::Compact)));
+        }
     }
     return out;
 }

@@ -141,6 +141,22 @@ public:
 
     bool inTransaction() const;
 
+    // ---- change mark --------------------------------------------------------------------------
+    // A database that keeps a change mark gets a new one before any statement writes one of its
+    // tables (a write, a create, a drop; through this connection or through one it is attached
+    // to), in the same transaction as the write, or committed ahead of a write outside one. So
+    // whoever noted the mark knows nothing of the file was written while the mark is the same.
+    // The mark is a fresh random value each time rather than a running number: a file restored
+    // from a backup, or rebuilt, never repeats a mark noted from another copy.
+    // Starts keeping a mark (writes the first one); nothing when kept already or read-only.
+    void keepChangeMark();
+    // The current mark; empty when the database keeps none.
+    QString changeMark() const;
+    // A note of the layer's own kept beside the mark (empty when none); writing one does not
+    // change the mark.
+    QString layerNote(const QString& name) const;
+    void setLayerNote(const QString& name, const QString& value);
+
     // ---- tables -------------------------------------------------------------------------------
     QStringList tableNames() const;  // user tables, "_meta" and SQLite's own left out
     bool tableExists(const QString& table) const;
@@ -259,6 +275,13 @@ private:
     void bumpTable(const QString& table);
     void noteRollback();
     void ensureMeta();
+    // Before a statement runs: a new change mark for each marked database it writes, once per
+    // transaction.
+    void markAhead(const detail::StmtInfo& info);
+    bool marked_ = false;          // this file keeps a change mark
+    QSet<QString> markedInTx_;     // aliases given a new mark in the open transaction
+    static int onCommit(void* self);
+    static void onRollback(void* self);
     // Whether a write to `table` of the database `alias` may go ahead (the read-only state, and
     // the write guard for this database's file, attached a second time included); sets
     // refused_ when not. `internal`: the layer's own format markers.
