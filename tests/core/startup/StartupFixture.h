@@ -73,4 +73,20 @@ inline std::unique_ptr<pel::core::Tmain> startMenu(pel::core::TDM& dm) {
     return w;
 }
 
+// A program folder whose registered year "2024/" is a fresh data folder, the data module on it
+// and the main menu started there, as a user finds the program after logging in.
+struct MenuOnYear {
+    ProgramFolder prog;
+    pel::core::ScopedDM dm;
+    std::unique_ptr<pel::core::Tmain> w;
+    MenuOnYear() : dm(registerYear(prog)), w(startMenu(*dm)) {}
+
+private:
+    static QString registerYear(ProgramFolder& p) {
+        makeDataFolder(p.dir + QStringLiteral("/2024"));
+        p.exec(QStringLiteral("UPDATE headM SET PathName1 = '2024/'"));
+        return p.dir;
+    }
+};
+
 }  // namespace startup_test

@@ -26,11 +26,9 @@ using namespace startup_test;
 
 TEST(TInput3Menu, OpensFromTheMainMenu)
 {
-    ProgramFolder prog;
-    makeDataFolder(prog.dir + QStringLiteral("/2024"));
-    prog.exec(QStringLiteral("UPDATE headM SET PathName1 = '2024/'"));
-    core::ScopedDM dm(prog.dir);
-    std::unique_ptr<core::Tmain> w = startMenu(*dm);
+    MenuOnYear menu;
+    core::ScopedDM& dm = menu.dm;
+    std::unique_ptr<core::Tmain>& w = menu.w;
     journal::registerJournalScreens();
     ui::ScopedScript script;
     ASSERT_TRUE(w->locateBumon(1));
@@ -129,11 +127,9 @@ void closeWhenOpen(bool& opened, const std::function<void()>& meanwhile)
 // year-wide commands are refused and a third clerk is not.
 TEST(TInput3Menu, TwoClerksEnterVouchersAtOnceWhileYearWideCommandsWait)
 {
-    ProgramFolder prog;
-    makeDataFolder(prog.dir + QStringLiteral("/2024"));
-    prog.exec(QStringLiteral("UPDATE headM SET PathName1 = '2024/'"));
-    core::ScopedDM dm(prog.dir);
-    std::unique_ptr<core::Tmain> w = startMenu(*dm);
+    MenuOnYear menu;
+    core::ScopedDM& dm = menu.dm;
+    std::unique_ptr<core::Tmain>& w = menu.w;
     journal::registerJournalScreens();
     const QString folder = dm->AAA().folder();
     const QString refused = QStringLiteral("他のユーザーが編集中なので実行できません。");

@@ -23,11 +23,9 @@ using namespace startup_test;
 
 TEST(TInput3PrintButtons, OpenTheirScreens)
 {
-    ProgramFolder prog;
-    makeDataFolder(prog.dir + QStringLiteral("/2024"));
-    prog.exec(QStringLiteral("UPDATE headM SET PathName1 = '2024/'"));
-    core::ScopedDM dm(prog.dir);
-    std::unique_ptr<core::Tmain> w = startMenu(*dm);
+    MenuOnYear menu;
+    core::ScopedDM& dm = menu.dm;
+    std::unique_ptr<core::Tmain>& w = menu.w;
     journal::registerJournalScreens();
     ui::ScopedScript script;
     ASSERT_TRUE(w->locateBumon(1));
