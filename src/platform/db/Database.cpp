@@ -72,6 +72,7 @@ void Database::openPath(const QString& path, const QString& dir, const OpenOptio
     sqlite3_commit_hook(db_, &Database::onCommit, this);
     sqlite3_rollback_hook(db_, &Database::onRollback, this);
     markedInTx_.clear();
+    alone_ = nullptr;
     registerCollations(db_);
     try {
         // Never WAL: data folders may lie on a network share.
@@ -134,6 +135,7 @@ void Database::close() {
     savepointDepth_ = 0;
     marked_ = false;
     markedInTx_.clear();
+    alone_ = nullptr;
     ++generation_;
 }
 

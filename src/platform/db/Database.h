@@ -144,8 +144,10 @@ public:
     // ---- change mark --------------------------------------------------------------------------
     // A database that keeps a change mark gets a new one before any statement writes one of its
     // tables (a write, a create, a drop; through this connection or through one it is attached
-    // to), in the same transaction as the write, or committed ahead of a write outside one. So
-    // whoever noted the mark knows nothing of the file was written while the mark is the same.
+    // to), once per transaction and in the same transaction as the write; a write outside a
+    // transaction commits together with its new mark. So whoever noted the mark knows nothing
+    // of the file was written while the mark is the same, by whatever program writes through
+    // this layer (a program writing the file past it is not seen).
     // The mark is a fresh random value each time rather than a running number: a file restored
     // from a backup, or rebuilt, never repeats a mark noted from another copy.
     // Starts keeping a mark (writes the first one); nothing when kept already or read-only.
@@ -276,10 +278,16 @@ private:
     void noteRollback();
     void ensureMeta();
     // Before a statement runs: a new change mark for each marked database it writes, once per
-    // transaction.
-    void markAhead(const detail::StmtInfo& info);
-    bool marked_ = false;          // this file keeps a change mark
-    QSet<QString> markedInTx_;     // aliases given a new mark in the open transaction
+    // transaction. A write outside a transaction is put into one of its own with its new mark
+    // (so both commit together, with the one commit the write alone would make); the statement
+    // then ends it through endAlone, or failAlone when it failed.
+    void markAhead(const detail::StmtInfo& info, const sqlite3_stmt* stmt);
+    void endAlone(const sqlite3_stmt* stmt);
+    [[noreturn]] void failAlone(const sqlite3_stmt* stmt, int rc, const QString& context);
+    void renewMark(const QString& alias);
+    bool marked_ = false;                  // this file keeps a change mark
+    QSet<QString> markedInTx_;             // aliases given a new mark in the open transaction
+    const sqlite3_stmt* alone_ = nullptr;  // the statement running in a transaction of its own
     static int onCommit(void* self);
     static void onRollback(void* self);
     // Whether a write to `table` of the database `alias` may go ahead (the read-only state, and

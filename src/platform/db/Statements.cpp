@@ -4,8 +4,6 @@
 
 #include "platform/text/Format.h"
 
-#include <QRandomGenerator>
-
 #include <cmath>
 
 namespace pel::db {
@@ -129,58 +127,6 @@ void Database::bumpWritten(const StmtInfo& info) {
     }
 }
 
-void Database::markAhead(const StmtInfo& info) {
-    for (const WriteTarget& w : info.writes) {
-        if (w.key == QLatin1String("_meta")) continue;
-        Database* target = this;
-        if (w.alias != QLatin1String("main") && !isOwnFile(w.alias.toUtf8())) target = attached_.value(w.alias);
-        if (!target || !target->marked_) continue;
-        const QString alias = target == this ? QStringLiteral("main") : w.alias;
-        if (inTransaction() && markedInTx_.contains(alias)) continue;
-        const QString mark = QString::number(QRandomGenerator::system()->generate64(), 16);
-        MetaWrite own(*this);
-        exec(QStringLiteral("INSERT INTO %1._meta (name, format) VALUES ('.changes', ?) "
-                            "ON CONFLICT(name) DO UPDATE SET format=excluded.format")
-                 .arg(quoteIdent(alias)),
-             Params{mark});
-        if (inTransaction()) markedInTx_.insert(alias);
-    }
-}
-
-int Database::onCommit(void* self) {
-    static_cast<Database*>(self)->markedInTx_.clear();
-    return 0;
-}
-
-void Database::onRollback(void* self) { static_cast<Database*>(self)->markedInTx_.clear(); }
-
-void Database::keepChangeMark() {
-    requireOpen();
-    if (marked_ || readOnly_) return;
-    ensureMeta();
-    MetaWrite own(*this);
-    exec(QStringLiteral("INSERT OR IGNORE INTO _meta (name, format) VALUES ('.changes', ?)"),
-         Params{QString::number(QRandomGenerator::system()->generate64(), 16)});
-    marked_ = true;
-}
-
-QString Database::changeMark() const { return layerNote(QStringLiteral(".changes")); }
-
-QString Database::layerNote(const QString& name) const {
-    if (!tableExists(QStringLiteral("_meta"))) return {};
-    auto* self = const_cast<Database*>(this);
-    return self->scalar(QStringLiteral("SELECT format FROM _meta WHERE name=?"), Params{name}).toString();
-}
-
-void Database::setLayerNote(const QString& name, const QString& value) {
-    requireOpen();
-    ensureMeta();
-    MetaWrite own(*this);
-    exec(QStringLiteral("INSERT INTO _meta (name, format) VALUES (?, ?) "
-                        "ON CONFLICT(name) DO UPDATE SET format=excluded.format"),
-         Params{name, value});
-}
-
 void Database::noteRollback() {
     // A savepoint rolled back may have taken the transaction's new mark with it.
     markedInTx_.clear();
@@ -282,7 +228,7 @@ int Database::exec(const QString& sql, const Params& params) {
         const std::shared_ptr<StmtInfo> info = infoOf(st);
         try {
             checkWrites(*info);
-            markAhead(*info);
+            markAhead(*info, st);
         } catch (...) {
             release(st, cached);
             throw;
@@ -293,11 +239,12 @@ int Database::exec(const QString& sql, const Params& params) {
         }
         if (rc != SQLITE_DONE) {
             release(st, cached);
-            fail(rc, sql);
+            failAlone(st, rc, sql);
         }
         changes = sqlite3_changes(db_);
         bumpWritten(*info);
         release(st, cached);
+        endAlone(st);
     }
     return changes;
 }

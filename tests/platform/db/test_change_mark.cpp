@@ -3,6 +3,9 @@
 #include "Fixtures.h"
 #include "common/TempDir.h"
 
+#include <QFile>
+#include <QtEndian>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,6 +14,17 @@ using namespace pel::db;
 
 namespace {
 
+// The file's own count of committed write transactions (its header's change counter).
+quint32 commitsOf(const Database& db) {
+    QFile f(db.filePath());
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray h = f.read(28);
+    return h.size() < 28 ? 0 : qFromBigEndian<quint32>(h.constData() + 24);
+}
+
+// Every kind of write gives a new mark, in the commit the write makes anyway (a write outside a
+// transaction takes one commit, mark and all); a read, a failed write and the layer's own markers
+// give none.
 TEST(ChangeMarkTest, EveryKindOfWriteGivesANewMarkAndAReadNone) {
     peltest::TempDir tmp;
     Database data, work, other;
@@ -28,29 +42,37 @@ TEST(ChangeMarkTest, EveryKindOfWriteGivesANewMarkAndAReadNone) {
         const char* what;
         std::function<void()> act;
         bool changes;
+        quint32 commits;  // of the data file
     };
     const Case cases[] = {
-        {"insert", [&] { data.exec("INSERT INTO denpyou1 (SNo, Sub_No) VALUES (3, 1)"); }, true},
-        {"prepared update", [&] { Statement s(data, "UPDATE denpyou1 SET FlgX = ? WHERE SNo = 1"); s.bind(1, 7); s.exec(); }, true},
-        {"delete", [&] { data.exec("DELETE FROM denpyou1 WHERE SNo = 3"); }, true},
-        {"create table", [&] { data.exec("CREATE TABLE t2 (a INTEGER)"); }, true},
-        {"drop table", [&] { data.dropTable("t2"); }, true},
-        {"through an attachment", [&] { work.exec("UPDATE AAA.denpyou1 SET FlgX = 1"); }, true},
-        {"by another connection", [&] { other.exec("UPDATE denpyou1 SET FlgX = 2"); }, true},
-        {"in a transaction", [&] { Transaction tx(data); data.exec("UPDATE denpyou1 SET FlgX = 3"); data.exec("UPDATE denpyou1 SET FlgX = 4"); tx.commit(); }, true},
-        {"a read", [&] { data.rows("SELECT * FROM denpyou1"); }, false},
-        {"a read through an attachment", [&] { work.rows("SELECT * FROM AAA.denpyou1"); }, false},
-        {"a write of the other folder", [&] { work.exec("DELETE FROM wk"); }, false},
-        {"a format marker", [&] { data.setFormatVersion("denpyou1", "4.00"); }, false},
+        {"insert", [&] { data.exec("INSERT INTO denpyou1 (SNo, Sub_No) VALUES (3, 1)"); }, true, 1},
+        {"prepared update", [&] { Statement s(data, "UPDATE denpyou1 SET FlgX = ? WHERE SNo = 1"); s.bind(1, 7); s.exec(); }, true, 1},
+        {"delete", [&] { data.exec("DELETE FROM denpyou1 WHERE SNo = 3"); }, true, 1},
+        {"create table", [&] { data.exec("CREATE TABLE t2 (a INTEGER)"); }, true, 1},
+        {"drop table", [&] { data.dropTable("t2"); }, true, 1},
+        {"through an attachment", [&] { work.exec("UPDATE AAA.denpyou1 SET FlgX = 1"); }, true, 1},
+        {"by another connection", [&] { other.exec("UPDATE denpyou1 SET FlgX = 2"); }, true, 1},
+        {"in a transaction", [&] { Transaction tx(data); data.exec("UPDATE denpyou1 SET FlgX = 3"); data.exec("UPDATE denpyou1 SET FlgX = 4"); tx.commit(); }, true, 1},
+        {"a failed write", [&] { EXPECT_THROW(data.exec("INSERT INTO denpyou1 (SNo, Sub_No) VALUES (1, 1)"), DbError); }, false, 0},
+        {"a failed prepared write", [&] { Statement s(data, "INSERT INTO denpyou1 (SNo, Sub_No) VALUES (2, 1)"); EXPECT_THROW(s.exec(), DbError); }, false, 0},
+        {"a read", [&] { data.rows("SELECT * FROM denpyou1"); }, false, 0},
+        {"a read through an attachment", [&] { work.rows("SELECT * FROM AAA.denpyou1"); }, false, 0},
+        {"a write of the other folder", [&] { work.exec("DELETE FROM wk"); }, false, 0},
+        {"a format marker", [&] { data.setFormatVersion("denpyou1", "3.00"); }, false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString before = data.changeMark();
+        const quint32 commits = commitsOf(data);
         ASSERT_FALSE(before.isEmpty());
         c.act();
         EXPECT_EQ(data.changeMark() != before, c.changes);
+        EXPECT_EQ(commitsOf(data) - commits, c.commits);
         EXPECT_EQ(other.changeMark(), data.changeMark());
+        EXPECT_FALSE(data.inTransaction());
+        EXPECT_FALSE(work.inTransaction());
     }
+    EXPECT_EQ(data.rowCount("denpyou1"), 2);
     EXPECT_EQ(work.changeMark(), QString());  // a folder not asked to keep one keeps none
 }
 
