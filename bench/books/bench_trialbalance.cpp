@@ -5,6 +5,11 @@
 // folder's journal read once with the same work-journal rows inserted, and the chart tables read
 // and written once. Prints "trial balance ratio: X"; exits 1 when X is 3 or more.
 //
+// Then the trial balance opened twice on the unchanged year as from its period dialog (the run
+// of the dialog, then the screen's reading): the second open finds the first one's work tables
+// current. Prints "second open of the trial balance on an unchanged year: ratio Z" (against the
+// first open); exits 1 when Z is 0.1 or more.
+//
 // Then a peer: the same journal for the `ledger` tool and its balance report, against our
 // period run and checks ("ledger balance: ours/its Y").
 //
@@ -15,6 +20,8 @@
 #include "core/deptsel/BumonHierarchy.h"
 #include "core/dm/DM.h"
 #include "engine/Calc1.h"
+#include "engine/Calc5.h"
+#include "engine/PeriodRun.h"
 #include "platform/db/Database.h"
 
 #include <QCoreApplication>
@@ -54,9 +61,8 @@ int main(int argc, char** argv)
         *period = double(t.nsecsElapsed()) / 1e9;
         t.restart();
         Database& www = dm->WWW();
-        pel::books::blankCarriedLines(www);
         shownRows = 0;
-        for (int tab = 0; tab < 4; ++tab) shownRows += www.rows(pel::books::tabSql(tab)).size();
+        for (int tab = 0; tab < 4; ++tab) shownRows += www.rows(pel::books::onShownChart(www, pel::books::tabSql(tab))).size();
         const auto totals = pel::books::CheckTotals(www);
         (void)totals;
         *screen = double(t.nsecsElapsed()) / 1e9;
@@ -79,6 +85,36 @@ int main(int argc, char** argv)
                 floor, floorJournal, floorChart);
     std::printf("trial balance ratio: %.2f\n", ratio);
 
+    // The trial balance opened from its period dialog (ledgers' run of the second half-year,
+    // every choice as the dialog starts) and read as the screen reads it; twice, nothing written
+    // in between.
+    pel::engine::TCalc5 calc5(*dm);
+    auto open = [&] {
+        makeCurrent();
+        QElapsedTimer t;
+        t.start();
+        pel::engine::PeriodRequest r;
+        r.form = pel::engine::PeriodForm::Kikan1B;
+        r.from = S;
+        r.to = E;
+        pel::engine::runPeriod(*dm, calc, calc5, r);
+        Database& www = dm->WWW();
+        for (int tab = 0; tab < 4; ++tab) www.rows(pel::books::onShownChart(www, pel::books::tabSql(tab)));
+        const auto totals = pel::books::CheckTotals(www);
+        (void)totals;
+        return double(t.nsecsElapsed()) / 1e9;
+    };
+    const int reusedBefore = pel::engine::periodRunsReused;
+    const double firstOpen = open();
+    const double secondOpen = open();
+    const bool reused = pel::engine::periodRunsReused == reusedBefore + 1;
+    const double reopenRatio = secondOpen / firstOpen;
+    const bool reopenOk = reused && reopenRatio < 0.1;
+    std::printf("trial balance opened: first %.3f s, second %.3f s (%s)\n", firstOpen, secondOpen,
+                reused ? "the run's tables found current" : "run again");
+    std::printf("second open of the trial balance on an unchanged year: ratio %.3f (must stay under 0.1)%s\n",
+                reopenRatio, reopenOk ? "" : "  OVER");
+
     const pel::bench::LedgerRun peer = pel::bench::runLedgerBalance(dm->AAA(), tmp.path());
     if (!peer.installed) {
         std::printf("ledger not installed: comparison skipped\n");
@@ -88,5 +124,5 @@ int main(int argc, char** argv)
                     peer.exitCode);
         std::printf("ledger balance: ours/its %.2f\n", ours / peer.seconds);
     }
-    return ratio < 3.0 ? 0 : 1;
+    return ratio < 3.0 && reopenOk ? 0 : 1;
 }

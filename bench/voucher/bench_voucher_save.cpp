@@ -153,6 +153,7 @@ int main(int argc, char** argv)
     QTemporaryDir tmp;
     Database aaa;
     aaa.open(tmp.path() + "/data");  // the data-folder pragmas: synchronous=FULL, journal DELETE
+    aaa.keepChangeMark();            // as the data module keeps it: every write renews the mark
     // The journal as the catalogue has it (its indexes included), then the synthetic year.
     for (const char* t : {"denpyou1", "denpyou1Sub", "kamoku"})
         aaa.createTable(schema::table(schema::Folder::Data, QString::fromLatin1(t)));

@@ -52,9 +52,23 @@ Totals CheckTotals(Database& www)
     return t;
 }
 
-void blankCarriedLines(Database& www)
+QString onShownChart(Database& www, const QString& sql)
 {
-    www.exec(QStringLiteral("UPDATE kamoku SET \"前残高\" = NULL, \"差異\" = NULL WHERE FlgG = 130"));
+    const QString carried = QStringLiteral("前残高"), difference = QStringLiteral("差異");
+    QStringList columns;
+    for (const auto& r : www.rows(QStringLiteral("SELECT name FROM pragma_table_info('kamoku') ORDER BY cid"))) {
+        const QString name = r.value(0).toString();
+        const QString q = Database::quoteIdent(name);
+        if (name == carried || name == difference)
+            columns << QStringLiteral("CASE WHEN FlgG = 130 THEN NULL ELSE %1 END AS %1").arg(q);
+        else
+            columns << q;
+    }
+    // No work chart: the SQL as it is fails as before, on the missing table.
+    if (columns.isEmpty()) return sql;
+    // The table itself named by its schema, which the common table expression does not shadow.
+    return QStringLiteral("WITH kamoku AS (SELECT ") + columns.join(QStringLiteral(", ")) +
+           QStringLiteral(" FROM main.kamoku) ") + sql;
 }
 
 QString zeroFilter(int tab)

@@ -39,8 +39,11 @@ Totals CheckTotals(pel::db::Database& www);
 // The two fund sums alone (the bottom panel of the fund tab).
 void fundSums(pel::db::Database& www, Currency& left, Currency& right);
 
-// At opening: 前残高 and 差異 of the FlgG 130 rows become NULL.
-void blankCarriedLines(pel::db::Database& www);
+// The screen and its prints show 前残高 and 差異 of the FlgG 130 rows empty. They are left
+// empty as the rows are read, not written back: the work tables stay as the period run left
+// them, so that the next screen asking for the same run reads them as they are (and the run is
+// not redone for it). `sql` with "kamoku" standing for the work chart so shown.
+QString onShownChart(pel::db::Database& www, const QString& sql);
 
 // The in-memory zero filter of a tab (0-based; "しない" chosen): the tab's condition over a row's
 // amounts. Tab 0 keeps rows with 残高合計 or 前残高, the others 残高合計 or 予算.

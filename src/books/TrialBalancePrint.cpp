@@ -129,6 +129,7 @@ int trialBalanceLeftMargin(const QString& text)
 
 }  // namespace pel::books
 
+#include "books/TrialBalance.h"
 #include "platform/report/DbSource.h"
 #include "platform/report/Report.h"
 
@@ -152,7 +153,7 @@ std::optional<TrialBalancePrintJob> setupTrialBalancePrint(PrintKind kind, int v
     if (!job.report->loadNamed(plan->templateName, &error))
         throw pel::report::ReportError(error);
     auto& r = *job.report;
-    job.master = std::make_shared<pel::report::QuerySource>(www, plan->masterSql);
+    job.master = std::make_shared<pel::report::QuerySource>(www, onShownChart(www, plan->masterSql));
     r.setDataSource(plan->masterDataSet, job.master);
     if (!plan->detailDataSet.isEmpty()) {
         job.detail = std::make_shared<pel::report::QuerySource>(www, plan->detailSql);

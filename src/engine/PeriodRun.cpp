@@ -5,6 +5,11 @@
 #include "engine/EngineError.h"
 #include "platform/db/Database.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <algorithm>
 
 namespace pel::engine {
@@ -73,6 +78,109 @@ const char* stageName(Stage s)
     }
     return "";
 }
+
+// The period state of the shared state that a run sets from its request.
+void setPeriodState(pel::core::SharedState& st, const PeriodRequest& r)
+{
+    st.TaxInclFlg = 0;
+    st.TaxInclMode = 0;
+    st.SeiriMode = r.choices.seiri;
+    st.MikessaiFlg = r.choices.mikessai;
+    if (r.form == PeriodForm::Kikan3C) st.Flg999Out = r.choices.flg999 == 0;
+}
+
+// This boot of the machine. The work folder is never synced to disk, so after the machine went
+// down its file may hold any mix of old and new pages; a program that merely ended keeps the
+// file as its last commit left it. A note of a run is therefore only trusted within the same
+// boot. Empty when unknown.
+QString bootId()
+{
+    QFile f(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromLatin1(f.readAll()).trimmed();
+}
+
+// What the work folder notes of the last period run, and whether its tables stand for a new
+// request. They do when the request, the department and every setting the stages read are the
+// same; the data folder's change mark is the one that run read, before and after its stages;
+// the work folder's own mark is the one that run left (nothing wrote the work tables since); and
+// the machine did not go down since. Anything unknown (no mark, no note because the work folder
+// is new or a run was cut short, a past year to compare with, an unreadable note) means a full
+// run. The note goes before a full run begins, so that a run cut short by a crash leaves none.
+class LastRun {
+public:
+    LastRun(pel::core::TDM& dm, const PeriodRequest& r) : dm_(dm), www_(dm.WWW())
+    {
+        dataMark_ = dm.AAA().isOpen() ? dm.AAA().changeMark() : QString();
+        boot_ = bootId();
+        // The past year of a comparison lies in another folder, whose changes are not followed.
+        const bool pastYear = r.form == PeriodForm::Kikan1B && r.choices.comparison != 0;
+        if (dataMark_.isEmpty() || boot_.isEmpty() || pastYear) return;
+        const pel::core::SharedState& st = dm.state();
+        const PeriodChoices& c = r.choices;
+        const bool flg999Out = r.form == PeriodForm::Kikan3C ? c.flg999 == 0 : st.Flg999Out;
+        QStringList k;
+        k << QString::number(int(r.form)) << r.from.toString(Qt::ISODate) << r.to.toString(Qt::ISODate)
+          << QString::number(c.seiri) << QString::number(c.mikessai) << QString::number(c.naitori)
+          << QString::number(c.comparison) << QString::number(c.amounts) << QString::number(c.flg999)
+          << st.DataPathName << QString::number(st.CurBumonNo) << st.CurBumonCode << QString::number(st.SelBumonNo)
+          << QString::number(st.InputBumon) << QString::number(st.BumonF4) << QString::number(st.BumonCount)
+          << QString::number(st.NaitoriMode) << QString::number(st.SyohizeiMode) << QString::number(st.HeadPM1)
+          << QString::number(st.MotocyoFlg) << QString::number(st.NewYearMode) << QString::number(flg999Out)
+          << st.KisyuDate.toString(Qt::ISODate);
+        for (int i = 0; i < pel::core::kBumonSlots; ++i)
+            k << QString::number(st.BumonF1[size_t(i)]) + QLatin1Char(',') + QString::number(st.BumonF2[size_t(i)]);
+        key_ = k.join(QLatin1Char('|'));
+        note_ = QJsonDocument::fromJson(www_.layerNote(kNote).toUtf8()).object();
+    }
+
+    bool current() const
+    {
+        if (key_.isEmpty() || note_.isEmpty()) return false;
+        const QString workMark = www_.changeMark();
+        return !workMark.isEmpty() && note_.value(QStringLiteral("key")).toString() == key_ &&
+               note_.value(QStringLiteral("data")).toString() == dataMark_ &&
+               note_.value(QStringLiteral("work")).toString() == workMark &&
+               note_.value(QStringLiteral("boot")).toString() == boot_;
+    }
+    QStringList invalidVouchers() const { return strings(QStringLiteral("invalid")); }
+    QStringList badFigures() const { return strings(QStringLiteral("bad")); }
+
+    // Before a full run.
+    void forget()
+    {
+        if (!www_.layerNote(kNote).isEmpty()) www_.setLayerNote(kNote, QString());
+    }
+
+    // After a full run; only when the data folder did not change while the stages read it.
+    void note(const PeriodResult& out)
+    {
+        if (key_.isEmpty() || dm_.AAA().changeMark() != dataMark_) return;
+        const QString workMark = www_.changeMark();
+        if (workMark.isEmpty()) return;
+        QJsonObject n;
+        n.insert(QStringLiteral("key"), key_);
+        n.insert(QStringLiteral("data"), dataMark_);
+        n.insert(QStringLiteral("work"), workMark);
+        n.insert(QStringLiteral("boot"), boot_);
+        n.insert(QStringLiteral("invalid"), QJsonArray::fromStringList(out.invalidVouchers));
+        n.insert(QStringLiteral("bad"), QJsonArray::fromStringList(out.badFigures));
+        www_.setLayerNote(kNote, QString::fromUtf8(QJsonDocument(n).toJson(QJsonDocument::Compact)));
+    }
+
+private:
+    QStringList strings(const QString& name) const
+    {
+        QStringList out;
+        for (const QJsonValue& v : note_.value(name).toArray()) out << v.toString();
+        return out;
+    }
+    inline static const QString kNote = QStringLiteral(".run");
+    pel::core::TDM& dm_;
+    Database& www_;
+    QString dataMark_, boot_, key_;
+    QJsonObject note_;
+};
 
 }  // namespace
 
@@ -148,6 +256,22 @@ PeriodResult runPeriod(pel::core::TDM& dm, TCalc1& calc1, TCalc5& calc5, const P
 
     PeriodResult out;
     Database& www = dm.WWW();
+
+    // The work tables of the last run stand for this one when nothing it reads has changed (see
+    // LastRun); then no stage runs and the findings are those of that run.
+    LastRun last(dm, r);
+    if (last.current()) {
+        out.S = headDate(www, QStringLiteral("自期日"));
+        out.E = headDate(www, QStringLiteral("至期日"));
+        out.K = headDate(r.form == PeriodForm::Kikan3C ? www : dm.AAA(), QStringLiteral("会計期首"));
+        setPeriodState(st, r);
+        out.invalidVouchers = last.invalidVouchers();
+        out.badFigures = last.badFigures();
+        ++periodRunsReused;
+        return out;
+    }
+    last.forget();
+
     {
         const QVariant id = www.scalar(QStringLiteral("SELECT rowid FROM head LIMIT 1"));
         const QString from = r.from.toString(Qt::ISODate);
@@ -161,11 +285,7 @@ PeriodResult runPeriod(pel::core::TDM& dm, TCalc1& calc1, TCalc5& calc5, const P
     out.E = headDate(www, QStringLiteral("至期日"));
     out.K = headDate(r.form == PeriodForm::Kikan3C ? www : dm.AAA(), QStringLiteral("会計期首"));
 
-    st.TaxInclFlg = 0;
-    st.TaxInclMode = 0;
-    st.SeiriMode = r.choices.seiri;
-    st.MikessaiFlg = r.choices.mikessai;
-    if (r.form == PeriodForm::Kikan3C) st.Flg999Out = r.choices.flg999 == 0;
+    setPeriodState(st, r);
 
     KeepDepartment keep(st);
     AttachProgress attach(calc1, calc5, progress);
@@ -192,6 +312,7 @@ PeriodResult runPeriod(pel::core::TDM& dm, TCalc1& calc1, TCalc5& calc5, const P
         }
         if (stageDone) stageDone(++done, total);
     }
+    last.note(out);
     return out;
 }
 

@@ -92,10 +92,16 @@ QString findingsText(const PeriodResult& result);
 // breakdown) from the choices; the stages of stagePlan; and the current department (CurBumonNo,
 // CurBumonCode) as it was before, also when a stage fails. A failing stage has rolled its own
 // writes back; its exception reaches the caller. The comparison stages read BBB, which the
-// caller binds first (bindComparisonFolder).
+// caller binds first (bindComparisonFolder). When the work tables are those of the same request
+// and nothing was written to the data or work folder since, no stage runs and the findings are
+// those of that run.
 PeriodResult runPeriod(pel::core::TDM& dm, TCalc1& calc1, TCalc5& calc5, const PeriodRequest& request,
                        EngineProgress* progress = nullptr,
                        const std::function<void(int done, int total)>& stageDone = {});
+
+// How many runs found the work tables of the same request current and ran no stage (for tests
+// and benchmarks).
+inline int periodRunsReused = 0;
 
 // A date of the settings table head of a data or work folder (会計期首, 自期日, 至期日); invalid when
 // there is none.

@@ -234,8 +234,6 @@ Tshisanhyou1::Tshisanhyou1(QWidget* parent) : QDialog(parent)
         if (wageLedger()) wageLedger()(this);
     });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
-
-    blankCarriedLines(core::DM().WWW());
 }
 
 void Tshisanhyou1::showEvent(QShowEvent* e)
@@ -299,7 +297,7 @@ void Tshisanhyou1::fillTabs()
         for (const auto& c : cols) titles << c.title;
         g->setHorizontalHeaderLabels(titles);
         QList<QVariantList> shown;
-        for (const auto& row : www.rows(tabSql(tab))) shown << row;
+        for (const auto& row : www.rows(onShownChart(www, tabSql(tab)))) shown << row;
         // Field positions of this query.
         const auto names = www.rows(QStringLiteral("SELECT name FROM pragma_table_info(?)"),
                                     {tab == 2 ? QStringLiteral("kamoku2") : QStringLiteral("kamoku")});

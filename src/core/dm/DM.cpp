@@ -219,6 +219,8 @@ Database& TDM::WWW()
         // are left as they are rather than overwritten, and the big loads get a larger page cache.
         d_->WWW.exec(QStringLiteral("PRAGMA secure_delete=OFF"));
         d_->WWW.exec(QStringLiteral("PRAGMA cache_size=-16384"));
+        // The period runs note which data they built the work tables from (see runPeriod).
+        d_->WWW.keepChangeMark();
     }
     return d_->WWW;
 }
@@ -247,6 +249,12 @@ void TDM::DataPath()
     if (state_.WorkPath.isEmpty()) state_.WorkPath = state_.ProgramDir + QStringLiteral("/WKData/");
     state_.WorkPath = folderPath(state_.ProgramDir, state_.WorkPath);
     d_->AAA.open(state_.DataPathName);
+    // Every write to the year's data gets a new change mark, whoever writes it.
+    try {
+        d_->AAA.keepChangeMark();
+    } catch (const pel::db::DbError&) {
+        // A folder that cannot take the mark now simply keeps none: every period run is then full.
+    }
     // Opened at once (creating the work folder when missing), so that datasets over it open too.
     d_->wwwFolder = state_.WorkPath;
     WWW();

@@ -69,6 +69,10 @@ void Database::openPath(const QString& path, const QString& dir, const OpenOptio
     sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_busy_timeout(db_, options.busyTimeoutMs);
     sqlite3_set_authorizer(db_, &Database::authorizer, this);
+    sqlite3_commit_hook(db_, &Database::onCommit, this);
+    sqlite3_rollback_hook(db_, &Database::onRollback, this);
+    markedInTx_.clear();
+    alone_ = nullptr;
     registerCollations(db_);
     try {
         // Never WAL: data folders may lie on a network share.
@@ -80,6 +84,7 @@ void Database::openPath(const QString& path, const QString& dir, const OpenOptio
         exec(QStringLiteral("PRAGMA secure_delete=ON"));
         // Touch the schema so that a file that is not a database fails here, not later.
         if (options.verify) scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        marked_ = !changeMark().isEmpty();
     } catch (...) {
         if (options.verify) {
             close();
@@ -128,6 +133,9 @@ void Database::close() {
     folder_.clear();
     file_.clear();
     savepointDepth_ = 0;
+    marked_ = false;
+    markedInTx_.clear();
+    alone_ = nullptr;
     ++generation_;
 }
 

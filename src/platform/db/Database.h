@@ -151,6 +151,24 @@ public:
     // Backup, integrity check, reindex and vacuum of this database's file (see Maintenance.h).
     Maintenance maintenance() { return Maintenance(*this); }
 
+    // ---- change mark --------------------------------------------------------------------------
+    // A database that keeps a change mark gets a new one before any statement writes one of its
+    // tables (a write, a create, a drop; through this connection or through one it is attached
+    // to), once per transaction and in the same transaction as the write; a write outside a
+    // transaction commits together with its new mark. So whoever noted the mark knows nothing
+    // of the file was written while the mark is the same, by whatever program writes through
+    // this layer (a program writing the file past it is not seen).
+    // The mark is a fresh random value each time rather than a running number: a file restored
+    // from a backup, or rebuilt, never repeats a mark noted from another copy.
+    // Starts keeping a mark (writes the first one); nothing when kept already or read-only.
+    void keepChangeMark();
+    // The current mark; empty when the database keeps none.
+    QString changeMark() const;
+    // A note of the layer's own kept beside the mark (empty when none); writing one does not
+    // change the mark.
+    QString layerNote(const QString& name) const;
+    void setLayerNote(const QString& name, const QString& value);
+
     // Per-table change counter of this connection (bumped by every write the layer runs); lets
     // datasets notice that their rows changed underneath them.
     quint64 tableVersion(const QString& table) const;
@@ -194,6 +212,19 @@ private:
     void bumpTable(const QString& table);
     void noteRollback();
     void ensureMeta();
+    // Before a statement runs: a new change mark for each marked database it writes, once per
+    // transaction. A write outside a transaction is put into one of its own with its new mark
+    // (so both commit together, with the one commit the write alone would make); the statement
+    // then ends it through endAlone, or failAlone when it failed.
+    void markAhead(const detail::StmtInfo& info, const sqlite3_stmt* stmt);
+    void endAlone(const sqlite3_stmt* stmt);
+    [[noreturn]] void failAlone(const sqlite3_stmt* stmt, int rc, const QString& context);
+    void renewMark(const QString& alias);
+    bool marked_ = false;                  // this file keeps a change mark
+    QSet<QString> markedInTx_;             // aliases given a new mark in the open transaction
+    const sqlite3_stmt* alone_ = nullptr;  // the statement running in a transaction of its own
+    static int onCommit(void* self);
+    static void onRollback(void* self);
     // Whether a write to `table` of the database `alias` may go ahead (the read-only state, and
     // the write guard for this database's file, attached a second time included); sets
     // refused_ when not. `internal`: the layer's own format markers.

@@ -128,6 +128,8 @@ void Database::bumpWritten(const StmtInfo& info) {
 }
 
 void Database::noteRollback() {
+    // A savepoint rolled back may have taken the transaction's new mark with it.
+    markedInTx_.clear();
     ++rollbacks_;
     ++anyChange_;
     // What was written through an attachment went back as well.
@@ -226,6 +228,7 @@ int Database::exec(const QString& sql, const Params& params) {
         const std::shared_ptr<StmtInfo> info = infoOf(st);
         try {
             checkWrites(*info);
+            markAhead(*info, st);
         } catch (...) {
             release(st, cached);
             throw;
@@ -236,11 +239,12 @@ int Database::exec(const QString& sql, const Params& params) {
         }
         if (rc != SQLITE_DONE) {
             release(st, cached);
-            fail(rc, sql);
+            failAlone(st, rc, sql);
         }
         changes = sqlite3_changes(db_);
         bumpWritten(*info);
         release(st, cached);
+        endAlone(st);
     }
     return changes;
 }

@@ -96,15 +96,17 @@ void Statement::start() {
     if (!stmt_) throw DbError(QStringLiteral("SQL文が準備されていません。"), DbError::Kind::State);
     if (db_->handle() != conn_) throw DbError(QStringLiteral("データベースが開かれていません。"), DbError::Kind::State);
     db_->checkWrites(*info_);
+    db_->markAhead(*info_, stmt_);
     started_ = true;
 }
 
 void Statement::failStep(int rc) {
     Database* db = db_;
+    const sqlite3_stmt* st = stmt_;
     const QString sql = sql_;
     if (cursor_) close();
     else reset();
-    db->fail(rc, sql);
+    db->failAlone(st, rc, sql);
 }
 
 bool Statement::next() {
@@ -117,8 +119,11 @@ bool Statement::next() {
     }
     if (rc != SQLITE_DONE) failStep(rc);
     db_->bumpWritten(*info_);
+    Database* db = db_;
+    const sqlite3_stmt* st = stmt_;
     if (cursor_) close();
     else reset();
+    db->endAlone(st);
     return false;
 }
 
@@ -131,6 +136,7 @@ int Statement::exec() {
     const int changes = sqlite3_changes(conn_);
     db_->bumpWritten(*info_);
     reset();
+    db_->endAlone(stmt_);
     return changes;
 }
 

@@ -102,12 +102,13 @@ TEST_F(WorkTables, OpeningBlanksCarriedLinesAndZeroFilterKeepsCarriedAmounts)
     account("01000", "現金", 0, 1, 0, 130, 100, {}, {}, 50);
     account("01010", "預金", 0, 1, 0, {}, 0, {}, {}, 500);
     account("01020", "空", 0, 1, 0, {}, 0, {}, {}, 0);
-    blankCarriedLines(www);
-    const auto rows = www.rows(QStringLiteral("SELECT \"前残高\", \"差異\" FROM kamoku ORDER BY code"));
+    const auto rows = www.rows(onShownChart(www, QStringLiteral("SELECT \"前残高\", \"差異\" FROM kamoku ORDER BY code")));
     EXPECT_TRUE(rows[0][0].isNull());
     EXPECT_TRUE(rows[0][1].isNull());
     EXPECT_EQ(rows[1][0].toInt(), 500);
     EXPECT_EQ(rows[1][1].toInt(), 7);
+    // Shown so; the work chart keeps the run's amounts for the other screens.
+    EXPECT_EQ(www.scalar(QStringLiteral("SELECT \"前残高\" FROM kamoku WHERE code = '01000'")).toInt(), 50);
 
     struct Row { int tab; int zan; int second; bool kept; } filter[] = {
         {0, 0, 500, true}, {0, 0, 0, false}, {0, 10, 0, true}, {1, 0, 3, true}, {2, 0, 0, false}, {3, -1, 0, true}};
