@@ -95,8 +95,22 @@ TEST_F(BooksYearFigures, TrialBalanceOfTheTotalForMay)
                {{"90", {16'000'000}}, {"190", {16'000'000}}});
 }
 
-TEST_F(BooksYearFigures, LedgersOfTheTotalForMay)
+TEST_F(BooksYearFigures, LedgersOfTheTotalForMayAndOfTheInputDepartmentForApril)
 {
+    // April of 高校: its first day (the year's) and its last day each carry a cash line.
+    run(2, 0, 0, QDate(2024, 4, 1), QDate(2024, 4, 30));
+    LedgerState april;
+    april.LedgerCode = QStringLiteral("11100");
+    april.LedgerFlgC = QStringLiteral("0");
+    LedgerSelection input;
+    input.InputBumon = st().InputBumon;
+    input.HeadPM1 = 1;
+    const LedgerTotals cash = BuildAccountLedger(www(), april, input);
+    EXPECT_EQ(cash.debit, Currency::fromYen(6'000'000));
+    EXPECT_EQ(cash.credit, Currency::fromYen(3'000));
+    EXPECT_EQ(cash.balance, Currency::fromYen(10'997'000));
+    EXPECT_EQ(cash.count, 2);
+
     run(1);
     // The general ledger of 52000: the carried row, then every line of May with its balance.
     LedgerState state;
