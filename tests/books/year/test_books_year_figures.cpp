@@ -1,0 +1,210 @@
+// The figures of the books' fixture year as each stage returns them, against the lines derived by
+// hand in tests/fixtures/books_year/README.md ("Figures of the stages"): the trial balance (the
+// work chart after the period run), the general ledger, the funds ledger, the monthly summary and
+// the departmental breakdown. The print goldens of the same year stay as guards behind these.
+#include "books/FundsLedger.h"
+#include "books/GeneralLedger.h"
+#include "books/MonthlySummary.h"
+#include "books/common/BooksYear.h"
+
+#include "engine/Calc5.h"
+#include "engine/PeriodRun.h"
+#include "platform/db/Database.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace pel::books;
+using pel::db::Currency;
+using pel::db::Database;
+
+namespace {
+
+// Whole yen of a cell; an empty cell counts 0.
+qint64 yen(const QVariant& v) { return v.isNull() ? 0 : Currency::fromDouble(v.toDouble()).roundYen(); }
+
+// A row of expected figures, by the row's key, in the columns the stage's test names.
+struct Row {
+    const char* key;
+    std::vector<qint64> values;
+};
+
+// Every named row holds the given figures in the given columns of a work table.
+void expectRows(Database& www, const QString& table, const QString& keyColumn, const QStringList& columns,
+                const std::vector<Row>& rows, const QString& where = QString())
+{
+    QStringList quoted;
+    for (const QString& c : columns) quoted << Database::quoteIdent(c);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(table, QString::fromUtf8(r.key)).toStdString());
+        const auto got = www.rows(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?%4")
+                                      .arg(quoted.join(QLatin1Char(',')), table, keyColumn, where),
+                                  {QString::fromUtf8(r.key)});
+        ASSERT_EQ(got.size(), 1);
+        ASSERT_EQ(r.values.size(), std::size_t(columns.size()));
+        for (int i = 0; i < columns.size(); ++i)
+            EXPECT_EQ(yen(got[0].value(i)), r.values[std::size_t(i)]) << columns[i].toStdString();
+    }
+}
+
+class BooksYearFigures : public bookstest::BooksYear {
+protected:
+    // The ledger selection of 学校 as the period dialog leaves it: a total department, vouchers
+    // numbered per department, apportioned vouchers as one line, every voucher counted.
+    static LedgerSelection totalDepartment()
+    {
+        LedgerSelection s;
+        s.InputBumon = 0;
+        s.ZAhyoji = true;
+        s.HeadPM1 = 1;
+        return s;
+    }
+};
+
+}  // namespace
+
+TEST_F(BooksYearFigures, TrialBalanceOfTheTotalForMay)
+{
+    run(1);
+    const QStringList columns{QStringLiteral("前残高"), QStringLiteral("借方"), QStringLiteral("貸方"),
+                              QStringLiteral("残高合計")};
+    expectRows(www(), QStringLiteral("kamoku"), QStringLiteral("code"), columns,
+               {
+                   {"11100", {13'997'000, 2'000'000, 13'300, 15'983'700}},
+                   {"21100", {1'000'000, 0, 1'600, 1'001'600}},
+                   {"31000", {12'997'000, 14'900, 2'000'000, 14'982'100}},
+                   {"41000", {6'000'000, 0, 0, 6'000'000}},
+                   {"42000", {0, 0, 2'000'000, 2'000'000}},
+                   {"51000", {0, 600, 0, 600}},
+                   {"52000", {3'000, 14'300, 0, 17'300}},
+               });
+    expectRows(www(), QStringLiteral("kamoku"), QStringLiteral("code"), {QStringLiteral("残高合計")},
+               {{"19000", {15'983'700}}, {"39000", {15'983'700}}, {"49000", {8'000'000}},
+                {"59000", {17'900}}, {"59900", {7'982'100}}});
+    expectRows(www(), QStringLiteral("kamoku2"), QStringLiteral("SNo"), columns,
+               {
+                   {"10", {6'000'000, 0, 0, 6'000'000}},
+                   {"20", {0, 0, 2'000'000, 2'000'000}},
+                   {"110", {0, 600, 0, 600}},
+                   {"120", {3'000, 12'700, 0, 15'700}},
+                   {"180", {13'997'000, 2'000'000, 13'300, 15'983'700}},
+                   {"80", {8'000'000, 0, 0, 8'000'000}},
+               });
+    expectRows(www(), QStringLiteral("kamoku2"), QStringLiteral("SNo"), {QStringLiteral("残高合計")},
+               {{"90", {16'000'000}}, {"190", {16'000'000}}});
+}
+
+TEST_F(BooksYearFigures, LedgersOfTheTotalForMayAndOfTheInputDepartmentForApril)
+{
+    // April of 高校: its first day (the year's) and its last day each carry a cash line.
+    run(2, 0, 0, QDate(2024, 4, 1), QDate(2024, 4, 30));
+    LedgerState april;
+    april.LedgerCode = QStringLiteral("11100");
+    april.LedgerFlgC = QStringLiteral("0");
+    LedgerSelection input;
+    input.InputBumon = st().InputBumon;
+    input.HeadPM1 = 1;
+    const LedgerTotals cash = BuildAccountLedger(www(), april, input);
+    EXPECT_EQ(cash.debit, Currency::fromYen(6'000'000));
+    EXPECT_EQ(cash.credit, Currency::fromYen(3'000));
+    EXPECT_EQ(cash.balance, Currency::fromYen(10'997'000));
+    EXPECT_EQ(cash.count, 2);
+
+    run(1);
+    // The general ledger of 52000: the carried row, then every line of May with its balance.
+    LedgerState state;
+    state.LedgerCode = QStringLiteral("52000");
+    state.LedgerFlgC = QStringLiteral("0");
+    const LedgerTotals general = BuildAccountLedger(www(), state, totalDepartment());
+    EXPECT_EQ(general.debit, Currency::fromYen(14'300));
+    EXPECT_EQ(general.credit, Currency());
+    EXPECT_EQ(general.balance, Currency::fromYen(17'300));
+    EXPECT_EQ(general.count, 7);
+    // A day's balance stands on its last line (20021 and 20022 share 2 May with 20023).
+    auto balance = [](const QVariant& v) { return v.isNull() ? QString() : QString::number(yen(v)); };
+    QStringList lines;
+    for (const auto& r : www().rows(QStringLiteral("SELECT Denpyou_No, Lkingaku, Rkingaku, zandaka FROM WTBL2 "
+                                                   "WHERE SNo = 0 OR Denpyou_No > 0 ORDER BY SNo")))
+        lines << QStringLiteral("%1|%2|%3|%4").arg(r.value(0).toLongLong()).arg(yen(r.value(1))).arg(yen(r.value(2))).arg(balance(r.value(3)));
+    EXPECT_EQ(lines.join(QLatin1Char(' ')).toStdString(),
+              "0|0|0|3000 20021|2000|0| 20022|1500|0| 20023|700|0|7200 990010|8000|0|15200 "
+              "20024|400|0|15600 30010|800|0|16400 20025|900|0|17300");
+
+    // The funds ledger of line 120: the lines against cash only.
+    const FundDistribution d = MakeLedgerTable(www(), totalDepartment());
+    EXPECT_TRUE(d.unplacedVouchers.isEmpty());
+    FundLedgerState fund;
+    fund.FundLineSNo = QStringLiteral("120");
+    const LedgerTotals funds = AddLedgerTotals(www(), fund);
+    EXPECT_EQ(funds.debit, Currency::fromYen(12'700));
+    EXPECT_EQ(funds.credit, Currency());
+    EXPECT_EQ(funds.balance, Currency::fromYen(15'700));
+    EXPECT_EQ(funds.count, 5);
+    lines.clear();
+    for (const auto& r : www().rows(QStringLiteral("SELECT Denpyou_No, Lkingaku, zandaka FROM WTBL2B WHERE Code = 120 "
+                                                   "AND Denpyou_No IS NOT NULL ORDER BY SNo")))
+        lines << QStringLiteral("%1|%2|%3").arg(r.value(0).toLongLong()).arg(yen(r.value(1))).arg(balance(r.value(2)));
+    EXPECT_EQ(lines.join(QLatin1Char(' ')).toStdString(),
+              "20021|2000| 20022|1500|6500 990010|8000|14500 20024|400|14900 30010|800|15700");
+}
+
+TEST_F(BooksYearFigures, MonthlySummaryOfTheInputDepartmentAprilToJune)
+{
+    select(2);
+    pel::engine::TCalc5 calc5(**dm);
+    pel::engine::PeriodRequest r;
+    r.form = pel::engine::PeriodForm::KikanD;
+    r.from = QDate(2024, 4, 1);
+    r.to = QDate(2024, 6, 30);
+    pel::engine::runPeriod(**dm, calc(), calc5, r);
+    const MonthlyRunResult m = runMonthly(**dm, 0, false);
+    ASSERT_TRUE(m.ok) << m.message.toStdString();
+    const QStringList columns{QStringLiteral("前残高"), QStringLiteral("　4月"), QStringLiteral("　5月"),
+                              QStringLiteral("　6月"), QStringLiteral("計")};
+    expectRows(www(), QStringLiteral("Mtukibetu"), QStringLiteral("code"), columns,
+               {
+                   {"11100", {5'000'000, 5'997'000, -8'500, -500'001, 5'488'499}},
+                   {"21100", {1'000'000, 0, 1'600, 0, 1'600}},
+                   {"41000", {0, 6'000'000, 0, 0, 6'000'000}},
+                   {"51000", {0, 0, 600, 500'001, 500'601}},
+                   {"52000", {0, 3'000, 9'500, 0, 12'500}},
+                   {"59000", {0, 3'000, 10'100, 500'001, 513'101}},
+                   {"59900", {0, 5'997'000, -10'100, -500'001, 5'486'899}},
+               });
+    const QStringList months{QStringLiteral("　4月"), QStringLiteral("　5月"), QStringLiteral("　6月"), QStringLiteral("計")};
+    expectRows(www(), QStringLiteral("Mtukibetu2"), QStringLiteral("SNo"), months,
+               {
+                   {"10", {6'000'000, 0, 0, 6'000'000}},
+                   {"110", {0, 600, 500'001, 500'601}},
+                   {"120", {3'000, 7'900, 0, 10'900}},
+               });
+}
+
+TEST_F(BooksYearFigures, BreakdownOfTheCorporationForTheYear)
+{
+    select(0);
+    calc().makeDenpyou();
+    pel::engine::TCalc5 calc5(**dm);
+    calc5.utiwakeCreateTable(0, true);
+    const auto result = calc5.utiwakeCalc1(QDate(2024, 4, 1), QDate(2024, 4, 1), QDate(2025, 3, 31), true);
+    EXPECT_TRUE(result.invalidVouchers.isEmpty());
+    calc5.utiwakeCalc2();
+    calc5.utiwakeCalc3();
+    calc5.utiwakeZero();
+    const QStringList columns{QStringLiteral("部門1"), QStringLiteral("部門2"), QStringLiteral("部門3"),
+                              QStringLiteral("部門4"), QStringLiteral("部門0"), QStringLiteral("naitori"),
+                              QStringLiteral("kei")};
+    expectRows(www(), QStringLiteral("utiwake"), QStringLiteral("code"), columns,
+               {
+                   {"11100", {14'482'899, 9'788'098, 4'694'801, 2'297'801, 16'780'700, 0, 16'780'700}},
+                   {"21100", {1'151'600, 1'101'600, 50'000, 0, 1'151'600, 0, 1'151'600}},
+                   {"31000", {13'331'299, 8'686'498, 4'644'801, 2'297'801, 15'629'100, 0, 15'629'100}},
+                   {"49000", {8'000'000, 6'000'000, 2'000'000, 500'000, 8'500'000, -500'000, 8'000'000}},
+                   {"51000", {800'601, 500'601, 300'000, 200'000, 1'000'601, 0, 1'000'601}},
+                   {"52000", {368'100, 312'901, 55'199, 2'199, 370'299, 0, 370'299}},
+                   {"59000", {1'668'701, 1'313'502, 355'199, 202'199, 1'870'900, -500'000, 1'370'900}},
+                   {"59900", {6'331'299, 4'686'498, 1'644'801, 297'801, 6'629'100, 0, 6'629'100}},
+               },
+               QStringLiteral(" AND kubun = 1"));
+}
