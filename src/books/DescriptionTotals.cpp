@@ -1,6 +1,7 @@
 #include "books/DescriptionTotals.h"
 
 #include "core/schema/Catalogue.h"
+#include "masters/chart/ChartReader.h"
 #include "platform/db/Database.h"
 #include "platform/db/Statement.h"
 
@@ -52,7 +53,7 @@ void buildDescriptionTotals(Database& www, const DescriptionWalk& w)
     const QString K = head.isEmpty() ? QString() : head.first().value(0).toString();
     const QString S = head.isEmpty() ? QString() : head.first().value(1).toString();
     const QString E = head.isEmpty() ? QString() : head.first().value(2).toString();
-    const int flgC = www.scalar(QStringLiteral("SELECT FlgC FROM kamoku WHERE code = ?"), {w.code}).toInt();
+    const int flgC = chart::ChartReader::workCopy(www).side(w.code);
     QHash<QString, QString> names;
     for (const auto& r : www.rows(QStringLiteral("SELECT code, \"科目名\" FROM kamoku")))
         names.insert(r.value(0).toString(), r.value(1).toString());

@@ -351,43 +351,4 @@ int storedIndex(const QVariant& value, int items)
     return std::clamp(i, 0, std::max(items - 1, 0));
 }
 
-RegistRow readRegist(Database& hm, int id)
-{
-    RegistRow row;
-    QStringList cols;
-    for (int n = 1; n <= 20; ++n) cols << QStringLiteral("P%1").arg(n);
-    for (int n = 1; n <= 10; ++n) cols << QStringLiteral("S%1").arg(n);
-    const QList<QVariantList> rows =
-        hm.rows(QStringLiteral("SELECT %1 FROM Regist WHERE ID = ? LIMIT 1").arg(cols.join(QLatin1Char(','))), {id});
-    if (rows.isEmpty()) return row;
-    row.exists = true;
-    for (int n = 0; n < 20; ++n) row.p[n] = rows.first().value(n);
-    for (int n = 0; n < 10; ++n) row.s[n] = rows.first().value(20 + n);
-    return row;
-}
-
-void writeRegist(Database& hm, int id, const std::vector<std::pair<int, int>>& P,
-                 const std::vector<std::pair<int, QString>>& S)
-{
-    // Slot names are built from numbers only, never from outside text.
-    QStringList assign;
-    QVariantList values;
-    for (const auto& [n, v] : P) {
-        assign << QStringLiteral("P%1 = ?").arg(n);
-        values << v;
-    }
-    for (const auto& [n, v] : S) {
-        assign << QStringLiteral("S%1 = ?").arg(n);
-        values << v;
-    }
-    pel::db::Transaction tx(hm);
-    if (hm.scalar(QStringLiteral("SELECT COUNT(*) FROM Regist WHERE ID = ?"), {id}).toInt() == 0)
-        hm.exec(QStringLiteral("INSERT INTO Regist (ID) VALUES (?)"), {id});
-    if (!assign.isEmpty()) {
-        values << id;
-        hm.exec(QStringLiteral("UPDATE Regist SET %1 WHERE ID = ?").arg(assign.join(QStringLiteral(", "))), Params(values));
-    }
-    tx.commit();
-}
-
 }  // namespace pel::engine

@@ -4,6 +4,7 @@
 // the dialog and path, and the current department kept. The dialogs (engine/ui/PeriodDialogs.h)
 // and the screens that recompute a period without showing a dialog call runPeriod.
 #include "core/dm/DM.h"
+#include "core/settings/Regist.h"
 
 #include <QDate>
 #include <QStringList>
@@ -128,17 +129,9 @@ inline constexpr int kBreakdownOptionsId = 7352;  // Tkikan3C
 // 0, an index beyond the group selects its last item.
 int storedIndex(const QVariant& value, int items);
 
-// Slots of one Regist row: P1 … P20 and S1 … S10 by number; nulls when there is no row.
-struct RegistRow {
-    bool exists = false;
-    QVariant P(int n) const { return n >= 1 && n <= 20 ? p[n - 1] : QVariant(); }
-    QString S(int n) const { return n >= 1 && n <= 10 ? s[n - 1].toString() : QString(); }
-    QVariantList p = QVariantList(20);
-    QVariantList s = QVariantList(10);
-};
-RegistRow readRegist(pel::db::Database& hm, int id);
-// Writes the given P and S slots of row id, appending the row when missing; one transaction.
-void writeRegist(pel::db::Database& hm, int id, const std::vector<std::pair<int, int>>& P,
-                 const std::vector<std::pair<int, QString>>& S = {});
+// The saved options are read and written through the Regist read model of the program folder.
+using pel::core::RegistRow;
+using pel::core::readRegist;
+using pel::core::writeRegist;
 
 }  // namespace pel::engine

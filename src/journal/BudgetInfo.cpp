@@ -1,5 +1,6 @@
 #include "journal/BudgetInfo.h"
 
+#include "core/deptsel/DepartmentReader.h"
 #include "platform/db/Database.h"
 #include "platform/text/Format.h"
 #include "platform/text/LibUtil.h"
@@ -40,10 +41,8 @@ std::array<QString, 3> BudgetInfo::amountTexts() const
 BudgetInfo budgetInfo(Database& aaa, int bumon, const QString& keyCode)
 {
     BudgetInfo info;
-    const auto dept = aaa.rows(QStringLiteral("SELECT Bumonmei FROM BUMON WHERE code = ?"), {bumon});
-    if (!dept.isEmpty())
-        info.bumonLabel = text::Format(QStringLiteral("%3d %s"),
-                                       {bumon, text::DelSpaces(dept.first().value(0).toString())});
+    if (const std::optional<core::Department> dept = core::DepartmentReader(aaa).department(bumon))
+        info.bumonLabel = text::Format(QStringLiteral("%3d %s"), {bumon, text::DelSpaces(dept->name)});
 
     const auto acc = aaa.rows(QStringLiteral("SELECT COALESCE(FlgC,0), COALESCE(FlgB,0), \"科目名\", "
                                              "\"期首繰越\" FROM Mkamoku WHERE B_ID = ? AND code = ?"),

@@ -2,6 +2,7 @@
 
 #include "core/dm/SharedState.h"
 #include "journal/Voucher.h"
+#include "masters/chart/ChartReader.h"
 #include "platform/db/Database.h"
 #include "platform/text/Cp932.h"
 
@@ -105,7 +106,7 @@ QString CashBook::checkRow(const QVariantList& r, const CashScope&) const
         return name + kMsgRowIncomplete;
     if (r[BH].toString() == QLatin1String("???")) return name + kMsgRowBadSubCode;
     if (st_.KisyuDate.isValid() && day < st_.KisyuDate) return name + kMsgRowBeforeKisyu;
-    if (aaa_.rows(QStringLiteral("SELECT 1 FROM kamoku WHERE code = ?"), {r[B]}).isEmpty())
+    if (!chart::ChartReader::dataFolder(aaa_).contains(r[B].toString()))
         return name + kMsgRowIncomplete;
     return {};
 }

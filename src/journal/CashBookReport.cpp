@@ -1,5 +1,6 @@
 #include "journal/CashBookReport.h"
 
+#include "masters/chart/ChartReader.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/report/DbSource.h"
@@ -23,8 +24,7 @@ bool prepareCashBook(db::Database& www, db::Database& aaa, const CashBookPrint& 
         const db::Database::Select sel = www.selectFrom(QStringLiteral("InputMoto"), p.filter, QStringLiteral("SNo;Sub_No"));
         rows.setSql(sel.sql, sel.params);
         rows.addCalculatedField(QStringLiteral("kamokumei"), [&aaa](const report::DataSource& row) -> QVariant {
-            const auto k = aaa.rows(QStringLiteral("SELECT \"科目名\" FROM kamoku WHERE code = ?"), {row.value(QStringLiteral("BCode"))});
-            return k.isEmpty() ? QString() : text::TrimSpaces(k.front()[0].toString());
+            return text::TrimSpaces(chart::ChartReader::dataFolder(aaa).accountName(row.value(QStringLiteral("BCode")).toString()));
         });
         rows.run();
     } catch (const db::DbError& e) {

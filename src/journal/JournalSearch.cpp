@@ -2,6 +2,7 @@
 
 #include "core/schema/Catalogue.h"
 #include "journal/Dictionary.h"
+#include "masters/chart/ChartReader.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/text/Cp932.h"
@@ -50,6 +51,12 @@ bool isPostableAccount(const QVariant& flgA, const QVariant& flgB, const QVarian
 {
     const int h = flgH.toInt();
     return flag(flgA) == QLatin1String("0") && !(flgB.toInt() == 2 && h >= 21 && h <= 79) && flgG.toInt() != 31;
+}
+
+bool isPostableAccount(const chart::ChartRow& account)
+{
+    const int h = account.flgH;
+    return account.flgA == 0 && !(account.flgB == 2 && h >= 21 && h <= 79) && account.flgG != 31;
 }
 
 bool checkRefusesAccount(const QVariant& flgA, const QVariant& flgB, const QVariant& flgH)
@@ -314,9 +321,9 @@ bool JournalSearch::lookupName(int sno, int sub, const QString& codeField)
     QString name;
     bool found = false;
     if (!sub_) {
-        const auto rows = www_.rows(QStringLiteral("SELECT \"科目名\" FROM kamoku WHERE code = ?"), {account});
-        found = !account.isEmpty() && !rows.isEmpty();
-        if (found) name = text::TrimSpaces(rows.front()[0].toString());
+        const std::optional<chart::ChartRow> row = chart::ChartReader::workCopy(www_).account(account);
+        found = !account.isEmpty() && row;
+        if (found) name = text::TrimSpaces(row->name);
     } else {
         const QString code = r.v.value(debit ? QStringLiteral("LHcode") : QStringLiteral("RHcode")).toString();
         if (code.isEmpty()) {
@@ -373,11 +380,10 @@ QString JournalSearch::checkRow(const Row& r) const
         const QString p = side == 0 ? QStringLiteral("L") : QStringLiteral("R");
         const QString code = r.v.value(p + QStringLiteral("code")).toString();
         if (code.isEmpty()) return bad;
-        const auto acc = www_.rows(QStringLiteral("SELECT FlgA, FlgB, FlgH, FlgG, FlgD FROM kamoku WHERE code = ?"), {code});
-        if (acc.isEmpty()) return bad;
-        const QVariantList& a = acc.front();
-        if (!isPostableAccount(a[0], a[1], a[2], a[3])) return bad;
-        if (flag(a[4]) == QLatin1String("1")) {
+        const std::optional<chart::ChartRow> acc = chart::ChartReader::workCopy(www_).account(code);
+        if (!acc) return bad;
+        if (!isPostableAccount(*acc)) return bad;
+        if (acc->flgD == 1) {
             const QString h = r.v.value(p + QStringLiteral("Hcode")).toString();
             if (h.isEmpty()) return bad;
             if (www_.rows(QStringLiteral("SELECT 1 FROM hojokamoku WHERE kamoku_CD = ? AND hojo_CD = ?"), {code, h})

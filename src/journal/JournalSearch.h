@@ -3,6 +3,7 @@
 // simple lines (仕訳検索) and the check of the lines against the chart (仕訳点検). Plain logic over
 // the data folder (denpyou1, kamoku, hojokamoku, anbunwari, Bumon) and the work folder (the chart
 // copies, wdenpyo, WTBL10); the tabs of the entry screen wire their controls to it.
+#include "masters/chart/ChartRules.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Statement.h"
 
@@ -32,6 +33,8 @@ inline const QString kMsgBadPeriod = QStringLiteral("期間範囲には正しい
 // The entry rule: an account lines may be posted to (a detail account, not a taxable heading of
 // the balance-sheet kind, not a fund-total account).
 bool isPostableAccount(const QVariant& flgA, const QVariant& flgB, const QVariant& flgH, const QVariant& flgG);
+// The same rule on an account of the chart's read model (an empty level is no detail account).
+bool isPostableAccount(const chart::ChartRow& account);
 // The check's own, older rule: an account the check lists as "不正な科目コード2".
 bool checkRefusesAccount(const QVariant& flgA, const QVariant& flgB, const QVariant& flgH);
 

@@ -1,6 +1,7 @@
 #include "journal/Templates.h"
 
 #include "core/schema/Catalogue.h"
+#include "core/settings/Regist.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Prompt.h"
 
@@ -229,23 +230,17 @@ void repairTemplateDepartments(Database& www)
 TemplateOptions readTemplateOptions(Database& hm)
 {
     TemplateOptions o;
-    const auto rows = hm.rows(QStringLiteral("SELECT COALESCE(P1,0), COALESCE(P2,0) FROM Regist WHERE ID = ?"),
-                              {RegShiwakeMem3});
-    if (!rows.isEmpty()) {
-        o.listing = rows.first().value(0).toInt() == 1 ? TemplateListing::ByDepartment : TemplateListing::All;
-        o.amounts = rows.first().value(1).toInt() == 1 ? TemplateAmounts::Zero : TemplateAmounts::Copy;
+    const core::RegistRow row = core::readRegist(hm, RegShiwakeMem3);
+    if (row.exists) {
+        o.listing = row.choice(1) == 1 ? TemplateListing::ByDepartment : TemplateListing::All;
+        o.amounts = row.choice(2) == 1 ? TemplateAmounts::Zero : TemplateAmounts::Copy;
     }
     return o;
 }
 
 void writeTemplateOptions(Database& hm, const TemplateOptions& o)
 {
-    Transaction tx(hm);
-    if (hm.exec(QStringLiteral("UPDATE Regist SET P1 = ?, P2 = ? WHERE ID = ?"),
-                {int(o.listing), int(o.amounts), RegShiwakeMem3}) == 0)
-        hm.exec(QStringLiteral("INSERT INTO Regist (ID, P1, P2) VALUES (?, ?, ?)"),
-                {RegShiwakeMem3, int(o.listing), int(o.amounts)});
-    tx.commit();
+    core::writeRegist(hm, RegShiwakeMem3, {{1, int(o.listing)}, {2, int(o.amounts)}});
 }
 
 }  // namespace pel::journal

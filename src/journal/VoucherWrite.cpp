@@ -2,6 +2,7 @@
 
 #include "core/dm/SharedState.h"
 #include "core/settings/YearSettings.h"
+#include "masters/chart/ChartReader.h"
 #include "platform/db/Database.h"
 #include "platform/text/LibUtil.h"
 #include "platform/ui/Prompt.h"
@@ -109,10 +110,9 @@ QString VoucherWriter::checkSubAccounts(std::vector<TDenpyou3>& grid)
     QString noted;
     auto side = [&](const QString& code, QString& hcode, QString& hname) {
         if (code.isEmpty()) return;
-        const auto rows = aaa_.rows(QStringLiteral("SELECT FlgD FROM kamoku WHERE code = ?"), {code});
-        if (rows.isEmpty()) return;
-        const QVariant flgD = rows.first().value(0);
-        if (flgD.isNull() || flgD.toString() != QLatin1String("1")) {
+        const std::optional<chart::ChartRow> account = chart::ChartReader::dataFolder(aaa_).account(code);
+        if (!account) return;
+        if (account->flgD != 1) {
             hcode.clear();
             hname.clear();
         } else if (hcode.isEmpty()) {

@@ -9,6 +9,7 @@
 #include "books/ui/Tmotocyou_P.h"
 #include "core/dm/WorkPeriod.h"
 #include "core/print/ui/ShowWithHead.h"
+#include "masters/chart/ChartReader.h"
 #include "platform/report/DataSource.h"
 #include "platform/report/Report.h"
 #include "core/dm/DM.h"
@@ -222,9 +223,7 @@ void Tmotocyou::hojoSelect()
         if (!picker.Table1.eof() || !picker.Table1.bof()) {
             ls.LedgerCode = picker.Table1.value(QStringLiteral("kamoku_CD")).toString();
             ls.LedgerHojoCode = picker.Table1.value(QStringLiteral("hojo_CD")).toString();
-            const auto flgC = core::DM().WWW().scalar(QStringLiteral("SELECT FlgC FROM kamoku WHERE code = ?"),
-                                                      {ls.LedgerCode});
-            ls.LedgerFlgC = QString::number(flgC.toInt());
+            ls.LedgerFlgC = QString::number(chart::ChartReader::workCopy(core::DM().WWW()).side(ls.LedgerCode));
             HojoName->setText(picker.Table1.value(QStringLiteral("補助科目名")).toString());
         }
     }

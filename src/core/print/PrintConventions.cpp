@@ -2,6 +2,7 @@
 
 #include "core/dm/DM.h"
 #include "core/dm/WorkPeriod.h"
+#include "core/settings/Regist.h"
 #include "platform/db/Database.h"
 #include "platform/report/Report.h"
 
@@ -107,24 +108,18 @@ void OptionValues::setText(const QString& name, const QString& text) { text_[siz
 
 void OptionValues::load(Database& hm, int id)
 {
-    // S1..S10 at 1..10, P1..P20 at 11..30.
-    QStringList cols{QStringLiteral("ID")};
-    for (int i = 1; i <= 10; ++i) cols << QStringLiteral("S%1").arg(i);
-    for (int i = 1; i <= 20; ++i) cols << QStringLiteral("P%1").arg(i);
-    const auto rows = hm.rows(
-        QStringLiteral("SELECT %1 FROM Regist WHERE ID = ?").arg(cols.join(QStringLiteral(", "))), {id});
-    if (rows.isEmpty()) return;
-    const QVariantList& row = rows.first();
+    const core::RegistRow row = core::readRegist(hm, id);
+    if (!row.exists) return;
     for (size_t i = 0; i < specs_.size(); ++i) {
         const OptionSpec& s = specs_[i];
         if (s.slot <= 0) continue;
         if (s.kind == OptionSpec::Choice) {
-            const QVariant v = row.value(10 + s.slot);
+            const QVariant v = row.P(s.slot);
             if (v.isNull()) continue;
             const int k = v.toInt();
             if (k >= 0 && k < s.items.size()) index_[i] = k;
         } else {
-            const QVariant v = row.value(s.slot);
+            const QVariant v = row.storedS(s.slot);
             if (v.isNull()) continue;
             const QString t = v.toString();
             if (t.isEmpty() && s.keepDesignWhenEmpty) continue;
@@ -135,26 +130,15 @@ void OptionValues::load(Database& hm, int id)
 
 void OptionValues::save(Database& hm, int id) const
 {
-    QStringList sets;
-    QVariantList values;
+    std::vector<std::pair<int, int>> choices;
+    std::vector<std::pair<int, QString>> texts;
     for (size_t i = 0; i < specs_.size(); ++i) {
         const OptionSpec& s = specs_[i];
         if (s.slot <= 0) continue;
-        sets << (s.kind == OptionSpec::Choice ? QStringLiteral("P%1").arg(s.slot) : QStringLiteral("S%1").arg(s.slot));
-        values << (s.kind == OptionSpec::Choice ? QVariant(index_[i]) : QVariant(text_[i]));
+        if (s.kind == OptionSpec::Choice) choices.emplace_back(s.slot, index_[i]);
+        else texts.emplace_back(s.slot, text_[i]);
     }
-    pel::db::Transaction tx(hm);
-    if (hm.scalar(QStringLiteral("SELECT COUNT(*) FROM Regist WHERE ID = ?"), {id}).toInt() == 0)
-        hm.exec(QStringLiteral("INSERT INTO Regist (ID) VALUES (?)"), {id});
-    if (!sets.isEmpty()) {
-        // Slot names are built from numbers only, never from outside text.
-        QStringList assign;
-        for (const QString& c : sets) assign << c + QStringLiteral(" = ?");
-        values << id;
-        hm.exec(QStringLiteral("UPDATE Regist SET %1 WHERE ID = ?").arg(assign.join(QStringLiteral(", "))),
-                pel::db::Params(values));
-    }
-    tx.commit();
+    core::writeRegist(hm, id, choices, texts);
 }
 
 // --- template objects ---------------------------------------------------------------------------

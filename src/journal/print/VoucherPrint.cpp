@@ -1,6 +1,7 @@
 #include "journal/print/VoucherPrint.h"
 
 #include "core/deptsel/BumonHierarchy.h"
+#include "core/deptsel/DepartmentReader.h"
 #include "core/dm/DM.h"
 #include "masters/pickers/TFanc.h"
 #include "platform/db/Database.h"
@@ -170,8 +171,7 @@ std::vector<PrintLine> selectLines(Database& journal, Database& dataFolder, cons
 QHash<int, QString> departmentNames(Database& aaa)
 {
     QHash<int, QString> names;
-    auto q = aaa.query(QStringLiteral("SELECT code, Bumonmei FROM BUMON"));
-    while (q.next()) names.insert(int(q.toInt(0)), q.toString(1));
+    for (const core::Department& d : core::DepartmentReader(aaa).all()) names.insert(d.code, d.name);
     return names;
 }
 

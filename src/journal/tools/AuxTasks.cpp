@@ -1,6 +1,7 @@
 #include "journal/tools/AuxTasks.h"
 
 #include "journal/Dictionary.h"
+#include "masters/chart/ChartReader.h"
 #include "platform/db/Database.h"
 
 #include <QHash>
@@ -158,9 +159,9 @@ int removeSubCodes(Database& aaa, const QString& code)
 
 std::optional<AccountInfo> accountInfo(Database& aaa, const QString& code)
 {
-    const auto rows = aaa.rows(QStringLiteral("SELECT \"科目名\", COALESCE(FlgD,0) FROM kamoku WHERE code=?"), {code});
-    if (rows.isEmpty()) return std::nullopt;
-    return AccountInfo{rows[0][0].toString(), rows[0][1].toInt() == 1};
+    const std::optional<chart::ChartRow> account = chart::ChartReader::dataFolder(aaa).account(code);
+    if (!account) return std::nullopt;
+    return AccountInfo{account->name, account->flgD == 1};
 }
 
 int descriptionsMode(Database& hm)

@@ -1,5 +1,6 @@
 #include "journal/tools/VoucherCsv.h"
 
+#include "core/settings/Regist.h"
 #include "journal/Voucher.h"
 #include "journal/tools/ToolError.h"
 #include "journal/tools/VoucherTools.h"
@@ -380,7 +381,7 @@ CustomerImportResult importCustomerCsv(Database& aaa, const QByteArray& bytes, i
 
 CsvImportMode readCsvImportMode(Database& hm)
 {
-    return hm.scalar(QStringLiteral("SELECT COALESCE(P1,0) FROM Regist WHERE ID=?"), {kRegCsvOut}).toInt() == 1
+    return core::readRegist(hm, kRegCsvOut).choice(1) == 1
         ? CsvImportMode::Append
         : CsvImportMode::Overwrite;
 }
@@ -388,8 +389,7 @@ CsvImportMode readCsvImportMode(Database& hm)
 void writeCsvImportMode(Database& hm, CsvImportMode mode)
 {
     const int p1 = int(mode);
-    if (hm.exec(QStringLiteral("UPDATE Regist SET P1=? WHERE ID=?"), {p1, kRegCsvOut}) == 0)
-        hm.exec(QStringLiteral("INSERT INTO Regist (ID, P1) VALUES (?, ?)"), {kRegCsvOut, p1});
+    core::writeRegist(hm, kRegCsvOut, {{1, p1}});
 }
 
 }  // namespace pel::journal

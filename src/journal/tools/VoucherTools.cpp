@@ -1,9 +1,12 @@
 #include "journal/tools/VoucherTools.h"
 
+#include "core/deptsel/DepartmentReader.h"
+#include "core/settings/Regist.h"
 #include "journal/Voucher.h"
 #include "journal/VoucherWrite.h"
 #include "journal/tools/Renumbering.h"
 #include "journal/tools/ToolError.h"
+#include "masters/chart/ChartReader.h"
 #include "platform/db/Database.h"
 
 #include <QDir>
@@ -40,7 +43,7 @@ QStringList journalFields(Database& aaa)
 
 bool isInputDepartment(Database& aaa, int code)
 {
-    return aaa.scalar(QStringLiteral("SELECT COALESCE(F1,0) FROM BUMON WHERE code=?"), {code}).toInt() == 1;
+    return core::DepartmentReader(aaa).isInput(code);
 }
 
 int moveDepartment(Database& aaa, int from, int to, std::optional<int> source, int target, int renumberMode)
@@ -107,8 +110,7 @@ LoadResult loadVouchers(Database& aaa, const QString& sourceFolder, const QDate&
     // loaded but counted.
     std::vector<std::optional<int>> groups;
     if (headPM1 == 1) {
-        Query b = aaa.query(QStringLiteral("SELECT code FROM BUMON ORDER BY code"));
-        while (b.next()) groups.emplace_back(int(b.toInt(0)));
+        for (const core::Department& d : core::DepartmentReader(aaa).all()) groups.emplace_back(d.code);
     } else {
         groups.emplace_back(std::nullopt);
     }
@@ -156,10 +158,10 @@ LoadResult loadVouchers(Database& aaa, const QString& sourceFolder, const QDate&
 
 std::optional<LoadOptions> readLoadOptions(Database& hm)
 {
-    const auto rows = hm.rows(QStringLiteral("SELECT S1, D1, D2 FROM Regist WHERE ID=?"), {kRegDenpyoLoad});
-    if (rows.isEmpty() || rows[0][1].isNull()) return std::nullopt;
-    return LoadOptions{rows[0][0].toString(), QDate::fromString(rows[0][1].toString(), Qt::ISODate),
-                       QDate::fromString(rows[0][2].toString(), Qt::ISODate)};
+    const core::RegistRow row = core::readRegist(hm, kRegDenpyoLoad);
+    if (!row.exists || row.D(1).isNull()) return std::nullopt;
+    return LoadOptions{row.S(1), QDate::fromString(row.D(1).toString(), Qt::ISODate),
+                       QDate::fromString(row.D(2).toString(), Qt::ISODate)};
 }
 
 void writeLoadOptions(Database& hm, const LoadOptions& o)
@@ -192,7 +194,7 @@ int mapAccountCodes(Database& aaa, Database& www)
     while (m.next())
         if (!m.toString(0).isEmpty()) map.insert(m.toString(0), m.toString(1));
     for (auto it = map.cbegin(); it != map.cend(); ++it)
-        if (aaa.rows(QStringLiteral("SELECT 1 FROM kamoku WHERE code=?"), {it.value()}).isEmpty())
+        if (!chart::ChartReader::dataFolder(aaa).contains(it.value()))
             throw ToolError(QStringLiteral("変更後の科目コード【%1】は勘定科目にありませんので、変換できません。").arg(it.value()));
 
     struct Change {

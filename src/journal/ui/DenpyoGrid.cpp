@@ -1,6 +1,7 @@
 #include "journal/ui/DenpyoGrid.h"
 
 #include "core/deptsel/BumonChk.h"
+#include "core/deptsel/DepartmentReader.h"
 #include "core/dm/SharedState.h"
 #include "journal/JournalSearch.h"
 #include "journal/LearningLists.h"
@@ -9,6 +10,7 @@
 #include "journal/ui/TWKTBL.h"
 #include "journal/ui/Ttekiyou.h"
 #include "journal/ui/Tsyohizeiset.h"
+#include "masters/chart/ChartReader.h"
 #include "masters/ui/TBumon_SEL.h"
 #include "masters/ui/Thojo_SEL.h"
 #include "masters/ui/Tkamoku_SEL.h"
@@ -109,11 +111,6 @@ QString taxCaption(const core::SharedState& st, const QString& code)
     const int n = code.toInt(&ok);
     if (!ok || n < 0 || n >= int(st.TaxCodeName.size())) return {};
     return st.TaxCodeName[size_t(n)];
-}
-
-QString flagText(const QVariant& v)
-{
-    return v.isNull() ? QString() : v.toString();
 }
 
 }  // namespace
@@ -668,16 +665,13 @@ void DenpyoGrid::chooseAccount(int line, bool debit)
     bool found = false;
     bool subAccounts = false;
     if (!code.isEmpty()) {
-        const auto rows = www_.rows(
-            QStringLiteral("SELECT 科目名, FlgA, FlgB, FlgH, FlgG, FlgD, FlgF FROM kamoku WHERE code = ?"), {code});
-        if (!rows.isEmpty()) {
-            const QVariantList& r = rows.front();
-            const bool postable = isPostableAccount(r[1], r[2], r[3], r[4]);
-            defaultTax = flagText(r[6]);
+        if (const std::optional<chart::ChartRow> r = chart::ChartReader::workCopy(www_).account(code)) {
+            const bool postable = isPostableAccount(*r);
+            defaultTax = r->flgF ? QString::number(*r->flgF) : QString();
             if (postable) {
                 found = true;
-                name = text::TrimSpaces(r[0].toString());
-                subAccounts = flagText(r[5]) == QStringLiteral("1");
+                name = text::TrimSpaces(r->name);
+                subAccounts = r->flgD == 1;
             }
         }
     }
@@ -696,9 +690,8 @@ void DenpyoGrid::chooseAccount(int line, bool debit)
         if (l.flgT.isEmpty()) l.flgT = st_.CurBumonCode;
         const int dept = l.flgT.toInt();
         if (deptCheck_(dept, dept != 0)) {
-            const auto names = aaa_.rows(QStringLiteral("SELECT Bumonmei FROM BUMON WHERE code = ?"), {dept});
             l.Bumonmei = dept == 0 ? kAutoApportionName
-                                   : names.isEmpty() ? QString() : text::TrimSpaces(names.front()[0].toString());
+                                   : text::TrimSpaces(core::DepartmentReader(aaa_).departmentName(dept));
         }
     }
     show(line);
@@ -801,14 +794,14 @@ void DenpyoGrid::departmentRules(int line)
             return;
         }
     }
-    const auto rows = aaa_.rows(QStringLiteral("SELECT Bumonmei FROM BUMON WHERE code = ?"), {code.toInt()});
+    const std::optional<core::Department> department = core::DepartmentReader(aaa_).department(code.toInt());
     auto refuse = [&] {
         l.flgT.clear();
         l.Bumonmei.clear();
         show(line);
         focusField(line, Dept);
     };
-    if (rows.isEmpty()) {
+    if (!department) {
         ui::Prompt::show(kMsgNoDept, this);
         refuse();
         return;
@@ -819,7 +812,7 @@ void DenpyoGrid::departmentRules(int line)
         return;
     }
     l.flgT = QString::number(dept);
-    l.Bumonmei = dept == 0 ? kAutoApportionName : text::TrimSpaces(rows.front()[0].toString());
+    l.Bumonmei = dept == 0 ? kAutoApportionName : text::TrimSpaces(department->name);
     show(line);
     focusField(line + 1, LCode);
 }

@@ -3,10 +3,12 @@
 #include "controls/DocumentOpener.h"
 #include "controls/GridToExcel.h"
 #include "controls/TLibGrid.h"
+#include "core/deptsel/DepartmentReader.h"
 #include "core/dm/SharedState.h"
 #include "core/startup/InstallSettings.h"
 #include "journal/SearchListReport.h"
 #include "journal/VoucherWrite.h"
+#include "masters/chart/ChartReader.h"
 #include "masters/ui/Thojo_SEL.h"
 #include "masters/ui/Tkamoku_SEL.h"
 #include "platform/db/Database.h"
@@ -250,9 +252,9 @@ SearchTab::SearchTab(db::Database& aaa, db::Database& www, db::Database& hm, cor
                                    &all_, &perDept_);
     perDept_->setChecked(true);
     dept_ = new QComboBox(deptBox);
-    for (const QVariantList& r : aaa_.rows(QStringLiteral("SELECT code, Bumonmei FROM BUMON ORDER BY code"))) {
-        const int code = r[0].toInt();
-        dept_->addItem(code == 0 ? QStringLiteral(" 0 自動按分") : text::TrimSpaces(r[1].toString()), code);
+    for (const core::Department& d : core::DepartmentReader(aaa_).all()) {
+        const int code = d.code;
+        dept_->addItem(code == 0 ? QStringLiteral(" 0 自動按分") : text::TrimSpaces(d.name), code);
     }
     deptBox->layout()->addWidget(dept_);
     row1->addWidget(deptBox);
@@ -417,8 +419,7 @@ void SearchTab::deptChoice()
 {
     dept_->setVisible(perDept_->isChecked());
     const int code = dept_->currentData().toInt();
-    const auto rows = aaa_.rows(QStringLiteral("SELECT code FROM BUMON WHERE code = ?"), {code});
-    if (!rows.isEmpty() && !host_.deptCheck(code, code != 0)) {
+    if (core::DepartmentReader(aaa_).contains(code) && !host_.deptCheck(code, code != 0)) {
         const int i = dept_->findData(host_.voucherDept());
         if (i >= 0) dept_->setCurrentIndex(i);
         return;
@@ -455,12 +456,12 @@ void SearchTab::accountEnter(bool debit)
     QLabel* name = debit ? lname_ : rname_;
     const QString typed = code->text().trimmed();
     if (typed.size() == 5) {
-        const auto rows = www_.rows(QStringLiteral("SELECT \"科目名\" FROM kamoku WHERE code = ?"), {typed});
-        if (rows.isEmpty()) {
+        const std::optional<chart::ChartRow> account = chart::ChartReader::workCopy(www_).account(typed);
+        if (!account) {
             name->setText(QStringLiteral("該当なし"));
             return;
         }
-        name->setText(text::TrimSpaces(rows.front()[0].toString()));
+        name->setText(text::TrimSpaces(account->name));
     } else if (!typed.isEmpty()) {
         masters::Tkamoku_SEL picker(www_, this);
         picker.Button1Click();

@@ -1,6 +1,7 @@
 #include "journal/ui/TCSV_denpyo.h"
 
 #include "core/deptsel/BumonChk.h"
+#include "core/deptsel/DepartmentReader.h"
 #include "core/dm/SharedState.h"
 #include "core/startup/Today.h"
 #include "journal/tools/ToolError.h"
@@ -36,8 +37,8 @@ TCSV_denpyo::TCSV_denpyo(db::Database& aaa, db::Database& hm, core::SharedState&
     layout->addWidget(new QLabel(QStringLiteral("会計部門の選択"), this));
     list_ = new QComboBox(this);
     // The list position is the department code.
-    for (const QVariantList& r : aaa.rows(QStringLiteral("SELECT Bumonmei FROM BUMON ORDER BY code")))
-        list_->addItem(r[0].toString());
+    for (const core::Department& d : core::DepartmentReader(aaa).all())
+        list_->addItem(d.name);
     layout->addWidget(list_);
     layout->addWidget(new QLabel(QStringLiteral("注意\n"
                                                 "　CSVファイルの”読込列”が空白のデータのみを読み込みます。\n"

@@ -2,7 +2,9 @@
 
 #include "controls/DocumentOpener.h"
 #include "core/deptsel/BumonChk.h"
+#include "core/deptsel/DepartmentReader.h"
 #include "core/dm/SharedState.h"
+#include "core/settings/Regist.h"
 #include "core/startup/InstallSettings.h"
 #include "journal/VoucherWrite.h"
 #include "journal/ui/DenpyoGrid.h"
@@ -288,10 +290,9 @@ void TInput3::prepare()
     legend_->setVisible(!legend.isEmpty());
     tabs_->setCurrentIndex(0);
 
-    const auto reg = hm_.rows(QStringLiteral("SELECT COALESCE(P1, 0) FROM Regist WHERE ID = ?"), {kRegInput3});
-    budget_->setChecked(!reg.isEmpty() && reg.front()[0].toInt() == 1);
+    budget_->setChecked(core::readRegist(hm_, kRegInput3).choice(1) == 1);
     grid_->setOneSeries(st_.HeadPM1 == 0);
-    if (hm_.rows(QStringLiteral("SELECT ID FROM Regist WHERE ID = ?"), {kRegDenpyoPrint}).isEmpty())
+    if (!core::readRegist(hm_, kRegDenpyoPrint).exists)
         hm_.exec(QStringLiteral("INSERT INTO Regist (ID) VALUES (?)"), {kRegDenpyoPrint});
 
     // The voucher department: the current one; a voucher number of department 0's block opens
@@ -309,10 +310,10 @@ void TInput3::prepare()
     if (st_.DenpyoFlg == 1 && refreshChartCopy) refreshChartCopy();
 
     dept_->clear();
-    for (const QVariantList& r : aaa_.rows(QStringLiteral("SELECT code, Bumonmei FROM BUMON ORDER BY code"))) {
-        const int code = r[0].toInt();
+    for (const core::Department& d : core::DepartmentReader(aaa_).all()) {
+        const int code = d.code;
         const QString name = code == 0 ? QStringLiteral(" 0 自動按分")
-                                       : text::Format(QStringLiteral("%2d "), {code}) + text::TrimSpaces(r[1].toString());
+                                       : text::Format(QStringLiteral("%2d "), {code}) + text::TrimSpaces(d.name);
         dept_->addItem(name, code);
     }
     dept_->setVisible(st_.HeadPM1 == 1);
@@ -376,10 +377,7 @@ void TInput3::changeEvent(QEvent* e)
 void TInput3::saveOptions()
 {
     const int p1 = budget_->isChecked() ? 1 : 0;
-    if (hm_.rows(QStringLiteral("SELECT ID FROM Regist WHERE ID = ?"), {kRegInput3}).isEmpty())
-        hm_.exec(QStringLiteral("INSERT INTO Regist (ID, P1) VALUES (?, ?)"), {kRegInput3, p1});
-    else
-        hm_.exec(QStringLiteral("UPDATE Regist SET P1 = ? WHERE ID = ?"), {p1, kRegInput3});
+    core::writeRegist(hm_, kRegInput3, {{1, p1}});
 }
 
 void TInput3::done(int r)
@@ -564,11 +562,10 @@ void TInput3::selectDept(int code)
 
 void TInput3::setVoucherDept(int code)
 {
-    const auto rows = aaa_.rows(QStringLiteral("SELECT Bumonmei FROM BUMON WHERE code = ?"), {code});
     voucher_.DenpyoBumonNo = code;
     voucher_.DenpyoBumonCode = QString::number(code);
     voucher_.DenpyoBumonMei = code == 0 ? kAutoApportionName
-                                        : rows.isEmpty() ? QString() : text::TrimSpaces(rows.front()[0].toString());
+                                        : text::TrimSpaces(core::DepartmentReader(aaa_).departmentName(code));
     st_.CurBumonNo = code;
     st_.CurBumonCode = voucher_.DenpyoBumonCode;
     st_.CurBumonMei = voucher_.DenpyoBumonMei;
@@ -578,8 +575,7 @@ void TInput3::setVoucherDept(int code)
 void TInput3::deptChanged()
 {
     const int code = dept_->currentIndex() >= 0 ? dept_->currentData().toInt() : voucherDept();
-    const auto rows = aaa_.rows(QStringLiteral("SELECT Bumonmei FROM BUMON WHERE code = ?"), {code});
-    if (!rows.isEmpty() && !deptCheck_(code, code != 0)) {
+    if (core::DepartmentReader(aaa_).contains(code) && !deptCheck_(code, code != 0)) {
         selectDept(voucherDept());
         return;
     }

@@ -2,11 +2,13 @@
 
 #include "controls/DocumentOpener.h"
 #include "core/deptsel/BumonChk.h"
+#include "core/deptsel/DepartmentReader.h"
 #include "core/deptsel/ui/U_Heigou.h"
 #include "core/dm/DM.h"
 #include "core/dm/ScopedFlag.h"
 #include "core/print/ui/PrintOptions.h"
 #include "core/print/ui/ShowWithHead.h"
+#include "core/settings/Regist.h"
 #include "core/settings/YearSettings.h"
 #include "core/startup/InstallSettings.h"
 #include "journal/print/VoucherPrint.h"
@@ -61,9 +63,9 @@ std::vector<OptionSpec> voucherPrintOptions()
 
 int bumonF1(db::Database& aaa, int code, bool* found)
 {
-    const auto rows = aaa.rows(QStringLiteral("SELECT F1, Bumonmei FROM BUMON WHERE code = ?"), {code});
-    *found = !rows.isEmpty();
-    return *found ? rows.first().value(0).toInt() : 0;
+    const std::optional<core::Department> department = core::DepartmentReader(aaa).department(code);
+    *found = department.has_value();
+    return *found ? department->F1 : 0;
 }
 
 }  // namespace
@@ -74,14 +76,13 @@ int bumonF1(db::Database& aaa, int code, bool* found)
 // items selects its last item; without a row the design values stay.
 void loadRegistChoices(db::Database& hm, int id, core::print::PrintOptions& options)
 {
-    auto q = hm.query(QStringLiteral("SELECT * FROM Regist WHERE ID = ?"), {id});
-    if (!q.next()) return;
+    const core::RegistRow row = core::readRegist(hm, id);
+    if (!row.exists) return;
     const core::print::OptionValues v = options.values();
     for (const OptionSpec& s : v.specs()) {
         if (s.kind != OptionSpec::Choice || s.slot == 0) continue;
-        const int col = q.columnIndex(QStringLiteral("P%1").arg(s.slot));
-        if (col < 0) continue;
-        const int stored = int(q.toInt(col));
+        if (s.slot > 20) continue;
+        const int stored = row.choice(s.slot);
         options.setIndex(s.name, std::clamp(stored, 0, int(s.items.size()) - 1));
     }
 }
@@ -101,8 +102,7 @@ void DepartmentChooser::fill()
     const QSignalBlocker block(list_);
     list_->clear();
     list_->addItem(QStringLiteral("自動按分"));
-    auto q = dm_.AAA().query(QStringLiteral("SELECT Bumonmei FROM BUMON ORDER BY code"));
-    while (q.next()) list_->addItem(q.toString(0));
+    for (const core::Department& d : core::DepartmentReader(dm_.AAA()).all()) list_->addItem(d.name);
     list_->setMaxVisibleItems(25);
 }
 
@@ -164,7 +164,7 @@ DepartmentChooser::Kind DepartmentChooser::select(int position)
     dm_.heigouShow = 0;
     kind_ = k;
     position_ = position;
-    name_ = dm_.AAA().scalar(QStringLiteral("SELECT Bumonmei FROM BUMON WHERE code = ?"), {code}).toString().trimmed();
+    name_ = core::DepartmentReader(dm_.AAA()).departmentName(code).trimmed();
     return kind_;
 }
 
@@ -303,18 +303,17 @@ void TInput3Pform::applyVisibility()
 void TInput3Pform::loadOptions()
 {
     loadRegistChoices(dm_.HM(), kRegDenpyoPrint, *options_);
-    const auto rows = dm_.HM().rows(QStringLiteral("SELECT S1, S2 FROM Regist WHERE ID = ?"), {kRegDenpyoPrint});
-    if (!rows.isEmpty()) {
-        fromNo_->setText(rows.first().value(0).toString());
-        toNo_->setText(rows.first().value(1).toString());
+    const core::RegistRow row = core::readRegist(dm_.HM(), kRegDenpyoPrint);
+    if (row.exists) {
+        fromNo_->setText(row.S(1));
+        toNo_->setText(row.S(2));
     }
 }
 
 void TInput3Pform::saveOptions()
 {
     options_->save(dm_.HM(), kRegDenpyoPrint);
-    dm_.HM().exec(QStringLiteral("UPDATE Regist SET S1 = ?, S2 = ? WHERE ID = ?"),
-                  {fromNo_->text(), toNo_->text(), kRegDenpyoPrint});
+    core::writeRegist(dm_.HM(), kRegDenpyoPrint, {}, {{1, fromNo_->text()}, {2, toNo_->text()}});
 }
 
 void TInput3Pform::showEvent(QShowEvent* e)

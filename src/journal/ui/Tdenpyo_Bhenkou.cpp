@@ -1,5 +1,6 @@
 #include "journal/ui/Tdenpyo_Bhenkou.h"
 
+#include "core/deptsel/DepartmentReader.h"
 #include "core/dm/SharedState.h"
 #include "journal/tools/AuxTasks.h"
 #include "journal/tools/Renumbering.h"
@@ -46,8 +47,8 @@ Tdenpyo_Bhenkou::Tdenpyo_Bhenkou(db::Database& aaa, core::SharedState& st, int r
     target_ = new QComboBox(this);
     for (QComboBox* list : {source_, target_}) {
         list->addItem(QStringLiteral("クリックして選択"));
-        for (const QVariantList& r : aaa.rows(QStringLiteral("SELECT code, Bumonmei FROM BUMON ORDER BY code")))
-            list->addItem(r[1].toString(), r[0]);
+        for (const core::Department& d : core::DepartmentReader(aaa).all())
+            list->addItem(d.name, d.code);
         list->setCurrentIndex(0);
         connect(list, &QComboBox::activated, this, [this, list] { chosen(list); });
     }

@@ -2,10 +2,12 @@
 
 #include "controls/GridToExcel.h"
 #include "controls/TLibGrid.h"
+#include "core/deptsel/DepartmentReader.h"
 #include "core/dm/SharedState.h"
 #include "journal/CashBookReport.h"
 #include "journal/ui/LineTabs.h"
 #include "journal/ui/Ttekiyou.h"
+#include "masters/chart/ChartReader.h"
 #include "masters/ui/Thojo_SEL.h"
 #include "masters/ui/Tkamoku_SEL.h"
 #include "platform/db/Database.h"
@@ -126,8 +128,7 @@ Tinput4::Tinput4(db::Database& aaa, db::Database& www, db::Database& hm, core::S
     rows_->addCalculatedField(db::FieldDef(QStringLiteral("hojomei"), db::FieldType::VarChar, 20));
     rows_->onCalcFields = [this](db::Dataset& ds) {
         const QString b = ds.field(QStringLiteral("BCode")).asString();
-        const auto k = aaa_.rows(QStringLiteral("SELECT \"科目名\" FROM kamoku WHERE code = ?"), {b});
-        ds.field(QStringLiteral("kamokumei")).setValue(k.isEmpty() ? QString() : text::TrimSpaces(k.front()[0].toString()));
+        ds.field(QStringLiteral("kamokumei")).setValue(text::TrimSpaces(chart::ChartReader::dataFolder(aaa_).accountName(b)));
         const auto h = aaa_.rows(QStringLiteral("SELECT \"補助科目名\" FROM hojokamoku WHERE kamoku_CD = ? AND hojo_CD = ?"),
                                  {b, ds.field(QStringLiteral("BHcode")).asString()});
         ds.field(QStringLiteral("hojomei")).setValue(h.isEmpty() ? QString() : h.front()[0].toString());
@@ -158,9 +159,9 @@ Tinput4::Tinput4(db::Database& aaa, db::Database& www, db::Database& hm, core::S
     restoring_ = true;
     from_->setDate(QDate::currentDate().addDays(-60));
     to_->setDate(QDate::currentDate());
-    for (const QVariantList& r : aaa_.rows(QStringLiteral("SELECT code, Bumonmei FROM BUMON ORDER BY code"))) {
-        const int code = r[0].toInt();
-        dept_->addItem(code == 0 ? QStringLiteral("自動按分") : text::TrimSpaces(r[1].toString()), code);
+    for (const core::Department& d : core::DepartmentReader(aaa_).all()) {
+        const int code = d.code;
+        dept_->addItem(code == 0 ? QStringLiteral("自動按分") : text::TrimSpaces(d.name), code);
     }
     dept_->setCurrentIndex(std::max(0, dept_->findData(st_.CurBumonNo)));
     restoring_ = false;
@@ -204,8 +205,7 @@ void Tinput4::fillSubs()
 {
     restoring_ = true;
     fundSub_->clear();
-    const auto flgD = aaa_.scalar(QStringLiteral("SELECT FlgD FROM kamoku WHERE code = ?"), {scope_.fund});
-    if (flgD.toInt() == 1) {
+    if (chart::ChartReader::dataFolder(aaa_).hasSubAccounts(scope_.fund)) {
         for (const QVariantList& r : aaa_.rows(QStringLiteral("SELECT hojo_CD, \"補助科目名\" FROM hojokamoku "
                                                               "WHERE kamoku_CD = ? ORDER BY hojo_CD"), {scope_.fund}))
             fundSub_->addItem(r[0].toString() + QLatin1Char(' ') + text::TrimSpaces(r[1].toString()), r[0]);
@@ -469,11 +469,11 @@ bool Tinput4::rowChecks(db::Dataset& ds)
     const QString name = rowName(ds.field(QStringLiteral("SNo")).asInteger(), ds.field(QStringLiteral("Sub_No")).asInteger());
     const QString b = ds.field(QStringLiteral("BCode")).asString();
     const QString bh = ds.field(QStringLiteral("BHcode")).asString();
-    const auto acc = aaa_.rows(QStringLiteral("SELECT FlgD FROM kamoku WHERE code = ?"), {b});
-    if (!acc.isEmpty()) {
-        const bool subs = acc.front()[0].toInt() == 1 &&
+    const std::optional<chart::ChartRow> acc = chart::ChartReader::dataFolder(aaa_).account(b);
+    if (acc) {
+        const bool subs = acc->flgD == 1 &&
                           !aaa_.rows(QStringLiteral("SELECT 1 FROM hojokamoku WHERE kamoku_CD = ? LIMIT 1"), {b}).isEmpty();
-        if (acc.front()[0].toInt() != 1 && !bh.isEmpty()) {
+        if (acc->flgD != 1 && !bh.isEmpty()) {
             ui::Prompt::show(name + kMsgNoSubAccountB, this);
             ds.field(QStringLiteral("BHcode")).clear();
         } else if (subs && aaa_.rows(QStringLiteral("SELECT 1 FROM hojokamoku WHERE kamoku_CD = ? AND hojo_CD = ?"), {b, bh})
@@ -509,9 +509,8 @@ bool Tinput4::gridEnter()
         chooseCounterpart();
         return true;
     case CBH: {
-        const auto d = aaa_.scalar(QStringLiteral("SELECT FlgD FROM kamoku WHERE code = ?"),
-                                   {rows_->field(QStringLiteral("BCode")).asString()});
-        if (rows_->field(QStringLiteral("BHcode")).asString().isEmpty() && d.toInt() == 1) pickHojoForB();
+        const bool d = chart::ChartReader::dataFolder(aaa_).hasSubAccounts(rows_->field(QStringLiteral("BCode")).asString());
+        if (rows_->field(QStringLiteral("BHcode")).asString().isEmpty() && d) pickHojoForB();
         else moveTo(CIn);
         return true;
     }
@@ -556,8 +555,8 @@ void Tinput4::chooseCounterpart()
     if (rows_->state() == db::Dataset::State::Browse) rows_->edit();
     rows_->field(QStringLiteral("BCode")).setValue(code.isEmpty() ? QVariant() : QVariant(code));
     if (!code.isEmpty()) lastCounterpart_ = code;
-    const auto acc = aaa_.rows(QStringLiteral("SELECT FlgD, FlgC FROM kamoku WHERE code = ?"), {code});
-    if (acc.isEmpty()) {
+    const std::optional<chart::ChartRow> acc = chart::ChartReader::dataFolder(aaa_).account(code);
+    if (!acc) {
         moveTo(CB);
         return;
     }
@@ -568,11 +567,11 @@ void Tinput4::chooseCounterpart()
         moveTo(CB);
         return;
     }
-    if (acc.front()[0].toInt() == 1) {
+    if (acc->flgD == 1) {
         pickHojoForB();
         return;
     }
-    moveTo(acc.front()[1].toInt() == 1 ? CIn : COut);
+    moveTo(acc->flgC == 1 ? CIn : COut);
 }
 
 void Tinput4::pickHojoForB()
@@ -587,8 +586,7 @@ void Tinput4::pickHojoForB()
         if (rows_->state() == db::Dataset::State::Browse) rows_->edit();
         rows_->field(QStringLiteral("BHcode")).setValue(picker.Table1.value(QStringLiteral("hojo_CD")).toString());
     }
-    const auto c = aaa_.scalar(QStringLiteral("SELECT FlgC FROM kamoku WHERE code = ?"), {b});
-    moveTo(c.toInt() == 1 ? CIn : COut);
+    moveTo(chart::ChartReader::dataFolder(aaa_).side(b) == 1 ? CIn : COut);
 }
 
 void Tinput4::helpClicked()

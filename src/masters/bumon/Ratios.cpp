@@ -1,5 +1,6 @@
 #include "masters/bumon/Ratios.h"
 
+#include "core/deptsel/DepartmentReader.h"
 #include "masters/bumon/Departments.h"
 #include "core/tools/TableCsv.h"
 #include "platform/db/Database.h"
@@ -29,8 +30,8 @@ QString ratioCode(const QString& code) {
 
 QList<RatioColumn> ratioColumns(Database& aaa) {
     QHash<int, std::pair<QString, bool>> departments;
-    for (const QVariantList& row : aaa.rows(QStringLiteral("SELECT code, Bumonmei, F1 FROM BUMON WHERE code > 0")))
-        departments.insert(row[0].toInt(), {row[1].toString(), row[2].isNull() || row[2].toInt() != 1});
+    for (const core::Department& d : core::DepartmentReader(aaa).all())
+        if (d.code > 0) departments.insert(d.code, {d.name, !d.isInput()});
     QList<RatioColumn> out;
     for (const db::FieldDef& f : aaa.fields(kRatios)) {
         if (!f.name.startsWith(QStringLiteral("bumon"), Qt::CaseInsensitive)) continue;

@@ -1,5 +1,6 @@
 #include "masters/pickers/AccountMarks.h"
 
+#include "core/deptsel/DepartmentReader.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/text/Csv.h"
@@ -14,12 +15,12 @@ QStringList markCaptions(db::Database& aaa) {
     QStringList captions;
     captions << QStringLiteral("自動按分科目");
     for (int k = 1; k <= kLastMarkColumn; ++k) {
-        const QVariant name = aaa.scalar(QStringLiteral("SELECT COALESCE(Bumonmei, '') FROM BUMON WHERE code = ?"), {k});
-        if (!name.isValid()) {
+        const std::optional<core::Department> department = core::DepartmentReader(aaa).department(k);
+        if (!department) {
             captions << QString::asprintf("%2d", k);
             continue;
         }
-        QString s = name.toString();
+        QString s = department->name;
         s.remove(QLatin1Char(' '));
         s.remove(QChar(0x3000));
         captions << (s.isEmpty() ? QStringLiteral(" ") : s);

@@ -1,6 +1,7 @@
 #include "masters/pickers/TFanc.h"
 
 #include "core/dm/DM.h"
+#include "masters/chart/ChartReader.h"
 #include "masters/chart/ChartRules.h"
 #include "platform/db/Database.h"
 
@@ -81,7 +82,7 @@ db::Database& TFanc::database() const { return aaa_ ? *aaa_ : core::DM().AAA(); 
 
 QString TFanc::kamokumeiB(const QString& key) const {
     db::Database& db = database();
-    if (!startsAt(db, QStringLiteral("SELECT 1 FROM kamoku WHERE code = ?"), key)) return {};
+    if (!chart::ChartReader::dataFolder(db).contains(key)) return {};
     db::Query q = db.query(QStringLiteral(
         "SELECT code, 科目名, FlgA, FlgB, FlgE FROM kamoku WHERE code <= ? ORDER BY code DESC"), {key});
     const PathParts p = walk(q);

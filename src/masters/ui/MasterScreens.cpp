@@ -1,5 +1,6 @@
 #include "masters/ui/MasterScreens.h"
 
+#include "core/deptsel/DepartmentReader.h"
 #include "core/dm/DM.h"
 #include "core/startup/DataLock.h"
 #include "core/startup/InstallSettings.h"
@@ -47,7 +48,7 @@ int openChartEditor(const core::ScreenContext& c) {
     ctx.folder = st.DataPathName;
     ctx.hm = &dm.HM();
     ctx.locked = st.LockFlg == 1 || st.MirudakeFlg == 1 || dm.AAA().isReadOnly();
-    ctx.bumonCount = std::max(st.BumonCount, int(dm.AAA().scalar(QStringLiteral("SELECT MAX(code) FROM BUMON")).toInt()));
+    ctx.bumonCount = std::max(st.BumonCount, core::DepartmentReader(dm.AAA()).highestCode());
     // The work copy is refreshed for department 1 and the current department restored.
     ctx.refreshWorkCopy = [&dm, &st] {
         const QString code = st.CurBumonCode;

@@ -1,6 +1,7 @@
 #include "masters/ui/THojokamoku.h"
 
 #include "controls/TLibGrid.h"
+#include "core/deptsel/DepartmentReader.h"
 #include "core/dm/SharedState.h"
 #include "core/startup/DataLock.h"
 #include "masters/chart/ChartFlags.h"
@@ -228,8 +229,7 @@ void Tkamoku_hojo::showEvent(QShowEvent* e) {
 }
 
 void Tkamoku_hojo::opening() {
-    QList<QVariantList> rows = aaa_.rows(QStringLiteral("SELECT code, Bumonmei FROM BUMON ORDER BY code"));
-    for (const QVariantList& r : rows) ComboBox1->addItem(r.value(1).toString(), r.value(0).toInt());
+    for (const core::Department& d : core::DepartmentReader(aaa_).all()) ComboBox1->addItem(d.name, d.code);
     if (st_.CurBumonCode.isEmpty() || st_.CurBumonNo == -1) {
         const int one = ComboBox1->findData(1);
         st_.CurBumonMei = one >= 0 ? ComboBox1->itemText(one) : QString();

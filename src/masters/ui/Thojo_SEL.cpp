@@ -1,6 +1,7 @@
 #include "masters/ui/Thojo_SEL.h"
 
 #include "core/dm/DM.h"
+#include "masters/chart/ChartReader.h"
 #include "platform/db/Database.h"
 
 namespace pel::masters {
@@ -33,9 +34,8 @@ Thojo_SEL2::Thojo_SEL2(db::Database& www, QWidget* parent)
     name.size = 40;
     Table1.addCalculatedField(name);
     Table1.onCalcFields = [this](db::Dataset& ds) {
-        const QVariant v = www_.scalar(QStringLiteral("SELECT 科目名 FROM kamoku WHERE code = ?"),
-                                       {ds.field(QStringLiteral("kamoku_CD")).asString()});
-        ds.field(QStringLiteral("科目名")).setValue(v.isValid() ? v.toString() : QString());
+        ds.field(QStringLiteral("科目名")).setValue(
+            chart::ChartReader::workCopy(www_).accountName(ds.field(QStringLiteral("kamoku_CD")).asString()));
     };
     Table1.open();
     Table3.setTableName(QStringLiteral("kamoku"));

@@ -3,6 +3,7 @@
 #include "controls/GaugeView.h"
 #include "controls/GridToExcel.h"
 #include "controls/TLibGrid.h"
+#include "core/settings/Regist.h"
 #include "core/settings/ui/U_head.h"
 #include "core/startup/DataLock.h"
 #include "masters/chart/ChartFlags.h"
@@ -338,9 +339,9 @@ void Tkamoku::showEvent(QShowEvent* e) {
 void Tkamoku::opening() {
     if (ctx_.hm && !ctx_.templateMode) {
         try {
-            const QList<QVariantList> rows = ctx_.hm->rows(QStringLiteral("SELECT P2 FROM Regist WHERE ID = ?"), {kRegistId});
-            if (!rows.isEmpty()) {
-                const QVariant p2 = rows.first().value(0);
+            const core::RegistRow row = core::readRegist(*ctx_.hm, kRegistId);
+            if (row.exists) {
+                const QVariant p2 = row.P(2);
                 (p2.isNull() || p2.toInt() != 0 ? NamesCommon : NamesOwn)->setChecked(true);
             }
         } catch (const db::DbError&) {
@@ -575,11 +576,7 @@ bool Tkamoku::closeChart() {
     if (!postAll()) return false;
     if (ctx_.hm && !ctx_.templateMode) {
         try {
-            db::Transaction tx(*ctx_.hm);
-            if (ctx_.hm->scalar(QStringLiteral("SELECT COUNT(*) FROM Regist WHERE ID = ?"), {kRegistId}).toInt() == 0)
-                ctx_.hm->exec(QStringLiteral("INSERT INTO Regist (ID) VALUES (?)"), {kRegistId});
-            ctx_.hm->exec(QStringLiteral("UPDATE Regist SET P2 = ? WHERE ID = ?"), {departmentNames(), kRegistId});
-            tx.commit();
+            core::writeRegist(*ctx_.hm, kRegistId, {{2, departmentNames()}});
         } catch (const db::DbError&) {
             // The option is only a convenience; the chart does not depend on it.
         }

@@ -1,5 +1,6 @@
 #include "migration/transfer/DepartmentTransfer.h"
 
+#include "core/deptsel/DepartmentReader.h"
 #include "core/schema/MakeTable.h"
 #include "journal/tools/ToolError.h"
 #include "platform/db/Database.h"
@@ -108,8 +109,8 @@ db::FolderUse holdOther(const QString& other)
 std::vector<int> markedDepartments(Database& aaa)
 {
     std::vector<int> out;
-    for (const QVariantList& r : aaa.rows(QStringLiteral("SELECT code FROM BUMON WHERE F15=1 ORDER BY code")))
-        out.push_back(r[0].toInt());
+    for (const core::Department& d : core::DepartmentReader(aaa).all())
+        if (d.F15 == 1) out.push_back(d.code);
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "migration/transfer/SiblingImport.h"
 
+#include "core/settings/Regist.h"
 #include "journal/Voucher.h"
 #include "journal/tools/ToolError.h"
 #include "journal/tools/VoucherCsv.h"
@@ -393,7 +394,7 @@ QString importSibling(Database& aaa, Database& www, int bumon, int headPM1)
 
 QString readSiblingFolder(Database& hm)
 {
-    return hm.scalar(QStringLiteral("SELECT S2 FROM Regist WHERE ID=?"), {kRegLinkD}).toString();
+    return core::readRegist(hm, kRegLinkD).S(2);
 }
 
 void writeSiblingFolder(Database& hm, const QString& folder)

@@ -1,6 +1,7 @@
 #include "migration/ui/DepartmentBar.h"
 
 #include "controls/TLibGrid.h"
+#include "core/deptsel/DepartmentReader.h"
 #include "core/dm/DM.h"
 #include "engine/Calc5.h"
 #include "migration/opening/LevelRows.h"
@@ -44,13 +45,13 @@ DepartmentBar makeDepartmentBar(QWidget* parent, const char* comboName, int visi
 
 void fillDepartments(QComboBox* combo, db::Database& aaa, int code) {
     const QSignalBlocker block(combo);
-    for (const QVariantList& r : aaa.rows(QStringLiteral("SELECT code, Bumonmei FROM BUMON ORDER BY code")))
-        combo->addItem(r.value(1).toString(), r.value(0).toInt());
+    for (const core::Department& d : core::DepartmentReader(aaa).all())
+        combo->addItem(d.name, d.code);
     combo->setCurrentIndex(std::max(0, combo->findData(code)));
 }
 
 bool isInputDepartment(db::Database& aaa, int code) {
-    return aaa.scalar(QStringLiteral("SELECT F1 FROM BUMON WHERE code = ?"), {code}).toInt() == 1;
+    return core::DepartmentReader(aaa).isInput(code);
 }
 
 void runRecalculation(core::TDM& dm, bool takeMembers, const std::function<QStringList()>& members,

@@ -3,6 +3,7 @@
 #include "core/dm/DM.h"
 #include "core/dm/WorkJournal.h"
 #include "core/dm/WorkPeriod.h"
+#include "core/settings/Regist.h"
 #include "engine/Calc1.h"
 #include "engine/WorkChart.h"
 #include "platform/db/Database.h"
@@ -874,10 +875,9 @@ void runSimplifiedMethod(pel::core::TDM& dm, const QDate& start, const QDate& en
 
 TaxRounding loadRounding(Database& hm)
 {
-    const QList<QVariantList> r =
-        hm.rows(QStringLiteral("SELECT P1 FROM Regist WHERE ID = ?"), {kSimplifiedRegistId});
-    if (r.isEmpty()) return TaxRounding::Down;
-    const QVariant p1 = r.first().value(0);
+    const core::RegistRow r = core::readRegist(hm, kSimplifiedRegistId);
+    if (!r.exists) return TaxRounding::Down;
+    const QVariant p1 = r.P(1);
     if (p1.isNull()) return TaxRounding::HalfUp;
     const int i = p1.toInt();
     return i == 1 ? TaxRounding::Down : i == 2 ? TaxRounding::Up : TaxRounding::HalfUp;
@@ -885,12 +885,7 @@ TaxRounding loadRounding(Database& hm)
 
 void saveRounding(Database& hm, TaxRounding rounding)
 {
-    Transaction tx(hm);
-    if (hm.exec(QStringLiteral("UPDATE Regist SET P1 = ? WHERE ID = ?"),
-                {int(rounding), kSimplifiedRegistId}) == 0)
-        hm.exec(QStringLiteral("INSERT INTO Regist (ID, P1) VALUES (?, ?)"),
-                {kSimplifiedRegistId, int(rounding)});
-    tx.commit();
+    core::writeRegist(hm, kSimplifiedRegistId, {{1, int(rounding)}});
 }
 
 }  // namespace pel::statements

@@ -3,7 +3,9 @@
 #include "controls/DocumentOpener.h"
 #include "controls/GridModel.h"
 #include "controls/TLibXGrid.h"
+#include "core/deptsel/DepartmentReader.h"
 #include "core/dm/DM.h"
+#include "core/settings/Regist.h"
 #include "core/settings/ui/U_head.h"
 #include "core/startup/ScreenRegistry.h"
 #include "engine/EngineError.h"
@@ -93,8 +95,8 @@ void Tyosan::build()
     DBLookupComboBox1 = new QComboBox(this);
     DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
     DBLookupComboBox1->setMaxVisibleItems(20);
-    pel::db::Query q = dm_.AAA().query(QStringLiteral("SELECT code, Bumonmei FROM BUMON ORDER BY code"));
-    while (q.next()) DBLookupComboBox1->addItem(q.toString(1), q.value(0).toInt());
+    for (const pel::core::Department& d : pel::core::DepartmentReader(dm_.AAA()).all())
+        DBLookupComboBox1->addItem(d.name, d.code);
     head->addWidget(DBLookupComboBox1);
     Labelbumon = new QLabel(QStringLiteral("合計部門なので、データ入力は出来ません。"), this);
     Labelbumon->setObjectName(QStringLiteral("Labelbumon"));
@@ -237,7 +239,7 @@ BudgetChart Tyosan::chart() const { return tab() % 2 == 0 ? BudgetChart::Funds :
 
 bool Tyosan::readInputDepartment() const
 {
-    return dm_.AAA().scalar(QStringLiteral("SELECT F1 FROM BUMON WHERE code=?"), {dm_.state().CurBumonNo}).toInt() == 1;
+    return pel::core::DepartmentReader(dm_.AAA()).isInput(dm_.state().CurBumonNo);
 }
 
 pel::budget::Ticks Tyosan::ticks() const
@@ -320,9 +322,7 @@ void Tyosan::FormClose()
 {
     if (!locked_)
         guarded([&] {
-            dm_.HM().exec(QStringLiteral("INSERT INTO Regist (ID) SELECT ? WHERE NOT EXISTS "
-                                         "(SELECT 1 FROM Regist WHERE ID = ?)"),
-                          {kRegYosan, kRegYosan});
+            pel::core::writeRegist(dm_.HM(), kRegYosan, {});
         });
     if (headPeriod_.size() == 2)
         guarded([&] { dm_.WWW().exec(QStringLiteral("UPDATE head SET 自期日 = ?, 至期日 = ?"), pel::db::Params(headPeriod_)); });

@@ -3,6 +3,7 @@
 #include "core/dm/DM.h"
 #include "core/print/ui/PrintOptions.h"
 #include "core/print/ui/ShowWithHead.h"
+#include "core/settings/Regist.h"
 #include "platform/db/Database.h"
 #include "platform/report/DbSource.h"
 #include "platform/report/Report.h"
@@ -120,7 +121,7 @@ void TyosanPForm2::showEvent(QShowEvent* e)
     PrintDate->setDate(QDate::currentDate());
     EndDate->setDate(QDate::currentDate());
     pel::db::Database& hm = core::DM().HM();
-    if (hm.scalar(QStringLiteral("SELECT COUNT(*) FROM Regist WHERE ID = ?"), {kRegYosanPForm2}).toInt() > 0) {
+    if (pel::core::readRegist(hm, kRegYosanPForm2).exists) {
         cp::OptionValues o = options_->values();
         o.load(hm, kRegYosanPForm2);
         applyRevisedOpeningFixes(o);
