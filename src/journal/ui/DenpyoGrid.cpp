@@ -1,6 +1,6 @@
 #include "journal/ui/DenpyoGrid.h"
 
-#include "core/deptsel/BumonChk.h"
+#include "core/deptsel/ui/BumonChkDM.h"
 #include "core/dm/SharedState.h"
 #include "journal/JournalSearch.h"
 #include "journal/LearningLists.h"

@@ -1,7 +1,7 @@
 #include "journal/ui/TInput3.h"
 
 #include "controls/DocumentOpener.h"
-#include "core/deptsel/BumonChk.h"
+#include "core/deptsel/ui/BumonChkDM.h"
 #include "core/dm/SharedState.h"
 #include "core/startup/InstallSettings.h"
 #include "journal/VoucherWrite.h"

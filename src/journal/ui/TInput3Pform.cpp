@@ -1,7 +1,7 @@
 #include "journal/ui/TInput3Pform.h"
 
 #include "controls/DocumentOpener.h"
-#include "core/deptsel/BumonChk.h"
+#include "core/deptsel/ui/BumonChkDM.h"
 #include "core/deptsel/ui/U_Heigou.h"
 #include "core/dm/DM.h"
 #include "core/dm/ScopedFlag.h"
