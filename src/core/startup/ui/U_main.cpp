@@ -1,6 +1,7 @@
 #include "core/startup/ui/U_main.h"
 
 #include "controls/TLibXGrid.h"
+#include "core/dm/Apportion.h"
 #include "core/dm/DM.h"
 #include "core/schema/DBIsamVup.h"
 #include "core/schema/MakeTable.h"
@@ -301,7 +302,7 @@ bool Tmain::OpenDataFolder() {
     }
     DBGrid1->setEnabled(true);
     try {
-        dm_.anbunrituhenkou();
+        if (dm_.anbunrituhenkou()) ui::Prompt::show(kRatiosPerMilleMessage, this);
     } catch (const db::DbError& e) {
         ui::Prompt::error(e.message(), this);
     }
