@@ -546,7 +546,7 @@ bool BuildBatchLedgers(Database& www, LedgerState& state, const LedgerSelection&
     return true;
 }
 
-pel::core::CsvWriteResult LedgerCsv(Database& www, const QString& fileName, QWidget* parent)
+pel::core::CsvWriteResult LedgerCsv(Database& www, const QString& fileName, bool overwrite)
 {
     pel::db::Dataset ds(www);
     ds.setSql(QStringLiteral(
@@ -560,7 +560,7 @@ pel::core::CsvWriteResult LedgerCsv(Database& www, const QString& fileName, QWid
         {"Ahojokamoku", "補助科目"}, {"Lkingaku", "借方金額"}, {"Rkingaku", "貸方金額"}, {"zandaka", "残高"},
         {"tekiyou1", "摘要名１"},   {"tekiyou2", "摘要名２"},   {"zei", "税区分"},     {"FlgU", "決算整理"}};
     for (const auto& [name, label] : labels) ds.field(QString::fromLatin1(name)).setDisplayLabel(QString::fromUtf8(label));
-    return pel::core::TableToCsv(ds, fileName, parent);
+    return pel::core::TableToCsv(ds, fileName, overwrite);
 }
 
 }  // namespace pel::books

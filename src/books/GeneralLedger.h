@@ -87,14 +87,13 @@ bool BuildBatchLedgers(pel::db::Database& www, LedgerState& state, const LedgerS
 namespace pel::core {
 struct CsvWriteResult;
 }
-class QWidget;
-
 namespace pel::books {
 
 // The ledgers in WTBL2 as one CSV file (the save dialog is the screen's): 伝票番号, 枝番号, 日付,
 // 相手科目, 補助科目, 借方金額, 貸方金額, 残高, 摘要名１, 摘要名２, Bhojokamoku, SNo, Flg, nengatu
 // (yyyymm of the row's date; empty for a row without one), aiteCode, Bumonmei, 税区分, FlgT,
-// 決算整理, FlgX; rows in the order written. An existing file is overwritten only after a Yes.
-pel::core::CsvWriteResult LedgerCsv(pel::db::Database& www, const QString& fileName, QWidget* parent = nullptr);
+// 決算整理, FlgX; rows in the order written. An existing file is written over only with overwrite
+// (the screen asks first).
+pel::core::CsvWriteResult LedgerCsv(pel::db::Database& www, const QString& fileName, bool overwrite = false);
 
 }  // namespace pel::books

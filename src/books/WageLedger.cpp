@@ -188,13 +188,14 @@ bool ledgerHasRows(Database& aaa, const LedgerKey& k)
                 .isEmpty();
 }
 
-void importHours(Database& aaa, const QString& csvPath, const LedgerKey& k)
+void importHours(Database& aaa, const QString& csvPath, const LedgerKey& k, pel::ui::Messages& shown)
 {
     if (!hasCalcRow(aaa, k)) throw WageError(kMsgIncomeFirst);
     Transaction tx(aaa);
     pel::core::CsvReadOptions o;
     const auto read = pel::core::CsvToTable(csvPath, aaa, QStringLiteral("CWork"), 0, o);
-    if (!read.fileFound || read.noData) return;  // nothing changed (the routine told the user)
+    shown += read.messages;
+    if (!read.fileFound || read.noData) return;  // nothing changed (the screen tells the user)
     aaa.exec(QStringLiteral(" Delete From CWork  Where bumon<>:PM1 "), pel::db::Params::named({{QStringLiteral("PM1"), k.bumon}}));
     aaa.exec(QStringLiteral(" Delete From Ckojin  Where (kikan1=?) and (kikan2=?) and (bumon=?) "), keyParams(k));
     aaa.exec(QStringLiteral("INSERT INTO CKojin (ID, name, bumon2, kainiti, kinniti, jikan, kikan1, kikan2, bumon) "

@@ -8,6 +8,7 @@
 // truncates toward zero.
 #include "platform/db/Currency.h"
 #include "platform/db/TableDef.h"
+#include "platform/ui/Message.h"
 
 #include <QDate>
 #include <QString>
@@ -80,8 +81,9 @@ bool ledgerHasRows(pel::db::Database& aaa, const LedgerKey& key);
 // 時間数取込: the CSV file into CWork (heading skipped, values by position), other departments'
 // rows removed, the ledger of the key rebuilt from CWork, the CCalc row's jikan and kainiti set.
 // One transaction: a repeated ID and bumon2, or a value that does not convert, raises DbError
-// naming the line and leaves every table as it was.
-void importHours(pel::db::Database& aaa, const QString& csvPath, const LedgerKey& key);
+// naming the line and leaves every table as it was. `shown` receives the messages of the file for
+// the screen (no data, unencodable lines), also when a later step fails.
+void importHours(pel::db::Database& aaa, const QString& csvPath, const LedgerKey& key, pel::ui::Messages& shown);
 
 // 時給＆賃金計算 with the typed adjustment ("" counts 0): the CCalc row's rates, every ledger
 // row's pay, the wage total and the difference kept. WageError with kMsgNoHours when the total

@@ -2,7 +2,6 @@
 
 #include "journal/Renumber.h"
 #include "platform/db/Database.h"
-#include "platform/ui/Prompt.h"
 
 namespace pel::journal {
 
@@ -17,10 +16,10 @@ const QString kPair = QStringLiteral("code1 = ? AND code2 = ?");
 
 bool hasCodes(const QString& code1, const QString& code2)
 {
-    if (!code1.isEmpty() || !code2.isEmpty()) return true;
-    ui::Prompt::show(kMsgPressEnter);
-    return false;
+    return !code1.isEmpty() || !code2.isEmpty();
 }
+
+const ui::Outcome kNoCodes = ui::Outcome::refused(kMsgPressEnter);
 
 std::vector<TekiyouRow> rowsOf(db::Query q)
 {
@@ -66,10 +65,10 @@ std::vector<TekiyouRow> dictionaryList(Database& www, const QString& code1, cons
     return rowsOf(www.query(cols + kPair + QStringLiteral(" ORDER BY RenNo"), {code1, code2}));
 }
 
-bool chooseDescription(Database& www, const QString& code1, const QString& code2, std::optional<int> renNo,
+ui::Outcome chooseDescription(Database& www, const QString& code1, const QString& code2, std::optional<int> renNo,
                        const QString& typed, int department)
 {
-    if (!hasCodes(code1, code2)) return false;
+    if (!hasCodes(code1, code2)) return kNoCodes;
     Transaction tx(www);
     int changed = 0;
     if (renNo)
@@ -82,10 +81,10 @@ bool chooseDescription(Database& www, const QString& code1, const QString& code2
                  {code1, code2, dictionaryText(typed), department});
     renumberRows(www, kTable, kField, kPair, {code1, code2});
     tx.commit();
-    return true;
+    return {};
 }
 
-bool insertDescription(Database& www, const QString& code1, const QString& code2, int department)
+ui::Outcome insertDescription(Database& www, const QString& code1, const QString& code2, int department)
 {
     return chooseDescription(www, code1, code2, std::nullopt, QString(), department);
 }
@@ -110,9 +109,9 @@ std::vector<TekiyouRow> searchDescriptions(Database& www, const QString& code1, 
     return rowsOf(www.query(cols + kPair + like, {code1, code2, likeContains(text)}));
 }
 
-bool writeBackSearchRow(Database& www, const TekiyouRow& row, int department)
+ui::Outcome writeBackSearchRow(Database& www, const TekiyouRow& row, int department)
 {
-    if (!hasCodes(row.code1, row.code2)) return false;
+    if (!hasCodes(row.code1, row.code2)) return kNoCodes;
     Transaction tx(www);
     const int changed =
         www.exec(QStringLiteral("UPDATE TEKIYOU SET \"摘要名\" = ? WHERE ") + kPair + QStringLiteral(" AND RenNo = ?"),
@@ -121,7 +120,7 @@ bool writeBackSearchRow(Database& www, const TekiyouRow& row, int department)
         www.exec(QStringLiteral("INSERT INTO TEKIYOU (code1, code2, RenNo, \"摘要名\", BMNFlg) VALUES (?, ?, ?, ?, ?)"),
                  {row.code1, row.code2, row.RenNo, dictionaryText(row.text), department});
     tx.commit();
-    return true;
+    return {};
 }
 
 }  // namespace pel::journal

@@ -6,6 +6,8 @@
 //
 // Every change runs in one transaction: a row is never left numbered 0, a pair never half
 // renumbered.
+#include "platform/ui/Message.h"
+
 #include <QString>
 
 #include <optional>
@@ -45,13 +47,13 @@ std::vector<TekiyouRow> dictionaryList(db::Database& www, const QString& code1, 
 // Enter in the list: the row `renNo` of the pair (nullopt: a new row, as on an empty list or the
 // blank row) gets the typed text (cut as above), the department when it had none, and becomes
 // number 1; the others keep their order below it. A pair without codes is refused with
-// "エンターキーを押してください。" (shown) and false.
-bool chooseDescription(db::Database& www, const QString& code1, const QString& code2,
-                       std::optional<int> renNo, const QString& typed, int department);
+// "エンターキーを押してください。" (kMsgPressEnter).
+ui::Outcome chooseDescription(db::Database& www, const QString& code1, const QString& code2,
+                              std::optional<int> renNo, const QString& typed, int department);
 
-// 挿　　入: an empty row of the department at number 1 of the pair; false (message shown) for a
-// pair without codes.
-bool insertDescription(db::Database& www, const QString& code1, const QString& code2, int department);
+// 挿　　入: an empty row of the department at number 1 of the pair; refused as above for a pair
+// without codes.
+ui::Outcome insertDescription(db::Database& www, const QString& code1, const QString& code2, int department);
 
 // 不要な摘要名の削除: the row goes; the pair is numbered 1, 2, 3 … again.
 void deleteDescription(db::Database& www, const QString& code1, const QString& code2, int renNo);
@@ -62,7 +64,7 @@ std::vector<TekiyouRow> searchDescriptions(db::Database& www, const QString& cod
                                            const QString& text, std::optional<int> department);
 
 // Posting an edited search row: the dictionary row with the same (code1, code2, RenNo) takes the
-// text, or a row is appended with the department. False (message shown) without codes.
-bool writeBackSearchRow(db::Database& www, const TekiyouRow& row, int department);
+// text, or a row is appended with the department. Refused as above without codes.
+ui::Outcome writeBackSearchRow(db::Database& www, const TekiyouRow& row, int department);
 
 }  // namespace pel::journal

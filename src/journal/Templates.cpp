@@ -3,7 +3,6 @@
 #include "core/schema/Catalogue.h"
 #include "core/settings/Regist.h"
 #include "platform/db/Database.h"
-#include "platform/ui/Prompt.h"
 
 namespace pel::journal {
 
@@ -119,15 +118,14 @@ void deleteTemplateHead(Database& www, const TemplateHead& head)
     tx.commit();
 }
 
-bool registerTemplate(Database& www, const TemplateHead& head, int curBumonNo, const TDenpyoLines& lines,
-                      int maxGyou)
+ui::Outcome registerTemplate(Database& www, const TemplateHead& head, int curBumonNo,
+                             const TDenpyoLines& lines, int maxGyou)
 {
     Transaction tx(www);
     if (head.GID != curBumonNo) {
         if (www.scalar(QStringLiteral("SELECT COUNT(*) FROM DMemH WHERE GID = ? AND ID = ?"), {curBumonNo, head.ID})
                 .toLongLong() > 0) {
-            ui::Prompt::show(kMsgTemplateIdTaken.arg(head.ID));
-            return false;
+            return ui::Outcome::refused(kMsgTemplateIdTaken.arg(head.ID));
         }
         // The head moves to this department; its lines stored under the old one are replaced by
         // the lines registered now, so none is left without its head.
@@ -151,7 +149,7 @@ bool registerTemplate(Database& www, const TemplateHead& head, int curBumonNo, c
                              r.flgW, r.flgX, r.flgY, r.flgZ, textOrNull(r.Bumonmei)});
     }
     tx.commit();
-    return true;
+    return {};
 }
 
 void selectTemplate(Database& www, const TemplateHead& head, TemplateAmounts amounts, TDenpyoLines& lines,

@@ -4,6 +4,7 @@
 // line). A voucher's lines are registered under a head and later copied into a new voucher.
 // Every change of heads and lines runs in one transaction.
 #include "journal/Voucher.h"
+#include "platform/ui/Message.h"
 
 #include <QString>
 
@@ -54,10 +55,10 @@ void deleteTemplateHead(db::Database& www, const TemplateHead& head);
 
 // 登　録: the head moves to the current department (its lines under the old department go with
 // it) and gets the non-empty lines 1 … maxGyou of the voucher, Sub_No = the grid line. When the
-// current department already has a head with that ID the message is shown, nothing changes and
-// false is returned.
-bool registerTemplate(db::Database& www, const TemplateHead& head, int curBumonNo, const TDenpyoLines& lines,
-                      int maxGyou);
+// current department already has a head with that ID, nothing changes and it is refused with
+// kMsgTemplateIdTaken.
+ui::Outcome registerTemplate(db::Database& www, const TemplateHead& head, int curBumonNo,
+                             const TDenpyoLines& lines, int maxGyou);
 
 // 選　択: the head's lines in Sub_No order fill line records 1, 2, 3 … (gaps close); the rest up
 // to maxGyou are emptied. Voucher number, line number, date and the screen's own values of a

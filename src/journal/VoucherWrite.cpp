@@ -5,7 +5,6 @@
 #include "masters/chart/ChartReader.h"
 #include "platform/db/Database.h"
 #include "platform/text/LibUtil.h"
-#include "platform/ui/Prompt.h"
 
 namespace pel::journal {
 
@@ -14,7 +13,6 @@ using db::Database;
 using db::DbError;
 using db::Params;
 using db::Transaction;
-using ui::Prompt;
 
 namespace {
 
@@ -64,9 +62,8 @@ bool incomplete(const TDenpyou3& r)
 
 }  // namespace
 
-VoucherWriter::VoucherWriter(Database& aaa, core::SharedState& state, VoucherState& voucher,
-                             QWidget* parent)
-    : aaa_(aaa), state_(state), voucher_(voucher), parent_(parent)
+VoucherWriter::VoucherWriter(Database& aaa, core::SharedState& state, VoucherState& voucher)
+    : aaa_(aaa), state_(state), voucher_(voucher)
 {
 }
 
@@ -93,10 +90,6 @@ QDate VoucherWriter::voucherDate(const VoucherInput& input, QString* error)
 
 WriteResult VoucherWriter::refuse(const QString& text, MessageKind kind)
 {
-    if (kind == MessageKind::ErrorBox)
-        Prompt::error(text, parent_);
-    else
-        Prompt::show(text, parent_);
     WriteResult r;
     r.outcome = WriteOutcome::Refused;
     r.message = text;
@@ -259,9 +252,8 @@ WriteResult VoucherWriter::write(VoucherInput& input)
     return r;
 }
 
-bool VoucherWriter::remove()
+ui::Outcome VoucherWriter::remove()
 {
-    if (!Prompt::yesNo(kAskDelete, parent_, ui::Icon::Warning)) return false;
     const int sno = state_.DenpyoNo;
     try {
         Transaction tx(aaa_);
@@ -269,10 +261,10 @@ bool VoucherWriter::remove()
         aaa_.exec(QStringLiteral("DELETE FROM denpyou1Sub WHERE SNo = :PM1"), Params::named({{"PM1", sno}}));
         tx.commit();
     } catch (const DbError& e) {
-        Prompt::show(e.kind() == DbError::Kind::ReadOnly ? e.message() : kErrorPrefix + e.message(), parent_);
-        return false;
+        return ui::Outcome::refused(e.kind() == DbError::Kind::ReadOnly ? e.message()
+                                                                         : kErrorPrefix + e.message());
     }
-    return true;
+    return {};
 }
 
 }  // namespace pel::journal

@@ -7,12 +7,12 @@
 // voucher whole (its old rows deleted, its non-empty lines inserted) in one transaction of the
 // data folder: either all of it is stored or none of it.
 #include "journal/Voucher.h"
+#include "platform/ui/Message.h"
 
 #include <QString>
 
 #include <vector>
 
-class QWidget;
 
 namespace pel::core {
 struct SharedState;
@@ -65,31 +65,36 @@ enum class WriteOutcome {
     Failed,   // the transaction failed and was rolled back; nothing written
 };
 
-// How the refusal was shown.
+// How the screen shows the refusal.
 enum class MessageKind { None, Message, ErrorBox };
 
 struct WriteResult {
     WriteOutcome outcome = WriteOutcome::Refused;
-    QString message;  // the text shown, empty when written
+    QString message;  // the text the screen shows, empty when written
     MessageKind kind = MessageKind::None;
     int DenpyoNo = 0;  // the number written (on a new voucher: the one taken inside the write)
     bool written() const { return outcome == WriteOutcome::Written; }
+    // The message as the screen shows it (none when written).
+    ui::Messages shown() const {
+        if (kind == MessageKind::None) return {};
+        return {{message, kind == MessageKind::ErrorBox ? ui::Message::Box::Error : ui::Message::Box::Plain}};
+    }
 };
 
 // The voucher's context: the data folder, the shared state (KisyuDate, HeadPM1, MaxGyou,
 // DenpyoFlg, DenpyoNo) and the voucher department with its line records.
 class VoucherWriter {
 public:
-    VoucherWriter(db::Database& aaa, core::SharedState& state, VoucherState& voucher,
-                  QWidget* parent = nullptr);
+    VoucherWriter(db::Database& aaa, core::SharedState& state, VoucherState& voucher);
 
     // Check and save. On success DenpyoNo holds the number written and DenpyoLines the lines as
     // stored; a refusal or a failure leaves DenpyoNo and DenpyoFlg as they were.
     WriteResult write(VoucherInput& input);
 
-    // The delete command: asks first; false when the user said No or the delete failed (then the
-    // message is shown and nothing is deleted). Both tables in one transaction.
-    bool remove();
+    // The delete command, after the screen asked kAskDelete and the user said はい: both tables in
+    // one transaction; refused with the database's message when the delete failed (nothing is
+    // deleted).
+    ui::Outcome remove();
 
     // The date of the three fields, or the text of the exception that makes it fail.
     static QDate voucherDate(const VoucherInput& input, QString* error);
@@ -104,7 +109,6 @@ private:
     db::Database& aaa_;
     core::SharedState& state_;
     VoucherState& voucher_;
-    QWidget* parent_;
 };
 
 }  // namespace pel::journal

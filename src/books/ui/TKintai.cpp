@@ -6,6 +6,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Prompt.h"
+#include "platform/ui/Tell.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -224,7 +225,16 @@ void TKintai::hours()
         return;
     GridLedger->setDataset(nullptr);
     ledger_->close();
-    attempt([&] { importHours(core::DM().AAA(), path, key_); });
+    attempt([&] {
+        pel::ui::Messages shown;  // the file's messages come before a failure's error
+        try {
+            importHours(core::DM().AAA(), path, key_, shown);
+        } catch (...) {
+            pel::ui::tell(shown, this);
+            throw;
+        }
+        pel::ui::tell(shown, this);
+    });
     openLedger();
     showCalc();
 }

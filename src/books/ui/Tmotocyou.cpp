@@ -9,6 +9,7 @@
 #include "books/ui/Tmotocyou_P.h"
 #include "core/dm/WorkPeriod.h"
 #include "core/print/ui/ShowWithHead.h"
+#include "core/tools/ui/CsvAsk.h"
 #include "masters/chart/ChartReader.h"
 #include "platform/report/DataSource.h"
 #include "platform/report/Report.h"
@@ -321,7 +322,7 @@ void Tmotocyou::csvAll()
     if (!file.isEmpty()) {
         QString name = file;
         if (!name.contains(QLatin1Char('.'))) name += QStringLiteral(".csv");
-        LedgerCsv(core::DM().WWW(), name, this);
+        core::writeCsvAsking([&](bool overwrite) { return LedgerCsv(core::DM().WWW(), name, overwrite); }, this);
     }
     restoreAccount(code, flgC);
 }

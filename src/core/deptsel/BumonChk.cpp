@@ -2,9 +2,12 @@
 
 #include "core/dm/DM.h"
 #include "core/dm/SharedState.h"
+#include "core/startup/DataLock.h"
 #include "platform/db/Database.h"
+#include "platform/db/DbError.h"
 #include "platform/text/LibUtil.h"
-#include "platform/ui/Prompt.h"
+
+#include <optional>
 
 namespace pel::core {
 
@@ -28,7 +31,7 @@ bool alwaysCopied(const QString& field) {
 
 }  // namespace
 
-bool selectBumon(db::Database& aaa, SharedState& st, int code, bool Bchk, int JA, QWidget* parent) {
+BumonChoice selectBumon(db::Database& aaa, SharedState& st, int code, bool Bchk, int JA) {
     st.BumonCount = int(aaa.rowCount(QStringLiteral("BUMON")));
     auto rows = aaa.rows(QStringLiteral("SELECT code, Bumonmei, F1, F4 FROM BUMON WHERE code = ?"),
                          db::Params{code});
@@ -36,10 +39,7 @@ bool selectBumon(db::Database& aaa, SharedState& st, int code, bool Bchk, int JA
     if (rows.isEmpty()) rows.append(QVariantList{0, QString(), QVariant(), 0});
     const QVariantList& r = rows.first();
     const bool input = r[2].toInt() == 1;
-    if (Bchk && !input) {
-        ui::Prompt::show(kNotInputBumonMessage, parent);
-        return false;
-    }
+    if (Bchk && !input) return BumonChoice::NotInput;
     st.BumonF4 = r[3].toInt();
     st.InputBumon = input ? 1 : 0;
     st.CurBumonNo = r[0].toInt();
@@ -50,7 +50,63 @@ bool selectBumon(db::Database& aaa, SharedState& st, int code, bool Bchk, int JA
         st.CurBumonMei = QStringLiteral("自動按分");
         st.InputBumon = kInputBumonAuto;
     }
-    return true;
+    return BumonChoice::Selected;
+}
+
+BumonChoice chooseBumon(TDM& dm, int code, bool Bchk) {
+    SharedState& st = dm.state();
+    if (selectBumon(dm.AAA(), st, code, Bchk, dm.JA) == BumonChoice::NotInput) return BumonChoice::NotInput;
+    refreshWorkHead(dm.AAA(), dm.WWW(), st);
+    if (st.InputBumon == 0 && dm.heigouShow != 1) return BumonChoice::NeedsMembers;
+    return BumonChoice::Selected;
+}
+
+TotalMembers storedMembers(db::Database& aaa, const SharedState& st) {
+    TotalMembers choice{deptsel::loadBumon(aaa), QStringLiteral("合　計")};
+    for (deptsel::BumonRow& r : choice.rows) r.F11.reset();
+    const int cur = st.CurBumonCode.toInt();
+    for (const deptsel::BumonRow& r : choice.rows)
+        if (r.code == cur && QString::number(r.code) == st.CurBumonCode) choice.name = r.Bumonmei;
+    deptsel::buildHierarchy(choice.rows, cur);
+    return choice;
+}
+
+void prepareMembers(TotalMembers& choice, const SharedState& st) {
+    const int cur = st.CurBumonCode.toInt();
+    deptsel::buildHierarchy(choice.rows, cur);
+    for (deptsel::BumonRow& r : choice.rows)
+        if (r.code == cur) r.Bumonmei = text::LeftBytes(choice.name, 40);
+}
+
+MembersSaved saveTotalMembers(db::Database& aaa, db::Database& www, SharedState& st,
+                              const TotalMembers& choice) {
+    MembersSaved out;
+    try {
+        const std::vector<deptsel::BumonRow> stored = deptsel::loadBumon(aaa);
+        // A locked year (or a view-only login) is still reported on: the members and names stand
+        // as stored, only a change of them is refused; the marks of the chosen total are written
+        // past the lock, since the figures of the total are added up from them.
+        const bool frozen = readLock(aaa).locked || aaa.isReadOnly();
+        if (frozen && !deptsel::sameChoices(stored, choice.rows)) {
+            const QString table = QStringLiteral("BUMON");
+            out.refusal = aaa.isReadOnly()
+                              ? QStringLiteral("読み取り専用のため書き込みできません。(%1)").arg(table)
+                              : kLockedMessage.arg(table);
+            return out;
+        }
+        if (choice.rows != stored) {
+            std::optional<WritePass> pass;
+            if (frozen) pass.emplace(aaa, QStringList{QStringLiteral("BUMON")});
+            deptsel::saveBumon(aaa, choice.rows);
+        }
+        setWorkHeadShisetsu(www, choice.name);
+    } catch (const db::DbError& e) {
+        out.errorText = e.message();
+        return out;
+    }
+    st.CurBumonMei = choice.name;
+    out.saved = true;
+    return out;
 }
 
 void refreshWorkHead(db::Database& aaa, db::Database& www, SharedState& st) {

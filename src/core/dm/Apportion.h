@@ -9,9 +9,16 @@
 // every activity account a row, and a row of zeros means "this account is not apportioned".
 #include "platform/db/Currency.h"
 
+#include <QString>
+
 #include <vector>
 
 namespace pel::core {
+
+// What the start screen tells the user when TDM::anbunrituhenkou has turned the ratios of the
+// data folder from per cent into per mille.
+inline const QString kRatiosPerMilleMessage = QStringLiteral(
+    "按分割を100分率から1000分率に変更しましたので、現在の按分率に10をかける処理を行います。");
 
 using pel::db::Currency;
 

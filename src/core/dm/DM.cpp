@@ -326,8 +326,6 @@ bool TDM::anbunrituhenkou()
         if (e.kind() != DbError::Kind::ReadOnly) throw;
         return false;
     }
-    pel::ui::Prompt::show(QStringLiteral(
-        "按分割を100分率から1000分率に変更しましたので、現在の按分率に10をかける処理を行います。"));
     return true;
 }
 

@@ -5,7 +5,6 @@
 #include "core/startup/DataLock.h"
 #include "core/startup/DataPaths.h"
 #include "platform/db/Database.h"
-#include "platform/ui/Prompt.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -101,71 +100,44 @@ QString storedDataPathOrYear(db::Database& hm, int year) {
     return path;
 }
 
-namespace {
-
-enum class PathCheck { Accepted, RefusedSilently, RefusedAloud };
-
-PathCheck checkDataPath(const QString& path, SharedState& st, QWidget* parent) {
-    if (path.isEmpty()) return PathCheck::RefusedSilently;
+DataPathOutcome takeDataPath(const QString& typed, db::Database& hm, SharedState& st,
+                             const DataPathAnswers& answers) {
+    using Kind = DataPathOutcome::Kind;
+    const QString path = normalizeDataPath(typed);
+    if (path.isEmpty()) return {Kind::RefusedSilently, {}};
     const QString folder = resolveDataPath(path, st.ProgramDir);
     const bool write = st.MirudakeFlg != 1;
     if (QFileInfo(folder).isDir()) {
-        if (!folderHasHead(folder)) {
-            ui::Prompt::show(kNotData, parent);
-            return PathCheck::RefusedAloud;
-        }
+        if (!folderHasHead(folder)) return {Kind::Refused, kNotData};
         if (headFormat(folder) == QLatin1String(db::Database::OlderFormat)) {
-            if (!ui::Prompt::yesNo(QStringLiteral("新しいバージョンへデータ変更してもよいでしょうか。"),
-                                   parent, ui::Icon::Warning))
-                return PathCheck::RefusedSilently;
+            if (!answers.upgrade) return {Kind::AskUpgrade, {}};
             upgradeHead(folder);
         }
-        if (checkStamp(folder, st.EditionCode, dataPathOlderCodes(), write) != StampResult::Accepted) {
-            ui::Prompt::show(kOtherEdition, parent);
-            return PathCheck::RefusedAloud;
-        }
-        return PathCheck::Accepted;
+        if (checkStamp(folder, st.EditionCode, dataPathOlderCodes(), write) != StampResult::Accepted)
+            return {Kind::Refused, kOtherEdition};
+    } else {
+        if (!answers.create) return {Kind::AskCreate, {}};
+        if (!forceDataFolder(folder))
+            return {Kind::Refused, QStringLiteral("データパス名が不正ですので、新規にデータフォルダの作成が出来ません。")};
     }
-    if (ui::Prompt::yesNoCancel(QStringLiteral("新規にデータフォルダを作成しますがよろしいですか。"), parent,
-                                ui::Icon::Warning) != ui::Answer::Yes)
-        return PathCheck::RefusedAloud;  // a declined creation counts as a refusal with a message
-    if (!forceDataFolder(folder)) {
-        ui::Prompt::show(QStringLiteral("データパス名が不正ですので、新規にデータフォルダの作成が出来ません。"),
-                         parent);
-        return PathCheck::RefusedAloud;
-    }
-    return PathCheck::Accepted;
-}
-
-}  // namespace
-
-bool acceptDataPath(const QString& typed, db::Database& hm, SharedState& st, QWidget* parent, bool* reload) {
-    const QString path = normalizeDataPath(typed);
-    const PathCheck r = checkDataPath(path, st, parent);
-    if (reload) *reload = r == PathCheck::RefusedAloud;
-    if (r != PathCheck::Accepted) return false;
     storeDataPath(path, hm, st);
-    return true;
+    return {Kind::Accepted, {}};
 }
 
-int selectRegisteredPath(const QString& stored, db::Database& hm, SharedState& st, QWidget* parent) {
+int takeRegisteredPath(const QString& stored, db::Database& hm, SharedState& st, QString* message) {
+    auto refuse = [message](const QString& text, int result) {
+        if (message) *message = text;
+        return result;
+    };
     const QString path = normalizeDataPath(stored);
     if (path.isEmpty()) return 0;
     const QString folder = resolveDataPath(path, st.ProgramDir);
-    if (!QFileInfo(folder).isDir()) {
-        ui::Prompt::show(QStringLiteral("データパス名が不正ですので、選択できません。"), parent);
-        return -1;
-    }
-    if (!folderHasHead(folder)) {
-        ui::Prompt::show(kNotData, parent);
-        return -1;
-    }
+    if (!QFileInfo(folder).isDir()) return refuse(QStringLiteral("データパス名が不正ですので、選択できません。"), -1);
+    if (!folderHasHead(folder)) return refuse(kNotData, -1);
     const bool write = st.MirudakeFlg != 1;
     if (write && headFormat(folder) == QLatin1String(db::Database::OlderFormat)) upgradeHead(folder);
-    if (checkStamp(folder, st.EditionCode, pathRecOlderCodes(), write) != StampResult::Accepted) {
-        ui::Prompt::show(kOtherEdition, parent);
-        return 0;
-    }
+    if (checkStamp(folder, st.EditionCode, pathRecOlderCodes(), write) != StampResult::Accepted)
+        return refuse(kOtherEdition, 0);
     storeDataPath(path, hm, st);
     return 1;
 }

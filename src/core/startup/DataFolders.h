@@ -6,8 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-class QWidget;
-
 namespace pel::db {
 class Database;
 }
@@ -32,13 +30,37 @@ enum class StampResult { Accepted, OtherEdition };
 StampResult checkStamp(const QString& folder, const QString& edition, const QStringList& olderCodes,
                        bool write);
 
-// The data-folder dialog's 実　行 for the typed path: true when the folder was accepted; then
-// DataPathName and headM.PathName1 hold it (a view-only login stores it too). A refused path is
-// not stored, so that the next start never opens a folder that was refused. *reload (when given)
-// is set when the refusal came with a message or a declined creation: the dialog then shows the
-// stored path again.
-bool acceptDataPath(const QString& typed, db::Database& hm, SharedState& st, QWidget* parent,
-                    bool* reload = nullptr);
+// The questions of the data-folder dialog's 実　行 (the screen asks them: core/startup/ui/
+// DataFolderAsk.h).
+inline const QString kAskUpgradeData = QStringLiteral("新しいバージョンへデータ変更してもよいでしょうか。");
+inline const QString kAskCreateDataFolder = QStringLiteral("新規にデータフォルダを作成しますがよろしいですか。");
+
+// The user's はい to those questions so far.
+struct DataPathAnswers {
+    bool upgrade = false;  // kAskUpgradeData
+    bool create = false;   // kAskCreateDataFolder
+};
+
+// What the check of a path came to.
+struct DataPathOutcome {
+    enum class Kind {
+        Accepted,
+        RefusedSilently,  // nothing to say (an empty path)
+        Refused,          // message says why
+        AskUpgrade,       // the folder's head is in the older format: ask kAskUpgradeData first
+        AskCreate,        // no such folder: ask kAskCreateDataFolder first
+    };
+    Kind kind = Kind::RefusedSilently;
+    QString message;
+};
+
+// The data-folder dialog's 実　行 for the typed path with the answers given so far: Accepted when
+// the folder was accepted; then DataPathName and headM.PathName1 hold it (a view-only login
+// stores it too). A refused path is not stored, so that the next start never opens a folder that
+// was refused. Asks (AskUpgrade, AskCreate) before it changes anything; the screen asks and calls
+// again with the answer.
+DataPathOutcome takeDataPath(const QString& typed, db::Database& hm, SharedState& st,
+                             const DataPathAnswers& answers);
 
 // The path the data-folder dialog shows on opening: headM.PathName1; an empty one becomes `year`
 // followed by "/" and is stored.
@@ -46,8 +68,9 @@ QString storedDataPathOrYear(db::Database& hm, int year);
 
 // The register's 選　　択 for the path of the row under the cursor. Returns 1 when accepted, 0
 // when refused without a message or by the edition stamp, -1 when refused with a message after
-// which the dialog searches for the open folder's row again.
-int selectRegisteredPath(const QString& path, db::Database& hm, SharedState& st, QWidget* parent);
+// which the dialog searches for the open folder's row again. *message receives the text of a
+// refusal for the screen.
+int takeRegisteredPath(const QString& path, db::Database& hm, SharedState& st, QString* message);
 
 // Stores the accepted path as the open data folder.
 void storeDataPath(const QString& path, db::Database& hm, SharedState& st);

@@ -2,7 +2,6 @@
 
 #include "platform/shell/Download.h"
 #include "platform/shell/Shell.h"
-#include "platform/ui/Prompt.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,34 +79,21 @@ bool downloadVerified(const QString& url, const QString& file) {
     return true;
 }
 
-bool runVersionUp(const MaintenanceAddresses& a, const QString& programDir, QWidget* parent) {
-    const QString ask = QStringLiteral("バージョンアップを実行しますか。\r\n"
-                                       "ただし、ソフトの更新中は実行できない場合があります。");
-    if (!ui::Prompt::yesNo(ask, parent, ui::Icon::Information)) return false;
+ui::Outcome versionUp(const MaintenanceAddresses& a, const QString& programDir) {
     const QString file = QDir(programDir).filePath(QStringLiteral("dload"));
     const bool ok = downloadVerified(a.updaterUrl, file) &&
                     maintenanceServices().start(file, {a.programFileUrl, QString()});
-    if (!ok) {
-        ui::Prompt::show(QStringLiteral("バージョンアップが正常に出来ませんでした。"), parent);
-        return false;
-    }
-    return true;
+    if (!ok) return ui::Outcome::refused(QStringLiteral("バージョンアップが正常に出来ませんでした。"));
+    return {};
 }
 
-void runRemoteMaintenance(const MaintenanceAddresses& a, const QString& programDir,
-                          QWidget* parent) {
-    const QString ask = QStringLiteral(
-        "リモートメンテナンスが出来ます。\r\n"
-        "①　セキュリティーの警告が出たら”許可”を選んでください。\r\n"
-        "②　使用中のIDとパスワードを連絡してください。");
-    if (!ui::Prompt::yesNo(ask, parent, ui::Icon::Information)) return;
+ui::Outcome remoteMaintenance(const MaintenanceAddresses& a, const QString& programDir) {
     const QString file = QDir(programDir).filePath(QStringLiteral("TeamViewerQS"));
-    if (!downloadVerified(a.remoteUrl, file)) {
-        ui::Prompt::show(QStringLiteral("メンテナンスツールが正常に出来ませんでした。"), parent);
-        return;
-    }
+    if (!downloadVerified(a.remoteUrl, file))
+        return ui::Outcome::refused(QStringLiteral("メンテナンスツールが正常に出来ませんでした。"));
     if (!maintenanceServices().start(file, {}))
-        ui::Prompt::show(QStringLiteral("リモートメンテナンスが出来ませんでした。"), parent);
+        return ui::Outcome::refused(QStringLiteral("リモートメンテナンスが出来ませんでした。"));
+    return {};
 }
 
 }  // namespace pel::core

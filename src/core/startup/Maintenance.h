@@ -3,11 +3,11 @@
 // the program folder and started. The addresses are installation settings; a downloaded program is
 // started only after its SHA-256 equals the value published beside it (the address + ".sha256"),
 // and only over HTTPS.
+#include "platform/ui/Message.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
-
-class QWidget;
 
 namespace pel::core {
 
@@ -33,9 +33,18 @@ struct MaintenanceAddresses {
     QString remoteUrl;       // the remote-support client
 };
 
-// The two commands. True when the updater was started and the main form must close.
-bool runVersionUp(const MaintenanceAddresses& a, const QString& programDir, QWidget* parent);
-void runRemoteMaintenance(const MaintenanceAddresses& a, const QString& programDir,
-                          QWidget* parent);
+// The questions the main menu asks before each command (はい goes on).
+inline const QString kAskVersionUp = QStringLiteral("バージョンアップを実行しますか。\r\n"
+                                                    "ただし、ソフトの更新中は実行できない場合があります。");
+inline const QString kAskRemoteMaintenance = QStringLiteral(
+    "リモートメンテナンスが出来ます。\r\n"
+    "①　セキュリティーの警告が出たら”許可”を選んでください。\r\n"
+    "②　使用中のIDとパスワードを連絡してください。");
+
+// The two commands once the user said はい (the screens: core/startup/ui/MaintenanceCommands.h).
+// Done for the version-up when the updater was started and the main form must close; a failure
+// is refused with the message to show.
+ui::Outcome versionUp(const MaintenanceAddresses& a, const QString& programDir);
+ui::Outcome remoteMaintenance(const MaintenanceAddresses& a, const QString& programDir);
 
 }  // namespace pel::core

@@ -2,7 +2,6 @@
 
 #include "platform/db/Currency.h"
 #include "platform/text/Cp932.h"
-#include "platform/ui/Prompt.h"
 
 #include <QFileInfo>
 
@@ -193,19 +192,24 @@ QString headerLine(const QStringList& names, const QStringList& labels) {
     return pel::text::csvQuotedLine(shown);
 }
 
-CsvWriteResult save(const pel::text::CsvWriter& w, const QString& fileName, QWidget* parent) {
+CsvWriteResult save(const pel::text::CsvWriter& w, const QString& fileName) {
     CsvWriteResult r;
     r.rows = w.lineCount() - 1;
     if (!w.save(fileName, &r.lossy, &r.error)) {
-        ui::Prompt::error(QStringLiteral("ファイルに書き込めません。\n") + fileName +
-                              QLatin1Char('\n') + r.error,
-                          parent);
+        r.messages.append({QStringLiteral("ファイルに書き込めません。\n") + fileName + QLatin1Char('\n') + r.error,
+                           ui::Message::Box::Error});
         r.lossy.clear();
         return r;
     }
     r.written = true;
-    if (!r.lossy.isEmpty()) ui::Prompt::warning(cp932ReportText(r.lossy, true), parent);
+    if (!r.lossy.isEmpty()) r.messages.append({cp932ReportText(r.lossy, true), ui::Message::Box::Warning});
     return r;
+}
+
+// Nothing is written over an existing file unless the screen has asked.
+bool refusedOverwrite(const QString& fileName, bool overwrite, CsvWriteResult& r) {
+    r.exists = !overwrite && QFileInfo::exists(fileName);
+    return r.exists;
 }
 
 }  // namespace
@@ -224,11 +228,8 @@ QString cp932ReportText(const QList<CsvLossyLine>& lines, bool writing) {
 }
 
 CsvWriteResult TableToCsv(Database& db, const QString& table, const QString& fileName,
-                          const QStringList& labels, QWidget* parent) {
-    if (QFileInfo::exists(fileName) &&
-        ui::Prompt::yesNoCancel(QStringLiteral("同名のファイルがあります。上書をしてもよいですか？"),
-                                parent, ui::Icon::Warning) != ui::Answer::Yes)
-        return {};
+                          const QStringList& labels, bool overwrite) {
+    if (CsvWriteResult r; refusedOverwrite(fileName, overwrite, r)) return r;
     const QList<FieldDef> fields = db.fields(table);
     QStringList names;
     for (const FieldDef& f : fields) names << f.name;
@@ -241,11 +242,11 @@ CsvWriteResult TableToCsv(Database& db, const QString& table, const QString& fil
         for (int i = 0; i < fields.size(); ++i) values << csvValueOf(fields[i], q.value(i));
         w.addValues(values);
     }
-    return save(w, fileName, parent);
+    return save(w, fileName);
 }
 
 CsvWriteResult QueryToCsv(Database& db, const QString& sql, const Params& params,
-                          const QString& fileName, const QStringList& labels, QWidget* parent) {
+                          const QString& fileName, const QStringList& labels) {
     pel::db::Query q = db.query(sql, params);
     QStringList names;
     QList<FieldDef> kinds;
@@ -265,7 +266,7 @@ CsvWriteResult QueryToCsv(Database& db, const QString& sql, const Params& params
             values << (declared[i] ? csvValueOf(kinds[i], q.value(i)) : csvValueOfPlain(q.value(i)));
         w.addValues(values);
     }
-    return save(w, fileName, parent);
+    return save(w, fileName);
 }
 
 namespace {
@@ -274,8 +275,7 @@ namespace {
 // when there is nothing to import: no such file (r.fileFound false), or no data line, which is
 // said to the user and leaves the table as it is (r.noData). An error when the file cannot be
 // read or holds bytes that are no text; nothing is imported then.
-bool readCsvRecords(const QString& fileName, CsvReadResult& r, QList<pel::text::CsvRecord>& records,
-                    QWidget* parent) {
+bool readCsvRecords(const QString& fileName, CsvReadResult& r, QList<pel::text::CsvRecord>& records) {
     if (!QFileInfo::exists(fileName)) return false;
     r.fileFound = true;
     QString error;
@@ -287,7 +287,7 @@ bool readCsvRecords(const QString& fileName, CsvReadResult& r, QList<pel::text::
     // are no data.
     if (std::all_of(records.cbegin(), records.cend(), isBlank)) {
         r.noData = true;
-        ui::Prompt::show(noDataMessage(), parent);
+        r.messages.append({noDataMessage()});
         return false;
     }
     return true;
@@ -296,10 +296,10 @@ bool readCsvRecords(const QString& fileName, CsvReadResult& r, QList<pel::text::
 }  // namespace
 
 CsvReadResult CsvToTable(const QString& fileName, Database& db, const QString& table, int keyMode,
-                         const CsvReadOptions& options, QWidget* parent) {
+                         const CsvReadOptions& options) {
     CsvReadResult r;
     QList<pel::text::CsvRecord> records;
-    if (!readCsvRecords(fileName, r, records, parent)) return r;
+    if (!readCsvRecords(fileName, r, records)) return r;
 
     const QList<FieldDef> fields = db.fields(table);
     const QStringList tableKey = db.tableDef(table).key;
@@ -354,7 +354,7 @@ CsvReadResult CsvToTable(const QString& fileName, Database& db, const QString& t
     tx.commit();
     if (options.progress) options.progress(total, total);
     if (options.warn && !r.unencodable.isEmpty())
-        ui::Prompt::warning(cp932ReportText(r.unencodable, false), parent);
+        r.messages.append({cp932ReportText(r.unencodable, false), ui::Message::Box::Warning});
     return r;
 }
 
@@ -443,7 +443,7 @@ private:
     pel::db::Dataset::Bookmark bookmark_ = -1;
 };
 
-CsvWriteResult datasetToCsv(pel::db::Dataset& ds, const QString& fileName, QWidget* parent) {
+CsvWriteResult datasetToCsv(pel::db::Dataset& ds, const QString& fileName) {
     pel::text::CsvWriter w;
     {
         DatasetUse use(ds);
@@ -459,7 +459,7 @@ CsvWriteResult datasetToCsv(pel::db::Dataset& ds, const QString& fileName, QWidg
             ds.next();
         }
     }
-    return save(w, fileName, parent);
+    return save(w, fileName);
 }
 
 // The stored fields of a table dataset in order (calculated fields take no values).
@@ -489,23 +489,20 @@ FieldDef keyFieldDef(pel::db::Dataset& ds, const QList<pel::db::Field*>& fields,
 
 }  // namespace
 
-CsvWriteResult TableToCsv(pel::db::Dataset& table, const QString& fileName, QWidget* parent) {
-    if (QFileInfo::exists(fileName) &&
-        ui::Prompt::yesNoCancel(QStringLiteral("同名のファイルがあります。上書をしてもよいですか？"),
-                                parent, ui::Icon::Warning) != ui::Answer::Yes)
-        return {};
-    return datasetToCsv(table, fileName, parent);
+CsvWriteResult TableToCsv(pel::db::Dataset& table, const QString& fileName, bool overwrite) {
+    if (CsvWriteResult r; refusedOverwrite(fileName, overwrite, r)) return r;
+    return datasetToCsv(table, fileName);
 }
 
-CsvWriteResult QueryToCsv(pel::db::Dataset& query, const QString& fileName, QWidget* parent) {
-    return datasetToCsv(query, fileName, parent);
+CsvWriteResult QueryToCsv(pel::db::Dataset& query, const QString& fileName) {
+    return datasetToCsv(query, fileName);
 }
 
 CsvReadResult CsvToTable(const QString& fileName, pel::db::Dataset& table, int keyMode,
-                         const CsvReadOptions& options, QWidget* parent) {
+                         const CsvReadOptions& options) {
     CsvReadResult r;
     QList<pel::text::CsvRecord> records;
-    if (!readCsvRecords(fileName, r, records, parent)) return r;
+    if (!readCsvRecords(fileName, r, records)) return r;
     Database& db = *table.database();
     keyMode = qBound(0, keyMode, 3);
     {
@@ -569,7 +566,7 @@ CsvReadResult CsvToTable(const QString& fileName, pel::db::Dataset& table, int k
         }
     }
     if (options.warn && !r.unencodable.isEmpty())
-        ui::Prompt::warning(cp932ReportText(r.unencodable, false), parent);
+        r.messages.append({cp932ReportText(r.unencodable, false), ui::Message::Box::Warning});
     return r;
 }
 

@@ -21,21 +21,27 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
+#include "platform/ui/Message.h"
 
-class QWidget;
+#include <functional>
 
 namespace pel::core {
 
 // Key mode of CopyTableData and CsvToTable: 0 no key; 1, 2 or 3 the first one, two or three
 // values of the row are looked up in the target's key.
 struct CsvWriteResult {
-    bool written = false;  // false: the user declined to overwrite, or the write failed
+    bool written = false;  // false: the file exists and was not to be overwritten, or the write failed
+    bool exists = false;   // not written because the file exists (the screen asks kAskOverwrite)
     int rows = 0;
     QString error;
     // Lines with characters CP932 cannot hold; they are written as "?" and reported.
     QList<pel::text::CsvLossyLine> lossy;
+    // For the screen to show: the failure (an error box), or the report of the lossy lines.
+    ui::Messages messages;
 };
+
+// The question before a file of the same name is written over (only はい writes).
+inline const QString kAskOverwrite = QStringLiteral("同名のファイルがあります。上書をしてもよいですか？");
 
 struct CsvReadResult {
     bool fileFound = false;
@@ -47,23 +53,25 @@ struct CsvReadResult {
     // Data lines (1-based line numbers of the file) holding characters CP932 cannot hold; they
     // are stored as they are and reported, as a later CSV or print in CP932 cannot show them.
     QList<pel::text::CsvLossyLine> unencodable;
+    // For the screen to show: noDataMessage(), or the report of the unencodable lines (warn).
+    ui::Messages messages;
 };
 
 // The report of characters that CP932 cannot hold, for a message box; empty when none.
 QString cp932ReportText(const QList<pel::text::CsvLossyLine>& lines, bool writing);
 
-// TableToCsv: asks "同名のファイルがあります。上書をしてもよいですか？" when the file exists (only
-// Yes writes). labels: display labels by field position (missing ones: the field name). The rows
-// in key order (insertion order for a table without key). A warning names the lines whose
-// characters CP932 cannot hold.
+// TableToCsv: writes over an existing file only with overwrite (the screen asks kAskOverwrite
+// first; without it the result says exists and nothing is written). labels: display labels by
+// field position (missing ones: the field name). The rows in key order (insertion order for a
+// table without key). A warning names the lines whose characters CP932 cannot hold.
 CsvWriteResult TableToCsv(pel::db::Database& db, const QString& table, const QString& fileName,
-                          const QStringList& labels = {}, QWidget* parent = nullptr);
+                          const QStringList& labels = {}, bool overwrite = false);
 
 // QueryToCsv: the result of a SELECT in the same layout, without the question. Columns of a table
 // take the kind of their declared type; computed columns are bare when they hold numbers.
 CsvWriteResult QueryToCsv(pel::db::Database& db, const QString& sql,
                           const pel::db::Params& params, const QString& fileName,
-                          const QStringList& labels = {}, QWidget* parent = nullptr);
+                          const QStringList& labels = {});
 
 struct CsvReadOptions {
     // false: a line whose key is not found is not appended (the filtered-table case: the table
@@ -83,8 +91,7 @@ struct CsvReadOptions {
 // encoding (a NUL, a sequence that is not CP932); the message names the physical line of the
 // file (a quoted line break counts), the field or the key, and shows long values cut.
 CsvReadResult CsvToTable(const QString& fileName, pel::db::Database& db, const QString& table,
-                         int keyMode, const CsvReadOptions& options = {},
-                         QWidget* parent = nullptr);
+                         int keyMode, const CsvReadOptions& options = {});
 
 // 取り込むデータがありません。
 QString noDataMessage();
@@ -105,12 +112,10 @@ int CopyTableData(pel::db::Database& source, const QString& sourceTable,
 //    updates of the rows it shows and appends nothing. Calculated fields take no values.
 //  - CopyTableData: the source's rows as its view shows them; key lookups in the target's current
 //    order.
-CsvWriteResult TableToCsv(pel::db::Dataset& table, const QString& fileName,
-                          QWidget* parent = nullptr);
-CsvWriteResult QueryToCsv(pel::db::Dataset& query, const QString& fileName,
-                          QWidget* parent = nullptr);
+CsvWriteResult TableToCsv(pel::db::Dataset& table, const QString& fileName, bool overwrite = false);
+CsvWriteResult QueryToCsv(pel::db::Dataset& query, const QString& fileName);
 CsvReadResult CsvToTable(const QString& fileName, pel::db::Dataset& table, int keyMode,
-                         const CsvReadOptions& options = {}, QWidget* parent = nullptr);
+                         const CsvReadOptions& options = {});
 int CopyTableData(pel::db::Dataset& source, pel::db::Dataset& target, int keyMode);
 
 }  // namespace pel::core

@@ -2,6 +2,7 @@
 
 #include "core/deptsel/BumonChk.h"
 #include "core/deptsel/DepartmentReader.h"
+#include "core/deptsel/ui/BumonChkDM.h"
 #include "core/dm/SharedState.h"
 #include "journal/JournalSearch.h"
 #include "journal/LearningLists.h"

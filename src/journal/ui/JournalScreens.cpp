@@ -1,7 +1,7 @@
 #include "journal/ui/JournalScreens.h"
 
 #include "core/dm/DM.h"
-#include "core/deptsel/BumonChk.h"
+#include "core/deptsel/ui/BumonChkDM.h"
 #include "core/dm/ScopedFlag.h"
 #include "core/startup/ScreenRegistry.h"
 #include "core/startup/ui/EditScreenLock.h"

@@ -3,6 +3,7 @@
 #include "controls/DocumentOpener.h"
 #include "core/deptsel/BumonChk.h"
 #include "core/deptsel/DepartmentReader.h"
+#include "core/deptsel/ui/BumonChkDM.h"
 #include "core/dm/SharedState.h"
 #include "core/settings/Regist.h"
 #include "core/startup/InstallSettings.h"
@@ -13,6 +14,7 @@
 #include "platform/text/Format.h"
 #include "platform/text/LibUtil.h"
 #include "platform/ui/Prompt.h"
+#include "platform/ui/Tell.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -610,8 +612,9 @@ bool TInput3::writeVoucher()
     input.seiri = seiri_->isChecked();
     input.mikessai = mikessai_->isChecked();
     input.grid = grid_->lines();
-    VoucherWriter writer(aaa_, st_, voucher_, this);
+    VoucherWriter writer(aaa_, st_, voucher_);
     const WriteResult r = writer.write(input);
+    ui::tell(r.shown(), this);
     if (!r.written()) {
         // Refused or failed: the typed lines stay (as the check handed them back).
         grid_->setLines(input.grid);
@@ -634,8 +637,12 @@ void TInput3::deleteVoucher()
 {
     if (st_.LockFlg == 1 || st_.DenpyoFlg != 0) return;
     const int at = pos_;
-    VoucherWriter writer(aaa_, st_, voucher_, this);
-    if (!writer.remove()) return;
+    if (!ui::Prompt::yesNo(kAskDelete, this, ui::Icon::Warning)) return;
+    VoucherWriter writer(aaa_, st_, voucher_);
+    if (const ui::Outcome o = writer.remove(); !o) {
+        ui::tell(o.message, this);
+        return;
+    }
     reopenList();
     if (!list_.empty()) pos_ = std::min(at, int(list_.size()) - 1);
     st_.DenpyoFlg = list_.empty() ? 1 : 0;

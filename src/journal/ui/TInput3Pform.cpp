@@ -3,6 +3,7 @@
 #include "controls/DocumentOpener.h"
 #include "core/deptsel/BumonChk.h"
 #include "core/deptsel/DepartmentReader.h"
+#include "core/deptsel/ui/BumonChkDM.h"
 #include "core/deptsel/ui/U_Heigou.h"
 #include "core/dm/DM.h"
 #include "core/dm/ScopedFlag.h"

@@ -10,6 +10,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/Prompt.h"
+#include "platform/ui/Tell.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -245,7 +246,11 @@ void TShiwakeMem3::BtnRegisterClick()
 {
     const auto head = currentHead();
     if (!head) return;
-    if (!registerTemplate(www_, *head, state_.CurBumonNo, voucher_.DenpyoLines, state_.MaxGyou)) return;
+    if (const ui::Outcome o = registerTemplate(www_, *head, state_.CurBumonNo, voucher_.DenpyoLines, state_.MaxGyou);
+        !o) {
+        ui::tell(o.message, this);
+        return;
+    }
     state_.HinagataFlg = 1;
     accept();
 }

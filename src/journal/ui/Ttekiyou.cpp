@@ -2,6 +2,7 @@
 
 #include "core/dm/SharedState.h"
 #include "platform/db/Database.h"
+#include "platform/ui/Tell.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -170,7 +171,10 @@ void Ttekiyou::writeBack(int row)
     if (row < 0 || row >= int(rows_.size())) return;
     TekiyouRow r = rows_[row];
     r.text = rowText(row);
-    if (writeBackSearchRow(www_, r, bumon())) state_.TekiyouChoice = r.text;
+    if (const ui::Outcome o = writeBackSearchRow(www_, r, bumon()))
+        state_.TekiyouChoice = r.text;
+    else
+        ui::tell(o.message, this);
 }
 
 void Ttekiyou::ListEnter()
@@ -180,14 +184,20 @@ void Ttekiyou::ListEnter()
     const std::optional<int> renNo =
         row >= 0 && row < int(rows_.size()) ? std::optional<int>(rows_[row].RenNo) : std::nullopt;
     const QString typed = rowText(row);
-    if (!chooseDescription(www_, state_.CurLcode, state_.CurRcode, renNo, typed, bumon())) return;
+    if (const ui::Outcome o = chooseDescription(www_, state_.CurLcode, state_.CurRcode, renNo, typed, bumon()); !o) {
+        ui::tell(o.message, this);
+        return;
+    }
     if (state_.TekiyouChoice.isEmpty()) state_.TekiyouChoice = typed;
     accept();
 }
 
 void Ttekiyou::BtnInsertClick()
 {
-    if (!insertDescription(www_, state_.CurLcode, state_.CurRcode, bumon())) return;
+    if (const ui::Outcome o = insertDescription(www_, state_.CurLcode, state_.CurRcode, bumon()); !o) {
+        ui::tell(o.message, this);
+        return;
+    }
     reload();
     state_.TekiyouChoice.clear();
     // The new row is the pair's first: typing goes into it.

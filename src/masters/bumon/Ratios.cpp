@@ -114,17 +114,18 @@ QStringList markColumns() {
     return c;
 }
 
-bool writeMarksCsv(Database& aaa, const QString& fileName, QWidget* parent, QString* error) {
+bool writeMarksCsv(Database& aaa, const QString& fileName, ui::Messages& shown, QString* error) {
     QStringList quoted;
     for (const QString& c : markColumns()) quoted.append(Database::quoteIdent(c));
     const core::CsvWriteResult r = core::QueryToCsv(
         aaa, QStringLiteral("SELECT %1 FROM kamoku ORDER BY code").arg(quoted.join(QLatin1Char(','))), {},
-        fileName, markColumns(), parent);
+        fileName, markColumns());
+    shown += r.messages;
     if (error) *error = r.error;
     return r.written;
 }
 
-int readMarksCsv(Database& aaa, const QString& fileName, QWidget* parent) {
+int readMarksCsv(Database& aaa, const QString& fileName, ui::Messages& shown) {
     // The file goes into a scratch table of the marks' layout first, then onto the chart, all in
     // one transaction.
     const QString scratch = QStringLiteral("TMPMARKS");
@@ -138,7 +139,8 @@ int readMarksCsv(Database& aaa, const QString& fileName, QWidget* parent) {
     aaa.dropTable(scratch);
     aaa.createTable(def);
     core::CsvReadOptions options;
-    const core::CsvReadResult r = core::CsvToTable(fileName, aaa, scratch, 0, options, parent);
+    const core::CsvReadResult r = core::CsvToTable(fileName, aaa, scratch, 0, options);
+    shown += r.messages;
     QStringList names, sets;
     for (const db::FieldDef& f : def.fields) {
         names.append(Database::quoteIdent(f.name));

@@ -2,11 +2,12 @@
 // The apportionment ratios kept per account in `anbunwari`: per-mille shares of the departments
 // ("bumon"k for department k), 合計 their sum, 1000 for an apportioned account and 0 for one that
 // is not. These are the table operations of the ratio screen, without widgets.
+#include "platform/ui/Message.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-class QWidget;
 
 namespace pel::db {
 class Database;
@@ -55,10 +56,11 @@ namespace pel::masters {
 
 // The account selection marks of `kamoku` carried through a CSV file: code, 科目名, A00 … A20.
 QStringList markColumns();
-// Writes the marks (after the overwrite question of the shared CSV writer).
-bool writeMarksCsv(db::Database& aaa, const QString& fileName, QWidget* parent, QString* error);
+// Writes the marks; `shown` receives the messages for the screen (a failure, lossy lines).
+bool writeMarksCsv(db::Database& aaa, const QString& fileName, ui::Messages& shown, QString* error);
 // Reads the marks: rows found by code are updated, others appended; the whole file or nothing.
-// Raises pel::db::DbError.
-int readMarksCsv(db::Database& aaa, const QString& fileName, QWidget* parent);
+// Raises pel::db::DbError. `shown` receives the messages for the screen (no data, unencodable
+// lines).
+int readMarksCsv(db::Database& aaa, const QString& fileName, ui::Messages& shown);
 
 }  // namespace pel::masters

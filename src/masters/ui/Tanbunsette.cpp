@@ -7,6 +7,7 @@
 #include "core/startup/DataLock.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Prompt.h"
+#include "platform/ui/Tell.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -209,7 +210,10 @@ void Tanbunsette::Button4Click() {
                                               QStringLiteral("CSVファイル (*.csv)"));
     if (file.isEmpty()) return;
     QString error;
-    if (!writeMarksCsv(aaa_, file, this, &error) && !error.isEmpty()) ui::Prompt::error(error, this);
+    ui::Messages shown;
+    const bool written = writeMarksCsv(aaa_, file, shown, &error);
+    ui::tell(shown, this);
+    if (!written && !error.isEmpty()) ui::Prompt::error(error, this);
 }
 
 void Tanbunsette::Button5Click() {
@@ -217,9 +221,12 @@ void Tanbunsette::Button5Click() {
     const QString file = ui::Prompt::openFile(QStringLiteral("CSV入力"), programDir_ + QStringLiteral("/科目選択設定.CSV"),
                                               QStringLiteral("CSVファイル (*.csv)"));
     if (file.isEmpty()) return;
+    ui::Messages shown;  // shown as they came, before a failure's error
     try {
-        readMarksCsv(aaa_, file, this);
+        readMarksCsv(aaa_, file, shown);
+        ui::tell(shown, this);
     } catch (const db::DbError& e) {
+        ui::tell(shown, this);
         ui::Prompt::error(e.message(), this);
     }
 }

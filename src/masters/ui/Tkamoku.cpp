@@ -6,6 +6,7 @@
 #include "core/settings/Regist.h"
 #include "core/settings/ui/U_head.h"
 #include "core/startup/DataLock.h"
+#include "core/tools/ui/CsvAsk.h"
 #include "masters/chart/ChartFlags.h"
 #include "masters/editor/ChartCsv.h"
 #include "masters/editor/ChartLists.h"
@@ -549,15 +550,24 @@ void Tkamoku::HiddenSpotDblClick() {
 void Tkamoku::writeCsv(const QStringList& tables) {
     if (!postAll()) return;
     ui::Prompt::show(ctx_.folder, this);
-    const QString error = chart::writeChartCsv(chart_, ctx_.folder, tables, this);
-    if (!error.isEmpty()) ui::Prompt::error(error, this);
+    for (const QString& t : tables) {
+        const core::CsvWriteResult r = core::writeCsvAsking(
+            [&](bool overwrite) { return chart::writeChartCsv(chart_, ctx_.folder, t, overwrite); }, this);
+        if (!r.error.isEmpty()) {
+            ui::Prompt::error(r.error, this);
+            return;
+        }
+    }
 }
 
 void Tkamoku::readCsv(const QStringList& tables) {
     if (refuseWhenLocked(tables.first()) || !postAll()) return;
+    ui::Messages shown;  // shown as they came, before a failure's error
     try {
-        chart::readChartCsv(chart_, ctx_.folder, tables, this);
+        chart::readChartCsv(chart_, ctx_.folder, tables, shown);
+        ui::tell(shown, this);
     } catch (const db::DbError& e) {
+        ui::tell(shown, this);
         ui::Prompt::error(e.message(), this);
     }
     refreshGrids();

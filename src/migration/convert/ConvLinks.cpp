@@ -158,7 +158,7 @@ int copyTaxCategories(db::Database& aaa)
     return n;
 }
 
-QString loadLinkFiles(db::Database& aaa, db::Database& www, const QString& convFolder)
+QString loadLinkFiles(db::Database& aaa, db::Database& www, const QString& convFolder, ui::Messages* shown)
 {
     if (!QDir(convFolder).exists()) return kMsgNoConvFolder;
     struct File {
@@ -179,7 +179,8 @@ QString loadLinkFiles(db::Database& aaa, db::Database& www, const QString& convF
             if (path.isEmpty()) continue;
             const QString table = QString::fromLatin1(f.table);
             if (table != QLatin1String("Convkamoku2")) {
-                core::CsvToTable(path, aaa, table, f.keyMode, o);
+                const core::CsvReadResult r = core::CsvToTable(path, aaa, table, f.keyMode, o);
+                if (shown) *shown += r.messages;
                 continue;
             }
             // Its file puts the old account code sixth: read in the file's order, then merged by name.
@@ -193,7 +194,8 @@ QString loadLinkFiles(db::Database& aaa, db::Database& www, const QString& convF
                           db::Int(QStringLiteral("NFlgA")), db::Int(QStringLiteral("NFlgB")), db::Int(QStringLiteral("NFlgC"))};
             def.key = {QStringLiteral("SNo")};
             www.createTable(def);
-            core::CsvToTable(path, www, staging, 0, o);
+            const core::CsvReadResult r = core::CsvToTable(path, www, staging, 0, o);
+            if (shown) *shown += r.messages;
             const QStringList cols = {"SNo", "科目名", "FlgA", "FlgB", "FlgC", "code", "NSNo", "N科目名", "NFlgA", "NFlgB", "NFlgC"};
             QStringList quoted;
             for (const QString& c : cols) quoted << db::Database::quoteIdent(c);

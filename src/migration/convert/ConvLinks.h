@@ -2,6 +2,8 @@
 // The four link tables of the older-generation conversion (data folder): Convkamoku (accounts),
 // Convkamoku2 (fund-statement lines), Convhojokamoku (sub-accounts), ConvBUMON (departments).
 // Each row is one old item; the fields beginning with N describe the new item it is linked to.
+#include "platform/ui/Message.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -43,8 +45,10 @@ int copyNames(db::Database& aaa, int tab);
 // 消費税複写: the new accounts take the old tax categories. One transaction.
 int copyTaxCategories(db::Database& aaa);
 // 旧データのCSV取込 from the "Conv" folder: the four link files with their key modes (a missing file
-// is passed over). Empty on success, else the message (nothing changed).
-QString loadLinkFiles(db::Database& aaa, db::Database& www, const QString& convFolder);
+// is passed over). Empty on success, else the message (nothing changed). `shown`, when given,
+// receives the messages of the files read for the screen (a file without data), in order.
+QString loadLinkFiles(db::Database& aaa, db::Database& www, const QString& convFolder,
+                      ui::Messages* shown = nullptr);
 // 連結テーブル削除: the four tables emptied in one transaction.
 void deleteLinks(db::Database& aaa);
 

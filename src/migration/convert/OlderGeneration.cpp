@@ -316,7 +316,7 @@ ConvertOutcome runConversion(int option, const QString& convFolder, db::Database
             www.createTable(tableOf(*layouts[size_t(i)]));
             core::CsvReadOptions o;
             o.warn = false;
-            core::CsvToTable(path, www, layouts[size_t(i)]->table, 0, o);
+            out.shown += core::CsvToTable(path, www, layouts[size_t(i)]->table, 0, o).messages;
         } catch (const db::DbError& e) {
             out.error = e.message();
             return out;

@@ -10,6 +10,8 @@
 // Every file of an option is read into a staging table of the work folder first; a missing or
 // unreadable file stops the option before anything is cleared. Then the option writes its
 // targets in one transaction per database.
+#include "platform/ui/Message.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +31,7 @@ struct ConvertOutcome {
     bool ran = false;      // false: nothing chosen, or refused before anything changed
     QString error;         // the message of a refusal or of a failed run (nothing changed)
     QString report;        // option 6: the lines dropped or written with an empty code
+    ui::Messages shown;    // of the files read, in order, shown before the error or report
 };
 
 // The files an option reads, in the order it reads them.

@@ -1,6 +1,6 @@
 #include "migration/ui/MigrationScreens.h"
 
-#include "core/deptsel/BumonChk.h"
+#include "core/deptsel/ui/BumonChkDM.h"
 #include "core/dm/DM.h"
 #include "core/startup/ScreenRegistry.h"
 #include "core/startup/ui/EditScreenLock.h"

@@ -9,6 +9,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Prompt.h"
+#include "platform/ui/Tell.h"
 
 #include <QButtonGroup>
 #include <QDir>
@@ -285,6 +286,7 @@ void TConvert::Button1Click()
     if (option == 6 && QDir(conv_).exists()) ui::Prompt::show(kMsgRenumberAfter, this);
     ConvertOutcome out;
     run([&] { out = runConversion(option, conv_, aaa_, www_); });
+    ui::tell(out.shown, this);
     if (!out.error.isEmpty()) ui::Prompt::show(out.error, this);
     else if (!out.report.isEmpty()) ui::Prompt::show(out.report, this);
 }
@@ -303,7 +305,9 @@ void TConvert::Button3Click()
 void TConvert::Button4Click()
 {
     QString message;
-    run([&] { message = loadLinkFiles(aaa_, www_, conv_); });
+    ui::Messages shown;
+    run([&] { message = loadLinkFiles(aaa_, www_, conv_, &shown); });
+    ui::tell(shown, this);
     if (!message.isEmpty()) ui::Prompt::show(message, this);
 }
 

@@ -3,7 +3,7 @@
 
 #include "controls/GridToExcel.h"
 #include "controls/TLibGrid.h"
-#include "core/deptsel/BumonChk.h"
+#include "core/deptsel/ui/BumonChkDM.h"
 #include "core/dm/DM.h"
 #include "core/settings/ui/U_head.h"
 #include "engine/Calc5.h"

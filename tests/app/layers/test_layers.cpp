@@ -39,7 +39,8 @@ bool isScreen(const QString& path) {
     const QString layer = layerOf(path);
     if (layer == QLatin1String("controls") || layer == QLatin1String("app")) return true;
     if (layer == QLatin1String("platform/ui"))
-        return !path.endsWith(QLatin1String("/Prompt.h")) && !path.endsWith(QLatin1String("/ScriptedPrompt.h")) &&
+        return !path.endsWith(QLatin1String("/Message.h")) && !path.endsWith(QLatin1String("/Prompt.h")) &&
+               !path.endsWith(QLatin1String("/ScriptedPrompt.h")) &&
                !path.endsWith(QLatin1String("/Prompt.cpp")) && !path.endsWith(QLatin1String("/ScriptedPrompt.cpp"));
     return path.mid(layer.size()).contains(QLatin1String("/ui/"));
 }

@@ -333,21 +333,21 @@ TEST_F(BuildAccountLedgerTest, LedgerCsv)
     EXPECT_EQ(lines[2], QStringLiteral("1,1,\"2026/04/10\",\"消耗品費\",\"\",,10000,90000,\"摘要1\",\"\",\"\",2,,"
                                        "\"202604\",\"51000\",\"11110\",\"3\",1,0,"));
 
-    // Overwritten after a Yes; a No keeps the file as it was.
+    // An existing file is written over only once the screen has asked (はい); until then the
+    // result says it exists and the file stays as it was.
     st.LedgerCode = QStringLiteral("99999");
     BuildAccountLedger(www, st, {});
-    script->answer(pel::ui::Answer::Yes);
-    ASSERT_TRUE(LedgerCsv(www, file).written);
+    ASSERT_TRUE(LedgerCsv(www, file).exists);
+    ASSERT_TRUE(LedgerCsv(www, file, true).written);
     const QByteArray bytes = read();
     EXPECT_EQ(pel::text::fromCp932(bytes),
               header + QStringLiteral(",,,,,,,5000,\"繰越\",,,0,,\"\",,\"99999\",,,,\r\n"
                                       ",,,,,,,5000,\" ＊＊ 00 月　計　＊＊\",,,1,1,\"\",,\"99999\",,,,\r\n"
                                       ",,,,,0,0,5000,\"　　　　合　　　計\",,,2,,\"\",,\"99999\",,,,\r\n"));
-    script->answer(pel::ui::Answer::No);
     st.LedgerCode = QStringLiteral("11110");
     BuildAccountLedger(www, st, {});
     EXPECT_FALSE(LedgerCsv(www, file).written);
-    EXPECT_EQ(script->texts(), QStringList(2, QStringLiteral("同名のファイルがあります。上書をしてもよいですか？")));
+    EXPECT_TRUE(script->texts().isEmpty());  // the question is the screen's (writeCsvAsking)
     EXPECT_EQ(read(), bytes);
 }
 

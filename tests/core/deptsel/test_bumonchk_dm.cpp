@@ -5,6 +5,7 @@
 
 #include "controls/TLibEdit.h"
 #include "core/deptsel/BumonChk.h"
+#include "core/deptsel/ui/BumonChkDM.h"
 #include "core/deptsel/BumonHierarchy.h"
 #include "core/deptsel/ui/U_Heigou.h"
 #include "core/dm/DM.h"

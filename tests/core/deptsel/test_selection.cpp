@@ -3,6 +3,7 @@
 
 #include "controls/TLibEdit.h"
 #include "core/deptsel/BumonChk.h"
+#include "core/deptsel/ui/BumonChkDM.h"
 #include "core/deptsel/ui/U_Heigou.h"
 #include "platform/ui/ScriptedPrompt.h"
 
@@ -36,14 +37,17 @@ TEST(BumonChk, RefusesATotalWhereAnInputDepartmentIsNeeded) {
     pel::ui::ScopedScript script;
     f.st.CurBumonNo = 21;
     f.st.CurBumonCode = QStringLiteral("21");
-    EXPECT_FALSE(selectBumon(f.aaa, f.st, 20, true, 0));
+    // The step tells the refusal; the screen's selection shows it.
+    EXPECT_EQ(selectBumon(f.aaa, f.st, 20, true, 0), BumonChoice::NotInput);
+    EXPECT_TRUE(script->texts().isEmpty());
+    EXPECT_FALSE(selectBumon(f.aaa, f.st, 20, true, 0, nullptr));
     EXPECT_EQ(script->texts(), QStringList{kNotInputBumonMessage});
     EXPECT_EQ(kNotInputBumonMessage, QStringLiteral("ここは入力部門ではないので、選択できません。"));
     EXPECT_EQ(f.st.CurBumonNo, 21);  // nothing else changes
     EXPECT_EQ(f.st.CurBumonCode, QStringLiteral("21"));
 
     // The same total is accepted when the command takes totals.
-    EXPECT_TRUE(selectBumon(f.aaa, f.st, 20, false, 0));
+    EXPECT_EQ(selectBumon(f.aaa, f.st, 20, false, 0), BumonChoice::Selected);
     EXPECT_EQ(f.st.CurBumonNo, 20);
     EXPECT_EQ(f.st.InputBumon, 0);
     EXPECT_EQ(f.st.BumonF4, 2);
@@ -67,7 +71,7 @@ TEST(BumonChk, CurrentDepartmentGlobals) {
     f.addBumon(depttest::sampleTree());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_TRUE(selectBumon(f.aaa, f.st, c.code, false, c.JA));
+        EXPECT_EQ(selectBumon(f.aaa, f.st, c.code, false, c.JA), BumonChoice::Selected);
         EXPECT_EQ(f.st.CurBumonNo, c.code);
         EXPECT_EQ(f.st.SelBumonNo, c.code);
         EXPECT_EQ(f.st.CurBumonCode, QString::number(c.code));
@@ -78,7 +82,7 @@ TEST(BumonChk, CurrentDepartmentGlobals) {
 
 TEST(BumonChk, EmptyDepartmentListReadsAsDepartmentZero) {
     Folders f;
-    EXPECT_TRUE(selectBumon(f.aaa, f.st, 0, false, 0));
+    EXPECT_EQ(selectBumon(f.aaa, f.st, 0, false, 0), BumonChoice::Selected);
     EXPECT_EQ(f.st.CurBumonNo, 0);
     EXPECT_EQ(f.st.InputBumon, 0);
     EXPECT_EQ(f.st.BumonCount, 0);
@@ -127,7 +131,7 @@ protected:
     void SetUp() override {
         f.addBumon(depttest::sampleTree());
         setYearHead(f);
-        ASSERT_TRUE(selectBumon(f.aaa, f.st, 20, false, 0));
+        ASSERT_EQ(selectBumon(f.aaa, f.st, 20, false, 0), BumonChoice::Selected);
         refreshWorkHead(f.aaa, f.www, f.st);
         before = f.bumonDump();
         dlg = std::make_unique<Theigou>(f.aaa, f.www, f.st);

@@ -1,6 +1,7 @@
 #include "DmTables.h"
 
 #include "common/TempDir.h"
+#include "core/dm/Apportion.h"
 #include "core/dm/DM.h"
 #include "platform/db/Database.h"
 #include "platform/ui/ScriptedPrompt.h"
@@ -78,8 +79,10 @@ TEST_F(DataFolder, PerCentRatiosBecomePerMilleOnce)
                       {"5300", 0, 90, 60, 30, 0},
                       {"5400", 0, 1000, 500, 500, 0}});
     EXPECT_TRUE((*dm)->anbunrituhenkou());
-    EXPECT_EQ(script->texts(),
-              QStringList{"按分割を100分率から1000分率に変更しましたので、現在の按分率に10をかける処理を行います。"});
+    // The start screen tells the user on true.
+    EXPECT_EQ(pel::core::kRatiosPerMilleMessage,
+              "按分割を100分率から1000分率に変更しましたので、現在の按分率に10をかける処理を行います。");
+    EXPECT_TRUE(script->texts().isEmpty());
     EXPECT_EQ(dmtest::tableText(aaa(), "anbunwari", {"code", "合計", "bumon1", "bumon2", "bumon3"}, "code"),
               (QList<QStringList>{{"4000", "0", "0", "0", "0"},
                                   {"5100", "0", "0", "0", "0"},
@@ -88,7 +91,7 @@ TEST_F(DataFolder, PerCentRatiosBecomePerMilleOnce)
                                   {"5400", "10000", "5000", "5000", "0"}}));
     // Now the first telling row totals 1000: nothing more happens.
     EXPECT_FALSE((*dm)->anbunrituhenkou());
-    EXPECT_EQ(script->shown.size(), 1);
+    EXPECT_TRUE(script->shown.isEmpty());
 }
 
 TEST_F(DataFolder, PerCentRatiosWaitForAFolderThatCanBeWritten)

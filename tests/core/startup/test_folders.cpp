@@ -2,7 +2,7 @@
 #include "StartupFixture.h"
 
 #include "core/dm/SharedState.h"
-#include "core/startup/DataFolders.h"
+#include "core/startup/ui/DataFolderAsk.h"
 #include "core/startup/DataLock.h"
 #include "core/startup/InstallSettings.h"
 #include "core/startup/LoginRules.h"

@@ -2,7 +2,7 @@
 // paths, the fiscal year of a date and the verified download of maintenance programs.
 #include "core/startup/DataPaths.h"
 #include "core/startup/LoginRules.h"
-#include "core/startup/Maintenance.h"
+#include "core/startup/ui/MaintenanceCommands.h"
 #include "core/startup/Passwords.h"
 #include "core/startup/Today.h"
 #include "common/TempDir.h"

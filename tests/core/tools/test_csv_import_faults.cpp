@@ -106,7 +106,8 @@ TEST(CsvImport, EmptyOrBadFilesImportNothingAndNameTheLine) {
             if (c.error.isEmpty()) {
                 EXPECT_TRUE(r.noData);
                 EXPECT_EQ(r.lines, 0);
-                EXPECT_EQ(script->texts(), QStringList({QStringLiteral("取り込むデータがありません。")}));
+                EXPECT_EQ(r.messages, pel::ui::Messages({{QStringLiteral("取り込むデータがありません。")}}));
+                EXPECT_TRUE(script->texts().isEmpty());  // the screen shows it
             } else {
                 EXPECT_TRUE(script->texts().isEmpty());
             }

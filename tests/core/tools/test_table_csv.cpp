@@ -1,4 +1,5 @@
 #include "core/tools/TableCsv.h"
+#include "core/tools/ui/CsvAsk.h"
 #include "platform/db/Database.h"
 #include "platform/text/Cp932.h"
 #include "platform/ui/ScriptedPrompt.h"
@@ -139,9 +140,11 @@ TEST(TableCsv, KeyModes) {
     // Key mode 0: emptied first, but a header-only file changes nothing and says so; a blank line
     // between data lines is a row.
     script->clear();
-    EXPECT_TRUE(CsvToTable(d.file("h.csv"), d.db, "k", 0).noData);
+    const CsvReadResult h = CsvToTable(d.file("h.csv"), d.db, "k", 0);
+    EXPECT_TRUE(h.noData);
     EXPECT_EQ(all(d.db, "k").size(), 3);
-    EXPECT_EQ(script->texts(), QStringList({QStringLiteral("取り込むデータがありません。")}));
+    EXPECT_EQ(h.messages, pel::ui::Messages({{QStringLiteral("取り込むデータがありません。")}}));
+    EXPECT_TRUE(script->texts().isEmpty());  // the screen shows it
     writeBytes(d.file("b.csv"), "h\r\n\"1\"\r\n\r\n\"2\"\r\n");
     CsvToTable(d.file("b.csv"), d.db, "k", 0);
     EXPECT_EQ(all(d.db, "k").size(), 3);
@@ -191,15 +194,22 @@ TEST(TableCsv, OverwriteQuestionAndCp932Report) {
     d.db.exec("INSERT INTO k(code, \"科目名\") VALUES('1','Café'),('2','ok'),('3','𠮷野')");
     writeBytes(d.file("o.csv"), "old");
     pel::ui::ScopedScript script;
+    // As the screens write: the question first when the file exists.
+    auto write = [&] {
+        return writeCsvAsking([&](bool overwrite) { return TableToCsv(d.db, "k", d.file("o.csv"), {}, overwrite); },
+                              nullptr);
+    };
+    EXPECT_TRUE(TableToCsv(d.db, "k", d.file("o.csv")).exists);
+    EXPECT_TRUE(script->texts().isEmpty());
     script->answer(pel::ui::Answer::No);
-    EXPECT_FALSE(TableToCsv(d.db, "k", d.file("o.csv")).written);
+    EXPECT_FALSE(write().written);
     EXPECT_EQ(readBytes(d.file("o.csv")), "old");
     EXPECT_EQ(script->lastText(), QStringLiteral("同名のファイルがあります。上書をしてもよいですか？"));
     EXPECT_EQ(script->shown.last().buttons, pel::ui::Buttons::YesNoCancel);
 
     script->clear();
     script->answer(pel::ui::Answer::Yes);
-    CsvWriteResult w = TableToCsv(d.db, "k", d.file("o.csv"));
+    CsvWriteResult w = write();
     ASSERT_TRUE(w.written);
     ASSERT_EQ(w.lossy.size(), 2);
     EXPECT_EQ(w.lossy[0].line, 2);
@@ -211,7 +221,7 @@ TEST(TableCsv, OverwriteQuestionAndCp932Report) {
     // Read: stored as they are, and reported.
     script->clear();
     writeBytes(d.file("in.csv"), QByteArray("\xEF\xBB\xBF") + QStringLiteral("h\r\n\"9\",\"𠮷\"\r\n").toUtf8());
-    CsvReadResult r = CsvToTable(d.file("in.csv"), d.db, "k", 1);
+    CsvReadResult r = toldCsv(CsvToTable(d.file("in.csv"), d.db, "k", 1), nullptr);
     ASSERT_EQ(r.unencodable.size(), 1);
     EXPECT_EQ(r.unencodable[0].line, 2);
     EXPECT_EQ(d.db.scalar("SELECT \"科目名\" FROM k WHERE code='9'").toString(), QStringLiteral("𠮷"));

@@ -65,8 +65,7 @@ TEST(TableCsvDataset, WritesEveryRowWithDisplayLabels) {
     Dataset closed(d.db);
     closed.setTableName("kamoku");
     writeBytes(d.file("c.csv"), "x");
-    script->answer(pel::ui::Answer::Yes);
-    ASSERT_TRUE(TableToCsv(closed, d.file("c.csv")).written);
+    ASSERT_TRUE(TableToCsv(closed, d.file("c.csv"), true).written);  // written over once the screen asked
     EXPECT_FALSE(closed.isActive());
     EXPECT_EQ(pel::text::fromCp932(readBytes(d.file("c.csv"))).split("\r\n").value(2),
               QStringLiteral("\"2000\",\"預金, 普通\",1,,"));

@@ -1,15 +1,11 @@
 #include "EngineYear.h"
 
 #include "core/deptsel/BumonChk.h"
-#include "core/deptsel/ui/U_Heigou.h"
-#include "common/widgets/Modal.h"
 #include "core/schema/MakeTable.h"
 #include "platform/db/Database.h"
 
-#include <QApplication>
 #include <QRandomGenerator>
 #include <QFile>
-#include <QPushButton>
 #include <QTextStream>
 
 namespace enginetest {
@@ -115,11 +111,14 @@ void EngineYear::TearDown()
 
 void EngineYear::select(int code)
 {
-    // Only a total department shows the member dialog.
-    const bool total =
-        aaa().scalar(QStringLiteral("SELECT COALESCE(F1,0) FROM BUMON WHERE code=?"), {code}).toInt() != 1;
-    if (total) peltest::onModal<pel::core::Theigou>([](pel::core::Theigou* d) { d->BtnJikkou->click(); });
-    ASSERT_TRUE(pel::core::BumonChk(**dm, code, false));
+    // A total department asks for its members; the stored choice is taken as 実行 takes it.
+    const pel::core::BumonChoice choice = pel::core::chooseBumon(**dm, code, false);
+    ASSERT_NE(choice, pel::core::BumonChoice::NotInput);
+    if (choice == pel::core::BumonChoice::NeedsMembers) {
+        pel::core::TotalMembers members = pel::core::storedMembers(aaa(), st());
+        pel::core::prepareMembers(members, st());
+        ASSERT_TRUE(pel::core::saveTotalMembers(aaa(), www(), st(), members).saved);
+    }
 }
 
 void EngineYear::randomYear(quint32 seed, int n, bool pairInternal)

@@ -1,7 +1,7 @@
 #pragma once
 // The engine's fixture year (tests/fixtures/engine_year): a data folder and a work folder with the
 // program's tables, filled from one CSV file per table, and departments made current through the
-// real department selection (member dialog answered with 実行).
+// department selection's own steps (the stored members of a total taken as 実行 takes them).
 #include "common/TempDir.h"
 #include "core/dm/DM.h"
 #include "engine/Calc1.h"
@@ -49,7 +49,7 @@ protected:
     // internal transaction is booked by both member departments: a drawn internal line brings
     // every internal shape of the fixture with the same date and amount.
     void randomYear(quint32 seed, int n, bool pairInternal = false);
-    // BumonChk on the department, answering the member dialog of a total with 実行.
+    // BumonChk on the department, a total with its stored members.
     void select(int code);
     pel::core::SharedState& st() { return (*dm)->state(); }
     pel::db::Database& aaa() { return (*dm)->AAA(); }

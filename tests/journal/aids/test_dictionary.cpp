@@ -82,9 +82,13 @@ TEST_F(TEKIYOU, DepartmentsAndEmptyPairs)
 
     // No codes at all: refused, nothing stored.
     const qint64 before = www.scalar("SELECT COUNT(*) FROM TEKIYOU").toLongLong();
-    EXPECT_FALSE(chooseDescription(www, "", "", std::nullopt, "何か", 1));
-    EXPECT_FALSE(insertDescription(www, "", "", 1));
-    EXPECT_EQ(prompt->texts(), (QStringList{"エンターキーを押してください。", "エンターキーを押してください。"}));
+    const pel::ui::Outcome chosen = chooseDescription(www, "", "", std::nullopt, "何か", 1);
+    const pel::ui::Outcome inserted = insertDescription(www, "", "", 1);
+    EXPECT_FALSE(chosen);
+    EXPECT_FALSE(inserted);
+    EXPECT_EQ((QStringList{chosen.message.text, inserted.message.text}),
+              (QStringList{"エンターキーを押してください。", "エンターキーを押してください。"}));
+    EXPECT_TRUE(prompt->texts().isEmpty());  // the screen shows it
     EXPECT_EQ(www.scalar("SELECT COUNT(*) FROM TEKIYOU").toLongLong(), before);
 
     hm.exec("UPDATE HeadM SET PM15 = 1");

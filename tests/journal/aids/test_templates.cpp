@@ -142,8 +142,9 @@ TEST_F(TShiwakeMem3Logic, ListingAndMoves)
     // A number the department already has: refused, nothing changes.
     www.exec("INSERT INTO DMemH (GID, ID, Name) VALUES (3, 7, 'D')");
     const QStringList h = heads(), l = lines();
-    EXPECT_FALSE(registerTemplate(www, {2, 7, "C"}, 3, voucher, 20));
-    EXPECT_EQ(prompt->texts(), QStringList{"登録コード【7】はこの部門に既にありますので、登録できません。"});
+    const pel::ui::Outcome taken = registerTemplate(www, {2, 7, "C"}, 3, voucher, 20);
+    EXPECT_FALSE(taken);
+    EXPECT_EQ(taken.message.text, "登録コード【7】はこの部門に既にありますので、登録できません。");
     EXPECT_EQ(heads(), h);
     EXPECT_EQ(lines(), l);
 

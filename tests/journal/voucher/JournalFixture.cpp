@@ -1,6 +1,7 @@
 #include "JournalFixture.h"
 
 #include "core/schema/MakeTable.h"
+#include "platform/ui/Tell.h"
 
 #include <QFile>
 
@@ -100,7 +101,9 @@ WriteResult JournalTest::write(std::vector<TDenpyou3> lines, const QString& day,
     lastInput.seiri = seiri;
     lastInput.mikessai = mikessai;
     VoucherWriter w(aaa, st, voucher);
-    return w.write(lastInput);
+    const WriteResult r = w.write(lastInput);
+    pel::ui::tell(r.shown());  // as the entry screen shows it
+    return r;
 }
 
 }  // namespace journaltest

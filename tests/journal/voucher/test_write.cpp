@@ -273,13 +273,15 @@ TEST_F(VoucherWrite, Delete)
         "INSERT INTO denpyou1Sub (SNo, Sub_No) VALUES (5, 1);"));
     existingVoucher(5);
     VoucherWriter w(aaa, st, voucher);
+    // The entry screen asks first and deletes on はい.
+    auto remove = [&] { return ui::Prompt::yesNo(kAskDelete, nullptr, Icon::Warning) && bool(w.remove()); };
 
     prompt->answer(ui::Answer::No);
-    EXPECT_FALSE(w.remove());
+    EXPECT_FALSE(remove());
     EXPECT_EQ(count(aaa, "SELECT COUNT(*) FROM denpyou1"), 3);
 
     prompt->answer(ui::Answer::Yes);
-    EXPECT_TRUE(w.remove());
+    EXPECT_TRUE(remove());
     ASSERT_EQ(prompt->shown.size(), 2);
     EXPECT_EQ(prompt->shown[1].text, "画面の仕訳を削除します。\r削除してもよろしいですか。");
     EXPECT_EQ(prompt->shown[1].icon, Icon::Warning);

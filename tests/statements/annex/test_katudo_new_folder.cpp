@@ -5,7 +5,7 @@
 // is opened before the statement.
 #include "common/TempDir.h"
 #include "common/widgets/Modal.h"
-#include "core/deptsel/BumonChk.h"
+#include "core/deptsel/ui/BumonChkDM.h"
 #include "core/deptsel/ui/U_Heigou.h"
 #include "core/dm/DM.h"
 #include "core/print/ui/ShowWithHead.h"

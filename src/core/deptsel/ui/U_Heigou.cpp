@@ -3,9 +3,7 @@
 #include "controls/TLibEdit.h"
 #include "core/deptsel/BumonChk.h"
 #include "core/dm/SharedState.h"
-#include "core/startup/DataLock.h"
 #include "platform/db/Database.h"
-#include "platform/db/DbError.h"
 #include "platform/text/LibUtil.h"
 #include "platform/ui/Prompt.h"
 
@@ -243,15 +241,9 @@ void Theigou::showEvent(QShowEvent* e) {
 }
 
 void Theigou::FormActivate() {
-    std::vector<BumonRow> rows = deptsel::loadBumon(aaa_);
-    for (BumonRow& r : rows) r.F11.reset();
-    const int cur = st_.CurBumonCode.toInt();
-    QString name = QStringLiteral("合　計");
-    for (const BumonRow& r : rows)
-        if (r.code == cur && QString::number(r.code) == st_.CurBumonCode) name = r.Bumonmei;
-    deptsel::buildHierarchy(rows, cur);
-    model->setRows(std::move(rows));
-    Edit1->setText(name);
+    TotalMembers choice = storedMembers(aaa_, st_);
+    model->setRows(std::move(choice.rows));
+    Edit1->setText(choice.name);
     if (model->rowCount() > 0) FixDBGrid1->setCurrentIndex(model->index(0, HeigouModel::ColName));
     BtnJikkou->setFocus();
 }
@@ -264,38 +256,20 @@ bool Theigou::BtnJikkouClick() {
         Edit1->setFocus();
         return false;
     }
-    std::vector<BumonRow>& rows = model->rows();
-    const int cur = st_.CurBumonCode.toInt();
-    deptsel::buildHierarchy(rows, cur);
-    for (BumonRow& r : rows)
-        if (r.code == cur) r.Bumonmei = text::LeftBytes(name, 40);
+    TotalMembers choice{model->rows(), name};
+    prepareMembers(choice, st_);
+    model->rows() = choice.rows;
     model->changed();
-    try {
-        const std::vector<BumonRow> stored = deptsel::loadBumon(aaa_);
-        // A locked year (or a view-only login) is still reported on: the members and names stand
-        // as stored, only a change of them is refused; the marks of the chosen total are written
-        // past the lock, since the figures of the total are added up from them.
-        const bool frozen = readLock(aaa_).locked || aaa_.isReadOnly();
-        if (frozen && !deptsel::sameChoices(stored, rows)) {
-            const QString table = QStringLiteral("BUMON");
-            ui::Prompt::show(aaa_.isReadOnly()
-                                 ? QStringLiteral("読み取り専用のため書き込みできません。(%1)").arg(table)
-                                 : kLockedMessage.arg(table),
-                             this);
-            FormActivate();  // the change undone
-            return false;
-        }
-        if (rows != stored) {
-            std::optional<WritePass> pass;
-            if (frozen) pass.emplace(aaa_, QStringList{QStringLiteral("BUMON")});
-            deptsel::saveBumon(aaa_, rows);
-        }
-        setWorkHeadShisetsu(www_, name);
-    } catch (const db::DbError& e) {
-        ui::Prompt::error(e.message(), this);
+    const MembersSaved saved = saveTotalMembers(aaa_, www_, st_, choice);
+    if (!saved.refusal.isEmpty()) {
+        ui::Prompt::show(saved.refusal, this);
+        FormActivate();  // the change undone
         return false;
     }
-    st_.CurBumonMei = name;
+    if (!saved.saved) {
+        ui::Prompt::error(saved.errorText, this);
+        return false;
+    }
     HeigouC = 0;
     accept();
     return true;

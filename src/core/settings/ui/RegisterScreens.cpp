@@ -1,6 +1,6 @@
 #include "core/settings/ui/RegisterScreens.h"
 
-#include "core/deptsel/BumonChk.h"
+#include "core/deptsel/ui/BumonChkDM.h"
 #include "core/dm/DM.h"
 #include "core/settings/ui/U_head.h"
 #include "core/startup/ScreenRegistry.h"

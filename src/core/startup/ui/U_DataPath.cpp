@@ -1,7 +1,7 @@
 #include "core/startup/ui/U_DataPath.h"
 
 #include "core/dm/SharedState.h"
-#include "core/startup/DataFolders.h"
+#include "core/startup/ui/DataFolderAsk.h"
 #include "core/startup/DataPaths.h"
 #include "core/startup/Today.h"
 #include "platform/db/Database.h"

@@ -1,7 +1,7 @@
 #include "core/startup/ui/U_PathRec.h"
 
 #include "core/dm/SharedState.h"
-#include "core/startup/DataFolders.h"
+#include "core/startup/ui/DataFolderAsk.h"
 #include "core/startup/DataLock.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Prompt.h"

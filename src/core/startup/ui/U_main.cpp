@@ -2,6 +2,7 @@
 
 #include "controls/TLibXGrid.h"
 #include "core/deptsel/DepartmentReader.h"
+#include "core/dm/Apportion.h"
 #include "core/dm/DM.h"
 #include "core/schema/DBIsamVup.h"
 #include "core/schema/MakeTable.h"
@@ -302,7 +303,7 @@ bool Tmain::OpenDataFolder() {
     }
     DBGrid1->setEnabled(true);
     try {
-        dm_.anbunrituhenkou();
+        if (dm_.anbunrituhenkou()) ui::Prompt::show(kRatiosPerMilleMessage, this);
     } catch (const db::DbError& e) {
         ui::Prompt::error(e.message(), this);
     }

@@ -7,7 +7,7 @@
 #include "core/dm/ScopedFlag.h"
 #include "core/schema/DBIsamVup.h"
 #include "core/startup/InstallSettings.h"
-#include "core/startup/Maintenance.h"
+#include "core/startup/ui/MaintenanceCommands.h"
 #include "core/startup/MenuCommands.h"
 #include "core/startup/ScreenRegistry.h"
 #include "core/startup/ui/U_DataPath.h"
