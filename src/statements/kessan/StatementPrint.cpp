@@ -313,6 +313,8 @@ std::optional<StatementPrintJob> setupStatementPrint(int statement, const Option
     const int pitch = cp::wholeNumber(o.text(QStringLiteral("Edit1")));
     const int font = cp::wholeNumber(o.text(QStringLiteral("Edit2")));
     pel::db::Database& www = dm.WWW();
+    // The tables the browser lays out when it opens: the print may be reached without it.
+    prepareStatementTables(www);
     // Fresh print copies of the work chart, replacing the previous ones.
     for (const char* t : {"Wkamoku", "Wkamoku2"}) www.dropTable(QString::fromLatin1(t));
     www.copyTable(QStringLiteral("kamoku"), QStringLiteral("Wkamoku"));

@@ -182,7 +182,7 @@ void Tkessansyo1::showEvent(QShowEvent* e)
     activated_ = true;
     auto& dm = pel::core::DM();
     pel::db::Database& www = dm.WWW();
-    recreateWTBL(www);
+    prepareStatementTables(www);
     setWindowTitle(QStringLiteral("データパス名【") + dm.state().DataPathName + QStringLiteral("】") +
                    dm.state().CurBumonMei);
     for (int t = 0; t < 4; ++t) {
