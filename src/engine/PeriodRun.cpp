@@ -147,19 +147,16 @@ PeriodResult runPeriod(pel::core::TDM& dm, TCalc1& calc1, TCalc5& calc5, const P
     const std::vector<StageStep> plan = stagePlan(r.form, aggregate, r.choices);
 
     PeriodResult out;
-    Database& www = dm.WWW();
-    {
-        const QVariant id = www.scalar(QStringLiteral("SELECT rowid FROM head LIMIT 1"));
-        const QString from = r.from.toString(Qt::ISODate);
-        const QString to = r.to.toString(Qt::ISODate);
-        if (id.isNull())
-            www.exec(QStringLiteral("INSERT INTO head (\"自期日\", \"至期日\") VALUES (?, ?)"), {from, to});
-        else
-            www.exec(QStringLiteral("UPDATE head SET \"自期日\" = ?, \"至期日\" = ? WHERE rowid = ?"), {from, to, id});
-    }
-    out.S = headDate(www, QStringLiteral("自期日"));
-    out.E = headDate(www, QStringLiteral("至期日"));
-    out.K = headDate(r.form == PeriodForm::Kikan3C ? www : dm.AAA(), QStringLiteral("会計期首"));
+    pel::core::setWorkPeriod(dm, r.from, r.to);
+    out.period = dm.period();
+    out.period.ran = true;
+    out.period.form = r.form;
+    out.period.bumonNo = st.CurBumonNo;
+    out.period.inputBumon = st.InputBumon;
+    out.period.choices = r.choices;
+    out.S = out.period.S;
+    out.E = out.period.E;
+    out.K = r.form == PeriodForm::Kikan3C ? out.period.K : headDate(dm.AAA(), QStringLiteral("会計期首"));
 
     st.TaxInclFlg = 0;
     st.TaxInclMode = 0;
@@ -192,6 +189,9 @@ PeriodResult runPeriod(pel::core::TDM& dm, TCalc1& calc1, TCalc5& calc5, const P
         }
         if (stageDone) stageDone(++done, total);
     }
+    // Only a run that went through makes the work tables this period's; a failed one leaves the
+    // dates alone as a run made by none.
+    dm.setPeriod(out.period);
     return out;
 }
 

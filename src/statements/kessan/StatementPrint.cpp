@@ -1,7 +1,6 @@
 #include "statements/kessan/StatementPrint.h"
 
 #include "core/dm/DM.h"
-#include "core/dm/WorkPeriod.h"
 #include "platform/db/Database.h"
 #include "platform/report/DbSource.h"
 #include "platform/report/Report.h"
@@ -76,7 +75,7 @@ void SetupStatementReport(Report& r, int statement, const QString& title, const 
         }
     }
     if (statement == PersonnelStatement) r.band(QStringLiteral("GroupFooter1"))->font.size = fontSize;
-    const auto [ji, shi] = pel::core::workPeriod(dm.WWW());
+    const QDate ji = dm.period().S, shi = dm.period().E;
     r.setText(QStringLiteral("memokijitu"), statement == BalanceSheet
                                                ? dm.dspDate(shi, 0)
                                                : dm.dspDate(ji, 1) + QStringLiteral("\r\n") + dm.dspDate(shi, 2));
@@ -432,7 +431,7 @@ std::optional<StatementPrintJob> setupSubAccountPrint(int statement, const Optio
     r.setText(QStringLiteral("memoTitle"), (statement == BalanceSheet ? QStringLiteral("貸借対照表（補助科目集計）")
                                                                       : QStringLiteral("事業活動収支計算書（補助科目集計）")) +
                                                cp::seiriSuffix(dm.state().SeiriMode));
-    const auto [ji, shi] = pel::core::workPeriod(www);
+    const QDate ji = dm.period().S, shi = dm.period().E;
     r.setText(QStringLiteral("memoEnd"), statement == BalanceSheet
                                              ? dm.dspDate(shi, 0)
                                              : dm.dspDate(ji, 1) + QStringLiteral("    ") + dm.dspDate(shi, 2));

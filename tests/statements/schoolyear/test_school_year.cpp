@@ -8,6 +8,8 @@
 #include "engine/PeriodRun.h"
 #include "migration/opening/OpeningBalances.h"
 #include "platform/db/Database.h"
+#include "platform/report/DataSource.h"
+#include "platform/report/Report.h"
 #include "statements/kessan/StatementPrint.h"
 
 #include <gtest/gtest.h>
