@@ -158,13 +158,8 @@ int main(int argc, char** argv)
         calc.Calc1(K, K, E, false);
         calc.Calc2(false);
         calc.CalcC();
-        // The period the ledger reads, as the period dialog leaves it in the work head.
-        if (www.rowCount(QStringLiteral("head")) == 0)
-            www.exec(QStringLiteral("INSERT INTO head (\"自期日\", \"至期日\") VALUES (?, ?)"),
-                     {K.toString(Qt::ISODate), E.toString(Qt::ISODate)});
-        else
-            www.exec(QStringLiteral("UPDATE head SET \"自期日\" = ?, \"至期日\" = ?"),
-                     {K.toString(Qt::ISODate), E.toString(Qt::ISODate)});
+        // The period the ledger reads, as the period dialog leaves it.
+        pel::core::setWorkPeriod(*dm, K, E);
         return double(t.nsecsElapsed()) / 1e9;
     };
     pel::books::LedgerSelection sel;
@@ -173,6 +168,8 @@ int main(int argc, char** argv)
         ls.LedgerMode = 1;
         sel.InputBumon = st.InputBumon;
         sel.HeadPM1 = st.HeadPM1;
+        sel.from = dm->period().S;
+        sel.to = dm->period().E;
         QElapsedTimer t;
         t.start();
         pel::books::BuildAccountLedger(www, ls, sel);

@@ -1,7 +1,6 @@
 #include "books/BreakdownPrint.h"
 
 #include "core/dm/DM.h"
-#include "core/dm/WorkPeriod.h"
 #include "platform/db/Database.h"
 #include "platform/report/DbSource.h"
 #include "platform/report/Report.h"
@@ -413,8 +412,7 @@ BreakdownPrintJob setupBreakdownPrint(int c, bool printA, const cp::OptionValues
         r.object(memoName(j + 34))->hideZeros = hideZeros;
         if (activity) r.setVisible(memoName(j + 65), false);
     }
-    const auto [from, to] = pel::core::workPeriod(www);
-    const BreakdownPeriod period = breakdownPeriod(c, from, to, dm);
+    const BreakdownPeriod period = breakdownPeriod(c, dm.period().S, dm.period().E, dm);
     r.setText(QStringLiteral("MemoTitle"), breakdownTitle(c));
     r.setText(QStringLiteral("MemoEnd"), period.start + QLatin1Char('\n') + period.end);
     r.setText(QStringLiteral("meisyou"), st.HoujinMei);

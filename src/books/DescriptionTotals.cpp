@@ -49,10 +49,9 @@ struct Row {
 
 void buildDescriptionTotals(Database& www, const DescriptionWalk& w)
 {
-    const auto head = www.rows(QStringLiteral("SELECT \"会計期首\", \"自期日\", \"至期日\" FROM head"));
-    const QString K = head.isEmpty() ? QString() : head.first().value(0).toString();
-    const QString S = head.isEmpty() ? QString() : head.first().value(1).toString();
-    const QString E = head.isEmpty() ? QString() : head.first().value(2).toString();
+    // Compared as the journal's ISO date texts.
+    auto iso = [](const QDate& d) { return d.isValid() ? d.toString(Qt::ISODate) : QString(); };
+    const QString K = iso(w.period.K), S = iso(w.period.S), E = iso(w.period.E);
     const int flgC = chart::ChartReader::workCopy(www).side(w.code);
     QHash<QString, QString> names;
     for (const auto& r : www.rows(QStringLiteral("SELECT code, \"科目名\" FROM kamoku")))

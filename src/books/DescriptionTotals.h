@@ -4,6 +4,7 @@
 // carried in from the fiscal-year start, the debits and credits of the period, the running
 // balance and the number of sides counted (Wktbl4), and one row per side walked (this screen's
 // WTBL) for the voucher-by-voucher print.
+#include "core/dm/Period.h"
 #include "platform/db/Currency.h"
 #include "platform/db/TableDef.h"
 
@@ -20,6 +21,7 @@ struct DescriptionWalk {
     bool totalDepartment = false;  // InputBumon 0: an apportioned line counts once
     int seiriMode = 0;        // as the trial balance: 1 adjusting vouchers left out, 2 only them
     int mikessaiFlg = 0;      // 1: unsettled vouchers left out
+    pel::core::Period period;  // the period (TDM::period): carried in from K, counted from S to E
 };
 
 // The layout of this screen's detail table WTBL (it differs from the chart tools' WTBL).
@@ -29,7 +31,7 @@ const pel::db::TableDef& descriptionDetailTable();
 QString descriptionKey(const QString& tekiyou1);
 
 // Drops and creates Wktbl4 and WTBL in the work folder and fills them from the work journal,
-// the work chart and the work head's 会計期首 / 自期日 / 至期日; one transaction.
+// the work chart and the walk's period (会計期首 / 自期日 / 至期日); one transaction.
 void buildDescriptionTotals(pel::db::Database& www, const DescriptionWalk& walk);
 
 // The grid's and the totals' queries, and the detail rows of one key (bound, in SNo order).

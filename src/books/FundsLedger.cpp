@@ -2,7 +2,6 @@
 
 #include "books/LedgerJournal.h"
 #include "books/MonthlySummary.h"
-#include "core/dm/WorkPeriod.h"
 #include "platform/db/Database.h"
 
 #include <QHash>
@@ -204,7 +203,7 @@ QString FundDistribution::unplacedMessage() const
 
 FundDistribution MakeLedgerTable(Database& www, const LedgerSelection& sel)
 {
-    const auto [from, to] = pel::core::workPeriod(www);
+    const QDate from = sel.from, to = sel.to;
     const Links links(www);
     const std::vector<Line> all = readLines(www, {}, {dateParam(from), dateParam(to)}).lines;
 

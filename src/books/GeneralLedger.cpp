@@ -3,7 +3,6 @@
 #include "books/LedgerJournal.h"
 
 #include "core/tools/TableCsv.h"
-#include "core/dm/WorkPeriod.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/text/LibUtil.h"
@@ -56,16 +55,6 @@ QString ledgerMonthText(int month)
 namespace {
 
 using namespace ledgerjournal;
-
-struct Period {
-    QDate from, to;
-};
-
-Period headPeriod(Database& www)
-{
-    const auto [start, end] = pel::core::workPeriod(www);
-    return {start, end};
-}
 
 // The department's line selection over one ledger's lines (indices into the journal, in order).
 std::vector<int> selectLines(const std::vector<Line>& all, const std::vector<int>& idx, const LedgerSelection& sel,
@@ -344,7 +333,7 @@ QHash<QString, std::vector<int>> groupLines(const std::vector<Line>& all, bool s
 LedgerTotals BuildAccountLedger(Database& www, LedgerState& state, const LedgerSelection& sel, pel::Progress* progress)
 {
     const LedgerState before = state;
-    const Period p = headPeriod(www);
+    const LedgerSelection& p = sel;
     QString where;
     pel::db::Params params{dateParam(p.from), dateParam(p.to)};
     switch (state.LedgerMode) {
@@ -407,7 +396,7 @@ LedgerTotals BuildAccountLedger(Database& www, LedgerState& state, const LedgerS
 LedgerTotals BuildSubAccountLedger(Database& www, LedgerState& state, const LedgerSelection& sel, pel::Progress* progress)
 {
     const LedgerState before = state;
-    const Period p = headPeriod(www);
+    const LedgerSelection& p = sel;
     struct Target {
         QString code, hojo, flgC;
     };
@@ -477,7 +466,7 @@ LedgerTotals BuildSubAccountLedger(Database& www, LedgerState& state, const Ledg
 bool BuildBatchLedgers(Database& www, LedgerState& state, const LedgerSelection& sel, pel::Progress* progress)
 {
     const LedgerState before = state;
-    const Period p = headPeriod(www);
+    const LedgerSelection& p = sel;
     const auto accounts = www.rows(QStringLiteral(
         "SELECT code, FlgC, \"前残高\", FlgD FROM kamoku WHERE FlgA = 0 ORDER BY code"));
     struct Sub {

@@ -11,6 +11,7 @@
 #include "platform/db/Currency.h"
 #include "platform/db/TableDef.h"
 
+#include <QDate>
 #include <QString>
 
 namespace pel {
@@ -45,6 +46,7 @@ struct LedgerSelection {
     int HeadPM1 = 0;        // 1: vouchers numbered per department
     int SeiriMode = 0;      // 1 adjusting vouchers left out, 2 only they
     int MikessaiFlg = 0;    // 1 unsettled lines left out
+    QDate from, to;         // the period's 自期日 and 至期日 (TDM::period)
 };
 
 // The figures below the grid: the last ledger's debits, credits, final balance and detail rows.

@@ -106,9 +106,8 @@ MonthlyPrintJob setupMonthlyPrint(int table, int mode, const cp::OptionValues& o
     s.pageNumbers = false;
     cp::SetupTitleAndPeriod(r, s);
     // One period memo with both dates; the corporation from the shared state.
-    r.setText(QStringLiteral("MemoStart"), dm.dspDate(pel::engine::headDate(www, QStringLiteral("自期日")), 1) +
-                                                QStringLiteral("   ") +
-                                                dm.dspDate(pel::engine::headDate(www, QStringLiteral("至期日")), 2));
+    r.setText(QStringLiteral("MemoStart"),
+              dm.dspDate(dm.period().S, 1) + QStringLiteral("   ") + dm.dspDate(dm.period().E, 2));
     r.setText(QStringLiteral("meisyou"), st.HoujinMei);
     r.setText(QStringLiteral("bumonmei"),
               www.scalar(QStringLiteral("SELECT \"施設名\" FROM head LIMIT 1")).toString());

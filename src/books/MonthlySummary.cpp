@@ -578,8 +578,8 @@ MonthlyRunResult runMonthly(pel::core::TDM& dm, int mode, bool zougen)
     MonthlyRunResult result;
     Database& www = dm.WWW();
     MonthlyOptions o;
-    o.Sdate = pel::engine::headDate(www, QStringLiteral("自期日"));
-    o.Edate = pel::engine::headDate(www, QStringLiteral("至期日"));
+    o.Sdate = dm.period().S;
+    o.Edate = dm.period().E;
     o.mode = mode;
     o.zougen = zougen;
     o.SeiriMode = dm.state().SeiriMode;

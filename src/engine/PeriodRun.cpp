@@ -255,35 +255,36 @@ PeriodResult runPeriod(pel::core::TDM& dm, TCalc1& calc1, TCalc5& calc5, const P
     const std::vector<StageStep> plan = stagePlan(r.form, aggregate, r.choices);
 
     PeriodResult out;
-    Database& www = dm.WWW();
 
     // The work tables of the last run stand for this one when nothing it reads has changed (see
     // LastRun); then no stage runs and the findings are those of that run.
     LastRun last(dm, r);
+    auto periodOfThisRun = [&](pel::core::Period p) {
+        p.ran = true;
+        p.form = r.form;
+        p.bumonNo = st.CurBumonNo;
+        p.inputBumon = st.InputBumon;
+        p.choices = r.choices;
+        out.period = p;
+        out.S = p.S;
+        out.E = p.E;
+        out.K = r.form == PeriodForm::Kikan3C ? p.K : headDate(dm.AAA(), QStringLiteral("会計期首"));
+    };
     if (last.current()) {
-        out.S = headDate(www, QStringLiteral("自期日"));
-        out.E = headDate(www, QStringLiteral("至期日"));
-        out.K = headDate(r.form == PeriodForm::Kikan3C ? www : dm.AAA(), QStringLiteral("会計期首"));
+        // The work head already holds this run's dates; writing them again would count as a
+        // change of the work folder.
+        periodOfThisRun(dm.period());
         setPeriodState(st, r);
         out.invalidVouchers = last.invalidVouchers();
         out.badFigures = last.badFigures();
+        dm.setPeriod(out.period);
         ++periodRunsReused;
         return out;
     }
     last.forget();
 
-    {
-        const QVariant id = www.scalar(QStringLiteral("SELECT rowid FROM head LIMIT 1"));
-        const QString from = r.from.toString(Qt::ISODate);
-        const QString to = r.to.toString(Qt::ISODate);
-        if (id.isNull())
-            www.exec(QStringLiteral("INSERT INTO head (\"自期日\", \"至期日\") VALUES (?, ?)"), {from, to});
-        else
-            www.exec(QStringLiteral("UPDATE head SET \"自期日\" = ?, \"至期日\" = ? WHERE rowid = ?"), {from, to, id});
-    }
-    out.S = headDate(www, QStringLiteral("自期日"));
-    out.E = headDate(www, QStringLiteral("至期日"));
-    out.K = headDate(r.form == PeriodForm::Kikan3C ? www : dm.AAA(), QStringLiteral("会計期首"));
+    pel::core::setWorkPeriod(dm, r.from, r.to);
+    periodOfThisRun(dm.period());
 
     setPeriodState(st, r);
 
@@ -313,6 +314,9 @@ PeriodResult runPeriod(pel::core::TDM& dm, TCalc1& calc1, TCalc5& calc5, const P
         if (stageDone) stageDone(++done, total);
     }
     last.note(out);
+    // Only a run that went through makes the work tables this period's; a failed one leaves the
+    // dates alone as a run made by none.
+    dm.setPeriod(out.period);
     return out;
 }
 

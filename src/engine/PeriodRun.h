@@ -19,23 +19,9 @@ class EngineProgress;
 class TCalc1;
 class TCalc5;
 
-// The four period dialogs.
-enum class PeriodForm {
-    Kikan,    // the statements
-    Kikan1B,  // the ledgers and the trial balance (with the same-period comparison)
-    Kikan3C,  // the departmental breakdown
-    KikanD,   // the monthly summary
-};
-
-// A dialog's choices as item indexes of its groups.
-struct PeriodChoices {
-    int seiri = 0;       // 整理伝票の扱い: 0 include, 1 leave out, 2 only (Tkikan1B)
-    int mikessai = 0;    // 未決済伝票の扱い: 0 include, 1 leave out
-    int naitori = 0;     // 内部取引仕訳 (Tkikan, Tkikan1B): 1 leaves internal transactions out
-    int comparison = 0;  // 過年度との差異 (Tkikan1B): 1 same period of the past year
-    int amounts = 0;     // 集計金額の選択 (Tkikan3C): handed to the breakdown tables
-    int flg999 = 0;      // FlgH=999の科目の出力 (Tkikan3C): 0 する, 1 しない
-};
+// The four period dialogs and their choices (core/dm/Period.h, where the period value keeps them).
+using PeriodForm = pel::core::PeriodForm;
+using PeriodChoices = pel::core::PeriodChoices;
 
 enum class Stage {
     MakeDenpyou,
@@ -78,6 +64,9 @@ struct PeriodRequest {
 
 struct PeriodResult {
     QDate K, S, E;
+    // The period the run made, as the data module keeps it (TDM::period()); its K is the work
+    // head's 会計期首, which the K above equals for the breakdown only.
+    pel::core::Period period;
     // What the stages found for the user: vouchers whose fund side had no line, and figures that
     // did not read as money.
     QStringList invalidVouchers;
@@ -87,9 +76,10 @@ struct PeriodResult {
 // The findings of a run as the text of one box; empty when there are none.
 QString findingsText(const PeriodResult& result);
 
-// The run of a period dialog's 実行 after its checks: the work head's 自期日 and 至期日 written and
-// read back as S and E; K the fiscal-year start (the data folder's, the work head's for the
-// breakdown); TaxInclFlg, TaxInclMode := 0, SeiriMode, MikessaiFlg (and Flg999Out for the
+// The run of a period dialog's 実行 after its checks: the work head's 自期日 and 至期日 written as S
+// and E; K the fiscal-year start (the data folder's, the period's K for the breakdown); the
+// period value with the run's choices and department made the data module's period once every
+// stage went through; TaxInclFlg, TaxInclMode := 0, SeiriMode, MikessaiFlg (and Flg999Out for the
 // breakdown) from the choices; the stages of stagePlan; and the current department (CurBumonNo,
 // CurBumonCode) as it was before, also when a stage fails. A failing stage has rolled its own
 // writes back; its exception reaches the caller. The comparison stages read BBB, which the
@@ -104,8 +94,8 @@ PeriodResult runPeriod(pel::core::TDM& dm, TCalc1& calc1, TCalc5& calc5, const P
 // and benchmarks).
 inline int periodRunsReused = 0;
 
-// A date of the settings table head of a data or work folder (会計期首, 自期日, 至期日); invalid when
-// there is none.
+// A date of the settings table head of a data folder (会計期首); invalid when there is none. The
+// work folder's period is a value (TDM::period()), not read back from its head.
 QDate headDate(pel::db::Database& db, const QString& field);
 
 // The monthly summary's limit: its tables hold at most twelve month columns.

@@ -168,7 +168,7 @@ void switchToNewYear(TDM& dm, const QString& stored) {
     // and PathRec hold and the captions show.
     st.DataPathName = stored;
     const QDate newStart = yearStart(dm.AAA());
-    dm.WWW().exec(QStringLiteral("UPDATE head SET 自期日=?, 至期日=?"), {newStart, newYearBoundary(newStart)});
+    core::setWorkPeriod(dm, newStart, newYearBoundary(newStart));
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "books/ui/LedgerScreenParts.h"
 
 #include "core/dm/DM.h"
-#include "core/dm/WorkPeriod.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -35,9 +34,9 @@ QString ledgerTotalText(pel::db::Currency c)
 
 void showLedgerPeriod(QLineEdit* from, QLineEdit* to)
 {
-    const auto [start, end] = core::workPeriod(core::DM().WWW());
-    from->setText(start.toString(QStringLiteral("yyyy/MM/dd")));
-    to->setText(end.toString(QStringLiteral("yyyy/MM/dd")));
+    const core::Period& p = core::DM().period();
+    from->setText(p.S.toString(QStringLiteral("yyyy/MM/dd")));
+    to->setText(p.E.toString(QStringLiteral("yyyy/MM/dd")));
 }
 
 QTableWidget* ledgerGrid(const QStringList& heads)

@@ -22,7 +22,7 @@ QLineEdit* ledgerReadOnlyField(int width, bool right = false);
 QString ledgerAmountText(const QVariant& v);
 // A total below the grid: whole yen grouped, "0" for zero.
 QString ledgerTotalText(pel::db::Currency c);
-// The work head's 自期日 and 至期日 as "yyyy/MM/dd" into the two fields.
+// The period's 自期日 and 至期日 (TDM::period) as "yyyy/MM/dd" into the two fields.
 void showLedgerPeriod(QLineEdit* from, QLineEdit* to);
 
 // The ledger grid: read-only, whole rows selected one at a time, rows in alternate colours,

@@ -21,16 +21,6 @@
 
 namespace pel::books {
 
-namespace {
-
-QDate headDate(const char* field)
-{
-    const QVariant v = core::DM().WWW().scalar(QStringLiteral("SELECT \"%1\" FROM head LIMIT 1").arg(QString::fromUtf8(field)));
-    return QDate::fromString(v.toString(), Qt::ISODate);
-}
-
-}  // namespace
-
 TKintai::TKintai(QWidget* parent) : QDialog(parent)
 {
     auto& dm = core::DM();
@@ -145,8 +135,8 @@ TKintai::TKintai(QWidget* parent) : QDialog(parent)
         Edit1->setText(QString::number(st.CurBumonNo));
         Edit1->setReadOnly(true);
     }
-    PeriodStart->setText(headDate("自期日").toString(QStringLiteral("yyyy/MM/dd")));
-    PeriodEnd->setText(headDate("至期日").toString(QStringLiteral("yyyy/MM/dd")));
+    PeriodStart->setText(dm.period().S.toString(QStringLiteral("yyyy/MM/dd")));
+    PeriodEnd->setText(dm.period().E.toString(QStringLiteral("yyyy/MM/dd")));
     if (dm.AAA().tableExists(QStringLiteral("Ckamoku"))) {
         income_->setTableName(QStringLiteral("Ckamoku"));
         income_->setReadOnly(true);
@@ -193,7 +183,7 @@ void TKintai::income()
         return;
     }
     auto& dm = core::DM();
-    LedgerKey k{bumon, headDate("自期日"), headDate("至期日")};
+    LedgerKey k{bumon, dm.period().S, dm.period().E};
     GridIncome->setDataset(nullptr);
     income_->close();
     if (!attempt([&] { importIncome(dm.AAA(), dm.WWW(), k); })) return;

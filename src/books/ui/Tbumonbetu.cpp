@@ -5,7 +5,6 @@
 #include "controls/GridToExcel.h"
 #include "controls/TLibGrid.h"
 #include "core/dm/DM.h"
-#include "core/dm/WorkPeriod.h"
 #include "core/startup/ScreenRegistry.h"
 #include "engine/Breakdown.h"
 #include "engine/StatementLines.h"
@@ -85,7 +84,7 @@ Tbumonbetu::Tbumonbetu(QWidget* parent) : QDialog(parent)
     top->addWidget(new QLabel(QStringLiteral("部門別集計"), this));
     PeriodFrom = new QLineEdit(this);
     PeriodTo = new QLineEdit(this);
-    const auto [from, to] = core::workPeriod(dm.WWW());
+    const QDate from = dm.period().S, to = dm.period().E;
     for (auto [edit, date] : {std::pair{PeriodFrom, from}, std::pair{PeriodTo, to}}) {
         edit->setReadOnly(true);
         edit->setFocusPolicy(Qt::NoFocus);

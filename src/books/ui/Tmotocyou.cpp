@@ -7,7 +7,6 @@
 #include "books/ui/TIndex.h"
 #include "core/settings/ui/U_head.h"
 #include "books/ui/Tmotocyou_P.h"
-#include "core/dm/WorkPeriod.h"
 #include "core/print/ui/ShowWithHead.h"
 #include "core/tools/ui/CsvAsk.h"
 #include "masters/chart/ChartReader.h"
@@ -66,7 +65,8 @@ struct WaitCursor {
 
 LedgerSelection Tmotocyou::selection()
 {
-    const auto& st = core::DM().state();
+    auto& dm = core::DM();
+    const auto& st = dm.state();
     LedgerSelection s;
     s.InputBumon = st.InputBumon;
     s.ZAhyoji = engine::kikan1B().ZAhyoji;
@@ -74,6 +74,8 @@ LedgerSelection Tmotocyou::selection()
     s.HeadPM1 = st.HeadPM1;
     s.SeiriMode = st.SeiriMode;
     s.MikessaiFlg = st.MikessaiFlg;
+    s.from = dm.period().S;
+    s.to = dm.period().E;
     return s;
 }
 
@@ -369,8 +371,7 @@ bool Tmotocyou::print(bool batch)
             if (!built) throw Stopped{};
             LedgerPrintSetup s = dlg.setup();
             dm.reki(0);
-            const auto [from, to] = core::workPeriod(www);
-            s.period = dm.dspDate(from, 1) + QStringLiteral(" ") + dm.dspDate(to, 2);
+            s.period = dm.dspDate(dm.period().S, 1) + QStringLiteral(" ") + dm.dspDate(dm.period().E, 2);
             s.corporation = st.HoujinMei;
             s.department = st.CurBumonMei;
             job = setupLedgerPrint(www, dm.AAA(), s);

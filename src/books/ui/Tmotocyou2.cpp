@@ -5,7 +5,6 @@
 #include "books/ui/TIndex.h"
 #include "books/ui/Tmotocyou.h"
 #include "books/ui/Tmotocyou2_P.h"
-#include "core/dm/WorkPeriod.h"
 #include "core/print/ui/ShowWithHead.h"
 #include "platform/report/DbSource.h"
 #include "platform/report/Report.h"
@@ -189,8 +188,7 @@ void Tmotocyou2::print()
     auto& dm = core::DM();
     auto& www = dm.WWW();
     dm.reki(0);
-    const auto [start, end] = core::workPeriod(www);
-    const FundsLedgerHeading heading{dm.dspDate(start, 1) + QStringLiteral(" ") + dm.dspDate(end, 2),
+    const FundsLedgerHeading heading{dm.dspDate(dm.period().S, 1) + QStringLiteral(" ") + dm.dspDate(dm.period().E, 2),
                                      dm.state().HoujinMei, dm.state().CurBumonMei};
     Tmotocyou2_P dialog(this);
     if (dialog.exec() != QDialog::Accepted) return;

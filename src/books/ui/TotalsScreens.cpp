@@ -225,7 +225,8 @@ void Tshisanhyou3::build()
     const auto& st = dm.state();
     release(DBGrid1, query_);
     try {
-        buildDescriptionTotals(dm.WWW(), {TekiyouKamokuCode, st.InputBumon == 0, st.SeiriMode, st.MikessaiFlg});
+        buildDescriptionTotals(dm.WWW(),
+                               {TekiyouKamokuCode, st.InputBumon == 0, st.SeiriMode, st.MikessaiFlg, dm.period()});
     } catch (const std::exception& e) {
         pel::ui::Prompt::error(QString::fromUtf8(e.what()), this);
         return;

@@ -57,6 +57,8 @@ BumonChoice chooseBumon(TDM& dm, int code, bool Bchk) {
     SharedState& st = dm.state();
     if (selectBumon(dm.AAA(), st, code, Bchk, dm.JA) == BumonChoice::NotInput) return BumonChoice::NotInput;
     refreshWorkHead(dm.AAA(), dm.WWW(), st);
+    // The copy gives the work head the year's 会計期首 (and dates where it had none).
+    dm.forgetPeriod();
     if (st.InputBumon == 0 && dm.heigouShow != 1) return BumonChoice::NeedsMembers;
     return BumonChoice::Selected;
 }

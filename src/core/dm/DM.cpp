@@ -2,7 +2,6 @@
 #include "core/dm/Installed.h"
 
 #include "core/dm/TaxConstants.h"
-#include "core/dm/WorkPeriod.h"
 #include "core/dm/WorkJournal.h"
 #include "core/schema/MakeTable.h"
 #include "platform/db/Database.h"
@@ -261,6 +260,24 @@ void TDM::DataPath()
     state_.SeiriMode = 0;
     state_.MikessaiFlg = 0;
     lastWarned_.clear();
+    period_ = {};
+    periodKnown_ = false;
+}
+
+const Period& TDM::period()
+{
+    if (!periodKnown_) {
+        period_ = readWorkHead(WWW());
+        // A head without its row yet (a work folder just made) is asked again next time.
+        periodKnown_ = period_.S.isValid() || period_.E.isValid() || period_.K.isValid();
+    }
+    return period_;
+}
+
+void TDM::setPeriod(const Period& p)
+{
+    period_ = p;
+    periodKnown_ = true;
 }
 
 void TDM::bindPastYear(const QString& folder)
@@ -275,6 +292,8 @@ void TDM::bindPastYear(const QString& folder)
 
 void TDM::closeData()
 {
+    period_ = {};
+    periodKnown_ = false;
     d_->closeDatasets();
     d_->AAA.close();
     d_->WWW.close();
@@ -428,23 +447,26 @@ Dataset& TDM::WTable() { return d_->shared("WTable", d_->WWW, nullptr); }
 
 void TDM::reki(int P)
 {
-    const auto [ji, shi] = workPeriod(WWW());
-    headFormats_ = rekiFormats(ji, shi, state_.WarekiFlg, P);
+    headFormats_ = rekiFormats(period().S, period().E, state_.WarekiFlg, P);
     if (d_->dispHead) applyHeadFormats(*d_->dispHead, headFormats_);
 }
 
 QString TDM::dispHeadText(const QString& field)
 {
+    // The period's dates come from the value, the other fields from the report header's row.
+    const QDate* date = nullptr;
+    const QString* pattern = nullptr;
+    if (field == QStringLiteral("会計期首")) date = &period().K, pattern = &headFormats_.kaikeiKisyu;
+    if (field == QStringLiteral("自期日")) date = &period().S, pattern = &headFormats_.jiKijitsu;
+    if (field == QStringLiteral("至期日")) date = &period().E, pattern = &headFormats_.shiKijitsu;
+    if (date) {
+        if (!pattern->isEmpty()) return formatHeadDate(*date, *pattern);
+        return date->isValid() ? date->toString(Qt::ISODate) : QString();
+    }
     const auto rows = WWW().rows(
         QStringLiteral("SELECT %1 FROM head LIMIT 1").arg(Database::quoteIdent(field)));
     if (rows.isEmpty()) return {};
     const QVariant v = rows.first().value(0);
-    const QString* pattern = nullptr;
-    if (field == QStringLiteral("会計期首")) pattern = &headFormats_.kaikeiKisyu;
-    if (field == QStringLiteral("自期日")) pattern = &headFormats_.jiKijitsu;
-    if (field == QStringLiteral("至期日")) pattern = &headFormats_.shiKijitsu;
-    if (pattern && !pattern->isEmpty())
-        return formatHeadDate(QDate::fromString(v.toString(), Qt::ISODate), *pattern);
     return v.isNull() ? QString() : v.toString();
 }
 

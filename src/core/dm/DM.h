@@ -8,6 +8,7 @@
 // it. A test builds its own TDM (on a temporary program folder) and installs it with ScopedDM, so
 // tests never share state.
 #include "core/dm/DateCaptions.h"
+#include "core/dm/Period.h"
 #include "platform/text/Progress.h"
 #include "core/dm/SharedState.h"
 
@@ -78,6 +79,16 @@ public:
     // of every opening of the data folder. Returns true when it converted.
     bool anbunrituhenkou();
 
+    // --- the period ----------------------------------------------------------------------------
+    // The period of the work folder: what the last run (or setWorkPeriod) set. Until one does after
+    // the work folder was bound, the dates the work head holds from an earlier session.
+    const Period& period();
+    // Makes p the period; the caller has written the work head's dates (setWorkPeriod, runPeriod).
+    void setPeriod(const Period& p);
+    // The work head was rewritten as a whole row (department selection copies the year's head
+    // into it): the period is taken from it again at its next use, as made by no run.
+    void forgetPeriod() { periodKnown_ = false; }
+
     // --- tax constants and date captions -------------------------------------------------------
     // Reads the year's head into SyohizeiMode, NaitoriMode, MaxGyou; shifts the simplified tax
     // codes once per folder; fills the tax tables and the statement titles.
@@ -87,7 +98,7 @@ public:
     // One date as heading text in the style of WarekiFlg (see DateCaptions.h).
     QString dspDate(const QDate& Adate, int Kubun) const;
     // Sets the display formats of the date fields of DispHead (自期日, 至期日, 会計期首) from the
-    // work head's dates; P = 1 words the end date as a plain date.
+    // period's dates; P = 1 words the end date as a plain date.
     void reki(int P);
     // The formats reki set last, and a field of the report header shown through them.
     const HeadDateFormats& dispHeadFormats() const { return headFormats_; }
@@ -166,6 +177,8 @@ private:
     std::unique_ptr<Impl> d_;
     SharedState state_;
     HeadDateFormats headFormats_;
+    Period period_;
+    bool periodKnown_ = false;  // period_ holds the work folder's period (set, or read from its head)
     bool warnUnapportioned_ = true;
     pel::Progress* progress_ = nullptr;
     std::vector<UnapportionedLine> lastWarned_;

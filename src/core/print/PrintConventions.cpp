@@ -1,7 +1,6 @@
 #include "core/print/PrintConventions.h"
 
 #include "core/dm/DM.h"
-#include "core/dm/WorkPeriod.h"
 #include "core/settings/Regist.h"
 #include "platform/db/Database.h"
 #include "platform/report/Report.h"
@@ -169,7 +168,7 @@ void SetupPeriod(Report& r)
     if (!hasDM()) return;
     TDM& dm = DM();
     dm.reki(0);
-    const auto [ji, shi] = pel::core::workPeriod(dm.WWW());
+    const QDate ji = dm.period().S, shi = dm.period().E;
     if (!ji.isValid() && !shi.isValid()) return;
     if (auto* o = r.findObject(QStringLiteral("memoStart"))) o->text = dm.dspDate(ji, 1);
     if (auto* o = r.findObject(QStringLiteral("memoEnd"))) o->text = dm.dspDate(shi, 2);

@@ -116,10 +116,10 @@ struct PageSetup {
     QString startPage = QStringLiteral("1");
     bool secondBand = false; // masterData2 takes the font size too
 };
-// memoStart / memoEnd: the work head's 自期日 and 至期日 through the data module's date captions
+// memoStart / memoEnd: the period's 自期日 and 至期日 (TDM::period) through the data module's date captions
 // (kinds 1 and 2), on the objects the template has.
 void SetupPeriod(pel::report::Report& r);
-// Margin, row pitch, font size, title, period captions (from the work head through the data
+// Margin, row pitch, font size, title, period captions (from the data module's period through the data
 // module's date captions), print date and page number, on the objects the template has.
 void SetupTitleAndPeriod(pel::report::Report& r, const PageSetup& s);
 

@@ -169,7 +169,7 @@ void saveYearSettings(db::Database& aaa, db::Database& hm, const YearSettings& s
     if (th) th->commit();
 }
 
-void applyYearSettings(db::Database& aaa, db::Database& hm, db::Database& www, SharedState& st) {
+Period applyYearSettings(db::Database& aaa, db::Database& hm, db::Database& www, SharedState& st) {
     const auto head = aaa.rows(QStringLiteral(
         "SELECT PM1, PM2, PM3, PM4, \"会計期首\" FROM head ORDER BY rowid LIMIT 1"));
     const QVariantList h = head.isEmpty() ? QVariantList{0, 0, 0, 0, QVariant()} : head.first();
@@ -192,6 +192,10 @@ void applyYearSettings(db::Database& aaa, db::Database& hm, db::Database& www, S
                    start.isValid() ? QVariant(start) : QVariant(),
                    start.isValid() ? QVariant(fiscalYearEnd(start)) : QVariant()});
     tw.commit();
+    Period p;
+    p.K = p.S = start;
+    if (start.isValid()) p.E = fiscalYearEnd(start);
+    return p;
 }
 
 }  // namespace pel::core::settings

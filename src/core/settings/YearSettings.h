@@ -7,6 +7,7 @@
 // settings each in one transaction, committed only when both were written; the work copy of head
 // and the shared state follow.
 #include "core/dm/DateCaptions.h"
+#include "core/dm/Period.h"
 #include "core/startup/InstallSettings.h"
 
 #include <QByteArray>
@@ -86,7 +87,8 @@ void saveYearSettings(db::Database& aaa, db::Database& hm, const YearSettings& s
 
 // After a save: HeadPM1, WarekiFlg, SyohizeiMode, NaitoriMode from head and HoujinMei from headM;
 // the work head gets 会計期首, 自期日 (the fiscal start) and 至期日 (fiscalYearEnd) from head and
-// 郵便番号, 住所, 電話 from headM (one transaction on the work folder).
-void applyYearSettings(db::Database& aaa, db::Database& hm, db::Database& www, SharedState& st);
+// 郵便番号, 住所, 電話 from headM (one transaction on the work folder). Returns that period, for
+// the data module (TDM::setPeriod).
+Period applyYearSettings(db::Database& aaa, db::Database& hm, db::Database& www, SharedState& st);
 
 }  // namespace pel::core::settings

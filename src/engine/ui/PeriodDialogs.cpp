@@ -140,9 +140,9 @@ QDate TPeriodDialog::showFiscalStart()
 
 void TPeriodDialog::showWorkPeriod()
 {
-    pel::db::Database& www = pel::core::DM().WWW();
-    setFrom(headDate(www, QStringLiteral("自期日")));
-    setTo(headDate(www, QStringLiteral("至期日")));
+    const pel::core::Period& p = pel::core::DM().period();
+    setFrom(p.S);
+    setTo(p.E);
 }
 
 bool TPeriodDialog::maySaveOptions() const
@@ -382,7 +382,7 @@ void Tkikan1B::activate()
     setFixedSize(590, 450);
     showFiscalStart();
     showWorkPeriod();
-    const QDate start = headDate(pel::core::DM().WWW(), QStringLiteral("自期日"));
+    const QDate start = pel::core::DM().period().S;
     Label5->setText(QStringLiteral("同期間比較をする過年度のデータパス名を入れてください。（例）　%1/")
                         .arg(start.isValid() ? start.year() - 1 : 0));
     const RegistRow row = readRegist(programFolder(), kLedgerOptionsId);
@@ -514,7 +514,7 @@ void TkikanD::activate()
     K_ = showFiscalStart();
     // The monthly summary always starts at the fiscal year's first day.
     setFrom(K_);
-    setTo(headDate(pel::core::DM().WWW(), QStringLiteral("至期日")));
+    setTo(pel::core::DM().period().E);
 }
 
 void TkikanD::dayChanged()

@@ -67,7 +67,7 @@ protected:
 
     // The fiscal-year start of the data folder into the label (and returned).
     QDate showFiscalStart();
-    // The work head's period into the spin boxes.
+    // The work folder's period (TDM::period) into the spin boxes.
     void showWorkPeriod();
     void setFrom(const QDate& d);
     void setTo(const QDate& d);

@@ -324,12 +324,9 @@ void TInput3Pform::showEvent(QShowEvent* e)
     shown_ = true;
     chooser_.fill();
     chooser_.selectCurrent();
-    db::Database& www = dm_.WWW();
-    const auto head = www.rows(QStringLiteral("SELECT \"自期日\", \"至期日\" FROM head"));
-    if (!head.isEmpty()) {
-        setSpinDate({spins_[0], spins_[1], spins_[2]}, head.first().value(0).toDate());
-        setSpinDate({spins_[3], spins_[4], spins_[5]}, head.first().value(1).toDate());
-    }
+    const core::Period& p = dm_.period();
+    setSpinDate({spins_[0], spins_[1], spins_[2]}, p.S);
+    setSpinDate({spins_[3], spins_[4], spins_[5]}, p.E);
     loadOptions();
     if (TanpyoF) {
         options_->setIndex(QStringLiteral("RG2"), 1);
@@ -345,7 +342,7 @@ bool TInput3Pform::writePeriod()
     if (!from.isValid()) return false;
     const QDate to = spinDate({spins_[3], spins_[4], spins_[5]}, true);
     if (!to.isValid()) return false;
-    dm_.WWW().exec(QStringLiteral("UPDATE head SET \"自期日\" = ?, \"至期日\" = ?"), {from, to});
+    core::setWorkPeriod(dm_, from, to);
     return true;
 }
 
@@ -378,7 +375,7 @@ bool TInput3Pform::run()
     o.blankUkagaiDate = blankUkagai_->isChecked();
     o.warekiFlg = st.WarekiFlg;
     o.departmentName = heading;
-    o.kisyuDate = dm_.WWW().scalar(QStringLiteral("SELECT \"会計期首\" FROM head")).toDate();
+    o.kisyuDate = dm_.period().K;
     const bool thin = options_->index(QStringLiteral("RG11")) == 1;
 
     db::Database* journal = &dm_.WWW();

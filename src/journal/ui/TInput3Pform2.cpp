@@ -98,11 +98,8 @@ void TInput3Pform2::showEvent(QShowEvent* e)
     shown_ = true;
     chooser_->fill();
     chooser_->selectCurrent();
-    const auto head = dm_.WWW().rows(QStringLiteral("SELECT \"自期日\", \"至期日\" FROM head"));
-    if (!head.isEmpty()) {
-        setSpinDate({spins_[0], spins_[1], spins_[2]}, head.first().value(0).toDate());
-        setSpinDate({spins_[3], spins_[4], spins_[5]}, head.first().value(1).toDate());
-    }
+    setSpinDate({spins_[0], spins_[1], spins_[2]}, dm_.period().S);
+    setSpinDate({spins_[3], spins_[4], spins_[5]}, dm_.period().E);
     loadRegistChoices(dm_.HM(), kRegDenpyoPrint, *options_);
     applyVisibility();
 }
@@ -122,8 +119,8 @@ bool TInput3Pform2::run()
     core::SharedState& st = dm_.state();
     db::Database& www = dm_.WWW();
     const QString shisetsu = www.scalar(QStringLiteral("SELECT \"施設名\" FROM head")).toString();
-    www.exec(QStringLiteral("UPDATE head SET \"自期日\" = ?, \"至期日\" = ?, \"施設名\" = ?"),
-             {from, to, withoutBlanks(shisetsu)});
+    www.exec(QStringLiteral("UPDATE head SET \"施設名\" = ?"), {withoutBlanks(shisetsu)});
+    core::setWorkPeriod(dm_, from, to);
 
     const bool thin = options_->index(QStringLiteral("RG7")) == 1;
     db::Database* journal = &www;

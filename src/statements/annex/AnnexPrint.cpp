@@ -1,7 +1,6 @@
 #include "statements/annex/AnnexPrint.h"
 
 #include "core/dm/DM.h"
-#include "core/dm/WorkPeriod.h"
 #include "platform/db/Database.h"
 #include "platform/report/DbSource.h"
 #include "platform/report/Report.h"
@@ -25,8 +24,7 @@ AnnexPrintJob loadAnnexPrint(const QString& name, pel::db::Database& db, const Q
 
 QString annexPeriodText(pel::core::TDM& dm)
 {
-    const auto [ji, shi] = pel::core::workPeriod(dm.WWW());
-    return dm.dspDate(ji, 1) + QStringLiteral("\r\n") + dm.dspDate(shi, 2);
+    return dm.dspDate(dm.period().S, 1) + QStringLiteral("\r\n") + dm.dspDate(dm.period().E, 2);
 }
 
 std::vector<pel::core::print::OptionSpec> schedulePrintOptions()

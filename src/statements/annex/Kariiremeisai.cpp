@@ -1,6 +1,5 @@
 #include "statements/annex/Kariiremeisai.h"
 
-#include "core/dm/WorkPeriod.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Database.h"
 #include "platform/db/Statement.h"
@@ -53,7 +52,7 @@ const pel::db::TableDef& kariiremeisaiTable()
     return def;
 }
 
-Database& BuildBorrowings(Database& aaa, Database& www, bool locked)
+Database& BuildBorrowings(Database& aaa, Database& www, bool locked, const pel::core::Period& period)
 {
     Database& t = annexTarget(aaa, www, locked, kariiremeisaiTable());
 
@@ -145,7 +144,7 @@ Database& BuildBorrowings(Database& aaa, Database& www, bool locked)
 
     // The period's movements, only into the rows refreshed above. Lines posted to a department
     // only (FlgT > 0): a total department's combined lines would count apportioned lines twice.
-    const auto [from, to] = pel::core::workPeriod(www);
+    const QDate from = period.S, to = period.E;
     auto j = www.query(QStringLiteral("SELECT Lcode, LHcode, Rcode, RHcode, Lkingaku, Rkingaku FROM denpyou1 "
                                       "WHERE hizuke >= ? AND hizuke <= ? AND FlgT > 0 ORDER BY hizuke, SNo, Sub_No"),
                        {dateText(from), dateText(to)});

@@ -39,10 +39,7 @@ AnnexPrintJob setupZaisanPrint(pel::core::TDM& dm, pel::db::Database& table, con
     r.object(QStringLiteral("ShapeColor"))->height = pitch;
     r.band(QStringLiteral("MasterData1"))->height = pitch;
     r.setText(QStringLiteral("memoTitle"), QStringLiteral(" 財　産　目　録"));
-    QDate shi;
-    const auto head = dm.WWW().rows(QStringLiteral("SELECT \"至期日\" FROM head LIMIT 1"));
-    if (!head.isEmpty()) shi = QDate::fromString(head.first().value(0).toString(), Qt::ISODate);
-    r.setText(QStringLiteral("memoEnd"), dm.dspDate(shi, 0));
+    r.setText(QStringLiteral("memoEnd"), dm.dspDate(dm.period().E, 0));
     r.setVisible(QStringLiteral("Memohoujin"), o.index(QStringLiteral("RadioGroup2")) == 0);
     r.setVisible(QStringLiteral("Memobumon"), o.index(QStringLiteral("RadioGroup3")) == 0);
     r.setVisible(QStringLiteral("SysMemo1"), pages);

@@ -46,12 +46,6 @@ QStringList amountFields(int item)
     return {QStringLiteral("予算"), QStringLiteral("前年度予算"), QStringLiteral("予算増減額")};
 }
 
-QDate fiscalStart(Database& www)
-{
-    const auto rows = www.rows(QStringLiteral("SELECT \"会計期首\" FROM head ORDER BY rowid LIMIT 1"));
-    return rows.isEmpty() ? QDate() : QDate::fromString(rows.first().value(0).toString(), Qt::ISODate);
-}
-
 // Title, fonts, row pitch, print date, page number, name memos, margin, page breaks and period;
 // with bindFields the amount memos' data fields.
 void SetBudgetReportHeader(Report& r, int item, const QString& title, bool bindFields, const OptionValues& o,
@@ -84,7 +78,7 @@ void SetBudgetReportHeader(Report& r, int item, const QString& title, bool bindF
         r.page(QStringLiteral("page1"))->leftMargin = cp::wholeNumberOr(o.text(QStringLiteral("S4")), 0);
         if (auto* g = r.findBand(QStringLiteral("GroupHeader1"))) g->startNewPage = funds(item) && yes(o, "P5");
     }
-    const auto [start, end] = budgetPeriod(fiscalStart(dm.WWW()), item);
+    const auto [start, end] = budgetPeriod(dm.period().K, item);
     r.setText(QStringLiteral("memoStartEnd"), dm.dspDate(start, 1) + QStringLiteral("\r\n") + dm.dspDate(end, 2));
 }
 

@@ -1,7 +1,6 @@
 #include "statements/budget/RevisedBudgetPrint.h"
 
 #include "core/dm/DM.h"
-#include "core/dm/WorkPeriod.h"
 #include "platform/db/Database.h"
 #include "platform/report/DbSource.h"
 #include "platform/report/Format.h"
@@ -69,10 +68,9 @@ void SetRevisedReportHeader(Report& r, const QString& title, const OptionValues&
     master->font.size = n.font;
     master->height = pitch;
     r.object(QStringLiteral("Shapecolor"))->height = pitch;
-    const auto [ji, shi] = pel::core::workPeriod(dm.WWW());
-    const QDate end = req.endDate ? *req.endDate : shi;
+    const QDate end = req.endDate ? *req.endDate : dm.period().E;
     auto* period = r.object(QStringLiteral("memoStartEnd"));
-    period->text = dm.dspDate(ji, 1) + QStringLiteral("\r\n") + dm.dspDate(end, 2);
+    period->text = dm.dspDate(dm.period().S, 1) + QStringLiteral("\r\n") + dm.dspDate(end, 2);
     period->visible = yes(o, "P11");
     auto* date = r.object(QStringLiteral("memo3"));
     date->text = req.printDateText;

@@ -79,6 +79,8 @@ void recreateWTBL(Database& www)
     tx.commit();
 }
 
+void prepareStatementTables(Database& www) { recreateWTBL(www); }
+
 bool CheckStatementBalance(Database& www)
 {
     Currency bs, pl;

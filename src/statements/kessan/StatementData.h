@@ -37,6 +37,12 @@ QString browserZeroFilter(int tab);
 // Drops and creates the balance-sheet print table WTBL of the work folder.
 void recreateWTBL(pel::db::Database& www);
 
+// The work tables the statements read beside the work chart of the period run: the balance-sheet
+// print table WTBL, made again empty. The browser calls it when it opens and every statement
+// print before it reads them, so that a print reached straight after a period run does not depend
+// on the browser having been shown.
+void prepareStatementTables(pel::db::Database& www);
+
 // True when the balance sheet's and the activity statement's carry-forward lines (FlgG 110, 111;
 // the last of each in code order, 0 when none) agree and the funds statement's posting lines add
 // up to the same sum on both sides (FlgC 1 against FlgC 0, a NULL side counting as 0).

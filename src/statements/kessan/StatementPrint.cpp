@@ -1,7 +1,6 @@
 #include "statements/kessan/StatementPrint.h"
 
 #include "core/dm/DM.h"
-#include "core/dm/WorkPeriod.h"
 #include "platform/db/Database.h"
 #include "platform/report/DbSource.h"
 #include "platform/report/Report.h"
@@ -76,7 +75,7 @@ void SetupStatementReport(Report& r, int statement, const QString& title, const 
         }
     }
     if (statement == PersonnelStatement) r.band(QStringLiteral("GroupFooter1"))->font.size = fontSize;
-    const auto [ji, shi] = pel::core::workPeriod(dm.WWW());
+    const QDate ji = dm.period().S, shi = dm.period().E;
     r.setText(QStringLiteral("memokijitu"), statement == BalanceSheet
                                                ? dm.dspDate(shi, 0)
                                                : dm.dspDate(ji, 1) + QStringLiteral("\r\n") + dm.dspDate(shi, 2));
@@ -313,6 +312,8 @@ std::optional<StatementPrintJob> setupStatementPrint(int statement, const Option
     const int pitch = cp::wholeNumber(o.text(QStringLiteral("Edit1")));
     const int font = cp::wholeNumber(o.text(QStringLiteral("Edit2")));
     pel::db::Database& www = dm.WWW();
+    // The tables the browser lays out when it opens: the print may be reached without it.
+    prepareStatementTables(www);
     // Fresh print copies of the work chart, replacing the previous ones.
     for (const char* t : {"Wkamoku", "Wkamoku2"}) www.dropTable(QString::fromLatin1(t));
     www.copyTable(QStringLiteral("kamoku"), QStringLiteral("Wkamoku"));
@@ -430,7 +431,7 @@ std::optional<StatementPrintJob> setupSubAccountPrint(int statement, const Optio
     r.setText(QStringLiteral("memoTitle"), (statement == BalanceSheet ? QStringLiteral("貸借対照表（補助科目集計）")
                                                                       : QStringLiteral("事業活動収支計算書（補助科目集計）")) +
                                                cp::seiriSuffix(dm.state().SeiriMode));
-    const auto [ji, shi] = pel::core::workPeriod(www);
+    const QDate ji = dm.period().S, shi = dm.period().E;
     r.setText(QStringLiteral("memoEnd"), statement == BalanceSheet
                                              ? dm.dspDate(shi, 0)
                                              : dm.dspDate(ji, 1) + QStringLiteral("    ") + dm.dspDate(shi, 2));

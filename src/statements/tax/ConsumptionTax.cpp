@@ -2,7 +2,6 @@
 
 #include "core/dm/DM.h"
 #include "core/dm/WorkJournal.h"
-#include "core/dm/WorkPeriod.h"
 #include "core/settings/Regist.h"
 #include "engine/Calc1.h"
 #include "engine/WorkChart.h"
@@ -700,17 +699,15 @@ QString standardColumn(int category)
 
 // ---- runs ---------------------------------------------------------------------------------------
 
-void writeTaxPeriod(Database& www, const QDate& start, const QDate& end)
+void writeTaxPeriod(pel::core::TDM& dm, const QDate& start, const QDate& end)
 {
-    Transaction tx(www);
-    if (www.exec(QStringLiteral("UPDATE head SET 自期日 = ?, 至期日 = ?"), {start, end}) == 0)
-        www.exec(QStringLiteral("INSERT INTO head (自期日, 至期日) VALUES (?, ?)"), {start, end});
-    tx.commit();
+    pel::core::setWorkPeriod(dm, start, end);
 }
 
-void readTaxPeriod(Database& www, QDate& start, QDate& end)
+void readTaxPeriod(pel::core::TDM& dm, QDate& start, QDate& end)
 {
-    std::tie(start, end) = pel::core::workPeriod(www);
+    start = dm.period().S;
+    end = dm.period().E;
 }
 
 void MakeTaxWorkVouchers(pel::core::TDM& dm)
@@ -795,7 +792,7 @@ void MakeTaxTablesOfTotal(pel::core::TDM& dm, const QDate& start, const QDate& e
 
 void runStandardMethod(pel::core::TDM& dm, const QDate& start, const QDate& end)
 {
-    writeTaxPeriod(dm.WWW(), start, end);
+    writeTaxPeriod(dm, start, end);
     if (buildsTotalJournal(dm.state())) {
         MakeTaxTablesOfTotal(dm, start, end);
     } else {
@@ -865,7 +862,7 @@ void MakeSimplifiedTables(Database& www, const QDate& start, const QDate& end, T
 
 void runSimplifiedMethod(pel::core::TDM& dm, const QDate& start, const QDate& end, TaxRounding rounding)
 {
-    writeTaxPeriod(dm.WWW(), start, end);
+    writeTaxPeriod(dm, start, end);
     MakeTaxWorkVouchers(dm);
     dm.ConstInitil2(start);
     MakeSimplifiedTables(dm.WWW(), start, end, rounding);

@@ -56,10 +56,11 @@ SimplifiedSplit simplifiedSplit(pel::db::Currency amount, int category, TaxRound
 // empty for a category that only reaches the total kin.
 QString standardColumn(int category);
 
-// Writes the period into the work settings (head.自期日, 至期日).
-void writeTaxPeriod(pel::db::Database& www, const QDate& start, const QDate& end);
-// Reads them back (invalid dates without a head row).
-void readTaxPeriod(pel::db::Database& www, QDate& start, QDate& end);
+// Makes the dates the data module's period, written into the work settings (head.自期日, 至期日)
+// for the templates.
+void writeTaxPeriod(pel::core::TDM& dm, const QDate& start, const QDate& end);
+// The data module's period (invalid dates when there is none).
+void readTaxPeriod(pel::core::TDM& dm, QDate& start, QDate& end);
 
 // The work chart of the current department and the work journal of it, or of every member of a
 // total department (CurBumonNo / CurBumonCode then stay on the last member).

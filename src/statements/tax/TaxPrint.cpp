@@ -36,7 +36,7 @@ SimplifiedPrintPlan simplifiedPrintPlan(SimplifiedPrint which)
 void SetTaxReportHeader(pel::report::Report& r, const QString& title, pel::core::TDM& dm)
 {
     QDate start, end;
-    readTaxPeriod(dm.WWW(), start, end);
+    readTaxPeriod(dm, start, end);
     r.object(QStringLiteral("memoTitle"))->text = title;
     r.object(QStringLiteral("memoStart"))->text = dm.dspDate(start, 1) + dm.dspDate(end, 2);
 }

@@ -80,7 +80,7 @@ void TaxPeriodEdits::dayChanged(bool startSide)
 
 void readTaxPeriod(QDate& start, QDate& end)
 {
-    pel::statements::readTaxPeriod(pel::core::DM().WWW(), start, end);
+    pel::statements::readTaxPeriod(pel::core::DM(), start, end);
 }
 
 }  // namespace pel::statements

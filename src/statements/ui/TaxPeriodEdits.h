@@ -38,7 +38,7 @@ private:
     bool loading_ = false;
 };
 
-// Reads the period of the work settings (head.自期日, 至期日).
+// The data module's period (TDM::period).
 void readTaxPeriod(QDate& start, QDate& end);
 
 }  // namespace pel::statements

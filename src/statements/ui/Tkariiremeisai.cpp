@@ -27,7 +27,7 @@ Tkariiremeisai::~Tkariiremeisai() = default;
 void Tkariiremeisai::openTable()
 {
     auto& dm = pel::core::DM();
-    table_ = &BuildBorrowings(dm.AAA(), dm.WWW(), locked_);
+    table_ = &BuildBorrowings(dm.AAA(), dm.WWW(), locked_, dm.period());
     // The codes, name and amounts come from the rebuild (the codes are the row's key); only the
     // rate, term and remark are typed.
     Table1 = openAnnexGrid(LibXGrid1, *table_, QStringLiteral("kariiremeisai"), QStringLiteral("kamoku_CD;hojo_CD"), {},

@@ -182,7 +182,7 @@ void Tkessansyo1::showEvent(QShowEvent* e)
     activated_ = true;
     auto& dm = pel::core::DM();
     pel::db::Database& www = dm.WWW();
-    recreateWTBL(www);
+    prepareStatementTables(www);
     setWindowTitle(QStringLiteral("データパス名【") + dm.state().DataPathName + QStringLiteral("】") +
                    dm.state().CurBumonMei);
     for (int t = 0; t < 4; ++t) {
@@ -193,11 +193,8 @@ void Tkessansyo1::showEvent(QShowEvent* e)
             if (auto* field = queries[t]->findField(f)) field->setDisplayLabel(QString::fromUtf8(c.label));
         }
     }
-    const QList<QVariantList> head = www.rows(QStringLiteral("SELECT 自期日, 至期日 FROM head LIMIT 1"));
-    if (!head.isEmpty()) {
-        DBEdit1->setText(head.first().value(0).toString());
-        DBEdit2->setText(head.first().value(1).toString());
-    }
+    DBEdit1->setText(dm.period().S.toString(Qt::ISODate));
+    DBEdit2->setText(dm.period().E.toString(Qt::ISODate));
     if (!CheckStatementBalance(www)) pel::ui::Prompt::show(kUnbalancedMessage, this);
     if (dm.state().LockFlg == 1) BtnCyuki->setEnabled(false);
 }

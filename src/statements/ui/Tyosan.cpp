@@ -295,8 +295,7 @@ void Tyosan::FormShow()
         DBCheckBox[n]->setEnabled(!locked_);
     }
     // The report header's period is given back as it was when the screen closes.
-    const QList<QVariantList> head = dm_.WWW().rows(QStringLiteral("SELECT 自期日, 至期日 FROM head LIMIT 1"));
-    if (!head.isEmpty()) headPeriod_ = head.first();
+    if (dm_.period().S.isValid() || dm_.period().E.isValid()) headPeriod_ = dm_.period();
     DBLookupComboBox1->setCurrentIndex(DBLookupComboBox1->findData(st.CurBumonNo));
     filter_ = QStringLiteral("B_ID=") + st.CurBumonCode + QStringLiteral(" and FlgB=2");
     setWindowTitle(QStringLiteral("データパス名【") + st.DataPathName + QStringLiteral("】"));
@@ -324,8 +323,11 @@ void Tyosan::FormClose()
         guarded([&] {
             pel::core::writeRegist(dm_.HM(), kRegYosan, {});
         });
-    if (headPeriod_.size() == 2)
-        guarded([&] { dm_.WWW().exec(QStringLiteral("UPDATE head SET 自期日 = ?, 至期日 = ?"), pel::db::Params(headPeriod_)); });
+    if (headPeriod_)
+        guarded([&] {
+            pel::core::setWorkPeriod(dm_, headPeriod_->S, headPeriod_->E);
+            dm_.setPeriod(*headPeriod_);
+        });
     grid()->postEdits();
     recalc();
     if (!locked_) guarded([&] { pel::budget::applyBudgetCorrections(dm_.AAA(), ticks()); });

@@ -4,12 +4,14 @@
 // out the row; totals, the carry-forward line and the sections follow at each recalculation
 // (department change, 再計算, printing, the activity-to-funds copy, closing). A locked or view-only
 // folder shows the stored figures and writes nothing.
+#include "core/dm/Period.h"
 #include "platform/db/Dataset.h"
 #include "statements/budget/Budget.h"
 
 #include <QDialog>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -98,7 +100,7 @@ private:
 
     pel::core::TDM& dm_;
     bool locked_;
-    QVariantList headPeriod_;  // 自期日, 至期日 of the report header when the screen opened
+    std::optional<pel::core::Period> headPeriod_;  // the period when the screen opened, given back on closing
     bool opened_ = false;
     bool closed_ = false;
     QString filter_;

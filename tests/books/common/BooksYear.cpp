@@ -32,8 +32,7 @@ void BooksYear::run(int department, int seiriMode, int mikessai, QDate S, QDate 
     calc().Calc1(K, S, E, false);
     calc().Calc2(false);
     calc().CalcC();
-    www().exec(QStringLiteral("UPDATE head SET \"自期日\" = ?, \"至期日\" = ?"),
-               {S.toString(Qt::ISODate), E.toString(Qt::ISODate)});
+    pel::core::setWorkPeriod(**dm, S, E);
 }
 
 pel::db::Database& BooksYear::programFolder()

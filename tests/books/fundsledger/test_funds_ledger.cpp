@@ -97,7 +97,28 @@ protected:
 using MakeLedgerTableTest = FundsLedgerTest;
 using AddLedgerTotalsTest = FundsLedgerTest;
 
-LedgerSelection input() { return LedgerSelection{1, false, false, 0, 0, 0}; }
+// A selection over the period the fixture's work head holds (the period the ledger screen hands
+// over from the data module).
+LedgerSelection inPeriod(LedgerSelection s)
+{
+    s.from = QDate(2026, 4, 1);
+    s.to = QDate(2027, 3, 31);
+    return s;
+}
+LedgerSelection inPeriod(int InputBumon = 0, bool ZAhyoji = false, bool naitoriF = false, int HeadPM1 = 0,
+                         int SeiriMode = 0, int MikessaiFlg = 0)
+{
+    LedgerSelection s;
+    s.InputBumon = InputBumon;
+    s.ZAhyoji = ZAhyoji;
+    s.naitoriF = naitoriF;
+    s.HeadPM1 = HeadPM1;
+    s.SeiriMode = SeiriMode;
+    s.MikessaiFlg = MikessaiFlg;
+    return inPeriod(s);
+}
+
+LedgerSelection input() { return inPeriod(1, false, false, 0, 0, 0); }
 
 }  // namespace
 
@@ -145,7 +166,7 @@ TEST_F(MakeLedgerTableTest, DistributesEachKindOfLine)
              line(5, "2026-06-10", "51000", "11110", 500, 500, 2);
              line(6, "2026-06-11", "51000", "11110", 70, 70, 2);
          },
-         LedgerSelection{0, false, false, 0, 0, 0}, {"110|1|5|900||0", "110|2|6|70||0"}, {}},
+         inPeriod(0, false, false, 0, 0, 0), {"110|1|5|900||0", "110|2|6|70||0"}, {}},
         {"only the adjusting vouchers, unsettled lines left out",
          [&] {
              line(1, "2026-04-10", "51000", "11110", 10, 10, 1, 0);
@@ -153,7 +174,7 @@ TEST_F(MakeLedgerTableTest, DistributesEachKindOfLine)
              line(3, "2026-04-12", "51000", "11110", 30, 30, 1, 1, 1);
              line(4, "2027-04-01", "51000", "11110", 40, 40, 1, 1);
          },
-         LedgerSelection{1, false, false, 0, 2, 1}, {"110|1|2|20||0"}, {}},
+         inPeriod(1, false, false, 0, 2, 1), {"110|1|2|20||0"}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

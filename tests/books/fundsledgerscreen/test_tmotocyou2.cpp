@@ -46,7 +46,9 @@ protected:
     LedgerSelection selection() const
     {
         auto& s = const_cast<FundsLedgerYear*>(this)->st();
-        return LedgerSelection{s.InputBumon, false, false, s.HeadPM1, s.SeiriMode, s.MikessaiFlg};
+        auto& dm = **const_cast<FundsLedgerYear*>(this)->dm;
+        return LedgerSelection{s.InputBumon, false, false, s.HeadPM1, s.SeiriMode, s.MikessaiFlg,
+                               dm.period().S, dm.period().E};
     }
     // Every fund line's total row as "debit|credit|balance" by line number.
     QMap<int, QString> lineTotals(int department)

@@ -29,6 +29,27 @@ using pel::db::Database;
 
 namespace {
 
+// A selection over the period the fixture's work head holds (the period the ledger screen hands
+// over from the data module).
+LedgerSelection inPeriod(LedgerSelection s)
+{
+    s.from = QDate(2026, 4, 1);
+    s.to = QDate(2027, 3, 31);
+    return s;
+}
+LedgerSelection inPeriod(int InputBumon = 0, bool ZAhyoji = false, bool naitoriF = false, int HeadPM1 = 0,
+                         int SeiriMode = 0, int MikessaiFlg = 0)
+{
+    LedgerSelection s;
+    s.InputBumon = InputBumon;
+    s.ZAhyoji = ZAhyoji;
+    s.naitoriF = naitoriF;
+    s.HeadPM1 = HeadPM1;
+    s.SeiriMode = SeiriMode;
+    s.MikessaiFlg = MikessaiFlg;
+    return inPeriod(s);
+}
+
 class BuildAccountLedgerTest : public ::testing::Test {
 public:
     void SetUp() override
@@ -154,7 +175,7 @@ TEST_F(BuildAccountLedgerTest, OneAccount)
          {Currency::fromYen(30000), Currency::fromYen(14700), Currency::fromYen(115300), 10}},
         {"adjusting vouchers and unsettled lines left out, the apportioned line combined",
          G,
-         {0, true, false, 0, 1, 1},
+         inPeriod(0, true, false, 0, 1, 1),
          {cf(G, 100000), det(2, "04-10", "摘要1", "", "10000", "90000", supplies, s5, G),
           det(4, "04-30", "摘要2", "20000", "", "110000", "授業料", K, G), mon(5, 4, "20000", "10000", 110000, G),
           det(7, "05-02", "摘要3", "10000", "", "120000", kLedgerCompound, "", G),
@@ -165,13 +186,13 @@ TEST_F(BuildAccountLedgerTest, OneAccount)
          {Currency::fromYen(30000), Currency::fromYen(13900), Currency::fromYen(116100), 7}},
         {"only the adjusting vouchers",
          G,
-         {0, false, false, 0, 2, 0},
+         inPeriod(0, false, false, 0, 2, 0),
          {cf(G, 100000), det(8, "06-01", "摘要7", "", "500", "99500", supplies, s5, G), mon(12, 6, "0", "500", 99500, G),
           tot(13, 0, 500, 99500, G)},
          {Currency::fromYen(0), Currency::fromYen(500), Currency::fromYen(99500), 1}},
         {"credit-side account of an input department: two left-out adjusting lines first, 諸　口 on the credit side",
          K,
-         {1, false, false, 0, 1, 0},
+         inPeriod(1, false, false, 0, 1, 0),
          {cf(K, 50000), det(4, "04-30", "摘要2", "", "20000", "", "現金", G, K),
           det(6, "", "摘要12", "", "20000", "90000", "預金", QStringLiteral("12000"), K), mon(7, 4, "0", "40000", 90000, K),
           det(9, "05-02", "摘要3", "", "4000", "94000", kLedgerCompound, "", K), mon(10, 5, "0", "4000", 94000, K),
@@ -185,14 +206,14 @@ TEST_F(BuildAccountLedgerTest, OneAccount)
          {Currency::fromYen(0), Currency::fromYen(0), Currency::fromYen(5000), 0}},
         {"numbering per department with apportioned lines combined: department 0's voucher once",
          B,
-         {0, true, false, 1, 0, 0},
+         inPeriod(0, true, false, 1, 0, 0),
          {cf(B, 0), det(2, "06-20", "摘要990001", "600", "", "600", owed, o5, B), mon(3, 6, "600", "0", 600, B),
           det(5, "07-01", "摘要13", "700", "", "1300", owed, o5, B), mon(6, 7, "700", "0", 1300, B),
           tot(7, 1300, 0, 1300, B)},
          {Currency::fromYen(1300), Currency::fromYen(0), Currency::fromYen(1300), 2}},
         {"input department with internal transactions left out",
          B,
-         {1, false, true, 0, 0, 0},
+         inPeriod(1, false, true, 0, 0, 0),
          {cf(B, 0), det(2, "06-20", "摘要990001", "600", "", "", owed, o5, B),
           det(4, "", "摘要990001", "300", "", "", owed, o5, B), det(6, "", "摘要990001", "300", "", "1200", owed, o5, B),
           mon(7, 6, "1200", "0", 1200, B), tot(8, 1200, 0, 1200, B)},
@@ -203,7 +224,7 @@ TEST_F(BuildAccountLedgerTest, OneAccount)
         SCOPED_TRACE(c.name);
         LedgerState st;
         st.LedgerCode = c.code;
-        const LedgerTotals t = BuildAccountLedger(www, st, c.sel);
+        const LedgerTotals t = BuildAccountLedger(www, st, inPeriod(c.sel));
         EXPECT_EQ(ledger(), c.rows);
         EXPECT_EQ(t.debit, c.totals.debit);
         EXPECT_EQ(t.credit, c.totals.credit);
@@ -223,7 +244,7 @@ TEST_F(BuildAccountLedgerTest, FirstAndLastDaysOfThePeriod)
     line(24, 1, "2027-04-01", "99999", "", "11110", "", 4000, 4000, 1);
     LedgerState st;
     st.LedgerCode = E;
-    const LedgerTotals t = BuildAccountLedger(www, st, {});
+    const LedgerTotals t = BuildAccountLedger(www, st, inPeriod());
     EXPECT_EQ(ledger(), (QStringList{cf(E, 5000), det(2, "04-01", "摘要22", "200", "", "5200", cash, G, E),
                                      mon(3, 4, "200", "0", 5200, E), det(5, "03-31", "摘要23", "", "30", "5170", cash, G, E),
                                      mon(6, 3, "0", "30", 5170, E), tot(7, 200, 30, 5170, E)}));
@@ -235,7 +256,7 @@ TEST_F(BuildAccountLedgerTest, FirstAndLastDaysOfThePeriod)
 
 TEST_F(BuildAccountLedgerTest, EveryPostingAccountEqualsOneByOne)
 {
-    const LedgerSelection sel{0, false, false, 0, 0, 0};
+    const LedgerSelection sel = inPeriod(0, false, false, 0, 0, 0);
     LedgerState st;
     st.LedgerMode = 1;
     BuildAccountLedger(www, st, sel);
@@ -304,7 +325,7 @@ TEST_F(BuildAccountLedgerTest, BuildSubAccountLedger)
         st.LedgerSubFrom = st.LedgerSubTo = QStringLiteral("12000");
         st.LedgerSubFromHojo = QStringLiteral("000");
         st.LedgerSubToHojo = QStringLiteral("999");
-        const LedgerTotals t = BuildSubAccountLedger(www, st, {0, false, true, 0, 1, 0});
+        const LedgerTotals t = BuildSubAccountLedger(www, st, inPeriod(0, false, true, 0, 1, 0));
         EXPECT_EQ(ledger(), c.rows);
         EXPECT_EQ(st.LedgerKind, 2);
         EXPECT_EQ(t.count, c.rows.size() > 2 ? 1 : 0);
@@ -325,7 +346,7 @@ TEST_F(BuildAccountLedgerTest, LedgerCsv)
     pel::ui::ScopedScript script;
     LedgerState st;
     st.LedgerCode = QStringLiteral("11110");
-    BuildAccountLedger(www, st, {});
+    BuildAccountLedger(www, st, inPeriod());
     ASSERT_TRUE(LedgerCsv(www, file).written);
     const QStringList lines = pel::text::fromCp932(read()).split(QStringLiteral("\r\n"));
     ASSERT_GE(lines.size(), 3);
@@ -336,7 +357,7 @@ TEST_F(BuildAccountLedgerTest, LedgerCsv)
     // An existing file is written over only once the screen has asked (はい); until then the
     // result says it exists and the file stays as it was.
     st.LedgerCode = QStringLiteral("99999");
-    BuildAccountLedger(www, st, {});
+    BuildAccountLedger(www, st, inPeriod());
     ASSERT_TRUE(LedgerCsv(www, file).exists);
     ASSERT_TRUE(LedgerCsv(www, file, true).written);
     const QByteArray bytes = read();
@@ -345,7 +366,7 @@ TEST_F(BuildAccountLedgerTest, LedgerCsv)
                                       ",,,,,,,5000,\" ＊＊ 00 月　計　＊＊\",,,1,1,\"\",,\"99999\",,,,\r\n"
                                       ",,,,,0,0,5000,\"　　　　合　　　計\",,,2,,\"\",,\"99999\",,,,\r\n"));
     st.LedgerCode = QStringLiteral("11110");
-    BuildAccountLedger(www, st, {});
+    BuildAccountLedger(www, st, inPeriod());
     EXPECT_FALSE(LedgerCsv(www, file).written);
     EXPECT_TRUE(script->texts().isEmpty());  // the question is the screen's (writeCsvAsking)
     EXPECT_EQ(read(), bytes);
@@ -363,7 +384,7 @@ TEST_F(BuildAccountLedgerTest, WorkFolderPreparedAgainOverEitherLayout)
         SCOPED_TRACE(c.name);
         LedgerState st;
         st.LedgerCode = QStringLiteral("99999");
-        BuildAccountLedger(www, st, {});
+        BuildAccountLedger(www, st, inPeriod());
         if (*c.layout) {
             www.dropTable(QStringLiteral("WTBL2"));
             www.exec(QString::fromLatin1(c.layout));
@@ -371,7 +392,7 @@ TEST_F(BuildAccountLedgerTest, WorkFolderPreparedAgainOverEitherLayout)
         // What opening the data folder does to the work folder.
         EXPECT_NO_THROW(pel::schema::TMakeTable::MakeTableW(www));
         st.LedgerCode = QStringLiteral("99999");
-        EXPECT_EQ(BuildAccountLedger(www, st, {}).balance, Currency::fromYen(5000));
+        EXPECT_EQ(BuildAccountLedger(www, st, inPeriod()).balance, Currency::fromYen(5000));
         EXPECT_EQ(ledger().size(), 3);
     }
 }
@@ -419,7 +440,7 @@ TEST_F(BuildAccountLedgerTest, PruneAccountLedgers)
         www.exec(QStringLiteral("UPDATE kamoku SET FlgB = 0, FlgG = 0, FlgD = 0"));
         if (*c.change) www.exec(QString::fromUtf8(c.change));
         LedgerState st;
-        BuildLedgerRange(www, st, {0, false, false, 0, 0, 0}, LedgerRange::AllAccounts, {}, c.pruning);
+        BuildLedgerRange(www, st, inPeriod(0, false, false, 0, 0, 0), LedgerRange::AllAccounts, {}, c.pruning);
         EXPECT_EQ(ledgerKeys(www), c.keys);
     }
 }
@@ -431,7 +452,7 @@ TEST_F(BuildAccountLedgerTest, PruneSubAccountLedgers)
     for (bool printInactive : {false, true}) {
         SCOPED_TRACE(printInactive);
         LedgerState st;
-        BuildLedgerRange(www, st, {}, LedgerRange::AllSubAccounts, {}, {printInactive, true});
+        BuildLedgerRange(www, st, inPeriod(), LedgerRange::AllSubAccounts, {}, {printInactive, true});
         const QStringList expected = printInactive ? QStringList{QStringLiteral("12000001"), QStringLiteral("12000002")}
                                                    : QStringList{QStringLiteral("12000001")};
         EXPECT_EQ(ledgerKeys(www), expected);
@@ -444,7 +465,7 @@ TEST_F(BuildAccountLedgerTest, BuildBatchLedgersEqualsTheOneLedgerBuilds)
                             "('12000','002','定期預金',700)"));
     // 12000 has sub-accounts; 41000 is marked so but has none (its postings must stay in the book).
     www.exec(QStringLiteral("UPDATE kamoku SET FlgD = CASE WHEN code IN ('12000', '41000') THEN 1 ELSE 0 END"));
-    const LedgerSelection sel{0, true, false, 0, 0, 0};
+    const LedgerSelection sel = inPeriod(0, true, false, 0, 0, 0);
     QStringList expected;
     for (const auto& r : www.rows(QStringLiteral("SELECT code, FlgC FROM kamoku WHERE FlgA = 0 ORDER BY code"))) {
         LedgerState st;
@@ -481,7 +502,7 @@ TEST_F(BuildAccountLedgerTest, Tmotocyou_PTemplate)
     www.exec(QStringLiteral("UPDATE kamoku SET \"前残高\" = 1234567890 WHERE code = '99999'"));
     auto prepare = [&](const LedgerPrintSetup& s) {
         LedgerState st;
-        BuildLedgerRange(www, st, {0, false, false, 0, 0, 0}, LedgerRange::AccountRange,
+        BuildLedgerRange(www, st, inPeriod(0, false, false, 0, 0, 0), LedgerRange::AccountRange,
                          {QStringLiteral("52000"), QStringLiteral("99999"), {}, {}}, {true, true});
         LedgerPrintJob job = setupLedgerPrint(www, www, s);
         pel::report::Document doc;
@@ -543,7 +564,7 @@ TEST_F(BuildAccountLedgerTest, AStoppedBuildChangesNothing)
     LedgerState st;
     st.LedgerCode = QStringLiteral("11110");
     st.LedgerFlgC = QStringLiteral("0");
-    BuildAccountLedger(www, st, {});
+    BuildAccountLedger(www, st, inPeriod());
     const QStringList shown = ledger();
     const LedgerState kept = st;
     struct Case {
@@ -553,15 +574,15 @@ TEST_F(BuildAccountLedgerTest, AStoppedBuildChangesNothing)
     const Case cases[] = {
         {"every account", [&](LedgerState& s, pel::Progress* p) {
              s.LedgerMode = 1;
-             return !BuildAccountLedger(www, s, {}, p).stopped;
+             return !BuildAccountLedger(www, s, inPeriod(), p).stopped;
          }},
         {"the sub-account range", [&](LedgerState& s, pel::Progress* p) {
              s.LedgerMode = 1;
              s.LedgerSubFrom = QStringLiteral("00000");
              s.LedgerSubTo = QStringLiteral("99999");
-             return !BuildSubAccountLedger(www, s, {}, p).stopped;
+             return !BuildSubAccountLedger(www, s, inPeriod(), p).stopped;
          }},
-        {"the batch", [&](LedgerState& s, pel::Progress* p) { return BuildBatchLedgers(www, s, {}, p); }},
+        {"the batch", [&](LedgerState& s, pel::Progress* p) { return BuildBatchLedgers(www, s, inPeriod(), p); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -123,8 +123,8 @@ TEST_F(MonthlyYear, RefusalsLeaveTheTablesAsTheyWere)
     EXPECT_EQ(tablesText(), before);
     aaa().exec(QStringLiteral("UPDATE Mkamoku SET FlgG = NULL WHERE code = '52000'"));
 
-    // Thirteen months in the work head.
-    www().exec(QStringLiteral("UPDATE head SET \"至期日\" = '2025-04-30'"));
+    // Thirteen months in the period.
+    pel::core::setWorkPeriod(**dm, (*dm)->period().S, QDate(2025, 4, 30));
     r = runMonthly(**dm, 1, false);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message, QStringLiteral("月別集計の期間は12か月以内で指定してください。"));

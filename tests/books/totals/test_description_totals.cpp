@@ -17,6 +17,16 @@ using pel::db::Database;
 
 namespace {
 
+// The period the fixture's work head holds, as the screen hands it over from the data module.
+pel::core::Period fixturePeriod()
+{
+    pel::core::Period p;
+    p.K = QDate(2024, 4, 1);
+    p.S = QDate(2024, 5, 1);
+    p.E = QDate(2024, 5, 31);
+    return p;
+}
+
 class Tshisanhyou3Walk : public ::testing::Test {
 public:
     void SetUp() override
@@ -95,14 +105,14 @@ TEST_F(Tshisanhyou3Walk, GroupsBySideAndPeriod)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        buildDescriptionTotals(www, {QString::fromUtf8(c.code), false, c.seiri, c.mikessai});
+        buildDescriptionTotals(www, {QString::fromUtf8(c.code), false, c.seiri, c.mikessai, fixturePeriod()});
         EXPECT_EQ(totals(), c.rows);
     }
 }
 
 TEST_F(Tshisanhyou3Walk, DetailRowsCarryTheCounterAccount)
 {
-    buildDescriptionTotals(www, {QStringLiteral("05100"), false, 0, 0});
+    buildDescriptionTotals(www, {QStringLiteral("05100"), false, 0, 0, fixturePeriod()});
     const auto rows = www.rows(kDescriptionDetailSql, pel::db::Params::named({{QStringLiteral(":key"), QStringLiteral("振替")}}));
     ASSERT_EQ(rows.size(), 2);
     // SNo, ID, SubID, tekimeiID, hizuke, tekimei, aitekamoku, kurikoshi, Lkin, Rkin
@@ -118,7 +128,7 @@ TEST_F(Tshisanhyou3Walk, DetailRowsCarryTheCounterAccount)
     EXPECT_EQ(carried[0].value(5).toString(), QStringLiteral("会議費／弁当代"));
     EXPECT_EQ(carried[0].value(7).toDouble(), 1000);
     // A side whose counter account is not in the chart shows an empty name.
-    buildDescriptionTotals(www, {QStringLiteral("02100"), false, 0, 0});
+    buildDescriptionTotals(www, {QStringLiteral("02100"), false, 0, 0, fixturePeriod()});
     EXPECT_EQ(www.scalar(QStringLiteral("SELECT aitekamoku FROM WTBL")).toString(), QString());
 }
 
@@ -135,7 +145,7 @@ TEST_F(Tshisanhyou3Walk, AgreesWithThePostingRunUnderEachChoice)
             o.MikessaiFlg = mikessai;
             www.exec(QStringLiteral("UPDATE kamoku SET \"借方\" = NULL, \"貸方\" = NULL, \"前残高\" = NULL"));
             pel::engine::postPeriod(www, o);
-            buildDescriptionTotals(www, {QStringLiteral("05100"), false, seiri, mikessai});
+            buildDescriptionTotals(www, {QStringLiteral("05100"), false, seiri, mikessai, fixturePeriod()});
             const auto tb = www.rows(QStringLiteral("SELECT \"借方\", \"貸方\" FROM kamoku WHERE code = '05100'"));
             const auto sums = www.rows(kDescriptionTotalsSql);
             EXPECT_EQ(Currency::fromDouble(sums[0].value(1).toDouble()), Currency::fromDouble(tb[0].value(0).toDouble()));
@@ -151,9 +161,9 @@ TEST_F(Tshisanhyou3Walk, TotalDepartmentCountsAnApportionedLineOnce)
     line(990001, 1, "2024-05-10", "05100", "01100", 800, "按分", 0);
     line(990001, 1, "2024-05-10", "05100", "01100", 500, "按分", 1);
     line(990001, 1, "2024-05-10", "05100", "01100", 300, "按分", 2);
-    buildDescriptionTotals(www, {QStringLiteral("05100"), true, 0, 0});
+    buildDescriptionTotals(www, {QStringLiteral("05100"), true, 0, 0, fixturePeriod()});
     EXPECT_TRUE(totals().contains(QStringLiteral("按分 0 800 0 800 1"))) << totals().join(u'|').toStdString();
     // Without the total department's rule every row would count.
-    buildDescriptionTotals(www, {QStringLiteral("05100"), false, 0, 0});
+    buildDescriptionTotals(www, {QStringLiteral("05100"), false, 0, 0, fixturePeriod()});
     EXPECT_TRUE(totals().contains(QStringLiteral("按分 0 1600 0 1600 3")));
 }

@@ -75,7 +75,7 @@ TEST_F(BooksYear, Tshisanhyou1PFormTemplatesReadBackAsExpected)
 TEST_F(BooksYear, BreakdownTemplatesReadBackAsExpected)
 {
     run(1);
-    buildDescriptionTotals(www(), {QStringLiteral("52000"), true, 0, 0});
+    buildDescriptionTotals(www(), {QStringLiteral("52000"), true, 0, 0, (*dm)->period()});
     struct Case {
         const char* name;
         std::function<TotalsPrintJob()> make;
@@ -107,7 +107,7 @@ TEST_F(BooksYear, Tshisanhyou3AgreesWithTheTrialBalanceRow)
         SCOPED_TRACE(c.name);
         run(c.department, c.seiri, c.mikessai);
         for (const char* code : {"52000", "11100", "51000"}) {
-            buildDescriptionTotals(www(), {QString::fromLatin1(code), st().InputBumon == 0, c.seiri, c.mikessai});
+            buildDescriptionTotals(www(), {QString::fromLatin1(code), st().InputBumon == 0, c.seiri, c.mikessai, (*dm)->period()});
             const auto tb = www().rows(QStringLiteral("SELECT \"借方\", \"貸方\" FROM kamoku WHERE code = ?"),
                                        {QString::fromLatin1(code)});
             const auto sums = www().rows(kDescriptionTotalsSql);

@@ -69,8 +69,7 @@ QVariant PeriodYear::regist(int id, const QString& slot)
 
 void PeriodYear::setWorkPeriod(const QDate& from, const QDate& to)
 {
-    www().exec(QStringLiteral("UPDATE head SET 自期日 = ?, 至期日 = ?"),
-               {from.toString(Qt::ISODate), to.toString(Qt::ISODate)});
+    pel::core::setWorkPeriod(**dm, from, to);
 }
 
 }  // namespace enginetest

@@ -79,6 +79,14 @@ TEST_F(TkikanRun, StatementsOfADepartmentWithTheChosenPeriodState)
         EXPECT_EQ(result, 1);
         EXPECT_EQ(focusAfterTyping, pel::engine::kikan().BitBtn1) << "Enter moves on from the 至 day box";
         EXPECT_EQ(workPeriod(), qMakePair(kK, kEnd));
+        // The run's period as the value the screens and prints take.
+        const pel::core::Period& p = (*dm)->period();
+        EXPECT_EQ(qMakePair(p.S, p.E), qMakePair(kK, kEnd));
+        EXPECT_TRUE(p.ran);
+        EXPECT_EQ(p.form, pel::core::PeriodForm::Kikan);
+        EXPECT_EQ(p.bumonNo, 2);
+        EXPECT_EQ(p.choices.seiri, r.seiri);
+        EXPECT_EQ(p.choices.mikessai, r.mikessai);
         EXPECT_EQ(st().SeiriMode, r.seiri);
         EXPECT_EQ(st().MikessaiFlg, r.mikessai);
         EXPECT_EQ(st().TaxInclFlg, 0);
@@ -431,6 +439,7 @@ TEST_F(TkikanFailure, AFailingStageLeavesTheDialogUsable)
     bool stayedOpen = false, runEnabled = false;
     int noAfterFailure = -1;
     QString codeAfterFailure;
+    bool periodRanAfterFailure = true;
     const int result = openDialog<pel::engine::Tkikan>("kikan", [&](pel::engine::Tkikan* d) {
         typePeriod(d, kK, kEnd);
         d->BitBtn1->click();
@@ -439,6 +448,8 @@ TEST_F(TkikanFailure, AFailingStageLeavesTheDialogUsable)
         runEnabled = d->BitBtn1->isEnabled();
         noAfterFailure = st().CurBumonNo;
         codeAfterFailure = st().CurBumonCode;
+        // The dates are set, but no run made the work tables of this period.
+        periodRanAfterFailure = (*dm)->period().ran;
         aaa().exec(QStringLiteral("DELETE FROM Mkamoku WHERE code = '41A00'"));
         d->BitBtn1->click();
     });
@@ -448,6 +459,8 @@ TEST_F(TkikanFailure, AFailingStageLeavesTheDialogUsable)
     EXPECT_TRUE(runEnabled);
     EXPECT_EQ(noAfterFailure, 0);
     EXPECT_EQ(codeAfterFailure, QStringLiteral("0"));
+    EXPECT_FALSE(periodRanAfterFailure);
+    EXPECT_TRUE((*dm)->period().ran);
     EXPECT_EQ(result, 1);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

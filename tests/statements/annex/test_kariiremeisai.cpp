@@ -33,6 +33,15 @@ std::ostream& operator<<(std::ostream& os, const Row& r)
               << " R2 " << r.Rkin2 << " = " << r.zankin << " [" << r.rate.toStdString() << "]";
 }
 
+// The period of the work head WorkTables writes, as the screen hands it over from the data module.
+pel::core::Period fixturePeriod()
+{
+    pel::core::Period p;
+    p.S = QDate(2024, 4, 1);
+    p.E = QDate(2025, 3, 31);
+    return p;
+}
+
 class Kariiremeisai : public ::testing::Test {
 protected:
     void SetUp() override
@@ -95,7 +104,7 @@ protected:
 
 TEST_F(Kariiremeisai, LendersTransfersAndRepayments)
 {
-    EXPECT_EQ(&BuildBorrowings(aaa, www, false), &aaa);
+    EXPECT_EQ(&BuildBorrowings(aaa, www, false, fixturePeriod()), &aaa);
     const QList<Row> expected{
         {"23100", "101", 1, 21, "　　私学事業団", 5000000, 0, 100000, 0, 0, 4900000, ""},
         {"23100", "205", 2, 21, "　　みずほ銀行", 3000000, 0, 0, 1000000, 0, 4000000, ""},
@@ -107,14 +116,14 @@ TEST_F(Kariiremeisai, LendersTransfersAndRepayments)
 
 TEST_F(Kariiremeisai, TypedColumnsStayRemovedSubAccountsGo)
 {
-    BuildBorrowings(aaa, www, false);
+    BuildBorrowings(aaa, www, false, fixturePeriod());
     aaa.exec(QStringLiteral("UPDATE kariiremeisai SET tekiyou1 = '1.5%', tekiyou3 = '担保あり'"));
     // 205 leaves the master (the same code under another account does not keep it); 25100 is no
     // longer a borrowing account.
     aaa.exec(QStringLiteral("UPDATE hojokamoku SET kamoku_CD = '25100' WHERE hojo_CD = '205'"));
     www.exec(QStringLiteral("DELETE FROM hojokamoku WHERE hojo_CD = '205'"));
     www.exec(QStringLiteral("UPDATE kamoku SET FlgH = 0 WHERE code = '25100'"));
-    BuildBorrowings(aaa, www, false);
+    BuildBorrowings(aaa, www, false, fixturePeriod());
     const QList<Row> got = rows(aaa);
     ASSERT_EQ(got.size(), 3) << got.value(1);
     EXPECT_EQ(got.at(0), (Row{"23100", "101", 1, 21, "　　私学事業団", 5000000, 0, 100000, 0, 0, 4900000, "1.5%"}));
@@ -126,10 +135,10 @@ TEST_F(Kariiremeisai, TypedColumnsStayRemovedSubAccountsGo)
 
 TEST_F(Kariiremeisai, LockedFolderRebuildsAWorkCopy)
 {
-    BuildBorrowings(aaa, www, false);
+    BuildBorrowings(aaa, www, false, fixturePeriod());
     aaa.exec(QStringLiteral("UPDATE kariiremeisai SET tekiyou1 = '2%', zankin = 1 WHERE hojo_CD = '101'"));
     const QList<QVariantList> stored = aaa.rows(QStringLiteral("SELECT * FROM kariiremeisai ORDER BY 1, 2"));
-    EXPECT_EQ(&BuildBorrowings(aaa, www, true), &www);
+    EXPECT_EQ(&BuildBorrowings(aaa, www, true, fixturePeriod()), &www);
     EXPECT_EQ(aaa.rows(QStringLiteral("SELECT * FROM kariiremeisai ORDER BY 1, 2")), stored);
     EXPECT_EQ(rows(www).value(0), (Row{"23100", "101", 1, 21, "　　私学事業団", 5000000, 0, 100000, 0, 0, 4900000, "2%"}));
 }

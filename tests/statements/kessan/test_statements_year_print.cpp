@@ -13,7 +13,6 @@
 #include "platform/ui/ScriptedPrompt.h"
 #include "statements/kessan/StatementData.h"
 #include "statements/kessan/StatementNotes.h"
-#include "statements/ui/Tkessansyo1.h"
 #include "statements/ui/TkessansyoPForm.h"
 
 #include <QFile>
@@ -111,9 +110,7 @@ TEST_F(StatementsYearPrint, PrintsReadBackAsDerivedByHand)
 {
     for (int department : {2, 1}) {
         runYear(department);
-        // The print screen opens from the browser, which lays out the work tables first.
-        Tkessansyo1 browser;
-        browser.show();
+        // Straight from the period run: the print lays out the work tables it reads itself.
         TkessansyoPForm form;
         form.show();
         for (const PrintCase& c : kPrints) {

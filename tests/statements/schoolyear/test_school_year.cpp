@@ -4,13 +4,18 @@
 // activity section, the activity statement, the balance sheet and the basic-fund schedule.
 #include "SchoolYear.h"
 
+#include "core/print/PrintConventions.h"
 #include "engine/PeriodRun.h"
 #include "migration/opening/OpeningBalances.h"
 #include "platform/db/Database.h"
+#include "platform/report/DataSource.h"
+#include "platform/report/Report.h"
+#include "statements/kessan/StatementPrint.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <vector>
 
 namespace {
@@ -321,6 +326,51 @@ TEST_F(SchoolYearStatements, ActivityStatementAndBalanceSheetOfEachDepartmentAnd
     std::vector<std::pair<QString, qint64>> expected;
     for (const auto& [code, amount] : kOpeningSheet) expected.emplace_back(QString::fromLatin1(code), amount);
     expectLines(opening, expected, QStringLiteral("貸借対照表 前年度末"));
+}
+
+TEST_F(SchoolYearStatements, DirectBalanceSheetPrintStraightAfterTheRun)
+{
+    // 決算書印刷 of the balance sheet by the direct depreciation method straight after the period
+    // run, the statements' browser never shown: the print lays out its table WTBL itself (the
+    // work folder holds only the chart tools' table of that name), each fixed asset net of the
+    // accumulated depreciation below it.
+    run(0, PeriodForm::Kikan);
+    pel::core::print::OptionValues o(pel::statements::statementPrintOptions());
+    o.setIndex(QStringLiteral("RadioGroup6"), 0);  // 減価償却の表示: 直接法
+    ASSERT_TRUE(pel::statements::setupStatementPrint(pel::statements::BalanceSheet, o, {}, **dm).has_value());
+
+    const std::map<QString, std::pair<qint64, qint64>> netted = {
+        // code: 前残高, 残高合計 of the asset with its accumulated depreciation added in
+        {"11120", {100'000'000 - 40'000'000, 160'000'000 - 42'600'000}},
+        {"11140", {10'000'000 - 6'000'000, 10'800'000 - 6'100'000}},
+        {"11150", {2'000'000 - 800'000, 2'000'000 - 1'200'000}},
+        {"11170", {3'000'000 - 2'400'000, 4'000'000 - 600'000}},
+    };
+    // The accumulated depreciation rows, each added into the asset before it and gone.
+    const QStringList accumulated = {QStringLiteral("11121"), QStringLiteral("11141"), QStringLiteral("11151"),
+                                     QStringLiteral("11171")};
+    std::vector<std::pair<QString, qint64>> closing, opening;
+    for (const AccountLine& l : kBalanceSheet) {
+        const QString code = QString::fromLatin1(l.code);
+        if (accumulated.contains(code)) continue;
+        const auto n = netted.find(code);
+        closing.emplace_back(code, n == netted.end() ? l.total : n->second.second);
+    }
+    for (const auto& [code, amount] : kOpeningSheet) {
+        const QString c = QString::fromLatin1(code);
+        const auto n = netted.find(c);
+        if (accumulated.contains(c)) continue;
+        opening.emplace_back(c, n == netted.end() ? amount : n->second.first);
+    }
+    Lines closingRows, openingRows;
+    auto q = www().query(QStringLiteral("SELECT code, \"残高合計\", \"前残高\" FROM WTBL WHERE code < '40000' "
+                                        "AND COALESCE(FlgA,0) NOT IN (9, 10) ORDER BY code"));
+    while (q.next()) {
+        closingRows[q.toString(0)] = q.isNull(1) ? 0 : q.toCurrency(1).roundYen();
+        openingRows[q.toString(0)] = q.isNull(2) ? 0 : q.toCurrency(2).roundYen();
+    }
+    expectLines(closingRows, closing, QStringLiteral("貸借対照表 直接法 本年度末"));
+    expectLines(openingRows, opening, QStringLiteral("貸借対照表 直接法 前年度末"));
 }
 
 TEST_F(SchoolYearStatements, BreakdownByDepartment)

@@ -44,7 +44,7 @@ protected:
     {
         TaxYear::SetUp();
         pel::statements::registerStatementScreens();
-        www().exec(QStringLiteral("UPDATE head SET 自期日 = '2024-04-01', 至期日 = '2025-03-31'"));
+        pel::core::setWorkPeriod(dm(), QDate(2024, 4, 1), QDate(2025, 3, 31));
         // Sales of 10,500 in classes 7 and 12 on one account, a category-0 sale on another, and an
         // expense side that only reaches the detail list.
         for (const Line& l : {voucherLine(1, QDate(2024, 5, 1), "11100", "45000", 10500, QVariant(), 7),

@@ -151,7 +151,7 @@ TEST_F(Syohizei_fm, DateThatDoesNotExistIsRefusedInBothDialogs)
     for (const char* screen : {"Tsyohizei", "Tsyohizei2"})
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(screen) + ": " + c.name);
-            www().exec(QStringLiteral("UPDATE head SET 自期日 = '2024-04-01', 至期日 = '2025-03-31'"));
+            pel::core::setWorkPeriod(dm(), QDate(2024, 4, 1), QDate(2025, 3, 31));
             www().dropTable(QStringLiteral("WTBL9b"));
             pel::ui::ScopedScript script;
             auto drive = [&](QDialog* d, pel::statements::TaxPeriodEdits* p, QPushButton* run, QPushButton* close) {

@@ -339,7 +339,7 @@ bool Thead::FormClose() {
                                  ui::Icon::Error, ui::Answer::No);
     }
     try {
-        settings::applyYearSettings(dm_.AAA(), dm_.HM(), dm_.WWW(), dm_.state());
+        dm_.setPeriod(settings::applyYearSettings(dm_.AAA(), dm_.HM(), dm_.WWW(), dm_.state()));
         dm_.ConstInitil();
     } catch (const db::DbError& e) {
         ui::Prompt::error(e.message(), this);

@@ -173,20 +173,12 @@ void Tmain::refreshWorkHeadDates(bool withKisyu) {
             dm_.AAA().scalar(QStringLiteral("SELECT \"会計期首\" FROM head LIMIT 1")).toString(),
             Qt::ISODate);
         if (!kisyu.isValid()) return;
-        const QString from = kisyu.toString(Qt::ISODate);
-        const QString to = fiscalYearEnd(kisyu).toString(Qt::ISODate);
-        db::Database& www = dm_.WWW();
-        const qint64 id = firstRowId(www, QStringLiteral("head"));
-        if (id == 0) {
-            www.exec(QStringLiteral("INSERT INTO head (\"会計期首\", \"自期日\", \"至期日\") VALUES (?, ?, ?)"),
-                     {from, from, to});
-        } else if (withKisyu) {
-            www.exec(QStringLiteral("UPDATE head SET \"自期日\" = ?, \"会計期首\" = ?, \"至期日\" = ? WHERE rowid = ?"),
-                     {from, from, to, id});
-        } else {
-            www.exec(QStringLiteral("UPDATE head SET \"自期日\" = ?, \"至期日\" = ? WHERE rowid = ?"),
-                     {from, to, id});
-        }
+        const QDate to = fiscalYearEnd(kisyu);
+        // A work head without its row gets the fiscal start as well.
+        if (withKisyu || firstRowId(dm_.WWW(), QStringLiteral("head")) == 0)
+            setWorkPeriod(dm_, kisyu, kisyu, to);
+        else
+            setWorkPeriod(dm_, kisyu, to);
         st.KisyuDate = kisyu;
     } catch (const db::DbError& e) {
         ui::Prompt::error(e.message(), this);
