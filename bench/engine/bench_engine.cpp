@@ -111,6 +111,21 @@ int main(int argc, char** argv)
                 floorJournal, floorChart);
     std::printf("ratio: %.2f (must stay under 3)\n", ratio);
 
+    // For comparison only: the same stages called one after the other, the work journal written
+    // and then read back for the posting.
+    {
+        makeCurrent();
+        const double c0 = pel::bench::processCpuSeconds();
+        calc.makeDenpyou();
+        calc.CreateTable(false);
+        calc.Calc1(K, K, E, false);
+        calc.Calc2(false);
+        calc.CalcC();
+        std::printf("the same stages in turn (journal written, then read back): CPU %.3f s\n",
+                    pel::bench::processCpuSeconds() - c0);
+        makeCurrent();
+    }
+
     // The same run against the least its figures need: one GROUP BY over the journal that also
     // splits the department-0 lines over the members by the ratios.
     constexpr double kGroupByLimit = 1.5;

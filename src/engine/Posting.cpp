@@ -356,6 +356,17 @@ PostingResult postPeriodFrom(Database& www, const PostingOptions& o, const Journ
     PostingResult result;
 
     LineLookup seen;
+    // The description rows by account and description, without building the table's key text.
+    QHash<std::pair<const Account*, QString>, int> textRows;
+    auto textRow = [&](const Account* a) {
+        if (!describe || !a) return -1;
+        const std::pair<const Account*, QString> key(a, seen.text);
+        auto it = textRows.constFind(key);
+        if (it != textRows.constEnd()) return *it;
+        const int i = descriptions.indexOf(a->code, a->FlgC, seen.text);
+        textRows.insert(key, i);
+        return i;
+    };
     feed([&](const Line& l) {
         if (l.hizuke < K || l.hizuke > E || leftOut(l, o)) return;
         const bool afterStart = l.hizuke >= S;
@@ -365,14 +376,14 @@ PostingResult postPeriodFrom(Database& www, const PostingOptions& o, const Journ
             seen.Rcode = l.Rcode;
             seen.LHcode = l.LHcode;
             seen.RHcode = l.RHcode;
-            seen.tekiyou1 = l.tekiyou1;
             seen.dr = chart.find(l.Lcode);
             seen.cr = chart.find(l.Rcode);
             seen.drSub = seen.dr ? subs.find(seen.dr->code, l.LHcode) : nullptr;
             seen.crSub = seen.cr ? subs.find(seen.cr->code, l.RHcode) : nullptr;
-            seen.text = describe ? descriptionOf(l.tekiyou1) : QString();
-            seen.drText = describe && seen.dr ? descriptions.indexOf(seen.dr->code, seen.dr->FlgC, seen.text) : -1;
-            seen.crText = describe && seen.cr ? descriptions.indexOf(seen.cr->code, seen.cr->FlgC, seen.text) : -1;
+            if (l.tekiyou1 != seen.tekiyou1 || !seen.valid) seen.text = describe ? descriptionOf(l.tekiyou1) : QString();
+            seen.tekiyou1 = l.tekiyou1;
+            seen.drText = textRow(seen.dr);
+            seen.crText = textRow(seen.cr);
             seen.valid = true;
         }
         Account* dr = seen.dr;
