@@ -64,8 +64,9 @@ public:
     // For a total department in one pass over the journal: the work chart is set up first (for the
     // department the build leaves current, as in the stage order), then every row the build writes
     // to work denpyou1 is posted as it is produced; the table is written all the same, for the
-    // books, prints and breakdowns that read it, but not read back. Journal and posting are one
-    // transaction on the work folder. Other departments run the three stages in turn.
+    // books, prints and breakdowns that read it, but not read back. The journal is one
+    // transaction on the work folder, the posting's writes another. Other departments run the
+    // three stages in turn.
     PostingResult makeDenpyouAndPost(bool flg, const QDate& Kdate, const QDate& Sdate, const QDate& Edate,
                                      bool naitoriF);
     // Posts the past year's work journal (denpyou1B) into 前年実績 over the past year's window that

@@ -340,7 +340,9 @@ bool isFundLinked(const Account* a, const Account* other)
 
 PostingResult postPeriodFrom(Database& www, const PostingOptions& o, const JournalFeed& feed)
 {
-    Transaction tx(www);
+    // The writes are one transaction, opened once the lines are posted: a feed that builds the
+    // work journal as it goes writes it in a transaction of its own, not in a savepoint, which
+    // would copy every page the load reuses into a statement journal.
     Chart chart(www);
     SubAccounts subs(www);
     FundStatement fund(www);
@@ -502,6 +504,7 @@ PostingResult postPeriodFrom(Database& www, const PostingOptions& o, const Journ
         }
     }
 
+    Transaction tx(www);
     chart.write(www);
     subs.write(www);
     fund.write(www);
