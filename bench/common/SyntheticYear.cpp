@@ -16,6 +16,10 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <ctime>
+
+#include <sys/resource.h>
+#include <sys/time.h>
 #include <cstdlib>
 
 namespace pel::bench {
@@ -489,6 +493,68 @@ double tableFloorSeconds(const QString& workFile, const QString& floorFolder,
     return s;
 }
 
+double apportionedGroupByFloorSeconds(const QString& dataFile, const std::vector<int>& members,
+                                      qint64* accounts)
+{
+    sqlite3* db = nullptr;
+    check(sqlite3_open_v2(dataFile.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), db, "open");
+    QStringList in;
+    for (int m : members) in << QString::number(m);
+    const std::string memberList = in.isEmpty() ? std::string("-1") : in.join(QLatin1Char(',')).toStdString();
+
+    const double cpu0 = processCpuSeconds();
+    check(sqlite3_exec(db,
+                       "CREATE TEMP TABLE floor_ratio (code TEXT, dept INTEGER, ratio INTEGER);"
+                       "BEGIN;",
+                       nullptr, nullptr, nullptr), db, "ratio table");
+    // anbunwari: code, 科目名, FlgA, FlgB, FlgC, 合計, then department k's per-mille at k + 5.
+    sqlite3_stmt* sel = nullptr;
+    sqlite3_stmt* ins = nullptr;
+    check(sqlite3_prepare_v2(db, "SELECT * FROM anbunwari", -1, &sel, nullptr), db, "anbunwari");
+    check(sqlite3_prepare_v2(db, "INSERT INTO temp.floor_ratio VALUES (?,?,?)", -1, &ins, nullptr), db, "insert");
+    const int cols = sqlite3_column_count(sel);
+    while (sqlite3_step(sel) == SQLITE_ROW) {
+        for (int c = 6; c < cols; ++c) {
+            const int ratio = sqlite3_column_int(sel, c);
+            if (ratio == 0) continue;
+            sqlite3_bind_value(ins, 1, sqlite3_column_value(sel, 0));
+            sqlite3_bind_int(ins, 2, c - 5);
+            sqlite3_bind_int(ins, 3, ratio);
+            check(sqlite3_step(ins), db, "step");
+            sqlite3_reset(ins);
+        }
+    }
+    sqlite3_finalize(sel);
+    sqlite3_finalize(ins);
+    check(sqlite3_exec(db, "CREATE INDEX temp.floor_ratio_code ON floor_ratio(code, dept); COMMIT;", nullptr,
+                       nullptr, nullptr), db, "ratio index");
+
+    const std::string sql =
+        "WITH shares AS MATERIALIZED ("
+        "  SELECT d.Lcode AS Lcode, d.Rcode AS Rcode,"
+        "         CAST(CASE WHEN r.code = d.Lcode THEN d.Lkingaku ELSE d.Rkingaku END * r.ratio / 1000"
+        "              AS INTEGER) AS S"
+        "  FROM denpyou1 d JOIN temp.floor_ratio r"
+        "    ON r.code = CASE WHEN EXISTS (SELECT 1 FROM temp.floor_ratio x WHERE x.code = d.Lcode)"
+        "                     THEN d.Lcode ELSE d.Rcode END"
+        "  WHERE COALESCE(d.FlgT, 0) = 0 AND r.dept IN (" + memberList + "))"
+        "SELECT code, SUM(dr), SUM(cr) FROM ("
+        "  SELECT Lcode AS code, Lkingaku AS dr, 0 AS cr FROM denpyou1 WHERE FlgT IN (" + memberList + ")"
+        "  UNION ALL SELECT Rcode, 0, Rkingaku FROM denpyou1 WHERE FlgT IN (" + memberList + ")"
+        "  UNION ALL SELECT Lcode, S, 0 FROM shares WHERE S <> 0"
+        "  UNION ALL SELECT Rcode, 0, S FROM shares WHERE S <> 0"
+        ") GROUP BY code";
+    sqlite3_stmt* q = nullptr;
+    check(sqlite3_prepare_v2(db, sql.c_str(), -1, &q, nullptr), db, "group by");
+    qint64 rows = 0;
+    while (sqlite3_step(q) == SQLITE_ROW) ++rows;
+    sqlite3_finalize(q);
+    const double s = processCpuSeconds() - cpu0;
+    sqlite3_close(db);
+    if (accounts) *accounts = rows;
+    return s;
+}
+
 void makeCorporationTotalCurrent(pel::core::SharedState& st)
 {
     st.CurBumonNo = 0;
@@ -520,6 +586,30 @@ qint64 writeLedgerJournal(pel::db::Database& aaa, const QString& file)
     return written;
 }
 
+namespace {
+
+double secondsOf(const timeval& tv)
+{
+    return double(tv.tv_sec) + double(tv.tv_usec) / 1e6;
+}
+
+// The user and system time of the child processes waited for so far.
+double childrenCpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return secondsOf(u.ru_utime) + secondsOf(u.ru_stime);
+}
+
+}  // namespace
+
+double processCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
 LedgerRun runLedgerBalance(pel::db::Database& aaa, const QString& folder)
 {
     LedgerRun r;
@@ -534,10 +624,12 @@ LedgerRun runLedgerBalance(pel::db::Database& aaa, const QString& folder)
     }
     QProcess p;
     QElapsedTimer t;
+    const double childrenBefore = childrenCpuSeconds();
     t.start();
     p.start(ledger, {QStringLiteral("-f"), file, QStringLiteral("balance")});
     p.waitForFinished(-1);
     r.seconds = double(t.nsecsElapsed()) / 1e9;
+    r.cpuSeconds = childrenCpuSeconds() - childrenBefore;
     r.exitCode = p.exitCode();
     return r;
 }

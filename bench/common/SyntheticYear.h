@@ -64,6 +64,16 @@ double journalFloorSeconds(const QString& dataFile, const QString& floorFolder, 
 double tableFloorSeconds(const QString& workFile, const QString& floorFolder,
                          const std::vector<QString>& tables);
 
+// The least a statements run of a total department must compute: one GROUP BY over the data
+// folder's journal summing every account's debits and credits of the member departments, with each
+// department-0 line split over the members by the per-mille ratios of its debit account's row (of
+// its credit account's when the debit account has none), the share posted on both sides, as the
+// work journal splits them. Bare SQLite C API on a read-only connection; the ratio rows are
+// unpivoted into a temporary table inside the time. Returns CPU seconds (processCpuSeconds);
+// *accounts (when given) gets the rows of the result.
+double apportionedGroupByFloorSeconds(const QString& dataFile, const std::vector<int>& members,
+                                      qint64* accounts = nullptr);
+
 // The journal of the data folder written for the `ledger` command-line tool: one transaction per
 // voucher line, one posting per side, accounts by department and code. Returns the transactions
 // written, -1 when the file cannot be written.
@@ -73,9 +83,14 @@ qint64 writeLedgerJournal(pel::db::Database& aaa, const QString& file);
 struct LedgerRun {
     bool installed = false;
     qint64 transactions = 0;
-    double seconds = 0;
+    double seconds = 0;     // wall
+    double cpuSeconds = 0;  // user and system time of the tool's process
     int exitCode = 0;
 };
+
+// CPU time (user and system) this process has used so far, in seconds: on a machine busy with
+// other work, wall time would measure that work and the disk's queue too.
+double processCpuSeconds();
 LedgerRun runLedgerBalance(pel::db::Database& aaa, const QString& folder);
 
 }  // namespace pel::bench

@@ -1,8 +1,13 @@
-// The statements run of the corporation total over the synthetic year (the work journal, the
-// work chart set-up, the posting, the statement lines and their completion) followed by the
-// totals of the department copies, against the floor of reading the data folder's journal once
-// and inserting as many rows as the run wrote (work journal, work chart and work copies) with
-// SQLite's C API alone. Prints the times and their ratio; exits 1 when the ratio is 3 or more.
+// The statements run of the corporation total over the synthetic year, as the period dialog runs
+// it (the work journal, the work chart set-up, the posting, the statement lines and their
+// completion), followed by the totals of the department copies, against the floor of reading the
+// data folder's journal once and inserting as many rows as the run wrote (work journal, work chart
+// and work copies) with SQLite's C API alone. Prints the times and their ratio; exits 1 when the
+// ratio is 3 or more.
+//
+// The same period run against the apportioned GROUP BY floor: one GROUP BY over the journal that
+// sums the accounts of the member departments and also splits the department-0 lines over them by
+// the ratios, as the run does; the run must stay at or under 1.5 times it (CPU time on both sides).
 //
 // Then the departmental breakdown of the corporation total (the work journal, the tables with the
 // openings, the posting with the elimination, the roll-ups, the subtotal columns and the clean-up)
@@ -10,8 +15,8 @@
 // journal and both breakdown tables); the same limit of 3.
 //
 // Then a peer: the same journal written for the `ledger` command-line tool and its balance report
-// timed against the engine's account balances (set-up, posting, statement lines, completion), and
-// against the whole period-dialog run (the work journal too), which must stay at or under 0.35.
+// timed against the whole period-dialog run (the work journal too), which must stay at or under
+// 0.35 of it (CPU time of each process: the machine may be busy with other work).
 //
 //   bench_engine [lines]
 #include "SyntheticYear.h"
@@ -20,6 +25,8 @@
 #include "core/dm/DM.h"
 #include "engine/Calc1.h"
 #include "engine/Calc5.h"
+#include "engine/PeriodRun.h"
+#include "engine/WorkChart.h"
 #include "platform/db/Database.h"
 
 #include <QCoreApplication>
@@ -27,6 +34,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <vector>
 
 using namespace pel::core;
 using namespace pel::db;
@@ -48,34 +56,36 @@ int main(int argc, char** argv)
     const QDate K(2024, 4, 1), E(2025, 3, 31);
     pel::engine::TCalc1 calc(*dm);
     pel::engine::TCalc5 calc5(*dm);
+    // The statements dialog's 実行 for the corporation total, as the dialog runs it.
+    pel::engine::PeriodRequest request;
+    request.form = pel::engine::PeriodForm::Kikan;
+    request.from = K;
+    request.to = E;
+    const QStringList stages = pel::engine::describePlan(pel::engine::stagePlan(request.form, true, request.choices));
+    std::vector<double> stageTimes(std::size_t(stages.size()));
+    double cpu = 0;  // of the period run
     auto run = [&](double* times) {
         makeCurrent();
+        const double cpu0 = pel::bench::processCpuSeconds();
         QElapsedTimer t;
         t.start();
-        calc.makeDenpyou();
+        qint64 last = 0;
+        const auto r = pel::engine::runPeriod(*dm, calc, calc5, request, nullptr, [&](int done, int) {
+            const qint64 now = t.nsecsElapsed();
+            if (done >= 1 && done <= int(stageTimes.size())) stageTimes[std::size_t(done - 1)] = double(now - last) / 1e9;
+            last = now;
+        });
         times[0] = double(t.nsecsElapsed()) / 1e9;
-        makeCurrent();
-        t.restart();
-        calc.CreateTable(false);
-        times[1] = double(t.nsecsElapsed()) / 1e9;
-        t.restart();
-        const auto r = calc.Calc1(K, K, E, false);
-        times[2] = double(t.nsecsElapsed()) / 1e9;
-        t.restart();
-        calc.Calc2(false);
-        times[3] = double(t.nsecsElapsed()) / 1e9;
-        t.restart();
-        calc.CalcC();
-        times[4] = double(t.nsecsElapsed()) / 1e9;
+        cpu = pel::bench::processCpuSeconds() - cpu0;
         t.restart();
         calc5.WKDataCopy();
-        times[5] = double(t.nsecsElapsed()) / 1e9;
+        times[1] = double(t.nsecsElapsed()) / 1e9;
         t.restart();
         calc5.Goukei();
-        times[6] = double(t.nsecsElapsed()) / 1e9;
+        times[2] = double(t.nsecsElapsed()) / 1e9;
         return r;
     };
-    double warm[7], times[7];
+    double warm[3], times[3];
     run(warm);  // both files into the page cache once
     const auto posting = run(times);
     double ours = 0;
@@ -88,18 +98,43 @@ int main(int argc, char** argv)
         dm->WWW().filePath(), tmp.path() + "/floor", {"kamoku", "kamoku2", "hojokamoku", "WTBL7", "Mkamoku", "Mkamoku2", "Mhojokamoku", "BUMON"});
     const double floor = floorJournal + floorChart;
     const double ratio = ours / floor;
-    std::printf("makeDenpyou: %lld work-journal rows in %.3f s\n", journalRows, times[0]);
-    std::printf("CreateTable(False): %.3f s\n", times[1]);
-    std::printf("Calc1: %.3f s (%lld description rows, %lld invalid-voucher findings)\n", times[2],
-                dm->WWW().rowCount("WTBL7"), qint64(posting.invalidVouchers.size()));
-    std::printf("Calc2: %.3f s, CalcC: %.3f s\n", times[3], times[4]);
-    std::printf("WKDataCopy: %.3f s (%lld department-copy rows), Goukei: %.3f s\n", times[5],
+    std::printf("period run (statements, corporation total): %.3f s, CPU %.3f s; %lld work-journal rows, %lld description "
+                "rows, %lld invalid-voucher findings\n",
+                times[0], cpu, journalRows, dm->WWW().rowCount("WTBL7"), qint64(posting.invalidVouchers.size()));
+    for (int i = 0; i < stages.size(); ++i)
+        std::printf("  %s: %.3f s\n", qPrintable(stages[i]), stageTimes[std::size_t(i)]);
+    std::printf("WKDataCopy: %.3f s (%lld department-copy rows), Goukei: %.3f s\n", times[1],
                 dm->WWW().rowCount("Mkamoku") + dm->WWW().rowCount("Mkamoku2") + dm->WWW().rowCount("Mhojokamoku"),
-                times[6]);
+                times[2]);
     std::printf("engine: %.3f s\n", ours);
     std::printf("floor (read once, bare inserts): %.3f s (journal %.3f s, chart %.3f s)\n", floor,
                 floorJournal, floorChart);
     std::printf("ratio: %.2f (must stay under 3)\n", ratio);
+
+    // For comparison only: the same stages called one after the other, the work journal written
+    // and then read back for the posting.
+    {
+        makeCurrent();
+        const double c0 = pel::bench::processCpuSeconds();
+        calc.makeDenpyou();
+        calc.CreateTable(false);
+        calc.Calc1(K, K, E, false);
+        calc.Calc2(false);
+        calc.CalcC();
+        std::printf("the same stages in turn (journal written, then read back): CPU %.3f s\n",
+                    pel::bench::processCpuSeconds() - c0);
+        makeCurrent();
+    }
+
+    // The same run against the least its figures need: one GROUP BY over the journal that also
+    // splits the department-0 lines over the members by the ratios.
+    constexpr double kGroupByLimit = 1.5;
+    qint64 groupedAccounts = 0;
+    const double groupBy = pel::bench::apportionedGroupByFloorSeconds(
+        dm->AAA().filePath(), pel::engine::includedMembers(dm->AAA()), &groupedAccounts);
+    const double groupByRatio = cpu / groupBy;
+    std::printf("apportioned GROUP BY floor: CPU %.3f s (%lld accounts)\n", groupBy, groupedAccounts);
+    std::printf("period-run GROUP BY ratio: %.2f (must stay at or under %.2f)\n", groupByRatio, kGroupByLimit);
 
     // The departmental breakdown of the corporation total.
     pel::engine::TCalc5 breakdown(*dm);
@@ -151,18 +186,16 @@ int main(int argc, char** argv)
         std::printf("ledger: not installed, peer comparison skipped\n");
     } else {
         if (peer.transactions < 0) return 1;
-        const double balances = times[1] + times[2] + times[3] + times[4];
-        // What the period dialog runs before a statement shows: the work journal too.
-        const double periodRun = times[0] + balances;
-        periodRatio = periodRun / peer.seconds;
-        std::printf("ledger: %lld transactions, balance in %.3f s (exit %d)\n", peer.transactions, peer.seconds,
-                    peer.exitCode);
-        std::printf("engine balances (CreateTable, Calc1, Calc2, CalcC): %.3f s\n", balances);
-        std::printf("ledger ratio: %.2f (balances only)\n", balances / peer.seconds);
-        std::printf("period run (makeDenpyou, CreateTable, Calc1, Calc2, CalcC): %.3f s\n", periodRun);
+        // What the period dialog runs before a statement shows: the work journal too. CPU time on
+        // both sides, as the machine may be busy.
+        periodRatio = cpu / peer.cpuSeconds;
+        std::printf("ledger: %lld transactions, balance in %.3f s, CPU %.3f s (exit %d)\n", peer.transactions,
+                    peer.seconds, peer.cpuSeconds, peer.exitCode);
+        std::printf("period run (%s): CPU %.3f s\n", qPrintable(stages.join(QStringLiteral(", "))), cpu);
         std::printf("period-run ledger ratio: %.2f (must stay at or under %.2f)\n", periodRatio, kPeriodLimit);
     }
-    const bool over = ratio >= 3.0 || breakdownRatio >= 3.0 || periodRatio > kPeriodLimit;
+    const bool over =
+        ratio >= 3.0 || breakdownRatio >= 3.0 || periodRatio > kPeriodLimit || groupByRatio > kGroupByLimit;
     if (over) std::printf("bench_engine: over its limit\n");
     return over ? 1 : 0;
 }

@@ -40,6 +40,13 @@ TCalc1::TCalc1(pel::core::TDM& dm) : dm_(dm) {}
 
 WorkJournalResult TCalc1::buildJournal(bool pastYear)
 {
+    const WorkJournalResult r = buildJournal(pastYear, {});
+    dm_.warnUnapportioned(r);
+    return r;
+}
+
+WorkJournalResult TCalc1::buildJournal(bool pastYear, const pel::core::TotalJournalVisitor& alongside)
+{
     SharedState& st = dm_.state();
     Database& journal = pastYear ? dm_.BBB() : dm_.AAA();
 
@@ -67,7 +74,9 @@ WorkJournalResult TCalc1::buildJournal(bool pastYear)
             r = pastYear ? dm_.WdenpyoBMake() : dm_.WdenpyoMake();
         } else {
             const std::vector<int> members = includedMembers(dm_.AAA());
-            r = pastYear ? dm_.WdenpyoBMakeTotal(members) : dm_.WdenpyoMakeTotal(members);
+            r = pastYear ? dm_.WdenpyoBMakeTotal(members)
+                : alongside ? dm_.WdenpyoMakeTotal(members, alongside)
+                            : dm_.WdenpyoMakeTotal(members);
         }
         read.commit();
     } catch (...) {
@@ -80,7 +89,6 @@ WorkJournalResult TCalc1::buildJournal(bool pastYear)
         dm_.setWorkProgress(nullptr);
         progress_->end();
     }
-    dm_.warnUnapportioned(r);
     return r;
 }
 

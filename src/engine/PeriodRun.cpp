@@ -11,6 +11,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <optional>
 
 namespace pel::engine {
 
@@ -182,6 +183,23 @@ private:
     QJsonObject note_;
 };
 
+// The naitoriF of the posting when the plan builds a total's work journal and posts it with
+// nothing in between that changes the journal: the set-up and the posting follow each other and
+// no elimination stage rewrites the journal before it. Then makeDenpyouAndPost posts the rows as
+// the build writes them.
+std::optional<bool> postsWhileBuilding(const std::vector<StageStep>& plan)
+{
+    if (plan.empty() || plan.front().stage != Stage::MakeDenpyou) return std::nullopt;
+    for (std::size_t i = 1; i < plan.size(); ++i) {
+        const Stage s = plan[i].stage;
+        if (s == Stage::MakeDenpyouB) continue;
+        if (s == Stage::CreateTable && i + 1 < plan.size() && plan[i + 1].stage == Stage::Calc1)
+            return plan[i + 1].flag;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<StageStep> stagePlan(PeriodForm form, bool aggregate, const PeriodChoices& c)
@@ -292,13 +310,25 @@ PeriodResult runPeriod(pel::core::TDM& dm, TCalc1& calc1, TCalc5& calc5, const P
     AttachProgress attach(calc1, calc5, progress);
     const int total = int(plan.size());
     int done = 0;
+    // A total's work journal is posted as it is built: its stage runs with the chart set-up.
+    const std::optional<bool> fused = aggregate ? postsWhileBuilding(plan) : std::nullopt;
+    PostingResult posted;
     for (const StageStep& s : plan) {
         switch (s.stage) {
-        case Stage::MakeDenpyou: calc1.makeDenpyou(); break;
+        case Stage::MakeDenpyou:
+            if (!fused) calc1.makeDenpyou();
+            break;
         case Stage::MakeDenpyouB: calc1.makeDenpyouB(); break;
         case Stage::NaitoriDenpyou: calc5.naitoriDenpyou(); break;
-        case Stage::CreateTable: calc1.CreateTable(s.flag); break;
-        case Stage::Calc1: out.invalidVouchers << calc1.Calc1(out.K, out.S, out.E, s.flag).invalidVouchers; break;
+        case Stage::CreateTable:
+            if (fused)
+                posted = calc1.makeDenpyouAndPost(s.flag, out.K, out.S, out.E, *fused);
+            else
+                calc1.CreateTable(s.flag);
+            break;
+        case Stage::Calc1:
+            out.invalidVouchers << (fused ? posted : calc1.Calc1(out.K, out.S, out.E, s.flag)).invalidVouchers;
+            break;
         case Stage::Calc1B: calc1.Calc1B(out.K, out.S, out.E, s.flag); break;
         case Stage::Calc2: out.badFigures << calc1.Calc2(s.flag); break;
         case Stage::CalcC: calc1.CalcC(); break;

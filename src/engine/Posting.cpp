@@ -252,15 +252,18 @@ public:
             d.Cnt = q.toInt(6);
         }
     }
-    Description& row(const QString& code, int flgC, const QString& text)
+    Description& row(const QString& code, int flgC, const QString& text) { return at(indexOf(code, flgC, text)); }
+    // The position of the row (made when missing), which stays its own while the object lives.
+    int indexOf(const QString& code, int flgC, const QString& text)
     {
         const QString key = code + QChar(0x1f) + QString::number(flgC) + QChar(0x1f) + text;
         auto it = byKey_.constFind(key);
-        if (it != byKey_.constEnd()) return rows_[std::size_t(*it)];
+        if (it != byKey_.constEnd()) return *it;
         byKey_.insert(key, int(rows_.size()));
         rows_.push_back({code, flgC, text, {}, {}, {}, 0});
-        return rows_.back();
+        return int(rows_.size()) - 1;
     }
+    Description& at(int i) { return rows_[std::size_t(i)]; }
     // kin1 and kin2 completed, every amount a number.
     void write(Database& www)
     {
@@ -298,6 +301,27 @@ void forEachLine(Database& www, const QString& table, const PostingOptions& o, F
     readJournal(www, table, filter, o.progress, fn);
 }
 
+// What posting looks up for a line: its accounts, sub-accounts and description rows. The rows of
+// one journal line in a total's work journal (a shared line once per member) come one after the
+// other with the same codes and text, so the lookups are kept for the next line and made again
+// only when something differs.
+struct LineLookup {
+    QString Lcode, Rcode, LHcode, RHcode, tekiyou1;
+    bool valid = false;
+    Account* dr = nullptr;
+    Account* cr = nullptr;
+    SubAccount* drSub = nullptr;
+    SubAccount* crSub = nullptr;
+    QString text;               // the description counted under
+    int drText = -1, crText = -1;  // the description rows of the two sides (-1: none)
+
+    bool matches(const JournalLine& l) const
+    {
+        return valid && l.Lcode == Lcode && l.Rcode == Rcode && l.LHcode == LHcode && l.RHcode == RHcode
+               && l.tekiyou1 == tekiyou1;
+    }
+};
+
 // Unsettled and adjusting lines left out by the period choices.
 bool leftOut(const Line& l, const PostingOptions& o)
 {
@@ -316,7 +340,9 @@ bool isFundLinked(const Account* a, const Account* other)
 
 PostingResult postPeriodFrom(Database& www, const PostingOptions& o, const JournalFeed& feed)
 {
-    Transaction tx(www);
+    // The writes are one transaction, opened once the lines are posted: a feed that builds the
+    // work journal as it goes writes it in a transaction of its own, not in a savepoint, which
+    // would copy every page the load reuses into a statement journal.
     Chart chart(www);
     SubAccounts subs(www);
     FundStatement fund(www);
@@ -331,19 +357,45 @@ PostingResult postPeriodFrom(Database& www, const PostingOptions& o, const Journ
     std::array<Currency, 5> P{}, D{}, C{};
     PostingResult result;
 
+    LineLookup seen;
+    // The description rows by account and description, without building the table's key text.
+    QHash<std::pair<const Account*, QString>, int> textRows;
+    auto textRow = [&](const Account* a) {
+        if (!describe || !a) return -1;
+        const std::pair<const Account*, QString> key(a, seen.text);
+        auto it = textRows.constFind(key);
+        if (it != textRows.constEnd()) return *it;
+        const int i = descriptions.indexOf(a->code, a->FlgC, seen.text);
+        textRows.insert(key, i);
+        return i;
+    };
     feed([&](const Line& l) {
         if (l.hizuke < K || l.hizuke > E || leftOut(l, o)) return;
         const bool afterStart = l.hizuke >= S;
         const bool inPeriod = afterStart && (o.SeiriMode != 2 || l.FlgU == 1);
-        Account* dr = chart.find(l.Lcode);
-        Account* cr = chart.find(l.Rcode);
-        const QString text = describe ? descriptionOf(l.tekiyou1) : QString();
+        if (!seen.matches(l)) {
+            seen.Lcode = l.Lcode;
+            seen.Rcode = l.Rcode;
+            seen.LHcode = l.LHcode;
+            seen.RHcode = l.RHcode;
+            seen.dr = chart.find(l.Lcode);
+            seen.cr = chart.find(l.Rcode);
+            seen.drSub = seen.dr ? subs.find(seen.dr->code, l.LHcode) : nullptr;
+            seen.crSub = seen.cr ? subs.find(seen.cr->code, l.RHcode) : nullptr;
+            if (l.tekiyou1 != seen.tekiyou1 || !seen.valid) seen.text = describe ? descriptionOf(l.tekiyou1) : QString();
+            seen.tekiyou1 = l.tekiyou1;
+            seen.drText = textRow(seen.dr);
+            seen.crText = textRow(seen.cr);
+            seen.valid = true;
+        }
+        Account* dr = seen.dr;
+        Account* cr = seen.cr;
 
-        auto postSideOf = [&](bool debit, Account* a, Account* other, const QString& hcode, Currency amt) {
+        auto postSideOf = [&](bool debit, Account* a, Account* other, SubAccount* s, Currency amt) {
             const bool matches = debit ? a->FlgC == 0 : a->FlgC == 1;
             const Currency signedAmt = matches ? amt : -amt;
             if (describe) {
-                Description& d = descriptions.row(a->code, a->FlgC, text);
+                Description& d = descriptions.at(debit ? seen.drText : seen.crText);
                 ++d.Cnt;
                 if (afterStart)
                     (debit ? d.kinL : d.kinR) += amt;
@@ -370,19 +422,19 @@ PostingResult postPeriodFrom(Database& www, const PostingOptions& o, const Journ
                         add(flow->zen, amt);
                 }
             }
-            if (SubAccount* s = subs.find(a->code, hcode)) {
+            if (s) {
                 if (inPeriod)
                     add(s->v[debit ? SKari : SKashi], amt);
                 else
                     add(s->v[SZen], signedAmt);
             }
         };
-        auto postSide = [&](bool debit, Account* a, Account* other, const QString& hcode, Currency amt) {
+        auto postSide = [&](bool debit, Account* a, Account* other, SubAccount* s, Currency amt) {
             if (!a) return;
-            forAccount(a->code, a->name, [&] { postSideOf(debit, a, other, hcode, amt); });
+            forAccount(a->code, a->name, [&] { postSideOf(debit, a, other, s, amt); });
         };
-        postSide(true, dr, cr, l.LHcode, l.L);
-        postSide(false, cr, dr, l.RHcode, l.R);
+        postSide(true, dr, cr, seen.drSub, l.L);
+        postSide(false, cr, dr, seen.crSub, l.R);
 
         // The fund statement.
         const FundRoute route =
@@ -452,6 +504,7 @@ PostingResult postPeriodFrom(Database& www, const PostingOptions& o, const Journ
         }
     }
 
+    Transaction tx(www);
     chart.write(www);
     subs.write(www);
     fund.write(www);

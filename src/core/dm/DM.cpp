@@ -602,9 +602,10 @@ WorkJournalResult TDM::departmentJournal(bool pastYear)
     return r;
 }
 
-WorkJournalResult TDM::totalJournal(bool pastYear, const std::vector<int>& members)
+WorkJournalResult TDM::totalJournal(bool pastYear, const std::vector<int>& members,
+                                   const TotalJournalVisitor& alongside)
 {
-    WorkJournalResult r = buildTotalJournal(workJournalSource(pastYear), members);
+    WorkJournalResult r = buildTotalJournal(workJournalSource(pastYear), members, alongside);
     // The member-by-member build leaves the last member current; so does this one.
     int last = -1;
     for (int m : members)
@@ -621,6 +622,10 @@ WorkJournalResult TDM::WdenpyoMake() { return departmentJournal(false); }
 WorkJournalResult TDM::WdenpyoBMake() { return departmentJournal(true); }
 WorkJournalResult TDM::WdenpyoMakeTotal(const std::vector<int>& members) { return totalJournal(false, members); }
 WorkJournalResult TDM::WdenpyoBMakeTotal(const std::vector<int>& members) { return totalJournal(true, members); }
+WorkJournalResult TDM::WdenpyoMakeTotal(const std::vector<int>& members, const TotalJournalVisitor& alongside)
+{
+    return totalJournal(false, members, alongside);
+}
 
 QString unapportionedMessage(const std::vector<UnapportionedLine>& lines)
 {

@@ -22,11 +22,16 @@
 namespace pel::db {
 class Database;
 class Dataset;
+class Statement;
 }  // namespace pel::db
 
 namespace pel::core {
 
 struct WorkJournalSource;
+struct TotalJournalRow;
+// A journal line with the member rows a total's work journal holds for it (see WorkJournal.h).
+using TotalJournalVisitor =
+    std::function<void(const pel::db::Statement& line, const std::vector<TotalJournalRow>& rows)>;
 
 // A department-0 journal line that the work journal could not split over the departments: neither
 // its debit nor its credit account has a ratio row with a ratio above 0. It is kept with its full
@@ -154,6 +159,9 @@ public:
     // key order. Leaves CurBumonNo / CurBumonCode on the last member, as the loop does.
     WorkJournalResult WdenpyoMakeTotal(const std::vector<int>& members);
     WorkJournalResult WdenpyoBMakeTotal(const std::vector<int>& members);
+    // WdenpyoMakeTotal telling alongside every journal line with the member rows written for it
+    // (see buildTotalJournal), for a posting that takes the rows as they are produced.
+    WorkJournalResult WdenpyoMakeTotal(const std::vector<int>& members, const TotalJournalVisitor& alongside);
 
     // Whether the work-journal builds show the warning about lines they could not apportion
     // (on by default; a loop that reports them itself turns it off). The same lines are shown
@@ -184,7 +192,8 @@ private:
     std::vector<UnapportionedLine> lastWarned_;
     WorkJournalSource workJournalSource(bool pastYear);
     WorkJournalResult departmentJournal(bool pastYear);
-    WorkJournalResult totalJournal(bool pastYear, const std::vector<int>& members);
+    WorkJournalResult totalJournal(bool pastYear, const std::vector<int>& members,
+                                   const TotalJournalVisitor& alongside = {});
 };
 
 // The program's data module. Throws std::logic_error when none is installed.

@@ -407,6 +407,12 @@ BuildProgress totalProgress(const WorkJournalSource& src)
 
 WorkJournalResult buildTotalJournal(const WorkJournalSource& src, std::vector<int> members)
 {
+    return buildTotalJournal(src, std::move(members), TotalJournalVisitor());
+}
+
+WorkJournalResult buildTotalJournal(const WorkJournalSource& src, std::vector<int> members,
+                                    const TotalJournalVisitor& alongside)
+{
     requireSource(src);
     members = normalisedMembers(std::move(members));
 
@@ -458,6 +464,7 @@ WorkJournalResult buildTotalJournal(const WorkJournalSource& src, std::vector<in
                 o.clearW = r.debit.has_value();  // an apportioned share
                 writeRow(ins, st, l, o);
             }
+            if (alongside) alongside(st, rows);
         });
     result.rows += accumulatorRows;
     createIndexes(*src.work, src.workTable, indexes);

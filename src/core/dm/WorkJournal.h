@@ -80,10 +80,9 @@ struct TotalJournalRow {
     std::optional<pel::db::Currency> debit;   // Lkingaku
     std::optional<pel::db::Currency> credit;  // Rkingaku
 };
-// Told every journal line (all columns, in key order) with the rows of department 1 or more that
-// buildTotalJournal writes for it, in member order (often none).
-using TotalJournalVisitor =
-    std::function<void(const pel::db::Statement& line, const std::vector<TotalJournalRow>& rows)>;
+// TotalJournalVisitor (declared with the data module) is told every journal line (all columns, in
+// key order) with the rows of department 1 or more that buildTotalJournal writes for it, in member
+// order (often none).
 
 // Reads the journal once, as buildTotalJournal does, and hands every line to visit with the
 // member rows the total's work journal would hold for it (the department-0 accumulator rows are
@@ -92,5 +91,13 @@ using TotalJournalVisitor =
 // unapportioned lines are the build's.
 WorkJournalResult forEachTotalJournalRow(const WorkJournalSource& src, std::vector<int> members,
                                          const TotalJournalVisitor& visit);
+
+// buildTotalJournal that also tells alongside every journal line with the member rows it writes
+// for it (as forEachTotalJournalRow hands them over; a row with its own amounts is an apportioned
+// share, whose FlgW is written 0), in the order the rows are written, so that a caller can post
+// them as they are produced instead of reading the work table back. A throw from alongside ends
+// the build like a stop.
+WorkJournalResult buildTotalJournal(const WorkJournalSource& src, std::vector<int> members,
+                                    const TotalJournalVisitor& alongside);
 
 }  // namespace pel::core

@@ -80,4 +80,69 @@ TEST_F(EngineRandom, TotalsAreTheSumsOfTheirDepartmentsAndEveryStatementBalances
     }
 }
 
+// Every value of the tables a statements run writes, as text, in key order.
+QStringList workTables(Database& www)
+{
+    QStringList out;
+    for (const char* sql : {"SELECT * FROM kamoku ORDER BY code", "SELECT * FROM kamoku2 ORDER BY SNo",
+                            "SELECT * FROM hojokamoku ORDER BY kamoku_CD, hojo_CD", "SELECT * FROM WTBL7 ORDER BY rowid",
+                            "SELECT * FROM denpyou1 ORDER BY SNo, Sub_No, FlgT"}) {
+        pel::db::Query q = www.query(QString::fromUtf8(sql));
+        while (q.next()) {
+            QStringList row;
+            for (int i = 0; i < q.columnCount(); ++i) row << (q.isNull(i) ? QStringLiteral("<null>") : q.value(i).toString());
+            out << QString::fromUtf8(sql).section(' ', 3, 3) + ": " + row.join('|');
+        }
+    }
+    return out;
+}
+
+TEST_F(EngineRandom, ATotalPostedAsItsWorkJournalIsBuiltMatchesTheStagesInTurn)
+{
+    struct Case {
+        const char* name;
+        int department;
+        QDate from;
+        int seiri, mikessai;
+        bool naitoriF;
+    };
+    const Case cases[] = {
+        {"corporation total, whole year", 0, QDate(2024, 4, 1), 0, 0, false},
+        {"total 1 from October, adjusting only, unsettled left out", 1, QDate(2024, 10, 1), 2, 1, false},
+        {"corporation total, internal transactions left out", 0, QDate(2024, 7, 1), 1, 0, true},
+    };
+    const QDate K(2024, 4, 1), end(2025, 3, 31);
+    randomYear(11, 300, true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto prepare = [&] {
+            select(c.department);
+            st().SeiriMode = c.seiri;
+            st().MikessaiFlg = c.mikessai;
+        };
+        prepare();
+        calc().makeDenpyou();
+        calc().CreateTable(false);
+        const QStringList inTurnFindings = calc().Calc1(K, c.from, end, c.naitoriF).invalidVouchers;
+        calc().Calc2(false);
+        calc().CalcC();
+        const QStringList inTurn = workTables(www());
+        const int inTurnDepartment = st().CurBumonNo;
+
+        // The work tables emptied of the figures, so that nothing of the first run can pass for the second.
+        www().exec(QStringLiteral("DELETE FROM denpyou1"));
+        www().exec(QStringLiteral("DELETE FROM WTBL7"));
+        prepare();
+        const QStringList onePassFindings = calc().makeDenpyouAndPost(false, K, c.from, end, c.naitoriF).invalidVouchers;
+        calc().Calc2(false);
+        calc().CalcC();
+        EXPECT_EQ(st().CurBumonNo, inTurnDepartment);
+        EXPECT_EQ(onePassFindings, inTurnFindings);
+        const QStringList onePass = workTables(www());
+        EXPECT_EQ(onePass.size(), inTurn.size());
+        EXPECT_EQ(onePass, inTurn);
+        EXPECT_GT(www().rowCount(QStringLiteral("denpyou1")), 300) << "the work journal stays for the books";
+    }
+}
+
 }  // namespace

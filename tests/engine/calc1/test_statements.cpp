@@ -352,16 +352,24 @@ TEST_F(Calc2Year, StatementsOfTheFixtureYear)
           {"kamoku2", "190", "残高合計", "18500000"}}},
         {"total 1", 1, {{"kamoku", "11100", "残高合計", "14499199"}, {"kamoku", "59900", "残高合計", "6349199"}}},
     };
-    for (const YearCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        select(c.department);
-        calc().makeDenpyou();
-        calc().CreateTable(false);
-        calc().Calc1(K, K, end, false);
-        EXPECT_TRUE(calc().Calc2(false).isEmpty());
-        calc().CalcC();
-        for (const Expect& e : c.cells)
-            EXPECT_EQ(cell(e.table, e.key, e.column), QString::fromUtf8(e.value)) << e.table << " " << e.key << " " << e.column;
+    // The stages in turn, and the one pass that posts a total's work journal as it is built.
+    for (const bool onePass : {false, true}) {
+        for (const YearCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(onePass ? "one pass" : "stages in turn");
+            select(c.department);
+            if (onePass) {
+                calc().makeDenpyouAndPost(false, K, K, end, false);
+            } else {
+                calc().makeDenpyou();
+                calc().CreateTable(false);
+                calc().Calc1(K, K, end, false);
+            }
+            EXPECT_TRUE(calc().Calc2(false).isEmpty());
+            calc().CalcC();
+            for (const Expect& e : c.cells)
+                EXPECT_EQ(cell(e.table, e.key, e.column), QString::fromUtf8(e.value)) << e.table << " " << e.key << " " << e.column;
+        }
     }
 }
 
