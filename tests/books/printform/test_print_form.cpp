@@ -1,5 +1,6 @@
 // 試算表印刷 driven as a user would: options restored and kept in row 202, the buttons per view,
 // a bad row pitch stopped before the preview, and a print reaching the preview.
+#include "books/TrialBalance.h"
 #include "books/ui/Tshisanhyou1PForm.h"
 #include "books/ui/Tshisanhyou_CHK.h"
 #include "books/ui/Tshisanhyou1.h"
@@ -176,8 +177,11 @@ TEST_F(PrintForm, TrialBalanceChecksOnOpeningAndAfterThePeriodChange)
         EXPECT_EQ(periodRuns, 1);
         EXPECT_EQ(prompt->texts(), both);
 
-        // Carried amounts of the 130 line were blanked at opening.
-        EXPECT_TRUE(www.scalar(QStringLiteral("SELECT \"前残高\" FROM kamoku WHERE code = '01030'")).isNull());
+        // Carried amounts of the 130 line show blank, and the work chart is not written for it.
+        EXPECT_TRUE(www.scalar(pel::books::onShownChart(
+                                   www, QStringLiteral("SELECT \"前残高\" FROM kamoku WHERE code = '01030'")))
+                        .isNull());
+        EXPECT_FALSE(www.scalar(QStringLiteral("SELECT \"前残高\" FROM kamoku WHERE code = '01030'")).isNull());
         // "しない" on the balance-sheet tab keeps the row with a carried 500 and drops the all-zero row.
         s.PageControl1->setCurrentIndex(0);
         auto codes = [&] {

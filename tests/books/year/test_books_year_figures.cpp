@@ -52,9 +52,11 @@ class BooksYearFigures : public bookstest::BooksYear {
 protected:
     // The ledger selection of 学校 as the period dialog leaves it: a total department, vouchers
     // numbered per department, apportioned vouchers as one line, every voucher counted.
-    static LedgerSelection totalDepartment()
+    LedgerSelection totalDepartment()
     {
         LedgerSelection s;
+        s.from = (*dm)->period().S;
+        s.to = (*dm)->period().E;
         s.InputBumon = 0;
         s.ZAhyoji = true;
         s.HeadPM1 = 1;
@@ -105,6 +107,8 @@ TEST_F(BooksYearFigures, LedgersOfTheTotalForMayAndOfTheInputDepartmentForApril)
     LedgerSelection input;
     input.InputBumon = st().InputBumon;
     input.HeadPM1 = 1;
+    input.from = (*dm)->period().S;
+    input.to = (*dm)->period().E;
     const LedgerTotals cash = BuildAccountLedger(www(), april, input);
     EXPECT_EQ(cash.debit, Currency::fromYen(6'000'000));
     EXPECT_EQ(cash.credit, Currency::fromYen(3'000));

@@ -73,7 +73,7 @@ protected:
 TEST_F(AnnexYearFigures, BorrowingsPropertyAndActivitySectionsOfTheInputDepartment)
 {
     runYear(2);
-    Database& borrowings = pel::statements::BuildBorrowings(aaa(), www(), false);
+    Database& borrowings = pel::statements::BuildBorrowings(aaa(), www(), false, (*dm)->period());
     expectRows(borrowings, QStringLiteral("kariiremeisai"), QStringLiteral("kamoku_CD || '/' || hojo_CD"),
                {QStringLiteral("kisyukin"), QStringLiteral("Lkin"), QStringLiteral("Lkin2"), QStringLiteral("Rkin"),
                 QStringLiteral("Rkin2"), QStringLiteral("zankin")},

@@ -39,6 +39,8 @@ TEST_F(SchoolYearLedgers, CashLedgerOfEachInputDepartment)
         pel::books::LedgerSelection sel;
         sel.InputBumon = st().InputBumon;
         sel.HeadPM1 = st().HeadPM1;
+        sel.from = r.period.S;
+        sel.to = r.period.E;
         const pel::books::LedgerTotals t = pel::books::BuildAccountLedger(www(), state, sel);
         EXPECT_EQ(t.debit, Currency::fromYen(c.debit));
         EXPECT_EQ(t.credit, Currency::fromYen(c.credit));

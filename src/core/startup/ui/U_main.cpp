@@ -1,7 +1,6 @@
 #include "core/startup/ui/U_main.h"
 
 #include "controls/TLibXGrid.h"
-#include "core/deptsel/DepartmentReader.h"
 #include "core/dm/Apportion.h"
 #include "core/dm/DM.h"
 #include "core/schema/DBIsamVup.h"
@@ -451,19 +450,21 @@ bool Tmain::fallbackBumonChk(int code, bool Bchk) {
     SharedState& st = dm_.state();
     db::Database& aaa = dm_.AAA();
     st.BumonCount = static_cast<int>(aaa.rowCount(QStringLiteral("BUMON")));
+    auto rows = aaa.rows(
+        QStringLiteral("SELECT code, Bumonmei, F1, F4 FROM BUMON WHERE code = ?"), {code});
     // An empty department list reads as the empty row: department 0, a total.
-    const Department row = DepartmentReader(aaa).department(code).value_or(Department{});
-    code = row.code;
-    const bool input = row.isInput();
+    if (rows.isEmpty()) rows.append(QVariantList{0, QString(), QVariant(), 0});
+    code = rows[0][0].toInt();
+    const bool input = rows[0][2].toInt() == 1;
     if (Bchk && !input) {
         ui::Prompt::show(QStringLiteral("ここは入力部門ではないので、選択できません。"), this);
         return false;
     }
-    st.BumonF4 = row.F4;
+    st.BumonF4 = rows[0][3].toInt();
     st.InputBumon = input ? 1 : 0;
     st.CurBumonNo = code;
     st.CurBumonCode = QString::number(code);
-    st.CurBumonMei = QString(row.name).replace(QChar(0x3000), QLatin1Char(' ')).trimmed();
+    st.CurBumonMei = rows[0][1].toString().replace(QChar(0x3000), QLatin1Char(' ')).trimmed();
     st.SelBumonNo = code;
     if (dm_.JA == 1) {
         st.CurBumonMei = QStringLiteral("自動按分");
