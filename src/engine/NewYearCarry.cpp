@@ -137,7 +137,7 @@ struct NewYearCarry::Impl {
         db.exec(QStringLiteral("PRAGMA synchronous=OFF"));
     }
 
-    void readJournal(Database& aaa)
+    void loadJournal(Database& aaa)
     {
         ratios.emplace(aaa);
         lines.reserve(std::size_t(aaa.rowCount(QStringLiteral("denpyou1"))));
@@ -290,7 +290,7 @@ NewYearCarry::NewYearCarry(TCalc1& calc, const QDate& start, const QDate& bounda
     d_->prepareChart(aaa, www);
     {
         Transaction read(aaa, Transaction::Mode::Deferred);
-        d_->readJournal(aaa);
+        d_->loadJournal(aaa);
         read.commit();
     }
     www.attach(aaa, QString::fromLatin1(kYearAlias));
