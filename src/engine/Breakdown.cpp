@@ -439,7 +439,9 @@ PostingResult postBreakdown(Database& www, const BumonColumnMap& map, const Reme
     PostingResult result;
 
     EngineProgressSink sink(o.progress);
-    pel::core::forEachJournalLine(www, QStringLiteral("denpyou1"), {QStringLiteral("FlgT>0")}, [&](const JournalLine& l) {
+    pel::core::JournalCondition posted(QStringLiteral("FlgT>0"));
+    posted.columns = pel::core::postingColumns();
+    pel::core::forEachJournalLine(www, QStringLiteral("denpyou1"), posted, [&](const JournalLine& l) {
         const Currency L = l.Lkingaku, R = l.Rkingaku;
         const int col = l.FlgT == 999 ? map.internalColumn() : map.column(l.FlgT);
         if (col < 0) return;

@@ -296,7 +296,9 @@ void forEachLine(Database& www, const QString& table, const PostingOptions& o, F
     const QString filter = o.naitoriF ? QStringLiteral("FlgT>0 AND (FlgW=0 OR FlgW IS NULL)")
                                       : QStringLiteral("FlgT>0");
     EngineProgressSink sink(o.progress);
-    pel::core::forEachJournalLine(www, table, {filter}, fn, sink.get());
+    pel::core::JournalCondition lines(filter);
+    lines.columns = pel::core::postingColumns();
+    pel::core::forEachJournalLine(www, table, lines, fn, sink.get());
 }
 
 // Unsettled and adjusting lines left out by the period choices.

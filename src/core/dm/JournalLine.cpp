@@ -81,14 +81,16 @@ QDate parseDate(std::string_view s)
     return QDate::fromString(QString::fromUtf8(s.data(), qsizetype(s.size())).left(10), Qt::ISODate);
 }
 
-// Reads the columns of a row into a line. Texts and dates repeat from line to line (codes,
-// dates, descriptions): each distinct one is made once and shared, so that a year's journal
-// allocates per distinct text rather than per line.
+// Reads the columns of a row into a line. Codes and dates repeat from line to line: each distinct
+// one is made once and shared, so that a year's journal allocates per distinct text rather than
+// per line.
 class LineReader {
 public:
+    explicit LineReader(const std::vector<Member>& members = layout().members) : members_(members) {}
+
     void read(const Statement& st, int first, JournalLine& l)
     {
-        const std::vector<Member>& members = layout().members;
+        const std::vector<Member>& members = members_;
         for (std::size_t i = 0; i < members.size(); ++i) {
             const int c = first + int(i);
             switch (members[i]) {
@@ -101,8 +103,9 @@ public:
             case Member::RHcode: l.RHcode = text(st, c); break;
             case Member::Lkingaku: amount(st, c, l.Lkingaku); break;
             case Member::Rkingaku: amount(st, c, l.Rkingaku); break;
-            case Member::tekiyou1: l.tekiyou1 = text(st, c); break;
-            case Member::tekiyou2: l.tekiyou2 = text(st, c); break;
+            // Descriptions rarely repeat: made afresh rather than looked up.
+            case Member::tekiyou1: l.tekiyou1 = st.toString(c); break;
+            case Member::tekiyou2: l.tekiyou2 = st.toString(c); break;
             case Member::LflgS: flag(st, c, l.LflgS); break;
             case Member::RflgS: flag(st, c, l.RflgS); break;
             case Member::FlgT: flag(st, c, l.FlgT); break;
@@ -119,7 +122,7 @@ public:
 private:
     static void flag(const Statement& st, int c, Flag& f)
     {
-        if (st.isNull(c))
+        if (st.stored(c) == Statement::Stored::Null)
             f.clear();
         else
             f = int(st.toInt(c));
@@ -155,6 +158,7 @@ private:
         return it->second;
     }
 
+    const std::vector<Member>& members_;
     std::string key_;
     std::unordered_map<std::string, QString> texts_;
     std::unordered_map<std::string, QDate> dates_;
@@ -180,10 +184,30 @@ QString journalColumnList(const QString& alias)
     return out.join(QStringLiteral(", "));
 }
 
+const QStringList& postingColumns()
+{
+    static const QStringList names{QStringLiteral("SNo"),      QStringLiteral("Sub_No"),   QStringLiteral("hizuke"),
+                                   QStringLiteral("Lcode"),    QStringLiteral("Rcode"),    QStringLiteral("LHcode"),
+                                   QStringLiteral("RHcode"),   QStringLiteral("Lkingaku"), QStringLiteral("Rkingaku"),
+                                   QStringLiteral("tekiyou1"), QStringLiteral("FlgT"),     QStringLiteral("FlgU"),
+                                   QStringLiteral("FlgV")};
+    return names;
+}
+
 void forEachJournalLine(Database& db, const QString& table, const JournalCondition& condition,
                         const JournalVisitor& visit, pel::Progress* progress)
 {
-    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(journalColumnList(), Database::quoteIdent(table));
+    // The columns asked for, in the catalogue's order.
+    std::vector<Member> members;
+    QStringList names;
+    const Layout& all = layout();
+    for (std::size_t i = 0; i < all.members.size(); ++i) {
+        if (!condition.columns.isEmpty() && !condition.columns.contains(all.names[qsizetype(i)], Qt::CaseInsensitive))
+            continue;
+        members.push_back(all.members[i]);
+        names << all.names[qsizetype(i)];
+    }
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(names.join(QStringLiteral(", ")), Database::quoteIdent(table));
     if (!condition.where.isEmpty()) sql += QStringLiteral(" WHERE ") + condition.where;
     if (!condition.orderBy.isEmpty()) sql += QStringLiteral(" ORDER BY ") + condition.orderBy;
 
@@ -197,7 +221,7 @@ void forEachJournalLine(Database& db, const QString& table, const JournalConditi
 
     Statement st(db, sql);
     st.bindAll(condition.params);
-    LineReader reader;
+    LineReader reader(members);
     JournalLine l;
     while (st.next()) {
         ++done;

@@ -99,7 +99,13 @@ struct JournalCondition {
     QString where;                // an SQL condition over the table's columns, values as "?"; empty: all
     pel::db::Params params;       // the values of the "?" in where, in order
     QString orderBy = keyOrder();
+    // The columns read, by name (empty: all of them); the other members keep their defaults. For
+    // the period runs, which walk the whole work journal and need only some.
+    QStringList columns;
 };
+
+// The columns the postings of a period read (codes, amounts, date, description, FlgT/U/V).
+const QStringList& postingColumns();
 
 using JournalVisitor = std::function<void(const JournalLine&)>;
 
