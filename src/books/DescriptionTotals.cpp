@@ -1,5 +1,6 @@
 #include "books/DescriptionTotals.h"
 
+#include "core/dm/JournalLine.h"
 #include "core/schema/Catalogue.h"
 #include "masters/chart/ChartReader.h"
 #include "platform/db/Database.h"
@@ -65,15 +66,11 @@ void buildDescriptionTotals(Database& www, const DescriptionWalk& w)
 
     // A total department's work journal holds an apportioned line as its combined row (FlgT 0)
     // and as the members' shares of the same SNo and Sub_No: only the combined row counts.
-    QString sql = QStringLiteral(
-        "SELECT SNo, Sub_No, hizuke, Lcode, Rcode, Lkingaku, Rkingaku, tekiyou1, FlgU, FlgV FROM denpyou1 d "
-        "WHERE (d.Lcode = :code OR d.Rcode = :code)");
+    pel::core::JournalCondition lines(QStringLiteral("(Lcode = ? OR Rcode = ?)"), {w.code, w.code});
     if (w.totalDepartment)
-        sql += QStringLiteral(" AND NOT (COALESCE(d.FlgT, 0) <> 0 AND EXISTS (SELECT 1 FROM denpyou1 c "
-                              "WHERE c.SNo = d.SNo AND c.Sub_No = d.Sub_No AND COALESCE(c.FlgT, 0) = 0))");
-    sql += QStringLiteral(" ORDER BY SNo, Sub_No, FlgT");
-    pel::db::Statement q = www.prepare(sql);
-    q.bind(QStringLiteral(":code"), w.code);
+        lines.where += QStringLiteral(" AND NOT (COALESCE(denpyou1.FlgT, 0) <> 0 AND EXISTS (SELECT 1 FROM denpyou1 c "
+                                      "WHERE c.SNo = denpyou1.SNo AND c.Sub_No = denpyou1.Sub_No "
+                                      "AND COALESCE(c.FlgT, 0) = 0))");
 
     pel::db::Statement ins = www.prepare(QStringLiteral(
         "INSERT INTO WTBL (SNo, ID, SubID, tekimeiID, hizuke, tekimei, aitekamoku, kurikoshi, Lkin, Rkin) "
@@ -81,29 +78,29 @@ void buildDescriptionTotals(Database& www, const DescriptionWalk& w)
     std::vector<Row> rows;
     QHash<QString, size_t> byKey;
     int sno = 0;
-    while (q.next()) {
-        const QString date = q.toString(2);
-        const bool adjusting = q.toInt(8) == 1, unsettled = q.toInt(9) == 1;
+    pel::core::forEachJournalLine(www, QStringLiteral("denpyou1"), lines, [&](const pel::core::JournalLine& l) {
+        const QString date = l.hizuke.toString(Qt::ISODate);
+        const bool adjusting = l.FlgU == 1, unsettled = l.FlgV == 1;
         // The general ledger's choices: adjusting or unsettled vouchers left out everywhere,
         // "adjusting only" within the period.
-        if ((w.mikessaiFlg == 1 && unsettled) || (w.seiriMode == 1 && adjusting)) continue;
+        if ((w.mikessaiFlg == 1 && unsettled) || (w.seiriMode == 1 && adjusting)) return;
         const bool carry = !K.isEmpty() && K <= date && date < S;
         const bool period = S <= date && date <= E && (w.seiriMode != 2 || adjusting);
         // Only the sides that are shown are counted: a line after the period (or left out of
         // it) would otherwise raise 件数 without any amount.
-        if (!carry && !period) continue;
-        const QString tekiyou1 = q.toString(7);
+        if (!carry && !period) return;
+        const QString& tekiyou1 = l.tekiyou1;
         const QString key = descriptionKey(tekiyou1);
         for (int side = 0; side < 2; ++side) {
             const bool debit = side == 0;
-            if (q.toString(debit ? 3 : 4) != w.code) continue;
+            if ((debit ? l.Lcode : l.Rcode) != w.code) continue;
             auto it = byKey.find(key);
             if (it == byKey.end()) {
                 it = byKey.insert(key, rows.size());
                 rows.push_back({key, {}, {}, {}, {}, 0});
             }
             Row& r = rows[*it];
-            const Currency amount = q.toCurrency(debit ? 5 : 6);
+            const Currency amount = debit ? l.Lkingaku : l.Rkingaku;
             QVariant kuri, lkin, rkin;
             if (carry) {
                 const Currency signedAmt = (debit == (flgC == 0)) ? amount : -amount;
@@ -113,13 +110,13 @@ void buildDescriptionTotals(Database& www, const DescriptionWalk& w)
                 (debit ? r.Lkin : r.Rkin) += amount;
                 (debit ? lkin : rkin) = amount.toDouble();
             }
-            ins.bindAll({sno++, q.toInt(0), q.toInt(1), key, date, tekiyou1,
-                         names.value(q.toString(debit ? 4 : 3)), kuri, lkin, rkin});
+            ins.bindAll({sno++, l.SNo, l.Sub_No, key, date, tekiyou1, names.value(debit ? l.Rcode : l.Lcode), kuri,
+                         lkin, rkin});
             ins.exec();
             r.zandaka = flgC == 0 ? r.kurikoshi + r.Lkin - r.Rkin : r.kurikoshi - r.Lkin + r.Rkin;
             ++r.kensu;
         }
-    }
+    });
     pel::db::Statement put = www.prepare(QStringLiteral(
         "INSERT INTO Wktbl4 (tekiyoumei, kurikoshi, Lkin, Rkin, zandaka, kensu) VALUES (?, ?, ?, ?, ?, ?)"));
     for (const Row& r : rows) {

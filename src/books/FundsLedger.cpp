@@ -167,16 +167,16 @@ const FundLine* paymentTarget(const Links& k, const QString& code, int h)
 }
 
 // Of an apportioned line a total department keeps the combined row (FlgT 0) only.
-std::vector<const Line*> departmentLines(const std::vector<Line>& all, const LedgerSelection& sel)
+std::vector<const JournalLine*> departmentLines(const std::vector<JournalLine>& all, const LedgerSelection& sel)
 {
-    std::vector<const Line*> out;
+    std::vector<const JournalLine*> out;
     out.reserve(all.size());
     QSet<QPair<qint64, int>> combined;
     if (sel.InputBumon == 0)
-        for (const Line& l : all)
-            if (!l.FlgTv.isNull() && l.FlgT == 0) combined.insert({l.SNo, l.Sub_No});
-    for (const Line& l : all) {
-        if (sel.InputBumon == 0 && !l.FlgTv.isNull() && l.FlgT != 0 && combined.contains({l.SNo, l.Sub_No})) continue;
+        for (const JournalLine& l : all)
+            if (!l.FlgT.isNull() && l.FlgT == 0) combined.insert({l.SNo, l.Sub_No});
+    for (const JournalLine& l : all) {
+        if (sel.InputBumon == 0 && !l.FlgT.isNull() && l.FlgT != 0 && combined.contains({l.SNo, l.Sub_No})) continue;
         out.push_back(&l);
     }
     return out;
@@ -205,7 +205,7 @@ FundDistribution MakeLedgerTable(Database& www, const LedgerSelection& sel)
 {
     const QDate from = sel.from, to = sel.to;
     const Links links(www);
-    const std::vector<Line> all = readLines(www, {}, {dateParam(from), dateParam(to)}).lines;
+    const std::vector<JournalLine> all = readLines(www, {}, {dateParam(from), dateParam(to)}).lines;
 
     FundDistribution result;
     pel::db::Transaction tx(www);
@@ -216,15 +216,15 @@ FundDistribution MakeLedgerTable(Database& www, const LedgerSelection& sel)
         w.write({f->SNo, 0, f->name, {}, {}, {}, {}, {}, {}, {}, money(f->mae)});
 
     qint64 next = 1;
-    auto row = [&](const FundLine* target, const Line& l, const QVariant& debit, const QVariant& credit, int side) {
+    auto row = [&](const FundLine* target, const JournalLine& l, const QVariant& debit, const QVariant& credit, int side) {
         w.write({target->SNo, next++, target->name, l.SNo, l.Sub_No, dateParam(l.hizuke), l.tekiyou1, l.tekiyou2,
                  debit, credit, {}, {}, {}, side});
         ++result.rows;
     };
-    for (const Line* lp : departmentLines(all, sel)) {
-        const Line& l = *lp;
+    for (const JournalLine* lp : departmentLines(all, sel)) {
+        const JournalLine& l = *lp;
         if (!lineWritten(l, sel)) continue;
-        const bool mixed = l.Lkingaku != l.Rkingaku;
+        const bool mixed = l.Lkingaku.value() != l.Rkingaku.value();
         const ChartLinks dr = l.Lcode.isEmpty() ? ChartLinks{} : links.account(l.Lcode);
         const ChartLinks cr = l.Rcode.isEmpty() ? ChartLinks{} : links.account(l.Rcode);
         QString drS = links.line(0, l.Lcode) ? QStringLiteral("0") : links.line(1, l.Lcode) ? QStringLiteral("1") : QString();

@@ -57,15 +57,15 @@ namespace {
 using namespace ledgerjournal;
 
 // The department's line selection over one ledger's lines (indices into the journal, in order).
-std::vector<int> selectLines(const std::vector<Line>& all, const std::vector<int>& idx, const LedgerSelection& sel,
+std::vector<int> selectLines(const std::vector<JournalLine>& all, const std::vector<int>& idx, const LedgerSelection& sel,
                              bool internalFilter)
 {
     const bool dropInternal = internalFilter && sel.naitoriF;
     std::vector<int> out;
     out.reserve(idx.size());
-    const Line* keptBefore = nullptr;
+    const JournalLine* keptBefore = nullptr;
     for (int k : idx) {
-        const Line& l = all[size_t(k)];
+        const JournalLine& l = all[size_t(k)];
         bool keep = true;
         if (sel.InputBumon == 0) {
             if (!sel.ZAhyoji) {
@@ -74,7 +74,7 @@ std::vector<int> selectLines(const std::vector<Line>& all, const std::vector<int
                 // Of an apportioned line only its first row (the combined one) stays.
                 if (keptBefore && keptBefore->SNo == l.SNo && keptBefore->Sub_No == l.Sub_No) continue;
                 keptBefore = &l;
-                keep = l.FlgTv.isNull() || l.FlgT >= 0;
+                keep = l.FlgT.isNull() || l.FlgT >= 0;
             } else {
                 keep = !(l.SNo > 990000 && l.FlgT != 0);
             }
@@ -114,7 +114,7 @@ public:
         QString zei;
         bool hasZei = false;
     };
-    void detail(const Detail& r, const Line& l, const QString& key)
+    void detail(const Detail& r, const JournalLine& l, const QString& key)
     {
         st_.clearBindings();
         st_.bindInt(1, r.sno);
@@ -132,9 +132,9 @@ public:
         st_.bindInt(14, l.Sub_No);
         st_.bindUtf8(15, utf8(key));
         if (r.hasZei) st_.bindUtf8(16, utf8(r.zei));
-        if (!l.FlgTv.isNull()) st_.bind(17, l.FlgTv);
+        if (!l.FlgT.isNull()) st_.bindInt(17, l.FlgT);
         st_.bindInt(18, l.FlgU);
-        if (!l.FlgXv.isNull()) st_.bind(19, l.FlgXv);
+        if (!l.FlgX.isNull()) st_.bindInt(19, l.FlgX);
         st_.exec();
         st_.reset();
     }
@@ -174,17 +174,15 @@ private:
 };
 
 // A flag's text: the small whole numbers shared, anything else converted.
-QString smallText(const QVariant& v)
+QString smallText(int n)
 {
     static const QStringList small = [] {
         QStringList l;
         for (int i = 0; i < 100; ++i) l << QString::number(i);
         return l;
     }();
-    bool ok = false;
-    const qlonglong n = v.typeId() == QMetaType::LongLong ? v.toLongLong(&ok) : 0;
-    if (ok && n >= 0 && n < 100) return small[int(n)];
-    return v.toString();
+    if (n >= 0 && n < 100) return small[n];
+    return QString::number(n);
 }
 
 struct LedgerAccount {
@@ -201,14 +199,14 @@ struct LedgerAccount {
 LedgerTotals writeLedger(LedgerWriter& w, const LedgerAccount& acct, const Journal& j, const std::vector<int>& lines,
                          const LedgerSelection& sel)
 {
-    const std::vector<Line>& all = j.lines;
+    const std::vector<JournalLine>& all = j.lines;
     const QString key = acct.code + acct.hojo;
     Currency balance = acct.hasOpening ? acct.opening : Currency();
     if (acct.hasOpening)
         w.write({0, {}, {}, acct.openingText, {}, {}, {}, {}, money(acct.opening), {}, {}, {}, {}, {}, key});
 
-    auto ownLeft = [&](const Line& l) { return l.Lcode == acct.code && (!acct.sub || l.LHcode == acct.hojo); };
-    auto ownRight = [&](const Line& l) { return l.Rcode == acct.code && (!acct.sub || l.RHcode == acct.hojo); };
+    auto ownLeft = [&](const JournalLine& l) { return l.Lcode == acct.code && (!acct.sub || l.LHcode == acct.hojo); };
+    auto ownRight = [&](const JournalLine& l) { return l.Rcode == acct.code && (!acct.sub || l.RHcode == acct.hojo); };
 
     qint64 n = 1;
     Currency monthL, monthR, totalL, totalR;
@@ -223,7 +221,7 @@ LedgerTotals writeLedger(LedgerWriter& w, const LedgerAccount& acct, const Journ
         monthL = monthR = Currency();
     };
     for (qint64 i = 0; i < size; ++i) {
-        const Line& l = all[size_t(lines[size_t(i)])];
+        const JournalLine& l = all[size_t(lines[size_t(i)])];
         if (!lineWritten(l, sel)) continue;
         const int month = l.hizuke.month();
         if (any && month != lastMonth) {
@@ -239,7 +237,7 @@ LedgerTotals writeLedger(LedgerWriter& w, const LedgerAccount& acct, const Journ
             r.debit = &d;
             r.ahojo = j.sub(l.Lcode, l.LHcode);
             r.bhojo = j.sub(l.Rcode, l.RHcode);
-            if (l.Rkingaku != l.Lkingaku) r.aName = kLedgerCompound;
+            if (l.Rkingaku.value() != l.Lkingaku.value()) r.aName = kLedgerCompound;
             else {
                 r.aName = j.account(l.Rcode);
                 r.aCode = &l.Rcode;
@@ -251,7 +249,7 @@ LedgerTotals writeLedger(LedgerWriter& w, const LedgerAccount& acct, const Journ
             r.ahojo = j.sub(l.Rcode, l.RHcode);
             r.bhojo = j.sub(l.Lcode, l.LHcode);
             r.aCode = nullptr;
-            if (l.Rkingaku != l.Lkingaku) r.aName = kLedgerCompound;
+            if (l.Rkingaku.value() != l.Lkingaku.value()) r.aName = kLedgerCompound;
             else {
                 r.aName = j.account(l.Lcode);
                 r.aCode = &l.Lcode;
@@ -315,11 +313,11 @@ LedgerTotals stoppedTotals()
 
 // The journal lines of each ledger key, in the journal's order; a line with the key on both sides
 // counts once.
-QHash<QString, std::vector<int>> groupLines(const std::vector<Line>& all, bool sub)
+QHash<QString, std::vector<int>> groupLines(const std::vector<JournalLine>& all, bool sub)
 {
     QHash<QString, std::vector<int>> by;
     for (int k = 0; k < int(all.size()); ++k) {
-        const Line& l = all[size_t(k)];
+        const JournalLine& l = all[size_t(k)];
         const QString a = sub ? l.Lcode + l.LHcode : l.Lcode;
         const QString b = sub ? l.Rcode + l.RHcode : l.Rcode;
         by[a].push_back(k);
@@ -353,7 +351,7 @@ LedgerTotals BuildAccountLedger(Database& www, LedgerState& state, const LedgerS
     Journal j;
     if (state.LedgerMode == 0) {
         params.add(state.LedgerCode).add(state.LedgerCode);
-        j = readLines(www, QStringLiteral(" AND (d.Lcode = ? OR d.Rcode = ?)"), params);
+        j = readLines(www, QStringLiteral(" AND (Lcode = ? OR Rcode = ?)"), params);
     } else {
         j = readLines(www, {}, params);
     }
@@ -419,7 +417,7 @@ LedgerTotals BuildSubAccountLedger(Database& www, LedgerState& state, const Ledg
     if (state.LedgerMode != 1) {
         params.add(state.LedgerCode).add(state.LedgerHojoCode).add(state.LedgerCode).add(state.LedgerHojoCode);
         j = readLines(www,
-                        QStringLiteral(" AND ((d.Lcode = ? AND d.LHcode = ?) OR (d.Rcode = ? AND d.RHcode = ?))"),
+                        QStringLiteral(" AND ((Lcode = ? AND LHcode = ?) OR (Rcode = ? AND RHcode = ?))"),
                         params);
     } else {
         j = readLines(www, {}, params);
@@ -479,7 +477,7 @@ bool BuildBatchLedgers(Database& www, LedgerState& state, const LedgerSelection&
         subs[r.value(0).toString()].push_back({r.value(1).toString(), r.value(2)});
 
     const Journal j = readLines(www, {}, pel::db::Params{dateParam(p.from), dateParam(p.to)});
-    const std::vector<Line>& all = j.lines;
+    const std::vector<JournalLine>& all = j.lines;
     const auto byAccount = groupLines(all, false);
     const auto bySub = groupLines(all, true);
     static const std::vector<int> none;

@@ -3,6 +3,7 @@
 // department order, the names of the work chart and sub-accounts for the counter side, and the
 // rule that keeps or drops a line by the period dialog's adjusting and unsettled choices.
 #include "books/GeneralLedger.h"
+#include "core/dm/JournalLine.h"
 #include "platform/db/Statement.h"
 
 #include <QDate>
@@ -14,23 +15,13 @@
 
 namespace pel::books::ledgerjournal {
 
-// One line of the period's work journal.
-struct Line {
-    qint64 SNo = 0;
-    int Sub_No = 0;
-    QDate hizuke;
-    QString Lcode, Rcode, LHcode, RHcode;
-    Currency Lkingaku, Rkingaku;
-    QString tekiyou1, tekiyou2;
-    QVariant LflgS, RflgS;
-    int FlgT = 0, FlgU = 0, FlgV = 0, FlgW = 0, FlgX = 0;
-    QVariant FlgTv, FlgXv;
-};
+// The lines of the period's work journal.
+using pel::core::JournalLine;
 
 // The period's lines in the ledger's order, and the names of the work chart and sub-accounts
 // that the rows show for the counter side.
 struct Journal {
-    std::vector<Line> lines;
+    std::vector<JournalLine> lines;
     QHash<QString, QString> accountName;  // code -> name without the blanks around it
     QHash<QString, QHash<QString, QString>> subName;  // code -> sub-account code -> name
 
@@ -43,12 +34,12 @@ struct Journal {
 };
 
 // The lines from `params` (start and end date, then those of extraWhere, which starts with
-// " AND" and names the journal "d"). A non-empty extraWhere selects by account (Lcode/Rcode,
+// " AND"). A non-empty extraWhere selects by account (Lcode/Rcode,
 // optionally with the sub-account), which the side indexes serve; one query, no count first.
 Journal readLines(pel::db::Database& www, const QString& extraWhere, const pel::db::Params& params);
 
 // False when the period dialog's choices leave the line out (SeiriMode, MikessaiFlg).
-bool lineWritten(const Line& l, const LedgerSelection& sel);
+bool lineWritten(const JournalLine& l, const LedgerSelection& sel);
 
 // A date as a bound value (NULL when invalid); an amount as a bound value.
 QVariant dateParam(const QDate& d);

@@ -84,7 +84,7 @@ int MonthlyOptions::column(const QDate& d) const
     return 12 * (d.year() - Sdate.year()) + d.month() - Sdate.month();
 }
 
-bool MonthlyOptions::leftOut(const MonthlyJournalLine& line) const
+bool MonthlyOptions::leftOut(const JournalLine& line) const
 {
     if (!line.hizuke.isValid() || line.hizuke < Sdate || line.hizuke > Edate) return true;
     if (MikessaiFlg == 1 && line.FlgV == 1) return true;
@@ -259,7 +259,7 @@ void marks(std::vector<MonthlyRow>& rows, int months)
 
 }  // namespace
 
-MonthlyAccountsResult CalcMonthly(std::vector<MonthlyRow>& accounts, const std::vector<MonthlyJournalLine>& journal,
+MonthlyAccountsResult CalcMonthly(std::vector<MonthlyRow>& accounts, const std::vector<JournalLine>& journal,
                                   const MonthlyOptions& o)
 {
     MonthlyAccountsResult result;
@@ -295,14 +295,14 @@ MonthlyAccountsResult CalcMonthly(std::vector<MonthlyRow>& accounts, const std::
         return true;
     };
 
-    for (const MonthlyJournalLine& line : journal) {
+    for (const JournalLine& line : journal) {
         if (o.leftOut(line)) continue;
         const int c = o.column(line.hizuke);
         if (c < 0 || c >= n) continue;
         const auto d = byCode.constFind(line.Lcode);
         if (d != byCode.constEnd()) {
-            post(*d, accounts[*d], c, line.L, true);
-            if (!rolePost(*d, line.LHcode, c, line.L, true)) {
+            post(*d, accounts[*d], c, line.Lkingaku, true);
+            if (!rolePost(*d, line.LHcode, c, line.Lkingaku, true)) {
                 result.subAccountError = true;
                 result.failedVoucher = line.SNo;
                 return result;
@@ -310,8 +310,8 @@ MonthlyAccountsResult CalcMonthly(std::vector<MonthlyRow>& accounts, const std::
         }
         const auto cr = byCode.constFind(line.Rcode);
         if (cr == byCode.constEnd()) continue;
-        post(*cr, accounts[*cr], c, line.R, false);
-        if (!rolePost(*cr, line.RHcode, c, line.R, false)) {
+        post(*cr, accounts[*cr], c, line.Rkingaku, false);
+        if (!rolePost(*cr, line.RHcode, c, line.Rkingaku, false)) {
             result.subAccountError = true;
             result.failedVoucher = line.SNo;
             return result;
@@ -387,7 +387,7 @@ MonthlyAccountsResult CalcMonthly(std::vector<MonthlyRow>& accounts, const std::
 }
 
 QList<int> CalcMonthly2(std::vector<MonthlyRow>& lines, const std::vector<MonthlyRow>& accounts,
-                        const std::vector<MonthlyJournalLine>& journal, const MonthlyOptions& o,
+                        const std::vector<JournalLine>& journal, const MonthlyOptions& o,
                         const MonthlyAccountsResult& fromAccounts)
 {
     const int n = o.months();
@@ -432,11 +432,11 @@ QList<int> CalcMonthly2(std::vector<MonthlyRow>& lines, const std::vector<Monthl
 
     QList<int> unplaced;
     enum Side { None, Pay, Rec };
-    for (const MonthlyJournalLine& line : journal) {
+    for (const JournalLine& line : journal) {
         const Acc d = account(line.Lcode), k = account(line.Rcode);
         Side ds = find(0, line.Lcode) >= 0 ? Pay : find(1, line.Lcode) >= 0 ? Rec : None;
         Side ks = find(1, line.Rcode) >= 0 ? Rec : find(0, line.Rcode) >= 0 ? Pay : None;
-        bool D = line.L != line.R;
+        bool D = line.Lkingaku.value() != line.Rkingaku.value();
         if (d.H == 11 || d.H == 14) ds = Rec, D = true;
         if (k.H == 12 || k.H == 13 || k.H == 18) ks = Pay, D = true;
         if (d.H == k.H && d.H > 0) continue;
@@ -455,29 +455,29 @@ QList<int> CalcMonthly2(std::vector<MonthlyRow>& lines, const std::vector<Monthl
             int t = -1;
             if (d.H == 11) t = find(1, QStringLiteral("-1011"));
             else if (d.H == 14 && k.G != QLatin1String("1")) t = find(1, QStringLiteral("-1020"));
-            put(t >= 0 ? t : find(1, line.Lcode), -line.L);
+            put(t >= 0 ? t : find(1, line.Lcode), -line.Lkingaku.value());
         };
         auto creditPayment = [&] {
             int t = -1;
             if (k.H == 13) t = find(0, QStringLiteral("-0011"));
             else if (k.H == 18) t = find(0, QStringLiteral("-0012"));
             else if (k.H == 12) t = find(0, QStringLiteral("-0020"));
-            put(t >= 0 ? t : find(0, line.Rcode), -line.R);
+            put(t >= 0 ? t : find(0, line.Rcode), -line.Rkingaku.value());
         };
 
         if ((d.B == 2 || k.B == 2) && ds != None && ks != None) {
             if (!F && d.B == 2 && k.B == 1) continue;
-            if (ds == Pay) put(find(0, line.Lcode), line.L);
+            if (ds == Pay) put(find(0, line.Lcode), line.Lkingaku);
             else debitReceipt();
-            if (ks == Rec) put(find(1, line.Rcode), line.R);
+            if (ks == Rec) put(find(1, line.Rcode), line.Rkingaku);
             else creditPayment();
         } else {
             if (d.H >= 21 && d.H <= 79) ds = Pay;
             if (!F) continue;
-            if (ds == Pay) put(d.C == 1 && d.H >= 21 && d.H <= 80 ? byFlgH(d.H) : find(0, line.Lcode), line.L);
+            if (ds == Pay) put(d.C == 1 && d.H >= 21 && d.H <= 80 ? byFlgH(d.H) : find(0, line.Lcode), line.Lkingaku);
             else if (ds == Rec) debitReceipt();
             if (k.H >= 21 && k.H <= 79) ks = Rec;
-            if (ks == Rec) put(k.H >= 21 && k.H <= 79 ? byFlgH(k.H) : find(1, line.Rcode), line.R);
+            if (ks == Rec) put(k.H >= 21 && k.H <= 79 ? byFlgH(k.H) : find(1, line.Rcode), line.Rkingaku);
             else if (ks == Pay) creditPayment();
         }
         if (missing && !unplaced.contains(line.SNo)) unplaced << line.SNo;
@@ -613,26 +613,8 @@ MonthlyRunResult runMonthly(pel::core::TDM& dm, int mode, bool zougen)
                         q2.isNull(2) ? MonthCell() : MonthCell(q2.toCurrency(2)));
         for (MonthlyRow& r : lines) r.mae = mae2.value(r.FlgC + QLatin1Char('\t') + r.Code);
     }
-    std::vector<MonthlyJournalLine> journal;
-    {
-        pel::db::Statement q = www.prepare(QStringLiteral(
-            "SELECT SNo, hizuke, Lcode, Rcode, LHcode, RHcode, Lkingaku, Rkingaku, FlgV, FlgU FROM denpyou1 "
-            "WHERE FlgT>0 ORDER BY SNo, Sub_No, FlgT"));
-        while (q.next()) {
-            MonthlyJournalLine l;
-            l.SNo = int(q.toInt(0));
-            l.hizuke = QDate::fromString(q.toString(1).left(10), Qt::ISODate);
-            l.Lcode = q.toString(2);
-            l.Rcode = q.toString(3);
-            l.LHcode = q.toString(4);
-            l.RHcode = q.toString(5);
-            l.L = q.toCurrency(6);
-            l.R = q.toCurrency(7);
-            l.FlgV = int(q.toInt(8));
-            l.FlgU = int(q.toInt(9));
-            journal.push_back(std::move(l));
-        }
-    }
+    const std::vector<JournalLine> journal =
+        pel::core::readJournalLines(www, QStringLiteral("denpyou1"), {QStringLiteral("FlgT>0")});
     const MonthlyAccountsResult acc = CalcMonthly(accounts, journal, o);
     if (acc.subAccountError) {
         tx.rollback();

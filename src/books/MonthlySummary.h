@@ -4,6 +4,7 @@
 // total rows by level, turned into running totals or period totals, and marked for the zero
 // filter. The computation works on rows held in memory; runMonthly loads the tables once, runs
 // CalcMonthly, CalcMonthly2 and BlankHeadingRows and writes both tables back in one transaction.
+#include "core/dm/JournalLine.h"
 #include "engine/PeriodRun.h"
 #include "platform/db/Currency.h"
 
@@ -49,14 +50,8 @@ struct MonthlyRow {
     bool kubun = false;
 };
 
-// One line of the work journal (already under the filter FlgT>0).
-struct MonthlyJournalLine {
-    int SNo = 0;
-    QDate hizuke;
-    QString Lcode, Rcode, LHcode, RHcode;
-    Currency L, R;
-    int FlgV = 0, FlgU = 0;
-};
+// The lines of the work journal (already under the filter FlgT>0).
+using pel::core::JournalLine;
 
 struct MonthlyOptions {
     QDate Sdate, Edate;  // 自期日, 至期日
@@ -70,7 +65,7 @@ struct MonthlyOptions {
     // Index (0-based among the month columns) of the month of d.
     int column(const QDate& d) const;
     // The line is outside the period or left out by the adjusting / unsettled choices.
-    bool leftOut(const MonthlyJournalLine& line) const;
+    bool leftOut(const JournalLine& line) const;
 };
 
 // What CalcMonthly leaves for CalcMonthly2 besides the account rows.
@@ -84,13 +79,13 @@ struct MonthlyAccountsResult {
 
 // Fills the account rows (their cells sized to months + 1 here) from the journal.
 MonthlyAccountsResult CalcMonthly(std::vector<MonthlyRow>& accounts,
-                                  const std::vector<MonthlyJournalLine>& journal,
+                                  const std::vector<JournalLine>& journal,
                                   const MonthlyOptions& o);
 // Fills the fund lines. accounts: the account rows as CalcMonthly left them (their flags give
 // each voucher line's FlgG, FlgH, FlgB and FlgC). Returns the vouchers (SNo, once each) of
 // postings whose fund line does not exist; they are not posted.
 QList<int> CalcMonthly2(std::vector<MonthlyRow>& lines, const std::vector<MonthlyRow>& accounts,
-                        const std::vector<MonthlyJournalLine>& journal, const MonthlyOptions& o,
+                        const std::vector<JournalLine>& journal, const MonthlyOptions& o,
                         const MonthlyAccountsResult& fromAccounts);
 // The level roll-up of the account rows given (in code order). activity: the activity
 // statement's call (all four passes; level 6-8 rows also clear the level-51 sum).

@@ -433,12 +433,16 @@ PostingResult postBreakdown(Database& www, const BumonColumnMap& map, const Reme
     auto isCash = [](const Row* r) {
         return r && (r->FlgH == chart::fundlink::Funds || r->FlgH == chart::fundlink::FundsNegative);
     };
-    const QString K = Kdate.toString(Qt::ISODate);
-    const QString S = accountsFrom.toString(Qt::ISODate);
-    const QString E = Edate.toString(Qt::ISODate);
+    const QDate K = Kdate;
+    const QDate S = accountsFrom;
+    const QDate E = Edate;
     PostingResult result;
 
-    readJournal(www, QStringLiteral("denpyou1"), QStringLiteral("FlgT>0"), o.progress, [&](const JournalLine& l) {
+    EngineProgressSink sink(o.progress);
+    pel::core::JournalCondition posted(QStringLiteral("FlgT>0"));
+    posted.columns = pel::core::postingColumns();
+    pel::core::forEachJournalLine(www, QStringLiteral("denpyou1"), posted, [&](const JournalLine& l) {
+        const Currency L = l.Lkingaku, R = l.Rkingaku;
         const int col = l.FlgT == 999 ? map.internalColumn() : map.column(l.FlgT);
         if (col < 0) return;
         const std::size_t c = std::size_t(col);
@@ -450,23 +454,23 @@ PostingResult postBreakdown(Database& www, const BumonColumnMap& map, const Reme
 
         if (l.hizuke >= S && l.hizuke <= E) {
             if (dr) {
-                dr->gain(c, dr->FlgC == chart::SideDebit ? l.L : -l.L);
+                dr->gain(c, dr->FlgC == chart::SideDebit ? L : -L);
                 const int g = dr->FlgG;
                 if (g >= role::MirrorSource2 && g <= role::MirrorSource4 && !(cr && cr->FlgG == g + 10))
-                    A[std::size_t(g)][c] += l.L;
+                    A[std::size_t(g)][c] += L;
                 if (crFund && dr->FlgH != 0 && dr->FlgB == chart::StatementBalanceSheet) {
                     const auto it = flowRow.constFind(qint64(0) << 32 | quint32(dr->FlgH));
-                    if (it != flowRow.constEnd()) accounts.rows[std::size_t(*it)].gain(c, l.L);
+                    if (it != flowRow.constEnd()) accounts.rows[std::size_t(*it)].gain(c, L);
                 }
             }
             if (cr) {
-                cr->gain(c, cr->FlgC == chart::SideCredit ? l.R : -l.R);
+                cr->gain(c, cr->FlgC == chart::SideCredit ? R : -R);
                 const int g = cr->FlgG;
                 if (g >= role::MirrorSource2 && g <= role::MirrorSource4 && !(dr && dr->FlgG == g + 10))
-                    A[std::size_t(g)][c] -= l.R;
+                    A[std::size_t(g)][c] -= R;
                 if (drFund && cr->FlgH != 0 && cr->FlgB == chart::StatementBalanceSheet) {
                     const auto it = flowRow.constFind(qint64(1) << 32 | quint32(cr->FlgH));
-                    if (it != flowRow.constEnd()) accounts.rows[std::size_t(*it)].gain(c, l.R);
+                    if (it != flowRow.constEnd()) accounts.rows[std::size_t(*it)].gain(c, R);
                 }
             }
             // Postings of the monthly summary's special rows, named by the sub-account code.
@@ -476,18 +480,18 @@ PostingResult postBreakdown(Database& www, const BumonColumnMap& map, const Reme
                 if (Row* t = find(code)) t->gain(c, amt);
             };
             if (dr && dr->FlgG == role::BlueMonthly11)
-                special(subAccountRole(l.LHcode, 921, role::MonthlySpecialLast), dr->FlgC == chart::SideDebit ? l.L : -l.L);
+                special(subAccountRole(l.LHcode, 921, role::MonthlySpecialLast), dr->FlgC == chart::SideDebit ? L : -L);
             if (dr && dr->FlgG == role::BlueMonthly920)
                 special(subAccountRole(l.LHcode, role::MonthlySpecialFirst, role::BlueMonthly920),
-                        dr->FlgC == chart::SideDebit ? l.L : -l.L);
+                        dr->FlgC == chart::SideDebit ? L : -L);
             if (cr && cr->FlgG == role::BlueMonthly11)
-                special(subAccountRole(l.RHcode, 921, role::MonthlySpecialLast), cr->FlgC == chart::SideCredit ? l.R : -l.R);
+                special(subAccountRole(l.RHcode, 921, role::MonthlySpecialLast), cr->FlgC == chart::SideCredit ? R : -R);
         }
 
         if (l.hizuke >= K && l.hizuke <= E) {
-            if (isCash(dr)) cash[c] += l.L;
-            if (isCash(cr)) cash[c] -= l.R;
-            const FundRoute route = routeFundLine(fundAccountOf(dr, l.Lcode), fundAccountOf(cr, l.Rcode), l.L, l.R, fund);
+            if (isCash(dr)) cash[c] += L;
+            if (isCash(cr)) cash[c] -= R;
+            const FundRoute route = routeFundLine(fundAccountOf(dr, l.Lcode), fundAccountOf(cr, l.Rcode), L, R, fund);
             auto post = [&](bool debit, const FundTarget& t, Currency amt) {
                 if (t.missing) result.invalidVouchers << breakdownInvalidVoucherMessage(l.SNo, l.Sub_No);
                 if (!t.posted()) return;
@@ -495,10 +499,10 @@ PostingResult postBreakdown(Database& www, const BumonColumnMap& map, const Reme
                 const bool paymentLine = target.FlgC == chart::PaymentLine;
                 target.gain(c, debit == paymentLine ? amt : -amt);
             };
-            post(true, route.debit, l.L);
-            post(false, route.credit, l.R);
+            post(true, route.debit, L);
+            post(false, route.credit, R);
         }
-    });
+    }, sink.get());
 
     // Mirrored rows take the role sums in the department columns and 部門0.
     for (Row& r : accounts.rows) {

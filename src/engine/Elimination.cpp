@@ -1,6 +1,8 @@
 #include "engine/Elimination.h"
 
 #include "core/deptsel/BumonHierarchy.h"
+#include "core/dm/JournalLine.h"
+#include "core/schema/Catalogue.h"
 #include "engine/MoneyCell.h"
 #include "masters/chart/ChartFlags.h"
 #include "platform/db/Database.h"
@@ -20,23 +22,14 @@ using pel::db::Transaction;
 
 namespace {
 
-const QString kLineFields = QStringLiteral(
-    "SNo, Sub_No, hizuke, Lcode, Rcode, LHcode, RHcode, Lkingaku, Rkingaku, tekiyou1, tekiyou2, "
-    "LflgS, RflgS, FlgT, FlgU, FlgV, FlgW, FlgX, FlgY, FlgZ");
-
 pel::db::TableDef wtbl8Def()
 {
     using namespace pel::db;
     TableDef def;
     def.name = QStringLiteral("WTBL8");
-    def.fields = {Int(QStringLiteral("SNo")),         Int(QStringLiteral("Sub_No")),
-                  DateF(QStringLiteral("hizuke")),    VarChar(QStringLiteral("Lcode"), 5),
-                  VarChar(QStringLiteral("Rcode"), 5), VarChar(QStringLiteral("LHcode"), 3),
-                  VarChar(QStringLiteral("RHcode"), 3), pel::db::Money(QStringLiteral("Lkingaku")),
-                  pel::db::Money(QStringLiteral("Rkingaku")),  VarChar(QStringLiteral("tekiyou1"), 40),
-                  VarChar(QStringLiteral("tekiyou2"), 40)};
-    for (const char* f : {"LflgS", "RflgS", "FlgT", "FlgU", "FlgV", "FlgW", "FlgX", "FlgY", "FlgZ"})
-        def.fields << Small(QString::fromLatin1(f));
+    // The journal lines as they are: the journal's own columns.
+    for (const FieldDef& f : pel::schema::table(pel::schema::Folder::Work, QStringLiteral("denpyou1")).fields)
+        if (pel::core::journalColumns().contains(f.name)) def.fields << f;
     def.key = {QStringLiteral("SNo"), QStringLiteral("Sub_No"), QStringLiteral("FlgT")};
     return def;
 }
@@ -145,7 +138,7 @@ void eliminateInternal(Database& aaa, Database& www, int naitoriMode, int selBum
     default: tx.commit(); return;  // no mode selects any line
     }
     www.exec(QStringLiteral("INSERT INTO WTBL8 (%1) SELECT %1 FROM denpyou1 WHERE %2")
-                 .arg(kLineFields, filter));
+                 .arg(pel::core::journalColumnList(), filter));
     www.tableChanged(QStringLiteral("WTBL8"));
 
     // The elimination lines already in the journal, by (SNo, Sub_No).
@@ -157,14 +150,14 @@ void eliminateInternal(Database& aaa, Database& www, int naitoriMode, int selBum
     };
     std::map<std::pair<qint64, qint64>, Folded> folded;
     {
-        Query q = www.query(QStringLiteral("SELECT SNo, Sub_No, Lkingaku, Rkingaku FROM denpyou1 WHERE FlgT=?"),
-                            Params{kEliminationDepartment});
-        while (q.next()) {
-            Folded& f = folded[{q.toInt(0), q.toInt(1)}];
-            f.L = moneyAt(q, 2);
-            f.R = moneyAt(q, 3);
+        pel::core::forEachJournalLine(www, QStringLiteral("denpyou1"),
+                                      {QStringLiteral("FlgT=?"), {kEliminationDepartment}},
+                                      [&](const pel::core::JournalLine& l) {
+            Folded& f = folded[{l.SNo, l.Sub_No}];
+            f.L = l.Lkingaku.stored();
+            f.R = l.Rkingaku.stored();
             f.existed = true;
-        }
+        });
     }
 
     const AccountClasses classes(aaa);
@@ -207,7 +200,7 @@ void eliminateInternal(Database& aaa, Database& www, int naitoriMode, int selBum
                      "INSERT INTO denpyou1 (%1) SELECT SNo, Sub_No, hizuke, Lcode, Rcode, LHcode, RHcode, "
                      "?, ?, tekiyou1, tekiyou2, LflgS, RflgS, ?, FlgU, FlgV, FlgW, FlgX, FlgY, FlgZ "
                      "FROM WTBL8 WHERE SNo=? AND Sub_No=? AND FlgT=?")
-                     .arg(kLineFields),
+                     .arg(pel::core::journalColumnList()),
                  Params{param(f.L), param(f.R), kEliminationDepartment, key.first, key.second, f.lastFlgT});
     }
     www.tableChanged(QStringLiteral("denpyou1"));

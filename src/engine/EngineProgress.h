@@ -3,6 +3,8 @@
 // a period dialog implements this with its progress bar and lets pending events through in
 // step(), so the screen stays painted during a long run. The engine calls step() by elapsed time
 // (see ProgressTicker), never once per row.
+#include "platform/text/Progress.h"
+
 #include <QElapsedTimer>
 #include <QtGlobal>
 
@@ -55,6 +57,25 @@ private:
     int interval_;
     qint64 done_ = 0;
     QElapsedTimer timer_;
+};
+
+// An engine progress where a reader reports through pel::Progress (the journal reader): the same
+// start, steps and end; the engine's runs are never stopped from there.
+class EngineProgressSink final : public pel::Progress {
+public:
+    explicit EngineProgressSink(EngineProgress* sink) : sink_(sink) {}
+    // The progress to hand on: null when there is no sink.
+    pel::Progress* get() { return sink_ ? this : nullptr; }
+    void start(const QString&, qint64 total) override { sink_->start(total); }
+    bool step(qint64 done) override
+    {
+        sink_->step(done);
+        return true;
+    }
+    void end() override { sink_->end(); }
+
+private:
+    EngineProgress* sink_;
 };
 
 }  // namespace pel::engine

@@ -73,25 +73,6 @@ QString quotedList(const QStringList& names, const QString& prefix = {})
 
 // ---- the journal, read once ----------------------------------------------------------------------
 
-// Account codes and dates repeat on nearly every line: each distinct text becomes one shared
-// QString (the same text toString() gives).
-class Texts {
-public:
-    QString at(const Statement& q, int col)
-    {
-        if (q.stored(col) != Statement::Stored::Text) return q.toString(col);
-        const std::string_view bytes = q.utf8(col);
-        key_.assign(bytes.data(), bytes.size());
-        auto it = texts_.find(key_);
-        if (it == texts_.end()) it = texts_.emplace(key_, QString::fromUtf8(bytes.data(), qsizetype(bytes.size()))).first;
-        return it->second;
-    }
-
-private:
-    std::unordered_map<std::string, QString> texts_;
-    std::string key_;
-};
-
 struct ZeroLine {
     std::size_t at = 0;          // the line (read with FlgT 0)
     const RatioRow* row = nullptr;
@@ -156,63 +137,37 @@ struct NewYearCarry::Impl {
         db.exec(QStringLiteral("PRAGMA synchronous=OFF"));
     }
 
-    void readJournal(Database& aaa)
+    void loadJournal(Database& aaa)
     {
         ratios.emplace(aaa);
-        const QString K = start.toString(Qt::ISODate);
-        const QString E = boundary.toString(Qt::ISODate);
-        Texts texts;
         lines.reserve(std::size_t(aaa.rowCount(QStringLiteral("denpyou1"))));
-        // The same conversions as the posting's read of the work journal.
-        Statement q(aaa, QStringLiteral("SELECT SNo, Sub_No, hizuke, Lcode, Rcode, LHcode, RHcode, "
-                                        "Lkingaku, Rkingaku, tekiyou1, COALESCE(FlgT,0), COALESCE(FlgU,0), "
-                                        "COALESCE(FlgV,0) FROM denpyou1 ORDER BY SNo, Sub_No"));
-        while (q.next()) {
-            JournalLine l;
-            l.FlgT = int(q.toInt(10));
-            if (l.FlgT < 0) continue;  // in no department's work journal
-            l.SNo = int(q.toInt(0));
-            l.Sub_No = int(q.toInt(1));
-            l.hizuke = texts.at(q, 2);
-            l.Lcode = texts.at(q, 3);
-            l.Rcode = texts.at(q, 4);
-            const bool inWindow = !(l.hizuke < K || l.hizuke > E);
+        pel::core::forEachJournalLine(aaa, QStringLiteral("denpyou1"), {QString(), {}, QStringLiteral("SNo, Sub_No")},
+                                      [&](const JournalLine& l) {
+            if (l.FlgT < 0) return;  // in no department's work journal
+            const bool inWindow = !(l.hizuke < start || l.hizuke > boundary);
             if (l.FlgT == 0) {
                 ZeroLine z;
-                if ((z.row = ratios->find(q, 3)) == nullptr && (z.row = ratios->find(q, 4)) != nullptr) z.creditSide = true;
+                if ((z.row = ratios->find(l.Lcode)) == nullptr && (z.row = ratios->find(l.Rcode)) != nullptr) z.creditSide = true;
                 if (!z.row) {
                     UnapportionedLine u;
                     u.SNo = l.SNo;
                     u.Sub_No = l.Sub_No;
-                    u.hizuke = q.toDate(2);
+                    u.hizuke = l.hizuke;
                     u.Lcode = l.Lcode;
                     u.Rcode = l.Rcode;
                     unapportioned.push_back(u);
                 }
-                if (!inWindow) continue;
-                z.DA = Currency::fromDouble(q.toDouble(7));
-                z.CA = Currency::fromDouble(q.toDouble(8));
-                fill(l, q, texts);
+                if (!inWindow) return;
+                z.DA = l.Lkingaku;
+                z.CA = l.Rkingaku;
                 z.at = lines.size();
                 zero.push_back(z);
-                lines.push_back(std::move(l));
+                lines.push_back(l);
             } else if (inWindow) {
-                fill(l, q, texts);
                 own[l.FlgT].push_back(lines.size());
-                lines.push_back(std::move(l));
+                lines.push_back(l);
             }
-        }
-    }
-
-    static void fill(JournalLine& l, const Statement& q, Texts& texts)
-    {
-        l.LHcode = texts.at(q, 5);
-        l.RHcode = texts.at(q, 6);
-        l.L = q.toCurrency(7);
-        l.R = q.toCurrency(8);
-        l.tekiyou1 = q.toString(9);
-        l.FlgU = int(q.toInt(11));
-        l.FlgV = int(q.toInt(12));
+        });
     }
 
     // Department g's work journal, line by line: its own lines and its share of every
@@ -232,7 +187,9 @@ struct NewYearCarry::Impl {
             if (z.row) {
                 const Currency S = pel::core::apportionShare(z.creditSide ? z.CA : z.DA, *z.row, g);
                 if (S == Currency()) continue;  // no share: no line
-                l.L = l.R = S;
+                l.Lkingaku = S;
+                l.Rkingaku = S;
+                l.FlgW = 0;  // a share is no internal transaction of its own
             } else if (z.DA == Currency() && z.CA == Currency()) {
                 continue;  // kept whole, but nothing to keep
             }
@@ -333,7 +290,7 @@ NewYearCarry::NewYearCarry(TCalc1& calc, const QDate& start, const QDate& bounda
     d_->prepareChart(aaa, www);
     {
         Transaction read(aaa, Transaction::Mode::Deferred);
-        d_->readJournal(aaa);
+        d_->loadJournal(aaa);
         read.commit();
     }
     www.attach(aaa, QString::fromLatin1(kYearAlias));

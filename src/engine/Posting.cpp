@@ -298,7 +298,10 @@ void forEachLine(Database& www, const QString& table, const PostingOptions& o, F
 {
     const QString filter = o.naitoriF ? QStringLiteral("FlgT>0 AND (FlgW=0 OR FlgW IS NULL)")
                                       : QStringLiteral("FlgT>0");
-    readJournal(www, table, filter, o.progress, fn);
+    EngineProgressSink sink(o.progress);
+    pel::core::JournalCondition lines(filter);
+    lines.columns = pel::core::postingColumns();
+    pel::core::forEachJournalLine(www, table, lines, fn, sink.get());
 }
 
 // What posting looks up for a line: its accounts, sub-accounts and description rows. The rows of
@@ -349,9 +352,9 @@ PostingResult postPeriodFrom(Database& www, const PostingOptions& o, const Journ
     DescriptionTotals descriptions(www);
     const bool describe = o.bumonNo != 999 && o.descriptions;
 
-    const QString K = o.Kdate.toString(Qt::ISODate);
-    const QString S = o.Sdate.toString(Qt::ISODate);
-    const QString E = o.Edate.toString(Qt::ISODate);
+    const QDate K = o.Kdate;
+    const QDate S = o.Sdate;
+    const QDate E = o.Edate;
 
     // Running sums of the accounts with mirror roles 2, 3, 4: opening, debits, credits.
     std::array<Currency, 5> P{}, D{}, C{};
@@ -433,12 +436,12 @@ PostingResult postPeriodFrom(Database& www, const PostingOptions& o, const Journ
             if (!a) return;
             forAccount(a->code, a->name, [&] { postSideOf(debit, a, other, s, amt); });
         };
-        postSide(true, dr, cr, seen.drSub, l.L);
-        postSide(false, cr, dr, seen.crSub, l.R);
+        postSide(true, dr, cr, seen.drSub, l.Lkingaku);
+        postSide(false, cr, dr, seen.crSub, l.Rkingaku);
 
         // The fund statement.
         const FundRoute route =
-            routeFundLine(fundAccountOf(dr, l.Lcode), fundAccountOf(cr, l.Rcode), l.L, l.R, fund.index);
+            routeFundLine(fundAccountOf(dr, l.Lcode), fundAccountOf(cr, l.Rcode), l.Lkingaku, l.Rkingaku, fund.index);
         auto postLine = [&](bool debit, const FundTarget& t, Currency amt) {
             if (t.missing) result.invalidVouchers << invalidVoucherMessage(l.SNo, l.Sub_No);
             if (!t.posted()) return;
@@ -452,8 +455,8 @@ PostingResult postPeriodFrom(Database& www, const PostingOptions& o, const Journ
                     add(a.zen, debit == paymentLine ? amt : -amt);
             });
         };
-        postLine(true, route.debit, l.L);
-        postLine(false, route.credit, l.R);
+        postLine(true, route.debit, l.Lkingaku);
+        postLine(false, route.credit, l.Rkingaku);
     });
 
     // The mirrored rows carry the role accounts' movement with debit and credit exchanged.
@@ -520,34 +523,6 @@ PostingResult postPeriod(Database& www, const PostingOptions& o)
     });
 }
 
-void readJournal(Database& www, const QString& table, const QString& filter, EngineProgress* progress,
-                 const std::function<void(const JournalLine&)>& fn)
-{
-    ProgressTicker ticker(progress, www.rowCount(table));
-    Query q = www.query(QStringLiteral("SELECT SNo, Sub_No, hizuke, Lcode, Rcode, LHcode, RHcode, "
-                                       "Lkingaku, Rkingaku, tekiyou1, COALESCE(FlgT,0), COALESCE(FlgU,0), "
-                                       "COALESCE(FlgV,0) FROM %1 WHERE %2 ORDER BY SNo, Sub_No, FlgT")
-                            .arg(Database::quoteIdent(table), filter));
-    JournalLine l;
-    while (q.next()) {
-        ticker.tick();
-        l.SNo = int(q.toInt(0));
-        l.Sub_No = int(q.toInt(1));
-        l.hizuke = q.toString(2);
-        l.Lcode = q.toString(3);
-        l.Rcode = q.toString(4);
-        l.LHcode = q.toString(5);
-        l.RHcode = q.toString(6);
-        l.L = q.toCurrency(7);
-        l.R = q.toCurrency(8);
-        l.tekiyou1 = q.toString(9);
-        l.FlgT = int(q.toInt(10));
-        l.FlgU = int(q.toInt(11));
-        l.FlgV = int(q.toInt(12));
-        fn(l);
-    }
-}
-
 QDate priorYearEnd(const QDate& P, const QDate& Edate)
 {
     const QDate next = Edate.addDays(1);
@@ -565,8 +540,8 @@ void postPriorYear(Database& www, const QDate& P, const QDate& M, const PostingO
     for (Account& a : chart.rows)
         if (a.FlgG != role::CarryPreviousYear) a.prior.reset();
 
-    const QString from = P.toString(Qt::ISODate);
-    const QString to = M.toString(Qt::ISODate);
+    const QDate from = P;
+    const QDate to = M;
     forEachLine(www, QStringLiteral("denpyou1B"), o, [&](const Line& l) {
         if (l.hizuke < from || l.hizuke > to || leftOut(l, o)) return;
         Account* dr = chart.find(l.Lcode);
@@ -581,8 +556,8 @@ void postPriorYear(Database& www, const QDate& P, const QDate& M, const PostingO
                     if (Account* flow = chart.fundFlow(debit ? 0 : 1, a->FlgH)) add(flow->prior, amt);
             });
         };
-        postSide(true, dr, cr, l.L);
-        postSide(false, cr, dr, l.R);
+        postSide(true, dr, cr, l.Lkingaku);
+        postSide(false, cr, dr, l.Rkingaku);
     });
 
     // Activity section 3: r since the last total of level 4 to 8, s since the start.

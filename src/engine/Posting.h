@@ -7,6 +7,7 @@
 // The chart, the fund lines and the sub-accounts are read once into memory, the journal is read
 // once in key order with one statement, and every row that changed is written once at the end.
 // Amounts are added in currency: for whole yen the figures are those of the floating sums.
+#include "core/dm/JournalLine.h"
 #include "platform/db/Currency.h"
 
 #include <QDate>
@@ -41,18 +42,8 @@ struct PostingResult {
     QStringList invalidVouchers;
 };
 
-// One line of a work journal as the posting runs read it (NULL flags read as 0).
-struct JournalLine {
-    int SNo = 0, Sub_No = 0, FlgT = 0, FlgU = 0, FlgV = 0;
-    QString hizuke;  // ISO text: compares as dates
-    QString Lcode, Rcode, LHcode, RHcode, tekiyou1;
-    pel::db::Currency L, R;
-};
-
-// Hands the lines of a work journal (denpyou1, denpyou1B) that match filter to fn in key order
-// (SNo, Sub_No, FlgT), reporting the progress by elapsed time.
-void readJournal(pel::db::Database& www, const QString& table, const QString& filter, EngineProgress* progress,
-                 const std::function<void(const JournalLine&)>& fn);
+// The posting reads the journal lines of the one type and reader of the journals.
+using pel::core::JournalLine;
 
 // Posts work denpyou1 into the work chart, in one transaction on www.
 PostingResult postPeriod(pel::db::Database& www, const PostingOptions& options);

@@ -1,8 +1,12 @@
 #include "journal/Voucher.h"
 
+#include "journal/VoucherWrite.h"
 #include "platform/db/Database.h"
+#include "platform/text/LibUtil.h"
 
 #include <QRegularExpression>
+
+#include <cmath>
 
 namespace pel::journal {
 
@@ -99,6 +103,163 @@ VoucherTotals voucherTotals(const std::vector<TDenpyou3>& lines)
         return VoucherTotals{{}, {}, true};
     }
     return t;
+}
+
+// ---- the grid's text form and the stored line ----------------------------------------------
+
+namespace {
+
+// Descriptions are VARCHAR(40): 40 bytes of the system code page, never half a character.
+constexpr int kTekiyouBytes = 40;
+
+QString amountText(const core::Amount& a)
+{
+    return a.isNull() ? QString() : QString::number(qint64(std::llround(a.value().toDouble())));
+}
+
+QString flagText(const core::Flag& f)
+{
+    return f.isNull() ? QString() : QString::number(f.value());
+}
+
+core::Amount amountOrNull(const QString& s)
+{
+    if (s.isEmpty()) return {};
+    bool ok = false;
+    const Currency c = Currency::fromString(s, &ok);
+    if (!ok) throw db::DbError(kMsgNotInteger.arg(s), db::DbError::Kind::Conversion);
+    return core::Amount(c);
+}
+
+core::Flag smallOrNull(const QString& s)
+{
+    if (s.trimmed().isEmpty()) return {};
+    bool ok = false;
+    const int v = s.trimmed().toInt(&ok);
+    if (!ok) throw db::DbError(kMsgNotInteger.arg(s), db::DbError::Kind::Conversion);
+    return core::Flag(v);
+}
+
+}  // namespace
+
+TDenpyou3 toDenpyou3(const core::JournalLine& l)
+{
+    TDenpyou3 r;
+    r.SNo = l.SNo;
+    r.SuB_No = l.Sub_No;
+    r.hizuke = l.hizuke;
+    r.LCode = l.Lcode;
+    r.RCode = l.Rcode;
+    r.LHCode = l.LHcode;
+    r.RHCode = l.RHcode;
+    r.Lkingaku = amountText(l.Lkingaku);
+    r.Rkingaku = amountText(l.Rkingaku);
+    r.tekiyou1 = l.tekiyou1;
+    r.tekiyou2 = l.tekiyou2;
+    r.LflgS = flagText(l.LflgS);
+    r.RflgS = flagText(l.RflgS);
+    r.flgT = flagText(l.FlgT);
+    r.flgU = l.FlgU;
+    r.flgV = l.FlgV;
+    r.flgW = l.FlgW;
+    r.flgX = l.FlgX;
+    r.flgY = l.FlgY;
+    r.flgZ = l.FlgZ;
+    return r;
+}
+
+core::JournalLine toJournalLine(const TDenpyou3& r)
+{
+    core::JournalLine l;
+    l.SNo = r.SNo;
+    l.Sub_No = r.SuB_No;
+    l.hizuke = r.hizuke;
+    l.Lcode = r.LCode;
+    l.Rcode = r.RCode;
+    l.LHcode = r.LHCode;
+    l.RHcode = r.RHCode;
+    l.Lkingaku = amountOrNull(r.Lkingaku);
+    l.Rkingaku = amountOrNull(r.Rkingaku);
+    l.tekiyou1 = text::LeftBytes(r.tekiyou1, kTekiyouBytes);
+    l.tekiyou2 = text::LeftBytes(r.tekiyou2, kTekiyouBytes);
+    l.LflgS = smallOrNull(r.LflgS);
+    l.RflgS = smallOrNull(r.RflgS);
+    l.FlgT = smallOrNull(r.flgT);
+    l.FlgU = r.flgU;
+    l.FlgV = r.flgV;
+    l.FlgW = r.flgW;
+    l.FlgX = r.flgX;
+    l.FlgY = r.flgY;
+    l.FlgZ = r.flgZ;
+    return l;
+}
+
+std::optional<LoadedVoucher> loadVoucher(Database& aaa, Database& subAccounts, int sno)
+{
+    const std::vector<core::JournalLine> stored = core::readJournalLines(
+        aaa, QStringLiteral("denpyou1"), {QStringLiteral("SNo = ?"), {sno}, QStringLiteral("Sub_No")});
+    if (stored.empty()) return std::nullopt;
+
+    db::Statement account(aaa, QStringLiteral("SELECT \"科目名\", FlgD, FlgF FROM kamoku WHERE code = ?"));
+    db::Statement department(aaa, QStringLiteral("SELECT Bumonmei FROM BUMON WHERE code = ?"));
+    db::Statement sub(subAccounts,
+                      QStringLiteral("SELECT \"補助科目名\" FROM hojokamoku WHERE kamoku_CD = ? AND hojo_CD = ?"));
+    struct Account {
+        QString name, FlgF;
+        int FlgD = 0;
+    };
+    auto accountOf = [&](const QString& code) {
+        Account a;
+        if (code.isEmpty()) return a;
+        account.bindText(1, code);
+        if (account.next()) {
+            a.name = text::TrimSpaces(account.toString(0));
+            a.FlgD = int(account.toInt(1));
+            a.FlgF = account.toString(2);
+            account.reset();
+        }
+        return a;
+    };
+    // A department's name; null for none (the line's department is NULL, or not in BUMON).
+    auto departmentOf = [&](const core::Flag& code) -> std::optional<QString> {
+        if (code.isNull()) return std::nullopt;
+        department.bindInt(1, code.value());
+        if (!department.next()) return std::nullopt;
+        const QString name = department.toString(0);
+        department.reset();
+        return name;
+    };
+    auto subName = [&](const QString& account, const QString& code) {
+        if (code.isEmpty()) return QString();
+        sub.bindText(1, account).bindText(2, code);
+        if (!sub.next()) return QString();
+        const QString name = text::TrimSpaces(sub.toString(0));
+        sub.reset();
+        return name;
+    };
+
+    LoadedVoucher v;
+    int k = 0;
+    for (const core::JournalLine& s : stored) {
+        TDenpyou3 l = toDenpyou3(s);
+        l.SNo = sno;
+        l.SuB_No = ++k;
+        const Account left = accountOf(s.Lcode), right = accountOf(s.Rcode);
+        l.Lkamoku = left.name;
+        l.Rkamoku = right.name;
+        l.LflgD = left.FlgD;
+        l.RflgD = right.FlgD;
+        l.LflgF = left.FlgF;
+        l.RflgF = right.FlgF;
+        l.Bumonmei = s.FlgT != 0 ? text::TrimSpaces(departmentOf(s.FlgT).value_or(QString())) : kAutoApportionName;
+        l.naitoriBumonmei = s.FlgW != 0 ? departmentOf(s.FlgW).value_or(QString()) : QString();
+        l.LHkamoku = subName(s.Lcode, s.LHcode);
+        l.RHkamoku = subName(s.Rcode, s.RHcode);
+        v.seiri = s.FlgU == 1;
+        v.mikessai = s.FlgV == 1;
+        v.lines.push_back(std::move(l));
+    }
+    return v;
 }
 
 }  // namespace pel::journal

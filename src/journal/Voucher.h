@@ -8,6 +8,7 @@
 //    d × 10000 + 9999; department 0 (automatic apportionment) from 990000 + 1.
 // Every tool that creates or moves vouchers takes its numbers from here, so that the blocks stay
 // one rule (the year-end carry renumbers by the same bases).
+#include "core/dm/JournalLine.h"
 #include "platform/db/Currency.h"
 
 #include <QDate>
@@ -61,6 +62,27 @@ struct TDenpyou3 {
     }
     bool operator==(const TDenpyou3&) const = default;
 };
+
+// ---- the grid's text form and the stored line ----------------------------------------------
+
+// A stored line as the grid shows it: amounts as whole yen, NULL as "", flags as read (NULL as 0;
+// the tax classes and the department "" for NULL). The names beside the codes are left empty.
+TDenpyou3 toDenpyou3(const core::JournalLine& line);
+// A grid line as it is stored: "" as NULL, descriptions cut to the 40 bytes of their column.
+// Throws db::DbError (kind Conversion, kMsgNotInteger) for an amount or a tax class or department
+// that is not a number.
+core::JournalLine toJournalLine(const TDenpyou3& line);
+
+// A stored voucher as the entry screen opens it: its lines in Sub_No order, numbered 1, 2, … as
+// grid lines, with the names of their accounts, sub-accounts and departments.
+struct LoadedVoucher {
+    std::vector<TDenpyou3> lines;  // every stored line (more than the grid holds, too)
+    bool seiri = false;            // 整理伝票: FlgU 1 (as on the last line)
+    bool mikessai = false;         // 未決済伝票: FlgV 1 (as on the last line)
+};
+// The voucher sno of the data folder aaa, the sub-account names from subAccounts (the work
+// folder's hojokamoku, which holds the department's copy); nullopt when it has no line.
+std::optional<LoadedVoucher> loadVoucher(db::Database& aaa, db::Database& subAccounts, int sno);
 
 // Records 0 … 100; the first MaxGyou after record 0 are the grid lines 1 … MaxGyou.
 using TDenpyoLines = std::array<TDenpyou3, kMaxLines + 1>;

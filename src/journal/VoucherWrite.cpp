@@ -16,32 +16,6 @@ using db::Transaction;
 
 namespace {
 
-// Descriptions are VARCHAR(40): 40 bytes of the system code page, never half a character.
-constexpr int kTekiyouBytes = 40;
-
-QVariant textOrNull(const QString& s)
-{
-    return s.isEmpty() ? QVariant() : QVariant(s);
-}
-
-QVariant amountOrNull(const QString& s)
-{
-    if (s.isEmpty()) return {};
-    bool ok = false;
-    const Currency c = Currency::fromString(s, &ok);
-    if (!ok) throw DbError(kMsgNotInteger.arg(s), DbError::Kind::Conversion);
-    return QVariant::fromValue(c);
-}
-
-QVariant smallOrNull(const QString& s)
-{
-    if (s.trimmed().isEmpty()) return {};
-    bool ok = false;
-    const int v = s.trimmed().toInt(&ok);
-    if (!ok) throw DbError(kMsgNotInteger.arg(s), DbError::Kind::Conversion);
-    return v;
-}
-
 bool isAmount(const QString& s)
 {
     if (s.isEmpty()) return true;
@@ -158,24 +132,23 @@ QString VoucherWriter::checkApportioned()
 
 void VoucherWriter::insertLines(const VoucherInput& input, const QDate& date, int sno)
 {
-    static const QString ins = QStringLiteral(
-        "INSERT INTO denpyou1 (SNo, Sub_No, hizuke, Lcode, Rcode, LHcode, RHcode, Lkingaku, Rkingaku, "
-        "tekiyou1, tekiyou2, LflgS, RflgS, FlgT, FlgU, FlgV, FlgW, FlgX, FlgY, FlgZ) "
-        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-    const QVariant flgU = input.seiri ? QVariant(1) : QVariant();
-    const QVariant flgV = input.mikessai ? QVariant(1) : QVariant();
+    static const QString ins = QStringLiteral("INSERT INTO denpyou1 (%1) VALUES (%2)")
+                                   .arg(core::journalColumnList(),
+                                        QStringList(core::journalColumns().size(), QStringLiteral("?"))
+                                            .join(QLatin1Char(',')));
+    db::Statement st(aaa_, ins);
     const int maxGyou = std::min(state_.MaxGyou, kMaxLines);
     for (int k = 1; k <= maxGyou; ++k) {
         TDenpyou3& r = voucher_.DenpyoLines[k];
         r.SNo = sno;
         if (r.isBlank()) continue;
-        aaa_.exec(ins, Params{sno, r.SuB_No, date, textOrNull(r.LCode), textOrNull(r.RCode),
-                              textOrNull(r.LHCode), textOrNull(r.RHCode), amountOrNull(r.Lkingaku),
-                              amountOrNull(r.Rkingaku),
-                              textOrNull(text::LeftBytes(r.tekiyou1, kTekiyouBytes)),
-                              textOrNull(text::LeftBytes(r.tekiyou2, kTekiyouBytes)),
-                              smallOrNull(r.LflgS), smallOrNull(r.RflgS), smallOrNull(r.flgT), flgU,
-                              flgV, r.flgW, r.flgX, r.flgY, r.flgZ});
+        core::JournalLine l = toJournalLine(r);
+        l.hizuke = date;
+        // The voucher's marks go on every line; unticked they are stored as NULL.
+        l.FlgU = input.seiri ? core::Flag(1) : core::Flag();
+        l.FlgV = input.mikessai ? core::Flag(1) : core::Flag();
+        core::bindJournalLine(st, 1, l);
+        st.exec();
     }
 }
 

@@ -47,6 +47,14 @@ const RatioRow* ApportionRatios::find(const Statement& st, int col) const
     return it == rows_.end() ? nullptr : &it->second;
 }
 
+const RatioRow* ApportionRatios::find(const QString& code) const
+{
+    if (rows_.empty() || code.isEmpty()) return nullptr;
+    key_ = code.toStdString();
+    auto it = rows_.find(key_);
+    return it == rows_.end() ? nullptr : &it->second;
+}
+
 namespace {
 
 struct Layout {

@@ -41,6 +41,8 @@ public:
     // The row of the account code in column col of the current row of st (null: none, or NULL).
     // The row stays where it is while this object lives.
     const RatioRow* find(const pel::db::Statement& st, int col) const;
+    // The row of an account code (null: none, or an empty code).
+    const RatioRow* find(const QString& code) const;
 
 private:
     std::unordered_map<std::string, RatioRow> rows_;

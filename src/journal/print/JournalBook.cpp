@@ -51,11 +51,11 @@ JournalBookJob setupJournalBook(const std::vector<PrintLine>& lines, const Journ
         QStringLiteral("FlgXmei")});
     for (const PrintLine& l : lines) {
         job.lines->addRow({l.hizuke, l.SNo, l.Sub_No, QString::number(l.SNo),
-                           QStringLiteral("-  %1").arg(l.Sub_No, 2), l.Lkingaku.toDouble(), l.Rkingaku.toDouble(),
+                           QStringLiteral("-  %1").arg(l.Sub_No, 2), l.Lkingaku.value().toDouble(), l.Rkingaku.value().toDouble(),
                            l.Lcode, trimmedBlanks(l.Lkamoku), l.LHkamoku, l.Rcode, trimmedBlanks(l.Rkamoku), l.RHkamoku,
-                           l.tekiyou1, l.tekiyou2, trimmedBlanks(departments.value(l.flgT())), taxClassText(l.LflgS),
-                           taxClassText(l.RflgS), taxShown(l.LflgS), taxShown(l.RflgS),
-                           l.FlgX.isNull() ? QString() : exceptions.value(l.FlgX.toInt())});
+                           l.tekiyou1, l.tekiyou2, trimmedBlanks(departments.value(l.FlgT)), taxClassText(l.LflgS.toVariant()),
+                           taxClassText(l.RflgS.toVariant()), taxShown(l.LflgS.toVariant()), taxShown(l.RflgS.toVariant()),
+                           l.FlgX.isNull() ? QString() : exceptions.value(l.FlgX)});
     }
     r.setDataSource(QStringLiteral("frxDBDataset1"), job.lines);
     r.band(QStringLiteral("GroupHeader1"))->startNewPage = o.dailyPages;

@@ -55,30 +55,30 @@ std::vector<SlipRow> buildCyosyo(Database& aaa, Database& www, int fromNo, int t
                                          q.toString(3)});
     }
     std::vector<SlipRow> rows;
-    auto q = aaa.query(QStringLiteral("SELECT SNo, Sub_No, hizuke, FlgT, Lcode, Rcode, Lkingaku, Rkingaku, tekiyou1, "
-                                      "tekiyou2 FROM denpyou1 WHERE SNo >= ? AND SNo <= ? ORDER BY SNo, Sub_No"),
-                       {fromNo, toNo});
-    while (q.next()) {
+    core::forEachJournalLine(aaa, QStringLiteral("denpyou1"),
+                             {QStringLiteral("SNo >= ? AND SNo <= ?"), {fromNo, toNo}, QStringLiteral("SNo, Sub_No")},
+                             [&](const core::JournalLine& l) {
         SlipRow r;
-        r.SNo = int(q.toInt(0));
-        r.SubNo = int(q.toInt(1));
-        r.hiduke = q.toDate(2);
-        r.bumon = int(q.toInt(3));
-        const QString lcode = q.toString(4), rcode = q.toString(5);
+        r.SNo = l.SNo;
+        r.SubNo = l.Sub_No;
+        r.hiduke = l.hizuke;
+        r.bumon = l.FlgT;
+        const QString& lcode = l.Lcode;
+        const QString& rcode = l.Rcode;
         r.kubun = classifySlip(flags.value(lcode).first, flags.value(rcode).first, format4);
         if (r.kubun) {
             const bool receipt = *r.kubun == 1;
             const QString& own = receipt ? rcode : lcode;
             const QString& other = receipt ? lcode : rcode;
-            r.kin = q.toCurrency(receipt ? 7 : 6);
+            r.kin = receipt ? l.Rkingaku : l.Lkingaku;
             r.path = accountPath(chart, own);
             r.kamokumei = bareAccountName(flags.value(other).second);
             r.yobi1 = own;
         }
-        r.teki1 = q.toString(8);
-        r.teki2 = q.toString(9);
+        r.teki1 = l.tekiyou1;
+        r.teki2 = l.tekiyou2;
         rows.push_back(std::move(r));
-    }
+    });
 
     db::Transaction tx(www);
     www.exec(QStringLiteral("DELETE FROM Cyosyo"));

@@ -8,7 +8,7 @@ std::vector<PrintLine> thinApportioned(const std::vector<PrintLine>& lines)
     out.reserve(lines.size());
     const PrintLine* prev = nullptr;
     for (const PrintLine& l : lines) {
-        const bool repeat = prev && prev->SNo == l.SNo && prev->Sub_No == l.Sub_No && l.flgT() != 0;
+        const bool repeat = prev && prev->SNo == l.SNo && prev->Sub_No == l.Sub_No && l.FlgT != 0;
         prev = &l;
         if (!repeat) out.push_back(l);
     }
@@ -56,8 +56,8 @@ std::vector<FormRow> buildForms(const std::vector<PrintLine>& lines, const FormO
                 if (i < end) {
                     const PrintLine& l = lines[i++];
                     row.line = l;
-                    row.Bumonmei = l.flgT() == 0 ? QStringLiteral("自動按分")
-                                                 : withoutBlanks(departmentName.value(l.flgT()));
+                    row.Bumonmei = l.FlgT == 0 ? QStringLiteral("自動按分")
+                                                 : withoutBlanks(departmentName.value(l.FlgT));
                     row.FlgC = lineKind(l, chart, o.kindByAccounts);
                 } else if (fill) {
                     row.filler = true;

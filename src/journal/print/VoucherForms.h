@@ -2,6 +2,7 @@
 // The voucher print's forms: the selected journal lines laid out into numbered forms of n rows
 // (WTBL8), with the voucher kind (出金 / 入金 / 振替) each form is titled by. Pure functions over
 // plain rows; the database side is in VoucherPrint.h.
+#include "core/dm/JournalLine.h"
 #include "platform/db/Currency.h"
 
 #include <QDate>
@@ -15,16 +16,8 @@
 namespace pel::journal::print {
 
 // One selected journal line with the names the print shows.
-struct PrintLine {
-    int SNo = 0;
-    int Sub_No = 0;
-    QDate hizuke;
-    QString Lcode, Rcode, LHcode, RHcode;
+struct PrintLine : core::JournalLine {
     QString Lkamoku, Rkamoku, LHkamoku, RHkamoku;
-    db::Currency Lkingaku, Rkingaku;
-    QString tekiyou1, tekiyou2;
-    QVariant LflgS, RflgS, FlgT, FlgU, FlgV, FlgW, FlgX;  // null when the line has none
-    int flgT() const { return FlgT.isNull() ? 0 : FlgT.toInt(); }
 };
 
 // Voucher kinds (FlgC of a form row).

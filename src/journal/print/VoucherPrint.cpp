@@ -36,11 +36,6 @@ const std::array<Layout, kLayoutCount>& layouts()
     return all;
 }
 
-QVariant nullable(const db::Statement& q, int i)
-{
-    return q.isNull(i) ? QVariant() : QVariant(q.toInt(i));
-}
-
 QVariant orNull(const QString& s)
 {
     return s.isEmpty() ? QVariant() : QVariant(s);
@@ -121,50 +116,28 @@ ChartNames chartNames(Database& dataFolder)
 std::vector<PrintLine> selectLines(Database& journal, Database& dataFolder, const JournalFilter& filter,
                                    const VoucherRange& range)
 {
-    QString sql = QStringLiteral(
-        "SELECT denpyou1.SNo, denpyou1.Sub_No, denpyou1.hizuke, denpyou1.Lcode, denpyou1.Rcode, denpyou1.LHcode, "
-        "denpyou1.RHcode, denpyou1.Lkingaku, denpyou1.Rkingaku, denpyou1.tekiyou1, denpyou1.tekiyou2, denpyou1.LflgS, "
-        "denpyou1.RflgS, denpyou1.FlgT, denpyou1.FlgU, denpyou1.FlgV, denpyou1.FlgW, denpyou1.FlgX FROM denpyou1 WHERE ");
-    sql += filter.sql();
-    db::Params params;
+    core::JournalCondition c;
+    c.where = filter.sql();
     if (range.byNumber) {
-        sql += QStringLiteral(" AND denpyou1.SNo >= ? AND denpyou1.SNo <= ? ORDER BY denpyou1.SNo, denpyou1.Sub_No, "
-                              "COALESCE(denpyou1.FlgT,0)");
-        params = {range.fromNo, range.toNo};
+        c.where += QStringLiteral(" AND denpyou1.SNo >= ? AND denpyou1.SNo <= ?");
+        c.orderBy = QStringLiteral("denpyou1.SNo, denpyou1.Sub_No, COALESCE(denpyou1.FlgT,0)");
+        c.params = {range.fromNo, range.toNo};
     } else {
-        sql += QStringLiteral(" AND denpyou1.hizuke >= ? AND denpyou1.hizuke <= ? ORDER BY denpyou1.hizuke, "
-                              "denpyou1.SNo, denpyou1.Sub_No, COALESCE(denpyou1.FlgT,0)");
-        params = {range.from, range.to};
+        c.where += QStringLiteral(" AND denpyou1.hizuke >= ? AND denpyou1.hizuke <= ?");
+        c.orderBy = QStringLiteral("denpyou1.hizuke, denpyou1.SNo, denpyou1.Sub_No, COALESCE(denpyou1.FlgT,0)");
+        c.params = {range.from, range.to};
     }
     const ChartNames names = chartNames(dataFolder);
     std::vector<PrintLine> out;
-    auto q = journal.query(sql, params);
-    while (q.next()) {
+    core::forEachJournalLine(journal, QStringLiteral("denpyou1"), c, [&](const core::JournalLine& line) {
         PrintLine l;
-        l.SNo = int(q.toInt(0));
-        l.Sub_No = int(q.toInt(1));
-        l.hizuke = q.toDate(2);
-        l.Lcode = q.toString(3);
-        l.Rcode = q.toString(4);
-        l.LHcode = q.toString(5);
-        l.RHcode = q.toString(6);
-        l.Lkingaku = q.toCurrency(7);
-        l.Rkingaku = q.toCurrency(8);
-        l.tekiyou1 = q.toString(9);
-        l.tekiyou2 = q.toString(10);
-        l.LflgS = nullable(q, 11);
-        l.RflgS = nullable(q, 12);
-        l.FlgT = nullable(q, 13);
-        l.FlgU = nullable(q, 14);
-        l.FlgV = nullable(q, 15);
-        l.FlgW = nullable(q, 16);
-        l.FlgX = nullable(q, 17);
+        static_cast<core::JournalLine&>(l) = line;
         l.Lkamoku = names.account.value(l.Lcode).trimmed();
         l.Rkamoku = names.account.value(l.Rcode).trimmed();
-        l.LHkamoku = names.subName(l.FlgT, l.Lcode, l.LHcode);
-        l.RHkamoku = names.subName(l.FlgT, l.Rcode, l.RHcode);
+        l.LHkamoku = names.subName(l.FlgT.toVariant(), l.Lcode, l.LHcode);
+        l.RHkamoku = names.subName(l.FlgT.toVariant(), l.Rcode, l.RHcode);
         out.push_back(std::move(l));
-    }
+    });
     return out;
 }
 
@@ -226,10 +199,11 @@ void writeWTBL8(Database& www, const std::vector<FormRow>& rows)
             ins.bind(12, orNull(l.LHkamoku)).bind(13, orNull(l.RHkamoku));
             ins.bindCurrency(14, l.Lkingaku).bindCurrency(15, l.Rkingaku);
             ins.bind(16, orNull(l.tekiyou1)).bind(17, orNull(l.tekiyou2)).bind(18, r.Bumonmei);
-            ins.bind(19, l.LflgS).bind(20, l.RflgS).bind(21, l.FlgT).bind(22, l.FlgU).bind(23, l.FlgV);
-            ins.bind(24, l.FlgW);
+            ins.bind(19, l.LflgS.toVariant()).bind(20, l.RflgS.toVariant()).bind(21, l.FlgT.toVariant());
+            ins.bind(22, l.FlgU.toVariant()).bind(23, l.FlgV.toVariant());
+            ins.bind(24, l.FlgW.toVariant());
             if (r.FlgC) ins.bindInt(25, *r.FlgC);
-            ins.bind(26, l.FlgX);
+            ins.bind(26, l.FlgX.toVariant());
         }
         ins.exec();
     }

@@ -458,69 +458,15 @@ bool TInput3::loadExisting()
 {
     if (pos_ < 0 || pos_ >= int(list_.size())) return false;
     const int sno = list_[size_t(pos_)];
-    const auto rows = aaa_.rows(
-        QStringLiteral(
-            "SELECT d.Sub_No, d.hizuke, d.Lcode, d.Rcode, d.LHcode, d.RHcode, d.Lkingaku, d.Rkingaku, "
-            "d.tekiyou1, d.tekiyou2, d.LflgS, d.RflgS, d.FlgT, d.FlgU, d.FlgV, d.FlgW, d.FlgX, d.FlgY, d.FlgZ, "
-            "kl.科目名, kr.科目名, kl.FlgD, kr.FlgD, kl.FlgF, kr.FlgF, b.Bumonmei, bw.Bumonmei "
-            "FROM denpyou1 d LEFT JOIN kamoku kl ON kl.code = d.Lcode LEFT JOIN kamoku kr ON kr.code = d.Rcode "
-            "LEFT JOIN BUMON b ON b.code = d.FlgT LEFT JOIN BUMON bw ON bw.code = d.FlgW "
-            "WHERE d.SNo = ? ORDER BY d.Sub_No"),
-        {sno});
-    if (rows.isEmpty()) return false;
+    const std::optional<LoadedVoucher> loaded = loadVoucher(aaa_, www_, sno);
+    if (!loaded) return false;
     st_.DenpyoNo = sno;
     setMode(false);
     const int maxGyou = grid_->maxGyou();
     voucher_.clearLines(sno, maxGyou);
-    auto textOf = [](const QVariant& v) { return v.isNull() ? QString() : v.toString(); };
-    auto amountOf = [](const QVariant& v) {
-        return v.isNull() ? QString() : QString::number(qint64(std::llround(v.toDouble())));
-    };
-    auto subName = [this](const QString& account, const QString& code) {
-        if (code.isEmpty()) return QString();
-        const auto r = www_.rows(QStringLiteral("SELECT 補助科目名 FROM hojokamoku WHERE kamoku_CD = ? AND hojo_CD = ?"),
-                                 {account, code});
-        return r.isEmpty() ? QString() : text::TrimSpaces(r.front()[0].toString());
-    };
-    bool seiri = false, mikessai = false;
-    int k = 0;
-    for (const QVariantList& r : rows) {
-        ++k;
-        seiri = r[13].toInt() == 1;
-        mikessai = r[14].toInt() == 1;
-        if (k > maxGyou) continue;
-        TDenpyou3& l = voucher_.DenpyoLines[size_t(k)];
-        l.SNo = sno;
-        l.SuB_No = k;
-        l.hizuke = QDate::fromString(r[1].toString().left(10), Qt::ISODate);
-        l.LCode = textOf(r[2]);
-        l.RCode = textOf(r[3]);
-        l.LHCode = textOf(r[4]);
-        l.RHCode = textOf(r[5]);
-        l.Lkingaku = amountOf(r[6]);
-        l.Rkingaku = amountOf(r[7]);
-        l.tekiyou1 = textOf(r[8]);
-        l.tekiyou2 = textOf(r[9]);
-        l.LflgS = textOf(r[10]);
-        l.RflgS = textOf(r[11]);
-        l.flgT = textOf(r[12]);
-        l.flgU = r[13].toInt();
-        l.flgV = r[14].toInt();
-        l.flgW = r[15].toInt();
-        l.flgX = r[16].toInt();
-        l.flgY = r[17].toInt();
-        l.flgZ = r[18].toInt();
-        l.Lkamoku = text::TrimSpaces(textOf(r[19]));
-        l.Rkamoku = text::TrimSpaces(textOf(r[20]));
-        l.LflgD = r[21].toInt();
-        l.RflgD = r[22].toInt();
-        l.LflgF = textOf(r[23]);
-        l.RflgF = textOf(r[24]);
-        l.Bumonmei = l.flgT.toInt() != 0 ? text::TrimSpaces(textOf(r[25])) : kAutoApportionName;
-        l.naitoriBumonmei = l.flgW != 0 ? textOf(r[26]) : QString();
-        l.LHkamoku = subName(l.LCode, l.LHCode);
-        l.RHkamoku = subName(l.RCode, l.RHCode);
-    }
+    const int stored = int(loaded->lines.size());
+    for (int k = 1; k <= maxGyou && k <= stored; ++k) voucher_.DenpyoLines[size_t(k)] = loaded->lines[size_t(k - 1)];
+    const bool seiri = loaded->seiri, mikessai = loaded->mikessai;
     seiri_->setChecked(seiri);
     mikessai_->setChecked(mikessai);
     const QDate d = voucher_.DenpyoLines[1].hizuke;
@@ -531,7 +477,7 @@ bool TInput3::loadExisting()
     }
     std::vector<TDenpyou3> lines(voucher_.DenpyoLines.begin() + 1, voucher_.DenpyoLines.begin() + 1 + maxGyou);
     grid_->setLines(std::move(lines));
-    if (int(rows.size()) > maxGyou) {
+    if (stored > maxGyou) {
         // Shown for reading; the write could not store it whole.
         tooMany_ = true;
         grid_->setReadOnlyGrid(true);

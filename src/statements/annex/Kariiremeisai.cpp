@@ -1,5 +1,6 @@
 #include "statements/annex/Kariiremeisai.h"
 
+#include "core/dm/JournalLine.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Database.h"
 #include "platform/db/Statement.h"
@@ -145,17 +146,17 @@ Database& BuildBorrowings(Database& aaa, Database& www, bool locked, const pel::
     // The period's movements, only into the rows refreshed above. Lines posted to a department
     // only (FlgT > 0): a total department's combined lines would count apportioned lines twice.
     const QDate from = period.S, to = period.E;
-    auto j = www.query(QStringLiteral("SELECT Lcode, LHcode, Rcode, RHcode, Lkingaku, Rkingaku FROM denpyou1 "
-                                      "WHERE hizuke >= ? AND hizuke <= ? AND FlgT > 0 ORDER BY hizuke, SNo, Sub_No"),
-                       {dateText(from), dateText(to)});
-    while (j.next()) {
-        const QString Lcode = j.toString(0), Rcode = j.toString(2);
-        const bool creditIsDue = borrowing.value(Rcode) == kKariireDueAccount;
-        if (auto it = refreshed.find({Lcode, subCode(j.toString(1))}); it != refreshed.end())
-            (creditIsDue ? it->second.Lkin2 : it->second.Lkin) += j.toCurrency(4);
-        if (auto it = refreshed.find({Rcode, subCode(j.toString(3))}); it != refreshed.end())
-            (creditIsDue ? it->second.Rkin2 : it->second.Rkin) += j.toCurrency(5);
-    }
+    pel::core::forEachJournalLine(
+        www, QStringLiteral("denpyou1"),
+        {QStringLiteral("hizuke >= ? AND hizuke <= ? AND FlgT > 0"), {dateText(from), dateText(to)},
+         QStringLiteral("hizuke, SNo, Sub_No")},
+        [&](const pel::core::JournalLine& l) {
+            const bool creditIsDue = borrowing.value(l.Rcode) == kKariireDueAccount;
+            if (auto it = refreshed.find({l.Lcode, subCode(l.LHcode)}); it != refreshed.end())
+                (creditIsDue ? it->second.Lkin2 : it->second.Lkin) += l.Lkingaku;
+            if (auto it = refreshed.find({l.Rcode, subCode(l.RHcode)}); it != refreshed.end())
+                (creditIsDue ? it->second.Rkin2 : it->second.Rkin) += l.Rkingaku;
+        });
     auto moves = t.prepare(QStringLiteral(
         "UPDATE kariiremeisai SET Lkin = ?, Lkin2 = ?, Rkin = ?, Rkin2 = ? WHERE kamoku_CD = ? AND hojo_CD = ?"));
     for (const auto& [key, m] : refreshed) {

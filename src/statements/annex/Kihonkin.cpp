@@ -1,5 +1,6 @@
 #include "statements/annex/Kihonkin.h"
 
+#include "core/dm/JournalLine.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Database.h"
 #include "platform/db/Statement.h"
@@ -53,21 +54,14 @@ Balances sub(Database& www, const QString& code, const QString& hojo)
                     {code, hojo});
 }
 
-// A journal line as the schedule lists it.
-struct Line {
-    QString RHcode, tekiyou1, tekiyou2;
-    Currency amount;  // Lkingaku
-};
+using pel::core::JournalLine;
 
 // The lines posted to a department that `where` selects (bound values in params), in journal order.
-QList<Line> lines(Database& www, const QString& where, const QVariantList& params)
+std::vector<JournalLine> lines(Database& www, const QString& where, const QVariantList& params)
 {
-    QList<Line> out;
-    auto q = www.query(QStringLiteral("SELECT RHcode, tekiyou1, tekiyou2, Lkingaku FROM denpyou1 WHERE FlgT > 0 AND (") +
-                           where + QStringLiteral(") ORDER BY hizuke, SNo, Sub_No"),
-                       params);
-    while (q.next()) out << Line{q.toString(0), q.toString(1), q.toString(2), q.toCurrency(3)};
-    return out;
+    return pel::core::readJournalLines(
+        www, QStringLiteral("denpyou1"),
+        {QStringLiteral("FlgT > 0 AND (") + where + QStringLiteral(")"), params, QStringLiteral("hizuke, SNo, Sub_No")});
 }
 
 using Amount = std::optional<Currency>;
@@ -154,22 +148,22 @@ Movements firstFund(Database& www, Rows& rows)
                 .toDouble());
         Currency kumi, mikumi;
         int j = 0;
-        for (const Line& l : lines(www,
+        for (const JournalLine& l : lines(www,
                                    QStringLiteral("Rcode = '31010' AND (RHcode < '200' OR (RHcode = '999' AND "
                                                   "Lkingaku < 0)) AND LHcode = ?"),
                                    {item})) {
             const int id = base + ++j;
             const QString name = QStringLiteral("　　　") + l.tekiyou1;
             if (l.RHcode == QStringLiteral("100")) {
-                rows.add(id, name, l.amount, l.amount, {}, l.tekiyou2);
-                kumi += l.amount;
-                if (l.amount < Currency()) youkumi += l.amount;
+                rows.add(id, name, l.Lkingaku.value(), l.Lkingaku.value(), {}, l.tekiyou2);
+                kumi += l.Lkingaku.value();
+                if (l.Lkingaku.value() < Currency()) youkumi += l.Lkingaku.value();
             } else if (l.RHcode == QStringLiteral("150")) {
-                rows.add(id, name, l.amount, {}, l.amount, l.tekiyou2);
-                mikumi += l.amount;
+                rows.add(id, name, l.Lkingaku.value(), {}, l.Lkingaku.value(), l.tekiyou2);
+                mikumi += l.Lkingaku.value();
             } else if (l.RHcode == QStringLiteral("999")) {
-                rows.add(id, name, l.amount, {}, {}, l.tekiyou2);
-                youkumi += l.amount;
+                rows.add(id, name, l.Lkingaku.value(), {}, {}, l.tekiyou2);
+                youkumi += l.Lkingaku.value();
             } else {
                 rows.add(id, name, {}, {}, {}, l.tekiyou2);
             }
@@ -178,14 +172,14 @@ Movements firstFund(Database& www, Rows& rows)
         ++i;
     }
 
-    const QList<Line> earlier = lines(www, QStringLiteral("Lcode = '87080' AND LHcode = '999' AND Lkingaku > 0"), {});
-    if (!earlier.isEmpty()) {
+    const std::vector<JournalLine> earlier = lines(www, QStringLiteral("Lcode = '87080' AND LHcode = '999' AND Lkingaku > 0"), {});
+    if (!earlier.empty()) {
         rows.add(2500, QStringLiteral("　　過年度未組入の当期組入高"));
         Currency sum;
         int j = 0;
-        for (const Line& l : earlier) {
-            rows.add(2500 + ++j, QStringLiteral("　　　") + l.tekiyou1, {}, l.amount, -l.amount, l.tekiyou2);
-            sum += l.amount;
+        for (const JournalLine& l : earlier) {
+            rows.add(2500 + ++j, QStringLiteral("　　　") + l.tekiyou1, {}, l.Lkingaku.value(), -l.Lkingaku.value(), l.tekiyou2);
+            sum += l.Lkingaku.value();
         }
         rows.add(2590, kSubtotal, Currency(), sum, -sum);
     }
@@ -199,17 +193,13 @@ Movements firstFund(Database& www, Rows& rows)
                        "NOT (Lcode = '87080' AND LHcode = '999' AND Lkingaku > 0)") +
         (itemCodes.isEmpty() ? QString() : QStringLiteral(" AND COALESCE(LHcode, '') NOT IN ") + itemList);
     int id = 2600;
-    auto q = www.query(QStringLiteral("SELECT COALESCE(RHcode, ''), tekiyou1, tekiyou2, Lkingaku FROM denpyou1 "
-                                      "WHERE FlgT > 0 AND (%1) ORDER BY hizuke, SNo, Sub_No")
-                           .arg(incorporation),
-                       itemCodes);
-    while (q.next()) {
+    for (const JournalLine& l : lines(www, incorporation, itemCodes)) {
         // The rows are kept in build order; past 2799 the number stays there, inside the block.
         id = std::min(id, 2798);
-        const QString name = QStringLiteral("　　") + q.toString(1);
-        const QString tekiyou = q.toString(2);
-        const Currency amount = q.toCurrency(3);
-        const QString hojo = q.toString(0);
+        const QString name = QStringLiteral("　　") + l.tekiyou1;
+        const QString& tekiyou = l.tekiyou2;
+        const Currency amount = l.Lkingaku;
+        const QString& hojo = l.RHcode;
         if (hojo == QStringLiteral("150")) rows.add(++id, name, amount, {}, amount, tekiyou);
         else if (hojo == QStringLiteral("999")) rows.add(++id, name, amount, {}, {}, tekiyou);
         else rows.add(++id, name, amount, amount, {}, tekiyou);
@@ -220,16 +210,16 @@ Movements firstFund(Database& www, Rows& rows)
 
     // Withdrawals: the cost of what was disposed of taken out of 31010 (incorporated part), with or
     // without an item; what was required and incorporated for it goes down together.
-    const QList<Line> disposals =
+    const std::vector<JournalLine> disposals =
         lines(www, QStringLiteral("Lcode = '31010' AND COALESCE(LHcode, '') IN ('', '100')"), {});
     Currency withdrawn;
-    if (!disposals.isEmpty()) {
+    if (!disposals.empty()) {
         rows.add(2810, kWithdrawn);
         int w = 2810;
-        for (const Line& l : disposals) {
+        for (const JournalLine& l : disposals) {
             w = std::min(w, 2888);
-            rows.add(++w, QStringLiteral("　　") + l.tekiyou1, -l.amount, -l.amount, {}, l.tekiyou2);
-            withdrawn += l.amount;
+            rows.add(++w, QStringLiteral("　　") + l.tekiyou1, -l.Lkingaku.value(), -l.Lkingaku.value(), {}, l.tekiyou2);
+            withdrawn += l.Lkingaku.value();
         }
         rows.add(2890, kTotal, -withdrawn, -withdrawn, Currency());
     }
@@ -253,13 +243,13 @@ Movements plainFund(Database& www, Rows& rows, const QString& code, int base, co
     rows.add(base + 1, kBroughtForward, {}, a.kisyu, {}, {}, 1);
     rows.add(base + 100, kIncorporated, {}, {}, {}, {}, 1);
     int id = base + 100;
-    for (const Line& l : lines(www, incorporations, {code}))
-        rows.add(id += 5, QStringLiteral("　　") + l.tekiyou1, {}, l.amount, {}, l.tekiyou2, 1);
+    for (const JournalLine& l : lines(www, incorporations, {code}))
+        rows.add(id += 5, QStringLiteral("　　") + l.tekiyou1, {}, l.Lkingaku.value(), {}, l.tekiyou2, 1);
     rows.add(base + 199, kTotal, {}, a.credit, {}, {}, 1);
     rows.add(base + 200, kWithdrawn, {}, {}, {}, {}, 1);
     id = base + 200;
-    for (const Line& l : lines(www, QStringLiteral("Lcode = ?"), {code}))
-        rows.add(id += 5, QStringLiteral("　　") + l.tekiyou1, {}, -l.amount, {}, l.tekiyou2, 1);
+    for (const JournalLine& l : lines(www, QStringLiteral("Lcode = ?"), {code}))
+        rows.add(id += 5, QStringLiteral("　　") + l.tekiyou1, {}, -l.Lkingaku.value(), {}, l.tekiyou2, 1);
     rows.add(base + 299, kTotal, {}, -a.debit, {}, {}, 1);
     rows.add(base + 900, kClosing, {}, a.closing, {}, {}, 1);
     return {a.credit, a.debit};

@@ -34,17 +34,18 @@ MonthlyRow fund(int sno, const char* code, const char* A, const char* C, const c
     return r;
 }
 
-MonthlyJournalLine voucher(int sno, int y, int m, int d, const char* L, const char* R, int amount,
+JournalLine voucher(int sno, int y, int m, int d, const char* L, const char* R, int amount,
                            const char* LH = "", const char* RH = "", int U = 0, int V = 0)
 {
-    MonthlyJournalLine l;
+    JournalLine l;
     l.SNo = sno;
     l.hizuke = QDate(y, m, d);
     l.Lcode = QString::fromLatin1(L);
     l.Rcode = QString::fromLatin1(R);
     l.LHcode = QString::fromLatin1(LH);
     l.RHcode = QString::fromLatin1(RH);
-    l.L = l.R = Currency::fromYen(amount);
+    l.Lkingaku = Currency::fromYen(amount);
+    l.Rkingaku = Currency::fromYen(amount);
     l.FlgU = U;
     l.FlgV = V;
     return l;
@@ -110,7 +111,7 @@ TEST(CalcMonthly, PostingsDifferencesAndChoices)
 {
     struct Case {
         const char* name;
-        std::vector<MonthlyJournalLine> journal;
+        std::vector<JournalLine> journal;
         MonthlyOptions o;
         std::map<QString, QStringList> want;  // code -> April, May, June, 計
     } cases[] = {
@@ -160,7 +161,7 @@ TEST(CalcMonthly, RunningTotalLeavesThe130LineWithoutItsCarryAndMarksRows)
     std::vector<MonthlyRow> rows = {acc("01000", "0", "1", "0", "130"), acc("01100", "0", "1", "0"),
                                     acc("01200", "0", "1", "0"), acc("01300", "9", "1", "0")};
     for (MonthlyRow& r : rows) r.mae = Currency::fromYen(100);
-    const std::vector<MonthlyJournalLine> j = {voucher(1, 2024, 4, 1, "01000", "", 10), voucher(2, 2024, 4, 1, "01100", "", 0)};
+    const std::vector<JournalLine> j = {voucher(1, 2024, 4, 1, "01000", "", 10), voucher(2, 2024, 4, 1, "01100", "", 0)};
     CalcMonthly(rows, j, quarter(1));
     EXPECT_EQ(cellsOf(rows, "01000"), (QStringList{"10", "10", "10", ""}));
     // Monthly change: a row whose only amount is brought forward stays unmarked; a heading is marked.
@@ -179,7 +180,7 @@ TEST(CalcMonthly, BadSubAccountStopsTheRun)
 {
     struct Case {
         const char* name;
-        MonthlyJournalLine line;
+        JournalLine line;
     } cases[] = {
         {"11 with 930", voucher(7, 2024, 4, 1, "07000", "02000", 1, "930")},
         {"11 on the credit side, empty code", voucher(8, 2024, 4, 1, "01000", "07000", 1)},
@@ -200,7 +201,7 @@ TEST(CalcMonthly, IncreasePlusCarriedAmountChains111And112)
     std::vector<MonthlyRow> rows = {acc("01000", "0", "1", "0"), acc("04100", "0", "2", "1"),
                                     acc("05000", "10", "2", "1", "111"), acc("05100", "10", "2", "1", "112")};
     rows[2].mae = Currency::fromYen(1000);
-    const std::vector<MonthlyJournalLine> j = {voucher(1, 2024, 4, 1, "01000", "04100", 100),
+    const std::vector<JournalLine> j = {voucher(1, 2024, 4, 1, "01000", "04100", 100),
                                                voucher(2, 2024, 6, 1, "01000", "04100", 200)};
     std::vector<MonthlyRow> plain = rows;
     CalcMonthly(plain, j, quarter(0, false));
@@ -256,7 +257,7 @@ TEST(CalcMonthly2, FundLines)
     std::vector<MonthlyRow> lines = {fund(1, "04100", "0", "1"), fund(2, "#0020", "0", "0"),
                                      fund(3, "05100", "0", "0"), fund(4, "-0020", "0", "0"),
                                      fund(5, "", "4", "0"),       fund(6, "", "8", "1")};
-    const std::vector<MonthlyJournalLine> j = {
+    const std::vector<JournalLine> j = {
         voucher(1, 2024, 4, 1, "01000", "04100", 5000),  // income into cash
         voucher(2, 2024, 5, 1, "05100", "01000", 3000),  // expense paid
         voucher(3, 2024, 5, 2, "01100", "01000", 999),   // cash to cash: same FlgH 10
@@ -282,7 +283,7 @@ TEST(CalcMonthly2, RunningTotalGivesTheCashLineItsMonthlyChangesOnce)
 {
     std::vector<MonthlyRow> accounts = {acc("01000", "0", "1", "0", "1", "10"), acc("04100", "0", "2", "1")};
     std::vector<MonthlyRow> lines = {fund(1, "#0020", "0", "0"), fund(2, "04100", "0", "1")};
-    const std::vector<MonthlyJournalLine> j = {voucher(1, 2024, 4, 1, "01000", "04100", 100),
+    const std::vector<JournalLine> j = {voucher(1, 2024, 4, 1, "01000", "04100", 100),
                                                voucher(2, 2024, 5, 1, "01000", "04100", 100)};
     const MonthlyOptions o = quarter(1);
     const MonthlyAccountsResult r = CalcMonthly(accounts, j, o);

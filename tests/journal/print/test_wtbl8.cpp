@@ -136,7 +136,7 @@ TEST(WTBL8, ApportionedLinesThinnedAndNamed)
                                     line(10, 1, "51000", "52000", 1, 10), line(10, 1, "51000", "52000", 2, 20)};
     const auto thin = thinApportioned(lines);
     QStringList kept;
-    for (const PrintLine& l : thin) kept << QStringLiteral("%1-%2/%3").arg(l.SNo).arg(l.Sub_No).arg(l.flgT());
+    for (const PrintLine& l : thin) kept << QStringLiteral("%1-%2/%3").arg(l.SNo).arg(l.Sub_No).arg(int(l.FlgT));
     EXPECT_EQ(kept, QStringList({"9-1/0", "9-2/2", "10-1/1"}));
 
     const QHash<int, QString> names{{1, QStringLiteral("高 等　学校")}, {2, QStringLiteral("中学校")}};

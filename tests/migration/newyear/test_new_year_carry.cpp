@@ -24,7 +24,8 @@ QString describe(const JournalLine& l)
 {
     return QStringLiteral("%1/%2 T%3 U%4 V%5 %6 %7(%8)/%9(%10) %11/%12 %13")
         .arg(l.SNo).arg(l.Sub_No).arg(l.FlgT).arg(l.FlgU).arg(l.FlgV)
-        .arg(l.hizuke, l.Lcode, l.LHcode, l.Rcode, l.RHcode, l.L.toString(), l.R.toString(), l.tekiyou1);
+        .arg(l.hizuke.toString(Qt::ISODate), l.Lcode, l.LHcode, l.Rcode, l.RHcode, l.Lkingaku.value().toString(),
+             l.Rkingaku.value().toString(), l.tekiyou1);
 }
 
 // Every row of a table, each value as SQLite quotes it (its storage class shows), sorted.
@@ -78,14 +79,14 @@ TEST_F(NewYearCarryTest, EveryDepartmentsJournalInMemoryIsTheWorkJournalWdenpyoM
     st().NewYearMode = 1;
     pel::engine::NewYearCarry carry(calc(), kStart, kBoundary);
     ASSERT_TRUE(carry.isFast());
-    const QString K = kStart.toString(Qt::ISODate), E = kBoundary.toString(Qt::ISODate);
+    const QDate K = kStart, E = kBoundary;
     for (int g = 1; g <= 4; ++g) {
         SCOPED_TRACE(g);
         st().CurBumonNo = g;
         st().CurBumonCode = QString::number(g);
         const pel::core::WorkJournalResult built = (*dm)->WdenpyoMake();
         QStringList expected;
-        pel::engine::readJournal(www(), "denpyou1", "FlgT>0", nullptr, [&](const JournalLine& l) {
+        pel::core::forEachJournalLine(www(), "denpyou1", {"FlgT>0"}, [&](const JournalLine& l) {
             if (l.hizuke >= K && l.hizuke <= E) expected << describe(l);
         });
         std::vector<pel::core::UnapportionedLine> unapportioned;
