@@ -87,7 +87,12 @@ int main(int argc, char** argv)
     };
     double warm[3], times[3];
     run(warm);  // both files into the page cache once
+    // The timed run must be a full one: the warm-up's copy and totals write the year, so the
+    // period run may not stand on the warm-up's work tables.
+    const int reusedBefore = pel::engine::periodRunsReused;
     const auto posting = run(times);
+    const bool reused = pel::engine::periodRunsReused != reusedBefore;
+    if (reused) std::printf("the timed period run reused the warm-up's work tables: no figure\n");
     double ours = 0;
     for (double x : times) ours += x;
 
@@ -195,7 +200,7 @@ int main(int argc, char** argv)
         std::printf("period-run ledger ratio: %.2f (must stay at or under %.2f)\n", periodRatio, kPeriodLimit);
     }
     const bool over =
-        ratio >= 3.0 || breakdownRatio >= 3.0 || periodRatio > kPeriodLimit || groupByRatio > kGroupByLimit;
+        reused || ratio >= 3.0 || breakdownRatio >= 3.0 || periodRatio > kPeriodLimit || groupByRatio > kGroupByLimit;
     if (over) std::printf("bench_engine: over its limit\n");
     return over ? 1 : 0;
 }
