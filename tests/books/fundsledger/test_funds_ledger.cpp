@@ -3,6 +3,7 @@
 // month and total rows (AddLedgerTotals).
 #include "books/FundsLedger.h"
 
+#include "books/common/LedgerPeriod.h"
 #include "common/TempDir.h"
 #include "core/schema/Catalogue.h"
 #include "platform/db/Database.h"
@@ -97,26 +98,7 @@ protected:
 using MakeLedgerTableTest = FundsLedgerTest;
 using AddLedgerTotalsTest = FundsLedgerTest;
 
-// A selection over the period the fixture's work head holds (the period the ledger screen hands
-// over from the data module).
-LedgerSelection inPeriod(LedgerSelection s)
-{
-    s.from = QDate(2026, 4, 1);
-    s.to = QDate(2027, 3, 31);
-    return s;
-}
-LedgerSelection inPeriod(int InputBumon = 0, bool ZAhyoji = false, bool naitoriF = false, int HeadPM1 = 0,
-                         int SeiriMode = 0, int MikessaiFlg = 0)
-{
-    LedgerSelection s;
-    s.InputBumon = InputBumon;
-    s.ZAhyoji = ZAhyoji;
-    s.naitoriF = naitoriF;
-    s.HeadPM1 = HeadPM1;
-    s.SeiriMode = SeiriMode;
-    s.MikessaiFlg = MikessaiFlg;
-    return inPeriod(s);
-}
+using bookstest::inPeriod;
 
 LedgerSelection input() { return inPeriod(1, false, false, 0, 0, 0); }
 

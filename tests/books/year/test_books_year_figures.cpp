@@ -9,6 +9,7 @@
 
 #include "engine/Calc5.h"
 #include "engine/PeriodRun.h"
+#include "common/ExpectedRows.h"
 #include "platform/db/Database.h"
 
 #include <gtest/gtest.h>
@@ -21,32 +22,9 @@ using pel::db::Database;
 
 namespace {
 
-// Whole yen of a cell; an empty cell counts 0.
-qint64 yen(const QVariant& v) { return v.isNull() ? 0 : Currency::fromDouble(v.toDouble()).roundYen(); }
-
-// A row of expected figures, by the row's key, in the columns the stage's test names.
-struct Row {
-    const char* key;
-    std::vector<qint64> values;
-};
-
-// Every named row holds the given figures in the given columns of a work table.
-void expectRows(Database& www, const QString& table, const QString& keyColumn, const QStringList& columns,
-                const std::vector<Row>& rows, const QString& where = QString())
-{
-    QStringList quoted;
-    for (const QString& c : columns) quoted << Database::quoteIdent(c);
-    for (const Row& r : rows) {
-        SCOPED_TRACE(QStringLiteral("%1 %2").arg(table, QString::fromUtf8(r.key)).toStdString());
-        const auto got = www.rows(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?%4")
-                                      .arg(quoted.join(QLatin1Char(',')), table, keyColumn, where),
-                                  {QString::fromUtf8(r.key)});
-        ASSERT_EQ(got.size(), 1);
-        ASSERT_EQ(r.values.size(), std::size_t(columns.size()));
-        for (int i = 0; i < columns.size(); ++i)
-            EXPECT_EQ(yen(got[0].value(i)), r.values[std::size_t(i)]) << columns[i].toStdString();
-    }
-}
+using testfig::expectRows;
+using testfig::Row;
+using testfig::yen;
 
 class BooksYearFigures : public bookstest::BooksYear {
 protected:

@@ -6,6 +6,7 @@
 #include "statements/kessan/StatementsGoldenYear.h"
 
 #include "core/schema/Catalogue.h"
+#include "common/ExpectedRows.h"
 #include "platform/db/Database.h"
 #include "statements/annex/Kariiremeisai.h"
 #include "statements/annex/KatudoShikin.h"
@@ -24,30 +25,9 @@ using pel::db::Database;
 
 namespace {
 
-qint64 yen(const QVariant& v) { return v.isNull() ? 0 : Currency::fromDouble(v.toDouble()).roundYen(); }
-
-// A row of expected figures by its key, in the columns the test names.
-struct Row {
-    const char* key;
-    std::vector<qint64> values;
-};
-
-// Every named row (the key column or expression equal to the key) holds the figures.
-void expectRows(Database& db, const QString& table, const QString& key, const QStringList& columns,
-                const std::vector<Row>& rows)
-{
-    QStringList quoted;
-    for (const QString& c : columns) quoted << Database::quoteIdent(c);
-    for (const Row& r : rows) {
-        SCOPED_TRACE(QStringLiteral("%1 %2").arg(table, QString::fromUtf8(r.key)).toStdString());
-        const auto got = db.rows(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(quoted.join(QLatin1Char(',')), table, key),
-                                 {QString::fromUtf8(r.key)});
-        ASSERT_EQ(got.size(), 1);
-        ASSERT_EQ(r.values.size(), std::size_t(columns.size()));
-        for (int i = 0; i < columns.size(); ++i)
-            EXPECT_EQ(yen(got[0].value(i)), r.values[std::size_t(i)]) << columns[i].toStdString();
-    }
-}
+using testfig::expectRows;
+using testfig::Row;
+using testfig::yen;
 
 class AnnexYearFigures : public stmttest::StatementsGoldenYear {
 protected:
