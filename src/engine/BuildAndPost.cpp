@@ -56,7 +56,7 @@ public:
         columns_ = line.columnCount();
         l.SNo = int(integer(line, SNo_));
         l.Sub_No = int(integer(line, Sub_No_));
-        l.hizuke = text(line, hizuke_);
+        l.hizuke = has(hizuke_) && !line.isNull(hizuke_) ? line.toDate(hizuke_) : QDate();
         l.Lcode = text(line, Lcode_);
         l.Rcode = text(line, Rcode_);
         l.LHcode = text(line, LHcode_);
@@ -76,8 +76,8 @@ public:
         const qint64 w = r.debit ? 0 : W_line_;
         if (naitoriF && w != 0) return false;
         l.FlgT = r.department;
-        l.L = r.debit ? *r.debit : L_line_;
-        l.R = r.credit ? *r.credit : R_line_;
+        l.Lkingaku = r.debit ? *r.debit : L_line_;
+        l.Rkingaku = r.credit ? *r.credit : R_line_;
         return true;
     }
 
