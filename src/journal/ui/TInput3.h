@@ -8,7 +8,7 @@
 // "新規登録モード") or an existing one (DenpyoFlg 0, "訂正モード"). The write and the delete are
 // VoucherWriter's; this screen gathers the header and the grid for it and shows the result.
 #include "journal/Voucher.h"
-#include "journal/ui/LineTabs.h"
+#include "journal/ui/LineTabsHost.h"
 
 #include <QDialog>
 
@@ -31,7 +31,10 @@ class Database;
 
 namespace pel::journal {
 
+class CheckTab;
 class DenpyoGrid;
+class LineListTab;
+class SearchTab;
 
 inline const QString kMsgAskSave = QStringLiteral("入力されたデータはまだ保存されていませんので、保存します。");
 inline const QString kMsgCopyVoucher = QStringLiteral("この伝票を新規データとして複写します。");

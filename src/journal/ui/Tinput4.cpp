@@ -5,7 +5,7 @@
 #include "core/deptsel/DepartmentReader.h"
 #include "core/dm/SharedState.h"
 #include "journal/CashBookReport.h"
-#include "journal/ui/LineTabs.h"
+#include "journal/ui/LineTabsHost.h"
 #include "journal/ui/Ttekiyou.h"
 #include "masters/chart/ChartReader.h"
 #include "masters/ui/Thojo_SEL.h"

@@ -5,7 +5,9 @@
 #include "controls/TLibGrid.h"
 #include "core/schema/Catalogue.h"
 #include "journal/JournalSearch.h"
-#include "journal/ui/LineTabs.h"
+#include "journal/ui/CheckTab.h"
+#include "journal/ui/LineListTab.h"
+#include "journal/ui/SearchTab.h"
 #include "platform/db/Dataset.h"
 
 #include <QComboBox>

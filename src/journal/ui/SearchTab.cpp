@@ -1,13 +1,12 @@
-#include "journal/ui/LineTabs.h"
+#include "journal/ui/SearchTab.h"
 
-#include "controls/DocumentOpener.h"
 #include "controls/GridToExcel.h"
 #include "controls/TLibGrid.h"
 #include "core/deptsel/DepartmentReader.h"
 #include "core/dm/SharedState.h"
-#include "core/startup/InstallSettings.h"
 #include "journal/SearchListReport.h"
 #include "journal/VoucherWrite.h"
+#include "journal/ui/LineTabHelpers.h"
 #include "masters/chart/ChartReader.h"
 #include "masters/ui/Thojo_SEL.h"
 #include "masters/ui/Tkamoku_SEL.h"
@@ -37,38 +36,7 @@ using db::Currency;
 
 namespace {
 
-const QColor kDebitHeading(Qt::yellow);
-const QColor kCreditHeading(Qt::green);
 const QColor kCompound(Qt::blue);
-
-QPushButton* helpLabel(QWidget* parent, db::Database& hm, const QString& caption, const QString& document)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setFlat(true);
-    b->setFocusPolicy(Qt::NoFocus);
-    QObject::connect(b, &QPushButton::clicked, parent, [&hm, document] { openHelpDocument(hm, document); });
-    return b;
-}
-
-// A titled box with two choices side by side.
-QGroupBox* radioPair(QWidget* parent, const QString& title, const QString& a, const QString& b, QRadioButton** first,
-                     QRadioButton** second)
-{
-    auto* box = new QGroupBox(title, parent);
-    auto* l = new QHBoxLayout(box);
-    *first = new QRadioButton(a, box);
-    *second = new QRadioButton(b, box);
-    l->addWidget(*first);
-    l->addWidget(*second);
-    return box;
-}
-
-QPushButton* findButton(const QWidget* w, const QString& caption)
-{
-    for (QPushButton* b : w->findChildren<QPushButton*>())
-        if (b->text() == caption) return b;
-    return nullptr;
-}
 
 QString yen(Currency c)
 {
@@ -76,156 +44,6 @@ QString yen(Currency c)
 }
 
 }  // namespace
-
-void openHelpDocument(db::Database& hm, const QString& document)
-{
-    QString base;
-    try {
-        base = core::readSetting(hm, QString::fromLatin1(core::setting::HomePageUrl));
-    } catch (const std::exception&) {
-        return;
-    }
-    if (!base.isEmpty()) controls::openDocument(base + document);
-}
-
-// ---- 仕訳一覧表 ---------------------------------------------------------------------------------
-
-LineListTab::LineListTab(db::Database& aaa, db::Database& hm, core::SharedState& st, LineTabsHost& host,
-                         QWidget* parent)
-    : QWidget(parent), aaa_(aaa), hm_(hm), st_(st), host_(host), list_(new db::Dataset(aaa, this))
-{
-    auto* layout = new QVBoxLayout(this);
-    auto* bar = new QHBoxLayout;
-    bar->addWidget(radioPair(this, QStringLiteral("すべての一覧表"), QStringLiteral("伝票番号"), QStringLiteral("日　付"),
-                             &byNumber_, &byDate_));
-    connect(byNumber_, &QRadioButton::clicked, this, [this] { order(LineOrder::Number); });
-    connect(byDate_, &QRadioButton::clicked, this, [this] { order(LineOrder::Date); });
-    auto* todayButton = new QPushButton(QStringLiteral("当日絞込"), this);
-    connect(todayButton, &QPushButton::clicked, this, [this] { today(); });
-    bar->addWidget(todayButton);
-    auto* excel = new QPushButton(QStringLiteral("エクセル出力"), this);
-    connect(excel, &QPushButton::clicked, this, [this] { controls::GridToExcel(grid_); });
-    bar->addWidget(excel);
-    bar->addWidget(helpLabel(this, hm_, QStringLiteral("仕訳一覧表及び仕訳検索について"), QStringLiteral("shiwake_list.pdf")));
-    bar->addStretch();
-    layout->addLayout(bar);
-
-    grid_ = new controls::TLibGrid(this);
-    grid_->setReadOnly(true);
-    grid_->setRowSelect(true);
-    layout->addWidget(grid_, 1);
-    auto col = [this](const char* field, const QString& title, int width, const QString& format = {},
-                      QColor heading = {}) {
-        controls::GridColumn& c = grid_->addColumn(QString::fromLatin1(field), title, width);
-        c.format = format;
-        c.titleColor = heading;
-    };
-    col("SNo", QStringLiteral("伝票番号"), 8);
-    col("Sub_No", QStringLiteral("枝番"), 4);
-    col("hizuke", QStringLiteral("日付"), 9, QStringLiteral("yy/mm/dd"));
-    col("Lcode", QStringLiteral("コード"), 6, {}, kDebitHeading);
-    col("Lkamokumei", QStringLiteral("借方科目名"), 16, {}, kDebitHeading);
-    col("Lkingaku", QStringLiteral("借方金額"), 12, QStringLiteral("#,#"), kDebitHeading);
-    col("Rcode", QStringLiteral("コード"), 6, {}, kCreditHeading);
-    col("Rkamokumei", QStringLiteral("貸方科目名"), 16, {}, kCreditHeading);
-    col("Rkingaku", QStringLiteral("貸方金額"), 12, QStringLiteral("#,#"), kCreditHeading);
-    col("tekiyou1", QStringLiteral("摘要名１"), 24);
-    col("tekiyou2", QStringLiteral("摘要名２"), 24);
-    col("LHcode", QStringLiteral("補助"), 4, {}, kDebitHeading);
-    col("LHkamokumei", QStringLiteral("借方補助科目"), 14, {}, kDebitHeading);
-    col("RHcode", QStringLiteral("補助"), 4, {}, kCreditHeading);
-    col("RHkamokumei", QStringLiteral("貸方補助科目"), 14, {}, kCreditHeading);
-    grid_->setDataset(list_);
-    connect(list_, &db::Dataset::afterScroll, this, [this] { lineChosen(); });
-    connect(grid_, &QAbstractItemView::clicked, this, [this] {
-        if (list_->isActive() && !list_->isEmpty()) host_.setHeaderDate(list_->field(QStringLiteral("hizuke")).asDate());
-    });
-    connect(grid_, &QAbstractItemView::doubleClicked, this, [this] {
-        if (!list_->isActive() || list_->isEmpty()) return;
-        host_.confirmSearch();
-        lineChosen();
-        host_.openEntry();
-    });
-}
-
-LineListTab::~LineListTab()
-{
-    grid_->setDataset(nullptr);
-}
-
-QPushButton* LineListTab::button(const QString& caption) const
-{
-    return findButton(this, caption);
-}
-
-std::optional<int> LineListTab::deptFilter() const
-{
-    if (st_.HeadPM1 != 1) return std::nullopt;
-    return host_.voucherDept();
-}
-
-void LineListTab::open(LineOrder o, const QDate& day)
-{
-    const LineQuery q = lineListQuery(o, deptFilter(), day);
-    list_->close();
-    list_->setSql(q.sql, q.params);
-    list_->open();
-}
-
-void LineListTab::enter()
-{
-    st_.OpenDenpyoNo.clear();
-    if (!ordered_ || !list_->isActive()) today();
-    grid_->setFocus();
-}
-
-void LineListTab::today()
-{
-    bool numbers = false;
-    const QDate day = host_.headerDate(&numbers);
-    // A day that does not exist lists nothing rather than failing.
-    open(LineOrder::Number, day.isValid() ? day : QDate(1, 1, 1));
-    ordered_ = false;
-    for (QRadioButton* r : {byNumber_, byDate_}) {
-        r->setAutoExclusive(false);
-        r->setChecked(false);
-        r->setAutoExclusive(true);
-    }
-    list_->first();
-}
-
-void LineListTab::order(LineOrder o)
-{
-    bool numbers = false;
-    const QDate day = host_.headerDate(&numbers);
-    if (!numbers) {
-        ui::Prompt::error(QStringLiteral("[エラー] ") + kMsgNotInteger.arg(QString()), this);
-        return;
-    }
-    QVariantList at;
-    if (list_->isActive() && !list_->isEmpty())
-        at = {list_->field(QStringLiteral("SNo")).value(), list_->field(QStringLiteral("Sub_No")).value()};
-    open(o, {});
-    ordered_ = true;
-    (o == LineOrder::Number ? byNumber_ : byDate_)->setChecked(true);
-    if (list_->isEmpty()) return;
-    if (!at.isEmpty() && list_->locate(QStringLiteral("SNo;Sub_No"), at)) return;
-    if (day.isValid() && list_->locate(QStringLiteral("hizuke"), {day.toString(Qt::ISODate)})) return;
-    list_->last();
-}
-
-void LineListTab::closeList()
-{
-    list_->close();
-    ordered_ = false;
-}
-
-void LineListTab::lineChosen()
-{
-    if (!list_->isActive() || list_->isEmpty()) return;
-    st_.OpenDenpyoNo = list_->field(QStringLiteral("SNo")).asString();
-    host_.selectDept(list_->field(QStringLiteral("FlgT")).asInteger());
-}
 
 // ---- 仕訳検索 ---------------------------------------------------------------------------------
 
@@ -643,67 +461,6 @@ void SearchTab::lineChosen()
     if (!rows_->isActive() || rows_->isEmpty()) return;
     st_.OpenDenpyoNo = rows_->field(QStringLiteral("SNo")).asString();
     host_.selectDept(rows_->field(QStringLiteral("FlgT")).asInteger());
-}
-
-// ---- 仕訳点検 ---------------------------------------------------------------------------------
-
-CheckTab::CheckTab(db::Database& aaa, db::Database& www, db::Database& hm, core::SharedState& st, LineTabsHost& host,
-                   QWidget* parent)
-    : QWidget(parent), aaa_(aaa), www_(www), st_(st), host_(host), rows_(new db::Dataset(www, this))
-{
-    auto* layout = new QVBoxLayout(this);
-    auto* bar = new QHBoxLayout;
-    auto* run = new QPushButton(QStringLiteral("仕訳の点検"), this);
-    connect(run, &QPushButton::clicked, this, [this] { check(); });
-    bar->addWidget(run);
-    bar->addWidget(new QLabel(QStringLiteral("「点検」ボタンを押してください。リストアップされなければ正常です。"), this));
-    bar->addWidget(helpLabel(this, hm, QStringLiteral("仕訳点検について"), QStringLiteral("shiwake_check.pdf")));
-    bar->addStretch();
-    layout->addLayout(bar);
-    grid_ = new controls::TLibGrid(this);
-    grid_->setReadOnly(true);
-    grid_->setRowSelect(true);
-    layout->addWidget(grid_, 1);
-    connect(rows_, &db::Dataset::afterScroll, this, [this] { lineChosen(); });
-}
-
-CheckTab::~CheckTab()
-{
-    grid_->setDataset(nullptr);
-}
-
-void CheckTab::check()
-{
-    grid_->setDataset(nullptr);
-    grid_->clearColumns();
-    rows_->close();
-    try {
-        checkJournal(aaa_, www_, st_.LockFlg == 1);
-    } catch (const std::exception& e) {
-        ui::Prompt::error(QString::fromUtf8(e.what()), this);
-        return;
-    }
-    rows_->setTableName(QStringLiteral("WTBL10"));
-    rows_->open();
-    const std::pair<const char*, const char*> cols[] = {
-        {"denpyoNo", "伝票Ｎｏ"},        {"denpyoSub", "枝番"},          {"hizuke", "日付"},
-        {"LkamokuCD", "借方科目コード"}, {"LHkamokuCD", "借方補助科目"}, {"RkamokuCD", "貸方科目コード"},
-        {"RHkamokuCD", "貸方補助科目"},  {"Memo", "メモ"},              {"BumonCD", "部門"}};
-    for (const auto& [f, t] : cols) grid_->addColumn(QString::fromLatin1(f), QString::fromUtf8(t), 12);
-    grid_->setDataset(rows_);
-    rows_->first();
-    if (rows_->isEmpty()) {
-        ui::Prompt::show(kMsgCheckClean, this);
-        st_.OpenDenpyoNo.clear();
-        host_.selectDept(host_.voucherDept());
-    }
-}
-
-void CheckTab::lineChosen()
-{
-    if (!rows_->isActive() || rows_->isEmpty()) return;
-    st_.OpenDenpyoNo = rows_->field(QStringLiteral("denpyoNo")).asString();
-    host_.selectDept(rows_->field(QStringLiteral("BumonCD")).asInteger());
 }
 
 }  // namespace pel::journal

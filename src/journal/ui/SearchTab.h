@@ -1,13 +1,13 @@
 #pragma once
-// The three line tabs of the voucher entry screen: 仕訳一覧表 (the journal as lines of a day or of
-// the year), 仕訳検索 (search with in-place correction of simple lines) and 仕訳点検 (lines that no
-// longer fit the chart). Each tab chooses a line's voucher for the entry tab through the host.
+// 仕訳検索, the line tab of the voucher entry screen that searches the journal and corrects simple
+// lines in place; a chosen line's voucher goes to the entry tab through the host.
 #include "journal/JournalSearch.h"
+#include "journal/ui/LineTabsHost.h"
 
 #include <QWidget>
 
 #include <functional>
-#include <memory>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -30,54 +30,6 @@ class Document;
 }
 
 namespace pel::journal {
-
-// What the tabs need of the entry screen.
-struct LineTabsHost {
-    std::function<QDate(bool* numbers)> headerDate;  // the header's year / month / day
-    std::function<void(const QDate&)> setHeaderDate;
-    std::function<void(int dept)> selectDept;        // the header's department selector
-    std::function<int()> voucherDept;
-    std::function<void(int dept)> setVoucherDept;    // voucher and current department
-    std::function<bool(int code, bool inputOnly)> deptCheck;  // BumonChk
-    std::function<bool()> confirmSearch;             // 変更を確定 of the search tab
-    std::function<void()> openEntry;                 // to the entry tab
-};
-
-// Opens a help document under the installation's HomePageUrl setting (nothing when unset).
-void openHelpDocument(db::Database& hm, const QString& document);
-
-class LineListTab : public QWidget {
-    Q_OBJECT
-public:
-    LineListTab(db::Database& aaa, db::Database& hm, core::SharedState& st, LineTabsHost& host,
-                QWidget* parent = nullptr);
-    ~LineListTab() override;
-
-    void enter();           // the tab was entered
-    void today();           // 当日絞込
-    void order(LineOrder o);  // 伝票番号 / 日　付
-    void closeList();       // 新規(F5) and 補助作業 close the list
-
-    controls::TLibGrid* grid() const { return grid_; }
-    QRadioButton* byNumber() const { return byNumber_; }
-    QRadioButton* byDate() const { return byDate_; }
-    QPushButton* button(const QString& caption) const;
-
-private:
-    void open(LineOrder o, const QDate& day);
-    void lineChosen();
-    std::optional<int> deptFilter() const;
-
-    db::Database& aaa_;
-    db::Database& hm_;
-    core::SharedState& st_;
-    LineTabsHost& host_;
-    db::Dataset* list_;
-    controls::TLibGrid* grid_;
-    QRadioButton* byNumber_;
-    QRadioButton* byDate_;
-    bool ordered_ = false;
-};
 
 class SearchTab : public QWidget {
     Q_OBJECT
@@ -138,27 +90,6 @@ private:
     QRadioButton *all_, *perDept_, *sortNumber_, *sortDate_;
     QLabel *count_, *debit_, *credit_;
     std::vector<QPushButton*> buttons_;
-};
-
-class CheckTab : public QWidget {
-    Q_OBJECT
-public:
-    CheckTab(db::Database& aaa, db::Database& www, db::Database& hm, core::SharedState& st, LineTabsHost& host,
-             QWidget* parent = nullptr);
-    ~CheckTab() override;
-
-    void check();  // 仕訳の点検
-    controls::TLibGrid* grid() const { return grid_; }
-
-private:
-    void lineChosen();
-
-    db::Database& aaa_;
-    db::Database& www_;
-    core::SharedState& st_;
-    LineTabsHost& host_;
-    db::Dataset* rows_;
-    controls::TLibGrid* grid_;
 };
 
 }  // namespace pel::journal
