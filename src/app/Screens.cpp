@@ -8,7 +8,7 @@
 #include "books/ui/Tmotocyou.h"
 #include "books/ui/Ttukibetu.h"
 #include "core/startup/ScreenRegistry.h"
-#include "engine/ui/PeriodDialogs.h"
+#include "engine/ui/PeriodScreens.h"
 #include "core/tools/ui/ToolScreens.h"
 #include "journal/ui/JournalScreens.h"
 #include "masters/ui/MasterScreens.h"

@@ -1,7 +1,7 @@
 #pragma once
 // What a period dialog does once its dates and choices are accepted, without widgets: the work
 // head's period, the period state of the shared state, the stages of the engine in the order of
-// the dialog and path, and the current department kept. The dialogs (engine/ui/PeriodDialogs.h)
+// the dialog and path, and the current department kept. The dialogs (engine/ui/TPeriodDialog.h)
 // and the screens that recompute a period without showing a dialog call runPeriod.
 #include "core/dm/DM.h"
 #include "core/settings/Regist.h"

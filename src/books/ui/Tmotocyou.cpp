@@ -15,7 +15,7 @@
 #include "core/dm/DM.h"
 #include "core/startup/ScreenRegistry.h"
 #include "core/tools/TableCsv.h"
-#include "engine/ui/PeriodDialogs.h"
+#include "engine/ui/Tkikan1B.h"
 #include "journal/ui/JournalScreens.h"
 #include "masters/ui/Thojo_SEL.h"
 #include "masters/ui/Tkamoku_SEL.h"

@@ -10,7 +10,7 @@
 #include "platform/report/Report.h"
 #include "core/dm/DM.h"
 #include "core/startup/ScreenRegistry.h"
-#include "engine/ui/PeriodDialogs.h"
+#include "engine/ui/Tkikan1B.h"
 #include "masters/pickers/TFanc.h"
 #include "masters/ui/Tkamoku2_SEL.h"
 #include "platform/db/Database.h"

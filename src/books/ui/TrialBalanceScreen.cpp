@@ -2,7 +2,7 @@
 
 #include "books/ui/Tshisanhyou1.h"
 #include "core/startup/ScreenRegistry.h"
-#include "engine/ui/PeriodDialogs.h"
+#include "engine/ui/Tkikan1B.h"
 
 namespace pel::books {
 

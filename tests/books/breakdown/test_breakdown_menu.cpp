@@ -9,7 +9,8 @@
 #include "core/startup/ui/U_main.h"
 #include "engine/Calc1.h"
 #include "engine/Calc5.h"
-#include "engine/ui/PeriodDialogs.h"
+#include "engine/ui/PeriodScreens.h"
+#include "engine/ui/Tkikan3C.h"
 #include "platform/db/Database.h"
 #include "platform/ui/ScriptedPrompt.h"
 

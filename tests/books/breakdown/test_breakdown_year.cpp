@@ -15,7 +15,7 @@
 #include "core/print/ui/PrintOptions.h"
 #include "core/print/ui/ShowWithHead.h"
 #include "core/startup/ScreenRegistry.h"
-#include "engine/ui/PeriodDialogs.h"
+#include "engine/ui/Tkikan3C.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/report/Document.h"

@@ -13,7 +13,7 @@
 #include "engine/ui/RadioGroup.h"
 #include "core/startup/ScreenRegistry.h"
 #include "engine/Calc5.h"
-#include "engine/ui/PeriodDialogs.h"
+#include "engine/ui/Tkikan1B.h"
 #include "masters/ui/Tkamoku2_SEL.h"
 #include "platform/db/Database.h"
 #include "platform/report/Document.h"

@@ -12,7 +12,7 @@
 #include "core/startup/ScreenRegistry.h"
 #include "books/common/BooksYear.h"
 #include "engine/Calc5.h"
-#include "engine/ui/PeriodDialogs.h"
+#include "engine/ui/Tkikan1B.h"
 #include "journal/ui/JournalScreens.h"
 #include "journal/ui/TInput3.h"
 #include "masters/ui/Thojo_SEL.h"

@@ -2,7 +2,8 @@
 
 #include "core/schema/MakeTable.h"
 #include "core/startup/ScreenRegistry.h"
-#include "engine/ui/PeriodDialogs.h"
+#include "engine/ui/PeriodScreens.h"
+#include "engine/ui/TPeriodDialog.h"
 #include "platform/db/Database.h"
 
 #include <QSpinBox>

@@ -7,7 +7,11 @@
 #include "core/startup/MenuCommands.h"
 #include "core/startup/ScreenRegistry.h"
 #include "engine/Monthly.h"
-#include "engine/ui/PeriodDialogs.h"
+#include "engine/ui/TPeriodDialog.h"
+#include "engine/ui/Tkikan.h"
+#include "engine/ui/Tkikan1B.h"
+#include "engine/ui/Tkikan3C.h"
+#include "engine/ui/TkikanD.h"
 #include "engine/ui/RadioGroup.h"
 #include "platform/db/Database.h"
 

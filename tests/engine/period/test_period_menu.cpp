@@ -7,7 +7,9 @@
 #include "core/startup/ui/U_main.h"
 #include "engine/Calc1.h"
 #include "engine/Calc5.h"
-#include "engine/ui/PeriodDialogs.h"
+#include "engine/ui/PeriodScreens.h"
+#include "engine/ui/Tkikan.h"
+#include "engine/ui/Tkikan1B.h"
 #include "platform/ui/ScriptedPrompt.h"
 
 #include <QPushButton>

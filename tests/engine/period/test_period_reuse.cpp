@@ -11,7 +11,7 @@
 #include "core/startup/MenuCommands.h"
 #include "core/startup/ScreenRegistry.h"
 #include "engine/PeriodRun.h"
-#include "engine/ui/PeriodDialogs.h"
+#include "engine/ui/Tkikan1B.h"
 #include "platform/db/Database.h"
 
 #include <QFile>
