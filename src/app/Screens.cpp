@@ -7,7 +7,7 @@
 #include "books/ui/TrialBalanceScreen.h"
 #include "books/ui/Tmotocyou.h"
 #include "books/ui/Ttukibetu.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "engine/ui/PeriodDialogs.h"
 #include "core/tools/ui/ToolScreens.h"
 #include "journal/ui/JournalScreens.h"

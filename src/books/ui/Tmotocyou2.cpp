@@ -9,7 +9,7 @@
 #include "platform/report/DbSource.h"
 #include "platform/report/Report.h"
 #include "core/dm/DM.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "engine/ui/PeriodDialogs.h"
 #include "masters/pickers/TFanc.h"
 #include "masters/ui/Tkamoku2_SEL.h"

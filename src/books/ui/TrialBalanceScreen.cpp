@@ -1,7 +1,7 @@
 #include "books/ui/TrialBalanceScreen.h"
 
 #include "books/ui/Tshisanhyou1.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "engine/ui/PeriodDialogs.h"
 
 namespace pel::books {

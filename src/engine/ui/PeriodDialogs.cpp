@@ -2,7 +2,7 @@
 
 #include "core/dm/DM.h"
 #include "core/startup/MenuCommands.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "engine/Calc1.h"
 #include "engine/Calc5.h"
 #include "engine/EngineError.h"

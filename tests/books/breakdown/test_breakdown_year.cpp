@@ -14,7 +14,7 @@
 #include "controls/TLibGrid.h"
 #include "core/print/ui/PrintOptions.h"
 #include "core/print/ui/ShowWithHead.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "engine/ui/PeriodDialogs.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"

@@ -1,7 +1,7 @@
 #include "PeriodYear.h"
 
 #include "core/schema/MakeTable.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "engine/ui/PeriodDialogs.h"
 #include "platform/db/Database.h"
 

@@ -10,7 +10,7 @@
 #include "core/startup/InstallSettings.h"
 #include "core/startup/Maintenance.h"
 #include "core/startup/MenuCommands.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "core/startup/Today.h"
 #include "core/startup/ui/U_DataPath.h"
 #include "core/startup/ui/U_Lock.h"
