@@ -144,13 +144,13 @@ int TDBIsamVup::UpgradeOlderTables(Database& d) {
 
 void TDBIsamVup::DBIsamVUP1(Database& hm) { UpgradeOlderTables(hm); }
 
-void TDBIsamVup::DBIsamVUP2(Database& aaa, Database* www) {
+void TDBIsamVup::DBIsamVUP2(Database& aaa, Database* www, ui::Messages& notes) {
     UpgradeOlderTables(aaa);
     if (www) {
         UpgradeOlderTables(*www);
         www->dropTable(QStringLiteral("denpyou1"));
     }
-    TMakeTable::MkTableA(aaa);
+    TMakeTable::MkTableA(aaa, notes);
 
     Transaction tx(aaa);
     convertDepartments(aaa);
@@ -159,15 +159,27 @@ void TDBIsamVup::DBIsamVUP2(Database& aaa, Database* www) {
     tx.commit();
 }
 
-void TDBIsamVup::DBIsamVUP2(Database& aaa, const QString& workPath) {
+void TDBIsamVup::DBIsamVUP2(Database& aaa, const QString& workPath, ui::Messages& notes) {
     if (workPath.isEmpty() ||
         !QFileInfo::exists(QDir(workPath).filePath(QString::fromLatin1(Database::FileName)))) {
-        DBIsamVUP2(aaa, nullptr);
+        DBIsamVUP2(aaa, nullptr, notes);
         return;
     }
     Database www;
     www.open(workPath, db::OpenOptions{.readOnly = false, .create = false, .fullSync = false});
-    DBIsamVUP2(aaa, &www);
+    DBIsamVUP2(aaa, &www, notes);
+}
+
+ui::Messages TDBIsamVup::DBIsamVUP2(Database& aaa, Database* www) {
+    ui::Messages notes;
+    DBIsamVUP2(aaa, www, notes);
+    return notes;
+}
+
+ui::Messages TDBIsamVup::DBIsamVUP2(Database& aaa, const QString& workPath) {
+    ui::Messages notes;
+    DBIsamVUP2(aaa, workPath, notes);
+    return notes;
 }
 
 namespace {
@@ -179,7 +191,14 @@ bool checkDataFolder(Database& hm, Database& aaa, Upgrade upgrade) {
     ui::Prompt::show(QStringLiteral("このデータはバージョンが異なるので、実行できません。終了します。"));
     if (ui::Prompt::yesNo(QStringLiteral("新しいバージョンへデータ変更してもよいでしょうか。"),
                           nullptr, ui::Icon::Warning)) {
-        upgrade();
+        ui::Messages notes;
+        try {
+            upgrade(notes);
+        } catch (...) {
+            for (const ui::Message& m : notes) ui::Prompt::show(m.text);
+            throw;
+        }
+        for (const ui::Message& m : notes) ui::Prompt::show(m.text);
         return true;
     }
     hm.exec(QStringLiteral("UPDATE HeadM SET PathName1 = NULL"));
@@ -196,11 +215,11 @@ bool CheckProgramFolderFormat(Database& hm) {
 }
 
 bool CheckDataFolderFormat(Database& hm, Database& aaa, Database* www) {
-    return checkDataFolder(hm, aaa, [&] { TDBIsamVup::DBIsamVUP2(aaa, www); });
+    return checkDataFolder(hm, aaa, [&](ui::Messages& n) { TDBIsamVup::DBIsamVUP2(aaa, www, n); });
 }
 
 bool CheckDataFolderFormat(Database& hm, Database& aaa, const QString& workPath) {
-    return checkDataFolder(hm, aaa, [&] { TDBIsamVup::DBIsamVUP2(aaa, workPath); });
+    return checkDataFolder(hm, aaa, [&](ui::Messages& n) { TDBIsamVup::DBIsamVUP2(aaa, workPath, n); });
 }
 
 }  // namespace pel::schema

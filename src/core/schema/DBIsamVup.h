@@ -2,6 +2,8 @@
 // Upgrade of folders written by the older generation of the program: their tables carry the
 // format marker "3.00" and an older layout (the apportionment ratios in the chart's columns A00…,
 // the departments' kind in F1 instead of a level in F4). The upgrade runs in place.
+#include "platform/ui/Message.h"
+
 #include <QString>
 
 namespace pel::db {
@@ -31,10 +33,14 @@ public:
     //     department gets its ratio column "bumon<code>" in anbunwari;
     //  5. the ratios move from the chart's columns A00, A01 … into anbunwari;
     //  6. the old kinds of the departments become levels in F4.
-    // Steps 4 to 6 run in one transaction. Failures are raised as pel::db::DbError.
-    static void DBIsamVUP2(db::Database& aaa, db::Database* www);
+    // Steps 4 to 6 run in one transaction. Failures are raised as pel::db::DbError. The failure
+    // texts of step 3 are added to notes (see MakeTable.h), for the screen to show.
+    static void DBIsamVUP2(db::Database& aaa, db::Database* www, ui::Messages& notes);
     // The same with the work folder by path: it takes part only when it already holds tables.
-    static void DBIsamVUP2(db::Database& aaa, const QString& workPath);
+    static void DBIsamVUP2(db::Database& aaa, const QString& workPath, ui::Messages& notes);
+    // The same, the notes returned (lost when a step raises).
+    static ui::Messages DBIsamVUP2(db::Database& aaa, db::Database* www);
+    static ui::Messages DBIsamVUP2(db::Database& aaa, const QString& workPath);
 };
 
 // Start-up checks.
@@ -52,6 +58,8 @@ bool CheckDataFolderFormat(db::Database& hm, db::Database& aaa, db::Database* ww
 bool CheckDataFolderFormat(db::Database& hm, db::Database& aaa, const QString& workPath);
 
 inline void DBIsamVUP1(db::Database& hm) { TDBIsamVup::DBIsamVUP1(hm); }
-inline void DBIsamVUP2(db::Database& aaa, db::Database* www) { TDBIsamVup::DBIsamVUP2(aaa, www); }
+inline ui::Messages DBIsamVUP2(db::Database& aaa, db::Database* www) {
+    return TDBIsamVup::DBIsamVUP2(aaa, www);
+}
 
 }  // namespace pel::schema

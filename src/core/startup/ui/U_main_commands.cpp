@@ -16,6 +16,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/Prompt.h"
+#include "platform/ui/Tell.h"
 
 #include <QDir>
 #include <QLabel>
@@ -251,7 +252,9 @@ void Tmain::commandRemote() {
 void Tmain::commandRateoRatena() {
     try {
         schema::DBIsamVUP1(dm_.HM());
-        schema::TDBIsamVup::DBIsamVUP2(dm_.AAA(), dm_.state().WorkPath);
+        ui::tellAsItGoes(this, [&](ui::Messages& notes) {
+            schema::TDBIsamVup::DBIsamVUP2(dm_.AAA(), dm_.state().WorkPath, notes);
+        });
     } catch (const db::DbError& e) {
         ui::Prompt::error(e.message(), this);
     }
