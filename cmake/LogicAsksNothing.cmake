@@ -7,7 +7,6 @@
 cmake_minimum_required(VERSION 3.20)
 set(pending
   core/dm/DM.cpp                  # the warning of unapportioned lines, given in the middle of a run
-  core/schema/DBIsamVup.cpp       # the older-format checks (the start screen asks on its own)
 )
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR not given")

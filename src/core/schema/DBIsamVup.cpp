@@ -2,7 +2,6 @@
 
 #include "core/schema/MakeTable.h"
 #include "platform/db/Database.h"
-#include "platform/ui/Prompt.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -186,40 +185,38 @@ namespace {
 
 // Shared by both forms of the check; upgrade runs DBIsamVUP2 with the caller's work folder.
 template <typename Upgrade>
-bool checkDataFolder(Database& hm, Database& aaa, Upgrade upgrade) {
-    if (!TDBIsamVup::IsOlderFormat(aaa, QStringLiteral("kamoku"))) return true;
-    ui::Prompt::show(QStringLiteral("このデータはバージョンが異なるので、実行できません。終了します。"));
-    if (ui::Prompt::yesNo(QStringLiteral("新しいバージョンへデータ変更してもよいでしょうか。"),
-                          nullptr, ui::Icon::Warning)) {
-        ui::Messages notes;
-        try {
-            upgrade(notes);
-        } catch (...) {
-            for (const ui::Message& m : notes) ui::Prompt::show(m.text);
-            throw;
-        }
-        for (const ui::Message& m : notes) ui::Prompt::show(m.text);
-        return true;
+ui::Outcome checkDataFolder(Database& hm, Database& aaa, bool convert, Upgrade upgrade) {
+    if (!TDBIsamVup::IsOlderFormat(aaa, QStringLiteral("kamoku"))) return {};
+    if (convert) {
+        upgrade();
+        return {};
     }
     hm.exec(QStringLiteral("UPDATE HeadM SET PathName1 = NULL"));
-    ui::Prompt::show(kVersionRefused);
-    return false;
+    return ui::Outcome::refused(kVersionRefused);
 }
 
 }  // namespace
 
-bool CheckProgramFolderFormat(Database& hm) {
-    if (!TDBIsamVup::IsOlderFormat(hm, QStringLiteral("headM"))) return true;
-    ui::Prompt::show(kVersionRefused);
-    return false;
+ui::Outcome CheckProgramFolderFormat(Database& hm) {
+    if (!TDBIsamVup::IsOlderFormat(hm, QStringLiteral("headM"))) return {};
+    return ui::Outcome::refused(kVersionRefused);
 }
 
-bool CheckDataFolderFormat(Database& hm, Database& aaa, Database* www) {
-    return checkDataFolder(hm, aaa, [&](ui::Messages& n) { TDBIsamVup::DBIsamVUP2(aaa, www, n); });
+std::optional<OlderDataFolderQuestion> olderDataFolderQuestion(const Database& aaa) {
+    if (!TDBIsamVup::IsOlderFormat(aaa, QStringLiteral("kamoku"))) return std::nullopt;
+    return OlderDataFolderQuestion{
+        {QStringLiteral("このデータはバージョンが異なるので、実行できません。終了します。")},
+        QStringLiteral("新しいバージョンへデータ変更してもよいでしょうか。")};
 }
 
-bool CheckDataFolderFormat(Database& hm, Database& aaa, const QString& workPath) {
-    return checkDataFolder(hm, aaa, [&](ui::Messages& n) { TDBIsamVup::DBIsamVUP2(aaa, workPath, n); });
+ui::Outcome CheckDataFolderFormat(Database& hm, Database& aaa, Database* www, bool convert,
+                                  ui::Messages& notes) {
+    return checkDataFolder(hm, aaa, convert, [&] { TDBIsamVup::DBIsamVUP2(aaa, www, notes); });
+}
+
+ui::Outcome CheckDataFolderFormat(Database& hm, Database& aaa, const QString& workPath,
+                                  bool convert, ui::Messages& notes) {
+    return checkDataFolder(hm, aaa, convert, [&] { TDBIsamVup::DBIsamVUP2(aaa, workPath, notes); });
 }
 
 }  // namespace pel::schema
