@@ -7,10 +7,6 @@
 cmake_minimum_required(VERSION 3.20)
 set(pending
   core/dm/DM.cpp                  # the warning of unapportioned lines, given in the middle of a run
-  core/schema/MakeTable.cpp       # failed upgrade steps named while a folder opens
-  core/schema/DBIsamVup.cpp       # the older-format checks (the start screen asks on its own)
-  core/startup/ScreenRegistry.h   # the registry of screens opens windows by nature
-  core/startup/ScreenRegistry.cpp
 )
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR not given")

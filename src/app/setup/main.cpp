@@ -40,11 +40,19 @@ int main(int argc, char* argv[]) {
     }
     // The installer has no windows: boxes go to the error stream and questions are answered no.
     pel::ui::Prompt::install(std::make_shared<pel::ui::ConsolePrompt>());
+    // The upgrade steps' failure texts, shown as the boxes of the console prompt.
+    pel::ui::Messages notes;
+    const auto tellNotes = [&notes] {
+        for (const pel::ui::Message& m : notes) pel::ui::Prompt::show(m.text);
+        notes.clear();
+    };
     try {
-        pel::schema::InstallProgramFolder(args[1]);
+        pel::schema::InstallProgramFolder(args[1], notes);
+        tellNotes();
         pel::core::installProgramSettings(args[1], installValues());
         pel::chart::InstallChartTemplates(args[1]);
     } catch (const pel::db::DbError& e) {
+        tellNotes();
         std::fprintf(stderr, "pelmora-setup: %s\n", e.message().toLocal8Bit().constData());
         return 1;
     }

@@ -5,7 +5,7 @@
 #include "controls/GridToExcel.h"
 #include "controls/TLibGrid.h"
 #include "core/dm/DM.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "engine/Breakdown.h"
 #include "engine/StatementLines.h"
 #include "platform/db/Database.h"

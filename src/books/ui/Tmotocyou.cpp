@@ -13,7 +13,7 @@
 #include "platform/report/DataSource.h"
 #include "platform/report/Report.h"
 #include "core/dm/DM.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "core/tools/TableCsv.h"
 #include "engine/ui/Tkikan1B.h"
 #include "journal/ui/JournalScreens.h"

@@ -1,8 +1,8 @@
 #include "books/ui/TrialBalanceScreen.h"
 
 #include "books/ui/Tshisanhyou1.h"
-#include "core/startup/ScreenRegistry.h"
 #include "engine/ui/Tkikan1B.h"
+#include "core/startup/ui/ScreenRegistry.h"
 
 namespace pel::books {
 

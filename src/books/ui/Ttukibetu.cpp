@@ -8,7 +8,7 @@
 #include "controls/GridSheet.h"
 #include "core/dm/DM.h"
 #include "engine/Monthly.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Prompt.h"
 

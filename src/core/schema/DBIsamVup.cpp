@@ -2,7 +2,6 @@
 
 #include "core/schema/MakeTable.h"
 #include "platform/db/Database.h"
-#include "platform/ui/Prompt.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -144,13 +143,13 @@ int TDBIsamVup::UpgradeOlderTables(Database& d) {
 
 void TDBIsamVup::DBIsamVUP1(Database& hm) { UpgradeOlderTables(hm); }
 
-void TDBIsamVup::DBIsamVUP2(Database& aaa, Database* www) {
+void TDBIsamVup::DBIsamVUP2(Database& aaa, Database* www, ui::Messages& notes) {
     UpgradeOlderTables(aaa);
     if (www) {
         UpgradeOlderTables(*www);
         www->dropTable(QStringLiteral("denpyou1"));
     }
-    TMakeTable::MkTableA(aaa);
+    TMakeTable::MkTableA(aaa, notes);
 
     Transaction tx(aaa);
     convertDepartments(aaa);
@@ -159,48 +158,65 @@ void TDBIsamVup::DBIsamVUP2(Database& aaa, Database* www) {
     tx.commit();
 }
 
-void TDBIsamVup::DBIsamVUP2(Database& aaa, const QString& workPath) {
+void TDBIsamVup::DBIsamVUP2(Database& aaa, const QString& workPath, ui::Messages& notes) {
     if (workPath.isEmpty() ||
         !QFileInfo::exists(QDir(workPath).filePath(QString::fromLatin1(Database::FileName)))) {
-        DBIsamVUP2(aaa, nullptr);
+        DBIsamVUP2(aaa, nullptr, notes);
         return;
     }
     Database www;
     www.open(workPath, db::OpenOptions{.readOnly = false, .create = false, .fullSync = false});
-    DBIsamVUP2(aaa, &www);
+    DBIsamVUP2(aaa, &www, notes);
+}
+
+ui::Messages TDBIsamVup::DBIsamVUP2(Database& aaa, Database* www) {
+    ui::Messages notes;
+    DBIsamVUP2(aaa, www, notes);
+    return notes;
+}
+
+ui::Messages TDBIsamVup::DBIsamVUP2(Database& aaa, const QString& workPath) {
+    ui::Messages notes;
+    DBIsamVUP2(aaa, workPath, notes);
+    return notes;
 }
 
 namespace {
 
 // Shared by both forms of the check; upgrade runs DBIsamVUP2 with the caller's work folder.
 template <typename Upgrade>
-bool checkDataFolder(Database& hm, Database& aaa, Upgrade upgrade) {
-    if (!TDBIsamVup::IsOlderFormat(aaa, QStringLiteral("kamoku"))) return true;
-    ui::Prompt::show(QStringLiteral("このデータはバージョンが異なるので、実行できません。終了します。"));
-    if (ui::Prompt::yesNo(QStringLiteral("新しいバージョンへデータ変更してもよいでしょうか。"),
-                          nullptr, ui::Icon::Warning)) {
+ui::Outcome checkDataFolder(Database& hm, Database& aaa, bool convert, Upgrade upgrade) {
+    if (!TDBIsamVup::IsOlderFormat(aaa, QStringLiteral("kamoku"))) return {};
+    if (convert) {
         upgrade();
-        return true;
+        return {};
     }
     hm.exec(QStringLiteral("UPDATE HeadM SET PathName1 = NULL"));
-    ui::Prompt::show(kVersionRefused);
-    return false;
+    return ui::Outcome::refused(kVersionRefused);
 }
 
 }  // namespace
 
-bool CheckProgramFolderFormat(Database& hm) {
-    if (!TDBIsamVup::IsOlderFormat(hm, QStringLiteral("headM"))) return true;
-    ui::Prompt::show(kVersionRefused);
-    return false;
+ui::Outcome CheckProgramFolderFormat(Database& hm) {
+    if (!TDBIsamVup::IsOlderFormat(hm, QStringLiteral("headM"))) return {};
+    return ui::Outcome::refused(kVersionRefused);
 }
 
-bool CheckDataFolderFormat(Database& hm, Database& aaa, Database* www) {
-    return checkDataFolder(hm, aaa, [&] { TDBIsamVup::DBIsamVUP2(aaa, www); });
+std::optional<OlderDataFolderQuestion> olderDataFolderQuestion(const Database& aaa) {
+    if (!TDBIsamVup::IsOlderFormat(aaa, QStringLiteral("kamoku"))) return std::nullopt;
+    return OlderDataFolderQuestion{
+        {QStringLiteral("このデータはバージョンが異なるので、実行できません。終了します。")},
+        QStringLiteral("新しいバージョンへデータ変更してもよいでしょうか。")};
 }
 
-bool CheckDataFolderFormat(Database& hm, Database& aaa, const QString& workPath) {
-    return checkDataFolder(hm, aaa, [&] { TDBIsamVup::DBIsamVUP2(aaa, workPath); });
+ui::Outcome CheckDataFolderFormat(Database& hm, Database& aaa, Database* www, bool convert,
+                                  ui::Messages& notes) {
+    return checkDataFolder(hm, aaa, convert, [&] { TDBIsamVup::DBIsamVUP2(aaa, www, notes); });
+}
+
+ui::Outcome CheckDataFolderFormat(Database& hm, Database& aaa, const QString& workPath,
+                                  bool convert, ui::Messages& notes) {
+    return checkDataFolder(hm, aaa, convert, [&] { TDBIsamVup::DBIsamVUP2(aaa, workPath, notes); });
 }
 
 }  // namespace pel::schema

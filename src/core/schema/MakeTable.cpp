@@ -1,7 +1,6 @@
 #include "core/schema/MakeTable.h"
 
 #include "platform/db/Database.h"
-#include "platform/ui/Prompt.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -63,9 +62,9 @@ void runScript(Database& d, Folder folder) {
 }
 
 // Adds those of `fields` that the table lacks, with their types from the catalogue. When
-// failText is given, a failure shows it and the step goes on; otherwise it is raised.
+// failText is given, a failure adds it to notes and the step goes on; otherwise it is raised.
 void addColumns(Database& d, Folder folder, const QString& tableName, const QStringList& fields,
-                const QString& failText = {}) {
+                ui::Messages& notes, const QString& failText = {}) {
     try {
         const db::TableDef& def = table(folder, tableName);
         Transaction tx(d);
@@ -79,7 +78,7 @@ void addColumns(Database& d, Folder folder, const QString& tableName, const QStr
         tx.commit();
     } catch (const DbError&) {
         if (failText.isEmpty()) throw;
-        ui::Prompt::show(failText);
+        notes << ui::Message{failText};
     }
 }
 
@@ -149,8 +148,14 @@ void renameRentNames(Database& aaa) {
     }
 }
 
-void rebuildWhen(bool condition, Database& d, Folder folder, const char* tableName) {
-    if (condition) TMakeTable::RebuildByCopy(d, folder, QString::fromUtf8(tableName));
+// A field that does not copy is named to the user; the copy goes on.
+auto noteField(ui::Messages& notes) {
+    return [&notes](const QString& field, const QString&) { notes << ui::Message{field}; };
+}
+
+void rebuildWhen(bool condition, Database& d, Folder folder, const char* tableName,
+                 ui::Messages& notes) {
+    if (condition) TMakeTable::RebuildByCopy(d, folder, QString::fromUtf8(tableName), notes);
 }
 
 }  // namespace
@@ -159,16 +164,30 @@ void TMakeTable::MakeHeadM(Database& hm) { runScript(hm, Folder::Program); }
 void TMakeTable::MakeTableA(Database& aaa) { runScript(aaa, Folder::Data); }
 void TMakeTable::MakeTableW(Database& www) { runScript(www, Folder::Work); }
 
-int TMakeTable::CopyTableByName(Database& d, const QString& source, const QString& target) {
-    return d.copyRowsByName(source, target, [](const QString& field, const QString&) {
-        ui::Prompt::show(field);
-    });
+int TMakeTable::CopyTableByName(Database& d, const QString& source, const QString& target,
+                                ui::Messages& notes) {
+    return d.copyRowsByName(source, target, noteField(notes));
 }
 
-void TMakeTable::RebuildByCopy(Database& d, Folder folder, const QString& tableName) {
-    d.rebuildByCopy(
-        tableName, [&d, folder] { runScript(d, folder); },
-        [](const QString& field, const QString&) { ui::Prompt::show(field); });
+void TMakeTable::RebuildByCopy(Database& d, Folder folder, const QString& tableName,
+                               ui::Messages& notes) {
+    d.rebuildByCopy(tableName, [&d, folder] { runScript(d, folder); }, noteField(notes));
+}
+
+ui::Messages TMakeTable::MkheadM(Database& hm) {
+    ui::Messages notes;
+    MkheadM(hm, notes);
+    return notes;
+}
+ui::Messages TMakeTable::MkTableA(Database& aaa) {
+    ui::Messages notes;
+    MkTableA(aaa, notes);
+    return notes;
+}
+ui::Messages TMakeTable::MkTableW(Database& www, Database& aaa) {
+    ui::Messages notes;
+    MkTableW(www, aaa, notes);
+    return notes;
 }
 
 void TMakeTable::SeedSyohizei(Database& aaa) {
@@ -212,15 +231,15 @@ void TMakeTable::conv_kanizei(Database& aaa) {
     tx.commit();
 }
 
-void TMakeTable::MkheadM(Database& hm) {
+void TMakeTable::MkheadM(Database& hm, ui::Messages& notes) {
     MakeHeadM(hm);
     rebuildWhen(lacks(hm, QStringLiteral("HeadM"), QStringLiteral("PathName3")), hm,
-                Folder::Program, "HeadM");
+                Folder::Program, "HeadM", notes);
     rebuildWhen(widthIn(hm, QStringLiteral("Regist"), QStringLiteral("S1"), {50}), hm,
-                Folder::Program, "Regist");
+                Folder::Program, "Regist", notes);
 }
 
-void TMakeTable::MkTableA(Database& aaa) {
+void TMakeTable::MkTableA(Database& aaa, ui::Messages& notes) {
     const Folder A = Folder::Data;
     // 1. The creation script when any table is missing.
     if (anyMissing(aaa, {"kamoku",          "kamoku2",      "kamoku3",       "Mkamoku",
@@ -234,31 +253,31 @@ void TMakeTable::MkTableA(Database& aaa) {
 
     // 2. Journal flags X to Z.
     if (lacks(aaa, QStringLiteral("denpyou1"), QStringLiteral("FlgX")))
-        addColumns(aaa, A, QStringLiteral("denpyou1"), kXYZ, QStringLiteral("A denpyou1 2023-10-11"));
+        addColumns(aaa, A, QStringLiteral("denpyou1"), kXYZ, notes, QStringLiteral("A denpyou1 2023-10-11"));
 
     // 3. The recording exceptions of denpyou1Sub move into denpyou1.FlgX.
     foldDenpyou1Sub(aaa);
 
     // 4. Older layouts.
-    rebuildWhen(lacks(aaa, QStringLiteral("Mkamoku"), QStringLiteral("SNo")), aaa, A, "Mkamoku");
-    rebuildWhen(lacks(aaa, QStringLiteral("kamoku"), QStringLiteral("SNo")), aaa, A, "kamoku");
-    rebuildWhen(lacks(aaa, QStringLiteral("kamoku2"), QStringLiteral("FlgI")), aaa, A, "kamoku2");
+    rebuildWhen(lacks(aaa, QStringLiteral("Mkamoku"), QStringLiteral("SNo")), aaa, A, "Mkamoku", notes);
+    rebuildWhen(lacks(aaa, QStringLiteral("kamoku"), QStringLiteral("SNo")), aaa, A, "kamoku", notes);
+    rebuildWhen(lacks(aaa, QStringLiteral("kamoku2"), QStringLiteral("FlgI")), aaa, A, "kamoku2", notes);
     rebuildWhen(widthIn(aaa, QStringLiteral("Head"), QStringLiteral("職印１"), {6, 8}), aaa, A,
-                "Head");
-    rebuildWhen(lacks(aaa, QStringLiteral("bumon"), QStringLiteral("S5")), aaa, A, "BUMON");
-    rebuildWhen(lacks(aaa, QStringLiteral("zaisan"), QStringLiteral("kin1")), aaa, A, "zaisan");
-    rebuildWhen(widthIn(aaa, QStringLiteral("Head"), QStringLiteral("法人名"), {40}), aaa, A, "Head");
-    rebuildWhen(lacks(aaa, QStringLiteral("Head"), QStringLiteral("image1")), aaa, A, "Head");
+                "Head", notes);
+    rebuildWhen(lacks(aaa, QStringLiteral("bumon"), QStringLiteral("S5")), aaa, A, "BUMON", notes);
+    rebuildWhen(lacks(aaa, QStringLiteral("zaisan"), QStringLiteral("kin1")), aaa, A, "zaisan", notes);
+    rebuildWhen(widthIn(aaa, QStringLiteral("Head"), QStringLiteral("法人名"), {40}), aaa, A, "Head", notes);
+    rebuildWhen(lacks(aaa, QStringLiteral("Head"), QStringLiteral("image1")), aaa, A, "Head", notes);
 
     // 5. Year settings PM6 to PM10.
     if (lacks(aaa, QStringLiteral("Head"), QStringLiteral("PM6")))
-        addColumns(aaa, A, QStringLiteral("Head"), kPM6to10, QStringLiteral("AAA"));
+        addColumns(aaa, A, QStringLiteral("Head"), kPM6to10, notes, QStringLiteral("AAA"));
 
     // 6. Conversion links.
     rebuildWhen(lacks(aaa, QStringLiteral("Convkamoku2"), QStringLiteral("code")), aaa, A,
-                "Convkamoku2");
+                "Convkamoku2", notes);
     rebuildWhen(lacks(aaa, QStringLiteral("Convkamoku"), QStringLiteral("FlgF")), aaa, A,
-                "Convkamoku");
+                "Convkamoku", notes);
 
     // 7. Consumption-tax rates.
     if (aaa.tableExists(QStringLiteral("syohizei"))) SeedSyohizei(aaa);
@@ -269,7 +288,7 @@ void TMakeTable::MkTableA(Database& aaa) {
     // 9. Chart flags M, N and P.
     for (const char* t : {"kamoku", "kamoku2", "Mkamoku", "Mkamoku2"}) {
         const QString tableName = QString::fromUtf8(t);
-        if (lacks(aaa, tableName, QStringLiteral("FlgM"))) addColumns(aaa, A, tableName, kMNP);
+        if (lacks(aaa, tableName, QStringLiteral("FlgM"))) addColumns(aaa, A, tableName, kMNP, notes);
     }
 
     // 10. 建物貸借料 → 建物賃借料.
@@ -277,12 +296,12 @@ void TMakeTable::MkTableA(Database& aaa) {
 
     // 11. Notes of the department copies widened to 100 bytes.
     rebuildWhen(widthIn(aaa, QStringLiteral("Mkamoku"), QStringLiteral("注記"), {40}), aaa, A,
-                "Mkamoku");
+                "Mkamoku", notes);
     rebuildWhen(widthIn(aaa, QStringLiteral("Mkamoku2"), QStringLiteral("注記"), {40}), aaa, A,
-                "Mkamoku2");
+                "Mkamoku2", notes);
 }
 
-void TMakeTable::MkTableW(Database& www, Database& aaa) {
+void TMakeTable::MkTableW(Database& www, Database& aaa, ui::Messages& notes) {
     const Folder W = Folder::Work;
     // 1. The work chart is made anew at every opening.
     {
@@ -297,41 +316,41 @@ void TMakeTable::MkTableW(Database& www, Database& aaa) {
         MakeTableW(www);
 
     // 3. Description dictionary per department.
-    rebuildWhen(lacks(www, QStringLiteral("TEKIYOU"), QStringLiteral("BMNFlg")), www, W, "TEKIYOU");
+    rebuildWhen(lacks(www, QStringLiteral("TEKIYOU"), QStringLiteral("BMNFlg")), www, W, "TEKIYOU", notes);
 
     // 4. Work copy of the year's settings.
     rebuildWhen(widthIn(www, QStringLiteral("Head"), QStringLiteral("職印１"), {6, 8}), www, W,
-                "Head");
-    rebuildWhen(widthIn(www, QStringLiteral("Head"), QStringLiteral("法人名"), {40}), www, W, "Head");
-    rebuildWhen(lacks(www, QStringLiteral("Head"), QStringLiteral("image1")), www, W, "Head");
+                "Head", notes);
+    rebuildWhen(widthIn(www, QStringLiteral("Head"), QStringLiteral("法人名"), {40}), www, W, "Head", notes);
+    rebuildWhen(lacks(www, QStringLiteral("Head"), QStringLiteral("image1")), www, W, "Head", notes);
     if (lacks(www, QStringLiteral("Head"), QStringLiteral("PM6")))
-        addColumns(www, W, QStringLiteral("Head"), kPM6to10, QStringLiteral("WWW 2017-07-23"));
+        addColumns(www, W, QStringLiteral("Head"), kPM6to10, notes, QStringLiteral("WWW 2017-07-23"));
 
     // 5. Older layouts of the chart copies and the departments.
-    rebuildWhen(lacks(www, QStringLiteral("kamoku"), QStringLiteral("SNo")), www, W, "kamoku");
-    rebuildWhen(lacks(www, QStringLiteral("Mkamoku"), QStringLiteral("SNo")), www, W, "Mkamoku");
-    rebuildWhen(lacks(www, QStringLiteral("bumon"), QStringLiteral("S5")), www, W, "BUMON");
+    rebuildWhen(lacks(www, QStringLiteral("kamoku"), QStringLiteral("SNo")), www, W, "kamoku", notes);
+    rebuildWhen(lacks(www, QStringLiteral("Mkamoku"), QStringLiteral("SNo")), www, W, "Mkamoku", notes);
+    rebuildWhen(lacks(www, QStringLiteral("bumon"), QStringLiteral("S5")), www, W, "BUMON", notes);
 
     // 6. Chart flags M, N and P.
     if (lacks(www, QStringLiteral("kamoku"), QStringLiteral("FlgM"))) {
-        addColumns(www, W, QStringLiteral("kamoku"), kMNP);
-        addColumns(www, W, QStringLiteral("kamoku2"), kMNP);
+        addColumns(www, W, QStringLiteral("kamoku"), kMNP, notes);
+        addColumns(www, W, QStringLiteral("kamoku2"), kMNP, notes);
     }
 
     // 7. Journal flags X to Z in the work journals and the entry templates.
     if (lacks(www, QStringLiteral("denpyou1"), QStringLiteral("FlgX")))
-        addColumns(www, W, QStringLiteral("denpyou1"), kXYZ, QStringLiteral("W denpyou1 2023-10-11"));
+        addColumns(www, W, QStringLiteral("denpyou1"), kXYZ, notes, QStringLiteral("W denpyou1 2023-10-11"));
     if (lacks(www, QStringLiteral("denpyou1B"), QStringLiteral("FlgX")))
-        addColumns(www, W, QStringLiteral("denpyou1B"), kXYZ,
+        addColumns(www, W, QStringLiteral("denpyou1B"), kXYZ, notes,
                    QStringLiteral("W denpyou1B 2023-10-11"));
     if (lacks(www, QStringLiteral("Dmem"), QStringLiteral("FlgX")))
-        addColumns(www, W, QStringLiteral("DMem"), kXYZ, QStringLiteral("W denpyou1B 2023-10-11"));
+        addColumns(www, W, QStringLiteral("DMem"), kXYZ, notes, QStringLiteral("W denpyou1B 2023-10-11"));
 
     // 8. Notes of the department copies widened to 100 bytes.
     rebuildWhen(widthIn(www, QStringLiteral("Mkamoku"), QStringLiteral("注記"), {40}), www, W,
-                "Mkamoku");
+                "Mkamoku", notes);
     rebuildWhen(widthIn(www, QStringLiteral("Mkamoku2"), QStringLiteral("注記"), {40}), www, W,
-                "Mkamoku2");
+                "Mkamoku2", notes);
 
     // 9. The past-year work journal in its first layout, when still missing (the script of step 2
     // has normally created it with the current one).
@@ -346,7 +365,7 @@ void TMakeTable::MkTableW(Database& www, Database& aaa) {
     const QStringList klm = {QStringLiteral("FlgK"), QStringLiteral("FlgL"), QStringLiteral("FlgM")};
     for (Database* d : {&aaa, &www}) {
         if (!d->tableExists(k3.name)) d->createTable(k3);
-        addColumns(*d, W, k3.name, klm);
+        addColumns(*d, W, k3.name, klm, notes);
     }
 }
 

@@ -7,9 +7,12 @@
 // A table whose layout is older than its script is rebuilt by copy: it becomes "XXXX", the script
 // creates it anew, and every row comes back field by field by name (CopyTableByName).
 //
-// The steps show their failure texts through pel::ui::Prompt; any other failure is raised as
-// pel::db::DbError to the caller.
+// The steps that may fail without stopping the opening (a field that does not copy, a column
+// that cannot be added) add their failure texts to `notes`, in the order the steps ran, for the
+// screen to show; any other failure is raised as pel::db::DbError to the caller, with the notes
+// of the steps before it already in `notes`.
 #include "core/schema/Catalogue.h"
+#include "platform/ui/Message.h"
 
 #include <QString>
 
@@ -26,19 +29,25 @@ public:
     static void MakeTableA(db::Database& aaa);  // kamoku3 excepted (MkTableW creates it)
     static void MakeTableW(db::Database& www);
 
-    static void MkheadM(db::Database& hm);
-    static void MkTableA(db::Database& aaa);
+    static void MkheadM(db::Database& hm, ui::Messages& notes);
+    static void MkTableA(db::Database& aaa, ui::Messages& notes);
     // www: the work folder "WKData"; aaa: the data folder, which receives kamoku3.
-    static void MkTableW(db::Database& www, db::Database& aaa);
+    static void MkTableW(db::Database& www, db::Database& aaa, ui::Messages& notes);
+    // The same, the notes returned (lost when a step raises).
+    static ui::Messages MkheadM(db::Database& hm);
+    static ui::Messages MkTableA(db::Database& aaa);
+    static ui::Messages MkTableW(db::Database& www, db::Database& aaa);
 
     // The row copy of a rebuild: every row of source appended to target, each field that target
-    // also has copied by name; a field that fails shows its name and the copy goes on.
+    // also has copied by name; a field that fails adds its name to notes and the copy goes on.
     // Returns the rows copied.
-    static int CopyTableByName(db::Database& db, const QString& source, const QString& target);
+    static int CopyTableByName(db::Database& db, const QString& source, const QString& target,
+                               ui::Messages& notes);
 
     // Rebuild by copy of one table of the folder (see above); runs in one transaction, so a
-    // failure leaves the table as it was.
-    static void RebuildByCopy(db::Database& db, Folder folder, const QString& table);
+    // failure leaves the table as it was. The fields that do not copy are named in notes.
+    static void RebuildByCopy(db::Database& db, Folder folder, const QString& table,
+                              ui::Messages& notes);
 
     // The consumption-tax rates appended to an empty syohizei.
     static void SeedSyohizei(db::Database& aaa);
@@ -51,11 +60,17 @@ public:
 };
 
 // The same steps as plain functions, for the data module and the installer.
-inline void MkheadM(db::Database& hm) { TMakeTable::MkheadM(hm); }
-inline void MkTableA(db::Database& aaa) { TMakeTable::MkTableA(aaa); }
-inline void MkTableW(db::Database& www, db::Database& aaa) { TMakeTable::MkTableW(www, aaa); }
-inline int CopyTableByName(db::Database& db, const QString& source, const QString& target) {
-    return TMakeTable::CopyTableByName(db, source, target);
+inline void MkheadM(db::Database& hm, ui::Messages& notes) { TMakeTable::MkheadM(hm, notes); }
+inline void MkTableA(db::Database& aaa, ui::Messages& notes) { TMakeTable::MkTableA(aaa, notes); }
+inline void MkTableW(db::Database& www, db::Database& aaa, ui::Messages& notes) {
+    TMakeTable::MkTableW(www, aaa, notes);
+}
+inline ui::Messages MkheadM(db::Database& hm) { return TMakeTable::MkheadM(hm); }
+inline ui::Messages MkTableA(db::Database& aaa) { return TMakeTable::MkTableA(aaa); }
+inline ui::Messages MkTableW(db::Database& www, db::Database& aaa) { return TMakeTable::MkTableW(www, aaa); }
+inline int CopyTableByName(db::Database& db, const QString& source, const QString& target,
+                           ui::Messages& notes) {
+    return TMakeTable::CopyTableByName(db, source, target, notes);
 }
 
 }  // namespace pel::schema

@@ -7,11 +7,11 @@
 
 namespace pel::schema {
 
-void InstallProgramFolder(const QString& programFolder) {
+void InstallProgramFolder(const QString& programFolder, ui::Messages& notes) {
     QDir().mkpath(programFolder);
     db::Database hm;
     hm.open(programFolder);
-    MkheadM(hm);
+    MkheadM(hm, notes);
     if (hm.rowCount(QStringLiteral("HeadM")) == 0) {
         // The installation's settings row: no data folder chosen yet, passwords at their
         // defaults (zero), so the first start asks for the data folder.

@@ -1,7 +1,7 @@
 #include "engine/ui/PeriodScreens.h"
 
 #include "core/startup/MenuCommands.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "engine/ui/Tkikan.h"
 #include "engine/ui/Tkikan1B.h"
 #include "engine/ui/Tkikan3C.h"

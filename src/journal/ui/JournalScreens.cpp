@@ -3,7 +3,7 @@
 #include "core/dm/DM.h"
 #include "core/deptsel/ui/BumonChkDM.h"
 #include "core/dm/ScopedFlag.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "core/startup/ui/EditScreenLock.h"
 #include "journal/ui/TInput3.h"
 #include "journal/ui/TInput3Pform.h"

@@ -1,7 +1,7 @@
 #include "journal/ui/ToolScreens.h"
 
 #include "core/dm/DM.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "journal/ui/TInput3.h"
 #include "journal/ui/TInput_Work2.h"
 #include "journal/ui/TkingakuCH.h"

@@ -5,7 +5,7 @@
 #include "core/startup/DataLock.h"
 #include "core/startup/InstallSettings.h"
 #include "masters/chart/ChartTemplate.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "masters/ui/TBumonM.h"
 #include "masters/ui/Tanbunsette.h"
 #include "masters/ui/THojokamoku.h"

@@ -4,7 +4,7 @@
 #include "controls/GridToExcel.h"
 #include "controls/TLibGrid.h"
 #include "masters/ui/ScreenButton.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "masters/bumon/Departments.h"
 #include "masters/chart/ChartTemplate.h"
 #include "core/settings/ui/U_head.h"

@@ -1,7 +1,7 @@
 #include "migration/ui/ConvertScreens.h"
 
 #include "core/dm/DM.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "migration/ui/TConvert.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "core/deptsel/ui/BumonChkDM.h"
 #include "core/dm/DM.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "core/startup/ui/EditScreenLock.h"
 #include "core/startup/ui/U_main.h"
 #include "engine/Calc1.h"

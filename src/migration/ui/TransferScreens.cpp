@@ -1,7 +1,7 @@
 #include "migration/ui/TransferScreens.h"
 
 #include "core/dm/DM.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "core/startup/ui/EditScreenLock.h"
 #include "migration/ui/TBumonInOut.h"
 #include "migration/ui/TLinkD.h"

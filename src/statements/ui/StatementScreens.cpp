@@ -2,7 +2,7 @@
 
 #include "core/dm/DM.h"
 #include "core/dm/ScopedFlag.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "core/startup/ui/EditScreenLock.h"
 #include "statements/ui/TkatudoShikin.h"
 #include "statements/ui/Tkariiremeisai.h"

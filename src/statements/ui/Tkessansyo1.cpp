@@ -5,7 +5,7 @@
 #include "controls/TLibXGrid.h"
 #include "core/dm/DM.h"
 #include "core/settings/ui/U_head.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/Prompt.h"

@@ -7,7 +7,7 @@
 #include "core/dm/DM.h"
 #include "core/settings/Regist.h"
 #include "core/settings/ui/U_head.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "engine/EngineError.h"
 #include "masters/chart/ChartFlags.h"
 #include "platform/db/Database.h"

@@ -5,7 +5,7 @@
 #include "core/deptsel/ui/U_Heigou.h"
 #include "core/settings/ui/RegisterScreens.h"
 #include "controls/TLibGrid.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "core/startup/ui/U_main.h"
 #include "engine/Calc1.h"
 #include "engine/Calc5.h"

@@ -11,7 +11,7 @@
 #include "controls/GridToExcel.h"
 #include "core/print/ui/ShowWithHead.h"
 #include "engine/ui/RadioGroup.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "engine/Calc5.h"
 #include "engine/ui/Tkikan1B.h"
 #include "masters/ui/Tkamoku2_SEL.h"

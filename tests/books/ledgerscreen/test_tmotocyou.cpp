@@ -9,7 +9,7 @@
 #include "common/widgets/Modal.h"
 #include "controls/DocumentOpener.h"
 #include "controls/GridToExcel.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "books/common/BooksYear.h"
 #include "engine/Calc5.h"
 #include "engine/ui/Tkikan1B.h"

@@ -14,7 +14,7 @@
 #include "platform/report/Template.h"
 #include "controls/DocumentOpener.h"
 #include "core/schema/MakeTable.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "engine/Calc5.h"
 #include "engine/PeriodRun.h"
 #include "engine/calc1/EngineYear.h"

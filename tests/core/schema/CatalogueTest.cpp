@@ -16,7 +16,9 @@ using pel::schema::Folder;
 TEST(SchemaInstaller, ProgramFolderHoldsSettingsTablesInCatalogueOrder) {
     peltest::TempDir tmp;
     const QString program = tmp.sub(QStringLiteral("program"));
-    pel::schema::InstallProgramFolder(program);
+    pel::ui::Messages notes;
+    pel::schema::InstallProgramFolder(program, notes);
+    EXPECT_TRUE(notes.isEmpty());
 
     Database hm;
     hm.open(program);
@@ -52,7 +54,8 @@ TEST(SchemaInstaller, ProgramFolderHoldsSettingsTablesInCatalogueOrder) {
     www.close();
 
     // Installing again keeps the installation's row and changes nothing.
-    pel::schema::InstallProgramFolder(program);
+    pel::schema::InstallProgramFolder(program, notes);
+    EXPECT_TRUE(notes.isEmpty());
     hm.open(program);
     EXPECT_EQ(schematest::dump(hm), first);
 }

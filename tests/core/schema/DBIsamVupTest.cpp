@@ -14,7 +14,6 @@ using pel::db::VarChar;
 using pel::schema::Folder;
 using pel::schema::TDBIsamVup;
 using pel::schema::TMakeTable;
-using pel::ui::Answer;
 using schematest::createOld;
 
 namespace {
@@ -59,17 +58,19 @@ TEST(SchemaOlderFormat, ProgramFolderInTheOlderFormatIsRefused) {
     Database hm;
     hm.open(tmp.sub("program"));
     TMakeTable::MkheadM(hm);
-    EXPECT_TRUE(pel::schema::CheckProgramFolderFormat(hm));
+    EXPECT_TRUE(pel::schema::CheckProgramFolderFormat(hm).done);
     EXPECT_TRUE(script->shown.isEmpty());
 
     markAllOlder(hm);
-    EXPECT_FALSE(pel::schema::CheckProgramFolderFormat(hm));
-    EXPECT_EQ(script->texts(), QStringList({kRefused}));
+    const pel::ui::Outcome refused = pel::schema::CheckProgramFolderFormat(hm);
+    EXPECT_FALSE(refused.done);
+    EXPECT_EQ(refused.message.text, kRefused);
+    EXPECT_TRUE(script->shown.isEmpty());  // the caller shows it
 
     // The maintenance upgrade moves every table to the current format.
     TDBIsamVup::DBIsamVUP1(hm);
     for (const QString& t : hm.tableNames()) EXPECT_EQ(hm.formatVersion(t), "4.00");
-    EXPECT_TRUE(pel::schema::CheckProgramFolderFormat(hm));
+    EXPECT_TRUE(pel::schema::CheckProgramFolderFormat(hm).done);
 }
 
 TEST(SchemaOlderFormat, OlderDataFolderIsConvertedAndThenOpens) {
@@ -86,11 +87,16 @@ TEST(SchemaOlderFormat, OlderDataFolderIsConvertedAndThenOpens) {
     markAllOlder(www);
     www.close();
 
-    script->answer(Answer::Yes);
-    EXPECT_TRUE(pel::schema::CheckDataFolderFormat(hm, aaa, tmp.sub("work")));
+    const auto question = pel::schema::olderDataFolderQuestion(aaa);
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->notice.text, kDataOld);
+    EXPECT_EQ(question->question, kAsk);
+    EXPECT_EQ(question->icon, pel::ui::Icon::Warning);
+    pel::ui::Messages notes;
+    EXPECT_TRUE(pel::schema::CheckDataFolderFormat(hm, aaa, tmp.sub("work"), true, notes).done);
+    EXPECT_TRUE(notes.isEmpty());
+    EXPECT_TRUE(script->shown.isEmpty());
     www.open(tmp.sub("work"));
-    EXPECT_EQ(script->texts(), QStringList({kDataOld, kAsk}));
-    EXPECT_EQ(script->shown.value(1).icon, pel::ui::Icon::Warning);
 
     for (const QString& t : aaa.tableNames()) EXPECT_EQ(aaa.formatVersion(t), "4.00") << t.toStdString();
     for (const QString& t : www.tableNames()) EXPECT_EQ(www.formatVersion(t), "4.00") << t.toStdString();
@@ -131,7 +137,8 @@ TEST(SchemaOlderFormat, OlderDataFolderIsConvertedAndThenOpens) {
 
     // The folder now opens as a current one: no question, the steps change nothing more.
     script->clear();
-    EXPECT_TRUE(pel::schema::CheckDataFolderFormat(hm, aaa, &www));
+    EXPECT_FALSE(pel::schema::olderDataFolderQuestion(aaa));
+    EXPECT_TRUE(pel::schema::CheckDataFolderFormat(hm, aaa, &www, false, notes).done);
     TMakeTable::MkTableA(aaa);
     TMakeTable::MkTableW(www, aaa);
     const QStringList a1 = schematest::dump(aaa);
@@ -153,9 +160,15 @@ TEST(SchemaOlderFormat, DecliningTheConversionForgetsTheDataFolder) {
     makeOlderGeneration(aaa);
     const QStringList before = schematest::dump(aaa);
 
-    script->answer(Answer::No);
-    EXPECT_FALSE(pel::schema::CheckDataFolderFormat(hm, aaa, nullptr));
-    EXPECT_EQ(script->texts(), QStringList({kDataOld, kAsk, kRefused}));
+    const auto question = pel::schema::olderDataFolderQuestion(aaa);
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->notice.text, kDataOld);
+    EXPECT_EQ(question->question, kAsk);
+    pel::ui::Messages notes;
+    const pel::ui::Outcome refused = pel::schema::CheckDataFolderFormat(hm, aaa, nullptr, false, notes);
+    EXPECT_FALSE(refused.done);
+    EXPECT_EQ(refused.message.text, kRefused);
+    EXPECT_TRUE(script->shown.isEmpty());
     EXPECT_TRUE(hm.scalar("SELECT PathName1 FROM HeadM").isNull());
     EXPECT_EQ(hm.scalar("SELECT PM5 FROM HeadM").toInt(), 1234);
     EXPECT_EQ(schematest::dump(aaa), before);

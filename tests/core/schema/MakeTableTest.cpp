@@ -72,6 +72,12 @@ QStringList column(Database& d, const QString& sql) {
     return out;
 }
 
+QStringList texts(const pel::ui::Messages& notes) {
+    QStringList out;
+    for (const auto& m : notes) out << m.text;
+    return out;
+}
+
 }  // namespace
 
 TEST(SchemaMakeTable, FreshFoldersAreCreatedAndASecondRunChangesNothing) {
@@ -82,13 +88,14 @@ TEST(SchemaMakeTable, FreshFoldersAreCreatedAndASecondRunChangesNothing) {
     aaa.open(tmp.sub("data"));
     www.open(tmp.sub("work"));
 
-    TMakeTable::MkheadM(hm);
-    TMakeTable::MkTableA(aaa);
-    TMakeTable::MkTableW(www, aaa);
+    pel::ui::Messages notes;
+    notes += TMakeTable::MkheadM(hm);
+    notes += TMakeTable::MkTableA(aaa);
+    notes += TMakeTable::MkTableW(www, aaa);
     const QStringList h1 = dump(hm), a1 = dump(aaa), w1 = dump(www);
-    TMakeTable::MkheadM(hm);
-    TMakeTable::MkTableA(aaa);
-    TMakeTable::MkTableW(www, aaa);
+    notes += TMakeTable::MkheadM(hm);
+    notes += TMakeTable::MkTableA(aaa);
+    notes += TMakeTable::MkTableW(www, aaa);
     EXPECT_EQ(dump(hm), h1);
     EXPECT_EQ(dump(aaa), a1);
     EXPECT_EQ(dump(www), w1);
@@ -120,6 +127,7 @@ TEST(SchemaMakeTable, FreshFoldersAreCreatedAndASecondRunChangesNothing) {
     EXPECT_TRUE(r[0][7].isNull());
     EXPECT_EQ(column(aaa, "SELECT zeiID FROM syohizei WHERE kubun = 4 ORDER BY zeiID"),
               QStringList({"4", "14", "24"}));
+    EXPECT_TRUE(notes.isEmpty()) << texts(notes).join("\n").toStdString();
     EXPECT_TRUE(script->shown.isEmpty());
 }
 
@@ -130,10 +138,11 @@ TEST(SchemaMakeTable, OlderDataFolderIsUpgradedOnceAndKeepsItsRows) {
     aaa.open(tmp.sub("data"));
     makeOldDataFolder(aaa);
 
-    TMakeTable::MkTableA(aaa);
+    pel::ui::Messages notes = TMakeTable::MkTableA(aaa);
     const QStringList first = dump(aaa);
-    TMakeTable::MkTableA(aaa);
+    notes += TMakeTable::MkTableA(aaa);
     EXPECT_EQ(dump(aaa), first);
+    EXPECT_TRUE(notes.isEmpty()) << texts(notes).join("\n").toStdString();
     EXPECT_TRUE(script->shown.isEmpty()) << script->texts().join("\n").toStdString();
 
     expectCatalogueLayouts(aaa, Folder::Data);
@@ -178,7 +187,7 @@ TEST(SchemaMakeTable, SettingsOfTheProgramFolderKeepTheirValues) {
     hm.exec("INSERT INTO Regist (ID, S1, P1, F1, D1) VALUES (1, '保存値', 7, 1.5, '2024-04-01'), "
             "(3759, NULL, 2, NULL, NULL)");
 
-    TMakeTable::MkheadM(hm);
+    const pel::ui::Messages notes = TMakeTable::MkheadM(hm);
     expectCatalogueLayouts(hm, Folder::Program);
     const auto r = hm.rows("SELECT 法人名, PM4, PM5, PM12, PassCheck, PathName1, PathName2, "
                            "PathName3 FROM HeadM");
@@ -194,6 +203,7 @@ TEST(SchemaMakeTable, SettingsOfTheProgramFolderKeepTheirValues) {
     EXPECT_EQ(hm.fieldWidth("Regist", "S1"), 100);
     EXPECT_EQ(column(hm, "SELECT ID || ':' || COALESCE(S1, '') || ':' || P1 FROM Regist ORDER BY ID"),
               QStringList({"1:保存値:7", "3759::2"}));
+    EXPECT_TRUE(notes.isEmpty());
     EXPECT_TRUE(script->shown.isEmpty());
 
     const QStringList first = dump(hm);
@@ -217,8 +227,12 @@ TEST(SchemaMakeTable, FailingStepsShowTheirTextsAndTheRestGoesOn) {
                t.compare("Head", Qt::CaseInsensitive) != 0;
     });
 
-    TMakeTable::MkTableA(aaa);
-    EXPECT_EQ(script->texts(), QStringList({"A denpyou1 2023-10-11", "AAA", "NFlgA"}));
+    // The texts come back in the order the steps ran, as plain boxes for the screen to show;
+    // the step itself shows nothing.
+    const pel::ui::Messages notes = TMakeTable::MkTableA(aaa);
+    EXPECT_EQ(texts(notes), QStringList({"A denpyou1 2023-10-11", "AAA", "NFlgA"}));
+    for (const auto& m : notes) EXPECT_EQ(m.box, pel::ui::Message::Box::Plain);
+    EXPECT_TRUE(script->shown.isEmpty());
     EXPECT_FALSE(aaa.hasField("denpyou1", "FlgX"));
     EXPECT_TRUE(aaa.hasField("Convkamoku", "FlgF"));
     EXPECT_EQ(column(aaa, "SELECT 科目名 || '/' || COALESCE(NFlgA, 'null') FROM Convkamoku"),
@@ -247,7 +261,8 @@ TEST(SchemaMakeTableW, WorkFolderIsRenewedAndLastingTablesSurvive) {
     createOld(www, Folder::Work, "WKTBL0", {});
     www.exec("INSERT INTO WKTBL0 (renNo, code1, F) VALUES (1, '1000', 0)");
 
-    TMakeTable::MkTableW(www, aaa);
+    const pel::ui::Messages notes = TMakeTable::MkTableW(www, aaa);
+    EXPECT_TRUE(notes.isEmpty()) << texts(notes).join("\n").toStdString();
     EXPECT_TRUE(script->shown.isEmpty()) << script->texts().join("\n").toStdString();
     expectCatalogueLayouts(www, Folder::Work);
     EXPECT_EQ(www.rowCount("kamoku"), 0);

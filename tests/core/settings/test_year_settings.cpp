@@ -7,7 +7,7 @@
 #include "core/schema/MakeTable.h"
 #include "core/settings/ui/RegisterScreens.h"
 #include "core/settings/ui/U_head.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "core/settings/YearSettings.h"
 #include "core/startup/DataLock.h"
 #include "core/startup/EditLock.h"

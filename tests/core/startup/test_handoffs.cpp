@@ -3,7 +3,7 @@
 // length of a screen that come back however the screen ends.
 #include "core/dm/ScopedFlag.h"
 #include "core/startup/MenuCommands.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 
 #include <gtest/gtest.h>
 

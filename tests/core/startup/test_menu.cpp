@@ -8,7 +8,7 @@
 #include "core/settings/ui/RegisterScreens.h"
 #include "core/startup/EditLock.h"
 #include "core/startup/MenuCommands.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "core/startup/ui/U_DataPath.h"
 #include "core/startup/ui/U_Lock.h"
 #include "core/startup/ui/U_PathRec.h"

@@ -6,7 +6,7 @@
 #include "core/startup/DataFolders.h"
 #include "core/startup/MenuCommands.h"
 #include "core/startup/NewYearRecord.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "core/startup/ui/U_DataPath.h"
 #include "core/startup/ui/U_main.h"
 #include "core/tools/Repair.h"

@@ -1,5 +1,5 @@
 #include "core/dm/DM.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "core/tools/Repair.h"
 #include "core/tools/ui/TdataBackUpB.h"
 #include "core/tools/ui/ToolScreens.h"

@@ -1,9 +1,9 @@
 #include "PeriodYear.h"
 
 #include "core/schema/MakeTable.h"
-#include "core/startup/ScreenRegistry.h"
 #include "engine/ui/PeriodScreens.h"
 #include "engine/ui/TPeriodDialog.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "platform/db/Database.h"
 
 #include <QSpinBox>

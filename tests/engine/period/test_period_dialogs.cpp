@@ -5,7 +5,7 @@
 #include "common/widgets/Modal.h"
 #include "core/schema/MakeTable.h"
 #include "core/startup/MenuCommands.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "engine/Monthly.h"
 #include "engine/ui/TPeriodDialog.h"
 #include "engine/ui/Tkikan.h"

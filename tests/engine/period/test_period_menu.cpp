@@ -3,7 +3,7 @@
 
 #include "books/ui/TrialBalanceScreen.h"
 #include "books/ui/Tshisanhyou1.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "core/startup/ui/U_main.h"
 #include "engine/Calc1.h"
 #include "engine/Calc5.h"

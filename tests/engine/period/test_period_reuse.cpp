@@ -9,7 +9,7 @@
 #include "common/widgets/Modal.h"
 #include "core/schema/MakeTable.h"
 #include "core/startup/MenuCommands.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "engine/PeriodRun.h"
 #include "engine/ui/Tkikan1B.h"
 #include "platform/db/Database.h"

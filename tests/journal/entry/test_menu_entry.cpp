@@ -2,7 +2,7 @@
 #include "core/startup/StartupFixture.h"
 
 #include "core/startup/EditLock.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "core/startup/ui/U_main.h"
 #include "journal/Voucher.h"
 #include "journal/ui/DenpyoGrid.h"

@@ -2,7 +2,7 @@
 // question about unsaved lines.
 #include "EntryFixture.h"
 
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "common/widgets/Modal.h"
 #include "journal/ui/JournalScreens.h"
 #include "journal/ui/TShiwakeMem3.h"

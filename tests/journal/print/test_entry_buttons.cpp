@@ -2,7 +2,7 @@
 // 日記帳印刷 and 調　書 with both range entries the voucher shown.
 #include "core/startup/StartupFixture.h"
 
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "core/startup/ui/U_main.h"
 #include "journal/ui/JournalScreens.h"
 #include "journal/ui/TInput3.h"

@@ -4,7 +4,7 @@
 #include "core/startup/StartupFixture.h"
 
 #include "controls/TLibGrid.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "core/startup/ui/U_main.h"
 #include "masters/chart/ChartTemplate.h"
 #include "masters/ui/MasterScreens.h"

@@ -5,7 +5,7 @@
 #include "core/dm/DM.h"
 #include "core/schema/Catalogue.h"
 #include "core/startup/EditLock.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "core/startup/StartupFixture.h"
 #include "masters/bumon/Ratios.h"
 #include "masters/ui/MasterScreens.h"

@@ -4,7 +4,7 @@
 #include "core/dm/DM.h"
 #include "core/schema/MakeTable.h"
 #include "core/startup/DataLock.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "core/startup/StartupFixture.h"
 #include "masters/bumon/Departments.h"
 #include "masters/chart/ChartTemplate.h"

@@ -2,7 +2,7 @@
 // close pushes the chart into the copies of the year's departments.
 #include "core/startup/StartupFixture.h"
 
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "core/startup/ui/U_main.h"
 #include "masters/ui/MasterScreens.h"
 #include "masters/ui/Tkamoku.h"

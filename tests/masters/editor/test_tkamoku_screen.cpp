@@ -7,7 +7,7 @@
 #include "controls/GaugeView.h"
 #include "controls/TLibGrid.h"
 #include "core/startup/DataLock.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "masters/chart/ChartFlags.h"
 #include "masters/editor/ChartPush.h"
 #include "masters/ui/MasterScreens.h"

@@ -6,7 +6,7 @@
 #include "controls/TLibGrid.h"
 #include "core/print/ui/PrintOptions.h"
 #include "core/print/ui/ShowWithHead.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "core/startup/ui/U_main.h"
 #include "migration/opening/OpeningPrint.h"
 #include "migration/ui/MigrationScreens.h"

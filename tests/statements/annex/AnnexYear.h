@@ -5,7 +5,7 @@
 #include "common/TempDir.h"
 #include "common/widgets/Modal.h"
 #include "core/dm/DM.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 
 #include <QStringList>
 

@@ -10,7 +10,7 @@
 #include "core/dm/DM.h"
 #include "core/print/ui/ShowWithHead.h"
 #include "core/schema/MakeTable.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "engine/Calc1.h"
 #include "engine/Calc5.h"
 #include "engine/PeriodRun.h"

@@ -6,7 +6,7 @@
 #include "common/widgets/Modal.h"
 #include "controls/TLibXGrid.h"
 #include "core/schema/Catalogue.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "statements/ui/TkatudoShikin.h"

@@ -6,7 +6,7 @@
 #include "controls/TLibXGrid.h"
 #include "core/print/ui/PrintOptions.h"
 #include "core/schema/Catalogue.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/text/Cp932.h"

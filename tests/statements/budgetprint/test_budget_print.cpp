@@ -5,7 +5,7 @@
 
 #include "common/widgets/Modal.h"
 #include "core/print/ui/PrintOptions.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "platform/db/Database.h"
 #include "platform/report/Report.h"
 #include "platform/ui/ScriptedPrompt.h"

@@ -10,7 +10,7 @@
 #include "controls/TLibXGrid.h"
 #include "core/deptsel/ui/U_Heigou.h"
 #include "core/settings/ui/RegisterScreens.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "core/startup/StartupFixture.h"
 #include "engine/Calc1.h"
 #include "engine/Calc5.h"

@@ -4,7 +4,7 @@
 
 #include "common/widgets/Modal.h"
 #include "core/print/ui/ShowWithHead.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "platform/db/Database.h"
 #include "platform/report/Document.h"
 #include "statements/ui/StatementScreens.h"

@@ -6,7 +6,7 @@
 #include "controls/DocumentOpener.h"
 #include "controls/GridToExcel.h"
 #include "controls/TLibXGrid.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "platform/db/Database.h"
 #include "platform/ui/ScriptedPrompt.h"
 #include "statements/tax/ConsumptionTax.h"

@@ -4,7 +4,7 @@
 
 #include "controls/TLibXGrid.h"
 #include "core/startup/EditLock.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "core/startup/ui/U_main.h"
 #include "platform/db/Database.h"
 #include "platform/ui/ScriptedPrompt.h"

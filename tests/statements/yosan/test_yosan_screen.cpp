@@ -6,7 +6,7 @@
 #include "controls/TLibXGrid.h"
 #include "core/dm/DM.h"
 #include "core/schema/MakeTable.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "platform/db/Database.h"
 #include "platform/ui/ScriptedPrompt.h"
 #include "statements/ui/StatementScreens.h"

@@ -3,7 +3,7 @@
 #include "core/deptsel/ui/BumonChkDM.h"
 #include "core/dm/DM.h"
 #include "core/settings/ui/U_head.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "core/startup/ui/EditScreenLock.h"
 
 #include <QApplication>

@@ -10,7 +10,7 @@
 #include "core/startup/InstallSettings.h"
 #include "core/startup/Maintenance.h"
 #include "core/startup/MenuCommands.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "core/startup/Today.h"
 #include "core/startup/ui/U_DataPath.h"
 #include "core/startup/ui/U_Lock.h"
@@ -20,6 +20,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/Prompt.h"
+#include "platform/ui/Tell.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -125,7 +126,7 @@ void Tmain::startSequence() {
     QString path;
     bool newYearRegistered = false;
     try {
-        schema::MkheadM(hm);
+        ui::tellAsItGoes(this, [&](ui::Messages& notes) { schema::MkheadM(hm, notes); });
         // A new-year run that was killed: its finished year is registered (and opened below),
         // its staging folder removed.
         try {
@@ -227,7 +228,9 @@ bool Tmain::OpenDataFolder() {
             return false;
         }
         try {
-            schema::TDBIsamVup::DBIsamVUP2(aaa, st.WorkPath);
+            ui::tellAsItGoes(this, [&](ui::Messages& notes) {
+                schema::TDBIsamVup::DBIsamVUP2(aaa, st.WorkPath, notes);
+            });
         } catch (const db::DbError& e) {
             ui::Prompt::error(e.message(), this);
             ui::Prompt::show(kOpenFailed, this);
@@ -239,7 +242,7 @@ bool Tmain::OpenDataFolder() {
 
     try {
         try {
-            schema::MkTableA(aaa);
+            ui::tellAsItGoes(this, [&](ui::Messages& notes) { schema::MkTableA(aaa, notes); });
         } catch (...) {
             // Creation and upgrade failures leave the table as it was; the opening goes on.
         }
@@ -267,7 +270,7 @@ bool Tmain::OpenDataFolder() {
         st.KisyuDate = QDate::fromString(head[0][1].toString(), Qt::ISODate);
 
         forceDataFolder(st.WorkPath);
-        schema::MkTableW(www, aaa);
+        ui::tellAsItGoes(this, [&](ui::Messages& notes) { schema::MkTableW(www, aaa, notes); });
 
         // Department list: department 0 is the level-0 row, input departments are members of
         // the total chosen first.

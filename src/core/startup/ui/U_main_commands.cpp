@@ -9,13 +9,14 @@
 #include "core/startup/InstallSettings.h"
 #include "core/startup/ui/MaintenanceCommands.h"
 #include "core/startup/MenuCommands.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "core/startup/ui/U_DataPath.h"
 #include "core/startup/ui/U_Lock.h"
 #include "core/startup/ui/U_PathRec.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/Prompt.h"
+#include "platform/ui/Tell.h"
 
 #include <QDir>
 #include <QLabel>
@@ -251,7 +252,9 @@ void Tmain::commandRemote() {
 void Tmain::commandRateoRatena() {
     try {
         schema::DBIsamVUP1(dm_.HM());
-        schema::TDBIsamVup::DBIsamVUP2(dm_.AAA(), dm_.state().WorkPath);
+        ui::tellAsItGoes(this, [&](ui::Messages& notes) {
+            schema::TDBIsamVup::DBIsamVUP2(dm_.AAA(), dm_.state().WorkPath, notes);
+        });
     } catch (const db::DbError& e) {
         ui::Prompt::error(e.message(), this);
     }

@@ -2,7 +2,7 @@
 
 #include "core/dm/DM.h"
 #include "core/startup/DataPaths.h"
-#include "core/startup/ScreenRegistry.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "core/startup/ui/EditScreenLock.h"
 #include "core/tools/ui/TReIndex.h"
 #include "core/tools/ui/TdataBackUpB.h"

@@ -1,16 +1,15 @@
 #pragma once
-// The main menu reaches the screens of later subsystems through this registry: each subsystem
-// registers its screens by their class name ("Tkamoku", "kikan1B" …) when the program starts, and
-// the menu opens them by name. A screen that is not registered yet answers with a one-line notice.
+// What the screens hand each other without holding a window: the options a caller passes to a
+// screen it opens by name, the notice for a screen not built in yet, and the department-selection
+// hook. Opening the screens themselves is the registry's work (core/startup/ui/ScreenRegistry.h).
 #include <QString>
 
 #include <any>
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <type_traits>
 #include <typeinfo>
-
-class QWidget;
 
 namespace pel::core {
 
@@ -39,26 +38,9 @@ private:
     std::any value_;
 };
 
-struct ScreenContext {
-    QWidget* parent = nullptr;
-    ScreenOptions options;
-};
-
-// Runs the screen modally and returns its result: for dialogs 1 when closed with OK / 実行, 0
-// otherwise; screens that report a flag (the departments' new-data flag) return it.
-using ScreenFn = std::function<int(const ScreenContext&)>;
-
-class ScreenRegistry {
-public:
-    static void add(const QString& name, ScreenFn fn);
-    static void remove(const QString& name);
-    static bool has(const QString& name);
-    // Opens the screen; when none is registered shows notice(name) and returns kMissing.
-    static int open(const QString& name, QWidget* parent = nullptr,
-                    const ScreenOptions& options = {});
-    static QString notice(const QString& name);
-    static constexpr int kMissing = -1;
-};
+// The one-line notice for a screen `name` (its class name: "Tkamoku", "kikan1B" …) that is not
+// registered yet.
+QString missingScreenNotice(const QString& name);
 
 // Department selection (BumonChk of the data module): makes the department `code` (the row under
 // the cursor of the main menu's department list) current. `Bchk` true refuses a total department.
