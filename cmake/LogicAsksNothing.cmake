@@ -3,11 +3,9 @@
 # question still to ask) and only screens show boxes or hold windows. Logic files are those outside
 # the screens' folders (any `ui` folder, app, controls, platform/ui).
 #
-# The files below still do (the reason beside each); the list only shrinks.
+# Files listed in `pending` are let through for now (the reason beside each); the list only shrinks.
 cmake_minimum_required(VERSION 3.20)
-set(pending
-  core/dm/DM.cpp                  # the warning of unapportioned lines, given in the middle of a run
-)
+set(pending)
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR not given")
 endif()

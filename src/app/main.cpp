@@ -6,6 +6,7 @@
 #include "engine/Calc1.h"
 #include "engine/Calc5.h"
 #include "platform/ui/Prompt.h"
+#include "platform/ui/Tell.h"
 #include "platform/ui/WidgetPrompt.h"
 
 #include <QDir>
@@ -26,6 +27,8 @@ int main(int argc, char* argv[]) {
     // The program folder is the current directory at start.
     pel::core::TDM dm(QDir::currentPath());
     pel::core::installDM(&dm);
+    // What the data module notes in the middle of a run is shown there and then.
+    dm.setNotices([](const pel::ui::Message& m) { pel::ui::tell(m); });
     app.setDatabases([&dm] {
         std::vector<pel::db::Database*> open{&dm.HM()};
         if (dm.isDataBound()) open.insert(open.end(), {&dm.AAA(), &dm.WWW()});

@@ -6,13 +6,13 @@
 #include "core/schema/MakeTable.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
-#include "platform/ui/Prompt.h"
 
 #include <QDir>
 
 #include <map>
 
 #include <stdexcept>
+#include <utility>
 
 namespace pel::core {
 
@@ -578,7 +578,16 @@ void TDM::warnUnapportioned(const WorkJournalResult& r)
     // the ratios or the vouchers change): the user is told once.
     if (!warnUnapportioned_ || r.unapportioned.empty() || r.unapportioned == lastWarned_) return;
     lastWarned_ = r.unapportioned;
-    pel::ui::Prompt::warning(unapportionedMessage(r.unapportioned));
+    const pel::ui::Message m{unapportionedMessage(r.unapportioned), pel::ui::Message::Box::Warning};
+    if (notices_)
+        notices_(m);
+    else
+        kept_ << m;
+}
+
+pel::ui::Messages TDM::takeNotices()
+{
+    return std::exchange(kept_, {});
 }
 
 WorkJournalSource TDM::workJournalSource(bool pastYear)

@@ -11,6 +11,7 @@
 #include "core/dm/Period.h"
 #include "platform/text/Progress.h"
 #include "core/dm/SharedState.h"
+#include "platform/ui/Message.h"
 
 #include <QDate>
 #include <QString>
@@ -172,9 +173,18 @@ public:
     // the work table as it was). Null: none.
     void setWorkProgress(pel::Progress* progress) { progress_ = progress; }
     bool apportionWarnings() const { return warnUnapportioned_; }
-    // Shows the warning about the lines a build could not apportion, unless warnings are off or
-    // the same lines were shown last (for callers that built with warnings off for a while).
+    // Hands the warning about the lines a build could not apportion to the notice sink, unless
+    // warnings are off or the same lines were handed last (for callers that built with warnings
+    // off for a while).
     void warnUnapportioned(const WorkJournalResult& r);
+
+    // Where the data module's notices go as they arise in the middle of a run (the warning about
+    // unapportioned lines): the program hands them to its screens, which show them at once, so the
+    // box comes where the run is. The data module itself shows nothing. None set: notices are
+    // kept until takeNotices().
+    using NoticeSink = std::function<void(const pel::ui::Message&)>;
+    void setNotices(NoticeSink sink) { notices_ = std::move(sink); }
+    pel::ui::Messages takeNotices();
 
     // Public fields of the data module.
     int heigouShow = 0;  // 1: department selection asks for no member departments
@@ -190,6 +200,8 @@ private:
     bool warnUnapportioned_ = true;
     pel::Progress* progress_ = nullptr;
     std::vector<UnapportionedLine> lastWarned_;
+    NoticeSink notices_;
+    pel::ui::Messages kept_;
     WorkJournalSource workJournalSource(bool pastYear);
     WorkJournalResult departmentJournal(bool pastYear);
     WorkJournalResult totalJournal(bool pastYear, const std::vector<int>& members,

@@ -6,7 +6,7 @@
 #include "core/dm/WorkJournal.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
-#include "platform/ui/ScriptedPrompt.h"
+#include "platform/ui/Message.h"
 
 #include <QRandomGenerator>
 
@@ -126,32 +126,42 @@ protected:
 
 TEST_F(WorkJournal, InputDepartmentGetsItsLinesAndItsShares)
 {
-    pel::ui::ScopedScript script;
+    pel::ui::Messages told;
+    (*dm)->setNotices([&](const pel::ui::Message& m) { told << m; });
     makeCurrent(2, 1);
     const WorkJournalResult r = (*dm)->WdenpyoMake();
     EXPECT_EQ(work(), expected("expected_bumon2.csv"));
     EXPECT_EQ(r.rows, 9);
 
-    // The voucher that no ratio row covers is kept whole and reported once.
+    // The voucher that no ratio row covers is kept whole and reported once, as the build goes.
     ASSERT_EQ(r.unapportioned.size(), 1u);
     EXPECT_EQ(r.unapportioned[0], (UnapportionedLine{990005, 1, QDate(2024, 6, 10), "1110", "1120"}));
-    ASSERT_EQ(script->shown.size(), 1);
-    EXPECT_EQ(script->shown[0].icon, pel::ui::Icon::Warning);
-    EXPECT_TRUE(script->lastText().startsWith(
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0].box, pel::ui::Message::Box::Warning);
+    EXPECT_TRUE(told[0].text.startsWith(
         QStringLiteral("按分比が設定されていない科目の自動按分仕訳が1件あります。")));
-    EXPECT_TRUE(script->lastText().contains(QStringLiteral("伝票番号 990005-1　2024/06/10　借方 1110　貸方 1120")));
+    EXPECT_TRUE(told[0].text.contains(QStringLiteral("伝票番号 990005-1　2024/06/10　借方 1110　貸方 1120")));
 
     // A second build replaces the first, and the same lines are not announced again.
     (*dm)->WdenpyoMake();
     EXPECT_EQ(work(), expected("expected_bumon2.csv"));
-    EXPECT_EQ(script->shown.size(), 1);
+    EXPECT_EQ(told.size(), 1);
     makeCurrent(1, 1);
     (*dm)->WdenpyoMake();
-    EXPECT_EQ(script->shown.size(), 1);
+    EXPECT_EQ(told.size(), 1);
     // After the folder is opened again they are.
     (*dm)->DataPath();
     (*dm)->WdenpyoMake();
-    EXPECT_EQ(script->shown.size(), 2);
+    EXPECT_EQ(told.size(), 2);
+
+    // With no sink the notice waits for whoever runs the data module to take it.
+    (*dm)->setNotices({});
+    (*dm)->DataPath();
+    (*dm)->WdenpyoMake();
+    const pel::ui::Messages kept = (*dm)->takeNotices();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept[0], told[0]);
+    EXPECT_TRUE((*dm)->takeNotices().isEmpty());
 }
 
 TEST_F(WorkJournal, OpenWorkJournalDatasetSeesTheNewLines)

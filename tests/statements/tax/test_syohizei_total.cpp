@@ -117,7 +117,8 @@ TEST_F(SyohizeiTotal, TablesStraightFromTheJournalAreThoseOfTheMembersWorkJourna
         {"only the department without a share", {2}},
         {"no member", {}},
     };
-    pel::ui::ScopedScript script;
+    pel::ui::Messages told;
+    dm().setNotices([&](const pel::ui::Message& m) { told << m; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
 
@@ -138,8 +139,8 @@ TEST_F(SyohizeiTotal, TablesStraightFromTheJournalAreThoseOfTheMembersWorkJourna
         EXPECT_EQ(www().rowCount(QStringLiteral("denpyou1")), 0);
     }
     // The line that cannot be split is reported once: every later run found the same lines.
-    EXPECT_EQ(script->texts().size(), 1);
-    EXPECT_TRUE(script->lastText().contains(QStringLiteral("990003"))) << script->lastText().toStdString();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].text.contains(QStringLiteral("990003"))) << told[0].text.toStdString();
 }
 
 TEST_F(SyohizeiTotal, RunOfATotalGivesTheTablesOfItsWorkJournal)
