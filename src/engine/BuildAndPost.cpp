@@ -1,7 +1,7 @@
-// The statements run of a total department without reading its work journal back: the rows the
-// build writes are posted as they are produced. The work journal of the corporation total holds
-// about three rows per journal line; writing them and reading them back again in key order was
-// most of the run.
+// The statements run of a total department without writing its work journal: the rows it would
+// hold are posted as they are produced, and the table is written only when something reads it.
+// The work journal of the corporation total holds about three rows per journal line; writing,
+// indexing and reading them back was most of the run.
 #include "engine/Calc1.h"
 
 #include "core/dm/WorkJournal.h"

@@ -75,7 +75,7 @@ WorkJournalResult TCalc1::buildJournal(bool pastYear, const pel::core::TotalJour
         } else {
             const std::vector<int> members = includedMembers(dm_.AAA());
             r = pastYear ? dm_.WdenpyoBMakeTotal(members)
-                : alongside ? dm_.WdenpyoMakeTotal(members, alongside)
+                : alongside ? dm_.WdenpyoVisitTotal(members, alongside)
                             : dm_.WdenpyoMakeTotal(members);
         }
         read.commit();

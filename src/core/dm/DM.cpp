@@ -220,6 +220,7 @@ Database& TDM::WWW()
         d_->WWW.exec(QStringLiteral("PRAGMA cache_size=-16384"));
         // The period runs note which data they built the work tables from (see runPeriod).
         d_->WWW.keepChangeMark();
+        armOwedJournal();
     }
     return d_->WWW;
 }
@@ -612,9 +613,15 @@ WorkJournalResult TDM::departmentJournal(bool pastYear)
 }
 
 WorkJournalResult TDM::totalJournal(bool pastYear, const std::vector<int>& members,
-                                   const TotalJournalVisitor& alongside)
+                                   const TotalJournalVisitor& visit)
 {
-    WorkJournalResult r = buildTotalJournal(workJournalSource(pastYear), members, alongside);
+    WorkJournalResult r;
+    if (visit) {
+        oweTotalJournal(members);
+        r = forEachTotalJournalRow(workJournalSource(pastYear), members, visit);
+    } else {
+        r = buildTotalJournal(workJournalSource(pastYear), members);
+    }
     // The member-by-member build leaves the last member current; so does this one.
     int last = -1;
     for (int m : members)
@@ -631,9 +638,51 @@ WorkJournalResult TDM::WdenpyoMake() { return departmentJournal(false); }
 WorkJournalResult TDM::WdenpyoBMake() { return departmentJournal(true); }
 WorkJournalResult TDM::WdenpyoMakeTotal(const std::vector<int>& members) { return totalJournal(false, members); }
 WorkJournalResult TDM::WdenpyoBMakeTotal(const std::vector<int>& members) { return totalJournal(true, members); }
-WorkJournalResult TDM::WdenpyoMakeTotal(const std::vector<int>& members, const TotalJournalVisitor& alongside)
+WorkJournalResult TDM::WdenpyoVisitTotal(const std::vector<int>& members, const TotalJournalVisitor& visit)
 {
-    return totalJournal(false, members, alongside);
+    return totalJournal(false, members, visit);
+}
+
+namespace {
+const QString kOwedJournal = QStringLiteral("denpyou1");
+// The note of an owed total's journal: its members.
+const QString kTotalOf = QStringLiteral("total:");
+}  // namespace
+
+void TDM::oweTotalJournal(const std::vector<int>& members)
+{
+    Database& w = WWW();
+    pel::db::Transaction tx(w);
+    // The rows of an earlier debt are replaced, not written first.
+    w.settle(kOwedJournal);
+    w.exec(QStringLiteral("DELETE FROM denpyou1"));
+    QStringList codes;
+    for (int m : members) codes << QString::number(m);
+    w.owe(kOwedJournal, kTotalOf + codes.join(QLatin1Char(',')), totalJournalFill(members));
+    tx.commit();
+}
+
+std::function<void()> TDM::totalJournalFill(const std::vector<int>& members)
+{
+    return [this, members] {
+        // The build a run would have made, without its progress (whoever reads the rows is not
+        // running one) or its warning (the run that left the rows owed gave it).
+        WorkJournalSource src = workJournalSource(false);
+        src.progress = nullptr;
+        pel::db::Transaction read(AAA(), pel::db::Transaction::Mode::Deferred);
+        buildTotalJournal(src, members);
+        read.commit();
+    };
+}
+
+void TDM::armOwedJournal()
+{
+    const QString note = d_->WWW.owedNote(kOwedJournal);
+    if (!note.startsWith(kTotalOf)) return;
+    std::vector<int> members;
+    for (const QString& code : note.mid(kTotalOf.size()).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        members.push_back(code.toInt());
+    d_->WWW.armOwed(kOwedJournal, totalJournalFill(members));
 }
 
 QString unapportionedMessage(const std::vector<UnapportionedLine>& lines)

@@ -160,9 +160,12 @@ public:
     // key order. Leaves CurBumonNo / CurBumonCode on the last member, as the loop does.
     WorkJournalResult WdenpyoMakeTotal(const std::vector<int>& members);
     WorkJournalResult WdenpyoBMakeTotal(const std::vector<int>& members);
-    // WdenpyoMakeTotal telling alongside every journal line with the member rows written for it
-    // (see buildTotalJournal), for a posting that takes the rows as they are produced.
-    WorkJournalResult WdenpyoMakeTotal(const std::vector<int>& members, const TotalJournalVisitor& alongside);
+    // For a posting that takes the rows as they are produced: tells visit every journal line with
+    // the member rows WdenpyoMakeTotal would write for it (see forEachTotalJournalRow), and leaves
+    // the work journal emptied and owed: its rows are written, exactly as WdenpyoMakeTotal writes
+    // them, when a statement first reads or writes it (Database::owe), in this program run or a
+    // later one. A statements run seldom reads them; writing and indexing them was most of it.
+    WorkJournalResult WdenpyoVisitTotal(const std::vector<int>& members, const TotalJournalVisitor& visit);
 
     // Whether the work-journal builds show the warning about lines they could not apportion
     // (on by default; a loop that reports them itself turns it off). The same lines are shown
@@ -205,7 +208,12 @@ private:
     WorkJournalSource workJournalSource(bool pastYear);
     WorkJournalResult departmentJournal(bool pastYear);
     WorkJournalResult totalJournal(bool pastYear, const std::vector<int>& members,
-                                   const TotalJournalVisitor& alongside = {});
+                                   const TotalJournalVisitor& visit = {});
+    // The work journal of the total of these members, emptied and owed (see WdenpyoVisitTotal);
+    // the fill that writes it; the fill of the debt the work folder notes, armed when it opens.
+    void oweTotalJournal(const std::vector<int>& members);
+    std::function<void()> totalJournalFill(const std::vector<int>& members);
+    void armOwedJournal();
 };
 
 // The program's data module. Throws std::logic_error when none is installed.

@@ -277,6 +277,8 @@ WorkJournalResult buildDepartmentJournal(const WorkJournalSource& src, int depar
     const std::vector<pel::db::IndexDef> indexes = secondaryIndexes(src.workTable, l);
     pel::db::Transaction tx(*src.work);
     if (replace) {
+        // Rows left owed by an earlier run are replaced, not filled first.
+        src.work->settle(src.workTable);
         dropIndexes(*src.work, src.workTable, indexes);
         src.work->exec(QStringLiteral("DELETE FROM %1").arg(Database::quoteIdent(src.workTable)));
     }
@@ -415,12 +417,6 @@ BuildProgress totalProgress(const WorkJournalSource& src)
 
 WorkJournalResult buildTotalJournal(const WorkJournalSource& src, std::vector<int> members)
 {
-    return buildTotalJournal(src, std::move(members), TotalJournalVisitor());
-}
-
-WorkJournalResult buildTotalJournal(const WorkJournalSource& src, std::vector<int> members,
-                                    const TotalJournalVisitor& alongside)
-{
     requireSource(src);
     members = normalisedMembers(std::move(members));
 
@@ -428,6 +424,9 @@ WorkJournalResult buildTotalJournal(const WorkJournalSource& src, std::vector<in
     const ApportionRatios ratios(*src.ratios);
     const std::vector<pel::db::IndexDef> indexes = secondaryIndexes(src.workTable, l);
     pel::db::Transaction tx(*src.work);
+    // Rows left owed by an earlier run (or these very rows, when this build is their fill) are
+    // replaced, not filled first.
+    src.work->settle(src.workTable);
     dropIndexes(*src.work, src.workTable, indexes);
     src.work->exec(QStringLiteral("DELETE FROM %1").arg(Database::quoteIdent(src.workTable)));
     if (members.empty()) {
@@ -472,7 +471,6 @@ WorkJournalResult buildTotalJournal(const WorkJournalSource& src, std::vector<in
                 o.clearW = r.debit.has_value();  // an apportioned share
                 writeRow(ins, st, l, o);
             }
-            if (alongside) alongside(st, rows);
         });
     result.rows += accumulatorRows;
     createIndexes(*src.work, src.workTable, indexes);

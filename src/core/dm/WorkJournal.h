@@ -94,12 +94,4 @@ struct TotalJournalRow {
 WorkJournalResult forEachTotalJournalRow(const WorkJournalSource& src, std::vector<int> members,
                                          const TotalJournalVisitor& visit);
 
-// buildTotalJournal that also tells alongside every journal line with the member rows it writes
-// for it (as forEachTotalJournalRow hands them over; a row with its own amounts is an apportioned
-// share, whose FlgW is written 0), in the order the rows are written, so that a caller can post
-// them as they are produced instead of reading the work table back. A throw from alongside ends
-// the build like a stop.
-WorkJournalResult buildTotalJournal(const WorkJournalSource& src, std::vector<int> members,
-                                    const TotalJournalVisitor& alongside);
-
 }  // namespace pel::core
