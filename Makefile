@@ -60,7 +60,7 @@ bench: build
 	@command -v ledger >/dev/null || { DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q --no-install-recommends $(BENCH_PACKAGES) || echo "ledger not installed"; }
 	@failed=""; \
 	for b in $(BUILD)/bench/*/bench_*; do \
-	  [ -x "$$b" ] || continue; \
+	  [ -f "$$b" ] && [ -x "$$b" ] || continue; \
 	  echo "== $$b"; \
 	  "$$b" || failed="$$failed $$(basename $$b)"; \
 	done; \

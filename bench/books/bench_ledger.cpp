@@ -197,7 +197,7 @@ int main(int argc, char** argv)
     auto accountRead = [&] {
         QElapsedTimer t;
         t.start();
-        const auto j = pel::books::ledgerjournal::readLines(www, QStringLiteral(" AND (d.Lcode = ? OR d.Rcode = ?)"),
+        const auto j = pel::books::ledgerjournal::readLines(www, QStringLiteral(" AND (Lcode = ? OR Rcode = ?)"),
                                                             accountParams);
         return std::make_pair(double(t.nsecsElapsed()) / 1e9, qint64(j.lines.size()));
     };

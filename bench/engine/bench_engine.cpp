@@ -1,9 +1,9 @@
 // The statements run of the corporation total over the synthetic year, as the period dialog runs
-// it (the work journal, the work chart set-up, the posting, the statement lines and their
-// completion), followed by the totals of the department copies, against the floor of reading the
-// data folder's journal once and inserting as many rows as the run wrote (work journal, work chart
-// and work copies) with SQLite's C API alone. Prints the times and their ratio; exits 1 when the
-// ratio is 3 or more.
+// it (the work chart set-up, the journal read, apportioned and posted as it goes with the work
+// journal left owed, the statement lines and their completion), followed by the totals of the
+// department copies, against the floor of reading the data folder's journal once and inserting as
+// many rows as the work journal, work chart and work copies hold with SQLite's C API alone. Prints
+// the times and their ratio; exits 1 when the ratio is 3 or more.
 //
 // The same period run against the apportioned GROUP BY floor: one GROUP BY over the journal that
 // sums the accounts of the member departments and also splits the department-0 lines over them by

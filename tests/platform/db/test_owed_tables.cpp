@@ -3,6 +3,7 @@
 // settled in a transaction that is rolled back is owed again; a fill that fails stays owed.
 #include "Fixtures.h"
 #include "common/TempDir.h"
+#include "platform/db/Dataset.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,14 @@ TEST_F(OwedTables, TheFirstStatementOnTheTableFillsItOnce) {
         {"a statement held before", [&] { held.reset(); return held.next() ? int(held.toInt(0)) : -1; }, 2, false},
         {"a view over it", [&] { return work.scalar("SELECT count(*) FROM journal").toInt(); }, 2, false},
         {"a join naming it second", [&] { return work.scalar("SELECT count(*) FROM kamoku k, denpyou1 d").toInt(); }, 0, false},
+        {"a dataset over it",
+         [&] {
+             Dataset ds(work);
+             ds.setTableName("denpyou1");
+             ds.open();
+             return ds.recordCount();
+         },
+         2, false},
         {"through an attachment", [&] { return data.scalar("SELECT count(*) FROM W.denpyou1").toInt(); }, 2, false},
         {"an insert", [&] { return work.exec("INSERT INTO denpyou1 (SNo, Sub_No) VALUES (3, 1)"); }, 1, true},
         {"a delete", [&] { return work.exec("DELETE FROM denpyou1 WHERE SNo = 2"); }, 1, true},
