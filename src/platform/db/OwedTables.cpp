@@ -74,6 +74,8 @@ void Database::fillOwed(const QString& key) {
     try {
         fill();
         settle(key);
+        // Filled inside the caller's transaction: rolled back, the rows go and the debt is back.
+        if (inTransaction()) settled_.insert(key, fill);
     } catch (...) {
         --filling_;
         if (isOpen() && !owed_.contains(key)) {

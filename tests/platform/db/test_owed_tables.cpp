@@ -97,7 +97,7 @@ TEST_F(OwedTables, TheFirstStatementOnTheTableFillsItOnce) {
     }
 }
 
-TEST_F(OwedTables, ADebtOutlivesTheConnectionAndARolledBackSettlement) {
+TEST_F(OwedTables, ADebtOutlivesTheConnectionAndARollback) {
     owe();
     // The note is in the file for whoever opens it next; the fill is armed per connection.
     work.close();
@@ -115,6 +115,17 @@ TEST_F(OwedTables, ADebtOutlivesTheConnectionAndARolledBackSettlement) {
     }
     EXPECT_TRUE(work.owes("denpyou1"));
     EXPECT_EQ(work.owedNote("denpyou1"), QStringLiteral("two rows"));
+    // So is a fill made inside a transaction that is then rolled back.
+    {
+        Transaction tx(work);
+        EXPECT_EQ(work.rowCount("denpyou1"), 2);
+    }
+    EXPECT_TRUE(work.owes("denpyou1"));
+    EXPECT_EQ(work.rowCount("denpyou1"), 2);
+    EXPECT_EQ(fills, 2);
+    work.exec("DELETE FROM denpyou1");
+    owe();
+    fills = 0;
     // One that went through owes nothing.
     {
         Transaction tx(work);
