@@ -152,10 +152,16 @@ void refreshWorkHead(db::Database& aaa, db::Database& www, SharedState& st) {
         } else {
             continue;
         }
+        // A value the head holds already is left alone: a selection that changes nothing is no
+        // change of the work folder, so the last period run's tables stay current.
+        if (rowid != 0 && work.contains(key) && work.value(key).isNull() == v.isNull() && work.value(key) == v)
+            continue;
         names << db::Database::quoteIdent(f.name);
         params.add(v);
     }
-    if (rowid != 0) {
+    if (rowid != 0 && names.isEmpty()) {
+        // Nothing to write.
+    } else if (rowid != 0) {
         QStringList sets;
         for (const QString& n : names) sets << n + QStringLiteral(" = ?");
         params.add(rowid);

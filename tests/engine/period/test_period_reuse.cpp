@@ -87,6 +87,9 @@ TEST_F(PeriodReuse, AnUnchangedSecondRunRunsNoStage)
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(periodRunsReused, reused + 1);
     EXPECT_EQ(kamokuValue(QStringLiteral("11100"), QStringLiteral("残高合計")), trial);
+    // The same department selected again changes nothing.
+    select(2);
+    EXPECT_EQ(run(), 0);
     // Other choices, another period or another department run in full; the same again does not.
     EXPECT_GT(run(1), 0);
     EXPECT_GT(run(), 0);
