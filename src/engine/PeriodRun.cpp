@@ -296,6 +296,8 @@ PeriodResult runPeriod(pel::core::TDM& dm, TCalc1& calc1, TCalc5& calc5, const P
         out.invalidVouchers = last.invalidVouchers();
         out.badFigures = last.badFigures();
         dm.setPeriod(out.period);
+        // The tables may be another program's on the same work folder: its owed journal too.
+        dm.armOwedJournal();
         ++periodRunsReused;
         return out;
     }

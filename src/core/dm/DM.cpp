@@ -677,12 +677,17 @@ std::function<void()> TDM::totalJournalFill(const std::vector<int>& members)
 
 void TDM::armOwedJournal()
 {
-    const QString note = d_->WWW.owedNote(kOwedJournal);
-    if (!note.startsWith(kTotalOf)) return;
+    Database& w = WWW();
+    if (!w.isOpen()) return;
+    const QString note = w.owedNote(kOwedJournal);
+    if (!note.startsWith(kTotalOf)) {
+        if (w.owes(kOwedJournal)) w.settle(kOwedJournal);
+        return;
+    }
     std::vector<int> members;
     for (const QString& code : note.mid(kTotalOf.size()).split(QLatin1Char(','), Qt::SkipEmptyParts))
         members.push_back(code.toInt());
-    d_->WWW.armOwed(kOwedJournal, totalJournalFill(members));
+    w.armOwed(kOwedJournal, totalJournalFill(members));
 }
 
 QString unapportionedMessage(const std::vector<UnapportionedLine>& lines)

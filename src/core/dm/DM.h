@@ -166,6 +166,10 @@ public:
     // them, when a statement first reads or writes it (Database::owe), in this program run or a
     // later one. A statements run seldom reads them; writing and indexing them was most of it.
     WorkJournalResult WdenpyoVisitTotal(const std::vector<int>& members, const TotalJournalVisitor& visit);
+    // Arms the fill of the work journal as the work folder notes it now (or drops a fill armed
+    // here when the folder owes nothing any more): on opening it, and before taking up tables
+    // that another program on the same work folder may have left.
+    void armOwedJournal();
 
     // Whether the work-journal builds show the warning about lines they could not apportion
     // (on by default; a loop that reports them itself turns it off). The same lines are shown
@@ -213,7 +217,6 @@ private:
     // the fill that writes it; the fill of the debt the work folder notes, armed when it opens.
     void oweTotalJournal(const std::vector<int>& members);
     std::function<void()> totalJournalFill(const std::vector<int>& members);
-    void armOwedJournal();
 };
 
 // The program's data module. Throws std::logic_error when none is installed.

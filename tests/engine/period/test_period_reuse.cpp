@@ -50,8 +50,8 @@ protected:
     }
     // The run of the request in another process on the same folders, which ends dead (no
     // destructor, no rollback, nothing noted) when the given stage is done. Its exit code: 0 when
-    // it ended there.
-    int crashAfter(int stage, int seiri)
+    // it ended there, or with stage -1 when the run went through.
+    int crashAfter(int stage, int seiri, const QDate& from = QDate(2024, 4, 1))
     {
         const pel::core::SharedState state = st();
         const pid_t pid = fork();
@@ -63,10 +63,10 @@ protected:
                 other->DataPath();
                 TCalc1 c1(*other);
                 TCalc5 c5(*other);
-                runPeriod(*other, c1, c5, request(seiri), nullptr, [&](int done, int) {
+                runPeriod(*other, c1, c5, request(seiri, from), nullptr, [&](int done, int) {
                     if (done == stage) _exit(0);
                 });
-                rc = 2;
+                rc = stage < 0 ? 0 : 2;
             } catch (...) {
                 rc = 3;
             }
@@ -209,6 +209,12 @@ TEST_F(PeriodReuse, ATotalsWorkJournalIsWrittenWhenFirstRead)
     // What the build writes at once.
     calc().makeDenpyou();
     EXPECT_FALSE(www().owes(QStringLiteral("denpyou1")));
+    EXPECT_EQ(journal(), owed);
+
+    // Another program on the same work folder makes the run and leaves the journal owed; this
+    // one takes its tables up and finds the rows all the same.
+    ASSERT_EQ(crashAfter(-1, 0, QDate(2024, 7, 1)), 0);
+    EXPECT_EQ(run(0, QDate(2024, 7, 1)), 0);
     EXPECT_EQ(journal(), owed);
 }
 
