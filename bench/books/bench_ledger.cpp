@@ -1,36 +1,42 @@
-// The general ledger of every posting account for the corporation total over the synthetic year
-// (BuildAccountLedger in mode 1, after the period run), against a floor taken in the same run
-// with SQLite's C API alone: the period's work journal read once in the ledger's order and as
-// many WTBL2 rows inserted, in one transaction. Prints "general ledger ratio: X"; exits 1 when X
-// is 3 or more.
+// The general ledger as the user waits for it over the synthetic year of the corporation total.
 //
-// Then one busy account's lines read through the side indexes against the count and the walk of the
-// date index the one-account read used before ("one-account ratio: Z", at most 0.3).
+// First the ledgers' period run as the period dialog runs it (runPeriod), then the first busy
+// account's ledger opened from the picker: the step that writes the total's work journal
+// (readyWorkJournal), the one account's lines and its WTBL2 rows. CPU time of this process
+// against the `ledger` tool's balance report on the same postings (CPU of its process): "period
+// run and first ledger: ledger-balance ratio X", at most 0.6.
 //
-// Then a peer: the same journal for the `ledger` tool and its register report, against our period
-// run and mode-1 build ("ledger register: ours/its Y").
+// Then the mode-1 ledger of every posting account against a floor taken in the same run with
+// SQLite's C API alone (the period's work journal read once in the ledger's order and as many
+// WTBL2 rows inserted): "general ledger ratio: Y", under 3.
+//
+// Then the one-account ledger (the journal written) on a year of five times the lines against
+// five times its time on this one: "one-account ledger 5x lines: ratio Z", at most 1.3 (it grows
+// with the lines, no faster).
 //
 //   bench_ledger [lines]
 #include "SyntheticYear.h"
 
 #include "books/GeneralLedger.h"
-#include "books/LedgerJournal.h"
 #include "core/deptsel/BumonHierarchy.h"
 #include "core/dm/DM.h"
 #include "engine/Calc1.h"
+#include "engine/Calc5.h"
+#include "engine/PeriodRun.h"
+#include "engine/WorkJournalStep.h"
 #include "platform/db/Database.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 using namespace pel::core;
 using namespace pel::db;
@@ -130,123 +136,155 @@ double ledgerFloorSeconds(const QString& workFile, const QString& floorFolder, c
     return s;
 }
 
+const QDate K(2024, 4, 1), E(2025, 3, 31);
+
+// One synthetic year in a program folder of its own, with the corporation total current as the
+// menu leaves it.
+struct Folder {
+    QTemporaryDir tmp;
+    std::unique_ptr<ScopedDM> dm;
+    std::unique_ptr<pel::engine::TCalc1> calc;
+    std::unique_ptr<pel::engine::TCalc5> calc5;
+
+    explicit Folder(int lines)
+    {
+        dm = std::make_unique<ScopedDM>(tmp.path());
+        pel::bench::YearOptions options;
+        options.lines = lines;
+        pel::bench::prepareYear(**dm, tmp.path(), options);
+        deptsel::buildHierarchy((*dm)->AAA(), 0);
+        calc = std::make_unique<pel::engine::TCalc1>(**dm);
+        calc5 = std::make_unique<pel::engine::TCalc5>(**dm);
+        if (!pel::bench::selectCorporationTotalAsTheMenuDoes(**dm)) {
+            std::fprintf(stderr, "the corporation total could not be selected\n");
+            std::exit(2);
+        }
+    }
+    TDM& d() { return **dm; }
+
+    // The ledgers' period dialog's 実行 from `from` to the year end. CPU seconds.
+    double periodRun(const QDate& from)
+    {
+        pel::engine::PeriodRequest r;
+        r.form = pel::engine::PeriodForm::Kikan1B;
+        r.from = from;
+        r.to = E;
+        const double c0 = pel::bench::processCpuSeconds();
+        pel::engine::runPeriod(d(), *calc, *calc5, r);
+        return pel::bench::processCpuSeconds() - c0;
+    }
+    // The work journal made ready for the period, as the ledger screen does first. CPU seconds.
+    double journalReady()
+    {
+        const double c0 = pel::bench::processCpuSeconds();
+        const auto ready = pel::engine::readyWorkJournal(d(), d().period(), nullptr);
+        const double s = pel::bench::processCpuSeconds() - c0;
+        if (!ready.ready()) {
+            std::fprintf(stderr, "the work journal was not made ready: %s\n", qPrintable(ready.message));
+            std::exit(2);
+        }
+        return s;
+    }
+    // The general ledger of the account (mode 0) or of every posting account (mode 1). CPU seconds.
+    double ledger(int mode, const QString& account = {})
+    {
+        pel::books::LedgerState ls;
+        ls.LedgerMode = mode;
+        ls.LedgerCode = account;
+        pel::books::LedgerSelection sel;
+        sel.InputBumon = d().state().InputBumon;
+        sel.HeadPM1 = d().state().HeadPM1;
+        sel.from = d().period().S;
+        sel.to = d().period().E;
+        const double c0 = pel::bench::processCpuSeconds();
+        pel::books::BuildAccountLedger(d().WWW(), ls, sel);
+        return pel::bench::processCpuSeconds() - c0;
+    }
+    // The least of a few one-account ledgers, against the noise of a busy machine.
+    double bestAccountLedger(const QString& account)
+    {
+        double best = ledger(0, account);
+        for (int i = 0; i < 4; ++i) best = std::min(best, ledger(0, account));
+        return best;
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    pel::bench::YearOptions options;
-    if (argc > 1) options.lines = QString(argv[1]).toInt();
+    const int lines = argc > 1 ? QString(argv[1]).toInt() : pel::bench::YearOptions().lines;
 
-    QTemporaryDir tmp;
-    ScopedDM dm(tmp.path());
-    SharedState& st = dm->state();
-    pel::bench::prepareYear(*dm, tmp.path(), options);
-    deptsel::buildHierarchy(dm->AAA(), 0);
-    auto makeCurrent = [&] { pel::bench::makeCorporationTotalCurrent(st); };
-    const QDate K(2024, 4, 1), E(2025, 3, 31);
-    pel::engine::TCalc1 calc(*dm);
-    Database& www = dm->WWW();
-
-    auto periodRun = [&] {
-        QElapsedTimer t;
-        t.start();
-        makeCurrent();
-        calc.makeDenpyou();
-        makeCurrent();
-        calc.CreateTable(false);
-        calc.Calc1(K, K, E, false);
-        calc.Calc2(false);
-        calc.CalcC();
-        // The period the ledger reads, as the period dialog leaves it.
-        pel::core::setWorkPeriod(*dm, K, E);
-        return double(t.nsecsElapsed()) / 1e9;
-    };
-    pel::books::LedgerSelection sel;
-    auto build = [&] {
-        pel::books::LedgerState ls;
-        ls.LedgerMode = 1;
-        sel.InputBumon = st.InputBumon;
-        sel.HeadPM1 = st.HeadPM1;
-        sel.from = dm->period().S;
-        sel.to = dm->period().E;
-        QElapsedTimer t;
-        t.start();
-        pel::books::BuildAccountLedger(www, ls, sel);
-        return double(t.nsecsElapsed()) / 1e9;
-    };
-    periodRun();
-    build();  // both files into the page cache once
-    const double period = periodRun();
-    const double ours = build();
-
-    const qint64 journalRows = www.rowCount(QStringLiteral("denpyou1"));
-    const qint64 ledgerRows = www.rowCount(QStringLiteral("WTBL2"));
-    const double floor = ledgerFloorSeconds(www.filePath(), tmp.path() + QStringLiteral("/floor"), K, E, ledgerRows);
-    const double ratio = ours / floor;
-    std::printf("period run: %.3f s (%lld work-journal rows); mode-1 ledger: %.3f s (%lld WTBL2 rows)\n", period,
-                journalRows, ours, ledgerRows);
-    std::printf("floor (work journal read once, bare inserts of as many rows): %.3f s\n", floor);
-    std::printf("general ledger ratio: %.2f\n", ratio);
-
-    // One busy account's lines: the side indexes against the count and the walk of the date
-    // index that the one-account read did before, in the same run.
-    const QString busy = www.scalar(QStringLiteral(
+    Folder year(lines);
+    Database& aaa = year.d().AAA();
+    Database& www = year.d().WWW();
+    // The busiest account of the year, found before anything is timed.
+    const QString busy = aaa.scalar(QStringLiteral(
         "SELECT Lcode FROM denpyou1 GROUP BY Lcode ORDER BY COUNT(*) DESC LIMIT 1")).toString();
-    const pel::db::Params accountParams{K.toString(Qt::ISODate), E.toString(Qt::ISODate), busy, busy};
-    auto accountRead = [&] {
-        QElapsedTimer t;
-        t.start();
-        const auto j = pel::books::ledgerjournal::readLines(www, QStringLiteral(" AND (Lcode = ? OR Rcode = ?)"),
-                                                            accountParams);
-        return std::make_pair(double(t.nsecsElapsed()) / 1e9, qint64(j.lines.size()));
-    };
-    auto dateWalk = [&] {
-        QElapsedTimer t;
-        t.start();
-        const QString from = QStringLiteral(" FROM denpyou1 AS d INDEXED BY denpyou1_hizuke"
-                                            " WHERE d.hizuke >= ? AND d.hizuke <= ? AND (d.Lcode = ? OR d.Rcode = ?)");
-        auto count = www.prepare(QStringLiteral("SELECT COUNT(*)") + from);
-        count.bindAll(accountParams);
-        count.next();
-        auto st = www.prepare(QStringLiteral("SELECT d.SNo, d.Sub_No, d.hizuke, d.Lcode, d.Rcode, d.LHcode, d.RHcode,"
-                                             " d.Lkingaku, d.Rkingaku, d.tekiyou1, d.tekiyou2, d.LflgS, d.RflgS,"
-                                             " d.FlgT, d.FlgU, d.FlgV, d.FlgW, d.FlgX")
-                              + from + QStringLiteral(" ORDER BY d.hizuke, d.SNo, d.Sub_No, d.FlgT"));
-        st.bindAll(accountParams);
-        qint64 n = 0;
-        while (st.next()) {
-            for (int i = 0; i < 18; ++i) (void)st.value(i);
-            ++n;
-        }
-        return std::make_pair(double(t.nsecsElapsed()) / 1e9, n);
-    };
-    accountRead();
-    dateWalk();
-    const auto [accountSeconds, accountLines] = accountRead();
-    const auto [walkSeconds, walkLines] = dateWalk();
-    const double accountRatio = accountSeconds / walkSeconds;
-    std::printf("one account (%s): %lld lines by the side indexes in %.3f s; by the date index with a count "
-                "%lld lines in %.3f s\n",
-                qPrintable(busy), accountLines, accountSeconds, walkLines, walkSeconds);
-    std::printf("one-account ratio: %.2f (must stay at or under 0.3)\n", accountRatio);
 
-    const QString ledger = QStandardPaths::findExecutable(QStringLiteral("ledger"));
-    if (ledger.isEmpty()) {
+    // Both files into the page cache once, through a run of another period (so that the timed run
+    // is a full one).
+    year.periodRun(K.addMonths(6));
+    year.journalReady();
+    year.ledger(0, busy);
+
+    const int reusedBefore = pel::engine::periodRunsReused;
+    const int buildsBefore = pel::engine::workJournalBuilds;
+    const double period = year.periodRun(K);
+    const double journal = year.journalReady();
+    const double firstLedger = year.ledger(0, busy);
+    const bool full = pel::engine::periodRunsReused == reusedBefore && pel::engine::workJournalBuilds == buildsBefore + 1;
+    const qint64 journalRows = www.rowCount(QStringLiteral("denpyou1"));
+    const qint64 accountRows = www.rowCount(QStringLiteral("WTBL2"));
+    std::printf("period run (ledgers, corporation total): CPU %.3f s; work journal made ready: CPU %.3f s (%lld rows); "
+                "first ledger of %s: CPU %.3f s (%lld rows)%s\n",
+                period, journal, journalRows, qPrintable(busy), firstLedger, accountRows,
+                full ? "" : "  (not a full run and build: no figure)");
+
+    constexpr double kFirstLedgerLimit = 0.6;
+    double firstRatio = 0;
+    const pel::bench::LedgerRun peer = pel::bench::runLedgerBalance(aaa, year.tmp.path());
+    if (!peer.installed) {
         std::printf("ledger not installed: comparison skipped\n");
     } else {
-        const QString file = tmp.path() + QStringLiteral("/journal.ledger");
-        const qint64 transactions = pel::bench::writeLedgerJournal(dm->AAA(), file);
-        if (transactions < 0) return 1;
-        QProcess p;
-        p.setStandardOutputFile(QProcess::nullDevice());
-        QElapsedTimer t;
-        t.start();
-        p.start(ledger, {QStringLiteral("-f"), file, QStringLiteral("register")});
-        p.waitForFinished(-1);
-        const double its = double(t.nsecsElapsed()) / 1e9;
-        std::printf("ledger: %lld transactions, register in %.3f s (exit %d)\n", transactions, its, p.exitCode());
-        std::printf("ledger register: ours/its %.2f\n", (period + ours) / its);
+        if (peer.transactions < 0) return 1;
+        firstRatio = (period + journal + firstLedger) / peer.cpuSeconds;
+        std::printf("ledger: %lld transactions, balance in %.3f s, CPU %.3f s (exit %d)\n", peer.transactions,
+                    peer.seconds, peer.cpuSeconds, peer.exitCode);
+        std::printf("period run and first ledger: ledger-balance ratio %.2f (must stay at or under %.2f)\n",
+                    firstRatio, kFirstLedgerLimit);
     }
-    return ratio < 3.0 && accountRatio <= 0.3 && accountLines == walkLines ? 0 : 1;
+
+    // Every posting account's ledger against the floor.
+    year.ledger(1);
+    QElapsedTimer t;
+    t.start();
+    year.ledger(1);
+    const double all = double(t.nsecsElapsed()) / 1e9;
+    const qint64 ledgerRows = www.rowCount(QStringLiteral("WTBL2"));
+    const double floor = ledgerFloorSeconds(www.filePath(), year.tmp.path() + QStringLiteral("/floor"), K, E, ledgerRows);
+    const double ratio = all / floor;
+    std::printf("mode-1 ledger: %.3f s (%lld WTBL2 rows); floor (work journal read once, bare inserts): %.3f s\n", all,
+                ledgerRows, floor);
+    std::printf("general ledger ratio: %.2f (must stay under 3)\n", ratio);
+
+    // The one-account ledger at five times the lines.
+    constexpr int kScale = 5;
+    constexpr double kScaleLimit = 1.3;
+    const double small = year.bestAccountLedger(busy);
+    const qint64 smallRows = www.rowCount(QStringLiteral("WTBL2"));
+    Folder big(lines * kScale);
+    big.periodRun(K);
+    big.journalReady();
+    const double large = big.bestAccountLedger(busy);
+    const qint64 largeRows = big.d().WWW().rowCount(QStringLiteral("WTBL2"));
+    const double scaleRatio = large / (kScale * small);
+    std::printf("one-account ledger of %s: CPU %.3f s (%lld rows) at %d lines, %.3f s (%lld rows) at %d lines\n",
+                qPrintable(busy), small, smallRows, lines, large, largeRows, lines * kScale);
+    std::printf("one-account ledger 5x lines: ratio %.2f (must stay at or under %.2f)\n", scaleRatio, kScaleLimit);
+
+    const bool over = !full || ratio >= 3.0 || firstRatio > kFirstLedgerLimit || scaleRatio > kScaleLimit;
+    if (over) std::printf("bench_ledger: over its limit\n");
+    return over ? 1 : 0;
 }

@@ -1,14 +1,16 @@
 // The corporation total's trial balance as the user gets it over the synthetic year: the period
-// run (work journal, work chart, posting, statement lines, completion), then what the screen does
+// run as the period dialog runs it (runPeriod: the work chart, the journal posted as it is read,
+// the statement lines, the completion), then what the screen does
 // when it opens (the carried lines blanked, the four tabs' queries read whole, the totals
 // checks). Measured against a floor taken in the same run with SQLite's C API alone: the data
-// folder's journal read once with the same work-journal rows inserted, and the chart tables read
-// and written once. Prints "trial balance ratio: X"; exits 1 when X is 3 or more.
+// folder's journal read once with as many work-journal rows inserted as the run wrote, and the
+// chart tables read and written once. Prints "trial balance ratio: X"; exits 1 when X is 3 or
+// more.
 //
-// Then the trial balance opened twice on the unchanged year as from its period dialog (the run
-// of the dialog, then the screen's reading): the second open finds the first one's work tables
-// current. Prints "second open of the trial balance on an unchanged year: ratio Z" (against the
-// first open); exits 1 when Z is 0.1 or more.
+// Then the trial balance opened twice on the unchanged year through the menu's path: department
+// selection with the member dialog's 実行, the period dialog's run, the screen's reading. The
+// second open finds the first one's work tables current. Prints "second open of the trial
+// balance on an unchanged year: ratio Z" (against the first open); exits 1 when Z is 0.1 or more.
 //
 // Then a peer: the same journal for the `ledger` tool and its balance report, against our
 // period run and checks ("ledger balance: ours/its Y").
@@ -47,17 +49,17 @@ int main(int argc, char** argv)
     auto makeCurrent = [&] { pel::bench::makeCorporationTotalCurrent(st); };
     const QDate K(2024, 4, 1), S(2024, 10, 1), E(2025, 3, 31);
     pel::engine::TCalc1 calc(*dm);
+    pel::engine::TCalc5 calc5(*dm);
     qint64 shownRows = 0;
-    auto run = [&](double* period, double* screen) {
+    auto run = [&](const QDate& from, double* period, double* screen) {
         makeCurrent();
         QElapsedTimer t;
         t.start();
-        calc.makeDenpyou();
-        makeCurrent();
-        calc.CreateTable(false);
-        calc.Calc1(K, S, E, false);
-        calc.Calc2(false);
-        calc.CalcC();
+        pel::engine::PeriodRequest r;
+        r.form = pel::engine::PeriodForm::Kikan1B;
+        r.from = from;
+        r.to = E;
+        pel::engine::runPeriod(*dm, calc, calc5, r);
         *period = double(t.nsecsElapsed()) / 1e9;
         t.restart();
         Database& www = dm->WWW();
@@ -68,8 +70,13 @@ int main(int argc, char** argv)
         *screen = double(t.nsecsElapsed()) / 1e9;
     };
     double warmPeriod = 0, warmScreen = 0, period = 0, screen = 0;
-    run(&warmPeriod, &warmScreen);  // both files into the page cache once
-    run(&period, &screen);
+    run(S, &warmPeriod, &warmScreen);  // both files into the page cache once; another request
+    const int reusedFirst = pel::engine::periodRunsReused;
+    run(K, &period, &screen);
+    if (pel::engine::periodRunsReused != reusedFirst) {
+        std::printf("the timed period run reused the warm-up's work tables: no figure\n");
+        return 1;
+    }
     const double ours = period + screen;
 
     const qint64 journalRows = dm->WWW().rowCount("denpyou1");
@@ -85,14 +92,16 @@ int main(int argc, char** argv)
                 floor, floorJournal, floorChart);
     std::printf("trial balance ratio: %.2f\n", ratio);
 
-    // The trial balance opened from its period dialog (ledgers' run of the second half-year,
-    // every choice as the dialog starts) and read as the screen reads it; twice, nothing written
-    // in between.
-    pel::engine::TCalc5 calc5(*dm);
+    // The trial balance opened through the menu's path (the member dialog, then the ledgers' run
+    // of the second half-year, every choice as the dialog starts) and read as the screen reads
+    // it; twice, nothing written in between.
     auto open = [&] {
-        makeCurrent();
         QElapsedTimer t;
         t.start();
+        if (!pel::bench::selectCorporationTotalAsTheMenuDoes(*dm)) {
+            std::printf("the corporation total could not be selected\n");
+            std::exit(1);
+        }
         pel::engine::PeriodRequest r;
         r.form = pel::engine::PeriodForm::Kikan1B;
         r.from = S;

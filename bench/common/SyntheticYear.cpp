@@ -1,5 +1,7 @@
 #include "SyntheticYear.h"
 
+#include "core/deptsel/BumonChk.h"
+
 #include "core/dm/DM.h"
 #include "core/schema/MakeTable.h"
 #include "platform/db/Database.h"
@@ -562,6 +564,15 @@ void makeCorporationTotalCurrent(pel::core::SharedState& st)
     st.SelBumonNo = 0;
     st.InputBumon = 0;
     st.BumonF4 = 0;
+}
+
+bool selectCorporationTotalAsTheMenuDoes(pel::core::TDM& dm)
+{
+    const pel::core::BumonChoice choice = pel::core::chooseBumon(dm, 0, false);
+    if (choice != pel::core::BumonChoice::NeedsMembers) return choice == pel::core::BumonChoice::Selected;
+    pel::core::TotalMembers members = pel::core::storedMembers(dm.AAA(), dm.state());
+    pel::core::prepareMembers(members, dm.state());
+    return pel::core::saveTotalMembers(dm.AAA(), dm.WWW(), dm.state(), members).saved;
 }
 
 qint64 writeLedgerJournal(pel::db::Database& aaa, const QString& file)

@@ -54,6 +54,10 @@ Year prepareYear(pel::core::TDM& dm, const QString& programDir, const YearOption
 // members marked by deptsel::buildHierarchy beforehand).
 void makeCorporationTotalCurrent(pel::core::SharedState& st);
 
+// The corporation total made current as the main menu makes it: department selection, then the
+// member dialog's 実行 with the members it opens with. False when the choice was not saved.
+bool selectCorporationTotalAsTheMenuDoes(pel::core::TDM& dm);
+
 // The least any build of a work journal must do: read the data folder's journal once in key order
 // with the bare SQLite C API and insert `rows` rows of the work journal's layout (spread over the
 // journal lines) into a fresh table in floorFolder, in one transaction. Seconds.

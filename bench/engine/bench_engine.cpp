@@ -1,9 +1,10 @@
 // The statements run of the corporation total over the synthetic year, as the period dialog runs
-// it (the work chart set-up, the journal read, apportioned and posted as it goes with the work
-// journal left owed, the statement lines and their completion), followed by the totals of the
-// department copies, against the floor of reading the data folder's journal once and inserting as
-// many rows as the work journal, work chart and work copies hold with SQLite's C API alone. Prints
-// the times and their ratio; exits 1 when the ratio is 3 or more.
+// it (runPeriod: the work chart set-up, the journal read, apportioned and posted as it goes with
+// the work journal not written, the statement lines and their completion), followed by the totals
+// of the department copies, against the floor of reading the data folder's journal once and
+// inserting as many rows as the run wrote (the work journal's none, the work chart and work
+// copies) with SQLite's C API alone. Prints the times and their ratio; exits 1 when the ratio is 3
+// or more.
 //
 // The same period run against the apportioned GROUP BY floor: one GROUP BY over the journal that
 // sums the accounts of the member departments and also splits the department-0 lines over them by
@@ -15,8 +16,8 @@
 // journal and both breakdown tables); the same limit of 3.
 //
 // Then a peer: the same journal written for the `ledger` command-line tool and its balance report
-// timed against the whole period-dialog run (the work journal too), which must stay at or under
-// 0.35 of it (CPU time of each process: the machine may be busy with other work).
+// against the whole period-dialog run, which must stay at or under 0.35 of it ("statements run:
+// ledger-balance ratio"; CPU time of each process: the machine may be busy with other work).
 //
 //   bench_engine [lines]
 #include "SyntheticYear.h"
@@ -191,13 +192,13 @@ int main(int argc, char** argv)
         std::printf("ledger: not installed, peer comparison skipped\n");
     } else {
         if (peer.transactions < 0) return 1;
-        // What the period dialog runs before a statement shows: the work journal too. CPU time on
-        // both sides, as the machine may be busy.
+        // What the period dialog runs before a statement shows. CPU time on both sides, as the
+        // machine may be busy.
         periodRatio = cpu / peer.cpuSeconds;
         std::printf("ledger: %lld transactions, balance in %.3f s, CPU %.3f s (exit %d)\n", peer.transactions,
                     peer.seconds, peer.cpuSeconds, peer.exitCode);
         std::printf("period run (%s): CPU %.3f s\n", qPrintable(stages.join(QStringLiteral(", "))), cpu);
-        std::printf("period-run ledger ratio: %.2f (must stay at or under %.2f)\n", periodRatio, kPeriodLimit);
+        std::printf("statements run: ledger-balance ratio %.2f (must stay at or under %.2f)\n", periodRatio, kPeriodLimit);
     }
     const bool over =
         reused || ratio >= 3.0 || breakdownRatio >= 3.0 || periodRatio > kPeriodLimit || groupByRatio > kGroupByLimit;

@@ -1,5 +1,6 @@
 // The statements run of a total department without writing its work journal: the rows it would
-// hold are posted as they are produced, and the table is written only when something reads it.
+// hold are posted as they are produced, and the table is written only when a reader that needs it
+// asks for it (readyWorkJournal).
 // The work journal of the corporation total holds about three rows per journal line; writing,
 // indexing and reading them back was most of the run.
 #include "engine/Calc1.h"

@@ -63,8 +63,8 @@ public:
     // makeDenpyou, CreateTable(flg) and Calc1(Kdate, Sdate, Edate, naitoriF) with the same result.
     // For a total department in one pass over the journal: the work chart is set up first (for the
     // department the build leaves current, as in the stage order), then every row the total's
-    // work journal holds is posted as it is produced. Work denpyou1 itself is left owed: the
-    // books, prints and breakdowns that read it find it written on their first read (see
+    // work journal holds is posted as it is produced. Work denpyou1 itself is left empty: the
+    // books and prints that read it have it built by readyWorkJournal (see
     // TDM::WdenpyoVisitTotal). Other departments run the three stages in turn.
     PostingResult makeDenpyouAndPost(bool flg, const QDate& Kdate, const QDate& Sdate, const QDate& Edate,
                                      bool naitoriF);
@@ -90,7 +90,7 @@ public:
 private:
     // The work journal built with the unapportioned lines not yet announced (the caller does, once
     // no transaction holds the folders); alongside, when given, is told a total's rows, and the
-    // total's work journal is left owed instead of written.
+    // total's work journal is left empty instead of written.
     pel::core::WorkJournalResult buildJournal(bool pastYear, const pel::core::TotalJournalVisitor& alongside);
     pel::core::WorkJournalResult buildJournal(bool pastYear);
     PostingOptions postingOptions(const QDate& Kdate, const QDate& Sdate, const QDate& Edate,

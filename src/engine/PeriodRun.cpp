@@ -2,13 +2,15 @@
 
 #include "engine/Calc1.h"
 #include "engine/Calc5.h"
+#include "core/dm/SharedStateText.h"
 #include "engine/EngineError.h"
+#include "engine/RunNote.h"
+#include "engine/WorkChart.h"
 #include "platform/db/Database.h"
 
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QIODevice>
 
 #include <algorithm>
 #include <optional>
@@ -90,97 +92,80 @@ void setPeriodState(pel::core::SharedState& st, const PeriodRequest& r)
     if (r.form == PeriodForm::Kikan3C) st.Flg999Out = r.choices.flg999 == 0;
 }
 
-// This boot of the machine. The work folder is never synced to disk, so after the machine went
-// down its file may hold any mix of old and new pages; a program that merely ended keeps the
-// file as its last commit left it. A note of a run is therefore only trusted within the same
-// boot. Empty when unknown.
-QString bootId()
-{
-    QFile f(QStringLiteral("/proc/sys/kernel/random/boot_id"));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QString::fromLatin1(f.readAll()).trimmed();
-}
-
-// What the work folder notes of the last period run, and whether its tables stand for a new
-// request. They do when the request, the department and every setting the stages read are the
-// same; the data folder's change mark is the one that run read, before and after its stages;
+// What the work folder notes of the last period run (RunNote), and whether its tables stand for a
+// new request. They do when the request and the whole shared state as the stages will see it are
+// the same; the data folder's change mark is the one that run read, before and after its stages;
 // the work folder's own mark is the one that run left (nothing wrote the work tables since); and
 // the machine did not go down since. Anything unknown (no mark, no note because the work folder
 // is new or a run was cut short, a past year to compare with, an unreadable note) means a full
 // run. The note goes before a full run begins, so that a run cut short by a crash leaves none.
 class LastRun {
 public:
-    LastRun(pel::core::TDM& dm, const PeriodRequest& r) : dm_(dm), www_(dm.WWW())
+    LastRun(pel::core::TDM& dm, const PeriodRequest& r) : dm_(dm)
     {
         dataMark_ = dm.AAA().isOpen() ? dm.AAA().changeMark() : QString();
         boot_ = bootId();
+        note_ = RunNote::read(dm);
         // The past year of a comparison lies in another folder, whose changes are not followed.
         const bool pastYear = r.form == PeriodForm::Kikan1B && r.choices.comparison != 0;
         if (dataMark_.isEmpty() || boot_.isEmpty() || pastYear) return;
-        const pel::core::SharedState& st = dm.state();
-        const PeriodChoices& c = r.choices;
-        const bool flg999Out = r.form == PeriodForm::Kikan3C ? c.flg999 == 0 : st.Flg999Out;
-        QStringList k;
-        k << QString::number(int(r.form)) << r.from.toString(Qt::ISODate) << r.to.toString(Qt::ISODate)
-          << QString::number(c.seiri) << QString::number(c.mikessai) << QString::number(c.naitori)
-          << QString::number(c.comparison) << QString::number(c.amounts) << QString::number(c.flg999)
-          << st.DataPathName << QString::number(st.CurBumonNo) << st.CurBumonCode << QString::number(st.SelBumonNo)
-          << QString::number(st.InputBumon) << QString::number(st.BumonF4) << QString::number(st.BumonCount)
-          << QString::number(st.NaitoriMode) << QString::number(st.SyohizeiMode) << QString::number(st.HeadPM1)
-          << QString::number(st.MotocyoFlg) << QString::number(st.NewYearMode) << QString::number(flg999Out)
-          << st.KisyuDate.toString(Qt::ISODate);
-        for (int i = 0; i < pel::core::kBumonSlots; ++i)
-            k << QString::number(st.BumonF1[size_t(i)]) + QLatin1Char(',') + QString::number(st.BumonF2[size_t(i)]);
-        key_ = k.join(QLatin1Char('|'));
-        note_ = QJsonDocument::fromJson(www_.layerNote(kNote).toUtf8()).object();
+        key_ = requestKey(dm, r);
     }
 
     bool current() const
     {
-        if (key_.isEmpty() || note_.isEmpty()) return false;
-        const QString workMark = www_.changeMark();
-        return !workMark.isEmpty() && note_.value(QStringLiteral("key")).toString() == key_ &&
-               note_.value(QStringLiteral("data")).toString() == dataMark_ &&
-               note_.value(QStringLiteral("work")).toString() == workMark &&
-               note_.value(QStringLiteral("boot")).toString() == boot_;
+        if (key_.isEmpty() || !note_) return false;
+        const QString workMark = dm_.WWW().changeMark();
+        return !workMark.isEmpty() && note_->key == key_ && note_->data == dataMark_ && note_->work == workMark &&
+               note_->boot == boot_;
     }
-    QStringList invalidVouchers() const { return strings(QStringLiteral("invalid")); }
-    QStringList badFigures() const { return strings(QStringLiteral("bad")); }
+    QStringList invalidVouchers() const { return note_ ? note_->invalidVouchers : QStringList(); }
+    QStringList badFigures() const { return note_ ? note_->badFigures : QStringList(); }
 
     // Before a full run.
-    void forget()
-    {
-        if (!www_.layerNote(kNote).isEmpty()) www_.setLayerNote(kNote, QString());
-    }
+    void forget() { dm_.forgetLastRun(); }
 
-    // After a full run; only when the data folder did not change while the stages read it.
-    void note(const PeriodResult& out)
+    // After a full run; only when the data folder did not change while the stages read it. The
+    // work journal is left for readyWorkJournal to build for members when journalLeftEmpty.
+    void note(const PeriodResult& out, bool journalLeftEmpty, const std::vector<int>& members)
     {
-        if (key_.isEmpty() || dm_.AAA().changeMark() != dataMark_) return;
-        const QString workMark = www_.changeMark();
-        if (workMark.isEmpty()) return;
-        QJsonObject n;
-        n.insert(QStringLiteral("key"), key_);
-        n.insert(QStringLiteral("data"), dataMark_);
-        n.insert(QStringLiteral("work"), workMark);
-        n.insert(QStringLiteral("boot"), boot_);
-        n.insert(QStringLiteral("invalid"), QJsonArray::fromStringList(out.invalidVouchers));
-        n.insert(QStringLiteral("bad"), QJsonArray::fromStringList(out.badFigures));
-        www_.setLayerNote(kNote, QString::fromUtf8(QJsonDocument(n).toJson(QJsonDocument::Compact)));
+        if (dataMark_.isEmpty() || boot_.isEmpty() || dm_.AAA().changeMark() != dataMark_) return;
+        RunNote n;
+        n.key = key_;
+        n.data = dataMark_;
+        n.work = dm_.WWW().changeMark();
+        if (n.work.isEmpty()) return;
+        n.boot = boot_;
+        n.period = periodText(out.period);
+        n.journalWritten = !journalLeftEmpty;
+        if (journalLeftEmpty) n.members = members;
+        n.invalidVouchers = out.invalidVouchers;
+        n.badFigures = out.badFigures;
+        n.write(dm_);
     }
 
 private:
-    QStringList strings(const QString& name) const
+    // The request and the shared state as the stages read it (the period state set from the
+    // request first), as one digest: every field, so that no setting a stage reads is missed.
+    static QString requestKey(pel::core::TDM& dm, const PeriodRequest& r)
     {
-        QStringList out;
-        for (const QJsonValue& v : note_.value(name).toArray()) out << v.toString();
-        return out;
+        pel::core::SharedState st = dm.state();
+        setPeriodState(st, r);
+        QByteArray text;
+        {
+            QDataStream s(&text, QIODevice::WriteOnly);
+            s.setVersion(QDataStream::Qt_6_4);
+            const PeriodChoices& c = r.choices;
+            s << qint32(r.form) << r.from << r.to << qint32(c.seiri) << qint32(c.mikessai) << qint32(c.naitori)
+              << qint32(c.comparison) << qint32(c.amounts) << qint32(c.flg999);
+        }
+        text += pel::core::stateText(st);
+        return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex());
     }
-    inline static const QString kNote = QStringLiteral(".run");
+
     pel::core::TDM& dm_;
-    Database& www_;
     QString dataMark_, boot_, key_;
-    QJsonObject note_;
+    std::optional<RunNote> note_;
 };
 
 // The naitoriF of the posting when the plan builds a total's work journal and posts it with
@@ -296,8 +281,6 @@ PeriodResult runPeriod(pel::core::TDM& dm, TCalc1& calc1, TCalc5& calc5, const P
         out.invalidVouchers = last.invalidVouchers();
         out.badFigures = last.badFigures();
         dm.setPeriod(out.period);
-        // The tables may be another program's on the same work folder: its owed journal too.
-        dm.armOwedJournal();
         ++periodRunsReused;
         return out;
     }
@@ -345,7 +328,10 @@ PeriodResult runPeriod(pel::core::TDM& dm, TCalc1& calc1, TCalc5& calc5, const P
         }
         if (stageDone) stageDone(++done, total);
     }
-    last.note(out);
+    // A total posted while building leaves its work journal empty (see makeDenpyouAndPost): the
+    // readers that need it have readyWorkJournal build it.
+    const bool journalLeftEmpty = fused && st.NewYearMode != 1;
+    last.note(out, journalLeftEmpty, journalLeftEmpty ? includedMembers(dm.AAA()) : std::vector<int>());
     // Only a run that went through makes the work tables this period's; a failed one leaves the
     // dates alone as a run made by none.
     dm.setPeriod(out.period);

@@ -21,6 +21,7 @@
 #include "masters/ui/Tkamoku_SEL.h"
 #include "platform/db/Database.h"
 #include "platform/text/LibUtil.h"
+#include "engine/ui/WorkJournalReady.h"
 #include "platform/ui/DialogProgress.h"
 #include "platform/ui/Prompt.h"
 
@@ -244,6 +245,8 @@ void Tmotocyou::periodChange()
 
 bool Tmotocyou::build(int kind)
 {
+    // A total's journal may still have to be built, with its own progress.
+    if (!engine::workJournalReady(this)) return false;
     WaitCursor wait;
     Grid->setUpdatesEnabled(false);
     struct UpdatesOn {
@@ -357,7 +360,7 @@ bool Tmotocyou::print(bool batch)
     const bool ok = dlg.exec() == QDialog::Accepted;
     if (!ok && batch) return false;
     bool shown = false;
-    if (ok) {
+    if (ok && engine::workJournalReady(this)) {
         auto& dm = core::DM();
         const auto& st = dm.state();
         std::optional<LedgerPrintJob> job;

@@ -1,5 +1,6 @@
 #include "books/ui/Tmotocyou2.h"
 
+#include "engine/ui/WorkJournalReady.h"
 #include "books/ui/GridExport.h"
 #include "books/ui/LedgerScreenParts.h"
 #include "books/ui/TIndex.h"
@@ -130,6 +131,7 @@ void Tmotocyou2::periodChange()
 
 void Tmotocyou2::build()
 {
+    if (!engine::workJournalReady(this)) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     Grid->setUpdatesEnabled(false);
     FundDistribution d;

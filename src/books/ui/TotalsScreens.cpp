@@ -2,6 +2,7 @@
 // description (Tshisanhyou3), and their connection to the trial balance's buttons.
 #include "books/ui/TotalsScreens.h"
 
+#include "engine/ui/WorkJournalReady.h"
 #include "books/DescriptionTotals.h"
 #include "books/TotalsPrint.h"
 #include "books/ui/TKintai.h"
@@ -224,6 +225,7 @@ void Tshisanhyou3::build()
     auto& dm = core::DM();
     const auto& st = dm.state();
     release(DBGrid1, query_);
+    if (!engine::workJournalReady(this)) return;
     try {
         buildDescriptionTotals(dm.WWW(),
                                {TekiyouKamokuCode, st.InputBumon == 0, st.SeiriMode, st.MikessaiFlg, dm.period()});

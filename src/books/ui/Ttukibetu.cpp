@@ -1,5 +1,6 @@
 #include "books/ui/Ttukibetu.h"
 
+#include "engine/ui/WorkJournalReady.h"
 #include "books/ui/GridExport.h"
 #include "books/ui/ScreenParts.h"
 #include "books/ui/TtukibetuPForm.h"
@@ -130,17 +131,19 @@ bool Ttukibetu::openSummary()
 
 bool Ttukibetu::compute()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     MonthlyRunResult r;
+    const bool journal = engine::workJournalReady(this);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        r = runMonthly(core::DM(), mode(), CheckBox1->isChecked());
+        if (journal) r = runMonthly(core::DM(), mode(), CheckBox1->isChecked());
     } catch (const std::exception& e) {
         r.message = QStringLiteral("集計できませんでした。\n") + QString::fromUtf8(e.what());
     }
     QApplication::restoreOverrideCursor();
     if (!r.ok) {
-        // Nothing of the run is kept; the grids show no figures of a half-done run.
-        pel::ui::Prompt::warning(r.message, this);
+        // Nothing of the run is kept; the grids show no figures of a half-done run. (A journal
+        // that was not ready has been told already.)
+        if (journal) pel::ui::Prompt::warning(r.message, this);
         for (QTableWidget* g : grids_) {
             g->clear();
             g->setRowCount(0);

@@ -220,7 +220,6 @@ Database& TDM::WWW()
         d_->WWW.exec(QStringLiteral("PRAGMA cache_size=-16384"));
         // The period runs note which data they built the work tables from (see runPeriod).
         d_->WWW.keepChangeMark();
-        armOwedJournal();
     }
     return d_->WWW;
 }
@@ -475,6 +474,7 @@ QString TDM::dispHeadText(const QString& field)
 
 void TDM::WkamokuCopy()
 {
+    forgetLastRun();
     Database& a = AAA();
     Database& w = WWW();
     const int bumon = currentBumonId(state_);
@@ -604,6 +604,7 @@ WorkJournalSource TDM::workJournalSource(bool pastYear)
 
 WorkJournalResult TDM::departmentJournal(bool pastYear)
 {
+    if (!pastYear) forgetLastRun();
     const bool replace = state_.InputBumon > 0 || state_.NewYearMode == 1;
     const bool accumulate = state_.InputBumon == 0;
     WorkJournalResult r =
@@ -615,9 +616,11 @@ WorkJournalResult TDM::departmentJournal(bool pastYear)
 WorkJournalResult TDM::totalJournal(bool pastYear, const std::vector<int>& members,
                                    const TotalJournalVisitor& visit)
 {
+    if (!pastYear) forgetLastRun();
     WorkJournalResult r;
     if (visit) {
-        oweTotalJournal(members);
+        // No rows of an earlier build stay behind to be taken for this one's.
+        WWW().emptyTable(QStringLiteral("denpyou1"));
         r = forEachTotalJournalRow(workJournalSource(pastYear), members, visit);
     } else {
         r = buildTotalJournal(workJournalSource(pastYear), members);
@@ -643,51 +646,12 @@ WorkJournalResult TDM::WdenpyoVisitTotal(const std::vector<int>& members, const 
     return totalJournal(false, members, visit);
 }
 
-namespace {
-const QString kOwedJournal = QStringLiteral("denpyou1");
-// The note of an owed total's journal: its members.
-const QString kTotalOf = QStringLiteral("total:");
-}  // namespace
+const QString TDM::kLastRunNote = QStringLiteral(".run");
 
-void TDM::oweTotalJournal(const std::vector<int>& members)
+void TDM::forgetLastRun()
 {
     Database& w = WWW();
-    pel::db::Transaction tx(w);
-    // The rows of an earlier debt are replaced, not written first.
-    w.settle(kOwedJournal);
-    w.exec(QStringLiteral("DELETE FROM denpyou1"));
-    QStringList codes;
-    for (int m : members) codes << QString::number(m);
-    w.owe(kOwedJournal, kTotalOf + codes.join(QLatin1Char(',')), totalJournalFill(members));
-    tx.commit();
-}
-
-std::function<void()> TDM::totalJournalFill(const std::vector<int>& members)
-{
-    return [this, members] {
-        // The build a run would have made, without its progress (whoever reads the rows is not
-        // running one) or its warning (the run that left the rows owed gave it).
-        WorkJournalSource src = workJournalSource(false);
-        src.progress = nullptr;
-        pel::db::Transaction read(AAA(), pel::db::Transaction::Mode::Deferred);
-        buildTotalJournal(src, members);
-        read.commit();
-    };
-}
-
-void TDM::armOwedJournal()
-{
-    Database& w = WWW();
-    if (!w.isOpen()) return;
-    const QString note = w.owedNote(kOwedJournal);
-    if (!note.startsWith(kTotalOf)) {
-        if (w.owes(kOwedJournal)) w.settle(kOwedJournal);
-        return;
-    }
-    std::vector<int> members;
-    for (const QString& code : note.mid(kTotalOf.size()).split(QLatin1Char(','), Qt::SkipEmptyParts))
-        members.push_back(code.toInt());
-    w.armOwed(kOwedJournal, totalJournalFill(members));
+    if (w.isOpen() && !w.isReadOnly() && !w.layerNote(kLastRunNote).isEmpty()) w.setLayerNote(kLastRunNote, QString());
 }
 
 QString unapportionedMessage(const std::vector<UnapportionedLine>& lines)

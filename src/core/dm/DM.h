@@ -162,14 +162,16 @@ public:
     WorkJournalResult WdenpyoBMakeTotal(const std::vector<int>& members);
     // For a posting that takes the rows as they are produced: tells visit every journal line with
     // the member rows WdenpyoMakeTotal would write for it (see forEachTotalJournalRow), and leaves
-    // the work journal emptied and owed: its rows are written, exactly as WdenpyoMakeTotal writes
-    // them, when a statement first reads or writes it (Database::owe), in this program run or a
-    // later one. A statements run seldom reads them; writing and indexing them was most of it.
+    // the work journal empty. A statements run seldom needs the rows themselves; writing and
+    // indexing them was most of it. The readers that need them have them built by an explicit
+    // step (pel::engine::readyWorkJournal) that checks they still stand for the run.
     WorkJournalResult WdenpyoVisitTotal(const std::vector<int>& members, const TotalJournalVisitor& visit);
-    // Arms the fill of the work journal as the work folder notes it now (or drops a fill armed
-    // here when the folder owes nothing any more): on opening it, and before taking up tables
-    // that another program on the same work folder may have left.
-    void armOwedJournal();
+
+    // The work folder's note of the last period run (see pel::engine::runPeriod): what its work
+    // tables were made from. Whatever rewrites the work chart or the work journal outside a run
+    // drops it, so that no reader takes the tables for that run's.
+    static const QString kLastRunNote;
+    void forgetLastRun();
 
     // Whether the work-journal builds show the warning about lines they could not apportion
     // (on by default; a loop that reports them itself turns it off). The same lines are shown
@@ -213,10 +215,6 @@ private:
     WorkJournalResult departmentJournal(bool pastYear);
     WorkJournalResult totalJournal(bool pastYear, const std::vector<int>& members,
                                    const TotalJournalVisitor& visit = {});
-    // The work journal of the total of these members, emptied and owed (see WdenpyoVisitTotal);
-    // the fill that writes it; the fill of the debt the work folder notes, armed when it opens.
-    void oweTotalJournal(const std::vector<int>& members);
-    std::function<void()> totalJournalFill(const std::vector<int>& members);
 };
 
 // The program's data module. Throws std::logic_error when none is installed.

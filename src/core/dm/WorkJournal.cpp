@@ -277,8 +277,6 @@ WorkJournalResult buildDepartmentJournal(const WorkJournalSource& src, int depar
     const std::vector<pel::db::IndexDef> indexes = secondaryIndexes(src.workTable, l);
     pel::db::Transaction tx(*src.work);
     if (replace) {
-        // Rows left owed by an earlier run are replaced, not filled first.
-        src.work->settle(src.workTable);
         dropIndexes(*src.work, src.workTable, indexes);
         src.work->exec(QStringLiteral("DELETE FROM %1").arg(Database::quoteIdent(src.workTable)));
     }
@@ -424,9 +422,6 @@ WorkJournalResult buildTotalJournal(const WorkJournalSource& src, std::vector<in
     const ApportionRatios ratios(*src.ratios);
     const std::vector<pel::db::IndexDef> indexes = secondaryIndexes(src.workTable, l);
     pel::db::Transaction tx(*src.work);
-    // Rows left owed by an earlier run (or these very rows, when this build is their fill) are
-    // replaced, not filled first.
-    src.work->settle(src.workTable);
     dropIndexes(*src.work, src.workTable, indexes);
     src.work->exec(QStringLiteral("DELETE FROM %1").arg(Database::quoteIdent(src.workTable)));
     if (members.empty()) {

@@ -23,7 +23,7 @@ void Database::markAhead(const StmtInfo& info, const sqlite3_stmt* stmt) {
         // The authorizer names this database's own file "main", whatever alias it came through.
         const bool own = w.alias == QLatin1String("main");
         const Database* target = own ? this : attached_.value(w.alias);
-        if (!target || !target->marked_ || target->filling_ > 0) continue;
+        if (!target || !target->marked_) continue;
         if (!inTransaction()) {
             // The write and its new mark in one transaction: one commit, as the write alone
             // would make in autocommit, instead of a second one (and its syncs) for the mark.
@@ -90,7 +90,6 @@ void Database::failAlone(const sqlite3_stmt* stmt, int rc, const QString& contex
 
 int Database::onCommit(void* self) {
     static_cast<Database*>(self)->markedInTx_.clear();
-    static_cast<Database*>(self)->settled_.clear();
     return 0;
 }
 

@@ -2,6 +2,7 @@
 #include "platform/db/FolderUse.h"
 
 #include "platform/db/DbDetail.h"
+
 #include "platform/db/Collation.h"
 #include "platform/db/Dataset.h"
 
@@ -9,8 +10,6 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QUrl>
-
-#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -124,10 +123,6 @@ void Database::close() {
         if (other) other->attachedTo_.remove(this);
     attached_.clear();
     ++guardEpoch;
-    // Fills are armed per connection; the notes stay in the file for the next one.
-    owedTables -= int(owed_.size());
-    owed_.clear();
-    settled_.clear();
     if (!db_) return;
     for (sqlite3_stmt* st : std::as_const(cache_)) sqlite3_finalize(st);
     cache_.clear();
@@ -219,20 +214,6 @@ int Database::authorizer(void* p, int action, const char* a, const char* b, cons
                        : SQLITE_DENY;
         return SQLITE_OK;
     }
-    case SQLITE_READ:
-        // Noted for the owed tables (payOwed); the layer's and SQLite's own tables never are.
-        if (self->reading_ && a && std::strncmp(a, "sqlite_", 7) != 0 && std::strcmp(a, "_meta") != 0) {
-            const QString alias = dbName ? lower(QString::fromUtf8(dbName)) : QStringLiteral("main");
-            const QString key = lower(QString::fromUtf8(a));
-            bool known = false;
-            for (const WriteTarget& r : std::as_const(*self->reading_))
-                if (r.key == key && r.alias == alias) {
-                    known = true;
-                    break;
-                }
-            if (!known && alias != QLatin1String("temp")) self->reading_->append({alias, QString(), key});
-        }
-        return SQLITE_OK;
     case SQLITE_ANALYZE:
         // ANALYZE writes its statistics into the file (sqlite_stat1).
         return self->mayWrite(dbName ? QByteArray(dbName) : QByteArray("main"), QStringLiteral("sqlite_stat1"))
@@ -341,7 +322,6 @@ void Transaction::rollback() {
         --db_.savepointDepth_;
         if (db_.inTransaction()) db_.exec("ROLLBACK TO " + savepoint_ + "; RELEASE " + savepoint_);
     }
-    db_.rearmSettled();
 }
 
 }  // namespace pel::db

@@ -169,23 +169,6 @@ public:
     QString layerNote(const QString& name) const;
     void setLayerNote(const QString& name, const QString& value);
 
-    // ---- tables filled when first used -------------------------------------------------------
-    // A table whose rows are owed: a run that may never need them leaves them to be written when
-    // something does. fill writes them; it runs once, just before the first statement that
-    // reads or writes the table starts (through this connection, or through one this database is
-    // attached to). Its writes do not change the change mark: they bring the table to what it
-    // already stood for. A fill that fails leaves the rows owed, and the statement that needed
-    // them fails with its error.
-    // owe() keeps `note` beside the change mark (in the caller's transaction, when one is open),
-    // so that whoever opens the file again can arm the fill from it (owedNote, armOwed).
-    // settle() ends the debt without a fill: for a writer that replaces the rows itself (call it
-    // before its first statement on the table); the layer settles after a fill in any case.
-    void owe(const QString& table, const QString& note, std::function<void()> fill);
-    void armOwed(const QString& table, std::function<void()> fill);
-    QString owedNote(const QString& table) const;
-    void settle(const QString& table);
-    bool owes(const QString& table) const;
-
     // Per-table change counter of this connection (bumped by every write the layer runs); lets
     // datasets notice that their rows changed underneath them.
     quint64 tableVersion(const QString& table) const;
@@ -238,16 +221,6 @@ private:
     [[noreturn]] void failAlone(const sqlite3_stmt* stmt, int rc, const QString& context);
     void renewMark(const QString& alias);
     bool marked_ = false;                  // this file keeps a change mark
-    int filling_ = 0;                      // an owed table is being filled: its writes keep the mark
-    QHash<QString, std::function<void()>> owed_;  // lower-case table -> its fill
-    QHash<QString, std::function<void()>> settled_;  // settled in the open transaction
-    // After a rollback: the debts settled in what was rolled back are owed again.
-    void rearmSettled();
-    // Before a statement runs: fills the owed tables it reads or writes, of this database or of
-    // one attached to it.
-    void payOwed(const detail::StmtInfo& info);
-    void fillOwed(const QString& key);
-    QList<detail::WriteTarget>* reading_ = nullptr;  // filled by the authorizer during prepare
     QSet<QString> markedInTx_;             // aliases given a new mark in the open transaction
     const sqlite3_stmt* alone_ = nullptr;  // the statement running in a transaction of its own
     static int onCommit(void* self);

@@ -311,8 +311,6 @@ void Dataset::rebuild(qint64 keepRowId) {
     x.clearPage();
     {
         Query q = db_->query(sql, Params(x.cond.params));
-        // Stepped here directly, for speed: the layer's steps before a run (owed rows) first.
-        q.start();
         sqlite3_stmt* st = q.stmt_;
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) x.ids.push_back(sqlite3_column_int64(st, 0));

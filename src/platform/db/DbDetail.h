@@ -121,14 +121,9 @@ struct WriteTarget {
     QString key;    // lower case, for the table versions
 };
 
-// Tables owed anywhere (Database::owe) and not yet filled: while none is, a statement start does
-// not look for them.
-inline std::atomic<int> owedTables{0};
-
 // What the layer knows of one prepared statement.
 struct StmtInfo {
     QList<WriteTarget> writes;
-    QList<WriteTarget> reads;  // the tables it reads (alias and key only), for owed tables
     quint64 epoch = 0;       // guardEpoch at which the writes were last found allowed
     quint64 generation = 0;  // the database's statement generation when prepared
     QByteArray key;          // cache key (the SQL text) for cacheable statements

@@ -30,9 +30,8 @@ sqlite3_stmt* Database::prepare(const QByteArray& utf8, int offset, int* next, b
         *next = int(utf8.size());
         return nullptr;
     }
-    QList<WriteTarget> written, read;
+    QList<WriteTarget> written;
     collecting_ = &written;
-    reading_ = &read;
     refused_.clear();
     refusedBy_ = this;
     refusal_ = Refusal::ReadOnly;
@@ -41,7 +40,6 @@ sqlite3_stmt* Database::prepare(const QByteArray& utf8, int offset, int* next, b
     const char* tail = nullptr;
     int rc = sqlite3_prepare_v3(db_, start, int(utf8.size()) - offset, SQLITE_PREPARE_PERSISTENT, &st, &tail);
     collecting_ = nullptr;
-    reading_ = nullptr;
     if (rc != SQLITE_OK) {
         sqlite3_finalize(st);
         fail(rc, QString::fromUtf8(start));
@@ -50,7 +48,6 @@ sqlite3_stmt* Database::prepare(const QByteArray& utf8, int offset, int* next, b
     if (!st) return nullptr;  // only a comment
     auto info = std::make_shared<StmtInfo>();
     info->writes = std::move(written);
-    info->reads = std::move(read);
     info->generation = generation_;
     info->epoch = guardEpoch;
     if (offset == 0 && isBlankTail(tail ? tail : "")) {
@@ -230,7 +227,6 @@ int Database::exec(const QString& sql, const Params& params) {
         if (!st) break;
         const std::shared_ptr<StmtInfo> info = infoOf(st);
         try {
-            payOwed(*info);
             checkWrites(*info);
             markAhead(*info, st);
         } catch (...) {

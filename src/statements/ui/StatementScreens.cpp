@@ -1,5 +1,6 @@
 #include "statements/ui/StatementScreens.h"
 
+#include "engine/ui/WorkJournalReady.h"
 #include "core/dm/DM.h"
 #include "core/dm/ScopedFlag.h"
 #include "core/startup/ui/ScreenRegistry.h"
@@ -67,12 +68,15 @@ void registerStatementScreens()
         d.exec();
         return 0;
     });
+    // The schedules are built from the period's work journal when they open.
     core::ScreenRegistry::add(QStringLiteral("Tkariiremeisai"), [](const core::ScreenContext& c) {
+        if (!engine::workJournalReady(c.parent)) return 0;
         Tkariiremeisai d(c.parent);
         d.exec();
         return 0;
     });
     core::ScreenRegistry::add(QStringLiteral("Tkihonmeisai"), [](const core::ScreenContext& c) {
+        if (!engine::workJournalReady(c.parent)) return 0;
         Tkihonmeisai d(c.parent);
         d.exec();
         return 0;

@@ -1,5 +1,6 @@
 #include "statements/ui/Tkihonmeisai.h"
 
+#include "engine/ui/WorkJournalReady.h"
 #include "controls/GridToExcel.h"
 #include "controls/TLibXGrid.h"
 #include "core/dm/DM.h"
@@ -80,6 +81,7 @@ Tkihonmeisai::~Tkihonmeisai() = default;
 
 void Tkihonmeisai::rebuild()
 {
+    if (!pel::engine::workJournalReady(this)) return;
     Table1->close();
     BuildBasicFund(pel::core::DM().WWW());
     Table1->open();

@@ -3,6 +3,9 @@
 #include "common/ExpectedFile.h"
 
 #include "core/dm/SharedState.h"
+#include "engine/Calc5.h"
+#include "engine/PeriodRun.h"
+#include "engine/WorkJournalStep.h"
 #include "core/schema/Catalogue.h"
 #include "platform/db/Database.h"
 #include "platform/report/Document.h"
@@ -24,15 +27,17 @@ void BooksYear::SetUp()
 void BooksYear::run(int department, int seiriMode, int mikessai, QDate S, QDate E)
 {
     select(department);
-    st().SeiriMode = seiriMode;
-    st().MikessaiFlg = mikessai;
-    const QDate K(2024, 4, 1);
-    calc().makeDenpyou();
-    calc().CreateTable(false);
-    calc().Calc1(K, S, E, false);
-    calc().Calc2(false);
-    calc().CalcC();
-    pel::core::setWorkPeriod(**dm, S, E);
+    // The ledgers' period dialog's run, as a books screen starts from it.
+    pel::engine::TCalc5 calc5(**dm);
+    pel::engine::PeriodRequest r;
+    r.form = pel::engine::PeriodForm::Kikan1B;
+    r.from = S;
+    r.to = E;
+    r.choices.seiri = seiriMode;
+    r.choices.mikessai = mikessai;
+    pel::engine::runPeriod(**dm, calc(), calc5, r);
+    // The work journal as the books' screens make it ready when they open.
+    ASSERT_TRUE(pel::engine::readyWorkJournal(**dm, (*dm)->period(), nullptr).ready());
 }
 
 pel::db::Database& BooksYear::programFolder()

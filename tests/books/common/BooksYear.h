@@ -18,8 +18,9 @@ QString booksFile(const QString& name);
 class BooksYear : public enginetest::EngineYear {
 protected:
     void SetUp() override;
-    // Makes the department current and runs the engine over [S, E] of the year starting
-    // 2024-04-01 with the adjusting and unsettled choices; the work head gets the period.
+    // Makes the department current and runs the ledgers' period over [S, E] of the year starting
+    // 2024-04-01 with the adjusting and unsettled choices (runPeriod), the work journal made ready
+    // as the books' screens make it.
     void run(int department, int seiriMode = 0, int mikessai = 0, QDate S = QDate(2024, 5, 1),
              QDate E = QDate(2024, 5, 31));
     // The program folder with the settings tables the period dialogs, the print options and the

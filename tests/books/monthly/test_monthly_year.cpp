@@ -21,6 +21,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/ui/ScriptedPrompt.h"
+#include "engine/WorkJournalStep.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -58,6 +59,8 @@ protected:
         r.to = to;
         r.choices.seiri = seiri;
         pel::engine::runPeriod(**dm, calc(), calc5, r);
+        // As the monthly screen does before it reads the work journal.
+        EXPECT_TRUE(pel::engine::readyWorkJournal(**dm, (*dm)->period(), nullptr).ready());
     }
     // Both tables as text: every field, rows in table order.
     QString tablesText()

@@ -11,6 +11,7 @@
 #include "engine/PeriodRun.h"
 #include "common/ExpectedRows.h"
 #include "platform/db/Database.h"
+#include "engine/WorkJournalStep.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,8 @@ TEST_F(BooksYearFigures, MonthlySummaryOfTheInputDepartmentAprilToJune)
     r.from = QDate(2024, 4, 1);
     r.to = QDate(2024, 6, 30);
     pel::engine::runPeriod(**dm, calc(), calc5, r);
+    // As the monthly screen does before it reads the work journal.
+    EXPECT_TRUE(pel::engine::readyWorkJournal(**dm, (*dm)->period(), nullptr).ready());
     const MonthlyRunResult m = runMonthly(**dm, 0, false);
     ASSERT_TRUE(m.ok) << m.message.toStdString();
     const QStringList columns{QStringLiteral("前残高"), QStringLiteral("　4月"), QStringLiteral("　5月"),

@@ -171,53 +171,6 @@ TEST_F(PeriodReuse, AnyDoubtMeansAFullRun)
     EXPECT_GT(run(), 0) << "no mark, no reuse";
 }
 
-// A total's run leaves its work journal owed: the first statement that reads it finds the rows
-// the build would have written, in the same program run or after the folders were opened again.
-// Writing them then is no change of the work folder: the same request still reuses the tables.
-TEST_F(PeriodReuse, ATotalsWorkJournalIsWrittenWhenFirstRead)
-{
-    auto journal = [&] {
-        QStringList out;
-        pel::db::Query q = www().query(QStringLiteral("SELECT * FROM denpyou1 ORDER BY SNo, Sub_No, FlgT"));
-        while (q.next()) {
-            QStringList row;
-            for (int i = 0; i < q.columnCount(); ++i) row << (q.isNull(i) ? QStringLiteral("<null>") : q.value(i).toString());
-            out << row.join(QLatin1Char('|'));
-        }
-        return out;
-    };
-    select(2);
-    ASSERT_GT(run(), 0);
-    EXPECT_FALSE(www().owes(QStringLiteral("denpyou1"))) << "an input department's journal is written at once";
-    const QStringList department = journal();
-
-    select(0);
-    ASSERT_GT(run(), 0);
-    EXPECT_TRUE(www().owes(QStringLiteral("denpyou1")));
-    const QStringList owed = journal();
-    EXPECT_FALSE(www().owes(QStringLiteral("denpyou1")));
-    EXPECT_GT(owed.size(), department.size());
-    EXPECT_EQ(run(), 0);
-
-    // Owed again by a run of another period, then the folders closed and opened again.
-    ASSERT_GT(run(0, QDate(2024, 10, 1)), 0);
-    (*dm)->closeData();
-    (*dm)->DataPath();
-    EXPECT_FALSE(www().owedNote(QStringLiteral("denpyou1")).isEmpty());
-    EXPECT_EQ(journal(), owed);
-
-    // What the build writes at once.
-    calc().makeDenpyou();
-    EXPECT_FALSE(www().owes(QStringLiteral("denpyou1")));
-    EXPECT_EQ(journal(), owed);
-
-    // Another program on the same work folder makes the run and leaves the journal owed; this
-    // one takes its tables up and finds the rows all the same.
-    ASSERT_EQ(crashAfter(-1, 0, QDate(2024, 7, 1)), 0);
-    EXPECT_EQ(run(0, QDate(2024, 7, 1)), 0);
-    EXPECT_EQ(journal(), owed);
-}
-
 // A program that ends dead in the middle of a run, or between the last stage and the note, leaves
 // work tables that the next run does not take for its own.
 TEST_F(PeriodReuse, ARunCutShortByACrashIsRunAgain)

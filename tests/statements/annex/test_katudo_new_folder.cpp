@@ -24,6 +24,7 @@
 #include "statements/annex/KatudoShikin.h"
 #include "statements/ui/StatementScreens.h"
 #include "statements/ui/TkatudoShikin.h"
+#include "engine/WorkJournalStep.h"
 
 #include <QPushButton>
 
@@ -93,6 +94,8 @@ protected:
         request.to = QDate(2025, 3, 31);
         const engine::PeriodResult result = engine::runPeriod(**dm, *calc, calc5, request);
         EXPECT_EQ(result.invalidVouchers, QStringList{});
+        // As the schedules' screens do before they read the work journal.
+        EXPECT_TRUE(engine::readyWorkJournal(**dm, (*dm)->period(), nullptr).ready());
     }
     qint64 line(int id)
     {

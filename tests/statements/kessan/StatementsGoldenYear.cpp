@@ -3,6 +3,7 @@
 #include "engine/Calc5.h"
 #include "engine/PeriodRun.h"
 #include "platform/db/Database.h"
+#include "engine/WorkJournalStep.h"
 
 #include <QFile>
 #include <QProcess>
@@ -73,6 +74,8 @@ void StatementsGoldenYear::runYear(int department)
     const pel::engine::PeriodResult result = pel::engine::runPeriod(**dm, calc(), calc5, r);
     EXPECT_TRUE(result.invalidVouchers.isEmpty()) << result.invalidVouchers.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(result.badFigures.isEmpty()) << result.badFigures.join(QLatin1Char('|')).toStdString();
+    // As the schedules' screens do before they read the work journal.
+    EXPECT_TRUE(pel::engine::readyWorkJournal(**dm, (*dm)->period(), nullptr).ready());
 }
 
 }  // namespace stmttest

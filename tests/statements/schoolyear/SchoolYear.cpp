@@ -9,6 +9,7 @@
 #include "platform/db/Database.h"
 #include "statements/annex/KatudoShikin.h"
 #include "statements/annex/Kihonkin.h"
+#include "engine/WorkJournalStep.h"
 
 #include <QDir>
 #include <QFile>
@@ -119,7 +120,10 @@ pel::engine::PeriodResult SchoolYear::runYear(int department, pel::engine::Perio
     r.form = form;
     r.from = QDate(2024, 4, 1);
     r.to = QDate(2025, 3, 31);
-    return pel::engine::runPeriod(**dm, calc(), calc5, r);
+    const pel::engine::PeriodResult result = pel::engine::runPeriod(**dm, calc(), calc5, r);
+    // As the ledgers' and schedules' screens do before they read the work journal.
+    EXPECT_TRUE(pel::engine::readyWorkJournal(**dm, (*dm)->period(), nullptr).ready());
+    return result;
 }
 
 Lines SchoolYear::accounts(const char* column)

@@ -1,0 +1,83 @@
+#include "engine/WorkJournalStep.h"
+
+#include "core/dm/DM.h"
+#include "engine/RunNote.h"
+#include "platform/db/Database.h"
+#include "platform/text/Progress.h"
+
+namespace pel::engine {
+
+using pel::db::Database;
+using pel::db::Transaction;
+using Outcome = WorkJournalReady::Outcome;
+
+namespace {
+
+WorkJournalReady notCurrent() { return {Outcome::NotCurrent, kWorkJournalNotCurrentMessage}; }
+
+// The build leaves its last member current, warns of unapportioned lines (the run did already) and
+// reports to the data module's progress: all as they were afterwards.
+class BuildSettings {
+public:
+    BuildSettings(pel::core::TDM& dm, pel::Progress* progress)
+        : dm_(dm), no_(dm.state().CurBumonNo), code_(dm.state().CurBumonCode), warn_(dm.apportionWarnings())
+    {
+        dm_.setApportionWarnings(false);
+        dm_.setWorkProgress(progress);
+    }
+    ~BuildSettings()
+    {
+        dm_.state().CurBumonNo = no_;
+        dm_.state().CurBumonCode = code_;
+        dm_.setApportionWarnings(warn_);
+        dm_.setWorkProgress(nullptr);
+    }
+    BuildSettings(const BuildSettings&) = delete;
+    BuildSettings& operator=(const BuildSettings&) = delete;
+
+private:
+    pel::core::TDM& dm_;
+    int no_;
+    QString code_;
+    bool warn_;
+};
+
+}  // namespace
+
+WorkJournalReady readyWorkJournal(pel::core::TDM& dm, const pel::core::Period& period, pel::Progress* progress)
+{
+    if (!period.ran || !dm.isDataBound()) return notCurrent();
+    std::optional<RunNote> note = RunNote::read(dm);
+    if (!note || note->period != periodText(period) || note->boot != bootId()) return notCurrent();
+    Database& aaa = dm.AAA();
+    Database& www = dm.WWW();
+    // The mark and the build read the same state of the data folder.
+    Transaction read(aaa, Transaction::Mode::Deferred);
+    if (aaa.changeMark() != note->data) return notCurrent();
+    if (note->journalWritten) {
+        read.commit();
+        return {Outcome::Current, {}};
+    }
+    // Nothing else wrote the work folder since the run: the same request may still take its tables.
+    const bool workCurrent = note->work == www.changeMark();
+    try {
+        BuildSettings settings(dm, progress);
+        Transaction tx(www);
+        dm.WdenpyoMakeTotal(note->members);
+        // The note again (the build dropped it), now with the journal written and, when nothing
+        // else had written the work folder, its new mark, so that the same request still finds
+        // the tables current.
+        note->journalWritten = true;
+        note->members.clear();
+        if (workCurrent) note->work = www.changeMark();
+        note->write(dm);
+        tx.commit();
+    } catch (const pel::Cancelled&) {
+        return {Outcome::Stopped, pel::cancelledMessage()};
+    }
+    read.commit();
+    ++workJournalBuilds;
+    return {Outcome::Built, {}};
+}
+
+}  // namespace pel::engine

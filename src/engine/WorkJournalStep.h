@@ -1,0 +1,47 @@
+#pragma once
+// The one step every reader of a period's work journal (the general and funds ledgers, the
+// description totals, the annex schedules, the monthly summary, their prints) takes before it
+// reads work denpyou1. A total's statements run posts its journal without writing it; the
+// step writes it then, from the data folder as the run read it, or refuses when that is no longer
+// so. Reading the table never writes it.
+#include "core/dm/Period.h"
+
+#include <QString>
+
+namespace pel {
+class Progress;
+}
+namespace pel::core {
+class TDM;
+}
+
+namespace pel::engine {
+
+// The readers' answer when the work tables no longer stand for the data folder.
+inline const QString kWorkJournalNotCurrentMessage =
+    QStringLiteral("集計後にデータが変更されたか、集計結果が見つかりません。集計期間を設定し直して集計してください。");
+
+struct WorkJournalReady {
+    enum class Outcome {
+        Current,     // the journal stands for the run and was there already
+        Built,       // the journal was built now, from the data the run read
+        Stopped,     // the user stopped the build; the work journal is as it was
+        NotCurrent,  // the period must be run again (message)
+    };
+    Outcome outcome = Outcome::NotCurrent;
+    QString message;
+    bool ready() const { return outcome == Outcome::Current || outcome == Outcome::Built; }
+};
+
+// Makes work denpyou1 the journal of `period` (the period a run returned, TDM::period()): it checks
+// through the work folder's note of the last run that the work tables were made for this period
+// and from the data folder as it is now (its change mark), in the boot that wrote them; when the
+// run left the journal to be built, builds it in its own transaction with progress (a stop rolls
+// it back). Anything else, an unreadable note included, is NotCurrent. The current department
+// is kept.
+WorkJournalReady readyWorkJournal(pel::core::TDM& dm, const pel::core::Period& period, pel::Progress* progress);
+
+// How many builds readyWorkJournal made (for tests and benchmarks).
+inline int workJournalBuilds = 0;
+
+}  // namespace pel::engine

@@ -1,0 +1,258 @@
+// A total's statements run posts its work journal without writing it; a reader has it built by
+// readyWorkJournal. Whatever a reader then gets is the journal the statements beside it were
+// posted from, or a refusal that asks for the period to be run again: after another clerk saved
+// vouchers, after a second program on the same work folder ran another year, with the run's note
+// damaged or gone, after the tax run. Reading the table never writes it.
+#include "PeriodYear.h"
+
+#include "common/TempDir.h"
+#include "engine/PeriodRun.h"
+#include "engine/RunNote.h"
+#include "engine/WorkJournalStep.h"
+#include "platform/db/Database.h"
+#include "statements/tax/ConsumptionTax.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace pel::engine;
+using Outcome = WorkJournalReady::Outcome;
+
+namespace {
+
+const QDate kFrom(2024, 4, 1);
+const QDate kTo(2025, 3, 31);
+
+class WorkJournalStep : public enginetest::PeriodYear {
+protected:
+    // The ledgers' run of the year for the current department; how many stages ran.
+    int run(const QDate& from = kFrom, const QDate& to = kTo)
+    {
+        PeriodRequest r;
+        r.form = PeriodForm::Kikan1B;
+        r.from = from;
+        r.to = to;
+        int stages = 0;
+        runPeriod(**dm, calc(), *calc5_, r, nullptr, [&](int, int) { ++stages; });
+        return stages;
+    }
+    WorkJournalReady ready() { return readyWorkJournal(**dm, (*dm)->period(), nullptr); }
+    // Every row of work denpyou1 in key order, as text.
+    QStringList journal()
+    {
+        QStringList out;
+        pel::db::Query q = www().query(QStringLiteral("SELECT * FROM denpyou1 ORDER BY SNo, Sub_No, FlgT"));
+        while (q.next()) {
+            QStringList row;
+            for (int i = 0; i < q.columnCount(); ++i)
+                row << (q.isNull(i) ? QStringLiteral("<null>") : q.value(i).toString());
+            out << row.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+    // The journal the total's build writes from the data folder as it is: the one its statements
+    // were posted from while the data folder is unchanged.
+    QStringList builtNow()
+    {
+        const int no = st().CurBumonNo;
+        calc().makeDenpyou();
+        st().CurBumonNo = no;
+        st().CurBumonCode = QString::number(no);
+        return journal();
+    }
+    // Runs fn in another process on the same program folder (so the same work folder), with this
+    // state but the data folder dataFolder; its exit code, or -1 when it did not end within the
+    // deadline.
+    int inAnotherProgram(const QString& dataFolder, const std::function<int(pel::core::TDM&)>& fn)
+    {
+        pel::core::SharedState state = st();
+        state.DataPathName = dataFolder;
+        const pid_t pid = fork();
+        if (pid == 0) {
+            int rc = 1;
+            try {
+                pel::core::ScopedDM other(tmp.path());
+                other->state() = state;
+                other->DataPath();
+                rc = fn(*other);
+            } catch (...) {
+                rc = 3;
+            }
+            _exit(rc);
+        }
+        for (int i = 0; i < 600; ++i) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return -1;
+    }
+    int journalRows() { return int(www().scalar(QStringLiteral("SELECT count(*) FROM denpyou1")).toLongLong()); }
+};
+
+TEST_F(WorkJournalStep, ATotalsJournalIsBuiltByTheStepOnceAndIsTheOneItsStatementsWerePostedFrom)
+{
+    select(0);
+    ASSERT_GT(run(), 0);
+    // Left empty, and a read of it writes nothing: another connection sees what a reader sees.
+    const QString mark = www().changeMark();
+    EXPECT_EQ(journalRows(), 0);
+    {
+        pel::db::Database other;
+        other.open(st().WorkPath);
+        EXPECT_EQ(other.scalar(QStringLiteral("SELECT count(*) FROM denpyou1")).toLongLong(), 0);
+    }
+    EXPECT_EQ(www().changeMark(), mark);
+
+    const int builds = workJournalBuilds;
+    EXPECT_EQ(ready().outcome, Outcome::Built);
+    EXPECT_EQ(st().CurBumonNo, 0) << "the current department is kept";
+    const QStringList got = journal();
+    EXPECT_EQ(ready().outcome, Outcome::Current);
+    // The same request still takes the tables of the run, the journal with them.
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(ready().outcome, Outcome::Current);
+    EXPECT_EQ(workJournalBuilds, builds + 1);
+    EXPECT_EQ(journal(), got);
+    EXPECT_EQ(builtNow(), got);
+    EXPECT_GT(got.size(), 0);
+}
+
+// Another clerk saves vouchers after the run: the statements stand for the year without them, so
+// the journal is not built from the year with them. Run again, the reader has them.
+TEST_F(WorkJournalStep, DataChangedAfterTheRunIsRefusedUntilThePeriodIsRunAgain)
+{
+    struct Case {
+        const char* what;
+        int department;
+        int numbers;  // the saved vouchers are numbered after it
+    };
+    for (const Case& c : {Case{"a total, its journal left to the step", 0, 1000000},
+                          Case{"a department, its journal written", 2, 2000000}}) {
+        SCOPED_TRACE(c.what);
+        select(c.department);
+        ASSERT_GT(run(), 0);
+        const QStringList before = journal();
+        ASSERT_EQ(inAnotherProgram(st().DataPathName,
+                                   [&](pel::core::TDM& other) {
+                                       other.AAA().exec(
+                                           QStringLiteral("INSERT INTO denpyou1 (SNo, Sub_No, hizuke, Lcode, Rcode, "
+                                                          "Lkingaku, Rkingaku, FlgT) SELECT SNo + ?, Sub_No, hizuke, "
+                                                          "Lcode, Rcode, Lkingaku, Rkingaku, FlgT FROM denpyou1 "
+                                                          "WHERE FlgT = ? ORDER BY SNo LIMIT 3"),
+                                           {c.numbers, 2});
+                                       return 0;
+                                   }),
+                  0);
+        const WorkJournalReady r = ready();
+        EXPECT_EQ(r.outcome, Outcome::NotCurrent);
+        EXPECT_EQ(r.message, kWorkJournalNotCurrentMessage);
+        EXPECT_EQ(journal(), before) << "nothing built from the changed year";
+        ASSERT_GT(run(), 0);
+        EXPECT_TRUE(ready().ready());
+        const QStringList after = journal();
+        EXPECT_EQ(builtNow(), after);
+        EXPECT_EQ(www().scalar(QStringLiteral("SELECT count(*) FROM denpyou1 WHERE SNo > ? AND SNo < ?"),
+                               {c.numbers, c.numbers + 1000000})
+                      .toInt(),
+                  3)
+            << "the saved lines are in it";
+    }
+}
+
+// A second program on the same work folder runs another year's total and builds its journal: this
+// program's reader is refused, never handed that year's lines.
+TEST_F(WorkJournalStep, ASecondProgramWithAnotherYearOnTheSameWorkFolderIsNotTakenForThisOne)
+{
+    select(0);
+    ASSERT_GT(run(), 0);
+    const QStringList ours = builtNow();
+    ASSERT_GT(run(), 0);
+    // Another year: a copy of this one with every voucher a year later.
+    const QString otherYear = tmp.path() + QStringLiteral("/next/");
+    (*dm)->closeData();
+    ASSERT_TRUE(QDir().mkpath(otherYear));
+    ASSERT_TRUE(QFile::copy(st().DataPathName + QStringLiteral("/tables.db"), otherYear + QStringLiteral("tables.db")));
+    (*dm)->DataPath();
+    const int rc = inAnotherProgram(otherYear, [this](pel::core::TDM& other) {
+        other.AAA().exec(QStringLiteral("UPDATE denpyou1 SET hizuke = date(hizuke, '+1 year')"));
+        TCalc1 c1(other);
+        TCalc5 c5(other);
+        PeriodRequest r;
+        r.form = PeriodForm::Kikan1B;
+        r.from = kFrom.addYears(1);
+        r.to = kTo.addYears(1);
+        runPeriod(other, c1, c5, r);
+        return readyWorkJournal(other, other.period(), nullptr).outcome == Outcome::Built ? 0 : 4;
+    });
+    ASSERT_EQ(rc, 0);
+    const QStringList theirs = journal();
+    ASSERT_NE(theirs, ours);
+    EXPECT_EQ(ready().outcome, Outcome::NotCurrent);
+    EXPECT_EQ(journal(), theirs) << "the other program's journal is left alone";
+    ASSERT_GT(run(), 0);
+    EXPECT_EQ(ready().outcome, Outcome::Built);
+    EXPECT_EQ(journal(), ours);
+}
+
+// A note that is gone (a repair drops it), damaged or from before the machine went down stands for
+// nothing: a refusal, never an empty journal beside a filled work chart.
+TEST_F(WorkJournalStep, ANoteThatCannotBeTrustedIsARefusal)
+{
+    const QString note = pel::core::TDM::kLastRunNote;
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"gone", [&] { www().setLayerNote(note, QString()); }},
+        {"damaged", [&] { www().setLayerNote(note, www().layerNote(note).left(20)); }},
+        {"not a note", [&] { www().setLayerNote(note, QStringLiteral("[1, 2]")); }},
+        {"from another boot",
+         [&] {
+             QString n = www().layerNote(note);
+             const QString boot = bootId();
+             ASSERT_FALSE(boot.isEmpty());
+             www().setLayerNote(note, n.replace(boot, QStringLiteral("0")));
+         }},
+    };
+    select(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_GT(run(), 0);
+        ASSERT_EQ(journalRows(), 0);
+        c.act();
+        EXPECT_EQ(ready().outcome, Outcome::NotCurrent);
+        EXPECT_EQ(journalRows(), 0);
+    }
+}
+
+// The tax run of a total builds its tables straight from the year and leaves the work chart its
+// own: no journal is built behind it, and the ledgers' reader is refused afterwards.
+TEST_F(WorkJournalStep, TheTaxRunAfterATotalsRunBuildsNoJournalAndLeavesNoneForReaders)
+{
+    select(0);
+    ASSERT_GT(run(), 0);
+    const pel::core::Period ran = (*dm)->period();
+    const int builds = workJournalBuilds;
+    pel::statements::runStandardMethod(**dm, kFrom, kTo);
+    EXPECT_EQ(journalRows(), 0);
+    EXPECT_EQ(workJournalBuilds, builds);
+    EXPECT_EQ(ready().outcome, Outcome::NotCurrent);
+    // Nor does the run's note stand for the rewritten work chart for a reader that still holds
+    // the run's period (another program's tax run on the same work folder).
+    EXPECT_EQ(readyWorkJournal(**dm, ran, nullptr).outcome, Outcome::NotCurrent);
+    EXPECT_EQ(journalRows(), 0);
+}
+
+}  // namespace
