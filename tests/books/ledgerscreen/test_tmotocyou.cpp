@@ -13,6 +13,9 @@
 #include "books/common/BooksYear.h"
 #include "engine/Calc5.h"
 #include "engine/ui/Tkikan1B.h"
+#include "engine/Calc5.h"
+#include "engine/PeriodRun.h"
+#include "engine/WorkJournalStep.h"
 #include "journal/ui/JournalScreens.h"
 #include "journal/ui/TInput3.h"
 #include "masters/ui/Thojo_SEL.h"
@@ -473,4 +476,31 @@ TEST_F(TmotocyouTest, PeriodChangeRebuildsForTheNewPeriod)
     });
     EXPECT_TRUE(ran);
     pel::engine::installCalc5(previousCalc5);
+}
+
+// The corporation total's ledger opened from the picker right after its period run: the run left
+// the work journal to the step, which the screen takes before it reads; after another clerk's
+// save the screen refuses and shows nothing.
+TEST_F(TmotocyouTest, ATotalsLedgerFromThePickerHasItsJournalBuiltOrIsRefused)
+{
+    pel::ui::ScopedScript script;
+    select(0);
+    pel::engine::TCalc5 calc5(**dm);
+    pel::engine::PeriodRequest r;
+    r.form = pel::engine::PeriodForm::Kikan1B;
+    r.from = QDate(2024, 4, 1);
+    r.to = QDate(2025, 3, 31);
+    pel::engine::runPeriod(**dm, calc(), calc5, r);
+    ASSERT_EQ(www().rowCount(QStringLiteral("denpyou1")), 0);
+    const int builds = pel::engine::workJournalBuilds;
+    int shown = -1;
+    open(QStringLiteral("11100"), [&](Tmotocyou* s) { shown = s->Grid->rowCount(); });
+    EXPECT_EQ(pel::engine::workJournalBuilds, builds + 1);
+    EXPECT_GT(shown, 3);
+    EXPECT_EQ(script->texts(), QStringList());
+
+    aaa().exec(QStringLiteral("UPDATE denpyou1 SET Lkingaku = Lkingaku + 1 WHERE rowid = (SELECT min(rowid) FROM denpyou1)"));
+    open(QStringLiteral("11100"), [&](Tmotocyou* s) { shown = s->Grid->rowCount(); });
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(script->texts(), QStringList{pel::engine::kWorkJournalNotCurrentMessage});
 }

@@ -134,6 +134,31 @@ TEST_F(PeriodReuse, AWriteOfEachKindMakesTheNextRunFull)
     EXPECT_EQ(run(), 0);
 }
 
+// The request's key is every field of the shared state the stages are handed: a setting that no
+// hand-kept list would have named still makes the next run full.
+TEST_F(PeriodReuse, AnyChangedSettingOfTheSharedStateMakesTheNextRunFull)
+{
+    select(2);
+    struct Case {
+        const char* what;
+        std::function<void(pel::core::SharedState&)> set;
+    };
+    const Case cases[] = {
+        {"the breakdown's column grouping", [](pel::core::SharedState& s) { s.BumonGroupMode = 2; }},
+        {"the tax rate of the year", [](pel::core::SharedState& s) { s.TaxRate += 0.01; }},
+        {"a statement title", [](pel::core::SharedState& s) { s.StmtName[3] += QStringLiteral("X"); }},
+        {"era or western years", [](pel::core::SharedState& s) { s.WarekiFlg = 1 - s.WarekiFlg; }},
+    };
+    ASSERT_GT(run(), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(run(), 0);
+        c.set(st());
+        EXPECT_GT(run(), 0);
+    }
+    EXPECT_EQ(run(), 0);
+}
+
 // Whatever leaves a doubt about the work tables means a full run: no note (a work folder made
 // anew), a note from before the machine went down, a data folder that keeps no mark.
 TEST_F(PeriodReuse, AnyDoubtMeansAFullRun)
