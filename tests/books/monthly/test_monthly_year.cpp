@@ -226,8 +226,10 @@ TEST_F(TtukibetuScreen, CheckBoxFollowsTabAndViewAndTickingRecomputes)
 
 TEST_F(TtukibetuScreen, RefusedRunShowsTheMessageAndTheMenuDoesNotOpenTheScreen)
 {
-    period(2, QDate(2024, 4, 1), QDate(2024, 6, 30));
+    // The bad code is in the year the period was run from (a change after the run is refused
+    // before the summary looks at it).
     aaa().exec(QStringLiteral("UPDATE Mkamoku SET FlgG = 11 WHERE code = '52000'"));
+    period(2, QDate(2024, 4, 1), QDate(2024, 6, 30));
     pel::books::registerMonthlyScreen();
     bool shown = false;
     const int result = pel::core::ScreenRegistry::open(QStringLiteral("Ttukibetu"));
