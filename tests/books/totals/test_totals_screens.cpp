@@ -17,6 +17,7 @@
 #include "core/schema/Catalogue.h"
 #include "core/schema/MakeTable.h"
 #include "engine/WorkChart.h"
+#include "engine/RunNote.h"
 #include "platform/db/Database.h"
 #include "platform/report/Document.h"
 #include "platform/ui/ScriptedPrompt.h"
@@ -70,6 +71,22 @@ protected:
         line(1, "2024-05-02", 1000, "会議費／弁当代");
         line(2, "2024-05-03", 200, "会議費");
         line(3, "2024-05-07", 50, "O'Brien");
+        // The work tables stand for a ledgers' run of the period, as its note tells the readers.
+        pel::core::Period run;
+        run.K = QDate(2024, 4, 1);
+        run.S = QDate(2024, 5, 1);
+        run.E = QDate(2024, 5, 31);
+        run.ran = true;
+        run.form = pel::core::PeriodForm::Kikan1B;
+        run.bumonNo = (*dm)->state().CurBumonNo;
+        run.inputBumon = 1;
+        (*dm)->setPeriod(run);
+        pel::engine::RunNote note;
+        note.data = (*dm)->AAA().changeMark();
+        note.work = www.changeMark();
+        note.boot = pel::engine::bootId();
+        note.period = pel::engine::periodText(run);
+        note.write(**dm);
         prompt = std::make_shared<pel::ui::ScriptedPrompt>();
         old = pel::ui::Prompt::install(prompt);
         pel::core::print::setPreviewRunner([this](const pel::report::Document& doc, const QString& key) {
