@@ -20,6 +20,7 @@
 #include <QTest>
 
 #include <functional>
+#include <optional>
 
 using namespace pel;
 using namespace startup_test;
@@ -161,7 +162,12 @@ TEST(TInput3Menu, TwoClerksEnterVouchersAtOnceWhileYearWideCommandsWait)
                 else
                     closeWhenOpen<journal::Tinput4>(opened, meanwhile);
             }
-            w->runCommand(QString::fromLatin1(command));
+            {
+                // A screen that opens where it is to be refused is closed after a while and fails.
+                std::optional<peltest::NoModalWhile> refusedOnly;
+                if (!c.opens) refusedOnly.emplace();
+                w->runCommand(QString::fromLatin1(command));
+            }
             EXPECT_EQ(opened, c.opens);
             EXPECT_EQ(script->texts(), c.opens ? QStringList{} : QStringList{refused});
             if (c.opens) {
@@ -174,9 +180,13 @@ TEST(TInput3Menu, TwoClerksEnterVouchersAtOnceWhileYearWideCommandsWait)
     core::EditLock clerk;
     ASSERT_TRUE(clerk.tryAcquire(folder, core::EditHold::Shared));
     for (const char* command :
-         {"BtnKaikeiKisyu", "BtnKamoku", "BtnYosan", "BtnAnbun", "BtnShinnendo", "BtnBumonInOut", "BtnReIndex"}) {
+         {"BtnKaikeiKisyu", "BtnKamoku", "BtnYosan", "BtnAnbun", "BtnShinnendo", "BtnBumonInOut", "BtnReIndex",
+          "BtnBumon", "BtnKurikoshi", "BtnZenjitu", "BtnLinkD"}) {
         SCOPED_TRACE(command);
         ui::ScopedScript script;
+        // A year-wide command that took its hold as a shared one would open its screen and wait
+        // for a user: it fails here instead.
+        peltest::NoModalWhile refusedOnly;
         w->runCommand(QString::fromLatin1(command));
         EXPECT_EQ(script->texts(), QStringList{refused});
     }
