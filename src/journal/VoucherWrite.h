@@ -48,6 +48,11 @@ inline const QString kMsgNotInteger = QStringLiteral("「%1」は正しい整数
 inline const QString kErrorPrefix = QStringLiteral("[エラー] ");
 inline const QString kAskDelete = QStringLiteral("画面の仕訳を削除します。\r削除してもよろしいですか。");
 
+// A typed line as the voucher write stores it: dated `date`, the voucher's marks on it (整理伝票
+// FlgU 1 and 未決済伝票 FlgV 1 when ticked, else NULL). The cash book stores its lines through
+// here too, so that a line carries the same flags whichever screen it was typed in.
+core::JournalLine storedLine(const TDenpyou3& line, const QDate& date, bool seiri, bool mikessai);
+
 // What the entry screen hands to the write: the header and the grid lines.
 struct VoucherInput {
     QString year, month, day;  // the three date fields as typed

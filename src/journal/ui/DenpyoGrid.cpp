@@ -668,7 +668,7 @@ void DenpyoGrid::chooseAccount(int line, bool debit)
     if (!code.isEmpty()) {
         if (const std::optional<chart::ChartRow> r = chart::ChartReader::workCopy(www_).account(code)) {
             const bool postable = isPostableAccount(*r);
-            defaultTax = r->flgF ? QString::number(*r->flgF) : QString();
+            defaultTax = defaultTaxClass(*r);
             if (postable) {
                 found = true;
                 name = text::TrimSpaces(r->name);
