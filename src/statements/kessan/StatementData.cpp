@@ -54,6 +54,9 @@ QString browserTabSql(int tab)
 
 QString balanceSheetRows(Database& www, const QString& table)
 {
+    // A chart that already names its carry-forward account after the line keeps it as it is.
+    static const QString kCarried =
+        QStringLiteral("FlgG = 110 AND COALESCE(\"科目名\", '') NOT LIKE '%翌年度繰越収支差額%'");
     QStringList own, carried;
     for (const auto& f : www.fields(table)) {
         const QString q = Database::quoteIdent(f.name);
@@ -64,7 +67,7 @@ QString balanceSheetRows(Database& www, const QString& table)
             own << q;
             carried << QStringLiteral("'翌年度繰越収支差額' AS ") + q;
         } else if (f.name.compare(QStringLiteral("FlgA"), Qt::CaseInsensitive) == 0) {
-            own << QStringLiteral("CASE WHEN FlgG = 110 THEN 1 ELSE FlgA END AS ") + q;
+            own << QStringLiteral("CASE WHEN ") + kCarried + QStringLiteral(" THEN 1 ELSE FlgA END AS ") + q;
             carried << QStringLiteral("0 AS ") + q;
         } else if (f.name.compare(QStringLiteral("FlgG"), Qt::CaseInsensitive) == 0 ||
                    f.name.compare(QStringLiteral("FlgH"), Qt::CaseInsensitive) == 0) {
@@ -76,8 +79,8 @@ QString balanceSheetRows(Database& www, const QString& table)
         }
     }
     const QString t = Database::quoteIdent(table);
-    return QStringLiteral("(SELECT %1 FROM %2 UNION ALL SELECT %3 FROM %2 WHERE FlgG = 110)")
-        .arg(own.join(QLatin1Char(',')), t, carried.join(QLatin1Char(',')));
+    return QStringLiteral("(SELECT %1 FROM %2 UNION ALL SELECT %3 FROM %2 WHERE %4)")
+        .arg(own.join(QLatin1Char(',')), t, carried.join(QLatin1Char(',')), kCarried);
 }
 
 QString browserBalanceSheetSql(Database& www)

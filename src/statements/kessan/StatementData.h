@@ -34,7 +34,8 @@ QString browserTabSql(int tab);
 // table WTBL) as a subquery: 繰越収支差額 (FlgG 110) stands as its heading, its balance carried on
 // to the line 翌年度繰越収支差額 below it, as the form of the balance sheet lays them out. The
 // carried line takes the code followed by a blank (so that it sorts straight after it and reads
-// as the same account) and no FlgG, so nothing counts it as a second carry-forward line.
+// as the same account) and no FlgG, so nothing counts it as a second carry-forward line. A chart
+// whose carry-forward account is itself named 翌年度繰越収支差額 gets no second line.
 QString balanceSheetRows(pel::db::Database& www, const QString& table);
 // The browser's balance-sheet tab over those rows.
 QString browserBalanceSheetSql(pel::db::Database& www);
