@@ -32,6 +32,13 @@ protected:
         for (int n : screen->voucherListNumbers()) out << QString::number(n);
         return out;
     }
+    // A voucher date inside the fixture's year (the screen opens on today's date).
+    void dateInYear()
+    {
+        screen->yearField()->setText("2024");
+        screen->monthField()->setText("5");
+        screen->dayField()->setText("10");
+    }
     void typeCreditOnly()
     {
         grid().focusField(1, F::RCode);
@@ -262,6 +269,7 @@ TEST_F(TInput3Test, AskSaveUnsavedOnlyBeforeATabChangeWithADebitTotal)
         aaa.exec("DELETE FROM denpyou1");
         store(20010, "2024-05-01", {"51100||500|11100||500||2"});
         open(1, 2);
+        dateInYear();
         c.typed();
         prompt->clear();
         prompt->answer(ui::Answer::Yes);
@@ -301,6 +309,7 @@ TEST_F(TInput3Test, FailedWriteKeepsTheTypedLines)
 {
     aaa.exec("CREATE TRIGGER fail AFTER INSERT ON denpyou1 BEGIN SELECT RAISE(ABORT, 'injected'); END");
     open(1, 2);
+    dateInYear();
     grid().focusField(1, F::LCode);
     type("51100");
     key(Qt::Key_Return);
@@ -315,6 +324,53 @@ TEST_F(TInput3Test, FailedWriteKeepsTheTypedLines)
     EXPECT_EQ(grid().lines()[0].Rkingaku, "900");
     EXPECT_FALSE(screen->writtenLabel()->isVisible());
     EXPECT_EQ(screen->modeLabel()->text(), "新規登録モード");
+}
+
+TEST_F(TInput3Test, DatesOutsideTheFiscalYearAreRefused)
+{
+    // The year runs from 2024/04/01 to 2025/03/31: a voucher on either end is stored, one a day
+    // outside is refused with the message of its end and nothing is written.
+    struct Case {
+        const char *year, *month, *day;
+        const char* message;  // "" when stored
+    };
+    const Case cases[] = {
+        {"2024", "3", "31", "会計期首よりも古い年月日になっていますので、訂正してください。"},
+        {"2025", "4", "1", "会計期末よりも新しい年月日になっていますので、訂正してください。"},
+        {"2026", "1", "10", "会計期末よりも新しい年月日になっていますので、訂正してください。"},
+        {"2024", "4", "1", ""},
+        {"2025", "3", "31", ""},
+    };
+    open(1, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1/%2/%3").arg(c.year, c.month, c.day).toStdString());
+        prompt->clear();
+        aaa.exec("DELETE FROM denpyou1");
+        screen->yearField()->setText(c.year);
+        screen->monthField()->setText(c.month);
+        screen->dayField()->setText(c.day);
+        grid().focusField(1, F::LCode);
+        type("51100");
+        key(Qt::Key_Return);
+        type("900");
+        key(Qt::Key_Return);
+        type("11100");
+        key(Qt::Key_Return);
+        key(Qt::Key_Return);
+        const bool stored = *c.message == 0;
+        EXPECT_EQ(screen->writeVoucher(), stored);
+        EXPECT_EQ(prompt->texts(), stored ? QStringList{} : QStringList{QString::fromUtf8(c.message)});
+        const QString day = QStringLiteral("%1-%2-%3")
+                                .arg(c.year)
+                                .arg(QString::fromLatin1(c.month).toInt(), 2, 10, QLatin1Char('0'))
+                                .arg(QString::fromLatin1(c.day).toInt(), 2, 10, QLatin1Char('0'));
+        EXPECT_EQ(rows(aaa, "SELECT hizuke, Lcode, Lkingaku FROM denpyou1"),
+                  stored ? QStringList{day + "|51100|900"} : QStringList{});
+        if (!stored) {
+            EXPECT_EQ(grid().lines()[0].LCode, "51100");  // the typed voucher stays to be mended
+        }
+        screen->newVoucher();
+    }
 }
 
 TEST_F(TInput3Test, TooManyLinesOpensReadOnly)
