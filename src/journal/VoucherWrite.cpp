@@ -1,6 +1,5 @@
 #include "journal/VoucherWrite.h"
 
-#include "core/dm/DateCaptions.h"
 #include "core/dm/SharedState.h"
 #include "core/settings/YearSettings.h"
 #include "masters/chart/ChartReader.h"
@@ -160,15 +159,13 @@ void VoucherWriter::insertLines(const VoucherInput& input, const QDate& date, in
 
 WriteResult VoucherWriter::write(VoucherInput& input)
 {
-    // 1-2: the date, within the fiscal year: a voucher dated past its last day would lie outside
-    // every period of the year and reach none of its statements.
+    // 1-2: the date, not before the start of the fiscal year (its end is not tested: the
+    // year-end carry moves the later vouchers into the next year).
     QString error;
     const QDate date = voucherDate(input, &error);
     if (!date.isValid()) return refuse(kErrorPrefix + error, MessageKind::Message);
     if (state_.KisyuDate.isValid() && date < state_.KisyuDate)
         return refuse(kMsgBeforeKisyu, MessageKind::Message);
-    if (state_.KisyuDate.isValid() && date > core::fiscalYearEnd(state_.KisyuDate))
-        return refuse(kMsgAfterKimatsu, MessageKind::Message);
 
     // 3-4: sub-accounts; the grid keeps the codes emptied here whatever happens next.
     const QString noted = checkSubAccounts(input.grid);

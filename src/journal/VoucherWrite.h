@@ -26,8 +26,6 @@ namespace pel::journal {
 // Texts shown by the write and the delete.
 inline const QString kMsgBeforeKisyu =
     QStringLiteral("会計期首よりも古い年月日になっていますので、訂正してください。");
-inline const QString kMsgAfterKimatsu =
-    QStringLiteral("会計期末よりも新しい年月日になっていますので、訂正してください。");
 inline const QString kMsgNoSubAccount = QStringLiteral("【%1】に補助科目がありませんので登録できません。");
 inline const QString kMsgIncomplete = QStringLiteral("伝票が不備ですから登録できません。");
 inline const QString kMsgNotApportioned =

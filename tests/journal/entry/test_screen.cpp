@@ -326,18 +326,18 @@ TEST_F(TInput3Test, FailedWriteKeepsTheTypedLines)
     EXPECT_EQ(screen->modeLabel()->text(), "新規登録モード");
 }
 
-TEST_F(TInput3Test, DatesOutsideTheFiscalYearAreRefused)
+TEST_F(TInput3Test, DatesBeforeTheFiscalYearAreRefusedAndTheNextYearsAreStored)
 {
     // The year runs from 2024/04/01 to 2025/03/31: a voucher on either end is stored, one a day
-    // outside is refused with the message of its end and nothing is written.
+    // before its start is refused and nothing is written. A voucher of the next year is stored:
+    // clerks type April's vouchers before the year is closed, and the new-year update carries them.
     struct Case {
         const char *year, *month, *day;
         const char* message;  // "" when stored
     };
     const Case cases[] = {
         {"2024", "3", "31", "会計期首よりも古い年月日になっていますので、訂正してください。"},
-        {"2025", "4", "1", "会計期末よりも新しい年月日になっていますので、訂正してください。"},
-        {"2026", "1", "10", "会計期末よりも新しい年月日になっていますので、訂正してください。"},
+        {"2025", "4", "1", ""},
         {"2024", "4", "1", ""},
         {"2025", "3", "31", ""},
     };
