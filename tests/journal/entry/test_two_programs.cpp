@@ -90,7 +90,7 @@ TEST(SecondProgram, KeepsACashBookOpen) {
     std::fflush(stdout);
     std::string told;
     std::getline(std::cin, told);
-    std::printf("written:%s\n", book.write(cashOfDepartment1()).toUtf8().constData());
+    std::printf("written:%s\n", book.write(cashOfDepartment1()).message.toUtf8().constData());
     std::fflush(stdout);
 }
 
@@ -130,16 +130,16 @@ TEST(TwoPrograms, EachCashBookKeepsItsRowsAndWritesOnlyItsOwn) {
     // correction is written over its voucher, not refused as deleted.
     EXPECT_EQ(bookRows(www), shown);
     www.exec(QStringLiteral("UPDATE InputMoto SET Okingaku = 2500 WHERE SNo = 10002"));
-    EXPECT_EQ(book.write(cashOfDepartment1()), QString());
+    EXPECT_EQ(book.write(cashOfDepartment1()).message, QString());
     EXPECT_EQ(journalRows(aaa), (QStringList{"10001-1 11100/41100 50000 授業料", "10002-1 51100/11100 2500 Bus",
                                              "10003-1 51100/11100 3000 Train"}));
 
-    // The other program's fare is its own to write, once.
+    // The other program's fare is its own to write, once; the correction stays (the other
+    // book is told that voucher changed under it).
     second.write("write\n");
     second.closeWriteChannel();
-    EXPECT_EQ(awaitLine(second, out, "written:"), QString()) << out.toStdString();
+    ASSERT_TRUE(awaitLine(second, out, "written:")) << out.toStdString();
     ASSERT_TRUE(second.waitForFinished(30000));
-    const QStringList journal = journalRows(aaa);
-    EXPECT_EQ(journal.filter(QStringLiteral("Taxi")), QStringList{"10004-1 51100/11100 330 Taxi"});
-    EXPECT_EQ(journal.size(), 4);
+    EXPECT_EQ(journalRows(aaa), (QStringList{"10001-1 11100/41100 50000 授業料", "10002-1 51100/11100 2500 Bus",
+                                             "10003-1 51100/11100 3000 Train", "10004-1 51100/11100 330 Taxi"}));
 }
