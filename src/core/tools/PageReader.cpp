@@ -258,8 +258,9 @@ void PageReader::walk(qint64 pageNo, int depth, Range range, QSet<qint64>& seen,
         return;
     }
     seen.insert(pageNo);
-    reached_.insert(pageNo);
     const uchar type = pg[hdr];
+    // Only a page that is what the tree says it is counts as accounted for.
+    if (type == 0x05 || type == 0x0d) reached_.insert(pageNo);
     const int cells = be16(pg + hdr + 3);
     if (type == 0x05) {
         const int ptrs = hdr + 12;

@@ -233,6 +233,7 @@ private:
     QStringList clashes_;
     QStringList keyCols_;
     int rowidCol_ = -1;  // the column that is the row number, when there is one
+    std::optional<Statement> taken_;  // whether a row number is taken in the fresh table
     ReadBudget* budget_ = nullptr;  // while the damaged file is read through the engine
 
     bool prepareInsert(TableSalvage& s) {
@@ -346,10 +347,13 @@ private:
     // A row of a leaf no tree leads to: written unless its row number is taken already (by a
     // row of the tree, which is the one the file used).
     bool insertStray(const PageRow& r) {
-        auto st = tryPrepare(to_, QStringLiteral("SELECT 1 FROM %1 WHERE rowid=?").arg(db::Database::quoteIdent(table_)));
-        if (!st) return false;
-        st->bindInt(1, r.rowid);
-        if (step(*st) == Step::Row) return false;
+        if (!taken_)
+            taken_ = tryPrepare(to_, QStringLiteral("SELECT 1 FROM %1 WHERE rowid=?").arg(db::Database::quoteIdent(table_)));
+        if (!taken_) return false;
+        taken_->bindInt(1, r.rowid);
+        const bool there = step(*taken_) == Step::Row;
+        taken_->reset();
+        if (there) return false;
         return insertRow(r.rowid, r.values, true);
     }
 
