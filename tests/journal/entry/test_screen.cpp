@@ -148,6 +148,47 @@ TEST_F(TInput3Test, CopyDeleteAndRevert)
     EXPECT_EQ(aaa.scalar("SELECT COUNT(*) FROM denpyou1 WHERE SNo = 30015").toInt(), 0);
 }
 
+// A sub-account belongs to the account of its own line and side: changed on a loaded line after
+// another line chose other accounts, it is looked up under that line's account; typed on a side
+// without an account, it is refused.
+TEST_F(TInput3Test, SubAccountIsLookedUpUnderItsOwnLinesAccount)
+{
+    store(20001, "2024-05-01", {"11200|001|100|11300|001|100||2"});
+    st.DenpyoFlg = 0;
+    st.OpenDenpyoNo = "20001";
+    open(1, 2);
+    // Line 2 chooses 51100 and 11300/001: the accounts chosen last are these.
+    grid().focusField(2, F::LCode);
+    type("51100");
+    key(Qt::Key_Return);
+    type("50");
+    key(Qt::Key_Return);
+    type("11300");
+    key(Qt::Key_Return);
+    ASSERT_EQ(at(), "2:RHCode");
+    type("001");
+    key(Qt::Key_Return);
+    key(Qt::Key_Return);
+    ASSERT_EQ(at(), "2:T1");
+    // Line 3 has no credit account: its credit sub-account is refused.
+    grid().focusField(3, F::RHCode);
+    type("001");
+    key(Qt::Key_Return);
+    EXPECT_EQ(grid().edit(3, F::RHCode)->text() + "|" + grid().edit(3, F::RHKamoku)->text(), "|");
+    EXPECT_EQ(at(), "3:RCode");
+    // Line 1's debit sub-account 001 -> 002 of its own 11200.
+    grid().focusField(1, F::LHCode);
+    grid().edit(1, F::LHCode)->selectAll();
+    type("002");
+    key(Qt::Key_Return);
+    EXPECT_EQ(grid().edit(1, F::LHCode)->text() + "|" + grid().edit(1, F::LHKamoku)->text(), "002|地方銀行");
+    EXPECT_EQ(at(), "1:LAmt");
+    ASSERT_TRUE(screen->writeVoucher());
+    EXPECT_EQ(prompt->texts(), QStringList{});
+    EXPECT_EQ(rows(aaa, "SELECT Sub_No, Lcode, LHcode, Rcode, RHcode FROM denpyou1 WHERE SNo = 20001 ORDER BY Sub_No"),
+              (QStringList{"1|11200|002|11300|001", "2|51100|-|11300|001"}));
+}
+
 TEST_F(TInput3Test, LockedFolderWritesNothing)
 {
     st.LockFlg = 1;

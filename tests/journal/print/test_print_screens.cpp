@@ -287,7 +287,7 @@ TEST_F(PrintScreens, TInput3Pform2DailyPagesAndContinuousPrint)
                 EXPECT_EQ(count(doc.pageText(p), QStringLiteral("日　合　計")), 1) << p;
         }
         EXPECT_TRUE(all.contains(QStringLiteral("仕訳日記帳（仕訳伝票）")));
-        EXPECT_TRUE(all.contains(QStringLiteral("2024-05-12")));
+        EXPECT_TRUE(all.contains(QStringLiteral("2024/05/12")));  // dates as every print has them
         EXPECT_TRUE(all.contains(QStringLiteral("45,000")));  // the nine lines of voucher 2
         EXPECT_TRUE(all.contains(QStringLiteral("/ %1").arg(doc.pageCount())));
         EXPECT_EQ(www().scalar(QStringLiteral("SELECT \"施設名\" FROM head")).toString(), QStringLiteral("高等学校"));
