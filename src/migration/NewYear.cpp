@@ -183,7 +183,7 @@ NewYearOutcome runNewYear(TDM& dm, engine::TCalc1& calc, const NewYearRequest& r
 
     // One run at a time; what a killed run left is finished or cleared before anything else.
     core::NewYearRunLock running;
-    if (!running.tryAcquire(hm.folder())) return refuse(db::FolderUse::inUseMessage());
+    if (!running.tryAcquire(hm.folder())) return refuse(running.refusal());
     try {
         const core::NewYearRecovery left = core::recoverNewYear(hm, programDir, &running);
         if (left.kind == core::NewYearRecovery::Registered &&

@@ -1,5 +1,7 @@
 #include "core/startup/EditLock.h"
 
+#include "platform/db/LockFile.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -12,9 +14,8 @@ namespace pel::core {
 
 namespace {
 
-QByteArray lockPath(const QString& folder) {
-    return QFile::encodeName(QDir(folder).filePath(QString::fromLatin1(EditLock::FileName)));
-}
+QString lockFile(const QString& folder) { return QDir(folder).filePath(QString::fromLatin1(EditLock::FileName)); }
+QByteArray lockPath(const QString& folder) { return QFile::encodeName(lockFile(folder)); }
 
 struct flock byteZero(short type) {
     struct flock fl = {};
@@ -41,14 +42,20 @@ EditLock& EditLock::operator=(EditLock&& o) noexcept {
 
 bool EditLock::tryAcquire(const QString& folder, EditHold hold) {
     release();
-    const int fd = ::open(lockPath(folder).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    struct flock fl = byteZero(hold == EditHold::Shared ? F_RDLCK : F_WRLCK);
-    if (fcntl(fd, F_OFD_SETLK, &fl) != 0) {
-        ::close(fd);
+    refusal_.clear();
+    const db::LockFileOpen file = db::openLockFile(lockFile(folder));
+    if (file.fd < 0) {
+        refusal_ = file.problem == db::LockFileProblem::None ? kInUseForEditingMessage
+                                                              : db::lockFileRefusal(file.problem, lockFile(folder));
         return false;
     }
-    fd_ = fd;
+    struct flock fl = byteZero(hold == EditHold::Shared ? F_RDLCK : F_WRLCK);
+    if (fcntl(file.fd, F_OFD_SETLK, &fl) != 0) {
+        ::close(file.fd);
+        refusal_ = kInUseForEditingMessage;
+        return false;
+    }
+    fd_ = file.fd;
     hold_ = hold;
     return true;
 }

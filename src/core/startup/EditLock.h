@@ -19,6 +19,8 @@ namespace pel::core {
 
 enum class EditHold { Shared, Exclusive };
 
+inline const QString kInUseForEditingMessage = QStringLiteral("他のユーザーが編集中なので実行できません。");
+
 class EditLock {
 public:
     static constexpr const char* FileName = "edit.lck";
@@ -34,6 +36,10 @@ public:
     // for an exclusive one, an exclusive hold for a shared one) or the lock file can be neither
     // opened nor created. A held lock is given up first.
     bool tryAcquire(const QString& folder, EditHold hold = EditHold::Exclusive);
+    // Why the last tryAcquire was refused, in the words the user is shown: another user edits the
+    // year ("他のユーザーが編集中なので実行できません。"), the folder is read-only, or the lock file
+    // is not this account's to write (named). Empty after a granted one.
+    QString refusal() const { return refusal_; }
     void release();
     bool held() const { return fd_ >= 0; }
     EditHold hold() const { return hold_; }
@@ -50,6 +56,7 @@ public:
 private:
     int fd_ = -1;
     EditHold hold_ = EditHold::Exclusive;
+    QString refusal_;
 };
 
 }  // namespace pel::core

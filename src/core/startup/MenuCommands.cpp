@@ -7,14 +7,14 @@ const std::vector<MenuCommand>& menuCommands() {
     static const std::vector<MenuCommand> table = {
         // 初期設定メニュー
         {"BtnKaikeiKisyu", 0, QStringLiteral("会計期首"), D::None, true, true, false},
-        {"BtnKurikoshi", 0, QStringLiteral("繰越金設定"), D::AnyNoDialog, false, true, true},
+        {"BtnKurikoshi", 0, QStringLiteral("繰越金設定"), D::AnyNoDialog, true, true, true},
         {"BtnYosan", 0, QStringLiteral("予算設定"), D::AnyNoDialog, true, true, true},
         {"BtnKamoku", 0, QStringLiteral("勘定科目設定"), D::None, true, true, false},
-        {"BtnBumon", 0, QStringLiteral("部門登録"), D::None, false, true, false},
+        {"BtnBumon", 0, QStringLiteral("部門登録"), D::None, true, true, false},
         {"BtnDataPath", 0, QStringLiteral("データパス名"), D::None, false, false, false},
         {"BtnAnbun", 0, QStringLiteral("按分比設定"), D::None, true, true, false},
         {"BtnKatudo", 0, QStringLiteral("活動区分資金科目の設定"), D::None, false, false, false},
-        {"BtnZenjitu", 0, QStringLiteral("前年度実績"), D::AnyNoDialog, false, false, true},
+        {"BtnZenjitu", 0, QStringLiteral("前年度実績"), D::AnyNoDialog, true, false, true},
         {"BtnLock", 0, QStringLiteral("データロック"), D::None, false, false, false},
         // メインメニュー
         {"BtnInput3", 1, QStringLiteral("振替仕訳入力"), D::Input, false, true, true},
@@ -33,7 +33,7 @@ const std::vector<MenuCommand>& menuCommands() {
         {"BtnReIndex", 2, QStringLiteral("破損ファイルの修復"), D::None, true, true, false},
         {"BtnBumonInOut", 2, QStringLiteral("部門別データの入力・出力"), D::None, true, true, false},
         {"BtnConvert", 2, QStringLiteral("カデナからのデータ変換"), D::None, false, false, false},
-        {"BtnLinkD", 2, QStringLiteral("ソルダのインポート"), D::None, false, false, false},
+        {"BtnLinkD", 2, QStringLiteral("ソルダのインポート"), D::None, true, false, false},
         {"BtnKingakuCH", 2, QStringLiteral("小数点チェック"), D::None, false, false, false},
     };
     return table;

@@ -4,6 +4,8 @@
 #include "core/startup/DataPaths.h"
 #include "core/startup/InstallSettings.h"
 #include "platform/db/Database.h"
+#include "platform/db/FolderUse.h"
+#include "platform/db/LockFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,19 +36,25 @@ QString markPath(const QString& folder) {
 
 bool NewYearRunLock::tryAcquire(const QString& programFolder) {
     release();
-    const QByteArray path = QFile::encodeName(QDir(programFolder).filePath(QString::fromLatin1(FileName)));
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
+    refusal_.clear();
+    const QString path = QDir(programFolder).filePath(QString::fromLatin1(FileName));
+    const db::LockFileOpen file = db::openLockFile(path);
+    if (file.fd < 0) {
+        refusal_ = file.problem == db::LockFileProblem::None ? db::FolderUse::inUseMessage()
+                                                              : db::lockFileRefusal(file.problem, path);
+        return false;
+    }
     struct flock fl = {};
     fl.l_type = F_WRLCK;
     fl.l_whence = SEEK_SET;
     fl.l_start = 0;
     fl.l_len = 1;
-    if (fcntl(fd, F_OFD_SETLK, &fl) != 0) {
-        ::close(fd);
+    if (fcntl(file.fd, F_OFD_SETLK, &fl) != 0) {
+        ::close(file.fd);
+        refusal_ = db::FolderUse::inUseMessage();
         return false;
     }
-    fd_ = fd;
+    fd_ = file.fd;
     return true;
 }
 
@@ -122,7 +130,11 @@ NewYearRecovery recoverNewYear(db::Database& hm, const QString& programDir, NewY
     out.pending = *p;
     const QString target = QDir::cleanPath(resolveDataPath(p->to, programDir));
     const QString staging = target + QString::fromUtf8(kNewYearStagingSuffix);
-    if (!target.isEmpty() && !QFileInfo::exists(staging) && hasNewYearMark(target, p->token)) {
+    if (!target.isEmpty() && hasNewYearMark(target, p->token)) {
+        // The rename happened: the new year is whole. A staging folder beside it is no part of
+        // it (left by an earlier, killed attempt at the same target) and goes, or the next run
+        // would find the target's name taken twice over.
+        QDir(staging).removeRecursively();
         registerNewYear(hm, *p);
         QFile::remove(markPath(target));
         out.kind = NewYearRecovery::Registered;

@@ -7,8 +7,9 @@
 // register (headM.PathName1, the PathRec row) and the removal of the record are one transaction.
 // So the record is present exactly while a run is unfinished, and whoever finds it (the next
 // start or the next run) can tell from the folders how far the run got:
-//   - the new year's folder carries the run's token and no staging folder is left: the new year
-//     was finished and only its registration is missing; it is registered now;
+//   - the new year's folder carries the run's token: the rename was made, so the new year was
+//     finished and only its registration is missing; it is registered now, and a staging folder
+//     still found beside it (no part of it) goes;
 //   - otherwise the run stopped before the rename: its staging folder goes, the old year stays.
 // While a run is live it holds the new-year lock of the program folder, and nobody else touches
 // the record or the folders then.
@@ -46,9 +47,13 @@ public:
     // False while another run holds it (or the lock file cannot be made).
     bool tryAcquire(const QString& programFolder);
     void release();
+    // Why the last tryAcquire was refused, as the user is told: another run ("他のユーザーが使用中
+    // なので実行できません。"), a read-only program folder, a lock file this account may not write.
+    QString refusal() const { return refusal_; }
 
 private:
     int fd_ = -1;
+    QString refusal_;
 };
 
 // The record of an unfinished run; none when no run is unfinished.

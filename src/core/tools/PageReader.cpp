@@ -65,6 +65,7 @@ bool PageReader::open(const QString& path) {
         }
     }
     pageCount_ = (size_ + pageSize_ - 1) / pageSize_;
+    if (!headerLost_) readFreeList();
     if (size_ % pageSize_) {
         // The page the file was cut in: what is there, the rest zeros, as the engine reads it.
         lastPage_ = QByteArray(reinterpret_cast<const char*>(data_ + (pageCount_ - 1) * pageSize_),
@@ -72,6 +73,21 @@ bool PageReader::open(const QString& path) {
         lastPage_.append(QByteArray(pageSize_ - lastPage_.size(), '\0'));
     }
     return true;
+}
+
+// The free pages as far as their list can be read: with secure deletion they hold zeros, without
+// it the rows deleted from them, which no stray-leaf search may bring back.
+void PageReader::readFreeList() {
+    qint64 trunk = be32(data_ + 32);
+    for (qint64 steps = 0; trunk >= 2 && trunk <= pageCount_ && steps < pageCount_ && !free_.contains(trunk); ++steps) {
+        free_.insert(trunk);
+        const qint64 at = (trunk - 1) * pageSize_;
+        if (at + 8 > size_) break;
+        const uchar* pg = data_ + at;
+        const qint64 leaves = qMin<qint64>(be32(pg + 4), (usable_ - 8) / 4);
+        for (qint64 i = 0; i < leaves && at + 8 + 4 * i + 4 <= size_; ++i) free_.insert(be32(pg + 8 + 4 * i));
+        trunk = be32(pg);
+    }
 }
 
 const uchar* PageReader::page(qint64 n) const {
@@ -168,6 +184,7 @@ int PageReader::payload(const uchar* pg, int limit, int cellOffset, qint64* rowi
         const uchar* ov = page(next);
         if (!ov || seen.contains(next)) return 0;
         seen.insert(next);
+        reached_.insert(next);
         const qint64 take = qMin<qint64>(u - 4, qint64(size) - out->size());
         if (take + 4 > present(next)) return 0;
         out->append(reinterpret_cast<const char*>(ov + 4), qsizetype(take));
@@ -229,7 +246,7 @@ bool PageReader::decodeRecord(const QByteArray& rec, QList<StoredValue>* out) {
     return true;
 }
 
-void PageReader::walk(qint64 pageNo, int depth, Range range, QSet<qint64>& seen, QList<PageRow>& out,
+void PageReader::walk(qint64 pageNo, int depth, Range range, QSet<qint64>& seen, QList<PageRow>* out,
                       PageWalkLoss& loss) {
     auto lose = [&](const Range& r, qint64 rows) { loss.places.append({r.lo, r.hi, r.loOpen, r.hiOpen, rows}); };
     const uchar* pg = page(pageNo);
@@ -242,6 +259,8 @@ void PageReader::walk(qint64 pageNo, int depth, Range range, QSet<qint64>& seen,
     }
     seen.insert(pageNo);
     const uchar type = pg[hdr];
+    // Only a page that is what the tree says it is counts as accounted for.
+    if (type == 0x05 || type == 0x0d) reached_.insert(pageNo);
     const int cells = be16(pg + hdr + 3);
     if (type == 0x05) {
         const int ptrs = hdr + 12;
@@ -297,7 +316,7 @@ void PageReader::walk(qint64 pageNo, int depth, Range range, QSet<qint64>& seen,
         state[i] = payload(pg, avail, be16(pg + ptrs + 2 * i), &row.rowid, &rec);
         ids[i] = row.rowid;
         if (state[i] == 1 && !decodeRecord(rec, &row.values)) state[i] = 0;
-        if (state[i] == 1) out.append(std::move(row));
+        if (state[i] == 1 && out) out->append(std::move(row));
     }
     for (int i = 0; i < cells;) {
         if (state[i] == 1) {
@@ -328,9 +347,45 @@ QList<PageRow> PageReader::rows(qint64 root, PageWalkLoss* loss) {
     QList<PageRow> out;
     PageWalkLoss l;
     QSet<qint64> seen;
-    walk(root, 0, Range{}, seen, out, l);
+    walk(root, 0, Range{}, seen, &out, l);
     if (loss) *loss = l;
     return out;
+}
+
+PageWalkLoss PageReader::mark(qint64 root) {
+    PageWalkLoss l;
+    QSet<qint64> seen;
+    walk(root, 0, Range{}, seen, nullptr, l);
+    return l;
+}
+
+QList<qint64> PageReader::strayLeaves() const {
+    QList<qint64> out;
+    for (qint64 n = 2; n <= pageCount_; ++n)
+        if (!reached_.contains(n) && !free_.contains(n) && pageType(n) == 0x0d && plausibleTreePage(page(n), pageSize_, 0))
+            out << n;
+    return out;
+}
+
+QList<PageRow> PageReader::leafRows(qint64 page, PageWalkLoss* loss) {
+    QList<PageRow> out;
+    PageWalkLoss l;
+    QSet<qint64> seen;
+    walk(page, 0, Range{}, seen, &out, l);
+    if (loss) *loss = l;
+    return out;
+}
+
+bool PageReader::everyPageKnown() const {
+    for (qint64 n = 2; n <= pageCount_; ++n) {
+        if (reached_.contains(n) || free_.contains(n)) continue;
+        // The trees of the indexes are not walked, and interior pages above stray leaves are
+        // only there when their rows are: both hold no rows of their own.
+        const int t = pageType(n);
+        if ((t == 0x02 || t == 0x0a || t == 0x05) && plausibleTreePage(page(n), pageSize_, 0)) continue;
+        return false;
+    }
+    return true;
 }
 
 bool PageReader::schemaShaped(const QList<StoredValue>& v) {
@@ -369,6 +424,7 @@ QList<PageSchemaEntry> PageReader::scanSchema() {
             found.append(e);
         }
         if (!shaped) continue;
+        if (!found.isEmpty()) reached_.insert(n);
         // A table named twice (a copy left on a page no longer in use) counts once.
         for (const PageSchemaEntry& e : found) {
             bool known = false;

@@ -77,6 +77,18 @@ public:
 
     // Every readable row of the table tree rooted at `root`, in the order of the tree.
     QList<PageRow> rows(qint64 root, PageWalkLoss* loss = nullptr);
+    // What a walk of the tree would lose, without keeping its rows: the walk only marks its pages.
+    PageWalkLoss mark(qint64 root);
+
+    // The table leaves that no walk so far has reached (their tree above them lost, or the list
+    // of tables itself), free pages left out, in the order of the file. A leaf shaped by chance
+    // is possible: whoever takes its rows checks them against a table's layout.
+    QList<qint64> strayLeaves() const;
+    // The rows of one table leaf (which is marked as reached).
+    QList<PageRow> leafRows(qint64 page, PageWalkLoss* loss = nullptr);
+    // True when every page past the first is a page of a tree reached so far, a page of the
+    // tree the rows' long values continue on, or free: nothing else can have held rows.
+    bool everyPageKnown() const;
 
 private:
     struct Range {
@@ -85,7 +97,8 @@ private:
     };
     const uchar* page(qint64 n) const;  // nullptr past the end of the file
     int present(qint64 n) const;        // bytes of page n that the file holds
-    void walk(qint64 pageNo, int depth, Range range, QSet<qint64>& seen, QList<PageRow>& out, PageWalkLoss& loss);
+    void walk(qint64 pageNo, int depth, Range range, QSet<qint64>& seen, QList<PageRow>* out, PageWalkLoss& loss);
+    void readFreeList();
     // 1: read; 0: the contents cannot be read but the row number can; -1: neither.
     int payload(const uchar* pg, int limit, int cellOffset, qint64* rowid, QByteArray* out) const;
     static bool decodeRecord(const QByteArray& rec, QList<StoredValue>* out);
@@ -102,6 +115,8 @@ private:
     qint64 pageCount_ = 0;
     bool headerLost_ = false;
     QByteArray lastPage_;  // the file's last page when cut short, filled up with zeros
+    mutable QSet<qint64> reached_;  // pages of trees walked so far and their overflow pages
+    QSet<qint64> free_;             // pages the file lists as free
 };
 
 }  // namespace pel::core::tools

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -105,6 +107,82 @@ std::optional<Statement> tryPrepare(db::Database& db, const QString& sql) {
 
 qint64 fileBytes(const QString& file) { return QFileInfo(file).size(); }
 
+// A write to the fresh file that failed because the disk (or the file system) refused it: the
+// fresh file cannot be made at all, and no row or table is to blame.
+bool cannotWrite(const db::DbError& e) {
+    const int primary = e.sqliteCode() & 0xff;
+    return primary == SQLITE_FULL || primary == SQLITE_IOERR;
+}
+bool diskFull(const db::DbError& e) { return (e.sqliteCode() & 0xff) == SQLITE_FULL; }
+
+// The column of a table that is its row number under another name (a single INTEGER PRIMARY
+// KEY): its value is the row number and the record holds NULL for it. -1 when there is none.
+int rowidColumn(db::Database& db, const QString& table, const QStringList& columns) {
+    QStringList keys;
+    QString keyType;
+    auto st = tryPrepare(db, QStringLiteral("PRAGMA table_info(%1)").arg(db::Database::quoteIdent(table)));
+    while (st && step(*st) == Step::Row)
+        if (st->toInt(5) > 0) {
+            keys << st->toString(1);
+            keyType = st->toString(2);
+        }
+    if (keys.size() != 1 || keyType.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) != 0) return -1;
+    // A key with an index of its own is no row number (a table without row numbers, or a key
+    // declared descending).
+    auto indexes = tryPrepare(db, QStringLiteral("PRAGMA index_list(%1)").arg(db::Database::quoteIdent(table)));
+    if (!indexes) return -1;
+    while (step(*indexes) == Step::Row)
+        if (indexes->toString(3) == QLatin1String("pk")) return -1;
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].compare(keys[0], Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+// The same for a table of the catalogue.
+int rowidColumn(const db::TableDef& def) {
+    if (def.key.size() != 1) return -1;
+    const int at = def.fieldIndex(def.key[0]);
+    if (at < 0) return -1;
+    const db::FieldType t = def.fields[at].type;
+    return t == db::FieldType::Integer || t == db::FieldType::AutoInc ? at : -1;
+}
+
+// Whether a stored value can be a value the program writes into the field.
+bool valueFits(const db::FieldDef& f, const StoredValue& v) {
+    using K = StoredValue::Kind;
+    switch (v.kind) {
+    case K::Null: return true;
+    case K::Integer:
+    case K::Real: return f.isNumeric() || f.type == db::FieldType::Blob;
+    case K::Text:
+        if (v.bytes.isEmpty()) return true;
+        if (f.type == db::FieldType::Date)
+            return QDate::fromString(QString::fromLatin1(v.bytes.left(10)), Qt::ISODate).isValid();
+        return f.type == db::FieldType::VarChar || f.type == db::FieldType::Char || f.type == db::FieldType::Blob;
+    case K::Blob: return f.type == db::FieldType::Blob;
+    }
+    return false;
+}
+
+// Whether a row read from a leaf no tree leads to can be a row of a table of this layout. A
+// record may hold fewer values than the table has columns (written before columns were added)
+// unless `whole`; the row-number column holds NULL.
+bool rowFits(const QList<db::FieldDef>& fields, int rowidCol, const PageRow& row, bool whole) {
+    const auto n = row.values.size();
+    if (n == 0 || n > fields.size() || (whole && n != fields.size())) return false;
+    if (rowidCol >= 0 && rowidCol < n && row.values[rowidCol].kind != StoredValue::Kind::Null) return false;
+    for (int i = 0; i < n; ++i)
+        if (!valueFits(fields[i], row.values[i])) return false;
+    return true;
+}
+
+// Whether a row number lies in a part of a tree that could not be read.
+bool inLostPlace(const PageWalkLoss& loss, qint64 rowid) {
+    for (const tools::LostRows& p : loss.places)
+        if ((p.loOpen || rowid > p.lo) && (p.hiOpen || rowid <= p.hi)) return true;
+    return false;
+}
+
 // ---- copying rows -----------------------------------------------------------------------------
 
 // Copies the rows of one table of a damaged file into the fresh file, skipping what cannot be
@@ -126,14 +204,18 @@ public:
         return s;
     }
 
-    // Rows read page by page, with the places of the tree that could not be read.
-    // `mostRows` is the most rows the whole file could hold.
-    TableSalvage run(const QList<PageRow>& rows, const PageWalkLoss& loss, qint64 mostRows) {
+    // Rows read page by page, with the places of the tree that could not be read, and the rows
+    // of leaves found in those places that no page of the tree led to any more (`strays`: a
+    // row already read from the tree wins). `mostRows` is the most rows the whole file could hold.
+    TableSalvage run(const QList<PageRow>& rows, const QList<PageRow>& strays, const PageWalkLoss& loss,
+                     qint64 mostRows) {
         TableSalvage s;
         s.table = table_;
         if (!prepareInsert(s)) return s;
         for (const PageRow& r : rows)
             if (insertRow(r.rowid, r.values, true)) ++s.recovered;
+        for (const PageRow& r : strays)
+            if (insertStray(r)) ++s.recovered;
         reportLoss(s, loss, mostRows);
         finishNotes(s);
         return s;
@@ -150,6 +232,8 @@ private:
     qint64 rejected_ = 0;
     QStringList clashes_;
     QStringList keyCols_;
+    int rowidCol_ = -1;  // the column that is the row number, when there is one
+    std::optional<Statement> taken_;  // whether a row number is taken in the fresh table
     ReadBudget* budget_ = nullptr;  // while the damaged file is read through the engine
 
     bool prepareInsert(TableSalvage& s) {
@@ -170,11 +254,25 @@ private:
             insNoRowid_ = Statement(to_, QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
                                              .arg(db::Database::quoteIdent(table_), colList_, marks.join(QLatin1Char(','))));
         } catch (const db::DbError& e) {
+            if (cannotWrite(e)) throw;
             s.lost = -1;
             s.note = e.message();
             return false;
         }
+        rowidCol_ = rowidColumn(to_, table_, cols_);
         return true;
+    }
+
+    // The values as the table holds them: the row-number column takes the row number, which is
+    // its value (the record holds NULL for it).
+    QList<StoredValue> withRowid(qint64 rowid, QList<StoredValue> vals) const {
+        if (rowidCol_ < 0) return vals;
+        while (vals.size() <= rowidCol_) vals << StoredValue();
+        if (vals[rowidCol_].kind == StoredValue::Kind::Null) {
+            vals[rowidCol_].kind = StoredValue::Kind::Integer;
+            vals[rowidCol_].i = rowid;
+        }
+        return vals;
     }
 
     void finishNotes(TableSalvage& s) {
@@ -200,6 +298,7 @@ private:
         try {
             ins.exec();
         } catch (const db::DbError& e) {
+            if (cannotWrite(e)) throw;
             return e.kind();
         }
         return std::nullopt;
@@ -224,8 +323,13 @@ private:
 
     // Inserts one row; false when it was not written (a key clash is kept in the report, a row
     // read a second time is passed over).
-    bool insertRow(qint64 rowid, const QList<StoredValue>& vals, bool withRowid) {
+    bool insertRow(qint64 rowid, const QList<StoredValue>& stored, bool withRowid) {
+        const QList<StoredValue> vals = withRowid ? this->withRowid(rowid, stored) : stored;
+        // Where a column is the row number, writing it writes the row number.
+        if (rowidCol_ >= 0) withRowid = false;
         auto refused = write(withRowid ? ins_ : insNoRowid_, rowid, vals, withRowid);
+        if (refused == db::DbError::Kind::DuplicateKey && rowidCol_ >= 0 && alreadyThere(vals[rowidCol_].i, vals))
+            return false;
         if (refused == db::DbError::Kind::RowIdClash) {
             if (alreadyThere(rowid, vals)) return false;
             // Two different rows under one number (the damaged tree held it twice): the second
@@ -238,6 +342,19 @@ private:
         else
             ++rejected_;
         return false;
+    }
+
+    // A row of a leaf no tree leads to: written unless its row number is taken already (by a
+    // row of the tree, which is the one the file used).
+    bool insertStray(const PageRow& r) {
+        if (!taken_)
+            taken_ = tryPrepare(to_, QStringLiteral("SELECT 1 FROM %1 WHERE rowid=?").arg(db::Database::quoteIdent(table_)));
+        if (!taken_) return false;
+        taken_->bindInt(1, r.rowid);
+        const bool there = step(*taken_) == Step::Row;
+        taken_->reset();
+        if (there) return false;
+        return insertRow(r.rowid, r.values, true);
     }
 
     QStringList keyColumns() {
@@ -329,6 +446,10 @@ private:
         for (const tools::LostRows& p : places) {
             if (p.rows >= 0) {
                 s.lost += p.rows;
+            } else if (rowidCol_ >= 0) {
+                // Row numbers that are the rows' own keys (10, 20, 30 …) leave gaps that are no
+                // rows: how many were lost cannot be told.
+                s.tailLost = true;
             } else if (!p.hiOpen) {
                 const qint64 lo = p.loOpen ? qMin<qint64>(0, p.hi) : p.lo;
                 if (p.hi > lo) s.lost += qBound<qint64>(0, p.hi - lo - keptIn(lo, p.hi), mostRows);
@@ -483,6 +604,10 @@ bool createFresh(db::Database& fresh, schema::Folder folder, StoredTable& t, QSt
             fresh.createTable(def);
             for (const db::FieldDef& f : t.fields)
                 if (!def.hasField(f.name)) fresh.addColumn(t.name, f);
+        } catch (const db::DbError& e) {
+            if (cannotWrite(e)) throw;
+            *why = e.message();
+            return false;
         } catch (const std::exception& e) {
             *why = QString::fromUtf8(e.what());
             return false;
@@ -499,6 +624,7 @@ bool createFresh(db::Database& fresh, schema::Folder folder, StoredTable& t, QSt
         // Checked above to be one CREATE TABLE statement and nothing else.
         Statement(fresh, t.sql).exec();
     } catch (const db::DbError& e) {
+        if (cannotWrite(e)) throw;
         *why = e.message();
         return false;
     }
@@ -526,6 +652,241 @@ bool openForRepair(db::Database& db, const QString& file, QString* error) {
 bool isInternal(const QString& name) {
     return name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) ||
            name.compare(QLatin1String("_meta"), Qt::CaseInsensitive) == 0;
+}
+
+// What the rows of a leaf found by itself hold when its table is not known: rows of one
+// table of the catalogue, the format marks and notes, or the AUTOINCREMENT counters.
+enum class LeafKind { Table, Meta, Sequence, Unknown };
+
+// The leaf is the format marks' and notes' (name, text) when every row names a table of the
+// catalogue or a note of the database layer.
+bool metaShaped(schema::Folder folder, const QList<PageRow>& rows, bool sequence) {
+    for (const PageRow& r : rows) {
+        if (r.values.size() != 2 || r.values[0].kind != StoredValue::Kind::Text) return false;
+        const QString name = r.values[0].toString();
+        if (sequence ? r.values[1].kind != StoredValue::Kind::Integer : r.values[1].kind != StoredValue::Kind::Text)
+            return false;
+        if (!schema::findTable(folder, name) && (sequence || !name.startsWith(QLatin1Char('.')))) return false;
+    }
+    return !rows.isEmpty();
+}
+
+// The format marks and the layer's notes: those of the tables the fresh file has, and the notes
+// (what a run left owed, what it noted) as they were. The change mark is left out, so that the
+// next opening gives the file a new one: whatever a note says was current when it was written,
+// a repaired file is a changed file.
+void restoreMeta(db::Database& out, const QList<QList<StoredValue>>& rows) {
+    for (const auto& m : rows) {
+        const QString name = m[0].toString();
+        if (out.tableExists(name))
+            out.setFormatVersion(name, m[1].toString());
+        else if (name.startsWith(QLatin1Char('.')) && name != QLatin1String(".changes") && m[1].kind == StoredValue::Kind::Text)
+            out.setLayerNote(name, m[1].toString());
+    }
+}
+
+void restoreSequences(db::Database& out, const QList<QList<StoredValue>>& rows) {
+    for (const auto& q : rows) {
+        if (q[1].kind != StoredValue::Kind::Integer) continue;
+        try {
+            Statement up(out, QStringLiteral("UPDATE sqlite_sequence SET seq=max(seq, ?) WHERE name=?"));
+            bindValue(up, 1, q[1]);
+            bindValue(up, 2, q[0]);
+            up.exec();
+        } catch (const db::DbError& e) {
+            if (cannotWrite(e)) throw;
+            // A counter that cannot be set leaves the fresh table's own one.
+        }
+    }
+}
+
+// The whole table list is lost (a small file whose first page held all of it): every table
+// leaf of the file is matched against the layouts of the catalogue, and a leaf whose rows fit
+// exactly one layout is that table's. How many rows were lost can be told only when every page
+// of the file is accounted for.
+// False (with the failure noted) when no leaf fits any layout.
+bool recoverByLayouts(PageReader& pages, db::Database& db, db::Database& out, schema::Folder folder, FileRepair& r,
+                      const RepairProgress& progress) {
+    const QList<db::TableDef>& defs = schema::catalogue(folder);
+    QList<QList<PageRow>> found(defs.size());
+    QList<int> badCells(defs.size(), 0);
+    QList<QList<StoredValue>> meta, sequences;
+    int unknown = 0;
+    for (qint64 n : pages.strayLeaves()) {
+        PageWalkLoss loss;
+        const QList<PageRow> rows = pages.leafRows(n, &loss);
+        if (metaShaped(folder, rows, false)) {
+            for (const PageRow& row : rows) meta << row.values;
+            continue;
+        }
+        if (metaShaped(folder, rows, true)) {
+            for (const PageRow& row : rows) sequences << row.values;
+            continue;
+        }
+        int owner = -1, fits = 0;
+        for (int i = 0; i < defs.size() && !rows.isEmpty(); ++i) {
+            const int rowidCol = rowidColumn(defs[i]);
+            bool all = true;
+            for (const PageRow& row : rows) all = all && rowFits(defs[i].fields, rowidCol, row, true);
+            if (all) {
+                owner = i;
+                ++fits;
+            }
+        }
+        if (fits != 1) {
+            ++unknown;
+            continue;
+        }
+        found[owner] += rows;
+        badCells[owner] += loss.badCells;
+    }
+    const bool counted = unknown == 0 && pages.everyPageKnown();
+    int total = 0;
+    for (const auto& f : found) total += f.isEmpty() ? 0 : 1;
+    if (total == 0) {
+        r.failures << QStringLiteral("テーブルの一覧が読めないため、修復できません");
+        return false;
+    }
+    // Every table of the catalogue is made, those without rows found empty: the program finds
+    // the year whole. Whether those had rows is known only when every page is accounted for.
+    QStringList empty;
+    int done = 0;
+    for (int i = 0; i < defs.size(); ++i) {
+        if (found[i].isEmpty()) {
+            StoredTable t{defs[i].name, QString(), 0, defs[i].fields};
+            QString why;
+            if (!createFresh(out, folder, t, &why)) {
+                TableSalvage s;
+                s.table = t.name;
+                s.lost = -1;
+                s.note = QStringLiteral("テーブルを作れません（%1）").arg(why);
+                r.tables.append(s);
+            } else if (!counted) {
+                empty << t.name;
+            }
+            continue;
+        }
+        StoredTable t{defs[i].name, QString(), 0, defs[i].fields};
+        QString why;
+        TableSalvage s;
+        if (!createFresh(out, folder, t, &why)) {
+            s.table = t.name;
+            s.lost = -1;
+            s.note = QStringLiteral("テーブルを作れません（%1）").arg(why);
+        } else {
+            TableCopier copier(db, out, t.name, fieldNames(t.fields));
+            s = copier.run(found[i], {}, PageWalkLoss(), pages.mostRows());
+            s.lost += badCells[i];
+            if (!counted) s.tailLost = true;
+        }
+        if (s.lost != 0 || s.tailLost || !s.note.isEmpty()) r.tables.append(s);
+        if (progress) progress(++done, total);
+    }
+    restoreMeta(out, meta);
+    restoreSequences(out, sequences);
+    if (unknown > 0)
+        r.failures << QStringLiteral("テーブルの一覧が読めないため、どのテーブルのものか分からないページが %1 ページあり、その行は復旧できませんでした")
+                          .arg(unknown);
+    if (!empty.isEmpty())
+        r.failures << QStringLiteral("テーブルの一覧が読めないため、次のテーブルは行が見つからず、空で作りました（行があったかどうかは分かりません）：%1")
+                          .arg(empty.join(QStringLiteral("、")));
+    return true;
+}
+
+// The tables of the list: each created fresh and its rows copied. Every table tree is walked
+// first, so that the leaves no tree leads to any more (their interior page lost, or cut off) are
+// known; such a leaf whose rows all fit the layout of one table that lost rows where they lie is
+// that table's.
+void copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pagesOpen, bool byEngine,
+                ReadBudget& budget, QList<StoredTable>& tables, const QList<tools::PageSchemaEntry>& pageList,
+                schema::Folder folder, FileRepair& r, const RepairProgress& progress) {
+    QList<StoredTable> made;
+    for (StoredTable& t : tables) {
+        if (isInternal(t.name)) continue;
+        QString why;
+        if (!createFresh(out, folder, t, &why)) {
+            TableSalvage s;
+            s.table = t.name;
+            s.lost = -1;
+            s.note = QStringLiteral("テーブルを作れません（%1）").arg(why);
+            r.tables.append(s);
+            continue;
+        }
+        made.append(t);
+    }
+    auto byPages = [&](const StoredTable& t) {
+        const int rootType = pagesOpen && t.root > 0 ? pages.pageType(t.root) : -1;
+        // A table without row numbers is stored as an index tree: read through the engine.
+        return pagesOpen && t.root > 0 && !(byEngine && (rootType == 0x0a || rootType == 0x02));
+    };
+    QList<PageWalkLoss> losses(made.size());
+    QList<QList<PageRow>> strays(made.size());
+    if (pagesOpen) {
+        for (const StoredTable& t : tables)
+            if (isInternal(t.name) && t.root > 0) pages.mark(t.root);
+        QList<int> rowidCols(made.size(), -1);
+        for (int i = 0; i < made.size(); ++i) {
+            if (!byPages(made[i])) continue;
+            losses[i] = pages.mark(made[i].root);
+            rowidCols[i] = rowidColumn(out, made[i].name, fieldNames(made[i].fields));
+        }
+        for (qint64 n : pages.strayLeaves()) {
+            const QList<PageRow> rows = pages.leafRows(n);
+            int owner = -1, fits = 0;
+            for (int i = 0; i < made.size() && !rows.isEmpty(); ++i) {
+                if (losses[i].places.isEmpty()) continue;
+                bool all = true;
+                for (const PageRow& row : rows)
+                    all = all && rowFits(made[i].fields, rowidCols[i], row, false) && inLostPlace(losses[i], row.rowid);
+                if (all) {
+                    owner = i;
+                    ++fits;
+                }
+            }
+            if (fits == 1) strays[owner] += rows;
+        }
+    }
+    int done = 0;
+    for (int i = 0; i < made.size(); ++i) {
+        const StoredTable& t = made[i];
+        TableCopier copier(db, out, t.name, fieldNames(t.fields));
+        TableSalvage s;
+        if (byPages(t)) {
+            PageWalkLoss loss;
+            const QList<PageRow> rows = pages.rows(t.root, &loss);
+            s = copier.run(rows, strays[i], loss, pages.mostRows());
+        } else if (byEngine) {
+            s = copier.runWithoutRowid(budget);
+        } else {
+            s.table = t.name;
+            s.lost = -1;
+            s.note = QStringLiteral("テーブルの場所が読めません");
+        }
+        if (s.lost != 0 || s.tailLost || !s.note.isEmpty()) r.tables.append(s);
+        if (progress) progress(++done, int(made.size()));
+    }
+    // The format marks, the layer's notes and the AUTOINCREMENT counters, so that new rows do
+    // not reuse numbers.
+    auto storedRows = [&](const QString& name, const QString& sql, int columns) {
+        QList<QList<StoredValue>> rows;
+        if (byEngine) {
+            budget.arm();
+            auto st = tryPrepare(db, sql);
+            while (st && step(*st) == Step::Row) {
+                QList<StoredValue> v;
+                for (int i = 0; i < columns; ++i) v << valueOf(*st, i);
+                rows << v;
+            }
+        } else {
+            for (const tools::PageSchemaEntry& e : pageList)
+                if (e.type == QLatin1String("table") && e.name.compare(name, Qt::CaseInsensitive) == 0)
+                    for (const PageRow& row : pages.rows(e.rootPage))
+                        if (row.values.size() >= columns) rows << row.values.mid(0, columns);
+        }
+        return rows;
+    };
+    restoreMeta(out, storedRows(QStringLiteral("_meta"), QStringLiteral("SELECT name, format FROM _meta"), 2));
+    restoreSequences(out, storedRows(QStringLiteral("sqlite_sequence"), QStringLiteral("SELECT name, seq FROM sqlite_sequence"), 2));
 }
 
 // Rebuilds a damaged file into a fresh one and puts it in place. `db` is the damaged file, open.
@@ -556,17 +917,24 @@ void recover(db::Database& db, const QString& dbFile, schema::Folder folder, Fil
             db::checkCreateTableText(t.sql, t.name, &t.fields);
             tables.append(t);
         }
-        if (tables.isEmpty()) {
-            r.failures << QStringLiteral("テーブルの一覧が読めないため、修復できません（%1）").arg(listError);
-            return;
-        }
+    } else if (pagesOpen) {
+        // The pages of the table list are no stray leaves.
+        pages.mark(1);
     }
+    const bool byLayouts = !byEngine && tables.isEmpty();
 
     // The fresh file is made in a folder of its own beside the damaged one, through the database
-    // layer, and moved into place when it is whole.
+    // layer, and moved into place when it is whole. Should it fail, what was noted about its
+    // tables is no longer so: only why it failed is told.
     const QString freshDir = dbFile + QStringLiteral(".recovering");
     QDir(freshDir).removeRecursively();
     const QString fresh = freshDir + QLatin1Char('/') + QLatin1String(db::Database::FileName);
+    const qsizetype failuresBefore = r.failures.size();
+    auto fail = [&](const QString& why) {
+        r.tables.clear();
+        r.failures = r.failures.mid(0, failuresBefore);
+        r.failures << why;
+    };
     {
         db::Database out;
         try {
@@ -580,101 +948,51 @@ void recover(db::Database& db, const QString& dbFile, schema::Folder folder, Fil
             if (pageSize >= 512 && pageSize <= 65536 && (pageSize & (pageSize - 1)) == 0)
                 out.exec(QStringLiteral("PRAGMA page_size=%1").arg(pageSize));
             db::Transaction tr(out);
-            QList<StoredTable> made;
-            for (StoredTable& t : tables) {
-                if (isInternal(t.name)) continue;
-                QString why;
-                if (!createFresh(out, folder, t, &why)) {
-                    TableSalvage s;
-                    s.table = t.name;
-                    s.lost = -1;
-                    s.note = QStringLiteral("テーブルを作れません（%1）").arg(why);
-                    r.tables.append(s);
-                    continue;
+            if (byLayouts) {
+                if (!recoverByLayouts(pages, db, out, folder, r, progress)) {
+                    out.close();
+                    QDir(freshDir).removeRecursively();
+                    return;
                 }
-                made.append(t);
-            }
-            int done = 0;
-            for (const StoredTable& t : made) {
-                TableCopier copier(db, out, t.name, fieldNames(t.fields));
-                TableSalvage s;
-                const int rootType = pagesOpen && t.root > 0 ? pages.pageType(t.root) : -1;
-                if (byEngine && (rootType == 0x0a || rootType == 0x02 || !pagesOpen)) {
-                    // A table without row numbers is stored as an index tree: read through the engine.
-                    s = copier.runWithoutRowid(budget);
-                } else if (t.root > 0 && pagesOpen) {
-                    PageWalkLoss loss;
-                    const QList<PageRow> rows = pages.rows(t.root, &loss);
-                    s = copier.run(rows, loss, pages.mostRows());
-                } else {
-                    s.table = t.name;
-                    s.lost = -1;
-                    s.note = QStringLiteral("テーブルの場所が読めません");
-                }
-                if (s.lost != 0 || s.tailLost || !s.note.isEmpty()) r.tables.append(s);
-                if (progress) progress(++done, int(made.size()));
-            }
-            // The format markers of the tables and the AUTOINCREMENT counters, so that new rows
-            // do not reuse numbers.
-            auto storedRows = [&](const QString& name, const QString& sql, int columns) {
-                QList<QList<StoredValue>> out;
-                if (byEngine) {
-                    budget.arm();
-                    auto st = tryPrepare(db, sql);
-                    while (st && step(*st) == Step::Row) {
-                        QList<StoredValue> v;
-                        for (int i = 0; i < columns; ++i) v << valueOf(*st, i);
-                        out << v;
+            } else {
+                copyTables(db, out, pages, pagesOpen, byEngine, budget, tables, pageList, folder, r, progress);
+                if (!byEngine && listLoss.badPages + listLoss.badCells > 0) {
+                    QStringList missing;
+                    for (const db::TableDef& def : schema::catalogue(folder)) {
+                        bool found = false;
+                        for (const StoredTable& t : tables) found |= t.name.compare(def.name, Qt::CaseInsensitive) == 0;
+                        if (!found) missing << def.name;
                     }
-                } else {
-                    for (const tools::PageSchemaEntry& e : pageList)
-                        if (e.type == QLatin1String("table") && e.name.compare(name, Qt::CaseInsensitive) == 0)
-                            for (const PageRow& row : pages.rows(e.rootPage))
-                                if (row.values.size() >= columns) out << row.values.mid(0, columns);
+                    // Tables whose entry was on a lost page are gone with their rows; those of the
+                    // catalogue can be named.
+                    r.failures << (missing.isEmpty()
+                                       ? QStringLiteral("テーブルの一覧の一部が読めないため、そこにあったテーブルは復旧できませんでした")
+                                       : QStringLiteral("テーブルの一覧の一部が読めないため、次のテーブルは見つかりませんでした：%1")
+                                             .arg(missing.join(QStringLiteral("、"))));
                 }
-                return out;
-            };
-            for (const auto& m : storedRows(QStringLiteral("_meta"), QStringLiteral("SELECT name, format FROM _meta"), 2))
-                if (out.tableExists(m[0].toString())) out.setFormatVersion(m[0].toString(), m[1].toString());
-            for (const auto& q : storedRows(QStringLiteral("sqlite_sequence"),
-                                            QStringLiteral("SELECT name, seq FROM sqlite_sequence"), 2)) {
-                if (q[1].kind != StoredValue::Kind::Integer) continue;
-                try {
-                    Statement up(out, QStringLiteral("UPDATE sqlite_sequence SET seq=max(seq, ?) WHERE name=?"));
-                    bindValue(up, 1, q[1]);
-                    bindValue(up, 2, q[0]);
-                    up.exec();
-                } catch (const db::DbError&) {
-                    // A counter that cannot be set leaves the fresh table's own one.
-                }
-            }
-            if (!byEngine && listLoss.badPages + listLoss.badCells > 0) {
-                QStringList missing;
-                for (const db::TableDef& def : schema::catalogue(folder)) {
-                    bool found = false;
-                    for (const StoredTable& t : tables) found |= t.name.compare(def.name, Qt::CaseInsensitive) == 0;
-                    if (!found) missing << def.name;
-                }
-                // Tables whose entry was on a lost page are gone with their rows; those of the
-                // catalogue can be named.
-                r.failures << (missing.isEmpty()
-                                   ? QStringLiteral("テーブルの一覧の一部が読めないため、そこにあったテーブルは復旧できませんでした")
-                                   : QStringLiteral("テーブルの一覧の一部が読めないため、次のテーブルは見つかりませんでした：%1")
-                                         .arg(missing.join(QStringLiteral("、"))));
             }
             if (budget.spent())
                 r.failures << QStringLiteral("読み取りが終わらない部分があったため、そこは読み飛ばしました");
             tr.commit();
             const QStringList problems = out.maintenance().integrityCheck();
             if (!problems.isEmpty()) {
-                r.failures << QStringLiteral("修復したファイルの検査に失敗しました");
+                fail(QStringLiteral("修復したファイルの検査に失敗しました"));
                 out.close();
                 QDir(freshDir).removeRecursively();
                 return;
             }
             out.close();
+        } catch (const db::DbError& e) {
+            fail(diskFull(e) ? QStringLiteral("ディスクに空きがないため、修復したデータを書き込めませんでした。"
+                                              "破損したファイルは元のまま残してあり、何も変更していません")
+                             : QStringLiteral("修復したデータを書き込めませんでした（%1）。破損したファイルは元のまま残してあり、"
+                                              "何も変更していません").arg(e.message()));
+            out.close();
+            QDir(freshDir).removeRecursively();
+            return;
         } catch (const std::exception& e) {
-            r.failures << QStringLiteral("修復したデータを書き込めません（%1）").arg(QString::fromUtf8(e.what()));
+            fail(QStringLiteral("修復したデータを書き込めませんでした（%1）。破損したファイルは元のまま残してあり、"
+                                    "何も変更していません").arg(QString::fromUtf8(e.what())));
             out.close();
             QDir(freshDir).removeRecursively();
             return;
@@ -853,8 +1171,8 @@ QString RepairReport::problemsText() const {
             else
                 l += QStringLiteral("%1 行を復旧、約 %2 行を失いました").arg(t.recovered).arg(t.lost);
             QStringList notes;
-            // Of a lost end, the rows that could be counted.
-            if (t.tailLost && t.lost > 0) notes << QStringLiteral("少なくとも %1 行").arg(t.lost);
+            // Rows counted where the damage still tells are only part of what was lost: no count.
+            if (t.tailLost) notes << QStringLiteral("失った行の数は分かりません");
             if (!t.note.isEmpty()) notes << t.note;
             if (!notes.isEmpty()) l += QStringLiteral("（%1）").arg(notes.join(QStringLiteral("、")));
             lines << l;

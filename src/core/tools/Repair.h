@@ -16,7 +16,13 @@
 // The rows are read page by page from the table trees (each page once), so that the repair ends
 // in time proportional to the file however the damaged trees point; a file cut short keeps the
 // whole rows of its last page, and a file whose header or first page is lost has its table list
-// found among its pages. What the engine itself still reads of a damaged file (the integrity
+// found among its pages. Leaves that no tree leads to any more (the page above them lost or cut
+// off) are given to the table whose layout their rows fit and that lost rows where they lie; when
+// the whole table list is lost, to the table of the catalogue whose layout they fit. A column
+// that is the row number (a single INTEGER key) takes the row number, so keys stay as they were.
+// The format marks and the database layer's notes are kept; the file's change mark is not, so
+// that nothing noted as current before the repair reads as current after it. On a full disk
+// nothing is changed and the report says so. What the engine itself still reads of a damaged file (the integrity
 // check, the table list, tables without row numbers) runs under a step budget in proportion to
 // the file: a statement that exceeds it is stopped and what it would have read counts as lost.
 //
@@ -39,8 +45,9 @@ struct TableSalvage {
     // Rows that could not be read: counted one by one where the damaged page still tells, else
     // from the gaps in the row numbers around the damage; -1 when the table could not be read.
     qint64 lost = 0;
-    bool tailLost = false;  // rows at the end (or of a table without row numbers) were lost,
-                            // how many in all cannot be told (`lost` holds those counted)
+    bool tailLost = false;  // how many rows were lost cannot be told (rows at the end, a table
+                            // whose row numbers are its keys, a lost table list); `lost` then
+                            // holds only those counted and the report gives no number
     QString note;  // what went wrong, for the report
     // Rows whose key clashed with a row already recovered: both rows, as text, so that the user
     // can tell which one is right (the second one is not in the table).

@@ -241,10 +241,11 @@ void TInput_Work2::deleteRange()
 
 void TInput_Work2::renumberNow(bool ask)
 {
-    if (ask && !Prompt::yesNo(kAskRenumber, this)) return;
     // The journal is replaced as a whole: no other clerk may have a voucher loaded meanwhile.
+    // Asked only once the year is held, so that a clerk who says はい is not refused after it.
     const core::SoleEditHold alone = core::holdYearAlone(aaa_, this);
     if (!alone) return;
+    if (ask && !Prompt::yesNo(kAskRenumber, this)) return;
     const int mode = perDept_->isChecked() ? 1 : 0;
     ui::DialogProgress progress(this);
     if (run([&] { renumberVouchers(aaa_, mode, &progress); })) {

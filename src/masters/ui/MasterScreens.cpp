@@ -93,6 +93,9 @@ void registerMasterScreens() {
         }
         TBumonM screen(dm.AAA(), dm.WWW().folder(), st.ProgramDir, st.HeadPM1, st.NaitoriMode, locked, c.parent,
                        templateUrl);
+        // Inserting or deleting a department renumbers every department's rows under the clerks'
+        // loaded vouchers: the year is this screen's alone while it is open.
+        if (!locked && !core::holdEditLock(&screen, dm.AAA())) return 0;
         screen.exec();
         return screen.flg ? 1 : 0;
     });

@@ -41,7 +41,13 @@ void registerMigrationScreens() {
         if (!core::holdEditLock(&f, core::DM().AAA())) return 0;
         return f.exec() == QDialog::Accepted ? 1 : 0;
     });
+    // The openings and the prior year's actuals are the year's, as the budget is: nobody enters
+    // vouchers against them or edits them meanwhile. The hold comes before the department is
+    // made current, so that a refusal changes nothing.
     core::ScreenRegistry::add(QStringLiteral("Tkurikoshi"), [](const core::ScreenContext& c) {
+        core::EditLock hold;
+        if (!folderLocked() && !core::takeEditLock(hold, core::DM().AAA().folder(), core::EditHold::Exclusive, c.parent))
+            return 0;
         takeMenuDepartment(c);
         Tkurikoshi screen(core::DM(), folderLocked(), c.parent);
         screen.setWindowState(Qt::WindowMaximized);
@@ -50,6 +56,9 @@ void registerMigrationScreens() {
         return 1;
     });
     core::ScreenRegistry::add(QStringLiteral("Tzenjitu"), [](const core::ScreenContext& c) {
+        core::EditLock hold;
+        if (!folderLocked() && !core::takeEditLock(hold, core::DM().AAA().folder(), core::EditHold::Exclusive, c.parent))
+            return 0;
         takeMenuDepartment(c);
         Tzenjitu screen(core::DM(), folderLocked(), c.parent);
         screen.setWindowState(Qt::WindowMaximized);

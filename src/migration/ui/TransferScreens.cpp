@@ -5,6 +5,7 @@
 #include "core/startup/ui/EditScreenLock.h"
 #include "migration/ui/TBumonInOut.h"
 #include "migration/ui/TLinkD.h"
+#include "platform/db/Database.h"
 
 namespace pel::migration {
 
@@ -18,6 +19,12 @@ void registerTransferScreens()
     });
     core::ScreenRegistry::add(QStringLiteral("TLinkD"), [](const core::ScreenContext& c) {
         core::TDM& dm = core::DM();
+        const core::SharedState& st = dm.state();
+        // The import adds accounts and vouchers to the year: it has the year to itself, taken
+        // before the screen prepares its tables.
+        core::EditLock hold;
+        const bool locked = st.LockFlg == 1 || st.MirudakeFlg == 1 || dm.AAA().isReadOnly();
+        if (!locked && !core::takeEditLock(hold, dm.AAA().folder(), core::EditHold::Exclusive, c.parent)) return 0;
         TLinkD screen(dm.AAA(), dm.WWW(), dm.HM(), dm.state(), c.parent);
         screen.exec();
         return 1;

@@ -1,5 +1,6 @@
 #include "platform/db/Database.h"
 #include "platform/db/FolderUse.h"
+#include "platform/db/LockFile.h"
 
 #include "platform/db/DbDetail.h"
 
@@ -93,7 +94,7 @@ void Database::openPath(const QString& path, const QString& dir, const OpenOptio
     }
     if (!holdFolder) return;
     const QByteArray lockPath = QString(dir + "/" + LockFileName).toLocal8Bit();
-    locks_.lockFd_ = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    locks_.lockFd_ = openLockFile(dir + "/" + LockFileName).fd;
     if (locks_.lockFd_ < 0) locks_.lockFd_ = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC);
     // The folder is in use while it is open; a repair or a restore replacing its file refuses.
     if (!FolderUse::holdShared(locks_.lockFd_)) {

@@ -2,6 +2,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/DbDetail.h"
+#include "platform/db/LockFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,7 +32,7 @@ FolderUse& FolderUse::operator=(FolderUse&& o) noexcept {
 FolderUse FolderUse::tryExclusive(const QString& folder) {
     const QString path = QDir::cleanPath(folder) + QLatin1Char('/') + QLatin1String(Database::LockFileName);
     const QByteArray p = QFile::encodeName(path);
-    int fd = ::open(p.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    int fd = openLockFile(path).fd;
     if (fd < 0) fd = ::open(p.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         // No lock file can be made or read (a folder that is not there): no database in it can

@@ -19,9 +19,12 @@ int createTableOnly(void*, int action, const char* a, const char*, const char* d
     };
     switch (action) {
     case SQLITE_CREATE_TABLE: return mainDb ? SQLITE_OK : SQLITE_DENY;
+    // A key that is not the row number comes with the engine's own index, which reads the
+    // table's key columns as it is made (the scratch database holds nothing else to read).
+    case SQLITE_CREATE_INDEX: return mainDb && a && std::strncmp(a, "sqlite_autoindex_", 17) == 0 ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_READ: return mainDb ? SQLITE_OK : SQLITE_DENY;
     case SQLITE_INSERT:
-    case SQLITE_UPDATE:
-    case SQLITE_READ: return mainDb && schemaTable(a) ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_UPDATE: return mainDb && schemaTable(a) ? SQLITE_OK : SQLITE_DENY;
     default: return SQLITE_DENY;
     }
 }
@@ -72,7 +75,7 @@ bool checkCreateTableText(const QString& sql, const QString& table, QList<FieldD
     sqlite3_set_authorizer(raw, nullptr, nullptr);
     if (ok) {
         QStringList names;
-        Stmt list = prepared(raw, "SELECT name FROM sqlite_schema");
+        Stmt list = prepared(raw, "SELECT name FROM sqlite_schema WHERE sql IS NOT NULL");
         while (list && sqlite3_step(list.get()) == SQLITE_ROW) names << text(list.get(), 0);
         ok = names.size() == 1 && names[0].compare(table, Qt::CaseInsensitive) == 0;
     }

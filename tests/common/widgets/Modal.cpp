@@ -4,6 +4,37 @@
 
 #include <QDialog>
 
+namespace peltest {
+
+NoModalWhile::NoModalWhile(int deadlineMs) : timer_(new QTimer(qApp)) {
+    timer_->setInterval(5);
+    auto* since = new QElapsedTimer;
+    QObject::connect(timer_, &QTimer::destroyed, [since] { delete since; });
+    QObject::connect(timer_, &QTimer::timeout, [since, deadlineMs] {
+        QWidget* shown = QApplication::activeModalWidget();
+        if (!shown) {
+            since->invalidate();
+            return;
+        }
+        if (!since->isValid()) since->start();
+        if (since->elapsed() < deadlineMs) return;
+        ADD_FAILURE() << "a modal window opened where none should: "
+                      << QString::fromLatin1(shown->metaObject()->className()).toStdString() << " \""
+                      << shown->windowTitle().toStdString() << "\"";
+        since->invalidate();
+        if (auto* d = qobject_cast<QDialog*>(shown)) d->reject();
+        else shown->close();
+    });
+    timer_->start();
+}
+
+NoModalWhile::~NoModalWhile() {
+    timer_->stop();
+    delete timer_;
+}
+
+}  // namespace peltest
+
 namespace peltest::detail {
 
 void modalMissed(const char* waitedFor, int deadlineMs) {

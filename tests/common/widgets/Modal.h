@@ -43,4 +43,18 @@ void onModal(std::function<void(Dlg*)> act, int deadlineMs = kModalDeadlineMs) {
     timer->start();
 }
 
+// For an action that must open no modal window (a screen that is to be refused): while the guard
+// lives, a modal window that stays up for deadlineMs fails the test, naming it, and is closed, so
+// that the test ends instead of waiting for a user who never comes.
+class NoModalWhile {
+public:
+    explicit NoModalWhile(int deadlineMs = 1000);
+    ~NoModalWhile();
+    NoModalWhile(const NoModalWhile&) = delete;
+    NoModalWhile& operator=(const NoModalWhile&) = delete;
+
+private:
+    QTimer* timer_;
+};
+
 }  // namespace peltest

@@ -25,6 +25,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -469,7 +470,7 @@ TEST(Repair, FileCutShortKeepsEveryWholeRowAndCountsTheLost) {
         QMap<qint64, QString> readable = readableOneByOne(f.dbFile, kRows);
         // The row cut through reads with zeros where its bytes are missing: that is no row.
         for (auto it = readable.begin(); it != readable.end();)
-            it = it.value() == original.value(it.key()) ? it + 1 : readable.erase(it);
+            it = it.value() == original.value(it.key()) ? std::next(it) : readable.erase(it);
         ASSERT_LT(readable.size(), kRows);
 
         const FileRepair r = repairDatabaseFile(f.dbFile, kAt);
@@ -506,4 +507,150 @@ TEST(Repair, ReadBudgetStopsAStatementThatWouldNotEnd) {
     pel::db::Statement bumon(db, "SELECT count(*) FROM BUMON");
     ASSERT_TRUE(bumon.next());
     EXPECT_EQ(bumon.toInt(0), 3);
+}
+
+namespace {
+
+// A disk that fills up: the files of the fresh copy the repair makes (in its ".recovering"
+// folder) cannot grow past `limit` bytes, and a write past it fails as the engine reports a full
+// disk. Installed as the default file system for the life of the object.
+class FullDisk {
+public:
+    explicit FullDisk(qint64 limit) {
+        limit_ = limit;
+        base_ = sqlite3_vfs_find(nullptr);
+        vfs_ = *base_;
+        vfs_.zName = "pel-full-disk";
+        vfs_.szOsFile = int(sizeof(File)) + base_->szOsFile;
+        vfs_.xOpen = &open;
+        sqlite3_vfs_register(&vfs_, 1);
+    }
+    ~FullDisk() {
+        sqlite3_vfs_unregister(&vfs_);
+        sqlite3_vfs_register(base_, 1);
+    }
+    static int refused() { return refused_; }
+
+private:
+    struct File {
+        sqlite3_file head;
+        bool limited;
+        sqlite3_file* real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
+    };
+    static File* self(sqlite3_file* f) { return reinterpret_cast<File*>(f); }
+
+    static int open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* out) {
+        File* file = self(f);
+        file->head.pMethods = nullptr;
+        const int rc = base_->xOpen(base_, name, file->real(), flags, out);
+        if (rc != SQLITE_OK || !file->real()->pMethods) return rc;
+        file->limited = name && std::strstr(name, ".recovering/") != nullptr;
+        methods_ = *file->real()->pMethods;
+        methods_.iVersion = 1;
+        methods_.xClose = [](sqlite3_file* f) {
+            const int rc = self(f)->real()->pMethods->xClose(self(f)->real());
+            return rc;
+        };
+        methods_.xRead = [](sqlite3_file* f, void* b, int n, sqlite3_int64 at) {
+            return self(f)->real()->pMethods->xRead(self(f)->real(), b, n, at);
+        };
+        methods_.xWrite = [](sqlite3_file* f, const void* b, int n, sqlite3_int64 at) {
+            if (self(f)->limited && at + n > limit_) {
+                ++refused_;
+                return SQLITE_FULL;
+            }
+            return self(f)->real()->pMethods->xWrite(self(f)->real(), b, n, at);
+        };
+        methods_.xTruncate = [](sqlite3_file* f, sqlite3_int64 n) { return self(f)->real()->pMethods->xTruncate(self(f)->real(), n); };
+        methods_.xSync = [](sqlite3_file* f, int fl) { return self(f)->real()->pMethods->xSync(self(f)->real(), fl); };
+        methods_.xFileSize = [](sqlite3_file* f, sqlite3_int64* n) { return self(f)->real()->pMethods->xFileSize(self(f)->real(), n); };
+        methods_.xLock = [](sqlite3_file* f, int l) { return self(f)->real()->pMethods->xLock(self(f)->real(), l); };
+        methods_.xUnlock = [](sqlite3_file* f, int l) { return self(f)->real()->pMethods->xUnlock(self(f)->real(), l); };
+        methods_.xCheckReservedLock = [](sqlite3_file* f, int* r) {
+            return self(f)->real()->pMethods->xCheckReservedLock(self(f)->real(), r);
+        };
+        methods_.xFileControl = [](sqlite3_file* f, int op, void* a) {
+            return self(f)->real()->pMethods->xFileControl(self(f)->real(), op, a);
+        };
+        methods_.xSectorSize = [](sqlite3_file* f) { return self(f)->real()->pMethods->xSectorSize(self(f)->real()); };
+        methods_.xDeviceCharacteristics = [](sqlite3_file* f) {
+            return self(f)->real()->pMethods->xDeviceCharacteristics(self(f)->real());
+        };
+        file->head.pMethods = &methods_;
+        return rc;
+    }
+
+    static inline sqlite3_vfs* base_ = nullptr;
+    static inline sqlite3_vfs vfs_{};
+    static inline sqlite3_io_methods methods_{};
+    static inline qint64 limit_ = 0;
+    static inline int refused_ = 0;
+};
+
+}  // namespace
+
+// The disk fills up while the fresh copy is written: the damaged file stays where it was, as it
+// was, and the report says that the disk is full and nothing was changed, blaming no table.
+TEST(Repair, FullDiskLeavesTheDamagedFileAndSaysSo) {
+    Watchdog watchdog(std::chrono::seconds(120), "the repair on a full disk");
+    Folder f;
+    catalogueYear(f, 3000);
+    spoilLeaf(f.dbFile, "denpyou1", 5);
+    const QByteArray damaged = bytesOf(f.dbFile);
+    FileRepair r;
+    {
+        FullDisk disk(256 * 1024);
+        r = repairDatabaseFile(f.dbFile, kAt);
+        EXPECT_GT(FullDisk::refused(), 0);
+    }
+    EXPECT_FALSE(r.recovered);
+    EXPECT_EQ(bytesOf(f.dbFile), damaged);
+    EXPECT_EQ(bytesOf(r.keptAside), damaged);
+    EXPECT_FALSE(QFileInfo::exists(f.dbFile + ".recovering"));
+    EXPECT_TRUE(r.tables.isEmpty());
+    EXPECT_EQ(r.failures, QStringList({QStringLiteral("ディスクに空きがないため、修復したデータを書き込めませんでした。"
+                                                      "破損したファイルは元のまま残してあり、何も変更していません")}));
+    RepairReport rep;
+    rep.files << r;
+    EXPECT_FALSE(rep.problemsText().contains("transaction")) << rep.problemsText().toStdString();
+}
+
+// A damaged work folder: its tables come back with their format marks and the notes the
+// database layer keeps beside them (a table whose rows are still owed stays owed), but the
+// file's change mark is new, so that nothing a run noted before the repair reads as current.
+TEST(Repair, RepairedWorkFolderKeepsItsNotesAndIsNoLongerCurrent) {
+    peltest::TempDir tmp;
+    const QString work = tmp.sub("WKData", true);
+    const QString file = work + "/tables.db";
+    QString mark;
+    {
+        pel::db::Database www;
+        www.open(work);
+        www.keepChangeMark();
+        www.createTable(pel::schema::table(pel::schema::Folder::Work, "BUMON"));
+        www.createTable(pel::schema::table(pel::schema::Folder::Work, "denpyou1"));
+        pel::db::Transaction tr(www);
+        for (int code = 0; code < 5; ++code) www.exec("INSERT INTO BUMON(code, Bumonmei) VALUES(?,?)", {code * 10, QString("部門%1").arg(code)});
+        for (int i = 1; i <= 3000; ++i)
+            www.exec("INSERT INTO denpyou1(SNo, Sub_No, FlgT, tekiyou1, Lkingaku) VALUES(?,1,0,?,?)",
+                     {i, QString("摘要 %1 %2").arg(i).arg(QString(50, QChar('x'))), -i});
+        www.setLayerNote(".owed.kamoku", "owed by the last run");
+        www.setLayerNote(".run", "the last run");
+        tr.commit();
+        mark = www.changeMark();
+    }
+    ASSERT_FALSE(mark.isEmpty());
+    const QStringList notes = column(file, "SELECT name || '=' || format FROM _meta WHERE name <> '.changes' ORDER BY name");
+    ASSERT_EQ(notes.size(), 4);
+    spoilLeaf(file, "denpyou1", 7);
+
+    const FileRepair r = repairDatabaseFile(file, kAt, pel::schema::Folder::Work);
+    ASSERT_TRUE(r.recovered) << r.failures.join('\n').toStdString();
+    EXPECT_EQ(column(file, "SELECT name || '=' || format FROM _meta WHERE name <> '.changes' ORDER BY name"), notes);
+    EXPECT_EQ(column(file, "SELECT group_concat(code, ',') FROM BUMON"), QStringList({"0,10,20,30,40"}));
+    pel::db::Database www;
+    www.open(work);
+    www.keepChangeMark();
+    EXPECT_FALSE(www.changeMark().isEmpty());
+    EXPECT_NE(www.changeMark(), mark);
 }

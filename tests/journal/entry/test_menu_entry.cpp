@@ -14,12 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include <functional>
+#include <optional>
 
 using namespace pel;
 using namespace startup_test;
@@ -106,6 +108,59 @@ TEST(TInput3Menu, TypedCodeFindsItsAccountAfterAStart)
     }
 }
 
+// On a locked year, and after a view-only login (which reaches the screen as a stored voucher's
+// correction does), opening the entry screen and closing it again writes nothing to the data
+// folder: its change mark and its file stay as they were.
+TEST(TInput3Menu, LockedYearOrViewOnlyLoginWritesNothing)
+{
+    struct Case {
+        const char* name;
+        bool locked;
+        const char* password;
+    };
+    for (const Case& c : {Case{"locked year, from the menu", true, "2580"}, Case{"view-only login", false, "00000"}}) {
+        SCOPED_TRACE(c.name);
+        ProgramFolder prog;
+        const QString data = prog.dir + QStringLiteral("/2024");
+        DataFolderSetup setup;
+        setup.locked = c.locked;
+        makeDataFolder(data, setup);
+        prog.exec(QStringLiteral("UPDATE headM SET PathName1 = '2024/'"));
+        core::ScopedDM dm(prog.dir);
+        std::unique_ptr<core::Tmain> w;
+        {
+            ui::ScopedScript start;
+            LoginAs login(QString::fromLatin1(c.password));
+            w = std::make_unique<core::Tmain>(*dm);
+            w->startSequence();
+        }
+        ASSERT_EQ(dm->state().LockFlg == 1, c.locked);
+        ASSERT_EQ(dm->state().MirudakeFlg == 1, !c.locked);
+        journal::registerJournalScreens();
+        ui::ScopedScript script;
+        ASSERT_TRUE(w->locateBumon(1));
+        auto file = [&data] {
+            QFile f(data + QStringLiteral("/tables.db"));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QString mark = dm->AAA().changeMark();
+        const QByteArray before = file();
+        ASSERT_FALSE(before.isEmpty());
+        bool opened = false;
+        onModal<journal::TInput3>([&opened](journal::TInput3* s) {
+            opened = true;
+            s->close();
+        });
+        if (c.locked) w->runCommand(QStringLiteral("BtnInput3"));
+        else core::ScreenRegistry::open(QStringLiteral("TInput3"), w.get());
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(script->texts(), QStringList{});
+        EXPECT_EQ(dm->AAA().changeMark(), mark);
+        EXPECT_TRUE(file() == before) << "the data folder's file was written";
+        core::ScreenRegistry::remove(QStringLiteral("TInput3"));
+    }
+}
+
 namespace {
 
 // Arms the answer to the next `Screen`: runs `meanwhile` while it is open, then closes it.
@@ -161,7 +216,12 @@ TEST(TInput3Menu, TwoClerksEnterVouchersAtOnceWhileYearWideCommandsWait)
                 else
                     closeWhenOpen<journal::Tinput4>(opened, meanwhile);
             }
-            w->runCommand(QString::fromLatin1(command));
+            {
+                // A screen that opens where it is to be refused is closed after a while and fails.
+                std::optional<peltest::NoModalWhile> refusedOnly;
+                if (!c.opens) refusedOnly.emplace();
+                w->runCommand(QString::fromLatin1(command));
+            }
             EXPECT_EQ(opened, c.opens);
             EXPECT_EQ(script->texts(), c.opens ? QStringList{} : QStringList{refused});
             if (c.opens) {
@@ -174,9 +234,13 @@ TEST(TInput3Menu, TwoClerksEnterVouchersAtOnceWhileYearWideCommandsWait)
     core::EditLock clerk;
     ASSERT_TRUE(clerk.tryAcquire(folder, core::EditHold::Shared));
     for (const char* command :
-         {"BtnKaikeiKisyu", "BtnKamoku", "BtnYosan", "BtnAnbun", "BtnShinnendo", "BtnBumonInOut", "BtnReIndex"}) {
+         {"BtnKaikeiKisyu", "BtnKamoku", "BtnYosan", "BtnAnbun", "BtnShinnendo", "BtnBumonInOut", "BtnReIndex",
+          "BtnBumon", "BtnKurikoshi", "BtnZenjitu", "BtnLinkD"}) {
         SCOPED_TRACE(command);
         ui::ScopedScript script;
+        // A year-wide command that took its hold as a shared one would open its screen and wait
+        // for a user: it fails here instead.
+        peltest::NoModalWhile refusedOnly;
         w->runCommand(QString::fromLatin1(command));
         EXPECT_EQ(script->texts(), QStringList{refused});
     }

@@ -119,7 +119,8 @@ TEST_F(TInput_Work2Test, RenumberingWaitsForTheOtherClerks)
             ran = w.result() == QDialog::Accepted;
         }
         if (c.otherClerk) {
-            EXPECT_EQ(prompt->texts(), (QStringList{kAskRenumber, refused}));
+            // Refused before the question: nobody is asked to agree to what then cannot run.
+            EXPECT_EQ(prompt->texts(), QStringList{refused});
             EXPECT_EQ(rows(aaa, "SELECT SNo FROM denpyou1 ORDER BY SNo"), before);
             EXPECT_FALSE(ran);
         } else {

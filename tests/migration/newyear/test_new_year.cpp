@@ -273,6 +273,28 @@ TEST_F(NewYearRun, ShinnendoScreenProposesTheBoundaryAndRunsOnYes) {
     EXPECT_EQ(f.Gauge1->value(), f.Gauge1->maximum());
 }
 
+// A finished new year (renamed, so carrying its run's mark) and a staging folder beside it: the
+// recovery registers the year and the staging copy goes with the record, so that neither a second
+// year nor a stray copy is left for the next run to trip over.
+TEST_F(NewYearRun, RecoveryOfAMarkedYearRemovesAStagingFolderLeftBesideIt) {
+    Database& hm = (*dm)->HM();
+    (*dm)->closeData();
+    const QString target = tmp.sub("2025");
+    const pel::core::NewYearPending pending{"token-1", "2024/", "2025/", "2025 年度会計"};
+    pel::core::recordNewYear(hm, pending);
+    ASSERT_TRUE(QDir().mkpath(target));
+    pel::core::writeNewYearMark(target, pending.token);
+    ASSERT_TRUE(QDir().mkpath(target + kNewYearStagingSuffix + "/half"));
+
+    const pel::core::NewYearRecovery rec = pel::core::recoverNewYear(hm, st().ProgramDir);
+    EXPECT_EQ(rec.kind, pel::core::NewYearRecovery::Registered);
+    EXPECT_EQ(programRows(), (QStringList{"3|2024 年度会計|2024/", "4|2025 年度会計|2025/", "2025/"}));
+    EXPECT_TRUE(QFileInfo(target).isDir());
+    EXPECT_FALSE(QFileInfo::exists(target + "/" + pel::core::kNewYearMarkFile));
+    EXPECT_FALSE(QFileInfo::exists(target + kNewYearStagingSuffix));
+    EXPECT_FALSE(pel::core::pendingNewYear(hm).has_value());
+}
+
 constexpr const char* kKillEnv = "PEL_TEST_NEWYEAR_KILL";  // "<program folder>|<step>|<department>"
 
 // The second program: runs the update on the program folder it is given, as the screen does, and

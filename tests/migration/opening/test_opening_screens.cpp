@@ -9,7 +9,12 @@
 #include "core/startup/ui/ScreenRegistry.h"
 #include "core/startup/ui/U_main.h"
 #include "migration/opening/OpeningPrint.h"
+#include "core/startup/EditLock.h"
+#include "masters/ui/MasterScreens.h"
+#include "masters/ui/TBumonM.h"
 #include "migration/ui/MigrationScreens.h"
+#include "migration/ui/TLinkD.h"
+#include "migration/ui/TransferScreens.h"
 #include "migration/ui/Tkurikoshi.h"
 #include "migration/ui/TkurikoshiPForm.h"
 #include "migration/ui/Tzenjitu.h"
@@ -21,12 +26,16 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QThread>
+
+#include <cstdio>
 
 using namespace pel;
 using namespace startup_test;
@@ -250,3 +259,78 @@ TEST(Zenjitu, TotalsThePrintAndAViewOnlyLogin) {
 }
 
 }  // namespace
+
+namespace {
+constexpr const char* kClerkEnv = "PEL_TEST_CLERK_FOLDER";
+}
+
+// The other program of the test below: a clerk in voucher entry on the year it is given (the
+// shared hold), until it is killed. Does nothing in an ordinary run.
+TEST(VoucherEntryPeer, HoldsTheYearUntilKilled) {
+    const QString folder = qEnvironmentVariable(kClerkEnv);
+    if (folder.isEmpty()) GTEST_SKIP() << "only as the second program";
+    core::EditLock clerk;
+    ASSERT_TRUE(clerk.tryAcquire(folder, core::EditHold::Shared));
+    std::fputs("held\n", stdout);
+    std::fflush(stdout);
+    QThread::sleep(60);
+}
+
+// 部門登録 renumbers the departments, 繰越金設定 and 前年度実績 write the year's openings and
+// actuals, ソルダのインポート adds accounts and vouchers: each has the year to itself. While a clerk
+// of another program enters vouchers, each is refused with the usual text and opens nothing; while
+// one is open, no clerk may start entering vouchers.
+TEST(YearWideScreens, WaitForTheClerksAndKeepThemOut) {
+    Year y;
+    masters::registerMasterScreens();
+    migration::registerTransferScreens();
+    const QString folder = y.aaa().folder();
+    const QString refused = QStringLiteral("他のユーザーが編集中なので実行できません。");
+    const char* const screens[] = {"TBumonM", "Tkurikoshi", "Tzenjitu", "TLinkD"};
+    ASSERT_TRUE(y.w->locateBumon(1));
+
+    QProcess clerk;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kClerkEnv, folder);
+    clerk.setProcessEnvironment(env);
+    clerk.setWorkingDirectory(QDir::tempPath());
+    clerk.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=VoucherEntryPeer.HoldsTheYearUntilKilled"});
+    ASSERT_TRUE(clerk.waitForStarted(10000));
+    QByteArray out;
+    while (!out.contains("held") && clerk.waitForReadyRead(20000)) out += clerk.readAllStandardOutput();
+    ASSERT_TRUE(out.contains("held")) << out.toStdString() << clerk.readAllStandardError().toStdString();
+    const QStringList mkamoku = y.amounts(QStringLiteral("期首繰越"));
+    for (const char* name : screens) {
+        SCOPED_TRACE(name);
+        ui::ScopedScript script;
+        peltest::NoModalWhile refusedOnly;
+        EXPECT_EQ(core::ScreenRegistry::open(QString::fromLatin1(name), y.w.get()), 0);
+        EXPECT_EQ(script->texts(), QStringList{refused});
+    }
+    EXPECT_EQ(y.amounts(QStringLiteral("期首繰越")), mkamoku);
+    clerk.kill();
+    ASSERT_TRUE(clerk.waitForFinished(10000));
+
+    for (const char* name : screens) {
+        SCOPED_TRACE(name);
+        ui::ScopedScript script;
+        bool opened = false, clerkCame = true;
+        const auto meanwhile = [&](QDialog* screen) {
+            opened = true;
+            core::EditLock another;
+            clerkCame = another.tryAcquire(folder, core::EditHold::Shared);
+            EXPECT_EQ(another.refusal(), refused);
+            screen->close();
+        };
+        if (QLatin1String(name) == QLatin1String("TBumonM")) onModal<masters::TBumonM>(meanwhile);
+        else if (QLatin1String(name) == QLatin1String("Tkurikoshi")) onModal<migration::Tkurikoshi>(meanwhile);
+        else if (QLatin1String(name) == QLatin1String("Tzenjitu")) onModal<migration::Tzenjitu>(meanwhile);
+        else onModal<migration::TLinkD>(meanwhile);
+        core::ScreenRegistry::open(QString::fromLatin1(name), y.w.get());
+        EXPECT_TRUE(opened);
+        EXPECT_FALSE(clerkCame);
+        EXPECT_TRUE(core::EditLock::isFree(folder));
+    }
+    for (const char* name : {"TBumonM", "Tkamoku", "Tanbunsette", "Tkamoku_Pelm", "TBumonInOut", "TLinkD"})
+        core::ScreenRegistry::remove(QString::fromLatin1(name));
+}

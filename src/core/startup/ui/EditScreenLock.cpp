@@ -56,7 +56,7 @@ private:
 
 bool takeEditLock(EditLock& lock, const QString& folder, EditHold hold, QWidget* parent) {
     if (lock.tryAcquire(folder, hold)) return true;
-    ui::Prompt::show(kInUseForEditingMessage, parent);
+    ui::Prompt::show(lock.refusal(), parent);
     return false;
 }
 

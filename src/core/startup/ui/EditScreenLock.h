@@ -13,12 +13,11 @@ class Database;
 
 namespace pel::core {
 
-inline const QString kInUseForEditingMessage = QStringLiteral("他のユーザーが編集中なので実行できません。");
-
 // Takes the editing lock of the data folder of `aaa` in the given way and keeps it until `screen`
 // closes (is hidden by the program, closed or destroyed). When another program or another screen
 // of this one holds it in a conflicting way, shows "他のユーザーが編集中なので実行できません。"
-// and returns false: the screen must not open then. Call it before the screen is shown.
+// (on a read-only folder or a lock file this account may not write, what stands in the way) and
+// returns false: the screen must not open then. Call it before the screen is shown.
 bool holdEditLock(QWidget* screen, const db::Database& aaa, EditHold hold = EditHold::Exclusive);
 
 // The same for work that has no screen of its own: `lock` holds it until it goes.

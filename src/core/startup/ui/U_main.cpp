@@ -180,7 +180,8 @@ void Tmain::applyViewOnly() {
 bool Tmain::OpenDataFolder() {
     SharedState& st = dm_.state();
     DBGrid1->setEnabled(false);
-    st.WorkPath = st.ProgramDir + QStringLiteral("/WKData/");
+    // "WKData", unless another running program from this program folder holds it.
+    st.WorkPath = workFolder_.take(st.ProgramDir);
     const QString folder = resolveDataPath(st.DataPathName, st.ProgramDir);
     try {
         forceDataFolder(folder);
@@ -271,6 +272,8 @@ bool Tmain::OpenDataFolder() {
 
         forceDataFolder(st.WorkPath);
         ui::tellAsItGoes(this, [&](ui::Messages& notes) { schema::MkTableW(www, aaa, notes); });
+        // A second program's own work folder starts from the dictionary and templates of "WKData".
+        workFolder_.copyLastingTables(www);
 
         // Department list: department 0 is the level-0 row, input departments are members of
         // the total chosen first.

@@ -2,6 +2,7 @@
 // The main form: three tabs of commands with the department list, the start sequence on first
 // activation, and the saving of the current department when the program closes.
 #include "core/startup/MenuCommands.h"
+#include "core/startup/WorkFolder.h"
 #include "core/startup/ui/U_PassChk.h"
 
 #include <QMainWindow>
@@ -122,6 +123,8 @@ private:
     QMap<QString, QPushButton*> buttons_;
     TPassChk PassChk;
     bool started_ = false;
+    // This program's work folder, held until the program ends.
+    WorkFolderHold workFolder_;
     bool dataOpen_ = false;
     bool repairOffered_ = false;
 };

@@ -1,0 +1,67 @@
+#pragma once
+// Which work folder a running program uses. Its scratch (the work chart, the cash book's rows,
+// the print tables, the last period run's tables) is rebuilt and read by that program alone: two
+// programs started from one program folder must never fill each other's. The work folder
+// "WKData" is held by the program that uses it, by an open-file-description lock on its
+// "work.lck" that goes with the process; a program that finds it held takes the first of
+// "WKData2", "WKData3" … that no running program holds, making it when missing (the opening of
+// the data folder then gives it the work tables, as it does "WKData").
+//
+// A folder that a program left when it ended or was killed is taken up by the next program as it
+// is: whatever that run left, exactly as "WKData" after a start.
+//
+// Besides scratch, a work folder keeps the lasting tables every year shares: the description
+// dictionary, the entry templates and the learning lists. They are the ones of "WKData"; a
+// program on another work folder starts from a copy of them, taken once its tables are made, and
+// what it adds to them stays in its own folder.
+#include <QString>
+
+#include <utility>
+
+namespace pel::db {
+class Database;
+}
+
+namespace pel::core {
+
+class WorkFolderHold {
+public:
+    static constexpr const char* FileName = "work.lck";
+    // How many work folders are tried; beyond them the program shares "WKData" as if there were
+    // no locks at all.
+    static constexpr int MaxFolders = 99;
+
+    WorkFolderHold() = default;
+    ~WorkFolderHold() { release(); }
+    WorkFolderHold(WorkFolderHold&& o) noexcept
+        : fd_(std::exchange(o.fd_, -1)), folder_(std::move(o.folder_)), programDir_(std::move(o.programDir_)),
+          lastingCopied_(o.lastingCopied_) {}
+    WorkFolderHold& operator=(WorkFolderHold&&) = delete;
+    WorkFolderHold(const WorkFolderHold&) = delete;
+    WorkFolderHold& operator=(const WorkFolderHold&) = delete;
+
+    // The work folder of this program under `programDir` (with a trailing "/"), taken on the
+    // first call and kept from then on. A program folder where no lock can be kept (read-only,
+    // a file system without locks) gives "WKData" unheld.
+    QString take(const QString& programDir);
+    bool held() const { return fd_ >= 0; }
+    void release();
+    // True when the folder taken is "WKData" itself.
+    bool primary() const;
+
+    // For a folder other than "WKData": its lasting tables become those of "WKData" (read, never
+    // written), once per take; later calls do nothing. `www` is the work folder's database with
+    // its tables made. Raises pel::db::DbError.
+    void copyLastingTables(db::Database& www);
+
+    // The name of the n-th work folder: "WKData", "WKData2", "WKData3" …
+    static QString folderName(int n);
+
+private:
+    int fd_ = -1;
+    QString folder_;
+    QString programDir_;
+    bool lastingCopied_ = false;
+};
+
+}  // namespace pel::core

@@ -1,0 +1,166 @@
+// The holds on a year and on the program folder's work folders: how they give way to each other,
+// and who may take them on a folder shared by several accounts.
+#include "common/TempDir.h"
+#include "core/startup/EditLock.h"
+#include "core/startup/NewYearRecord.h"
+#include "core/startup/WorkFolder.h"
+#include "platform/db/Database.h"
+#include "platform/db/FolderUse.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+
+using namespace pel::core;
+
+namespace {
+
+mode_t modeOf(const QString& path) {
+    struct stat st = {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 0777) : 0;
+}
+
+}  // namespace
+
+// Back from exclusive to shared: other clerks may come again, a year-wide command still may not.
+// A downgrade that kept the exclusive hold would shut the other clerks out for as long as the
+// screen stays open.
+TEST(EditLock, DowngradeLetsOtherClerksInAndKeepsYearWideCommandsOut) {
+    peltest::TempDir tmp;
+    EditLock screen;
+    ASSERT_TRUE(screen.tryAcquire(tmp.path(), EditHold::Shared));
+    ASSERT_TRUE(screen.tryUpgrade());
+    EditLock other;
+    EXPECT_FALSE(other.tryAcquire(tmp.path(), EditHold::Shared));
+
+    screen.downgrade();
+    EXPECT_EQ(screen.hold(), EditHold::Shared);
+    EXPECT_TRUE(screen.held());
+    EXPECT_FALSE(EditLock::isFree(tmp.path()));
+    EditLock yearWide;
+    EXPECT_FALSE(yearWide.tryAcquire(tmp.path(), EditHold::Exclusive));
+    EXPECT_EQ(yearWide.refusal(), kInUseForEditingMessage);
+    ASSERT_TRUE(other.tryAcquire(tmp.path(), EditHold::Shared));
+    // With another clerk in, the screen cannot turn exclusive again.
+    EXPECT_FALSE(screen.tryUpgrade());
+    EXPECT_EQ(screen.hold(), EditHold::Shared);
+}
+
+// Each running program has a work folder of its own: "WKData" for the first, then the first of
+// "WKData2" … that nobody holds. A folder given up (or left by a killed program) is taken again.
+TEST(WorkFolderHold, EachProgramTakesTheFirstFreeWorkFolder) {
+    peltest::TempDir tmp;
+    const QString prog = tmp.path();
+    auto first = std::make_unique<WorkFolderHold>();
+    EXPECT_EQ(first->take(prog), prog + "/WKData/");
+    EXPECT_EQ(first->take(prog), prog + "/WKData/");  // kept
+    WorkFolderHold second, third;
+    EXPECT_EQ(second.take(prog), prog + "/WKData2/");
+    EXPECT_EQ(third.take(prog), prog + "/WKData3/");
+    EXPECT_TRUE(QFileInfo(prog + "/WKData3").isDir());
+    first.reset();
+    WorkFolderHold next;
+    EXPECT_EQ(next.take(prog), prog + "/WKData/");
+    EXPECT_TRUE(next.held());
+}
+
+// The other account of the test below: a copy of this program that turns into the account it is
+// given and reports what it may take. Does nothing in an ordinary run.
+TEST(LockFilePeer, TakesTheLocksAsAnotherAccount) {
+    const QStringList args = qEnvironmentVariable("PEL_LOCK_PEER").split('|');
+    if (args.size() != 4) GTEST_SKIP() << "only as the other account";
+    ASSERT_EQ(::setgid(65534), 0);
+    ASSERT_EQ(::setuid(65534), 0);
+    const QString made = args[1], narrow = args[2], readOnly = args[3];
+    auto line = [](const char* what, bool ok, const QString& refusal) {
+        std::printf("%s|%d|%s\n", what, ok ? 1 : 0, refusal.toUtf8().constData());
+    };
+    auto edit = [&](const char* what, const QString& folder, EditHold hold) {
+        EditLock l;
+        const bool ok = l.tryAcquire(folder, hold);
+        line(what, ok, l.refusal());
+    };
+    auto newYear = [&](const char* what, const QString& folder) {
+        NewYearRunLock l;
+        const bool ok = l.tryAcquire(folder);
+        line(what, ok, l.refusal());
+    };
+    edit("edit exclusive", made, EditHold::Exclusive);
+    edit("edit shared", made, EditHold::Shared);
+    newYear("new year", made);
+    line("folder use", bool(pel::db::FolderUse::tryExclusive(made)), {});
+    {
+        WorkFolderHold w;
+        const QString folder = w.take(made);
+        line("work folder", w.held() && folder == made + "/WKData/", folder);
+    }
+    edit("edit, narrow lock file", narrow, EditHold::Shared);
+    edit("edit, read-only folder", readOnly, EditHold::Shared);
+    newYear("new year, read-only folder", readOnly);
+    std::fflush(stdout);
+}
+
+// A folder shared by two accounts: the lock files the first account makes under umask 022 are
+// taken by the second; a lock file made narrow by an older program is refused naming the file; a
+// read-only folder is called read-only, not in use.
+TEST(EditLock, LockFilesMadeUnderUmask022AreTakenByAnotherAccount) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as a second account";
+    peltest::TempDir tmp;
+    // Every account may reach the folders (the test's own temporary folder is private).
+    ASSERT_EQ(::chmod(QFile::encodeName(tmp.path()).constData(), 0755), 0);
+    const QString made = tmp.sub("made", true), narrow = tmp.sub("narrow", true), readOnly = tmp.sub("readonly", true);
+    const mode_t oldMask = ::umask(022);
+    {
+        EditLock edit;
+        ASSERT_TRUE(edit.tryAcquire(made, EditHold::Exclusive));
+        NewYearRunLock newYear;
+        ASSERT_TRUE(newYear.tryAcquire(made));
+        WorkFolderHold work;
+        ASSERT_EQ(work.take(made), made + "/WKData/");
+        pel::db::Database db;
+        db.open(made);
+    }
+    ::umask(oldMask);
+    for (const char* file : {"edit.lck", "newyear.lck", "tables.lck", "WKData/work.lck"})
+        EXPECT_EQ(modeOf(made + "/" + file), mode_t(0666)) << file;
+    // The data files themselves are the accounts' business; the peer only takes the locks.
+    QFile old(narrow + "/edit.lck");
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(old.fileName()).constData(), 0644), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0555), 0);
+
+    QProcess peer;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PEL_LOCK_PEER", QStringList{"peer", made, narrow, readOnly}.join('|'));
+    peer.setProcessEnvironment(env);
+    peer.setWorkingDirectory(QDir::rootPath());
+    peer.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=LockFilePeer.TakesTheLocksAsAnotherAccount"});
+    ASSERT_TRUE(peer.waitForFinished(30000)) << "the other account did not answer";
+    QStringList lines;
+    for (const QByteArray& l : peer.readAllStandardOutput().split('\n'))
+        if (l.count('|') == 2) lines << QString::fromUtf8(l);
+    const QString readOnlyText = QStringLiteral("読み取り専用のため書き込みできません。(%1)").arg(readOnly);
+    const QStringList expected{
+        "edit exclusive|1|",
+        "edit shared|1|",
+        "new year|1|",
+        "folder use|1|",
+        "work folder|1|" + made + "/WKData/",
+        "edit, narrow lock file|0|" +
+            QStringLiteral("ロックファイル %1 に書き込む権限がないので実行できません。").arg(narrow + "/edit.lck"),
+        "edit, read-only folder|0|" + readOnlyText,
+        "new year, read-only folder|0|" + readOnlyText,
+    };
+    EXPECT_EQ(lines.join('\n').toStdString(), expected.join('\n').toStdString())
+        << peer.readAllStandardError().toStdString();
+}
