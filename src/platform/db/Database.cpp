@@ -233,6 +233,11 @@ int Database::authorizer(void* p, int action, const char* a, const char* b, cons
             if (!known && alias != QLatin1String("temp")) self->reading_->append({alias, QString(), key});
         }
         return SQLITE_OK;
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT:
+        // Noted for the change mark (markAhead): what a rollback undoes may be the new mark.
+        if (a && std::strcmp(a, "ROLLBACK") == 0) self->rollingBack_ = true;
+        return SQLITE_OK;
     case SQLITE_ANALYZE:
         // ANALYZE writes its statistics into the file (sqlite_stat1).
         return self->mayWrite(dbName ? QByteArray(dbName) : QByteArray("main"), QStringLiteral("sqlite_stat1"))

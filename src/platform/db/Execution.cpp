@@ -37,6 +37,7 @@ sqlite3_stmt* Database::prepare(const QByteArray& utf8, int offset, int* next, b
     refusedBy_ = this;
     refusal_ = Refusal::ReadOnly;
     droppingTable_ = false;
+    rollingBack_ = false;
     sqlite3_stmt* st = nullptr;
     const char* tail = nullptr;
     int rc = sqlite3_prepare_v3(db_, start, int(utf8.size()) - offset, SQLITE_PREPARE_PERSISTENT, &st, &tail);
@@ -51,6 +52,7 @@ sqlite3_stmt* Database::prepare(const QByteArray& utf8, int offset, int* next, b
     auto info = std::make_shared<StmtInfo>();
     info->writes = std::move(written);
     info->reads = std::move(read);
+    info->rollsBack = rollingBack_;
     info->generation = generation_;
     info->epoch = guardEpoch;
     if (offset == 0 && isBlankTail(tail ? tail : "")) {
