@@ -376,10 +376,11 @@ CustomerImportResult importCustomerCsv(Database& aaa, const QByteArray& bytes, i
         if (row.write) {
             for (int col : {5, 8}) {
                 const QString what = col == 5 ? QStringLiteral("借方金額") : QStringLiteral("貸方金額");
-                // Cut at the field's width an amount would be another one (or none, stored as 0).
+                if (!whole[col].isEmpty() && !amount(whole[col]))
+                    throw ToolError(badCsvLineMessage(i + 1, amountWhat(what, whole[col])));
+                // An amount longer than the field: cut, it would be another one (or 0).
                 if (whole[col].size() > kFieldChars)
                     throw ToolError(badCsvLineMessage(i + 1, what + kTooLong.arg(kFieldChars)));
-                if (!f[col].isEmpty() && !amount(f[col])) throw ToolError(badCsvLineMessage(i + 1, amountWhat(what, f[col])));
             }
         }
         row.f = std::move(f);
