@@ -69,16 +69,17 @@ Journal readLines(Database& www, const LineSelection& s)
     Journal j;
     readNames(www, j);
     const pel::db::Params period{dateParam(s.from), dateParam(s.to)};
+    // The date index counts the period's lines without reading one.
+    const qint64 inPeriod =
+        www.scalar(QStringLiteral("SELECT count(*) FROM denpyou1 WHERE ") + kPeriodWhere, period).toLongLong();
     if (s.code.isEmpty()) {
-        // The date index counts the period without reading a line, and gives the order.
-        const qint64 n = www.scalar(QStringLiteral("SELECT count(*) FROM denpyou1 WHERE ") + kPeriodWhere, period)
-                             .toLongLong();
-        j.lines.reserve(std::size_t(std::max<qint64>(n, 0)));
+        j.lines.reserve(std::size_t(std::max<qint64>(inPeriod, 0)));
         pel::core::readJournalLines(www, QStringLiteral("denpyou1"), {kPeriodWhere, period, kLineOrder}, j.lines);
         return j;
     }
     // The side indexes count the account's lines of the whole year on either side (a line with
-    // the account on both sides twice): at least as many as the read finds.
+    // the account on both sides twice): with the period's count, at least as many as the read
+    // finds.
     const QString side = s.sub ? QStringLiteral("(SELECT count(*) FROM denpyou1 WHERE %1code = ? AND %1Hcode = ?)")
                                : QStringLiteral("(SELECT count(*) FROM denpyou1 WHERE %1code = ?)");
     pel::db::Params countParams, params = period;
@@ -93,7 +94,7 @@ Journal readLines(Database& www, const LineSelection& s)
     const qint64 n = www.scalar(QStringLiteral("SELECT %1 + %2").arg(side.arg(QLatin1Char('L')), side.arg(QLatin1Char('R'))),
                                 countParams)
                          .toLongLong();
-    j.lines.reserve(std::size_t(std::max<qint64>(n, 0)));
+    j.lines.reserve(std::size_t(std::max<qint64>(std::min(n, inPeriod), 0)));
     const QString where = kAccountWhere + (s.sub ? QStringLiteral(" AND ((Lcode = ? AND LHcode = ?) OR (Rcode = ? AND RHcode = ?))")
                                                  : QStringLiteral(" AND (Lcode = ? OR Rcode = ?)"));
     // Unordered: the two sides' index ranges as they come, put in order afterwards in memory.
