@@ -483,12 +483,21 @@ BreakdownPrintJob setupBreakdownPrint(int c, bool printA, const cp::OptionValues
 
     // Rows not printed, lines of the totals, group headings.
     const QString tmpl = breakdownTemplate(c, printA);
-    r.onBeforePrint(QStringLiteral("MasterData1"), [&r, c, activity] {
+    const int columns = int(job.printed.size());
+    r.onBeforePrint(QStringLiteral("MasterData1"), [&r, c, activity, columns, amountFormat] {
         const QVariant a = r.value(kMaster, QStringLiteral("FlgA"));
         const int FlgA = a.toInt();
         bool shown = true;
         if (c == BdBalanceSheet || c == BdFunds) shown = a.isNull() || FlgA != 9;
         if (activity) {
+            // Below the balance, 基本金組入額合計 and its accounts (the debit-side lines there) are
+            // taken off it: the form prints what was incorporated with △, as the activity
+            // statement does.
+            const bool takenOff = r.value(kMaster, QStringLiteral("code")).toString() > QStringLiteral("80000") &&
+                                  r.value(kMaster, QStringLiteral("FlgC")).toInt() == 0;
+            const QString format = takenOff ? QStringLiteral("△#,0;#,0;#,0") : amountFormat;
+            for (int j = 0; j < columns; ++j)
+                r.object(memoName(j + 34))->format = {pel::report::FormatKind::Number, format};
             shown = a.isNull() || (FlgA != 9 && FlgA != 10);
             const bool total = FlgA == 6 || FlgA == 7 || r.value(kMaster, QStringLiteral("code")).toString() > QStringLiteral("80000");
             const bool closing = FlgA == 7 || r.value(kMaster, QStringLiteral("code")).toString() > QStringLiteral("80000");

@@ -136,10 +136,13 @@ FundRoute routeFundLine(const FundAccount& dr, const FundAccount& cr, Currency L
         return t;
     };
 
-    // 6. A revenue or expenditure account with fund sides on both accounts.
-    const int activity = chart::StatementIncomeExpenditure;
+    // 6. A revenue or expenditure account with fund sides on both accounts. Against a
+    //    balance-sheet account an equal-amount line without a fund account moves no money,
+    //    whichever side the activity account is on: the gain of a sale moved off the asset
+    //    ("車両 / 設備売却差額") is no second receipt and no purchase.
+    const int activity = chart::StatementIncomeExpenditure, sheet = chart::StatementBalanceSheet;
     if ((BL == activity || BR == activity) && ds != Side::None && cs != Side::None) {
-        if (!fund && BL == activity && BR == chart::StatementBalanceSheet) return route;
+        if (!fund && ((BL == activity && BR == sheet) || (BL == sheet && BR == activity))) return route;
         route.debit = debitTarget(false);
         route.credit = creditTarget(false);
         return route;

@@ -1,12 +1,12 @@
 #include "journal/CashBook.h"
 
+#include "core/dm/JournalLine.h"
 #include "core/dm/SharedState.h"
 #include "journal/Voucher.h"
+#include "journal/VoucherWrite.h"
 #include "masters/chart/ChartReader.h"
 #include "platform/db/Database.h"
 #include "platform/text/Cp932.h"
-
-#include <map>
 
 namespace pel::journal {
 
@@ -25,6 +25,86 @@ const QString kCols = QStringLiteral(
     "SNo, Sub_No, hizuke, ACode, AHCode, BCode, BHcode, Okingaku, Ikingaku, tekiyou1, tekiyou2, FlgT");
 enum Col { SNo, Sub, Day, A, AH, B, BH, Out, In, T1, T2, Dept };
 
+// Positions of the journal columns the book reads by name (journalColumnList() order).
+int jc(const char* name)
+{
+    return int(core::journalColumns().indexOf(QLatin1String(name)));
+}
+struct J {
+    int sno = jc("SNo"), sub = jc("Sub_No"), day = jc("hizuke"), l = jc("Lcode"), lh = jc("LHcode"), r = jc("Rcode"),
+        rh = jc("RHcode"), lAmt = jc("Lkingaku"), rAmt = jc("Rkingaku"), t1 = jc("tekiyou1"), t2 = jc("tekiyou2"),
+        lTax = jc("LflgS"), rTax = jc("RflgS"), dept = jc("FlgT");
+};
+const J& j()
+{
+    static const J cols;
+    return cols;
+}
+
+QDate dayOf(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDate) return v.toDate();
+    return QDate::fromString(v.toString().left(10), Qt::ISODate);
+}
+
+bool isNumber(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Equal as stored values: NULL and "" alike, numbers as currency, dates as days. A row typed
+// back to what it was, or a line another program stored again unchanged, is no change.
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    const bool ea = a.isNull() || a.toString().isEmpty(), eb = b.isNull() || b.toString().isEmpty();
+    if (ea || eb) return ea == eb;
+    if (isNumber(a) || isNumber(b)) {
+        bool oka = false, okb = false;
+        const double x = a.toDouble(&oka), y = b.toDouble(&okb);
+        return oka && okb && Currency::fromDouble(x) == Currency::fromDouble(y);
+    }
+    if (a.typeId() == QMetaType::QDate || b.typeId() == QMetaType::QDate) return dayOf(a) == dayOf(b);
+    return a.toString() == b.toString();
+}
+
+bool sameRow(const QVariantList& a, const QVariantList& b)
+{
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (!sameValue(a[i], b[i])) return false;
+    return true;
+}
+
+// The journal line a row is written as: a receipt debits the fund, a payment credits it (a row
+// with both amounts is a receipt: the receipt assignment is applied last and wins).
+struct RowLine {
+    QString l, lh, r, rh;
+    QVariant amount;
+};
+RowLine lineOf(const QVariantList& r)
+{
+    const bool receipt = !r[In].isNull();
+    if (receipt) return {r[A].toString(), r[AH].toString(), r[B].toString(), r[BH].toString(), r[In]};
+    return {r[B].toString(), r[BH].toString(), r[A].toString(), r[AH].toString(), r[Out]};
+}
+
+QString joinedNumbers(const std::set<int>& numbers)
+{
+    QString out;
+    for (int n : numbers) out += QStringLiteral("【%1】").arg(n);
+    return out;
+}
+
 }  // namespace
 
 QString rowName(int sno, int sub)
@@ -34,27 +114,50 @@ QString rowName(int sno, int sub)
 
 CashBook::CashBook(db::Database& aaa, db::Database& www, core::SharedState& st) : aaa_(aaa), www_(www), st_(st) {}
 
+const QStringList& CashBook::columns()
+{
+    static const QStringList cols = kCols.split(QStringLiteral(", "));
+    return cols;
+}
+
 QString CashBook::shownFilter(const CashScope& scope)
 {
     if (scope.fundSub.isEmpty()) return QStringLiteral("(AHCode is null or AHCode = '')");
     return QStringLiteral("AHCode = '%1'").arg(QString(scope.fundSub).replace(QLatin1Char('\''), QStringLiteral("''")));
 }
 
+QVariantList CashBook::readLine(const Key& key) const
+{
+    const QList<QVariantList> r =
+        aaa_.rows(QStringLiteral("SELECT %1 FROM denpyou1 WHERE SNo = ? AND Sub_No = ?").arg(core::journalColumnList()),
+                  {key.first, key.second});
+    return r.isEmpty() ? QVariantList() : r.front();
+}
+
+QList<QVariantList> CashBook::shownRows(const CashScope& scope) const
+{
+    const db::Database::Select sel = www_.selectFrom(QStringLiteral("InputMoto"), shownFilter(scope),
+                                                     QStringLiteral("SNo;Sub_No"), columns());
+    return www_.rows(sel.sql, sel.params);
+}
+
 void CashBook::load(const CashScope& scope)
 {
     const QList<QVariantList> lines = aaa_.rows(
-        QStringLiteral("SELECT SNo, Sub_No, hizuke, Lcode, LHcode, Rcode, RHcode, Lkingaku, Rkingaku, tekiyou1, "
-                       "tekiyou2, FlgT FROM denpyou1 WHERE COALESCE(FlgT, 0) = ? AND (Lcode = ? OR Rcode = ?) "
-                       "AND hizuke >= ? AND hizuke <= ? ORDER BY SNo, Sub_No"),
+        QStringLiteral("SELECT %1 FROM denpyou1 WHERE COALESCE(FlgT, 0) = ? AND (Lcode = ? OR Rcode = ?) "
+                       "AND hizuke >= ? AND hizuke <= ? ORDER BY SNo, Sub_No")
+            .arg(core::journalColumnList()),
         {scope.dept, scope.fund, scope.fund, scope.from.toString(Qt::ISODate), scope.to.toString(Qt::ISODate)});
+    const J& c = j();
+    std::map<Key, QVariantList> read;
     db::Transaction tx(www_);
     www_.exec(QStringLiteral("DELETE FROM InputMoto"));
     db::Statement ins(www_, QStringLiteral("INSERT INTO InputMoto (%1) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)").arg(kCols));
     for (const QVariantList& l : lines) {
-        const QVariant lAmt = l[7], rAmt = l[8];
+        const QVariant lAmt = l[c.lAmt], rAmt = l[c.rAmt];
         if (lAmt.isNull() != rAmt.isNull() || Currency::fromDouble(lAmt.toDouble()) != Currency::fromDouble(rAmt.toDouble()))
             continue;
-        const QString lcode = l[3].toString(), rcode = l[5].toString();
+        const QString lcode = l[c.l].toString(), rcode = l[c.r].toString();
         bool receipt = false, payment = false;
         if (lcode != rcode) {
             receipt = lcode == scope.fund;
@@ -62,36 +165,42 @@ void CashBook::load(const CashScope& scope)
         } else {
             // A transfer between two sub-accounts of the fund: a receipt in the debit
             // sub-account's book, a payment in the credit one's.
-            receipt = l[4].toString() == scope.fundSub;
-            payment = l[6].toString() == scope.fundSub;
+            receipt = l[c.lh].toString() == scope.fundSub;
+            payment = l[c.rh].toString() == scope.fundSub;
         }
         if (!receipt && !payment) continue;
         QVariantList row(12);
-        row[SNo] = l[0];
-        row[Sub] = l[1];
-        row[Day] = l[2];
-        row[T1] = l[9];
-        row[T2] = l[10];
-        row[Dept] = l[11];
+        row[SNo] = l[c.sno];
+        row[Sub] = l[c.sub];
+        row[Day] = l[c.day];
+        row[T1] = l[c.t1];
+        row[T2] = l[c.t2];
+        row[Dept] = l[c.dept];
         if (payment) {
-            row[A] = l[5];
-            row[AH] = l[6];
-            row[B] = l[3];
-            row[BH] = l[4];
+            row[A] = l[c.r];
+            row[AH] = l[c.rh];
+            row[B] = l[c.l];
+            row[BH] = l[c.lh];
             row[Out] = lAmt;
         }
         if (receipt) {
-            row[A] = l[3];
-            row[AH] = l[4];
-            row[B] = l[5];
-            row[BH] = l[6];
+            row[A] = l[c.l];
+            row[AH] = l[c.lh];
+            row[B] = l[c.r];
+            row[BH] = l[c.rh];
             row[In] = lAmt;
         }
         ins.clearBindings();
         ins.bindAll(Params(row));
         ins.exec();
+        read[{l[c.sno].toInt(), l[c.sub].toInt()}] = l;
     }
     tx.commit();
+    asRead_ = std::move(read);
+    asShown_.clear();
+    const db::Database::Select all =
+        www_.selectFrom(QStringLiteral("InputMoto"), QString(), QStringLiteral("SNo;Sub_No"), columns());
+    for (const QVariantList& r : www_.rows(all.sql, all.params)) asShown_[{r[SNo].toInt(), r[Sub].toInt()}] = r;
     added_.clear();
     newVouchers_.clear();
     failed_ = false;
@@ -100,7 +209,7 @@ void CashBook::load(const CashScope& scope)
 QString CashBook::checkRow(const QVariantList& r, const CashScope&) const
 {
     const QString name = rowName(r[SNo].toInt(), r[Sub].toInt());
-    const QDate day = QDate::fromString(r[Day].toString(), Qt::ISODate);
+    const QDate day = dayOf(r[Day]);
     if (!day.isValid() || r[A].toString().isEmpty() || r[B].toString().isEmpty() ||
         (r[Out].isNull() && r[In].isNull()))
         return name + kMsgRowIncomplete;
@@ -111,72 +220,115 @@ QString CashBook::checkRow(const QVariantList& r, const CashScope&) const
     return {};
 }
 
-QString CashBook::write(const CashScope& scope)
+CashWriteResult CashBook::write(const CashScope& scope)
 {
     // A locked or view-only year shows its rows for reading: there is nothing to write back.
     if (st_.LockFlg == 1 || st_.MirudakeFlg == 1 || aaa_.isReadOnly()) {
         failed_ = false;
         return {};
     }
-    const db::Database::Select sel = www_.selectFrom(QStringLiteral("InputMoto"), shownFilter(scope),
-                                                     QStringLiteral("SNo;Sub_No"), kCols.split(QStringLiteral(", ")));
-    const QList<QVariantList> rows = www_.rows(sel.sql, sel.params);
+    const QList<QVariantList> rows = shownRows(scope);
+    // What this clerk changed: rows added here, and stored rows that differ from what was
+    // loaded. A row the book neither loaded nor added is not its own and is left alone.
+    auto changedHere = [&](const QVariantList& r) {
+        const Key key{r[SNo].toInt(), r[Sub].toInt()};
+        if (isAdded(key.first, key.second)) return true;
+        const auto it = asShown_.find(key);
+        return it != asShown_.end() && !sameRow(it->second, r);
+    };
     for (const QVariantList& r : rows) {
+        if (!changedHere(r)) continue;
         if (const QString m = checkRow(r, scope); !m.isEmpty()) {
             failed_ = true;
-            return m;
+            return {CashWriteOutcome::Refused, m};
         }
     }
 
     static const QString update = QStringLiteral(
         "UPDATE denpyou1 SET hizuke = ?, Lcode = ?, LHcode = ?, Rcode = ?, RHcode = ?, Lkingaku = ?, Rkingaku = ?, "
-        "tekiyou1 = ?, tekiyou2 = ?, FlgT = ? WHERE SNo = ? AND Sub_No = ?");
-    static const QString insert = QStringLiteral(
-        "INSERT INTO denpyou1 (hizuke, Lcode, LHcode, Rcode, RHcode, Lkingaku, Rkingaku, tekiyou1, tekiyou2, FlgT, "
-        "SNo, Sub_No) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)");
-    auto values = [](const QVariantList& r) {
-        // A row with both amounts is a receipt: the receipt assignment is applied last and wins.
-        const bool receipt = !r[In].isNull();
-        const QVariant amount = receipt ? r[In] : r[Out];
-        const QVariant amt = Currency::fromDouble(amount.toDouble()).toDouble();
-        auto cut = [](const QVariant& t) { return textOrNull(t.isNull() ? t : QVariant(text::leftCp932Bytes(t.toString(), 40))); };
-        return receipt ? Params{r[Day], r[A], textOrNull(r[AH]), r[B], textOrNull(r[BH]), amt, amt, cut(r[T1]), cut(r[T2]), r[Dept]}
-                       : Params{r[Day], r[B], textOrNull(r[BH]), r[A], textOrNull(r[AH]), amt, amt, cut(r[T1]), cut(r[T2]), r[Dept]};
+        "tekiyou1 = ?, tekiyou2 = ?, FlgT = ?, LflgS = ?, RflgS = ? WHERE SNo = ? AND Sub_No = ?");
+    static const QString insert = QStringLiteral("INSERT INTO denpyou1 (%1) VALUES (%2)")
+                                      .arg(core::journalColumnList(),
+                                           QStringList(core::journalColumns().size(), QStringLiteral("?")).join(QLatin1Char(',')));
+    const chart::ChartReader chart = chart::ChartReader::dataFolder(aaa_);
+    auto taxOf = [&](const QString& code) {
+        const std::optional<chart::ChartRow> acc = chart.account(code);
+        return acc ? defaultTaxClass(*acc) : QString();
     };
+    auto cut = [](const QVariant& t) { return textOrNull(t.isNull() ? t : QVariant(text::leftCp932Bytes(t.toString(), 40))); };
+    const J& c = j();
 
-    std::map<int, int> newNumber;                // provisional → taken new voucher number
-    std::map<std::pair<int, int>, std::pair<int, int>> renamed;  // provisional key → written key
+    std::map<int, int> newNumber;        // provisional → taken new voucher number
+    std::map<Key, Key> renamed;          // provisional key → written key
+    std::map<Key, QVariantList> reread;  // the lines as written
+    std::set<int> changedByOther, deletedByOther, lostEdits;
     {
         db::Transaction tx(aaa_);
         for (const QVariantList& r : rows) {
-            const int sno = r[SNo].toInt(), sub = r[Sub].toInt();
-            Params p = values(r);
-            if (!isAdded(sno, sub)) {
-                Params key = p;
-                key.add(sno).add(sub);
-                if (aaa_.exec(update, key) == 1) continue;
-                // The line went meanwhile: written again as it is shown.
-                aaa_.exec(insert, key);
+            const Key key{r[SNo].toInt(), r[Sub].toInt()};
+            if (isAdded(key.first, key.second) || !asShown_.count(key)) continue;
+            const bool mine = changedHere(r);
+            const QVariantList now = readLine(key);
+            const auto was = asRead_.find(key);
+            if (was == asRead_.end() || now.isEmpty() || !sameRow(now, was->second)) {
+                // Another clerk's work stands; this book's copy of it is stale.
+                const bool gone =
+                    aaa_.scalar(QStringLiteral("SELECT COUNT(*) FROM denpyou1 WHERE SNo = ?"), {key.first}).toLongLong() == 0;
+                (gone ? deletedByOther : changedByOther).insert(key.first);
+                if (mine) lostEdits.insert(key.first);
                 continue;
             }
-            int realSno = sno, realSub = sub;
+            if (!mine) continue;
+            const RowLine w = lineOf(r);
+            const QVariant amt = Currency::fromDouble(w.amount.toDouble()).toDouble();
+            // A side keeps its tax class while its account stays; a new account brings its own.
+            const QVariant lTax = w.l == now[c.l].toString() ? now[c.lTax] : textOrNull(taxOf(w.l));
+            const QVariant rTax = w.r == now[c.r].toString() ? now[c.rTax] : textOrNull(taxOf(w.r));
+            aaa_.exec(update, {dayOf(r[Day]).toString(Qt::ISODate), w.l, textOrNull(w.lh), w.r, textOrNull(w.rh), amt, amt,
+                               cut(r[T1]), cut(r[T2]), r[Dept], lTax, rTax, key.first, key.second});
+            reread[key] = readLine(key);
+        }
+        db::Statement ins(aaa_, insert);
+        for (const QVariantList& r : rows) {
+            const int sno = r[SNo].toInt(), sub = r[Sub].toInt();
+            if (!isAdded(sno, sub)) continue;
+            int realSno = sno;
             if (newVouchers_.count(sno)) {
                 auto it = newNumber.find(sno);
                 if (it == newNumber.end()) it = newNumber.emplace(sno, NextDenpyoNo(aaa_, scope.dept, st_.HeadPM1)).first;
                 realSno = it->second;
-            } else {
-                realSub = aaa_.scalar(QStringLiteral("SELECT COALESCE(MAX(Sub_No), 0) + 1 FROM denpyou1 WHERE SNo = ?"),
-                                      {sno}).toInt();
             }
-            if (newVouchers_.count(sno))
-                realSub = aaa_.scalar(QStringLiteral("SELECT COALESCE(MAX(Sub_No), 0) + 1 FROM denpyou1 WHERE SNo = ?"),
-                                      {realSno}).toInt();
-            p.add(realSno).add(realSub);
-            aaa_.exec(insert, p);
+            const int realSub =
+                aaa_.scalar(QStringLiteral("SELECT COALESCE(MAX(Sub_No), 0) + 1 FROM denpyou1 WHERE SNo = ?"), {realSno})
+                    .toInt();
+            // Stored as the voucher entry stores a typed line: the accounts' default tax classes,
+            // the same flags.
+            const RowLine w = lineOf(r);
+            TDenpyou3 t;
+            t.SNo = realSno;
+            t.SuB_No = realSub;
+            t.LCode = w.l;
+            t.LHCode = w.lh;
+            t.RCode = w.r;
+            t.RHCode = w.rh;
+            t.Lkingaku = t.Rkingaku = Currency::fromDouble(w.amount.toDouble()).toString();
+            t.tekiyou1 = r[T1].toString();
+            t.tekiyou2 = r[T2].toString();
+            t.LflgS = taxOf(w.l);
+            t.RflgS = taxOf(w.r);
+            t.flgT = r[Dept].isNull() ? QString() : QString::number(r[Dept].toInt());
+            core::JournalLine line = storedLine(t, dayOf(r[Day]), false, false);
+            line.SNo = realSno;
+            line.Sub_No = realSub;
+            ins.clearBindings();
+            core::bindJournalLine(ins, 1, line);
+            ins.exec();
             renamed[{sno, sub}] = {realSno, realSub};
+            reread[{realSno, realSub}] = readLine({realSno, realSub});
         }
         tx.commit();
     }
+    for (auto& [key, line] : reread) asRead_[key] = std::move(line);
     // The written rows are stored lines from now on, under their numbers.
     if (!renamed.empty()) {
         db::Transaction tx(www_);
@@ -189,8 +341,19 @@ QString CashBook::write(const CashScope& scope)
         for (auto it = newVouchers_.begin(); it != newVouchers_.end();)
             it = newNumber.count(*it) ? newVouchers_.erase(it) : std::next(it);
     }
+    // What is stored now is what the next write compares the rows with.
+    for (const QVariantList& r : shownRows(scope)) {
+        const Key key{r[SNo].toInt(), r[Sub].toInt()};
+        if (reread.count(key)) asShown_[key] = r;
+    }
     failed_ = false;
-    return {};
+    if (changedByOther.empty() && deletedByOther.empty()) return {};
+    QStringList m;
+    for (int n : changedByOther) m << kMsgChangedByOther.arg(joinedNumbers({n}));
+    for (int n : deletedByOther) m << kMsgDeletedByOther.arg(joinedNumbers({n}));
+    if (!lostEdits.empty()) m << kMsgEditNotWritten.arg(joinedNumbers(lostEdits));
+    m << kMsgReloading;
+    return {CashWriteOutcome::Conflict, m.join(QLatin1Char('\n'))};
 }
 
 int CashBook::highestLine(int sno) const
@@ -218,22 +381,59 @@ std::pair<int, int> CashBook::append(const CashScope& scope, const QDate& day, i
     return {sno, sub};
 }
 
-void CashBook::remove(int sno, int sub)
+CashWriteResult CashBook::remove(int sno, int sub)
 {
+    const Key key{sno, sub};
     if (!isAdded(sno, sub)) {
         db::Transaction tx(aaa_);
+        const QVariantList now = readLine(key);
+        const auto was = asRead_.find(key);
+        if (was == asRead_.end() || now.isEmpty() || !sameRow(now, was->second)) {
+            // Deleting what another clerk changed would undo their work unseen.
+            const bool gone =
+                aaa_.scalar(QStringLiteral("SELECT COUNT(*) FROM denpyou1 WHERE SNo = ?"), {sno}).toLongLong() == 0;
+            const QString number = joinedNumbers({sno});
+            return {CashWriteOutcome::Conflict,
+                    QStringList{(gone ? kMsgDeletedByOther : kMsgChangedByOther).arg(number),
+                                kMsgLineNotDeleted.arg(number), kMsgReloading}
+                        .join(QLatin1Char('\n'))};
+        }
         aaa_.exec(QStringLiteral("DELETE FROM denpyou1 WHERE SNo = ? AND Sub_No = ?"), {sno, sub});
         int k = 0;
         for (const QVariantList& r :
              aaa_.rows(QStringLiteral("SELECT Sub_No FROM denpyou1 WHERE SNo = ? ORDER BY Sub_No"), {sno}))
             aaa_.exec(QStringLiteral("UPDATE denpyou1 SET Sub_No = ? WHERE SNo = ? AND Sub_No = ?"), {++k, sno, r[0]});
         tx.commit();
+        asRead_.erase(key);
+        asShown_.erase(key);
     }
-    added_.erase({sno, sub});
+    added_.erase(key);
     www_.exec(QStringLiteral("DELETE FROM InputMoto WHERE SNo = ? AND Sub_No = ?"), {sno, sub});
+    return {};
 }
 
 CashBalance CashBook::balance(const CashScope& scope) const
+{
+    return sums(scope, nullptr);
+}
+
+CashBalance CashBook::shownBalance(const CashScope& scope, const QVariantList* editing) const
+{
+    QList<QVariantList> rows = shownRows(scope);
+    if (editing) {
+        const Key key{(*editing)[SNo].toInt(), (*editing)[Sub].toInt()};
+        bool replaced = false;
+        for (QVariantList& r : rows) {
+            if (Key{r[SNo].toInt(), r[Sub].toInt()} != key) continue;
+            r = *editing;
+            replaced = true;
+        }
+        if (!replaced) rows << *editing;
+    }
+    return sums(scope, &rows);
+}
+
+CashBalance CashBook::sums(const CashScope& scope, const QList<QVariantList>* rows) const
 {
     QDate kisyu = st_.KisyuDate;
     const QVariant head = aaa_.scalar(QStringLiteral("SELECT \"会計期首\" FROM head LIMIT 1"));
@@ -245,25 +445,40 @@ CashBalance CashBook::balance(const CashScope& scope) const
         sub ? aaa_.scalar(QStringLiteral("SELECT \"期首繰越\" FROM Mhojokamoku WHERE kamoku_CD = ? AND hojo_CD = ? AND B_ID = ?"),
                           {scope.fund, scope.fundSub, scope.dept})
             : aaa_.scalar(QStringLiteral("SELECT \"期首繰越\" FROM Mkamoku WHERE code = ? AND B_ID = ?"), {scope.fund, scope.dept});
-    auto sum = [&](bool debit, const QDate& from, const QDate& to) {
-        Currency total;
-        const QString side = debit ? QStringLiteral("L") : QStringLiteral("R");
-        QString sql = QStringLiteral("SELECT %1kingaku FROM denpyou1 WHERE %1code = ? AND COALESCE(FlgT, 0) = ? "
-                                     "AND hizuke >= ? AND hizuke <= ?").arg(side);
-        Params p{scope.fund, scope.dept, from.toString(Qt::ISODate), to.toString(Qt::ISODate)};
-        if (sub) {
-            sql += QStringLiteral(" AND %1Hcode = ?").arg(side);
-            p.add(scope.fundSub);
-        }
-        db::Query q = aaa_.query(sql, p);
-        while (q.next()) total += Currency::fromDouble(q.toDouble(0));
-        return total;
+
+    // KL, KR before the period; L, R within it (the fund on the debit or credit side, on the
+    // chosen sub-account when there is one).
+    Currency kl, kr, l, r;
+    auto add = [&](const QDate& day, const QString& lcode, const QString& lh, const QString& rcode, const QString& rh,
+                   Currency lAmt, Currency rAmt) {
+        if (!day.isValid() || day < kisyu || day > scope.to) return;
+        const bool before = day < scope.from;
+        if (lcode == scope.fund && (!sub || lh == scope.fundSub)) (before ? kl : l) += lAmt;
+        if (rcode == scope.fund && (!sub || rh == scope.fundSub)) (before ? kr : r) += rAmt;
     };
+    // The shown stored rows stand for the lines they were read from.
+    std::set<Key> inBook;
+    if (rows)
+        for (const QVariantList& row : *rows) {
+            const Key key{row[SNo].toInt(), row[Sub].toInt()};
+            if (!isAdded(key.first, key.second) && asShown_.count(key)) inBook.insert(key);
+        }
+    db::Query q = aaa_.query(
+        QStringLiteral("SELECT SNo, Sub_No, hizuke, Lcode, LHcode, Rcode, RHcode, Lkingaku, Rkingaku FROM denpyou1 "
+                       "WHERE COALESCE(FlgT, 0) = ? AND (Lcode = ? OR Rcode = ?) AND hizuke >= ? AND hizuke <= ?"),
+        {scope.dept, scope.fund, scope.fund, kisyu.toString(Qt::ISODate), scope.to.toString(Qt::ISODate)});
+    while (q.next()) {
+        if (inBook.count({int(q.toInt(0)), int(q.toInt(1))})) continue;
+        add(dayOf(q.toString(2)), q.toString(3), q.toString(4), q.toString(5), q.toString(6),
+            Currency::fromDouble(q.toDouble(7)), Currency::fromDouble(q.toDouble(8)));
+    }
+    if (rows)
+        for (const QVariantList& row : *rows) {
+            const RowLine w = lineOf(row);
+            const Currency amt = Currency::fromDouble(w.amount.toDouble());
+            add(dayOf(row[Day]), w.l, w.lh, w.r, w.rh, amt, amt);
+        }
     const Currency k = Currency::fromDouble(opening.toDouble());
-    const Currency kl = sum(true, kisyu, scope.from.addDays(-1));
-    const Currency kr = sum(false, kisyu, scope.from.addDays(-1));
-    const Currency l = sum(true, scope.from, scope.to);
-    const Currency r = sum(false, scope.from, scope.to);
     return {k + kl - kr, l, r, k + kl + l - kr - r};
 }
 

@@ -6,11 +6,18 @@
 //
 // A receipt (Ikingaku) is a line debiting the fund account, a payment (Okingaku) one crediting
 // it; the counterpart (BCode, BHcode) is the other side.
+//
+// Other clerks enter vouchers in the same year while the book is open. The book keeps each line
+// as it read it and writes back only the rows its clerk changed; a line that another clerk
+// changed or deleted since is never written over nor made again: the write names its voucher
+// and the screen reloads.
 #include "platform/db/Currency.h"
 
 #include <QDate>
 #include <QString>
+#include <QVariantList>
 
+#include <map>
 #include <set>
 #include <utility>
 
@@ -35,6 +42,13 @@ inline const QString kMsgDeleteFailed = QStringLiteral("削除処理がうまく
 inline const QString kMsgAskDeleteLine = QStringLiteral("の伝票を削除してもよいですか？");
 inline const QString kMsgVoucherFull = QStringLiteral("この伝票は%1行に達していますので、新しい伝票を作成します。");
 inline const QString kMsgAddLineOrNew = QStringLiteral("枝番追加ですか？");
+// A line changed or deleted by another clerk since the book read it (%1: 【voucher number】).
+inline const QString kMsgChangedByOther = QStringLiteral("伝票番号%1は他のユーザーが訂正しました。");
+inline const QString kMsgDeletedByOther = QStringLiteral("伝票番号%1は他のユーザーが削除しました。");
+inline const QString kMsgEditNotWritten =
+    QStringLiteral("この画面で変更した伝票番号%1の内容は書き込んでいませんので、もう一度入力してください。");
+inline const QString kMsgLineNotDeleted = QStringLiteral("伝票番号%1の行は削除していません。");
+inline const QString kMsgReloading = QStringLiteral("最新の内容を読み込み直します。");
 
 // What the book shows: department, fund account, fund sub-account (empty: none) and period.
 struct CashScope {
@@ -51,21 +65,40 @@ struct CashBalance {
     db::Currency kurikoshi, syunyu, shisyutu, zandaka;
 };
 
+enum class CashWriteOutcome {
+    Written,   // every row the clerk changed is stored (or there was nothing to write)
+    Refused,   // a row failed its check: nothing written, the message names the row
+    Conflict,  // another clerk changed or deleted lines the book shows: those are left as
+               // they are, the rest is written; the message names the vouchers
+};
+struct CashWriteResult {
+    CashWriteOutcome outcome = CashWriteOutcome::Written;
+    QString message;  // empty when written
+    bool written() const { return outcome == CashWriteOutcome::Written; }
+};
+
 class CashBook {
 public:
     CashBook(db::Database& aaa, db::Database& www, core::SharedState& st);
 
     // getdata: InputMoto := the simple lines of the scope's department, fund account and period
-    // (every sub-account of the fund), in one transaction. Rows added before are forgotten.
+    // (every sub-account of the fund), in one transaction. Rows added before are forgotten; the
+    // lines are kept as read, for the writes to compare with.
     void load(const CashScope& scope);
     // The InputMoto filter that shows the chosen sub-account's rows.
     static QString shownFilter(const CashScope& scope);
+    // InputMoto's columns as the book reads a row.
+    static const QStringList& columns();
 
-    // putdata: every shown row is checked first; the first bad row's message is returned and
-    // nothing is written. Otherwise all shown rows are written in one transaction: stored ones
-    // over their journal lines, added ones inserted with the voucher number / line number taken
-    // again inside the transaction. Empty on success. A locked or view-only year writes nothing.
-    QString write(const CashScope& scope);
+    // putdata, over the shown rows. The rows the clerk added or changed are checked first; the
+    // first bad row's message is returned (Refused) and nothing is written. Otherwise, in one
+    // transaction: every shown stored row's line is compared with the line as read; one that
+    // another clerk changed or deleted meanwhile is left as it is (Conflict, naming its voucher,
+    // and saying so when the clerk had changed it); the changed rows are written over their
+    // lines, a side whose account changed taking that account's default tax class; added rows
+    // are inserted as the voucher entry stores a typed line, with the voucher number / line
+    // number taken again inside the transaction. A locked or view-only year writes nothing.
+    CashWriteResult write(const CashScope& scope);
     bool lastWriteFailed() const { return failed_; }
 
     // append: a new row in InputMoto for a new voucher (sno 0) or a line of voucher sno after
@@ -76,21 +109,33 @@ public:
     bool isAdded(int sno, int sub) const { return added_.count({sno, sub}) > 0; }
 
     // 削　除: the journal line goes and the voucher's remaining lines are numbered 1, 2, 3 …, in
-    // one transaction; the row leaves InputMoto.
-    void remove(int sno, int sub);
+    // one transaction; the row leaves InputMoto. A line another clerk changed or deleted since
+    // the book read it is left alone (Conflict).
+    CashWriteResult remove(int sno, int sub);
 
-    // The balance panel over the scope: opening balance, then the lines before and within the
-    // period (every line of the department on the fund account, unequal ones included).
+    // The balance panel over the scope from the journal as stored: opening balance, then the
+    // lines before and within the period (every line of the department on the fund account,
+    // unequal ones included).
     CashBalance balance(const CashScope& scope) const;
+    // The same panel as the book stands: the shown rows in place of the lines they were read
+    // from, typed rows not yet written included; `editing` (columns() order) in place of the
+    // shown row of its key, for a row still being typed.
+    CashBalance shownBalance(const CashScope& scope, const QVariantList* editing = nullptr) const;
 
 private:
+    using Key = std::pair<int, int>;
     QString checkRow(const QVariantList& r, const CashScope& scope) const;
+    QVariantList readLine(const Key& key) const;  // the journal line's columns; empty when gone
+    QList<QVariantList> shownRows(const CashScope& scope) const;
+    CashBalance sums(const CashScope& scope, const QList<QVariantList>* rows) const;
 
     db::Database& aaa_;
     db::Database& www_;
     core::SharedState& st_;
-    std::set<std::pair<int, int>> added_;  // rows added in this showing (provisional keys)
-    std::set<int> newVouchers_;            // provisional numbers of new vouchers
+    std::set<Key> added_;                   // rows added in this showing (provisional keys)
+    std::set<int> newVouchers_;             // provisional numbers of new vouchers
+    std::map<Key, QVariantList> asRead_;    // the journal lines of the stored rows, as last read
+    std::map<Key, QVariantList> asShown_;   // the stored rows as loaded or last written
     bool failed_ = false;
 };
 

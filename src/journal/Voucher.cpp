@@ -105,6 +105,11 @@ VoucherTotals voucherTotals(const std::vector<TDenpyou3>& lines)
     return t;
 }
 
+QString defaultTaxClass(const chart::ChartRow& account)
+{
+    return account.flgF ? QString::number(*account.flgF) : QString();
+}
+
 // ---- the grid's text form and the stored line ----------------------------------------------
 
 namespace {

@@ -9,6 +9,7 @@
 // Every tool that creates or moves vouchers takes its numbers from here, so that the blocks stay
 // one rule (the year-end carry renumbers by the same bases).
 #include "core/dm/JournalLine.h"
+#include "masters/chart/ChartRules.h"
 #include "platform/db/Currency.h"
 
 #include <QDate>
@@ -62,6 +63,11 @@ struct TDenpyou3 {
     }
     bool operator==(const TDenpyou3&) const = default;
 };
+
+// The tax class a side of a line takes when its account is chosen and no class is typed: the
+// account's default class (kamoku FlgF); "" for none. The entry grid and the cash book both ask
+// here, so that the consumption-tax figures do not depend on the screen a line was typed in.
+QString defaultTaxClass(const chart::ChartRow& account);
 
 // ---- the grid's text form and the stored line ----------------------------------------------
 

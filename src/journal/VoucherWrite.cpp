@@ -36,6 +36,16 @@ bool incomplete(const TDenpyou3& r)
 
 }  // namespace
 
+core::JournalLine storedLine(const TDenpyou3& line, const QDate& date, bool seiri, bool mikessai)
+{
+    core::JournalLine l = toJournalLine(line);
+    l.hizuke = date;
+    // The voucher's marks go on every line; unticked they are stored as NULL.
+    l.FlgU = seiri ? core::Flag(1) : core::Flag();
+    l.FlgV = mikessai ? core::Flag(1) : core::Flag();
+    return l;
+}
+
 VoucherWriter::VoucherWriter(Database& aaa, core::SharedState& state, VoucherState& voucher)
     : aaa_(aaa), state_(state), voucher_(voucher)
 {
@@ -142,12 +152,7 @@ void VoucherWriter::insertLines(const VoucherInput& input, const QDate& date, in
         TDenpyou3& r = voucher_.DenpyoLines[k];
         r.SNo = sno;
         if (r.isBlank()) continue;
-        core::JournalLine l = toJournalLine(r);
-        l.hizuke = date;
-        // The voucher's marks go on every line; unticked they are stored as NULL.
-        l.FlgU = input.seiri ? core::Flag(1) : core::Flag();
-        l.FlgV = input.mikessai ? core::Flag(1) : core::Flag();
-        core::bindJournalLine(st, 1, l);
+        core::bindJournalLine(st, 1, storedLine(r, date, input.seiri, input.mikessai));
         st.exec();
     }
 }

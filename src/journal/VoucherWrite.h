@@ -46,7 +46,12 @@ inline const QString kMsgNumberTaken =
     QStringLiteral("伝票番号【%1】は他の部門の伝票に使われていますので、登録できません。");
 inline const QString kMsgNotInteger = QStringLiteral("「%1」は正しい整数ではありません。");
 inline const QString kErrorPrefix = QStringLiteral("[エラー] ");
-inline const QString kAskDelete = QStringLiteral("画面の仕訳を削除します。\r削除してもよろしいですか。");
+inline const QString kAskDelete = QStringLiteral("画面の仕訳を削除します。\n削除してもよろしいですか。");
+
+// A typed line as the voucher write stores it: dated `date`, the voucher's marks on it (整理伝票
+// FlgU 1 and 未決済伝票 FlgV 1 when ticked, else NULL). The cash book stores its lines through
+// here too, so that a line carries the same flags whichever screen it was typed in.
+core::JournalLine storedLine(const TDenpyou3& line, const QDate& date, bool seiri, bool mikessai);
 
 // What the entry screen hands to the write: the header and the grid lines.
 struct VoucherInput {

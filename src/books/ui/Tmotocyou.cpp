@@ -113,9 +113,6 @@ Tmotocyou::Tmotocyou(QWidget* parent) : QDialog(parent)
     top->addWidget(Button7);
     top->addWidget(Button11);
     top->addWidget(BtnIndex);
-    top->addWidget(BtnExcel);
-    top->addWidget(BtnExcelAll);
-    top->addWidget(BtnCsvAll);
     top->addStretch();
 
     auto* notePanel = new QHBoxLayout;
@@ -140,6 +137,10 @@ Tmotocyou::Tmotocyou(QWidget* parent) : QDialog(parent)
     second->addWidget(new QLabel(QStringLiteral(
         "空白 対象外　０非課税　１課税　２課税個別対応科目　３使途特定　４不特定")));
     second->addStretch();
+    // The spreadsheet and CSV outputs sit on this row, so that the screen fits 1280 pixels.
+    second->addWidget(BtnExcel);
+    second->addWidget(BtnExcelAll);
+    second->addWidget(BtnCsvAll);
 
     Grid = ledgerGrid(kColumns);
     auto* bottom = ledgerTotalsRow(&EditEx1, &EditEx2, &EditEx3);

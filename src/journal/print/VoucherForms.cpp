@@ -112,14 +112,31 @@ int pageNumberOf(int layout, int subNo)
     return (subNo - 1) / per + 1;
 }
 
-CircledKinds circledKinds(const std::vector<std::pair<AccountClass, AccountClass>>& lines)
+std::optional<int> voucherKind(const std::vector<std::optional<int>>& lineKinds)
 {
-    CircledKinds k;
-    for (const auto& [d, c] : lines) {
-        if ((d.flgB == 1 && c.flgB == 2) || (d.flgB == 1 && d.flgC == 0 && c.flgB == 1 && c.flgC == 1)) k.nyukin = true;
-        if ((d.flgB == 2 && c.flgB == 1) || (d.flgB == 1 && d.flgC == 1 && c.flgB == 1 && c.flgC == 0)) k.shukkin = true;
-        if (d.flgB == 2 && c.flgB == 2) k.furikae = true;
+    if (lineKinds.empty()) return {};
+    std::optional<int> remembered = lineKinds.back(), first = lineKinds.back();
+    for (auto it = lineKinds.rbegin() + 1; it != lineKinds.rend(); ++it) {
+        if (remembered && *it != remembered) {
+            first = Furikae;
+        } else {
+            remembered = *it;
+            first = *it;
+        }
     }
+    return first;
+}
+
+CircledKinds circledKinds(const std::vector<PrintLine>& lines, const ChartKinds& chart)
+{
+    std::vector<std::optional<int>> kinds;
+    kinds.reserve(lines.size());
+    for (const PrintLine& l : lines) kinds.push_back(lineKind(l, chart, true));
+    const std::optional<int> kind = voucherKind(kinds);
+    CircledKinds k;
+    if (kind == Nyukin) k.nyukin = true;
+    else if (kind == Shukkin) k.shukkin = true;
+    else k.furikae = true;
     return k;
 }
 

@@ -73,16 +73,18 @@ QString formTitle(const std::optional<int>& flgC);
 QString taxClassText(const QVariant& flgS);  // "" when null
 int pageNumberOf(int layout, int subNo);
 
-// The circled kinds of a voucher on the kind-circled forms, from each line's two accounts
-// (FlgB, FlgC of the chart; an empty side counts as FlgB 1, FlgC 0).
+// The kind of a whole voucher from its lines' kinds (each as lineKind decides it by accounts, in
+// line order), settled as settleVoucherKinds settles the first row: lines that disagree make it
+// 振替. Empty when no line decides.
+std::optional<int> voucherKind(const std::vector<std::optional<int>>& lineKinds);
+
+// The word circled on the kind-circled forms: 入金 when the voucher's fund accounts (FlgG 1) are
+// debited, 出金 when they are credited, otherwise 振替 — the voucher's kind as the kind-by-accounts
+// forms title it, so that a transfer to a payable circles 振替 whatever the accounts' sides.
 struct CircledKinds {
     bool nyukin = false, shukkin = false, furikae = false;
     bool operator==(const CircledKinds&) const = default;
 };
-struct AccountClass {
-    int flgB = 1;
-    int flgC = 0;
-};
-CircledKinds circledKinds(const std::vector<std::pair<AccountClass, AccountClass>>& lines);
+CircledKinds circledKinds(const std::vector<PrintLine>& lines, const ChartKinds& chart);
 
 }  // namespace pel::journal::print

@@ -31,19 +31,6 @@ QString yen(const QVariant& v)
     return QStringLiteral("￥") + QLocale(QLocale::English).toString(qint64(Currency::fromDouble(v.toDouble()).roundYen()));
 }
 
-struct AccountFlags {
-    QHash<QString, AccountClass> byCode;
-    AccountClass of(const QString& code) const { return byCode.value(code, AccountClass{}); }
-};
-
-AccountFlags accountFlags(Database& chart)
-{
-    AccountFlags f;
-    auto q = chart.query(QStringLiteral("SELECT code, FlgB, FlgC FROM kamoku"));
-    while (q.next()) f.byCode.insert(q.toString(0), AccountClass{int(q.toInt(1)), int(q.toInt(2))});
-    return f;
-}
-
 }  // namespace
 
 VoucherPrintJob setupVoucherPrint(const VoucherPrintOptions& o, Database& www, Database& aaa)
@@ -57,7 +44,8 @@ VoucherPrintJob setupVoucherPrint(const VoucherPrintOptions& o, Database& www, D
     report::Report& r = *job.report;
 
     job.query = std::make_shared<report::QuerySource>(
-        www, byVoucher ? QStringLiteral("SELECT * FROM WTBL8 WHERE Sub_No IS NOT NULL ORDER BY SNo, SNo1, SNo2")
+        // The forms are numbered in the run's order (日付順 or 伝票番号順), so the pages follow it.
+        www, byVoucher ? QStringLiteral("SELECT * FROM WTBL8 WHERE Sub_No IS NOT NULL ORDER BY SNo1, SNo2")
                        : QStringLiteral("SELECT * FROM WTBL8 ORDER BY SNo1, SNo2"));
     report::QuerySource& q = *job.query;
     q.addCalculatedField(QStringLiteral("L税区分"), [](const DataSource& row) { return taxClassText(field(row, "LflgS")); });
@@ -90,15 +78,19 @@ VoucherPrintJob setupVoucherPrint(const VoucherPrintOptions& o, Database& www, D
     QHash<int, Currency> debitTotal;
     QHash<int, CircledKinds> circled;
     if (byVoucher) {
-        const AccountFlags flags = accountFlags(aaa);
-        QHash<int, std::vector<std::pair<AccountClass, AccountClass>>> sides;
-        auto rows = www.query(QStringLiteral("SELECT SNo, Lcode, Rcode, Lkingaku FROM WTBL8 WHERE Sub_No IS NOT NULL"));
+        const ChartKinds chart = chartKinds(aaa);
+        QHash<int, std::vector<PrintLine>> lines;
+        auto rows = www.query(QStringLiteral(
+            "SELECT SNo, Lcode, Rcode, Lkingaku FROM WTBL8 WHERE Sub_No IS NOT NULL ORDER BY SNo1, SNo2"));
         while (rows.next()) {
             const int sno = int(rows.toInt(0));
             debitTotal[sno] = debitTotal.value(sno) + rows.toCurrency(3);
-            sides[sno].push_back({flags.of(rows.toString(1)), flags.of(rows.toString(2))});
+            PrintLine l;
+            l.Lcode = rows.toString(1);
+            l.Rcode = rows.toString(2);
+            lines[sno].push_back(std::move(l));
         }
-        for (auto it = sides.cbegin(); it != sides.cend(); ++it) circled.insert(it.key(), circledKinds(it.value()));
+        for (auto it = lines.cbegin(); it != lines.cend(); ++it) circled.insert(it.key(), circledKinds(it.value(), chart));
     }
     q.addCalculatedField(QStringLiteral("VoucherL"), [debitTotal](const DataSource& row) -> QVariant {
         return debitTotal.value(field(row, "SNo").toInt()).toDouble();

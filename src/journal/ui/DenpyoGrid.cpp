@@ -668,7 +668,7 @@ void DenpyoGrid::chooseAccount(int line, bool debit)
     if (!code.isEmpty()) {
         if (const std::optional<chart::ChartRow> r = chart::ChartReader::workCopy(www_).account(code)) {
             const bool postable = isPostableAccount(*r);
-            defaultTax = r->flgF ? QString::number(*r->flgF) : QString();
+            defaultTax = defaultTaxClass(*r);
             if (postable) {
                 found = true;
                 name = text::TrimSpaces(r->name);
@@ -709,9 +709,21 @@ void DenpyoGrid::chooseAccount(int line, bool debit)
 void DenpyoGrid::chooseSubAccount(int line, bool debit)
 {
     const Field f = debit ? LHCode : RHCode;
-    const QString account = debit ? st_.CurLcode : st_.CurRcode;
+    TDenpyou3& l = lines_[size_t(line - 1)];
+    // The sub-account belongs to the account of its own line and side, whatever account was
+    // chosen last elsewhere (a stored line is edited without its account being chosen again).
+    const QString account = debit ? l.LCode : l.RCode;
     QString code = text(line, f);
     (debit ? st_.CurLHcode : st_.CurRHcode) = code;
+    if (account.isEmpty()) {
+        // No account on this side: there is nothing for a sub-account to belong to.
+        (debit ? l.LHCode : l.RHCode).clear();
+        (debit ? l.LHkamoku : l.RHkamoku).clear();
+        (debit ? st_.CurLHcode : st_.CurRHcode).clear();
+        show(line);
+        focusField(line, debit ? LCode : RCode);
+        return;
+    }
     if (code.size() < 3) {
         masters::Thojo_SEL picker(www_, this);
         picker.Table1.setRange({account}, {account});
@@ -724,7 +736,6 @@ void DenpyoGrid::chooseSubAccount(int line, bool debit)
     const auto rows = code.isEmpty() ? QList<QVariantList>{}
                                      : www_.rows(QStringLiteral("SELECT 補助科目名 FROM hojokamoku WHERE kamoku_CD = ? "
                                                                 "AND hojo_CD = ?"), {account, code});
-    TDenpyou3& l = lines_[size_t(line - 1)];
     // A code that is not under the account is refused here; the write would take it unnamed.
     if (rows.isEmpty()) code.clear();
     const QString name = rows.isEmpty() ? QString() : text::TrimSpaces(rows.front()[0].toString());

@@ -297,7 +297,8 @@ void TInput3::prepare()
 
     budget_->setChecked(core::readRegist(hm_, kRegInput3).choice(1) == 1);
     grid_->setOneSeries(st_.HeadPM1 == 0);
-    if (!core::readRegist(hm_, kRegDenpyoPrint).exists)
+    // A view-only login writes no program settings: the print screens read a missing row as empty.
+    if (!hm_.isReadOnly() && !core::readRegist(hm_, kRegDenpyoPrint).exists)
         hm_.exec(QStringLiteral("INSERT INTO Regist (ID) VALUES (?)"), {kRegDenpyoPrint});
 
     // The voucher department: the current one; a voucher number of department 0's block opens
@@ -387,9 +388,10 @@ void TInput3::saveOptions()
 
 void TInput3::done(int r)
 {
-    // Closing drops the lines of a new voucher that was not written, without a question.
+    // Closing drops the lines of a new voucher that was not written, without a question. A
+    // view-only login keeps no options.
     try {
-        saveOptions();
+        if (!hm_.isReadOnly()) saveOptions();
     } catch (const std::exception&) {
         // The option is a convenience; closing goes on.
     }

@@ -117,7 +117,7 @@ TShiwakeMem3::TShiwakeMem3(db::Database& www, db::Database& hm, core::SharedStat
     auto* buttons = new QHBoxLayout;
     select_ = new QPushButton(QStringLiteral("選　択"), this);
     register_ = new QPushButton(QStringLiteral("登　録"), this);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel_ = new QPushButton(QStringLiteral("キャンセル"), this);
     excel_ = new QPushButton(QStringLiteral("エクセル"), this);
     for (QPushButton* b : {select_, register_, cancel_, excel_}) {
         b->setAutoDefault(false);

@@ -134,7 +134,13 @@ Tinput4::Tinput4(db::Database& aaa, db::Database& www, db::Database& hm, core::S
         ds.field(QStringLiteral("hojomei")).setValue(h.isEmpty() ? QString() : h.front()[0].toString());
     };
     rows_->beforePost = [this](db::Dataset& ds) { return rowChecks(ds); };
-    connect(rows_, &db::Dataset::afterPost, this, [this] { showCount(); });
+    connect(rows_, &db::Dataset::afterPost, this, [this] {
+        showCount();
+        showFigures();
+    });
+    // The panel follows the typing: a changed cell, and a row put back by Escape.
+    connect(rows_, &db::Dataset::dataChanged, this, [this] { showFigures(); });
+    connect(rows_, &db::Dataset::stateChanged, this, [this] { showFigures(); });
     rows_->beforeDelete = [](db::Dataset&) { return false; };  // 削　除 removes rows with their lines
     rows_->beforeInsert = [this](db::Dataset& ds) {
         // The grid's own insert: remembered for 枝番追加, which is offered at once.
@@ -276,6 +282,7 @@ void Tinput4::getdata()
     rows_->last();
     showCount();
     loaded_ = true;
+    showFigures();
 }
 
 void Tinput4::showCount()
@@ -288,14 +295,17 @@ bool Tinput4::putdata()
 {
     if (rows_->isActive() && !grid_->postEdits()) return false;
     const int at = rows_->isActive() ? rows_->recNo() : 0;
-    QString refused;
+    CashWriteResult result;
     try {
-        refused = book_.write(scope_);
+        result = book_.write(scope_);
     } catch (const std::exception& e) {
-        refused = QString::fromUtf8(e.what());
+        result = {CashWriteOutcome::Refused, QString::fromUtf8(e.what())};
     }
-    if (!refused.isEmpty()) {
-        ui::Prompt::show(refused, this);
+    if (!result.written()) {
+        ui::Prompt::show(result.message, this);
+        // Another clerk's change stands: the book shows the journal as it is now, and the
+        // command that wrote stops so that the clerk sees it first.
+        if (result.outcome == CashWriteOutcome::Conflict) getdata();
         return false;
     }
     if (rows_->isActive()) {
@@ -366,7 +376,10 @@ void Tinput4::deleteRow()
     if (!putdata() || rows_->isEmpty()) return;
     const int sno = rows_->field(QStringLiteral("SNo")).asInteger();
     const int sub = rows_->field(QStringLiteral("Sub_No")).asInteger();
-    if (ui::Prompt::yesNo(rowName(sno, sub) + kMsgAskDeleteLine, this)) book_.remove(sno, sub);
+    if (ui::Prompt::yesNo(rowName(sno, sub) + kMsgAskDeleteLine, this)) {
+        const CashWriteResult r = book_.remove(sno, sub);
+        if (!r.written()) ui::Prompt::show(r.message, this);
+    }
     fillSubs();
     getdata();
     grid_->setFocus();
@@ -375,7 +388,28 @@ void Tinput4::deleteRow()
 void Tinput4::recalc()
 {
     putdata();  // the panel is computed whatever the write said
-    const CashBalance b = book_.balance(scope_);
+    showFigures(true);
+}
+
+void Tinput4::showFigures(bool tell)
+{
+    if (!loaded_ || !rows_->isActive()) return;
+    // The row being typed counts as it stands in the grid.
+    std::optional<QVariantList> editing;
+    if (rows_->state() == db::Dataset::State::Edit || rows_->state() == db::Dataset::State::Insert) {
+        editing.emplace();
+        for (const QString& name : CashBook::columns()) editing->push_back(rows_->field(name).value());
+    }
+    CashBalance b;
+    try {
+        b = book_.shownBalance(scope_, editing ? &*editing : nullptr);
+    } catch (const db::MoneyOverflow& e) {
+        // A sum beyond the currency is no figure: blank, and said when asked for (再計算).
+        for (const QString& c : {QStringLiteral("収入"), QStringLiteral("支出"), QStringLiteral("繰越金"), QStringLiteral("残高")})
+            figures_[c]->clear();
+        if (tell) ui::Prompt::show(e.message(), this);
+        return;
+    }
     auto yen = [](db::Currency c) { return text::Format(QStringLiteral("%10.0n"), {double(c.roundYen())}).trimmed(); };
     figures_[QStringLiteral("収入")]->setText(yen(b.syunyu));
     figures_[QStringLiteral("支出")]->setText(yen(b.shisyutu));
@@ -416,7 +450,8 @@ void Tinput4::toEntry()
 
 void Tinput4::done(int r)
 {
-    // Every way of closing writes back first and stays open when that fails.
+    // Every way of closing writes back what the clerk changed first, and stays open when that
+    // fails or finds another clerk's change (which the book then shows).
     if (!putdata()) return;
     QDialog::done(r);
 }

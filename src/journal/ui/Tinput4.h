@@ -6,6 +6,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QDateEdit;
@@ -82,6 +83,8 @@ private:
     void pickHojoForB();
     void moveTo(int column);
     void showCount();
+    // 収入, 支出, 繰越金, 残高 as the book stands; tell: an overflow is said, not only blanked.
+    void showFigures(bool tell = false);
     void helpClicked();
 
     db::Database& aaa_;

@@ -129,7 +129,8 @@ Movements firstFund(Database& www, Rows& rows)
     const Currency kumi = split ? sub(www, code, QStringLiteral("100")).kisyu : fund.kisyu;
     const Currency mikumi = split ? -sub(www, code, QStringLiteral("200")).kisyu : Currency();
     rows.add(1001, kBroughtForward, kumi + mikumi, kumi, mikumi);
-    rows.add(1100, account(www, QStringLiteral("87130")).closing.roundYen() < 1 ? kIncorporated : kWithdrawn);
+    // The incorporations' heading whatever was withdrawn: the withdrawals have their own below.
+    rows.add(1100, kIncorporated);
 
     auto items = www.query(QStringLiteral(
         "SELECT hojo_CD, \"補助科目名\" FROM hojokamoku WHERE kamoku_CD = '87080' AND hojo_CD NOT IN "
@@ -255,16 +256,20 @@ Movements plainFund(Database& www, Rows& rows, const QString& code, int base, co
     return {a.credit, a.debit};
 }
 
+// The fourth basic fund: 組入高 is the account's own (its opening, credits, debits and closing,
+// wherever in its sub-accounts they were booked, the opening on the account itself included), so
+// that the column adds up to the balance sheet; 未組入高 is what sub-account 200 holds, its change
+// in the year shown with the incorporations; 要組入高 is the two together.
 Movements fourthFund(Database& www, Rows& rows)
 {
     const QString code = QStringLiteral("31040");
     const Balances a = account(www, code);
-    const Balances s100 = sub(www, code, QStringLiteral("100"));
     const Balances s200 = sub(www, code, QStringLiteral("200"));
+    const Currency notYet = s200.closing - s200.kisyu;
     rows.add(5000, QStringLiteral("第４号基本金"));
-    rows.add(5010, kBroughtForward, s100.kisyu + s200.kisyu, s100.kisyu, s200.kisyu);
-    rows.add(5020, kIncorporated, s100.credit, a.credit, s100.credit - a.credit);
-    rows.add(5030, kWithdrawn, s100.debit, a.debit, s100.debit - a.debit);
+    rows.add(5010, kBroughtForward, a.kisyu + s200.kisyu, a.kisyu, s200.kisyu);
+    rows.add(5020, kIncorporated, a.credit + notYet, a.credit, notYet);
+    rows.add(5030, kWithdrawn, a.debit, a.debit, Currency());
     rows.add(5040, kClosing, a.closing + s200.closing, a.closing, s200.closing);
     return {a.credit, a.debit};
 }
@@ -282,6 +287,10 @@ void total(Database& www, Rows& rows, const std::array<Movements, 4>& blocks)
     rows.add(10001, kBroughtForward, {}, a.kisyu, -s200.kisyu, {}, 2);
     rows.add(10002, kIncorporated, {}, incorporated, {}, {}, 1);
     rows.add(10003, kWithdrawn, {}, -withdrawn, {}, {}, 1);
+    // The closing is the balance sheet's; what the blocks could not place (a block's own
+    // 貸借対照表との差額) is shown above it, so that the block adds up.
+    const Currency difference = a.closing - (a.kisyu + incorporated - withdrawn);
+    if (difference != Currency()) rows.add(10005, QStringLiteral("　貸借対照表との差額"), {}, difference, {}, {}, 1);
     rows.add(10004, kClosing, {}, a.closing, -s200.closing, {}, 2);
 }
 

@@ -52,6 +52,43 @@ QString browserTabSql(int tab)
     }
 }
 
+QString balanceSheetRows(Database& www, const QString& table)
+{
+    // A chart that already names its carry-forward account after the line keeps it as it is.
+    static const QString kCarried =
+        QStringLiteral("FlgG = 110 AND COALESCE(\"科目名\", '') NOT LIKE '%翌年度繰越収支差額%'");
+    QStringList own, carried;
+    for (const auto& f : www.fields(table)) {
+        const QString q = Database::quoteIdent(f.name);
+        if (f.name.compare(QStringLiteral("code"), Qt::CaseInsensitive) == 0) {
+            own << q;
+            carried << q + QStringLiteral(" || ' ' AS ") + q;
+        } else if (f.name == QStringLiteral("科目名")) {
+            own << q;
+            carried << QStringLiteral("'翌年度繰越収支差額' AS ") + q;
+        } else if (f.name.compare(QStringLiteral("FlgA"), Qt::CaseInsensitive) == 0) {
+            own << QStringLiteral("CASE WHEN ") + kCarried + QStringLiteral(" THEN 1 ELSE FlgA END AS ") + q;
+            carried << QStringLiteral("0 AS ") + q;
+        } else if (f.name.compare(QStringLiteral("FlgG"), Qt::CaseInsensitive) == 0 ||
+                   f.name.compare(QStringLiteral("FlgH"), Qt::CaseInsensitive) == 0) {
+            own << q;
+            carried << QStringLiteral("NULL AS ") + q;
+        } else {
+            own << q;
+            carried << q;
+        }
+    }
+    const QString t = Database::quoteIdent(table);
+    return QStringLiteral("(SELECT %1 FROM %2 UNION ALL SELECT %3 FROM %2 WHERE %4)")
+        .arg(own.join(QLatin1Char(',')), t, carried.join(QLatin1Char(',')), kCarried);
+}
+
+QString browserBalanceSheetSql(Database& www)
+{
+    return QStringLiteral("Select * from ") + balanceSheetRows(www, QStringLiteral("kamoku")) +
+           QStringLiteral("\n where FlgB=1\n Order By  Code");
+}
+
 QString browserZeroFilter(int tab)
 {
     switch (tab) {

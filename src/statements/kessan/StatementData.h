@@ -30,6 +30,16 @@ inline const QString kUnbalancedMessage = pel::engine::kUnbalancedStatementMessa
 
 // The SQL of the browser's four tabs (balance sheet, activity, funds, personnel).
 QString browserTabSql(int tab);
+// The balance sheet's rows of a chart table of the work folder (the work chart, or the print
+// table WTBL) as a subquery: 繰越収支差額 (FlgG 110) stands as its heading, its balance carried on
+// to the line 翌年度繰越収支差額 below it, as the form of the balance sheet lays them out. The
+// carried line takes the code followed by a blank (so that it sorts straight after it and reads
+// as the same account) and no FlgG, so nothing counts it as a second carry-forward line. A chart
+// whose carry-forward account is itself named 翌年度繰越収支差額 gets no second line.
+QString balanceSheetRows(pel::db::Database& www, const QString& table);
+// The browser's balance-sheet tab over those rows.
+QString browserBalanceSheetSql(pel::db::Database& www);
+
 // The zero filter of "０円科目の表示" = "しない" on the first three tabs (the dataset syntax);
 // empty for the personnel tab, which is never filtered.
 QString browserZeroFilter(int tab);

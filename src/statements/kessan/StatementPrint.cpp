@@ -344,11 +344,11 @@ std::optional<StatementPrintJob> setupStatementPrint(int statement, const Option
         const QString where = StatementWhere(BalanceSheet, f);
         if (o.index(QStringLiteral("RadioGroup6")) == 0) {
             MakeBSTable(www);
-            job.query->setSql(QStringLiteral("SELECT * FROM WTBL WHERE FlgB=1 AND code<'9000' AND ") + where +
-                              QStringLiteral(" ORDER BY code"));
+            job.query->setSql(QStringLiteral("SELECT * FROM ") + balanceSheetRows(www, QStringLiteral("WTBL")) +
+                              QStringLiteral(" WHERE FlgB=1 AND code<'9000' AND ") + where + QStringLiteral(" ORDER BY code"));
         } else {
-            job.query->setSql(QStringLiteral("SELECT * FROM kamoku WHERE FlgB=1 AND code<'9000' AND ") + where +
-                              QStringLiteral(" ORDER BY code"));
+            job.query->setSql(QStringLiteral("SELECT * FROM ") + balanceSheetRows(www, QStringLiteral("kamoku")) +
+                              QStringLiteral(" WHERE FlgB=1 AND code<'9000' AND ") + where + QStringLiteral(" ORDER BY code"));
         }
         setupBalanceSheet(r, *job.query, o);
     } else if (statement == ActivityStatement) {

@@ -63,13 +63,22 @@ TkatudoShikin::TkatudoShikin(QWidget* parent) : QDialog(parent)
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
+    // Every adjusting line reaches 教育活動's 調整勘定等 (one 未払金 account cannot tell what it was
+    // for): the note tells the clerk to move the facility and other ones by hand here.
     Memo1->setPlainText(QStringLiteral("金額は資金収支計算書から連結コードにより\n"
                                        "自動的に代入されますが、\n"
                                        "必要に応じて金額を編集して印刷をすることも\n"
                                        "可能です。\n"
                                        "\n"
                                        "金額を変更した場合は、”計算”ボタンを押して\n"
-                                       "ください。"));
+                                       "ください。\n"
+                                       "\n"
+                                       "調整勘定等（未払金・前払金・未収入金・前受金）は\n"
+                                       "すべて教育活動に集計されます。\n"
+                                       "施設設備や借入金などに係るものは、\n"
+                                       "教育活動の調整勘定等から差し引き、\n"
+                                       "施設整備等活動またはその他の活動の\n"
+                                       "調整勘定等に金額を入力してください。"));
     body->addWidget(Memo1);
     top->addLayout(body, 1);
 

@@ -109,6 +109,22 @@ TEST_F(TmotocyouTest, FirstActivationAndARowWithoutVoucher)
     EXPECT_TRUE(ran);
 }
 
+// On a screen 1280 pixels wide the whole window fits, every button in view.
+TEST_F(TmotocyouTest, FitsAScreen1280PixelsWide)
+{
+    bool ran = false;
+    open(QStringLiteral("52000"), [&](Tmotocyou* s) {
+        ran = true;
+        s->setWindowState(Qt::WindowNoState);
+        s->resize(1280, 800);
+        EXPECT_LE(s->minimumSizeHint().width(), 1280);
+        EXPECT_EQ(s->width(), 1280);
+        for (const QPushButton* b : s->findChildren<QPushButton*>())
+            EXPECT_LE(b->mapTo(s, QPoint(b->width(), 0)).x(), s->width()) << b->text().toStdString();
+    });
+    EXPECT_TRUE(ran);
+}
+
 TEST_F(TmotocyouTest, ViewOnlyLoginDisablesCorrection)
 {
     st().MirudakeFlg = 1;

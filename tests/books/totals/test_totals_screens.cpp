@@ -192,7 +192,7 @@ TEST_F(TotalsScreens, Tshisanhyou3)
         d->DBGrid1->setCurrentIndex(d->DBGrid1->model()->index(0, 0));
         d->BtnDetail->click();
         EXPECT_TRUE(pages.contains(QStringLiteral("O'Brienの明細書印刷")));
-        EXPECT_TRUE(pages.contains(QStringLiteral("2024-05-07")));
+        EXPECT_TRUE(pages.contains(QStringLiteral("2024/05/07")));  // dates as every print has them
         EXPECT_TRUE(pages.contains(QStringLiteral("現金")));
         // エクセル出力 of the grid.
         QStringList opened;
@@ -267,7 +267,7 @@ TEST_F(TotalsScreens, PrintedRowsDoNotOverprint)
         d->DBGrid1->setFocus();
         d->DBGrid1->setCurrentIndex(d->DBGrid1->model()->index(1, 0));
         d->BtnDetail->click();
-        printed.push_back({{"明細", {"2024-05-02", "2024-05-03"}}, pdf});
+        printed.push_back({{"明細", {"2024/05/02", "2024/05/03"}}, pdf});
         d->accept();
     });
     s.BtnTekiyou->click();

@@ -94,11 +94,38 @@ const Route kRoutes[] = {
     {"facility subsidy", "12010", "61130", "", "施設設備補助金収入"},
     {"special donation", "12010", "41210", "", "特別寄付金収入"},
     {"current subsidy", "12010", "41310", "", "国庫補助金収入"},
+    {"tuition received in advance", "12010", "22051", "", "授業料前受金収入"},
+    {"entrance fee received in advance", "12010", "22052", "", "入学金前受金収入"},
+    {"laboratory fee received in advance", "12010", "22053", "", "実験実習料前受金収入"},
+    {"facility fee received in advance", "12010", "22054", "", "施設設備資金前受金収入"},
+    {"last year's tuition advance released", "22051", "41010", "前期末前受金", "授業料収入"},
+    {"allowance for doubtful receivables", "42410", "12021", "", ""},
+    {"receivable written off against the allowance", "12021", "12020", "", ""},
     {"short-term loan repaid", "22010", "12010", "短期借入金返済支出", ""},
     {"short-term loan taken", "12010", "22010", "", "短期借入金収入"},
     {"long-term loan repaid", "21010", "12010", "借入金返済支出", ""},
     {"next instalment moved to short-term", "21010", "22010", "", ""},
     {"school bond due within a year redeemed", "22020", "12010", "学校債返済支出", ""},
+    // The bookings above the other way round: a refund or a correction.
+    {"gain on a vehicle refunded", "61020", "12010", "設備売却収入", ""},
+    {"retirement refunded", "12010", "42150", "", "退職金支出"},
+    {"provision reversed", "21040", "42140", "", ""},
+    {"scrapping reversed", "11170", "62100", "", ""},
+    {"gift in kind reversed", "61120", "11140", "", ""},
+    {"depreciation reversed", "11121", "42250", "", ""},
+    {"instalment moved back to long-term", "22010", "21010", "", ""},
+    {"sale entry reversed on the accumulated depreciation", "11170", "11171", "", ""},
+    // A sale booked in two steps, the whole price against the asset ("現金預金 / 車両", above)
+    // and then the gain moved off the asset onto its 小科目: the second line moves no money,
+    // nor does its correction.
+    {"gain moved off a vehicle", "11170", "61020", "", ""},
+    {"gain moved back onto a vehicle", "61020", "11170", "", ""},
+    {"gain moved off books", "11160", "61020", "", ""},
+    {"gain moved back onto books", "61020", "11160", "", ""},
+    {"gain moved off a building", "11120", "61010", "", ""},
+    {"gain moved back onto a building", "61010", "11120", "", ""},
+    {"gain moved off securities", "11350", "61030", "", ""},
+    {"gain moved back onto securities", "61030", "11350", "", ""},
 };
 
 }  // namespace

@@ -92,6 +92,7 @@ TEST_F(TShiwakeMem3Test, NumbersTypedForNewHeads)
         enter(d.grid());
         typeInto(d.grid(), "新規");
         enter(d.grid());
+        EXPECT_EQ(d.cancelButton()->text(), "キャンセル");
         d.cancelButton()->click();
         EXPECT_EQ(rows(www, "SELECT GID, ID, Name FROM DMemH WHERE Name = '新規'"), QStringList{c.stored});
     }

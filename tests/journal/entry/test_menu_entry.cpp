@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -103,6 +104,59 @@ TEST(TInput3Menu, TypedCodeFindsItsAccountAfterAStart)
         EXPECT_EQ(script->texts(), QStringList{});
         core::ScreenRegistry::remove(QStringLiteral("TInput3"));
         core::ScreenRegistry::remove(QStringLiteral("Tinput4"));
+    }
+}
+
+// On a locked year, and after a view-only login (which reaches the screen as a stored voucher's
+// correction does), opening the entry screen and closing it again writes nothing to the data
+// folder: its change mark and its file stay as they were.
+TEST(TInput3Menu, LockedYearOrViewOnlyLoginWritesNothing)
+{
+    struct Case {
+        const char* name;
+        bool locked;
+        const char* password;
+    };
+    for (const Case& c : {Case{"locked year, from the menu", true, "2580"}, Case{"view-only login", false, "00000"}}) {
+        SCOPED_TRACE(c.name);
+        ProgramFolder prog;
+        const QString data = prog.dir + QStringLiteral("/2024");
+        DataFolderSetup setup;
+        setup.locked = c.locked;
+        makeDataFolder(data, setup);
+        prog.exec(QStringLiteral("UPDATE headM SET PathName1 = '2024/'"));
+        core::ScopedDM dm(prog.dir);
+        std::unique_ptr<core::Tmain> w;
+        {
+            ui::ScopedScript start;
+            LoginAs login(QString::fromLatin1(c.password));
+            w = std::make_unique<core::Tmain>(*dm);
+            w->startSequence();
+        }
+        ASSERT_EQ(dm->state().LockFlg == 1, c.locked);
+        ASSERT_EQ(dm->state().MirudakeFlg == 1, !c.locked);
+        journal::registerJournalScreens();
+        ui::ScopedScript script;
+        ASSERT_TRUE(w->locateBumon(1));
+        auto file = [&data] {
+            QFile f(data + QStringLiteral("/tables.db"));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QString mark = dm->AAA().changeMark();
+        const QByteArray before = file();
+        ASSERT_FALSE(before.isEmpty());
+        bool opened = false;
+        onModal<journal::TInput3>([&opened](journal::TInput3* s) {
+            opened = true;
+            s->close();
+        });
+        if (c.locked) w->runCommand(QStringLiteral("BtnInput3"));
+        else core::ScreenRegistry::open(QStringLiteral("TInput3"), w.get());
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(script->texts(), QStringList{});
+        EXPECT_EQ(dm->AAA().changeMark(), mark);
+        EXPECT_TRUE(file() == before) << "the data folder's file was written";
+        core::ScreenRegistry::remove(QStringLiteral("TInput3"));
     }
 }
 

@@ -32,6 +32,13 @@ protected:
         for (int n : screen->voucherListNumbers()) out << QString::number(n);
         return out;
     }
+    // A voucher date inside the fixture's year (the screen opens on today's date).
+    void dateInYear()
+    {
+        screen->yearField()->setText("2024");
+        screen->monthField()->setText("5");
+        screen->dayField()->setText("10");
+    }
     void typeCreditOnly()
     {
         grid().focusField(1, F::RCode);
@@ -148,6 +155,47 @@ TEST_F(TInput3Test, CopyDeleteAndRevert)
     EXPECT_EQ(aaa.scalar("SELECT COUNT(*) FROM denpyou1 WHERE SNo = 30015").toInt(), 0);
 }
 
+// A sub-account belongs to the account of its own line and side: changed on a loaded line after
+// another line chose other accounts, it is looked up under that line's account; typed on a side
+// without an account, it is refused.
+TEST_F(TInput3Test, SubAccountIsLookedUpUnderItsOwnLinesAccount)
+{
+    store(20001, "2024-05-01", {"11200|001|100|11300|001|100||2"});
+    st.DenpyoFlg = 0;
+    st.OpenDenpyoNo = "20001";
+    open(1, 2);
+    // Line 2 chooses 51100 and 11300/001: the accounts chosen last are these.
+    grid().focusField(2, F::LCode);
+    type("51100");
+    key(Qt::Key_Return);
+    type("50");
+    key(Qt::Key_Return);
+    type("11300");
+    key(Qt::Key_Return);
+    ASSERT_EQ(at(), "2:RHCode");
+    type("001");
+    key(Qt::Key_Return);
+    key(Qt::Key_Return);
+    ASSERT_EQ(at(), "2:T1");
+    // Line 3 has no credit account: its credit sub-account is refused.
+    grid().focusField(3, F::RHCode);
+    type("001");
+    key(Qt::Key_Return);
+    EXPECT_EQ(grid().edit(3, F::RHCode)->text() + "|" + grid().edit(3, F::RHKamoku)->text(), "|");
+    EXPECT_EQ(at(), "3:RCode");
+    // Line 1's debit sub-account 001 -> 002 of its own 11200.
+    grid().focusField(1, F::LHCode);
+    grid().edit(1, F::LHCode)->selectAll();
+    type("002");
+    key(Qt::Key_Return);
+    EXPECT_EQ(grid().edit(1, F::LHCode)->text() + "|" + grid().edit(1, F::LHKamoku)->text(), "002|地方銀行");
+    EXPECT_EQ(at(), "1:LAmt");
+    ASSERT_TRUE(screen->writeVoucher());
+    EXPECT_EQ(prompt->texts(), QStringList{});
+    EXPECT_EQ(rows(aaa, "SELECT Sub_No, Lcode, LHcode, Rcode, RHcode FROM denpyou1 WHERE SNo = 20001 ORDER BY Sub_No"),
+              (QStringList{"1|11200|002|11300|001", "2|51100|-|11300|001"}));
+}
+
 TEST_F(TInput3Test, LockedFolderWritesNothing)
 {
     st.LockFlg = 1;
@@ -221,6 +269,7 @@ TEST_F(TInput3Test, AskSaveUnsavedOnlyBeforeATabChangeWithADebitTotal)
         aaa.exec("DELETE FROM denpyou1");
         store(20010, "2024-05-01", {"51100||500|11100||500||2"});
         open(1, 2);
+        dateInYear();
         c.typed();
         prompt->clear();
         prompt->answer(ui::Answer::Yes);
@@ -260,6 +309,7 @@ TEST_F(TInput3Test, FailedWriteKeepsTheTypedLines)
 {
     aaa.exec("CREATE TRIGGER fail AFTER INSERT ON denpyou1 BEGIN SELECT RAISE(ABORT, 'injected'); END");
     open(1, 2);
+    dateInYear();
     grid().focusField(1, F::LCode);
     type("51100");
     key(Qt::Key_Return);
@@ -274,6 +324,53 @@ TEST_F(TInput3Test, FailedWriteKeepsTheTypedLines)
     EXPECT_EQ(grid().lines()[0].Rkingaku, "900");
     EXPECT_FALSE(screen->writtenLabel()->isVisible());
     EXPECT_EQ(screen->modeLabel()->text(), "新規登録モード");
+}
+
+TEST_F(TInput3Test, DatesBeforeTheFiscalYearAreRefusedAndTheNextYearsAreStored)
+{
+    // The year runs from 2024/04/01 to 2025/03/31: a voucher on either end is stored, one a day
+    // before its start is refused and nothing is written. A voucher of the next year is stored:
+    // clerks type April's vouchers before the year is closed, and the new-year update carries them.
+    struct Case {
+        const char *year, *month, *day;
+        const char* message;  // "" when stored
+    };
+    const Case cases[] = {
+        {"2024", "3", "31", "会計期首よりも古い年月日になっていますので、訂正してください。"},
+        {"2025", "4", "1", ""},
+        {"2024", "4", "1", ""},
+        {"2025", "3", "31", ""},
+    };
+    open(1, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1/%2/%3").arg(c.year, c.month, c.day).toStdString());
+        prompt->clear();
+        aaa.exec("DELETE FROM denpyou1");
+        screen->yearField()->setText(c.year);
+        screen->monthField()->setText(c.month);
+        screen->dayField()->setText(c.day);
+        grid().focusField(1, F::LCode);
+        type("51100");
+        key(Qt::Key_Return);
+        type("900");
+        key(Qt::Key_Return);
+        type("11100");
+        key(Qt::Key_Return);
+        key(Qt::Key_Return);
+        const bool stored = *c.message == 0;
+        EXPECT_EQ(screen->writeVoucher(), stored);
+        EXPECT_EQ(prompt->texts(), stored ? QStringList{} : QStringList{QString::fromUtf8(c.message)});
+        const QString day = QStringLiteral("%1-%2-%3")
+                                .arg(c.year)
+                                .arg(QString::fromLatin1(c.month).toInt(), 2, 10, QLatin1Char('0'))
+                                .arg(QString::fromLatin1(c.day).toInt(), 2, 10, QLatin1Char('0'));
+        EXPECT_EQ(rows(aaa, "SELECT hizuke, Lcode, Lkingaku FROM denpyou1"),
+                  stored ? QStringList{day + "|51100|900"} : QStringList{});
+        if (!stored) {
+            EXPECT_EQ(grid().lines()[0].LCode, "51100");  // the typed voucher stays to be mended
+        }
+        screen->newVoucher();
+    }
 }
 
 TEST_F(TInput3Test, TooManyLinesOpensReadOnly)

@@ -5,6 +5,10 @@
 #include "core/schema/Catalogue.h"
 #include "journal/CashBook.h"
 
+#include <QFile>
+
+#include <optional>
+
 using namespace pel;
 using namespace pel::journal;
 using listtest::ListTest;
@@ -78,18 +82,92 @@ TEST_F(CashBookTest, WritesBackUnchangedFromEitherBook)
     for (const char* sub : {"001", "002"}) {
         CashBook b(aaa, www, st);
         b.load(scope(2, "11200", sub));
-        EXPECT_EQ(b.write(scope(2, "11200", sub)), QString());
+        EXPECT_EQ(b.write(scope(2, "11200", sub)).message, QString());
     }
     CashBook b(aaa, www, st);
     b.load(scope(2, "11100"));
-    EXPECT_EQ(b.write(scope(2, "11100")), QString());
+    EXPECT_EQ(b.write(scope(2, "11100")).message, QString());
     EXPECT_EQ(journal(), before);
     // A changed row keeps the line's own tax categories and flags.
     b.load(scope(2, "11200", "001"));
     www.exec("UPDATE InputMoto SET Ikingaku = 31000, tekiyou1 = '振替２' WHERE SNo = 20010");
-    EXPECT_EQ(b.write(scope(2, "11200", "001")), QString());
+    EXPECT_EQ(b.write(scope(2, "11200", "001")).message, QString());
     EXPECT_EQ(rows(aaa, "SELECT Lkingaku, Rkingaku, tekiyou1, LflgS, FlgU FROM denpyou1 WHERE SNo = 20010"),
               QStringList{"31000|31000|振替２|3|1"});
+    // A new counterpart brings its own default class; the fund's side and the flags stay.
+    b.load(scope(2, "11100"));
+    www.exec("UPDATE InputMoto SET BCode = '52300' WHERE SNo = 20004");
+    EXPECT_EQ(b.write(scope(2, "11100")).message, QString());
+    EXPECT_EQ(rows(aaa, "SELECT Lcode, Rcode, LflgS, RflgS, FlgV, FlgW FROM denpyou1 WHERE SNo = 20004"),
+              QStringList{"52300|11100|1|-|1|3"});
+}
+
+// The journal as another clerk leaves it while the book is open: 20003 corrected, 20004 deleted.
+TEST_F(CashBookTest, AnotherClerksChangeIsNeitherOverwrittenNorMadeAgain)
+{
+    db::Database other;
+    other.open(aaa.folder());
+    const CashScope s = scope(2, "11100");
+    struct Case {
+        const char* name;
+        const char* typed;  // the book's clerk, before writing
+        QString told;
+        const char* written;  // what of the clerk's typing reaches the journal
+    };
+    const QString changed = "伝票番号【20003】は他のユーザーが訂正しました。\n伝票番号【20004】は他のユーザーが削除しました。\n";
+    const Case cases[] = {
+        {"nothing typed", "", changed + "最新の内容を読み込み直します。", ""},
+        {"typed on 20001 and 20003",
+         "UPDATE InputMoto SET tekiyou1 = '授業料４月分' WHERE SNo = 20001; UPDATE InputMoto SET Okingaku = 99000 WHERE SNo = 20003",
+         changed + "この画面で変更した伝票番号【20003】の内容は書き込んでいませんので、もう一度入力してください。\n"
+                   "最新の内容を読み込み直します。",
+         "UPDATE denpyou1 SET tekiyou1 = '授業料４月分' WHERE SNo = 20001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        aaa.exec("DELETE FROM denpyou1");
+        QFile f(QStringLiteral(PEL_FIXTURES_DIR "/journal/lines.sql"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        aaa.exec(QString::fromUtf8(f.readAll()));
+        CashBook b(aaa, www, st);
+        b.load(s);
+        www.exec(c.typed);
+        other.exec("UPDATE denpyou1 SET Lkingaku = 120000, Rkingaku = 120000, LflgS = 2, FlgX = 0 WHERE SNo = 20003");
+        other.exec("DELETE FROM denpyou1 WHERE SNo = 20004");
+        const CashWriteResult r = b.write(s);
+        EXPECT_EQ(r.outcome, CashWriteOutcome::Conflict);
+        EXPECT_EQ(r.message, c.told);
+        EXPECT_FALSE(b.lastWriteFailed());
+        // Their work stands; only the clerk's change to an untouched line is added.
+        other.exec("BEGIN");
+        if (*c.written) other.exec(c.written);
+        const QStringList expected = rows(other, "SELECT * FROM denpyou1 ORDER BY SNo, Sub_No");
+        other.exec("ROLLBACK");
+        EXPECT_EQ(journal(), expected);
+        EXPECT_EQ(rows(aaa, "SELECT Lkingaku, LflgS, FlgX FROM denpyou1 WHERE SNo = 20003"), QStringList{"120000|2|0"});
+        // Reloaded, the book writes nothing and is told nothing.
+        b.load(s);
+        EXPECT_EQ(b.write(s).outcome, CashWriteOutcome::Written);
+        EXPECT_EQ(journal(), expected);
+    }
+}
+
+TEST_F(CashBookTest, DeleteLeavesALineAnotherClerkChanged)
+{
+    db::Database other;
+    other.open(aaa.folder());
+    CashBook b(aaa, www, st);
+    b.load(scope(2, "11100"));
+    other.exec("UPDATE denpyou1 SET tekiyou2 = '訂正' WHERE SNo = 20001");
+    const QStringList theirs = journal();
+    const CashWriteResult r = b.remove(20001, 1);
+    EXPECT_EQ(r.outcome, CashWriteOutcome::Conflict);
+    EXPECT_EQ(r.message, "伝票番号【20001】は他のユーザーが訂正しました。\n伝票番号【20001】の行は削除していません。\n"
+                         "最新の内容を読み込み直します。");
+    EXPECT_EQ(journal(), theirs);
+    b.load(scope(2, "11100"));
+    EXPECT_TRUE(b.remove(20001, 1).written());
+    EXPECT_EQ(aaa.scalar("SELECT COUNT(*) FROM denpyou1 WHERE SNo = 20001").toInt(), 0);
 }
 
 TEST_F(CashBookTest, RefusedRowsWriteNothing)
@@ -117,7 +195,7 @@ TEST_F(CashBookTest, RefusedRowsWriteNothing)
         www.exec("UPDATE InputMoto SET Ikingaku = 1 WHERE SNo = 20001");  // a good change before the bad row
         EXPECT_EQ(b.append(scope(2, "11100"), QDate(2024, 7, 1)), std::make_pair(20011, 1));
         www.exec(k.change);
-        EXPECT_EQ(b.write(scope(2, "11100")), k.message);
+        EXPECT_EQ(b.write(scope(2, "11100")).message, k.message);
         EXPECT_TRUE(b.lastWriteFailed());
         EXPECT_EQ(journal(), before);
     }
@@ -152,10 +230,12 @@ TEST_F(CashBookTest, NewVoucherNumbers)
         EXPECT_EQ(sub, 1);
         // A zero amount counts as filled.
         www.exec("UPDATE InputMoto SET BCode = '52100', Okingaku = 0 WHERE SNo = ?", {sno});
-        ASSERT_EQ(b.write(s), QString());
-        EXPECT_EQ(rows(aaa, "SELECT Sub_No, hizuke, Lcode, Rcode, Lkingaku, Rkingaku, FlgT, LflgS, FlgU FROM denpyou1 "
-                            "WHERE SNo = ?", {k.expected}),
-                  QStringList{QString("1|2024-07-01|52100|11100|0|0|%1|-|-").arg(k.dept)});
+        ASSERT_EQ(b.write(s).message, QString());
+        // Stored as the voucher entry stores the same line: 消耗品費's default tax class on its side,
+        // none on cash's, no voucher marks, FlgW…FlgZ 0.
+        EXPECT_EQ(rows(aaa, "SELECT Sub_No, hizuke, Lcode, Rcode, Lkingaku, Rkingaku, FlgT, LflgS, RflgS, FlgU, FlgV, "
+                            "FlgW, FlgX, FlgY, FlgZ FROM denpyou1 WHERE SNo = ?", {k.expected}),
+                  QStringList{QString("1|2024-07-01|52100|11100|0|0|%1|1|-|-|-|0|0|0|0").arg(k.dept)});
     }
 }
 
@@ -181,8 +261,8 @@ TEST_F(CashBookTest, TwoUsersAddingNewVouchersKeepBoth)
     b.append(s, QDate(2024, 4, 5), 20001, last);
     www.exec("UPDATE InputMoto SET BCode = '41100', Ikingaku = 1 WHERE SNo = 20001 AND Sub_No = 2");
     otherWork.exec("UPDATE InputMoto SET BCode = '41100', Ikingaku = 2 WHERE SNo = 20001 AND Sub_No = 2");
-    ASSERT_EQ(a.write(s), QString());
-    ASSERT_EQ(b.write(s), QString());
+    ASSERT_EQ(a.write(s).message, QString());
+    ASSERT_EQ(b.write(s).message, QString());
     EXPECT_EQ(rows(aaa, "SELECT SNo, Sub_No, Lkingaku, hizuke FROM denpyou1 WHERE SNo BETWEEN 20005 AND 29999 OR SNo = 20001 ORDER BY SNo, Sub_No"),
               QStringList({"20001|1|50000|2024-04-05", "20001|2|1|2024-04-05", "20001|3|2|2024-04-05",
                            "20010|1|30000|2024-06-10", "20011|1|100|2024-07-01", "20012|1|200|2024-07-02"}));
@@ -237,5 +317,46 @@ TEST_F(CashBookTest, BalancePanel)
         EXPECT_EQ(c.syunyu, Currency::fromYen(k.syunyu));
         EXPECT_EQ(c.shisyutu, Currency::fromYen(k.shisyutu));
         EXPECT_EQ(c.zandaka, Currency::fromYen(k.zandaka));
+        // Loaded and untouched, the book stands as the journal does.
+        b.load(k.scope);
+        const CashBalance shown = b.shownBalance(k.scope);
+        EXPECT_EQ(shown.kurikoshi, c.kurikoshi);
+        EXPECT_EQ(shown.syunyu, c.syunyu);
+        EXPECT_EQ(shown.shisyutu, c.shisyutu);
+        EXPECT_EQ(shown.zandaka, c.zandaka);
     }
+}
+
+// The panel as the book stands while the clerk types, before anything is written.
+TEST_F(CashBookTest, BalancePanelFollowsTheTyping)
+{
+    const CashScope s = scope(2, "11100", {}, QDate(2024, 5, 1), QDate(2025, 3, 31));
+    CashBook b(aaa, www, st);
+    b.load(s);
+    www.exec("UPDATE InputMoto SET Okingaku = 9000 WHERE SNo = 20004");
+    const auto [sno, sub] = b.append(s, QDate(2024, 7, 1));
+    www.exec("UPDATE InputMoto SET BCode = '41100', Ikingaku = 500 WHERE SNo = ?", {sno});
+    struct Case {
+        const char* name;
+        std::optional<QVariantList> editing;
+        qint64 kurikoshi, syunyu, shisyutu, zandaka;
+    };
+    // Opening 1,000,000 + 50,000 received in April; within: 20003 100,000 and 20004 out, the new row in.
+    const std::vector<Case> cases = {
+        {"typed rows", std::nullopt, 1050000, 500, 109000, 941500},
+        {"20003 being typed as 100", QVariantList{20003, 1, "2024-05-01", "11100", {}, "11200", "002", 100, {}, "預入", {}, 2},
+         1050000, 500, 9100, 1041400},
+        {"20003 being moved to April", QVariantList{20003, 1, QDate(2024, 4, 30), "11100", {}, "11200", "002", 100000, {}, "預入", {}, 2},
+         950000, 500, 9000, 941500},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const CashBalance c = b.shownBalance(s, k.editing ? &*k.editing : nullptr);
+        EXPECT_EQ(c.kurikoshi, Currency::fromYen(k.kurikoshi));
+        EXPECT_EQ(c.syunyu, Currency::fromYen(k.syunyu));
+        EXPECT_EQ(c.shisyutu, Currency::fromYen(k.shisyutu));
+        EXPECT_EQ(c.zandaka, Currency::fromYen(k.zandaka));
+    }
+    // The stored journal is unchanged until the write.
+    EXPECT_EQ(b.balance(s).shisyutu, Currency::fromYen(108000));
 }

@@ -1,5 +1,5 @@
-// The cash and deposit book typed as a user would: keys, pickers and the dictionary; locked
-// folders; a refused write on a period change.
+// The cash and deposit book typed as a user would: keys, pickers and the dictionary; the panel;
+// locked folders; a refused write on a period change; a second clerk in another process.
 #include "../entry/EntryFixture.h"
 
 #include "common/widgets/Modal.h"
@@ -7,19 +7,26 @@
 #include "core/schema/Catalogue.h"
 #include "core/startup/DataLock.h"
 #include "journal/CashBook.h"
+#include "journal/VoucherWrite.h"
 #include "journal/ui/Tinput4.h"
 #include "journal/ui/Ttekiyou.h"
 #include "masters/ui/Tkamoku_SEL.h"
 #include "platform/db/Dataset.h"
 
 #include <QDateEdit>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QThread>
 
 #include <ostream>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -65,6 +72,13 @@ protected:
         return w ? w : book->grid();
     }
     int column() const { return book->grid()->selectedColumn(); }
+    // 収入, 支出, 繰越金, 残高 as the panel shows them.
+    QString figures() const
+    {
+        QStringList out;
+        for (const char* c : {"収入", "支出", "繰越金", "残高"}) out << book->figure(c)->text();
+        return out.join(" / ");
+    }
     void TearDown() override
     {
         if (book) book->hide();
@@ -79,6 +93,8 @@ TEST_F(Tinput4Test, ADayOfCashTypedByKeys)
     Tinput4& b = openBook();
     EXPECT_EQ(b.scope().fund, "11100");
     const QString today = QDate::currentDate().toString(Qt::ISODate);
+    // Shown at once: department 2's opening cash.
+    EXPECT_EQ(figures(), "0 / 0 / 1,000,000 / 1,000,000");
 
     b.button("新規伝票")->click();
     EXPECT_EQ(b.rows().field("SNo").asInteger(), 20001);
@@ -96,6 +112,7 @@ TEST_F(Tinput4Test, ADayOfCashTypedByKeys)
     typeKeys("3000");
     press(Qt::Key_Return);
     ASSERT_EQ(column(), 9);
+    EXPECT_EQ(figures(), "0 / 3,000 / 1,000,000 / 997,000");
     // The dictionary of the pair (expense, cash).
     peltest::onModal<Ttekiyou>([](Ttekiyou* d) {
         d->list()->setFocus();
@@ -116,13 +133,131 @@ TEST_F(Tinput4Test, ADayOfCashTypedByKeys)
     ASSERT_EQ(column(), 7);
     typeKeys("500");
     press(Qt::Key_Return);
+    EXPECT_EQ(figures(), "500 / 3,000 / 1,000,000 / 997,500");
     b.close();
     EXPECT_FALSE(b.isVisible());
     EXPECT_EQ(prompt->texts(), QStringList());
-    EXPECT_EQ(rows(aaa, "SELECT SNo, Sub_No, hizuke, Lcode, Rcode, Lkingaku, Rkingaku, tekiyou1, FlgT, LflgS FROM denpyou1 "
-                        "ORDER BY SNo, Sub_No"),
-              QStringList({"20001|1|" + today + "|52100|11100|3000|3000|文具|2|-",
-                           "20001|2|" + today + "|11100|41100|500|500|-|2|-"}));
+    // Each side with its account's default tax class, as 振替仕訳入力 stores the same lines
+    // (消耗品費 1, 授業料 0, cash none); no voucher marks; FlgW…FlgZ 0.
+    EXPECT_EQ(rows(aaa, "SELECT SNo, Sub_No, hizuke, Lcode, Rcode, Lkingaku, Rkingaku, tekiyou1, FlgT, LflgS, RflgS, "
+                        "FlgU, FlgV, FlgW, FlgX, FlgY, FlgZ FROM denpyou1 ORDER BY SNo, Sub_No"),
+              QStringList({"20001|1|" + today + "|52100|11100|3000|3000|文具|2|1|-|-|-|0|0|0|0",
+                           "20001|2|" + today + "|11100|41100|500|500|-|2|-|0|-|-|0|0|0|0"}));
+}
+
+// 振替仕訳入力 in another process: 20003 corrected from 2,000 to 2,500 and 20004 deleted through
+// the entry screen's write routine. Its exit code: 0 when both are stored.
+int correctAndDelete(const QString& folder)
+{
+    db::Database data;
+    data.open(folder);
+    core::SharedState s;
+    s.KisyuDate = QDate(2024, 4, 1);
+    s.HeadPM1 = 1;
+    s.MaxGyou = 20;
+    VoucherState v;
+    v.DenpyoBumonNo = 2;
+    v.DenpyoBumonCode = "2";
+    const std::optional<LoadedVoucher> loaded = loadVoucher(data, data, 20003);
+    if (!loaded) return 2;
+    VoucherInput in;
+    const QDate day = loaded->lines.front().hizuke;
+    in.year = QString::number(day.year());
+    in.month = QString::number(day.month());
+    in.day = QString::number(day.day());
+    in.grid = loaded->lines;
+    in.grid.resize(size_t(s.MaxGyou));
+    in.grid[0].Lkingaku = in.grid[0].Rkingaku = "2500";
+    s.DenpyoFlg = 0;
+    s.DenpyoNo = 20003;
+    if (!VoucherWriter(data, s, v).write(in).written()) return 3;
+    s.DenpyoNo = 20004;
+    if (!VoucherWriter(data, s, v).remove()) return 4;
+    return 0;
+}
+
+TEST_F(Tinput4Test, AnotherClerksCorrectionSurvivesTheClose)
+{
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    struct Case {
+        const char* name;
+        bool typed;  // the first clerk changes 20002 and 20003 before the other acts
+        QString told;
+    };
+    const QString changed = "伝票番号【20003】は他のユーザーが訂正しました。\n伝票番号【20004】は他のユーザーが削除しました。\n";
+    const Case cases[] = {
+        {"nothing typed", false, changed + "最新の内容を読み込み直します。"},
+        {"typed", true,
+         changed + "この画面で変更した伝票番号【20003】の内容は書き込んでいませんので、もう一度入力してください。\n"
+                   "最新の内容を読み込み直します。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompt->clear();
+        aaa.exec("DELETE FROM denpyou1");
+        store(20002, today, {"11100||1000|41100||1000|授業料|2"});
+        store(20003, today, {"52100||2000|11100||2000|文具|2"});
+        store(20004, today, {"52300||330|11100||330|Taxi|2"});
+        aaa.exec("UPDATE denpyou1 SET LflgS = 1 WHERE SNo IN (20003, 20004)");
+        aaa.exec("UPDATE denpyou1 SET RflgS = 0 WHERE SNo = 20002");
+
+        Tinput4& b = openBook();
+        EXPECT_EQ(figures(), "1,000 / 2,330 / 1,000,000 / 998,670");
+        if (c.typed) {
+            for (const auto& [sno, field, value] : {std::tuple{20002, "tekiyou1", QVariant("授業料５月")},
+                                                    std::tuple{20003, "Okingaku", QVariant(2100)}}) {
+                ASSERT_TRUE(b.rows().locate("SNo;Sub_No", {sno, 1}));
+                b.rows().edit();
+                b.rows().field(field).setValue(value);
+                b.rows().post();
+            }
+            EXPECT_EQ(figures(), "1,000 / 2,430 / 1,000,000 / 998,570");
+        }
+
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int rc = 1;
+            try {
+                rc = correctAndDelete(aaa.folder());
+            } catch (...) {
+            }
+            _exit(rc);
+        }
+        int status = 0;
+        const QDeadlineTimer deadline(20000);
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (deadline.hasExpired()) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                FAIL() << "the other clerk's process did not finish within 20 s";
+            }
+            QThread::msleep(10);
+        }
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        // Their voucher as the entry stores it: the tax class kept, FlgW…FlgZ 0; 20004 gone.
+        ASSERT_EQ(rows(aaa, "SELECT SNo, Lkingaku, Rkingaku, LflgS, FlgW, FlgX, FlgY, FlgZ FROM denpyou1 WHERE SNo > 20002"),
+                  QStringList{"20003|2500|2500|1|0|0|0|0"});
+        if (c.typed) aaa.exec("UPDATE denpyou1 SET tekiyou1 = '授業料５月' WHERE SNo = 20002");
+        const QStringList expected = rows(aaa, "SELECT * FROM denpyou1 ORDER BY SNo, Sub_No");
+        if (c.typed) aaa.exec("UPDATE denpyou1 SET tekiyou1 = '授業料' WHERE SNo = 20002");
+
+        // The close tells the clerk, writes only the clerk's untouched-elsewhere change, and
+        // shows the journal as it now is.
+        b.button("閉じる")->click();
+        EXPECT_EQ(prompt->texts(), QStringList{c.told});
+        EXPECT_TRUE(b.isVisible());
+        EXPECT_EQ(rows(aaa, "SELECT * FROM denpyou1 ORDER BY SNo, Sub_No"), expected);
+        EXPECT_EQ(rows(www, "SELECT SNo, Ikingaku, Okingaku, tekiyou1 FROM InputMoto ORDER BY SNo"),
+                  QStringList({QString("20002|1000|-|") + (c.typed ? "授業料５月" : "授業料"), "20003|-|2500|文具"}));
+        EXPECT_EQ(figures(), "1,000 / 2,500 / 1,000,000 / 998,500");
+        // Closed again, nothing is left to say or write.
+        b.button("閉じる")->click();
+        EXPECT_FALSE(b.isVisible());
+        EXPECT_EQ(prompt->texts().size(), 1);
+        EXPECT_EQ(rows(aaa, "SELECT * FROM denpyou1 ORDER BY SNo, Sub_No"), expected);
+        book.reset();
+    }
 }
 
 TEST_F(Tinput4Test, PeriodChangeWithAnIncompleteRowPutsTheDateBack)

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -287,11 +288,56 @@ TEST_F(PrintScreens, TInput3Pform2DailyPagesAndContinuousPrint)
                 EXPECT_EQ(count(doc.pageText(p), QStringLiteral("日　合　計")), 1) << p;
         }
         EXPECT_TRUE(all.contains(QStringLiteral("仕訳日記帳（仕訳伝票）")));
-        EXPECT_TRUE(all.contains(QStringLiteral("2024-05-12")));
+        EXPECT_TRUE(all.contains(QStringLiteral("2024/05/12")));  // dates as every print has them
         EXPECT_TRUE(all.contains(QStringLiteral("45,000")));  // the nine lines of voucher 2
         EXPECT_TRUE(all.contains(QStringLiteral("/ %1").arg(doc.pageCount())));
         EXPECT_EQ(www().scalar(QStringLiteral("SELECT \"施設名\" FROM head")).toString(), QStringLiteral("高等学校"));
         b.reject();
+    }
+}
+
+// The kind-circled vouchers in 日付順: one page per voucher in date order (numbers read back from
+// the PDF), and one word circled on each from where its fund accounts stand (the page's drawing).
+TEST_F(PrintScreens, KindVouchersCircleByFundAccountsInDateOrder)
+{
+    // Two vouchers typed late and dated early: land bought on credit and travel left payable
+    // move no cash.
+    line(6, 1, "2024-05-11", "12100", "21100", 900000, 2, "土地", "");
+    line(7, 1, "2024-05-09", "52301", "21100", 3000, 2, "出張", "");
+    for (int layout : {6, 8}) {
+        SCOPED_TRACE(layout);
+        previews.clear();
+        TInput3Pform f(dm());
+        f.show();
+        f.options()->radio(QStringLiteral("RG1"), layout)->click();
+        f.options()->radio(QStringLiteral("RG2"), 0)->click();  // 日付順
+        f.fromMonth()->setValue(5);
+        f.fromDay()->setValue(1);
+        f.toYear()->setValue(2024);
+        f.toMonth()->setValue(5);
+        f.toDay()->setValue(16);
+        QTest::mouseClick(f.runButton(), Qt::LeftButton);
+        ASSERT_EQ(previews.size(), 1u);
+        const pel::report::Document& doc = previews.front();
+        const QString pdf = tmp.path() + QStringLiteral("/order%1.pdf").arg(layout);
+        ASSERT_TRUE(doc.exportPdf(pdf));
+        const QStringList pages = reporttest::pdfPages(pdf);
+        ASSERT_EQ(pages.size(), doc.pageCount());
+        QStringList order;
+        for (int p = 0; p < doc.pageCount(); ++p) {
+            const QRegularExpressionMatch m =
+                QRegularExpression(QStringLiteral("伝票番号\\s*(\\d+)")).match(printtest::plain(pages[p]));
+            if (!m.hasMatch()) continue;  // the budget table's page
+            QStringList words;
+            for (const auto& item : doc.pages[size_t(p)].items)
+                if (item.kind == pel::report::Item::Kind::Shape && item.shape == pel::report::ShapeKind::Ellipse)
+                    words << QStringList{"入金", "出金", "振替"}.value(std::clamp(int((item.rect.left() - 13) / 21), 0, 2));
+            order << m.captured(1) + QLatin1Char(':') + words.join(QLatin1Char('+'));
+        }
+        // 7 (05-09) travel / payable; 1 (05-10) cash / tuition; 6 (05-11) land / payable; 2 (05-12)
+        // travel / cash; 4 (05-16) cash / fees, then a transfer line; 5 (05-16) power / bank.
+        EXPECT_EQ(order, (QStringList{"7:振替", "1:入金", "6:振替", "2:出金", "4:振替", "5:出金"}));
+        f.reject();
     }
 }
 

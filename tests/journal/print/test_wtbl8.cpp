@@ -28,11 +28,12 @@ std::vector<PrintLine> voucher(int sno, int count, const char* l = "51000", cons
     return v;
 }
 
-// Cash 01100 and deposits 01200 are fund accounts (FlgG 1); the rest are not.
+// Cash 01100 and deposits 01200 are fund accounts (FlgG 1); the rest are not (12000 equipment,
+// 22000 a payable).
 ChartKinds chart()
 {
     ChartKinds c;
-    c.flgG = {{"01100", 1}, {"01200", 1}, {"51000", 0}, {"52000", 0}, {"41000", 0}};
+    c.flgG = {{"01100", 1}, {"01200", 1}, {"51000", 0}, {"52000", 0}, {"41000", 0}, {"12000", 0}, {"22000", 0}};
     return c;
 }
 
@@ -147,21 +148,27 @@ TEST(WTBL8, ApportionedLinesThinnedAndNamed)
     EXPECT_EQ(rows[7].SNo1, 2);  // voucher 10 starts its own form
 }
 
-TEST(WTBL8, CircledKindsOfAVoucher)
+TEST(WTBL8, CircledKindOfAVoucher)
 {
-    const AccountClass cash{1, 0}, payable{1, 1}, income{2, 1}, expense{2, 0}, none{};
+    // One word circled per voucher, from where its fund accounts stand: the asset or liability
+    // side of the other account decides nothing.
+    const CircledKinds in{true, false, false}, out{false, true, false}, transfer{false, false, true};
     struct Case {
         const char* name;
-        std::vector<std::pair<AccountClass, AccountClass>> lines;
+        std::vector<PrintLine> lines;
         CircledKinds want;
     } cases[] = {
-        {"cash against income", {{cash, income}}, {true, false, false}},
-        {"cash against a liability", {{cash, payable}}, {true, false, false}},
-        {"expense against cash", {{expense, cash}}, {false, true, false}},
-        {"liability paid in cash", {{payable, cash}}, {false, true, false}},
-        {"expense against income", {{expense, income}}, {false, false, true}},
-        {"empty credit side", {{expense, none}}, {false, true, false}},
-        {"several", {{cash, income}, {expense, income}}, {true, false, true}},
+        {"cash against income", {line(1, 1, "01100", "41000")}, in},
+        {"cash against a payable", {line(1, 1, "01100", "22000")}, in},
+        {"expense paid in cash", {line(1, 1, "51000", "01100")}, out},
+        {"payable paid from the bank", {line(1, 1, "22000", "01200")}, out},
+        {"equipment bought on credit", {line(1, 1, "12000", "22000")}, transfer},
+        {"travel left payable", {line(1, 1, "51000", "22000")}, transfer},
+        {"expense against income", {line(1, 1, "51000", "41000")}, transfer},
+        {"cash moved to the bank", {line(1, 1, "01200", "01100")}, transfer},
+        {"several receipts", {line(1, 1, "01100", "41000"), line(1, 2, "01200", "41000")}, in},
+        {"a receipt, then a transfer", {line(1, 1, "01100", "41000"), line(1, 2, "51000", "52000")}, transfer},
+        {"a transfer, then a payment", {line(1, 1, "51000", "52000"), line(1, 2, "51000", "01100")}, transfer},
     };
-    for (const Case& c : cases) EXPECT_EQ(circledKinds(c.lines), c.want) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(circledKinds(c.lines, chart()), c.want) << c.name;
 }

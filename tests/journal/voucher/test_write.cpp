@@ -283,7 +283,7 @@ TEST_F(VoucherWrite, Delete)
     prompt->answer(ui::Answer::Yes);
     EXPECT_TRUE(remove());
     ASSERT_EQ(prompt->shown.size(), 2);
-    EXPECT_EQ(prompt->shown[1].text, "画面の仕訳を削除します。\r削除してもよろしいですか。");
+    EXPECT_EQ(prompt->shown[1].text, "画面の仕訳を削除します。\n削除してもよろしいですか。");
     EXPECT_EQ(prompt->shown[1].icon, Icon::Warning);
     EXPECT_EQ(prompt->shown[1].buttons, ui::Buttons::YesNo);
     EXPECT_EQ(count(aaa, "SELECT COUNT(*) FROM denpyou1"), 1);

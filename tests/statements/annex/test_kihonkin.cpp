@@ -117,7 +117,8 @@ TEST_F(Kihonkin, EarlierYearsBlockWithdrawalHeadingAndMissingAccounts)
     www.exec(QStringLiteral("DELETE FROM hojokamoku WHERE kamoku_CD = '31040'"));
     BuildBasicFund(www);
     const QStringList got = rows();
-    for (const char* row : {"1100 当期取崩高 - - - 0", "2500 過年度未組入の当期組入高 - - - 0",
+    // Something withdrawn in the year (87130) leaves the incorporations' heading as it is.
+    for (const char* row : {"1100 当期組入高 - - - 0", "2500 過年度未組入の当期組入高 - - - 0",
                             "2501 前年度分 - 250000 -250000 0 [体育館]", "2590 小　計 0 250000 -250000 0",
                             "2800 計 1000000 1250000 -250000 0", "2900 当期末残高 5500000 5250000 250000 0",
                             "5010 前期繰越高 0 0 0 0", "5040 当期末残高 0 0 0 0"})
@@ -221,6 +222,58 @@ TEST(KihonkinFirstFund, ReconcilesWithTheBalanceSheet)
         const QStringList got = scheduleRows(www, QStringLiteral("ID < 3000"));
         EXPECT_EQ(got, c.expected) << got.join(QLatin1Char('\n')).toStdString();
     }
+}
+
+// A year with a withdrawal, a difference to the balance sheet and the fourth fund's opening on the
+// account itself, worked out by hand. 第１号基本金 (31010): 20,000,000 brought forward, 5,000,000
+// and 3,000,000 incorporated, 1,200,000 withdrawn for scrapped equipment, and 500,000 taken off
+// against 基本金取崩額 on a sub-account the schedule cannot place: closing 26,300,000 on the
+// balance sheet against 26,800,000 in the schedule, a difference of △500,000. 第４号基本金 (31040):
+// 3,000,000 brought forward on the account itself (no sub-account holds an opening), 200,000
+// incorporated on its sub-account 100: 3,200,000. 基本金 (31000): 23,000,000 brought forward,
+// closing 29,500,000 = 23,000,000 + 8,200,000 − 1,200,000 − 500,000, each block adding up and the
+// total's difference shown above its closing.
+TEST(KihonkinTotal, AddsUpWithAWithdrawalAndADifference)
+{
+    peltest::TempDir tmp;
+    db::Database www;
+    www.open(tmp.sub(QStringLiteral("work"), true));
+    annextest::WorkTables w(www);
+    w.account(QStringLiteral("31000"), QStringLiteral("基本金"), 0, Amounts{23000000, 0, 1700000, 8200000, 29500000});
+    w.account(QStringLiteral("31010"), QStringLiteral("第１号基本金"), 0, Amounts{20000000, 0, 1700000, 8000000, 26300000});
+    w.account(QStringLiteral("31040"), QStringLiteral("第４号基本金"), 0, Amounts{3000000, 0, 0, 200000, 3200000});
+    w.account(QStringLiteral("87080"), QStringLiteral("基本金組入額"), 0);
+    w.account(QStringLiteral("87130"), QStringLiteral("基本金取崩額"), 0, Amounts{0, 0, 0, 500000, 500000});
+    for (const char* hojo : {"100", "150", "200", "999"})
+        w.sub(QStringLiteral("31010"), QString::fromLatin1(hojo), QStringLiteral("内訳"));
+    w.sub(QStringLiteral("31040"), QStringLiteral("100"), QStringLiteral("組入済"), Amounts{0, 0, 0, 200000, 200000});
+    w.sub(QStringLiteral("31040"), QStringLiteral("200"), QStringLiteral("未組入"));
+    w.sub(QStringLiteral("87080"), QStringLiteral("100"), QStringLiteral("第１号基本金"));
+    w.sub(QStringLiteral("87080"), QStringLiteral("400"), QStringLiteral("第４号基本金"));
+    w.line(QStringLiteral("2024-04-01"), QStringLiteral("87080"), QStringLiteral("100"), QStringLiteral("31010"), {},
+           5000000, QStringLiteral("校舎増築"));
+    w.line(QStringLiteral("2024-10-15"), QStringLiteral("87080"), QStringLiteral("100"), QStringLiteral("31010"), {},
+           3000000, QStringLiteral("機器備品取得"));
+    w.line(QStringLiteral("2025-03-31"), QStringLiteral("31010"), {}, QStringLiteral("87080"), QStringLiteral("100"),
+           1200000, QStringLiteral("機器備品除却"));
+    w.line(QStringLiteral("2025-03-31"), QStringLiteral("31010"), QStringLiteral("999"), QStringLiteral("87130"), {},
+           500000, QStringLiteral("要組入高の修正"));
+    w.line(QStringLiteral("2025-03-31"), QStringLiteral("87080"), QStringLiteral("400"), QStringLiteral("31040"),
+           QStringLiteral("100"), 200000, QStringLiteral("恒常的に保持すべき資金"));
+    BuildBasicFund(www);
+    const QStringList expected{
+        "1000 第１号基本金 - - - 0", "1001 前期繰越高 20000000 20000000 0 0", "1100 当期組入高 - - - 0",
+        "2601 校舎増築 5000000 5000000 - 0", "2602 機器備品取得 3000000 3000000 - 0", "2800 計 8000000 8000000 0 0",
+        "2810 当期取崩高 - - - 0", "2811 機器備品除却 -1200000 -1200000 - 0", "2890 計 -1200000 -1200000 0 0",
+        "2900 当期末残高 26800000 26800000 0 0", "2950 貸借対照表との差額 - -500000 - 0",
+        "5000 第４号基本金 - - - 0", "5010 前期繰越高 3000000 3000000 0 0", "5020 当期組入高 200000 200000 0 0",
+        "5030 当期取崩高 0 0 0 0", "5040 当期末残高 3200000 3200000 0 0",
+        "10000 合　　計 - - - 0", "10001 前期繰越高 - 23000000 0 2", "10002 当期組入高 - 8200000 - 1",
+        "10003 当期取崩高 - -1200000 - 1", "10005 貸借対照表との差額 - -500000 - 1", "10004 当期末残高 - 29500000 0 2"};
+    const QStringList got = scheduleRows(www, QStringLiteral("ID < 3000 OR ID >= 5000"));
+    EXPECT_EQ(got, expected) << got.join(QLatin1Char('\n')).toStdString();
+    // Only one heading of the first block reads 当期取崩高.
+    EXPECT_EQ(got.filter(QStringLiteral("当期取崩高 - - -")).size(), 1);
 }
 
 TEST(KihonkinPrintSql, TheTotalAlwaysPrints)

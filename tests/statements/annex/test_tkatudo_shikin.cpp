@@ -11,6 +11,7 @@
 #include "platform/db/Dataset.h"
 #include "statements/ui/TkatudoShikin.h"
 
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -75,6 +76,9 @@ TEST_F(KatudoShikinScreen, TypedDetailAmountsReachTheTotalsOnCalculate)
     bool ran = false;
     onModal<TkatudoShikin>([&](TkatudoShikin* d) {
         ran = true;
+        // The note says where the adjustments land and that facility ones are moved by hand.
+        EXPECT_TRUE(d->Memo1->toPlainText().contains(QStringLiteral(
+            "調整勘定等（未払金・前払金・未収入金・前受金）は\nすべて教育活動に集計されます。")));
         EXPECT_EQ(amount(40), 1000000);
         EXPECT_EQ(amount(120), 400000);
         EXPECT_FALSE(typeAmount(d, 40, 5)) << "a total is never typed";

@@ -124,8 +124,9 @@ TEST(KessansyoMenu, TotalOfTheYearFromTheMenuThroughThePeriodDialog)
         EXPECT_EQ(b->DBEdit2->text(), QStringLiteral("2025-03-31"));
         // Every row first (the headings and zero accounts too); "しない" leaves out the rows with
         // nothing on the first three tabs, never on the personnel tab.
-        const int all[] = {12, 20, 18, 4};
-        const int nonZero[] = {10, 15, 15, 4};
+        // The balance sheet's 繰越収支差額 carries its balance on to 翌年度繰越収支差額 below it.
+        const int all[] = {13, 20, 18, 4};
+        const int nonZero[] = {11, 15, 15, 4};
         for (int t = 0; t < 4; ++t) EXPECT_EQ(rowCount(b->grids[t]), all[t]) << t;
         b->zeroRows->button(1)->click();
         for (int t = 0; t < 4; ++t) EXPECT_EQ(rowCount(b->grids[t]), nonZero[t]) << t;
@@ -164,7 +165,7 @@ TEST(KessansyoMenu, LockedFolderOpensTheBrowserWithoutNotes)
     m.runKessan([&](Tkessansyo1* b) {
         browsed = true;
         EXPECT_FALSE(b->BtnCyuki->isEnabled());
-        EXPECT_EQ(rowCount(b->grids[0]), 12);
+        EXPECT_EQ(rowCount(b->grids[0]), 13);
     });
     EXPECT_TRUE(browsed);
 }

@@ -27,7 +27,7 @@ TEST_F(SchoolYearLedgers, CashLedgerOfEachInputDepartment)
         {1, 10'000'000, 1'100'000, 7'400'000, 3'700'000, 7,
          // 1 April, 25 April, 30 June (two lines), 1 July, 30 September, 31 October.
          "9800000 8600000 9300000 5300000 5700000 3700000"},
-        {2, 30'000'000, 111'200'000, 118'450'000, 22'750'000, 29, nullptr},
+        {2, 30'000'000, 112'000'000, 118'450'000, 23'550'000, 30, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.department);
