@@ -205,7 +205,7 @@ FundDistribution MakeLedgerTable(Database& www, const LedgerSelection& sel)
 {
     const QDate from = sel.from, to = sel.to;
     const Links links(www);
-    const std::vector<JournalLine> all = readLines(www, {}, {dateParam(from), dateParam(to)}).lines;
+    const std::vector<JournalLine> all = readLines(www, ledgerjournal::LineSelection{from, to}).lines;
 
     FundDistribution result;
     pel::db::Transaction tx(www);

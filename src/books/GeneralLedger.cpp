@@ -120,8 +120,10 @@ public:
         st_.bindInt(1, r.sno);
         st_.bindInt(2, l.SNo);
         if (r.date) st_.bindUtf8(3, utf8(dateText(*r.date)));
-        st_.bindUtf8(4, utf8(r.t1));
-        st_.bindUtf8(5, utf8(r.t2));
+        // Descriptions are each line's own: converted as they are bound, not kept (keeping them
+        // would hold a copy of every line's text until the ledger is written).
+        st_.bindText(4, r.t1);
+        st_.bindText(5, r.t2);
         st_.bindUtf8(6, utf8(r.ahojo));
         if (r.debit) st_.bindDouble(7, r.debit->toDouble());
         if (r.credit) st_.bindDouble(8, r.credit->toDouble());
@@ -333,7 +335,6 @@ LedgerTotals BuildAccountLedger(Database& www, LedgerState& state, const LedgerS
     const LedgerState before = state;
     const LedgerSelection& p = sel;
     QString where;
-    pel::db::Params params{dateParam(p.from), dateParam(p.to)};
     switch (state.LedgerMode) {
     case 1: where = QStringLiteral(" WHERE FlgA = 0"); break;
     case 2:
@@ -348,13 +349,7 @@ LedgerTotals BuildAccountLedger(Database& www, LedgerState& state, const LedgerS
         QStringLiteral("SELECT code, \"科目名\", FlgC, \"前残高\" FROM kamoku") + where + QStringLiteral(" ORDER BY code"),
         chartParams);
 
-    Journal j;
-    if (state.LedgerMode == 0) {
-        params.add(state.LedgerCode).add(state.LedgerCode);
-        j = readLines(www, QStringLiteral(" AND (Lcode = ? OR Rcode = ?)"), params);
-    } else {
-        j = readLines(www, {}, params);
-    }
+    const Journal j = readLines(www, LineSelection{p.from, p.to, state.LedgerMode == 0 ? state.LedgerCode : QString()});
     const auto grouped = groupLines(j.lines, false);
 
     LedgerTotals totals;
@@ -412,16 +407,9 @@ LedgerTotals BuildSubAccountLedger(Database& www, LedgerState& state, const Ledg
         targets.push_back({state.LedgerCode, state.LedgerHojoCode, state.LedgerFlgC});
     }
 
-    pel::db::Params params{dateParam(p.from), dateParam(p.to)};
-    Journal j;
-    if (state.LedgerMode != 1) {
-        params.add(state.LedgerCode).add(state.LedgerHojoCode).add(state.LedgerCode).add(state.LedgerHojoCode);
-        j = readLines(www,
-                        QStringLiteral(" AND ((Lcode = ? AND LHcode = ?) OR (Rcode = ? AND RHcode = ?))"),
-                        params);
-    } else {
-        j = readLines(www, {}, params);
-    }
+    const Journal j = state.LedgerMode != 1
+                          ? readLines(www, LineSelection{p.from, p.to, state.LedgerCode, true, state.LedgerHojoCode})
+                          : readLines(www, LineSelection{p.from, p.to});
     const auto grouped = groupLines(j.lines, true);
 
     LedgerTotals totals;
@@ -476,7 +464,7 @@ bool BuildBatchLedgers(Database& www, LedgerState& state, const LedgerSelection&
              "SELECT kamoku_CD, hojo_CD, \"前残高\" FROM hojokamoku ORDER BY kamoku_CD, hojo_CD")))
         subs[r.value(0).toString()].push_back({r.value(1).toString(), r.value(2)});
 
-    const Journal j = readLines(www, {}, pel::db::Params{dateParam(p.from), dateParam(p.to)});
+    const Journal j = readLines(www, LineSelection{p.from, p.to});
     const std::vector<JournalLine>& all = j.lines;
     const auto byAccount = groupLines(all, false);
     const auto bySub = groupLines(all, true);

@@ -3,6 +3,9 @@
 #include "platform/db/Database.h"
 #include "platform/text/LibUtil.h"
 
+#include <algorithm>
+#include <limits>
+#include <tuple>
 
 namespace pel::books::ledgerjournal {
 
@@ -20,16 +23,97 @@ const QString kLineOrder = QStringLiteral("hizuke, SNo, Sub_No, FlgT");
 
 }  // namespace
 
-Journal readLines(Database& www, const QString& extraWhere, const pel::db::Params& params)
+namespace {
+
+void readNames(Database& www, Journal& j)
 {
-    Journal j;
     for (const auto& r : www.rows(QStringLiteral("SELECT code, \"科目名\" FROM kamoku")))
         j.accountName.insert(r.value(0).toString(), TrimSpaces(r.value(1).toString()));
     for (const auto& r : www.rows(QStringLiteral("SELECT kamoku_CD, hojo_CD, \"補助科目名\" FROM hojokamoku")))
         j.subName[r.value(0).toString()].insert(r.value(1).toString(), r.value(2).toString());
-    const QString where = (extraWhere.isEmpty() ? kPeriodWhere : kAccountWhere) + extraWhere;
-    pel::core::forEachJournalLine(www, QStringLiteral("denpyou1"), {where, params, kLineOrder},
-                                  [&](const JournalLine& l) { j.lines.push_back(l); });
+}
+
+// Puts the lines in kLineOrder as SQLite orders it (an empty date or department first). The key
+// is unique (voucher, line and department are the work journal's key), so the order is the
+// query's exactly. The lines are moved, never copied.
+void orderLines(std::vector<JournalLine>& lines)
+{
+    struct Key {
+        qint64 day;
+        int sno, sub;
+        qint64 dept;
+        std::size_t at;
+    };
+    std::vector<Key> keys;
+    keys.reserve(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const JournalLine& l = lines[i];
+        keys.push_back({l.hizuke.isValid() ? l.hizuke.toJulianDay() : std::numeric_limits<qint64>::min(), l.SNo,
+                        l.Sub_No, l.FlgT.isNull() ? std::numeric_limits<qint64>::min() : qint64(l.FlgT.value()), i});
+    }
+    auto before = [](const Key& a, const Key& b) {
+        return std::tie(a.day, a.sno, a.sub, a.dept) < std::tie(b.day, b.sno, b.sub, b.dept);
+    };
+    if (std::is_sorted(keys.begin(), keys.end(), before)) return;
+    std::sort(keys.begin(), keys.end(), before);
+    std::vector<JournalLine> ordered;
+    ordered.reserve(lines.size());
+    for (const Key& k : keys) ordered.push_back(std::move(lines[k.at]));
+    lines.swap(ordered);
+}
+
+}  // namespace
+
+Journal readLines(Database& www, const LineSelection& s)
+{
+    Journal j;
+    readNames(www, j);
+    const pel::db::Params period{dateParam(s.from), dateParam(s.to)};
+    // The date index counts the period's lines without reading one.
+    const qint64 inPeriod =
+        www.scalar(QStringLiteral("SELECT count(*) FROM denpyou1 WHERE ") + kPeriodWhere, period).toLongLong();
+    if (s.code.isEmpty()) {
+        j.lines.reserve(std::size_t(std::max<qint64>(inPeriod, 0)));
+        pel::core::readJournalLines(www, QStringLiteral("denpyou1"), {kPeriodWhere, period, kLineOrder}, j.lines);
+        return j;
+    }
+    // The side indexes count the account's lines of the whole year on either side (a line with
+    // the account on both sides twice): with the period's count, at least as many as the read
+    // finds.
+    const QString side = s.sub ? QStringLiteral("(SELECT count(*) FROM denpyou1 WHERE %1code = ? AND %1Hcode = ?)")
+                               : QStringLiteral("(SELECT count(*) FROM denpyou1 WHERE %1code = ?)");
+    pel::db::Params countParams, params = period;
+    for (int k = 0; k < 2; ++k) {
+        countParams.add(s.code);
+        params.add(s.code);
+        if (s.sub) {
+            countParams.add(s.hojo);
+            params.add(s.hojo);
+        }
+    }
+    const qint64 n = www.scalar(QStringLiteral("SELECT %1 + %2").arg(side.arg(QLatin1Char('L')), side.arg(QLatin1Char('R'))),
+                                countParams)
+                         .toLongLong();
+    j.lines.reserve(std::size_t(std::max<qint64>(std::min(n, inPeriod), 0)));
+    const QString where = kAccountWhere + (s.sub ? QStringLiteral(" AND ((Lcode = ? AND LHcode = ?) OR (Rcode = ? AND RHcode = ?))")
+                                                 : QStringLiteral(" AND (Lcode = ? OR Rcode = ?)"));
+    // Unordered: the two sides' index ranges as they come, put in order afterwards in memory.
+    pel::core::readJournalLines(www, QStringLiteral("denpyou1"), {where, params, QString()}, j.lines);
+    orderLines(j.lines);
+    return j;
+}
+
+Journal readLines(Database& www, const QString& extraWhere, const pel::db::Params& params)
+{
+    Journal j;
+    readNames(www, j);
+    if (extraWhere.isEmpty()) {
+        pel::core::readJournalLines(www, QStringLiteral("denpyou1"), {kPeriodWhere, params, kLineOrder}, j.lines);
+    } else {
+        pel::core::readJournalLines(www, QStringLiteral("denpyou1"), {kAccountWhere + extraWhere, params, QString()},
+                                    j.lines);
+        orderLines(j.lines);
+    }
     return j;
 }
 

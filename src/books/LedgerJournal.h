@@ -33,9 +33,28 @@ struct Journal {
     }
 };
 
-// The lines from `params` (start and end date, then those of extraWhere, which starts with
-// " AND"). A non-empty extraWhere selects by account (Lcode/Rcode,
-// optionally with the sub-account), which the side indexes serve; one query, no count first.
+// Which lines a ledger reads: the period's, of every account or of one (with its sub-account).
+struct LineSelection {
+    LineSelection(const QDate& from, const QDate& to, const QString& code = {}, bool sub = false,
+                  const QString& hojo = {})
+        : from(from), to(to), code(code), sub(sub), hojo(hojo)
+    {
+    }
+    QDate from, to;
+    QString code;  // empty: every account
+    bool sub = false;
+    QString hojo;  // with sub: the sub-account of code
+};
+
+// The selected lines in the ledger's order (date, voucher, line, department). Their number is
+// taken from the indexes first, so that the list is made once at its size and each line read in
+// its place. One account's lines come through the indexes of its two sides and are put in order
+// here, in memory: the time grows with the lines, not faster.
+Journal readLines(pel::db::Database& www, const LineSelection& selection);
+
+// The same from `params` (start and end date, then those of extraWhere, which starts with
+// " AND"). A non-empty extraWhere selects by account (Lcode/Rcode, optionally with the
+// sub-account), which the side indexes serve.
 Journal readLines(pel::db::Database& www, const QString& extraWhere, const pel::db::Params& params);
 
 // False when the period dialog's choices leave the line out (SeiriMode, MikessaiFlg).

@@ -183,13 +183,19 @@ void refreshWorkHead(db::Database& aaa, db::Database& www, SharedState& st) {
 
 void setWorkHeadShisetsu(db::Database& www, const QString& name) {
     db::Transaction t(www);
-    const QVariant id = www.scalar(QStringLiteral("SELECT rowid FROM head LIMIT 1"));
+    const QList<QVariantList> head = www.rows(QStringLiteral("SELECT rowid, \"施設名\" FROM head LIMIT 1"));
     QVariant v = text::TrimSpaces(name);
     if (auto f = www.field(QStringLiteral("head"), QStringLiteral("施設名"))) v = db::Database::toStorage(*f, v);
-    if (id.isNull())
+    if (head.isEmpty()) {
         www.exec(QStringLiteral("INSERT INTO head (\"施設名\") VALUES (?)"), db::Params{v});
-    else
-        www.exec(QStringLiteral("UPDATE head SET \"施設名\" = ? WHERE rowid = ?"), db::Params{v, id});
+    } else {
+        // The name the head holds already is not written again: that would be a change of the
+        // work folder, and the next period run could not take up the last one's tables.
+        const QVariant& now = head.first().value(1);
+        if (now.isNull() != v.isNull() || now.toString() != v.toString())
+            www.exec(QStringLiteral("UPDATE head SET \"施設名\" = ? WHERE rowid = ?"),
+                     db::Params{v, head.first().value(0)});
+    }
     t.commit();
 }
 

@@ -21,6 +21,13 @@ QVariant toVariant(const QString& s) {
     return s.isEmpty() ? QVariant() : QVariant(s);
 }
 
+// The fields saveBumon writes hold the same in both rows (an empty text as NULL, as written).
+bool sameStored(const BumonRow& a, const BumonRow& b) {
+    return a.Bumonmei == b.Bumonmei && a.F3 == b.F3 && a.F5 == b.F5 && a.F6 == b.F6 && a.F7 == b.F7 &&
+           a.F8 == b.F8 && a.F9 == b.F9 && a.F10 == b.F10 && a.F11 == b.F11 && a.F12 == b.F12 && a.S1 == b.S1 &&
+           a.S2 == b.S2 && a.S3 == b.S3 && a.S4 == b.S4 && a.S5 == b.S5;
+}
+
 }  // namespace
 
 std::optional<int>& BumonRow::enclosing(int k) {
@@ -74,7 +81,13 @@ std::vector<BumonRow> loadBumon(db::Database& aaa) {
 
 void saveBumon(db::Database& aaa, const std::vector<BumonRow>& rows) {
     db::Transaction t(aaa);
+    // Only the rows that differ are written: a write of the year's departments is a change of
+    // the year, after which no period run takes up the last one's tables.
+    QHash<int, BumonRow> stored;
+    for (BumonRow& r : loadBumon(aaa)) stored.insert(r.code, std::move(r));
     for (const BumonRow& r : rows) {
+        const auto it = stored.constFind(r.code);
+        if (it != stored.cend() && sameStored(*it, r)) continue;
         aaa.exec(QStringLiteral(
                      "UPDATE BUMON SET Bumonmei = ?, F3 = ?, F5 = ?, F6 = ?, F7 = ?, F8 = ?, "
                      "F9 = ?, F10 = ?, F11 = ?, F12 = ?, S1 = ?, S2 = ?, S3 = ?, S4 = ?, S5 = ? "

@@ -194,8 +194,13 @@ const QStringList& postingColumns()
     return names;
 }
 
-void forEachJournalLine(Database& db, const QString& table, const JournalCondition& condition,
-                        const JournalVisitor& visit, pel::Progress* progress)
+namespace {
+
+// Runs the condition's SELECT and hands each row to take(statement, reader); the progress as
+// forEachJournalLine tells it.
+template <typename Take>
+void walkJournal(Database& db, const QString& table, const JournalCondition& condition, pel::Progress* progress,
+                 Take take)
 {
     // The columns asked for, in the catalogue's order.
     std::vector<Member> members;
@@ -222,24 +227,42 @@ void forEachJournalLine(Database& db, const QString& table, const JournalConditi
     Statement st(db, sql);
     st.bindAll(condition.params);
     LineReader reader(members);
-    JournalLine l;
     while (st.next()) {
         ++done;
         if (progress && timer.elapsed() >= 100) {
             if (!scope.step(done)) throw pel::Cancelled();
             timer.restart();
         }
-        reader.read(st, 0, l);
-        visit(l);
+        take(st, reader);
     }
     st.reset();
     if (progress && !scope.step(total > 0 ? total : done)) throw pel::Cancelled();
 }
 
+}  // namespace
+
+void forEachJournalLine(Database& db, const QString& table, const JournalCondition& condition,
+                        const JournalVisitor& visit, pel::Progress* progress)
+{
+    JournalLine l;
+    walkJournal(db, table, condition, progress, [&](const Statement& st, LineReader& reader) {
+        reader.read(st, 0, l);
+        visit(l);
+    });
+}
+
+void readJournalLines(Database& db, const QString& table, const JournalCondition& condition,
+                      std::vector<JournalLine>& into)
+{
+    walkJournal(db, table, condition, nullptr, [&](const Statement& st, LineReader& reader) {
+        reader.read(st, 0, into.emplace_back());
+    });
+}
+
 std::vector<JournalLine> readJournalLines(Database& db, const QString& table, const JournalCondition& condition)
 {
     std::vector<JournalLine> lines;
-    forEachJournalLine(db, table, condition, [&](const JournalLine& l) { lines.push_back(l); });
+    readJournalLines(db, table, condition, lines);
     return lines;
 }
 

@@ -119,6 +119,10 @@ void forEachJournalLine(pel::db::Database& db, const QString& table, const Journ
 // The lines of a condition as a list.
 std::vector<JournalLine> readJournalLines(pel::db::Database& db, const QString& table,
                                           const JournalCondition& condition);
+// The same appended to `into`, each line read in its place there (reserve beforehand for a
+// long read: no line is copied).
+void readJournalLines(pel::db::Database& db, const QString& table, const JournalCondition& condition,
+                      std::vector<JournalLine>& into);
 
 // Reads the journal columns of st's current row, starting at column first, into line (for a
 // statement that selects journalColumnList() among other columns).

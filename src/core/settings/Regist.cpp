@@ -43,6 +43,24 @@ void writeRegist(Database& hm, int id, const std::vector<std::pair<int, int>>& P
         assign << QStringLiteral("S%1 = ?").arg(n);
         values << v;
     }
+    // Slots that hold the values already are not written again (a dialog's 実行 keeps its
+    // choices each time it runs).
+    QStringList names;
+    for (const auto& [n, v] : P) names << QStringLiteral("P%1").arg(n);
+    for (const auto& [n, v] : S) names << QStringLiteral("S%1").arg(n);
+    if (!names.isEmpty()) {
+        const QList<QVariantList> now = hm.rows(
+            QStringLiteral("SELECT %1 FROM Regist WHERE ID = ?").arg(names.join(QStringLiteral(", "))), {id});
+        if (!now.isEmpty()) {
+            bool same = true;
+            for (int i = 0; same && i < values.size(); ++i) {
+                const QVariant& held = now.first().value(i);
+                same = !held.isNull() && (i < int(P.size()) ? held.toLongLong() == values[i].toLongLong()
+                                                             : held.toString() == values[i].toString());
+            }
+            if (same) return;
+        }
+    }
     pel::db::Transaction tx(hm);
     if (hm.scalar(QStringLiteral("SELECT COUNT(*) FROM Regist WHERE ID = ?"), {id}).toInt() == 0)
         hm.exec(QStringLiteral("INSERT INTO Regist (ID) VALUES (?)"), {id});

@@ -9,6 +9,7 @@
 
 #include <QRegularExpression>
 
+#include <iterator>
 #include <optional>
 
 namespace pel::journal {
@@ -42,6 +43,7 @@ constexpr int kColSNo = 0, kColSubNo = 1, kColDept = 13;
 
 const QString kColumnCount = QStringLiteral("列数");
 const QString kOutOfRange = QStringLiteral("：扱える金額の範囲外");
+const QString kTooLong = QStringLiteral("：%1文字を超えています");
 
 // A date written yyyy/mm/dd (month and day also with one digit); invalid otherwise.
 QDate slashDate(const QString& s)
@@ -163,9 +165,26 @@ QString outOfBlockCsvMessage(int line, qint64 sno, int bumon)
         .arg(range);
 }
 
-QString importedMessage(int lines)
+QString skippedLinesText(const QList<int>& lines)
 {
-    return QStringLiteral(" %1 件の仕訳を読込見ました。").arg(lines);
+    if (lines.isEmpty()) return {};
+    QStringList named;
+    for (int n : lines) named << QStringLiteral("%1行目").arg(n);
+    return QStringLiteral("次の行は読み込みませんでした：") + named.join(QStringLiteral("、"));
+}
+
+namespace {
+
+QString withSkipped(const QString& message, const QList<int>& skipped)
+{
+    return skipped.isEmpty() ? message : message + QLatin1Char('\n') + skippedLinesText(skipped);
+}
+
+}  // namespace
+
+QString importedMessage(int lines, const QList<int>& skipped)
+{
+    return withSkipped(QStringLiteral(" %1 件の仕訳を読込見ました。").arg(lines), skipped);
 }
 
 QByteArray exportVoucherCsv(Database& aaa, int from, int to, QList<text::CsvLossyLine>* lossy)
@@ -199,7 +218,7 @@ QByteArray exportVoucherCsv(Database& aaa, int from, int to, QList<text::CsvLoss
     return w.encode(lossy);
 }
 
-int importVoucherCsv(Database& aaa, const QByteArray& bytes, const VoucherCsvImport& how)
+int importVoucherCsv(Database& aaa, const QByteArray& bytes, const VoucherCsvImport& how, QList<int>* skipped)
 {
     const QList<text::CsvRecord> records = text::parseCsvRecords(decode(bytes));
     const bool perDept = how.headPM1 == 1;
@@ -216,7 +235,14 @@ int importVoucherCsv(Database& aaa, const QByteArray& bytes, const VoucherCsvImp
         if (isEmptyLine(r)) break;
         if (r.values.size() < kMinColumns) throw ToolError(badCsvLineMessage(r.line, kColumnCount));
         const QString dept = columnText(r, kColDept);
-        if (dept.isEmpty() || (perDept && dept != how.aBID)) continue;
+        // More columns than the layout: a value split at a comma, every column after it shifted.
+        // Read by position it would put an amount's digits in another field; a line without a
+        // department cannot be stored. Neither is read, and the user is told which.
+        if (r.values.size() > int(std::size(kColumns)) || dept.isEmpty()) {
+            if (skipped) skipped->append(r.line);
+            continue;
+        }
+        if (perDept && dept != how.aBID) continue;
         if (overwrite) {
             for (int col : {kColSNo, kColSubNo})
                 if (columnText(r, col).isEmpty()) throw ToolError(badCsvLineMessage(r.line, label(col)));
@@ -299,9 +325,9 @@ QStringList splitCustomerLine(const QString& line)
     return out;
 }
 
-QString customerDoneMessage(int read)
+QString customerDoneMessage(int read, const QList<int>& skipped)
 {
-    return QStringLiteral("仕訳件数【%1】のデータ読込が完了しました。").arg(read);
+    return withSkipped(QStringLiteral("仕訳件数【%1】のデータ読込が完了しました。").arg(read), skipped);
 }
 
 QString customerFileName(const QString& houjinMei)
@@ -316,6 +342,7 @@ CustomerImportResult importCustomerCsv(Database& aaa, const QByteArray& bytes, i
                                        const QDate& today)
 {
     constexpr int kFieldChars = 100;
+    constexpr int kCustomerFields = 11;
     const QString text = decode(bytes);
     const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
     const QString code = QString::number(bumon);
@@ -333,7 +360,9 @@ CustomerImportResult importCustomerCsv(Database& aaa, const QByteArray& bytes, i
         const QString& raw = lines[i];
         if (raw.isEmpty()) break;
         QStringList f = splitCustomerLine(raw);
-        while (f.size() < 11) f << QString();
+        const bool split = f.size() > kCustomerFields;
+        while (f.size() < kCustomerFields) f << QString();
+        const QStringList whole = f;
         for (QString& s : f) s = s.left(kFieldChars);
         if (f[3].isEmpty()) break;
         ++res.read;
@@ -342,12 +371,17 @@ CustomerImportResult importCustomerCsv(Database& aaa, const QByteArray& bytes, i
         if (!row.date.isValid()) row.date = today;
         row.newVoucher = !prevDate || *prevDate != row.date;
         prevDate = row.date;
-        row.write = f[0] == code && f[10].isEmpty();
+        row.write = !split && f[0] == code && f[10].isEmpty();
+        if (split) res.skipped << i + 1;
         if (row.write) {
-            for (int col : {5, 8})
-                if (!f[col].isEmpty() && !amount(f[col]))
-                    throw ToolError(badCsvLineMessage(
-                        i + 1, amountWhat(col == 5 ? QStringLiteral("借方金額") : QStringLiteral("貸方金額"), f[col])));
+            for (int col : {5, 8}) {
+                const QString what = col == 5 ? QStringLiteral("借方金額") : QStringLiteral("貸方金額");
+                if (!whole[col].isEmpty() && !amount(whole[col]))
+                    throw ToolError(badCsvLineMessage(i + 1, amountWhat(what, whole[col])));
+                // An amount longer than the field: cut, it would be another one (or 0).
+                if (whole[col].size() > kFieldChars)
+                    throw ToolError(badCsvLineMessage(i + 1, what + kTooLong.arg(kFieldChars)));
+            }
         }
         row.f = std::move(f);
         rows.push_back(std::move(row));

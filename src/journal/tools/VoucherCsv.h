@@ -53,16 +53,25 @@ QString outOfBlockCsvMessage(int line, qint64 sno, int bumon);
 
 // Reads the file's bytes into the journal; returns the lines written. Throws ToolError for a bad
 // file (nothing written); a DbError of the write (a locked year, a key of another department)
-// propagates with nothing written.
-int importVoucherCsv(db::Database& aaa, const QByteArray& bytes, const VoucherCsvImport& how);
-// " 12 件の仕訳を読込見ました。"
-QString importedMessage(int lines);
+// propagates with nothing written. A line whose columns cannot be placed (more than the layout
+// has, as an unquoted "1,000" makes) or that names no department is not read: its number goes
+// to `skipped` (the file's line numbers, the header being line 1). Lines of another department,
+// which the import leaves out by design, are not counted there.
+int importVoucherCsv(db::Database& aaa, const QByteArray& bytes, const VoucherCsvImport& how,
+                     QList<int>* skipped = nullptr);
+// " 12 件の仕訳を読込見ました。", and the lines not read after it (skippedLinesText).
+QString importedMessage(int lines, const QList<int>& skipped = {});
+// "次の行は読み込みませんでした：3行目、7行目"; empty when none.
+QString skippedLinesText(const QList<int>& lines);
 
 // ---- the customer file ----------------------------------------------------------------------
 
 struct CustomerImportResult {
     int read = 0;     // data lines read, skipped ones included
     int written = 0;  // journal lines written
+    // Lines with more fields than the layout (an unquoted "1,000" splits a line): their columns
+    // cannot be placed, so they are never written. The file's line numbers.
+    QList<int> skipped;
 };
 
 // The customer splitter: a double quote switches between inside and outside and is dropped, a
@@ -71,11 +80,13 @@ QStringList splitCustomerLine(const QString& line);
 
 // Reads the customer file into department `bumon`'s vouchers: a new voucher where the date
 // changes (or a voucher reaches maxGyou lines); a line of another department or with a read mark
-// is counted but not written, and takes no number. Throws ToolError for a bad file.
+// is counted but not written, and takes no number; so is a line with more fields than the
+// layout, which is named in `skipped`. Throws ToolError for a bad file, an amount longer than a
+// field's 100 characters included (cut, it would be another amount).
 CustomerImportResult importCustomerCsv(db::Database& aaa, const QByteArray& bytes, int bumon, int headPM1,
                                        int maxGyou, const QDate& today);
-// "仕訳件数【n】のデータ読込が完了しました。"
-QString customerDoneMessage(int read);
+// "仕訳件数【n】のデータ読込が完了しました。", and the lines not read after it (skippedLinesText).
+QString customerDoneMessage(int read, const QList<int>& skipped = {});
 // The proposed file name: the corporation's name + ".CSV", characters a file name cannot hold
 // replaced by "_".
 QString customerFileName(const QString& houjinMei);

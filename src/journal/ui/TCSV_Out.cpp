@@ -140,7 +140,9 @@ void TCSV_Out::importFile()
     how.aBBID = aBBID;
     how.maxGyou = st_.MaxGyou;
     int n = 0;
-    if (runTool(this, [&] { n = importVoucherCsv(aaa_, bytes, how); })) Prompt::show(importedMessage(n), this);
+    QList<int> skipped;
+    if (runTool(this, [&] { n = importVoucherCsv(aaa_, bytes, how, &skipped); }))
+        Prompt::show(importedMessage(n, skipped), this);
 }
 
 void TCSV_Out::done(int r)

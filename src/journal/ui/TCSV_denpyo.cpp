@@ -82,7 +82,7 @@ void TCSV_denpyo::execute()
     CustomerImportResult r;
     if (!runTool(this, [&] { r = importCustomerCsv(aaa_, f.readAll(), code, st_.HeadPM1, st_.MaxGyou, core::today()); }))
         return;
-    Prompt::show(customerDoneMessage(r.read), this);
+    Prompt::show(customerDoneMessage(r.read, r.skipped), this);
     accept();
 }
 

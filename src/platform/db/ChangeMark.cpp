@@ -18,6 +18,10 @@ QString freshMark() { return QString::number(QRandomGenerator::system()->generat
 }  // namespace
 
 void Database::markAhead(const StmtInfo& info, const sqlite3_stmt* stmt) {
+    // A rollback may take the transaction's new mark with it, so the next write must give one
+    // again. Every rollback the layer runs is told here, a savepoint's included (SQLite tells its
+    // rollback hook of whole transactions only); the hook hears of those SQLite makes itself.
+    if (info.rollsBack) noteRollback();
     for (const WriteTarget& w : info.writes) {
         if (w.key == QLatin1String("_meta")) continue;
         // The authorizer names this database's own file "main", whatever alias it came through.
@@ -93,7 +97,9 @@ int Database::onCommit(void* self) {
     return 0;
 }
 
-void Database::onRollback(void* self) { static_cast<Database*>(self)->markedInTx_.clear(); }
+// Also a rollback SQLite makes itself (an interrupted write, a full disk), which no statement of
+// the layer asked for.
+void Database::onRollback(void* self) { static_cast<Database*>(self)->noteRollback(); }
 
 void Database::keepChangeMark() {
     requireOpen();

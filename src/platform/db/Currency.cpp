@@ -13,17 +13,27 @@ Currency Currency::fromDouble(double v) {
     // Beyond the range llround has no answer (it gives the smallest value on this machine,
     // a figure of the other sign).
     if (!holds(v)) throw MoneyOverflow();
-    return Currency(std::llround(v * double(Scale)));
+    // The product rounded as the engine rounds it, where a double holds it to the unit. Beyond
+    // (amounts of about 900 billion yen and more) the whole yen and the fraction are taken apart:
+    // both are exact in a double, whereas the product near the top of the range would land on a
+    // multiple of 1024 ten-thousandths.
+    const double scaled = v * double(Scale);
+    if (std::fabs(scaled) < 9007199254740992.0) return Currency(std::llround(scaled));
+    const double whole = std::trunc(v);
+    return Currency(inRange(std::int64_t(whole) * Scale + std::llround((v - whole) * double(Scale))));
 }
 
 bool Currency::holds(double v) {
-    // The largest whole amount below the 64-bit limit of ten-thousandths of a yen.
-    return std::isfinite(v) && std::fabs(v) < 922337203685477.0;
+    // MaxYen is exact in a double; the next double above it is a fraction of a yen beyond.
+    return std::isfinite(v) && std::fabs(v) <= double(MaxYen);
 }
 
 double roundMoney(double v) {
     if (!std::isfinite(v)) return 0.0;
-    return double(std::llround(v * double(Currency::Scale))) / double(Currency::Scale);
+    const double scaled = v * double(Currency::Scale);
+    if (std::fabs(scaled) < 9007199254740992.0) return double(std::llround(scaled)) / double(Currency::Scale);
+    const double whole = std::trunc(v);
+    return whole + double(std::llround((v - whole) * double(Currency::Scale))) / double(Currency::Scale);
 }
 
 QString moneyText(double v) {
@@ -50,8 +60,8 @@ Currency Currency::fromString(const QString& text, bool* ok) {
         std::int64_t whole = 0;
         int digits = 0;
         for (; i < s.size() && s[i].isDigit() && s[i].unicode() < 128; ++i, ++digits) {
-            if (whole > 92233720368546LL) { digits = -1; break; }
             whole = whole * 10 + (s[i].unicode() - '0');
+            if (whole > MaxYen) { digits = -1; break; }
         }
         if (digits < 0) break;
         std::int64_t frac = 0;
@@ -76,6 +86,7 @@ Currency Currency::fromString(const QString& text, bool* ok) {
         }
         for (int k = std::min(fracDigits, 4); k < 4; ++k) frac *= 10;
         result = whole * Scale + frac + (roundUp ? 1 : 0);
+        if (result > MaxRaw) break;
         if (neg) result = -result;
         good = true;
     } while (false);
@@ -99,8 +110,7 @@ QString Currency::toString() const {
 Currency Currency::mulDiv(std::int64_t numerator, std::int64_t denominator) const {
     if (denominator == 0) return Currency();
     const __int128 q = __int128(raw_) * numerator / denominator;
-    if (q <= __int128(std::numeric_limits<std::int64_t>::min()) || q > __int128(std::numeric_limits<std::int64_t>::max()))
-        throw MoneyOverflow();
+    if (q < -__int128(MaxRaw) || q > __int128(MaxRaw)) throw MoneyOverflow();
     return Currency(std::int64_t(q));
 }
 

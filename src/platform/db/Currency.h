@@ -31,6 +31,11 @@ public:
 class Currency {
 public:
     static constexpr std::int64_t Scale = 10000;
+    // The range every amount, sum and conversion keeps to, the one kMsgMoneyOutOfRange names:
+    // whole yen up to the largest the 64-bit count of ten-thousandths holds, and no fraction
+    // beyond it, so that the message's figure is the last amount accepted.
+    static constexpr std::int64_t MaxYen = 922337203685477;
+    static constexpr std::int64_t MaxRaw = MaxYen * Scale;
 
     constexpr Currency() = default;
     // Whole yen; MoneyOverflow beyond the range.
@@ -41,10 +46,11 @@ public:
     // halves away from zero. MoneyOverflow for an infinite amount or one beyond the range (a sum
     // a query computed); not a number reads as 0.
     static Currency fromDouble(double v);
-    // True when v is a finite amount within what the type holds (about ±922 trillion yen).
+    // True when v is a finite amount within the range (±MaxYen): the one test of every floating
+    // amount, whether written to a MONEY column, read from a query's sum or converted here.
     static bool holds(double v);
-    // Text like "1234", "-12.5", "1,234.0001"; *ok tells whether it was a number the type holds
-    // (not for "NaN", "inf" or "1e20").
+    // Text like "1234", "-12.5", "1,234.0001"; *ok tells whether it was a number within the
+    // range (not for "NaN", "inf", "1e20" or "922337203685478").
     static Currency fromString(const QString& s, bool* ok = nullptr);
 
     constexpr std::int64_t raw() const { return raw_; }
@@ -77,9 +83,9 @@ public:
 
 private:
     constexpr explicit Currency(std::int64_t raw) : raw_(raw) {}
-    // The smallest raw value is left out, so that every amount can be negated.
+    // Symmetric, so that every amount can be negated.
     static constexpr std::int64_t inRange(std::int64_t r) {
-        if (r == std::numeric_limits<std::int64_t>::min()) throw MoneyOverflow();
+        if (r > MaxRaw || r < -MaxRaw) throw MoneyOverflow();
         return r;
     }
     static constexpr std::int64_t checkedAdd(std::int64_t a, std::int64_t b) {

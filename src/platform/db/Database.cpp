@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -215,6 +216,11 @@ int Database::authorizer(void* p, int action, const char* a, const char* b, cons
                        : SQLITE_DENY;
         return SQLITE_OK;
     }
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT:
+        // Noted for the change mark (markAhead): what a rollback undoes may be the new mark.
+        if (a && std::strcmp(a, "ROLLBACK") == 0) self->rollingBack_ = true;
+        return SQLITE_OK;
     case SQLITE_ANALYZE:
         // ANALYZE writes its statistics into the file (sqlite_stat1).
         return self->mayWrite(dbName ? QByteArray(dbName) : QByteArray("main"), QStringLiteral("sqlite_stat1"))

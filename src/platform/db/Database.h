@@ -242,6 +242,9 @@ private:
     // Set by the authorizer when the statement being prepared drops a table, whose numbering
     // leaves sqlite_sequence with it.
     bool droppingTable_ = false;
+    // Set by the authorizer when the statement being prepared rolls back a transaction or a
+    // savepoint.
+    bool rollingBack_ = false;
     void requireOpen() const;
     void openPath(const QString& path, const QString& dir, const OpenOptions& options, bool holdFolder);
     void attachPath(const QString& path, const QString& alias, bool readOnly);

@@ -127,6 +127,7 @@ struct StmtInfo {
     quint64 epoch = 0;       // guardEpoch at which the writes were last found allowed
     quint64 generation = 0;  // the database's statement generation when prepared
     QByteArray key;          // cache key (the SQL text) for cacheable statements
+    bool rollsBack = false;  // ROLLBACK, or ROLLBACK TO a savepoint
 
     // Column and parameter names, resolved once per statement.
     QStringList names;

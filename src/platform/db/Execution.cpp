@@ -36,6 +36,7 @@ sqlite3_stmt* Database::prepare(const QByteArray& utf8, int offset, int* next, b
     refusedBy_ = this;
     refusal_ = Refusal::ReadOnly;
     droppingTable_ = false;
+    rollingBack_ = false;
     sqlite3_stmt* st = nullptr;
     const char* tail = nullptr;
     int rc = sqlite3_prepare_v3(db_, start, int(utf8.size()) - offset, SQLITE_PREPARE_PERSISTENT, &st, &tail);
@@ -48,6 +49,7 @@ sqlite3_stmt* Database::prepare(const QByteArray& utf8, int offset, int* next, b
     if (!st) return nullptr;  // only a comment
     auto info = std::make_shared<StmtInfo>();
     info->writes = std::move(written);
+    info->rollsBack = rollingBack_;
     info->generation = generation_;
     info->epoch = guardEpoch;
     if (offset == 0 && isBlankTail(tail ? tail : "")) {

@@ -68,8 +68,8 @@ void checkInRange(Database& aaa, const QString& table, const QString& expression
                   const QVariantList& params)
 {
     const QList<QVariantList> hit = aaa.rows(
-        QStringLiteral("SELECT code, \"科目名\" FROM %1%2 AND NOT ABS(%3) < 922337203685477.0 LIMIT 1")
-            .arg(table, where, expression),
+        QStringLiteral("SELECT code, \"科目名\" FROM %1%2 AND NOT ABS(%3) <= %4 LIMIT 1")
+            .arg(table, where, expression, QString::number(pel::db::Currency::MaxYen)),
         Params(params));
     if (!hit.isEmpty())
         throw pel::db::MoneyOverflow(pel::engine::accountOutOfRangeMessage(hit.first()[0].toString(),

@@ -3,17 +3,24 @@
 
 #include "books/ui/TrialBalanceScreen.h"
 #include "books/ui/Tshisanhyou1.h"
+#include "core/deptsel/ui/U_Heigou.h"
+#include "core/settings/ui/RegisterScreens.h"
+#include "core/startup/ScreenOptions.h"
 #include "core/startup/ui/ScreenRegistry.h"
 #include "core/startup/ui/U_main.h"
 #include "engine/Calc1.h"
 #include "engine/Calc5.h"
+#include "engine/PeriodRun.h"
 #include "engine/ui/PeriodScreens.h"
 #include "engine/ui/Tkikan.h"
 #include "engine/ui/Tkikan1B.h"
+#include "platform/db/Database.h"
 #include "platform/ui/ScriptedPrompt.h"
 
 #include <QPushButton>
 #include <QWidget>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -135,4 +142,62 @@ TEST(TkikanMenu, GeneralLedgerOfATotalShowsApportionedLinesTogether)
     EXPECT_EQ(st.CurBumonCode, QStringLiteral("0"));
     EXPECT_EQ(m.w->cursorBumonCode(), 0);
     core::ScreenRegistry::remove(QStringLiteral("Tmotocyou"));
+}
+
+// A total's trial balance as the menu opens it: the member dialog ended with 実行 and the choice
+// unchanged, then the period dialog. The second opening runs no stage: neither dialog writes what
+// the year or the work folder holds already, so both change marks stay as the first run left
+// them. A changed choice is written, and then the run is a full one.
+TEST(TkikanMenu, ATotalsTrialBalanceOpenedTwiceThroughTheMemberDialogRunsOnce)
+{
+    Menu m;
+    core::registerDeptselScreens();  // the department selection with its member dialog
+    books::registerTrialBalanceScreen();
+    ui::ScopedScript script;
+    core::TDM& dm = m.dm->dm();
+    ASSERT_TRUE(m.w->locateBumon(0));
+    // Opens the trial balance; whether the run was the last one's tables taken up.
+    auto open = [&](const std::function<void(core::Theigou*)>& choose = {}) {
+        int members = 0, screens = 0;
+        const int reused = engine::periodRunsReused;
+        onModal<core::Theigou>([&](core::Theigou* d) {
+            ++members;
+            if (choose) choose(d);
+            d->BtnJikkou->click();
+        });
+        onModal<engine::Tkikan1B>([&](engine::Tkikan1B* d) {
+            onModal<books::Tshisanhyou1>([&](books::Tshisanhyou1* s) {
+                ++screens;
+                s->close();
+            });
+            d->BitBtn1->click();
+        });
+        m.w->runCommand(QStringLiteral("BtnShisan"));
+        EXPECT_EQ(members, 1);
+        EXPECT_EQ(screens, 1);
+        return engine::periodRunsReused != reused;
+    };
+    EXPECT_FALSE(open());
+    const QString data = dm.AAA().changeMark(), work = dm.WWW().changeMark();
+    const QStringList shown = script->texts();
+    ASSERT_FALSE(data.isEmpty());
+    ASSERT_FALSE(work.isEmpty());
+    EXPECT_TRUE(open());
+    EXPECT_EQ(dm.AAA().changeMark(), data);
+    EXPECT_EQ(dm.WWW().changeMark(), work);
+    EXPECT_TRUE(open()) << "and again";
+    EXPECT_EQ(script->texts().size(), shown.size() * 3);
+
+    // Department 2 taken out of the total: written, and the run is a full one.
+    EXPECT_FALSE(open([](core::Theigou* d) {
+        auto* model = qobject_cast<core::HeigouModel*>(d->FixDBGrid1->model());
+        ASSERT_NE(model, nullptr);
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->rows()[size_t(r)].code == 2)
+                model->setData(model->index(r, core::HeigouModel::ColF12), QStringLiteral("0"));
+    }));
+    EXPECT_NE(dm.AAA().changeMark(), data);
+    EXPECT_EQ(dm.AAA().scalar(QStringLiteral("SELECT F12 FROM BUMON WHERE code = 2")).toInt(), 0);
+    EXPECT_TRUE(open());
+    core::setBumonChk({});
 }

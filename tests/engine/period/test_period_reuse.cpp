@@ -132,6 +132,18 @@ TEST_F(PeriodReuse, AWriteOfEachKindMakesTheNextRunFull)
         aaa().exec(QStringLiteral("UPDATE Head SET PM2 = 99"));
     }
     EXPECT_EQ(run(), 0);
+    // A voucher saved after it in a transaction of its own is a change all the same: the next
+    // run is a full one and its cash holds the voucher's 1,000.
+    const qint64 cash = kamokuValue(QStringLiteral("11100"), QStringLiteral("残高合計")).toLongLong();
+    {
+        pel::db::Transaction tx(aaa());
+        aaa().exec(QStringLiteral("INSERT INTO denpyou1 (SNo, Sub_No, hizuke, Lcode, Rcode, Lkingaku, Rkingaku, FlgT) "
+                                  "VALUES (20999, 1, '2024-06-01', '11100', '41000', 1000, 1000, 2)"));
+        tx.commit();
+    }
+    EXPECT_GT(run(), 0);
+    EXPECT_EQ(kamokuValue(QStringLiteral("11100"), QStringLiteral("残高合計")).toLongLong(), cash + 1000);
+    EXPECT_EQ(run(), 0);
 }
 
 // The request's key is every field of the shared state the stages are handed: a setting that no

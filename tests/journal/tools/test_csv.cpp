@@ -186,8 +186,19 @@ TEST_F(VoucherCsv, AmountsBeyondTheCurrencyRefuseTheFile)
         {"minus fifteen nines with decimals, append", File::Append, true, "-999999999999999.5", nullptr},
         {"fifteen nines, customer file", File::Customer, true, "999999999999999", nullptr},
         {"four hundred digits, customer file", File::Customer, false, QString(400, QLatin1Char('9')), nullptr},
-        {"the largest amount, overwrite", File::Overwrite, true, "922337203685000", "922337203685000"},
-        {"the largest negative amount, customer file", File::Customer, false, "-922337203685000", "-922337203685000"},
+        {"a large amount, overwrite", File::Overwrite, true, "922337203685000", "922337203685000"},
+        {"a large negative amount, customer file", File::Customer, false, "-922337203685000", "-922337203685000"},
+        // The edge the message names (±922,337,203,685,477), the same in both layouts.
+        {"the largest amount, overwrite", File::Overwrite, true, "922337203685477", "922337203685477"},
+        {"the largest amount, append", File::Append, false, "922337203685477", "922337203685477"},
+        {"the largest amount, customer file", File::Customer, true, "922337203685477", "922337203685477"},
+        {"the largest negative amount, append", File::Append, true, "-922337203685477", "-922337203685477"},
+        {"seven yen below it, overwrite", File::Overwrite, false, "922337203685470", "922337203685470"},
+        {"one yen below it, customer file", File::Customer, false, "922337203685476", "922337203685476"},
+        {"one yen beyond, overwrite", File::Overwrite, true, "922337203685478", nullptr},
+        {"one yen beyond, append", File::Append, false, "-922337203685478", nullptr},
+        {"one yen beyond, customer file", File::Customer, true, "922337203685478", nullptr},
+        {"a ten-thousandth beyond, append", File::Append, true, "922337203685477.0001", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -261,6 +272,24 @@ TEST_F(VoucherCsv, OverwriteOutsideTheDepartmentsBlockIsRefused)
     }
 }
 
+// A line whose columns cannot be placed (an unquoted "1,000" adds one) or that names no department
+// is not read, and its number is given for the closing message; another department's lines are
+// left out by design and not named.
+TEST_F(VoucherCsv, LinesThatCannotBeReadAreNamed)
+{
+    const QString file = header + "\r\n"
+        "20001,1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",1000,1000,\"good\",\"\",,,2,,,,\r\n"
+        "20002,1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",1,000,1000,\"split\",\"\",,,2,,,,\r\n"
+        "20003,1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",1000,1000,\"no department\",\"\",,,,,,,\r\n"
+        "30001,1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",1000,1000,\"other\",\"\",,,3,,,,\r\n";
+    QList<int> skipped;
+    EXPECT_EQ(importVoucherCsv(aaa, cp932(file), {CsvImportMode::Overwrite, 1, "2", 2, 20}, &skipped), 1);
+    EXPECT_EQ(skipped, (QList<int>{3, 4}));
+    EXPECT_EQ(rows(aaa, "SELECT SNo, tekiyou1 FROM denpyou1 WHERE SNo > 20000"), QStringList{"20001|good"});
+    EXPECT_EQ(importedMessage(1, skipped), " 1 件の仕訳を読込見ました。\n次の行は読み込みませんでした：3行目、4行目");
+    EXPECT_EQ(importedMessage(4), " 4 件の仕訳を読込見ました。");
+}
+
 TEST_F(VoucherCsv, ImportInterrupted)
 {
     add({{5, 1, "2024-04-01", "51100", "11100", "100", "kept", 2}});
@@ -320,6 +349,42 @@ TEST_F(TCSV_denpyo, CustomerFile)
         EXPECT_EQ(e.message(), badCsvLineMessage(2, "借方金額"));
     }
     EXPECT_EQ(dump(aaa), before);
+
+    // An amount longer than a field's 100 characters refuses the file: cut there, it would be
+    // another amount (here 100 zeros, stored as 0). At 100 characters it is read whole.
+    for (const bool debit : {true, false}) {
+        SCOPED_TRACE(debit ? "debit" : "credit");
+        const QString tooLong = QString(97, QLatin1Char('0')) + "1000";
+        const QString amounts = debit ? tooLong + ",11100,現金,1000" : "1000,11100,現金," + tooLong;
+        try {
+            importCustomerCsv(aaa, cp932("h\r\n2,高校,2024/05/01,51100,給与," + amounts + ",long,\r\n"), 2, 1, 20,
+                              QDate(2024, 6, 30));
+            ADD_FAILURE() << "not refused";
+        } catch (const ToolError& e) {
+            EXPECT_EQ(e.message(), badCsvLineMessage(2, debit ? "借方金額：100文字を超えています" : "貸方金額：100文字を超えています"));
+        }
+        EXPECT_EQ(dump(aaa), before);
+    }
+    importCustomerCsv(aaa, cp932("h\r\n2,高校,2024/05/01,51100,給与," + QString(96, QLatin1Char('0')) +
+                                 "1000,11100,現金,1000,hundred,\r\n"),
+                      2, 1, 20, QDate(2024, 6, 30));
+    EXPECT_EQ(rows(aaa, "SELECT Lkingaku, Rkingaku FROM denpyou1 WHERE tekiyou1 = 'hundred'"), QStringList{"1000|1000"});
+    aaa.exec("DELETE FROM denpyou1 WHERE tekiyou1 = 'hundred'");
+
+    // A line split by an unquoted "1,000" is counted as read, never written, and named.
+    const qint64 lines = aaa.rowCount("denpyou1");
+    const CustomerImportResult split = importCustomerCsv(
+        aaa,
+        cp932("h\r\n2,高校,2024/05/01,51100,給与,1,000,11100,現金,1000,,\r\n2,高校,2024/05/01,51100,給与,5,11100,現金,5,ok,\r\n"
+              "2,高校,2024/05/01,51100,給与,5,11100,現金,1,000,,\r\n"),
+        2, 1, 20, QDate(2024, 6, 30));
+    EXPECT_EQ(split.read, 3);
+    EXPECT_EQ(split.written, 1);
+    EXPECT_EQ(split.skipped, (QList<int>{2, 4}));
+    EXPECT_EQ(customerDoneMessage(split.read, split.skipped),
+              "仕訳件数【3】のデータ読込が完了しました。\n次の行は読み込みませんでした：2行目、4行目");
+    EXPECT_EQ(aaa.rowCount("denpyou1"), lines + 1);
+    EXPECT_EQ(rows(aaa, "SELECT Lkingaku, Rkingaku FROM denpyou1 WHERE tekiyou1 = 'ok'"), QStringList{"5|5"});
 
     EXPECT_EQ(splitCustomerLine("a,\"b,c\",\"d\"\"e\",f"), (QStringList{"a", "bc", "de", "f"}));
     EXPECT_EQ(customerFileName("学校法人 A/B:C"), "学校法人 A_B_C.CSV");

@@ -277,6 +277,19 @@ TEST_F(TCSV_OutTest, ExportAndImportThroughTheChoosers)
     prompt->answer(tmp.sub("bad.CSV"));
     csv.importFile();
     EXPECT_EQ(prompt->lastText(), badCsvLineMessage(4, "日付"));
+
+    // An amount written "1,000" without quotes splits its line: that line is not read, and the
+    // closing message names it.
+    QFile split(tmp.sub("split.CSV"));
+    ASSERT_TRUE(split.open(QIODevice::WriteOnly));
+    split.write(text::toCp932(voucherCsvLabels().join(",") + "\r\n"
+                              "1,1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",1000,1000,\"whole\",\"\",,,2,,,,\r\n"
+                              "2,1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",1,000,1,000,\"split\",\"\",,,2,,,,\r\n"));
+    split.close();
+    prompt->answer(tmp.sub("split.CSV"));
+    csv.importFile();
+    EXPECT_EQ(prompt->lastText(), " 1 件の仕訳を読込見ました。\n次の行は読み込みませんでした：3行目");
+    EXPECT_EQ(rows(aaa, "SELECT tekiyou1 FROM denpyou1 WHERE tekiyou1 IN ('whole', 'split')"), QStringList{"whole"});
     csv.reject();
     EXPECT_EQ(readCsvImportMode(hm), CsvImportMode::Append);
 }
@@ -311,12 +324,15 @@ TEST_F(TCSV_denpyoTest, ChosenDepartmentAndTheFile)
     const QString path = tmp.sub("customer.CSV");
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text::toCp932("h\r\n3,中学,2024/05/01,51100,,100,11100,,100,x,\r\n3,中学,2024/05/01,51100,,1,11100,,1,y,1\r\n"));
+    // The third line's "1,000" is not quoted: its fields are shifted, so it is not written and
+    // the closing message names it.
+    f.write(text::toCp932("h\r\n3,中学,2024/05/01,51100,,100,11100,,100,x,\r\n3,中学,2024/05/01,51100,,1,11100,,1,y,1\r\n"
+                          "3,中学,2024/05/01,51100,,1,000,11100,,1000,z,\r\n"));
     f.close();
     c.departments()->setCurrentIndex(3);
     prompt->answer(path);
     c.execute();
-    EXPECT_EQ(prompt->lastText(), "仕訳件数【2】のデータ読込が完了しました。");
+    EXPECT_EQ(prompt->lastText(), "仕訳件数【3】のデータ読込が完了しました。\n次の行は読み込みませんでした：4行目");
     EXPECT_EQ(st.CurBumonCode, "3");
     EXPECT_EQ(rows(aaa, "SELECT SNo, Sub_No, tekiyou1 FROM denpyou1 WHERE SNo > 30000"), QStringList{"30004|1|x"});
     EXPECT_EQ(c.result(), QDialog::Accepted);

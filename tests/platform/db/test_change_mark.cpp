@@ -4,6 +4,7 @@
 #include "common/TempDir.h"
 
 #include <QFile>
+#include <sqlite3.h>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -102,6 +103,80 @@ TEST(ChangeMarkTest, AWriteAfterARolledBackSavepointStillGivesANewMark) {
     const QString kept = data.changeMark();
     data.exec("DELETE FROM denpyou1");
     EXPECT_NE(data.changeMark(), kept);
+}
+
+// Whatever way a write is rolled back, the next write committed in an explicit transaction (a
+// voucher saved, an import) gives a new mark: the rollback took the mark it had with it, and
+// whoever noted the mark before must see the change.
+TEST(ChangeMarkTest, AWriteCommittedAfterARollbackGivesANewMark) {
+    peltest::TempDir tmp;
+    Database data;
+    data.open(tmp.sub("data"));
+    data.keepChangeMark();
+    data.createTable(peltest::journalDef());
+    data.exec("INSERT INTO denpyou1 (SNo, Sub_No) VALUES (1, 1)");
+    auto write = [&](int sno) {
+        data.exec("INSERT INTO denpyou1 (SNo, Sub_No) VALUES (?, 1)", Params{sno});
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> rolledBack;
+        bool sameTransaction;  // the committed write follows in the transaction that rolled back a savepoint
+    };
+    const Case cases[] = {
+        {"a transaction guard left without commit", [&] { Transaction tx(data); write(10); }, false},
+        {"a transaction guard rolled back", [&] { Transaction tx(data); write(10); tx.rollback(); }, false},
+        {"a nested guard left without commit, then the outer one",
+         [&] {
+             Transaction outer(data);
+             {
+                 Transaction inner(data);
+                 write(10);
+             }
+         },
+         false},
+        {"ROLLBACK run as a statement", [&] { data.exec("BEGIN"); write(10); data.exec("ROLLBACK"); }, false},
+        {"ROLLBACK TO a savepoint run as a statement",
+         [&] {
+             data.exec("BEGIN");
+             data.exec("SAVEPOINT s");
+             write(10);
+             data.exec("ROLLBACK TO s");
+             data.exec("RELEASE s");
+         },
+         true},
+        {"a write outside a transaction that fails", [&] { EXPECT_THROW(write(1), DbError); }, false},
+        {"a transaction SQLite rolls back itself (an interrupted write)",
+         [&] {
+             data.exec("BEGIN");
+             write(10);
+             sqlite3_progress_handler(data.handle(), 1, [](void*) { return 1; }, nullptr);
+             EXPECT_THROW(data.exec("UPDATE denpyou1 SET FlgX = 1"), DbError);
+             sqlite3_progress_handler(data.handle(), 0, nullptr, nullptr);
+             EXPECT_FALSE(data.inTransaction());
+         },
+         false},
+    };
+    int sno = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString noted = data.changeMark();
+        const qint64 rows = data.rowCount("denpyou1");
+        c.rolledBack();
+        if (!c.sameTransaction) {
+            ASSERT_FALSE(data.inTransaction());
+            EXPECT_EQ(data.changeMark(), noted) << "the rollback took its mark with it";
+            Transaction tx(data);
+            write(++sno);
+            tx.commit();
+        } else {
+            ASSERT_TRUE(data.inTransaction());
+            write(++sno);
+            data.exec("COMMIT");
+        }
+        EXPECT_EQ(data.rowCount("denpyou1"), rows + 1);
+        EXPECT_NE(data.changeMark(), noted);
+    }
 }
 
 }  // namespace

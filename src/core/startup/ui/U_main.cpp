@@ -425,6 +425,8 @@ bool Tmain::locateBumon(int code) {
 
 void Tmain::DBGrid1Click() {
     if (cursorBumonF1() != 1) return;
+    // A mark that is there already is not written again: that would be a change of the year.
+    if (BumonTB->field(QStringLiteral("F11")).asInteger() == 1) return;
     try {
         BumonTB->edit();
         BumonTB->field(QStringLiteral("F11")).setAsInteger(1);
