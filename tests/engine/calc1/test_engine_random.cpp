@@ -2,6 +2,7 @@
 // sums of their departments, and every department's statements must balance.
 #include "EngineYear.h"
 
+#include "engine/WorkChart.h"
 #include "platform/db/Database.h"
 
 #include <QRandomGenerator>
@@ -138,6 +139,12 @@ TEST_F(EngineRandom, ATotalPostedAsItsWorkJournalIsBuiltMatchesTheStagesInTurn)
         calc().CalcC();
         EXPECT_EQ(st().CurBumonNo, inTurnDepartment);
         EXPECT_EQ(onePassFindings, inTurnFindings);
+        // The one pass leaves the work journal to the explicit step of its readers; built as
+        // that step builds it, it is the journal the stages in turn wrote.
+        EXPECT_EQ(www().rowCount(QStringLiteral("denpyou1")), 0);
+        (*dm)->WdenpyoMakeTotal(pel::engine::includedMembers(aaa()));
+        st().CurBumonNo = inTurnDepartment;
+        st().CurBumonCode = QString::number(inTurnDepartment);
         const QStringList onePass = workTables(www());
         EXPECT_EQ(onePass.size(), inTurn.size());
         EXPECT_EQ(onePass, inTurn);

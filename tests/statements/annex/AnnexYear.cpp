@@ -6,6 +6,7 @@
 #include "core/print/ui/ShowWithHead.h"
 #include "core/schema/Catalogue.h"
 #include "core/schema/MakeTable.h"
+#include "engine/RunNote.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/report/Document.h"
@@ -46,6 +47,25 @@ QString exportedTexts(pel::controls::TLibGrid* grid, const QString& folder)
     p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QStringLiteral("xl/sharedStrings.xml")});
     p.waitForFinished(10000);
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+void noteCurrentRun()
+{
+    pel::core::TDM& dm = pel::core::DM();
+    pel::core::Period run;
+    run.K = QDate(2024, 4, 1);
+    run.S = QDate(2024, 4, 1);
+    run.E = QDate(2025, 3, 31);
+    run.ran = true;
+    run.form = pel::core::PeriodForm::Kikan;
+    run.bumonNo = dm.state().CurBumonNo;
+    dm.setPeriod(run);
+    pel::engine::RunNote note;
+    note.data = dm.AAA().changeMark();
+    note.boot = pel::engine::bootId();
+    note.period = pel::engine::periodText(run);
+    note.work = dm.WWW().changeMark();
+    note.write(dm);
 }
 
 void AnnexYear::SetUp()

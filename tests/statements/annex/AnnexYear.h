@@ -32,10 +32,15 @@ bool typeCell(pel::controls::TLibGrid* grid, pel::db::Dataset* ds, const QString
 // file holds (its shared strings); empty when nothing was written.
 QString exportedTexts(pel::controls::TLibGrid* grid, const QString& folder);
 
+// Notes a statements run of the year that made the work folder as it stands now, as the period
+// dialog of 決算書 leaves it before the schedules open.
+void noteCurrentRun();
+
 // Opens `screen` through the registry, runs act while it is shown and closes it.
 template <class D>
 void runScreen(const QString& screen, const std::function<void(D*)>& act)
 {
+    noteCurrentRun();
     bool ran = false;
     peltest::onModal<D>([&](D* d) {
         ran = true;
