@@ -44,12 +44,7 @@ bool NewYearRunLock::tryAcquire(const QString& programFolder) {
                                                               : db::lockFileRefusal(file.problem, path);
         return false;
     }
-    struct flock fl = {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = 0;
-    fl.l_len = 1;
-    if (fcntl(file.fd, F_OFD_SETLK, &fl) != 0) {
+    if (!db::lockByte(file.fd, F_WRLCK)) {
         ::close(file.fd);
         refusal_ = db::FolderUse::inUseMessage();
         return false;

@@ -21,12 +21,7 @@ Try tryHold(const QString& folder, int& fd) {
     if (!QDir().mkpath(folder)) return Try::NoLock;
     const db::LockFileOpen file = db::openLockFile(QDir(folder).filePath(QString::fromLatin1(WorkFolderHold::FileName)));
     if (file.fd < 0) return Try::NoLock;
-    struct flock fl = {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = 0;
-    fl.l_len = 1;
-    if (fcntl(file.fd, F_OFD_SETLK, &fl) != 0) {
+    if (!db::lockByte(file.fd, F_WRLCK)) {
         const int err = errno;
         ::close(file.fd);
         return err == EAGAIN || err == EACCES ? Try::Held : Try::NoLock;

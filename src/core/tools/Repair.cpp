@@ -593,6 +593,15 @@ bool readTableList(db::Database& db, ReadBudget& budget, QList<StoredTable>& out
     return true;
 }
 
+// The report of a table the fresh file could not take: none of its rows came over.
+TableSalvage notCreated(const QString& table, const QString& why) {
+    TableSalvage s;
+    s.table = table;
+    s.lost = -1;
+    s.note = QStringLiteral("テーブルを作れません（%1）").arg(why);
+    return s;
+}
+
 // Creates the table in the fresh file: from the catalogue when it knows the table (adding any
 // column the file has beyond it), else from the checked stored text. False with *why set.
 bool createFresh(db::Database& fresh, schema::Folder folder, StoredTable& t, QString* why) {
@@ -756,11 +765,7 @@ bool recoverByLayouts(PageReader& pages, db::Database& db, db::Database& out, sc
             StoredTable t{defs[i].name, QString(), 0, defs[i].fields};
             QString why;
             if (!createFresh(out, folder, t, &why)) {
-                TableSalvage s;
-                s.table = t.name;
-                s.lost = -1;
-                s.note = QStringLiteral("テーブルを作れません（%1）").arg(why);
-                r.tables.append(s);
+                r.tables.append(notCreated(t.name, why));
             } else if (!counted) {
                 empty << t.name;
             }
@@ -770,9 +775,7 @@ bool recoverByLayouts(PageReader& pages, db::Database& db, db::Database& out, sc
         QString why;
         TableSalvage s;
         if (!createFresh(out, folder, t, &why)) {
-            s.table = t.name;
-            s.lost = -1;
-            s.note = QStringLiteral("テーブルを作れません（%1）").arg(why);
+            s = notCreated(t.name, why);
         } else {
             TableCopier copier(db, out, t.name, fieldNames(t.fields));
             s = copier.run(found[i], {}, PageWalkLoss(), pages.mostRows());
@@ -805,11 +808,7 @@ void copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
         if (isInternal(t.name)) continue;
         QString why;
         if (!createFresh(out, folder, t, &why)) {
-            TableSalvage s;
-            s.table = t.name;
-            s.lost = -1;
-            s.note = QStringLiteral("テーブルを作れません（%1）").arg(why);
-            r.tables.append(s);
+            r.tables.append(notCreated(t.name, why));
             continue;
         }
         made.append(t);

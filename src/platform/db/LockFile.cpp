@@ -1,5 +1,7 @@
 #include "platform/db/LockFile.h"
 
+#include "platform/db/DbDetail.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -53,5 +55,7 @@ QString lockFileRefusal(LockFileProblem problem, const QString& path) {
     }
     return {};
 }
+
+bool lockByte(int fd, short type, long long offset) { return detail::ofdLock(fd, type, offset); }
 
 }  // namespace pel::db

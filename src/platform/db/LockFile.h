@@ -25,6 +25,11 @@ struct LockFileOpen {
 // widened on the spot.
 LockFileOpen openLockFile(const QString& path);
 
+// Takes the lock of one byte of an open lock file without waiting: F_RDLCK shared, F_WRLCK
+// exclusive, F_UNLCK to let it go. The lock belongs to the open file, so it dies with the process.
+// False when another holder stands in the way (errno tells).
+bool lockByte(int fd, short type, long long offset = 0);
+
 // The refusal for a problem: for a read-only folder the save's own text "読み取り専用のため
 // 書き込みできません。(folder)", for a lock file this account may not write one that names it.
 QString lockFileRefusal(LockFileProblem problem, const QString& path);
