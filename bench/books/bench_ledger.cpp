@@ -28,6 +28,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -37,6 +38,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace pel::core;
 using namespace pel::db;
@@ -133,6 +136,50 @@ double ledgerFloorSeconds(const QString& workFile, const QString& floorFolder, c
     const double s = double(t.nsecsElapsed()) / 1e9;
     sqlite3_close(src);
     sqlite3_close(dst);
+    return s;
+}
+
+// What SQLite itself takes to write a work journal: the rows of the one the step wrote, copied in
+// key order into a fresh file's table of the same layout, then its indexes made, in one
+// transaction (CPU seconds). No step that writes this table can take less.
+double journalFloorSeconds(const QString& workFile, const QString& floorFolder)
+{
+    QDir().mkpath(floorFolder);
+    const QString file = floorFolder + "/journal.db";
+    QFile::remove(file);
+    sqlite3* db = nullptr;
+    check(sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), db,
+          "open");
+    const QByteArray attach = "ATTACH " + QByteArray("'") + workFile.toUtf8().replace("'", "''") + "' AS w";
+    check(sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr), db,
+          "pragma");
+    check(sqlite3_exec(db, attach.constData(), nullptr, nullptr, nullptr), db, "attach");
+    std::vector<std::string> table, indexes;
+    sqlite3_stmt* st = nullptr;
+    check(sqlite3_prepare_v2(db,
+                             "SELECT type, sql FROM w.sqlite_master WHERE tbl_name = 'denpyou1' AND sql IS NOT NULL"
+                             " ORDER BY type = 'index'",
+                             -1, &st, nullptr),
+          db, "schema");
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        (type == "table" ? table : indexes).push_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+    }
+    sqlite3_finalize(st);
+    if (table.size() != 1) {
+        std::fprintf(stderr, "floor: the work journal's layout was not found\n");
+        std::exit(2);
+    }
+    check(sqlite3_exec(db, table.front().c_str(), nullptr, nullptr, nullptr), db, "create");
+    const double c0 = pel::bench::processCpuSeconds();
+    check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db, "begin");
+    check(sqlite3_exec(db, "INSERT INTO main.denpyou1 SELECT * FROM w.denpyou1 ORDER BY SNo, Sub_No, FlgT", nullptr,
+                       nullptr, nullptr),
+          db, "copy");
+    for (const std::string& ix : indexes) check(sqlite3_exec(db, ix.c_str(), nullptr, nullptr, nullptr), db, "index");
+    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+    const double s = pel::bench::processCpuSeconds() - c0;
+    sqlite3_close(db);
     return s;
 }
 
@@ -242,6 +289,12 @@ int main(int argc, char** argv)
                 period, journal, journalRows, qPrintable(busy), firstLedger, accountRows,
                 full ? "" : "  (not a full run and build: no figure)");
 
+    // The same rows and indexes written by SQLite alone, from the step's own table.
+    const double journalFloor = journalFloorSeconds(www.filePath(), year.tmp.path() + QStringLiteral("/journal-floor"));
+    std::printf("work journal floor (SQLite copies the %lld rows into the same layout and makes its indexes): CPU %.3f s;"
+                " the step against it: %.2f\n",
+                journalRows, journalFloor, journal / journalFloor);
+
     constexpr double kFirstLedgerLimit = 0.6;
     double firstRatio = 0;
     const pel::bench::LedgerRun peer = pel::bench::runLedgerBalance(aaa, year.tmp.path());
@@ -254,6 +307,8 @@ int main(int argc, char** argv)
                     peer.seconds, peer.cpuSeconds, peer.exitCode);
         std::printf("period run and first ledger: ledger-balance ratio %.2f (must stay at or under %.2f)\n",
                     firstRatio, kFirstLedgerLimit);
+        std::printf("the same with the step at its floor: ledger-balance ratio %.2f\n",
+                    (period + journalFloor + firstLedger) / peer.cpuSeconds);
     }
 
     // Every posting account's ledger against the floor.

@@ -56,10 +56,22 @@ void orderLines(std::vector<JournalLine>& lines)
     };
     if (std::is_sorted(keys.begin(), keys.end(), before)) return;
     std::sort(keys.begin(), keys.end(), before);
-    std::vector<JournalLine> ordered;
-    ordered.reserve(lines.size());
-    for (const Key& k : keys) ordered.push_back(std::move(lines[k.at]));
-    lines.swap(ordered);
+    // The order applied in place, cycle by cycle: a second vector of a busy account's lines would
+    // be as large again, fresh memory on every read.
+    const std::size_t done = lines.size();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (keys[i].at == done || keys[i].at == i) continue;
+        JournalLine first = std::move(lines[i]);
+        std::size_t to = i;
+        while (keys[to].at != i) {
+            const std::size_t from = keys[to].at;
+            lines[to] = std::move(lines[from]);
+            keys[to].at = done;
+            to = from;
+        }
+        lines[to] = std::move(first);
+        keys[to].at = done;
+    }
 }
 
 }  // namespace
@@ -77,11 +89,12 @@ Journal readLines(Database& www, const LineSelection& s)
         pel::core::readJournalLines(www, QStringLiteral("denpyou1"), {kPeriodWhere, period, kLineOrder}, j.lines);
         return j;
     }
-    // The side indexes count the account's lines of the whole year on either side (a line with
-    // the account on both sides twice): with the period's count, at least as many as the read
-    // finds.
-    const QString side = s.sub ? QStringLiteral("(SELECT count(*) FROM denpyou1 WHERE %1code = ? AND %1Hcode = ?)")
-                               : QStringLiteral("(SELECT count(*) FROM denpyou1 WHERE %1code = ?)");
+    // One side's lines of the account ("%1" the side's letter). The side indexes count the
+    // account's lines of the whole year on either side (a line with the account on both sides
+    // twice): with the period's count, at least as many as the read finds.
+    const QString side = s.sub ? QStringLiteral("FROM denpyou1 WHERE %1code = ? AND %1Hcode = ?")
+                               : QStringLiteral("FROM denpyou1 WHERE %1code = ?");
+    const QString L = side.arg(QLatin1Char('L')), R = side.arg(QLatin1Char('R'));
     pel::db::Params countParams, params = period;
     for (int k = 0; k < 2; ++k) {
         countParams.add(s.code);
@@ -91,29 +104,15 @@ Journal readLines(Database& www, const LineSelection& s)
             params.add(s.hojo);
         }
     }
-    const qint64 n = www.scalar(QStringLiteral("SELECT %1 + %2").arg(side.arg(QLatin1Char('L')), side.arg(QLatin1Char('R'))),
-                                countParams)
-                         .toLongLong();
+    const qint64 n =
+        www.scalar(QStringLiteral("SELECT (SELECT count(*) %1) + (SELECT count(*) %2)").arg(L, R), countParams).toLongLong();
     j.lines.reserve(std::size_t(std::max<qint64>(std::min(n, inPeriod), 0)));
-    const QString where = kAccountWhere + (s.sub ? QStringLiteral(" AND ((Lcode = ? AND LHcode = ?) OR (Rcode = ? AND RHcode = ?))")
-                                                 : QStringLiteral(" AND (Lcode = ? OR Rcode = ?)"));
-    // Unordered: the two sides' index ranges as they come, put in order afterwards in memory.
+    // The two sides' index ranges give the row ids alone; SQLite keeps them as a sorted set and
+    // fetches the rows in row-id order, so that each page of the table is read once however
+    // many sub-accounts the account has. The lines are put in order afterwards in memory.
+    const QString where = kAccountWhere + QStringLiteral(" AND rowid IN (SELECT rowid %1 UNION ALL SELECT rowid %2)").arg(L, R);
     pel::core::readJournalLines(www, QStringLiteral("denpyou1"), {where, params, QString()}, j.lines);
     orderLines(j.lines);
-    return j;
-}
-
-Journal readLines(Database& www, const QString& extraWhere, const pel::db::Params& params)
-{
-    Journal j;
-    readNames(www, j);
-    if (extraWhere.isEmpty()) {
-        pel::core::readJournalLines(www, QStringLiteral("denpyou1"), {kPeriodWhere, params, kLineOrder}, j.lines);
-    } else {
-        pel::core::readJournalLines(www, QStringLiteral("denpyou1"), {kAccountWhere + extraWhere, params, QString()},
-                                    j.lines);
-        orderLines(j.lines);
-    }
     return j;
 }
 

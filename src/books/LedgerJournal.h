@@ -52,11 +52,6 @@ struct LineSelection {
 // here, in memory: the time grows with the lines, not faster.
 Journal readLines(pel::db::Database& www, const LineSelection& selection);
 
-// The same from `params` (start and end date, then those of extraWhere, which starts with
-// " AND"). A non-empty extraWhere selects by account (Lcode/Rcode, optionally with the
-// sub-account), which the side indexes serve.
-Journal readLines(pel::db::Database& www, const QString& extraWhere, const pel::db::Params& params);
-
 // False when the period dialog's choices leave the line out (SeiriMode, MikessaiFlg).
 bool lineWritten(const JournalLine& l, const LedgerSelection& sel);
 
