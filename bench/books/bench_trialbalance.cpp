@@ -2,10 +2,10 @@
 // run as the period dialog runs it (runPeriod: the work chart, the journal posted as it is read,
 // the statement lines, the completion), then what the screen does
 // when it opens (the carried lines blanked, the four tabs' queries read whole, the totals
-// checks). Measured against a floor taken in the same run with SQLite's C API alone: the data
-// folder's journal read once with as many work-journal rows inserted as the run wrote, and the
-// chart tables read and written once. Prints "trial balance ratio: X"; exits 1 when X is 3 or
-// more.
+// checks), in CPU time. Measured against a floor taken in the same run with SQLite's C API alone:
+// the apportioned GROUP BY over the data folder's journal (the sums the run posts, the
+// department-0 lines split over the members) and the chart tables read and written once. Prints
+// "trial balance ratio: X"; exits 1 when X is 3 or more.
 //
 // Then the trial balance opened twice on the unchanged year through the menu's path: department
 // selection with the member dialog's 実行, the period dialog's run, the screen's reading. The
@@ -24,9 +24,11 @@
 #include "engine/Calc1.h"
 #include "engine/Calc5.h"
 #include "engine/PeriodRun.h"
+#include "engine/WorkChart.h"
 #include "platform/db/Database.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -53,21 +55,20 @@ int main(int argc, char** argv)
     qint64 shownRows = 0;
     auto run = [&](const QDate& from, double* period, double* screen) {
         makeCurrent();
-        QElapsedTimer t;
-        t.start();
+        const double c0 = pel::bench::processCpuSeconds();
         pel::engine::PeriodRequest r;
         r.form = pel::engine::PeriodForm::Kikan1B;
         r.from = from;
         r.to = E;
         pel::engine::runPeriod(*dm, calc, calc5, r);
-        *period = double(t.nsecsElapsed()) / 1e9;
-        t.restart();
+        const double c1 = pel::bench::processCpuSeconds();
+        *period = c1 - c0;
         Database& www = dm->WWW();
         shownRows = 0;
         for (int tab = 0; tab < 4; ++tab) shownRows += www.rows(pel::books::onShownChart(www, pel::books::tabSql(tab))).size();
         const auto totals = pel::books::CheckTotals(www);
         (void)totals;
-        *screen = double(t.nsecsElapsed()) / 1e9;
+        *screen = pel::bench::processCpuSeconds() - c1;
     };
     double warmPeriod = 0, warmScreen = 0, period = 0, screen = 0;
     run(S, &warmPeriod, &warmScreen);  // both files into the page cache once; another request
@@ -81,14 +82,16 @@ int main(int argc, char** argv)
 
     const qint64 journalRows = dm->WWW().rowCount("denpyou1");
     const double floorJournal =
-        pel::bench::journalFloorSeconds(dm->AAA().filePath(), tmp.path() + "/floor", journalRows);
-    const double floorChart = pel::bench::tableFloorSeconds(dm->WWW().filePath(), tmp.path() + "/floor",
-                                                            {"kamoku", "kamoku2", "hojokamoku", "WTBL7"});
+        pel::bench::apportionedGroupByFloorSeconds(dm->AAA().filePath(), pel::engine::includedMembers(dm->AAA()));
+    QDir().mkpath(tmp.path() + "/floor");
+    const double c0 = pel::bench::processCpuSeconds();
+    pel::bench::tableFloorSeconds(dm->WWW().filePath(), tmp.path() + "/floor", {"kamoku", "kamoku2", "hojokamoku", "WTBL7"});
+    const double floorChart = pel::bench::processCpuSeconds() - c0;
     const double floor = floorJournal + floorChart;
     const double ratio = ours / floor;
-    std::printf("period run: %.3f s (%lld work-journal rows), screen: %.3f s (%lld rows in the tabs)\n", period,
+    std::printf("period run: CPU %.3f s (%lld work-journal rows), screen: CPU %.3f s (%lld rows in the tabs)\n", period,
                 journalRows, screen, shownRows);
-    std::printf("floor (journal read once, bare inserts, chart rows): %.3f s (journal %.3f s, chart %.3f s)\n",
+    std::printf("floor (apportioned GROUP BY over the journal, chart rows): CPU %.3f s (journal %.3f s, chart %.3f s)\n",
                 floor, floorJournal, floorChart);
     std::printf("trial balance ratio: %.2f\n", ratio);
 

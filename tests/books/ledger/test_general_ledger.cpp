@@ -4,6 +4,7 @@
 // run over every posting account; the print's batch and the ledgers its options leave out.
 #include "books/GeneralLedger.h"
 #include "books/GeneralLedgerPrint.h"
+#include "books/LedgerJournal.h"
 
 #include "books/common/LedgerPeriod.h"
 #include "common/TempDir.h"
@@ -581,4 +582,50 @@ TEST_F(BuildAccountLedgerTest, AStoppedBuildChangesNothing)
         EXPECT_EQ(s.LedgerCode, kept.LedgerCode);
         EXPECT_EQ(s.LedgerKind, kept.LedgerKind);
     }
+}
+
+// One account's lines, as the ledger reads them through both sides' indexes, are the lines of the
+// period read (ordered by SQLite) that carry the account on either side, in the same order and
+// each once: here with lines written in no date order, vouchers whose dates fall outside the
+// period, the account on both sides of a line, and a sub-account.
+TEST_F(BuildAccountLedgerTest, OneAccountsLinesAreThePeriodsLinesOfTheAccountInItsOrder)
+{
+    www.exec(QStringLiteral("DELETE FROM denpyou1"));
+    const char* dates[] = {"2026-09-01", "2026-04-01", "2027-03-31", "2026-04-01", "2026-12-24",
+                           "2026-03-31", "2027-04-01", "2026-09-01", "2026-06-15", "2026-04-01"};
+    for (int i = 0; i < 60; ++i) {
+        const int sno = 60 - i;  // falling voucher numbers, so that the row order is no help
+        const bool both = i % 7 == 0;
+        const QString l = i % 3 == 0 ? QStringLiteral("12000") : QStringLiteral("51000");
+        const QString r = both ? l : i % 2 ? QStringLiteral("12000") : QStringLiteral("11110");
+        line(sno, 1 + i % 2, dates[i % 10], l, l == QStringLiteral("12000") ? QStringLiteral("001") : QString(), r,
+             r == QStringLiteral("12000") && i % 4 ? QStringLiteral("001") : QString(), 100 + i, 100 + i, i % 3);
+    }
+    const LedgerSelection sel = inPeriod();
+    using ledgerjournal::LineSelection;
+    const auto period = ledgerjournal::readLines(www, LineSelection{sel.from, sel.to}).lines;
+    auto keys = [](const std::vector<pel::core::JournalLine>& lines, auto keep) {
+        QStringList out;
+        for (const auto& l : lines)
+            if (keep(l))
+                out << QStringLiteral("%1/%2/%3/%4").arg(l.hizuke.toString(Qt::ISODate)).arg(l.SNo).arg(l.Sub_No).arg(l.FlgT.value());
+        return out;
+    };
+    for (const QString& code : {QStringLiteral("12000"), QStringLiteral("51000"), QStringLiteral("11110")}) {
+        const QStringList expected =
+            keys(period, [&](const pel::core::JournalLine& l) { return l.Lcode == code || l.Rcode == code; });
+        ASSERT_FALSE(expected.isEmpty());
+        EXPECT_EQ(keys(ledgerjournal::readLines(www, LineSelection{sel.from, sel.to, code}).lines,
+                       [](const auto&) { return true; }),
+                  expected)
+            << code.toStdString();
+    }
+    const QString hojo = QStringLiteral("001");
+    const QStringList expected = keys(period, [&](const pel::core::JournalLine& l) {
+        return (l.Lcode == QStringLiteral("12000") && l.LHcode == hojo) || (l.Rcode == QStringLiteral("12000") && l.RHcode == hojo);
+    });
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(keys(ledgerjournal::readLines(www, LineSelection{sel.from, sel.to, QStringLiteral("12000"), true, hojo}).lines,
+                   [](const auto&) { return true; }),
+              expected);
 }
