@@ -680,17 +680,14 @@ bool metaShaped(schema::Folder folder, const QList<PageRow>& rows, bool sequence
     return !rows.isEmpty();
 }
 
-// The format marks and the layer's notes: those of the tables the fresh file has, and the notes
-// (what a run left owed, what it noted) as they were. The change mark is left out, so that the
-// next opening gives the file a new one: whatever a note says was current when it was written,
-// a repaired file is a changed file.
+// The format marks of the tables the fresh file has. The change mark and the layer's notes are
+// left out: the next opening gives the file a new mark, and a note vouches for tables as a run
+// left them (the work journal a total's run noted as written), which a repair that may have lost
+// rows no longer holds. Without it the readers ask for the period to be run again.
 void restoreMeta(db::Database& out, const QList<QList<StoredValue>>& rows) {
     for (const auto& m : rows) {
         const QString name = m[0].toString();
-        if (out.tableExists(name))
-            out.setFormatVersion(name, m[1].toString());
-        else if (name.startsWith(QLatin1Char('.')) && name != QLatin1String(".changes") && m[1].kind == StoredValue::Kind::Text)
-            out.setLayerNote(name, m[1].toString());
+        if (out.tableExists(name)) out.setFormatVersion(name, m[1].toString());
     }
 }
 

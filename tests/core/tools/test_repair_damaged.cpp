@@ -618,7 +618,7 @@ TEST(Repair, FullDiskLeavesTheDamagedFileAndSaysSo) {
 // A damaged work folder: its tables come back with their format marks and the notes the
 // database layer keeps beside them (a table whose rows are still owed stays owed), but the
 // file's change mark is new, so that nothing a run noted before the repair reads as current.
-TEST(Repair, RepairedWorkFolderKeepsItsNotesAndIsNoLongerCurrent) {
+TEST(Repair, RepairedWorkFolderKeepsItsFormatMarksButNoRunNoteAndIsNoLongerCurrent) {
     peltest::TempDir tmp;
     const QString work = tmp.sub("WKData", true);
     const QString file = work + "/tables.db";
@@ -640,13 +640,14 @@ TEST(Repair, RepairedWorkFolderKeepsItsNotesAndIsNoLongerCurrent) {
         mark = www.changeMark();
     }
     ASSERT_FALSE(mark.isEmpty());
-    const QStringList notes = column(file, "SELECT name || '=' || format FROM _meta WHERE name <> '.changes' ORDER BY name");
-    ASSERT_EQ(notes.size(), 4);
+    const QStringList marks = column(file, "SELECT name || '=' || format FROM _meta WHERE name NOT LIKE '.%' ORDER BY name");
+    ASSERT_EQ(marks.size(), 2);
     spoilLeaf(file, "denpyou1", 7);
 
     const FileRepair r = repairDatabaseFile(file, kAt, pel::schema::Folder::Work);
     ASSERT_TRUE(r.recovered) << r.failures.join('\n').toStdString();
-    EXPECT_EQ(column(file, "SELECT name || '=' || format FROM _meta WHERE name <> '.changes' ORDER BY name"), notes);
+    // The format marks stay; the notes of what a run left do not vouch for the repaired tables.
+    EXPECT_EQ(column(file, "SELECT name || '=' || format FROM _meta WHERE name <> '.changes' ORDER BY name"), marks);
     EXPECT_EQ(column(file, "SELECT group_concat(code, ',') FROM BUMON"), QStringList({"0,10,20,30,40"}));
     pel::db::Database www;
     www.open(work);
