@@ -2,6 +2,7 @@
 // at any moment leaves whole vouchers numbered without gaps.
 #include "JournalFixture.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
@@ -95,6 +96,16 @@ TEST_F(VoucherWriteKill, KilledWriterLeavesWholeVouchers)
                     {folder, QString::number(c.headPM1), QString::number(c.dept)});
             ASSERT_TRUE(p.waitForStarted());
             ASSERT_TRUE(p.waitForReadyRead(10000)) << p.readAllStandardError().toStdString();
+            // A voucher of this round written whole first, however slow a busy machine is, so
+            // that the rounds always leave vouchers to check; then the kill at a random moment.
+            QByteArray out = p.readAllStandardOutput();
+            QElapsedTimer waited;
+            waited.start();
+            while (!out.contains("saved") && p.state() == QProcess::Running && waited.elapsed() < 60000) {
+                p.waitForReadyRead(1000);
+                out += p.readAllStandardOutput();
+            }
+            ASSERT_TRUE(out.contains("saved")) << p.readAllStandardError().toStdString();
             QThread::msleep(5 + rng.bounded(75));
             EXPECT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();
             p.kill();

@@ -54,5 +54,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s\n", qPrintable(res.message));
             return 1;
         }
+        std::printf("saved %d\n", st.DenpyoNo);
+        std::fflush(stdout);
     }
 }
