@@ -15,15 +15,17 @@ namespace {
 
 WorkJournalReady notCurrent() { return {Outcome::NotCurrent, kWorkJournalNotCurrentMessage}; }
 
-// The build leaves its last member current, warns of unapportioned lines (the run did already) and
-// reports to the data module's progress: all as they were afterwards.
+// The build leaves its last member current, warns of unapportioned lines (the run did already),
+// reports to the data module's progress and checks the data folder at every piece it reads: all
+// as they were afterwards.
 class BuildSettings {
 public:
-    BuildSettings(pel::core::TDM& dm, pel::Progress* progress)
+    BuildSettings(pel::core::TDM& dm, pel::Progress* progress, std::function<void()> readCheck)
         : dm_(dm), no_(dm.state().CurBumonNo), code_(dm.state().CurBumonCode), warn_(dm.apportionWarnings())
     {
         dm_.setApportionWarnings(false);
         dm_.setWorkProgress(progress);
+        dm_.setJournalReadCheck(std::move(readCheck));
     }
     ~BuildSettings()
     {
@@ -31,6 +33,7 @@ public:
         dm_.state().CurBumonCode = code_;
         dm_.setApportionWarnings(warn_);
         dm_.setWorkProgress(nullptr);
+        dm_.setJournalReadCheck({});
     }
     BuildSettings(const BuildSettings&) = delete;
     BuildSettings& operator=(const BuildSettings&) = delete;
@@ -51,17 +54,23 @@ WorkJournalReady readyWorkJournal(pel::core::TDM& dm, const pel::core::Period& p
     if (!note || note->period != periodText(period) || note->boot != bootId()) return notCurrent();
     Database& aaa = dm.AAA();
     Database& www = dm.WWW();
-    // The mark and the build read the same state of the data folder.
-    Transaction read(aaa, Transaction::Mode::Deferred);
-    if (aaa.changeMark() != note->data) return notCurrent();
-    if (note->journalWritten) {
+    {
+        Transaction read(aaa, Transaction::Mode::Deferred);
+        const bool unchanged = aaa.changeMark() == note->data;
         read.commit();
-        return {Outcome::Current, {}};
+        if (!unchanged) return notCurrent();
     }
+    if (note->journalWritten) return {Outcome::Current, {}};
     // Nothing else wrote the work folder since the run: the same request may still take its tables.
     const bool workCurrent = note->work == www.changeMark();
+    // The build reads the year in pieces, each starting from the same mark: the year the run saw,
+    // not held in between (another clerk's save goes through, and ends the build).
+    struct YearChanged {};
+    const QString data = note->data;
     try {
-        BuildSettings settings(dm, progress);
+        BuildSettings settings(dm, progress, [&aaa, data] {
+            if (aaa.changeMark() != data) throw YearChanged{};
+        });
         Transaction tx(www);
         dm.WdenpyoMakeTotal(note->members);
         // The note again (the build dropped it), now with the journal written and, when nothing
@@ -74,8 +83,9 @@ WorkJournalReady readyWorkJournal(pel::core::TDM& dm, const pel::core::Period& p
         tx.commit();
     } catch (const pel::Cancelled&) {
         return {Outcome::Stopped, pel::cancelledMessage()};
+    } catch (const YearChanged&) {
+        return notCurrent();
     }
-    read.commit();
     ++workJournalBuilds;
     return {Outcome::Built, {}};
 }

@@ -37,8 +37,9 @@ struct WorkJournalReady {
 // through the work folder's note of the last run that the work tables were made for this period
 // and from the data folder as it is now (its change mark), in the boot that wrote them; when the
 // run left the journal to be built, builds it in its own transaction with progress (a stop rolls
-// it back). Anything else, an unreadable note included, is NotCurrent. The current department
-// is kept.
+// it back). The build reads the year in pieces and holds it only while it reads one, so that
+// another clerk's save goes through; a save that comes during the build ends it as NotCurrent.
+// Anything else, an unreadable note included, is NotCurrent. The current department is kept.
 WorkJournalReady readyWorkJournal(pel::core::TDM& dm, const pel::core::Period& period, pel::Progress* progress);
 
 // How many builds readyWorkJournal made (for tests and benchmarks).

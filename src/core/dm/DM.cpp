@@ -598,6 +598,7 @@ WorkJournalSource TDM::workJournalSource(bool pastYear)
     src.ratios = &AAA();
     src.work = &WWW();
     src.progress = progress_;
+    src.readCheck = readCheck_;
     if (pastYear) src.workTable = QStringLiteral("denpyou1B");
     return src;
 }

@@ -181,6 +181,9 @@ public:
     // far and their count); a screen shows it and may stop the build there (pel::Cancelled, with
     // the work table as it was). Null: none.
     void setWorkProgress(pel::Progress* progress) { progress_ = progress; }
+    // The check a total's journal build makes of the data folder at the start of every piece it
+    // reads (see WorkJournalSource::readCheck); empty: the year is read in one piece.
+    void setJournalReadCheck(std::function<void()> check) { readCheck_ = std::move(check); }
     bool apportionWarnings() const { return warnUnapportioned_; }
     // Hands the warning about the lines a build could not apportion to the notice sink, unless
     // warnings are off or the same lines were handed last (for callers that built with warnings
@@ -208,6 +211,7 @@ private:
     bool periodKnown_ = false;  // period_ holds the work folder's period (set, or read from its head)
     bool warnUnapportioned_ = true;
     pel::Progress* progress_ = nullptr;
+    std::function<void()> readCheck_;
     std::vector<UnapportionedLine> lastWarned_;
     NoticeSink notices_;
     pel::ui::Messages kept_;

@@ -7,7 +7,9 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
+#include <tuple>
 #include <string>
 #include <unordered_map>
 
@@ -221,6 +223,13 @@ public:
     {
         if (p_) p_->step(total_);
     }
+    // Tells how far the build got now, whenever the last report was.
+    void report()
+    {
+        if (!p_) return;
+        if (!p_->step(done_)) throw pel::Cancelled();
+        timer_.restart();
+    }
 
 private:
     pel::Progress* p_;
@@ -375,11 +384,9 @@ WorkJournalResult visitTotalJournal(const WorkJournalSource& src, const std::vec
     std::vector<char> isMember(std::size_t(members.back()) + 1, 0);
     for (int m : members) isMember[std::size_t(m)] = 1;
 
-    Statement sel(*src.journal, orderedSelect(src, QString()));
-    const Statement& st = sel;
     std::vector<TotalJournalRow> rows;
     rows.reserve(members.size());
-    while (sel.next()) {
+    auto line = [&](const Statement& st) {
         progress.step();
         rows.clear();
         const int T = int(st.toInt(l.sT));
@@ -401,7 +408,42 @@ WorkJournalResult visitTotalJournal(const WorkJournalSource& src, const std::vec
         }
         visit(st, rows, T);
         result.rows += int(rows.size());
+    };
+
+    if (!src.readCheck) {
+        Statement sel(*src.journal, orderedSelect(src, QString()));
+        while (sel.next()) line(sel);
+        return result;
     }
+    // In pieces by row id (a line's rows do not depend on the others', nor on their order): the
+    // row id comes after the table's columns, which keep their places.
+    Statement sel(*src.journal, QStringLiteral("SELECT *, rowid FROM %1 WHERE rowid > ? ORDER BY rowid LIMIT %2")
+                                    .arg(Database::quoteIdent(src.journalTable))
+                                    .arg(kJournalReadPiece));
+    qint64 after = std::numeric_limits<qint64>::min();
+    for (;;) {
+        int read = 0;
+        pel::db::Transaction piece(*src.journal, pel::db::Transaction::Mode::Deferred);
+        src.readCheck();
+        sel.bindInt(1, after);
+        while (sel.next()) {
+            line(sel);
+            after = sel.toInt(l.sourceCount);
+            ++read;
+        }
+        piece.commit();
+        // The year is not held here: the screen is told, and may stop the build.
+        progress.report();
+        if (read < kJournalReadPiece) break;
+    }
+    pel::db::Transaction last(*src.journal, pel::db::Transaction::Mode::Deferred);
+    src.readCheck();
+    last.commit();
+    // As the key order would have listed them.
+    std::sort(result.unapportioned.begin(), result.unapportioned.end(),
+              [](const UnapportionedLine& a, const UnapportionedLine& b) {
+                  return std::tie(a.SNo, a.Sub_No) < std::tie(b.SNo, b.Sub_No);
+              });
     return result;
 }
 

@@ -59,7 +59,16 @@ struct WorkJournalSource {
     // a screen can move a progress bar and stay painted. A stop asked for there ends the build
     // with pel::Cancelled and the work table as it was.
     pel::Progress* progress = nullptr;
+    // When set, a total's journal is built from the year read in pieces (kJournalReadPiece lines
+    // in row order), each in a read transaction of its own on `journal` that begins with
+    // readCheck, and once more after the last piece; readCheck throws to end the build (the
+    // work table as it was). Between pieces the year is not held, so that another clerk's save
+    // goes through during a long build, and readCheck sees that it came.
+    std::function<void()> readCheck;
 };
+
+// The lines of a piece read by a build with a readCheck.
+inline constexpr int kJournalReadPiece = 10000;
 
 // One department's lines. department 0 copies every line unsplit (labelled 0). replace empties the
 // work table first; accumulate adds the department's amounts of department-0 lines to the

@@ -255,4 +255,31 @@ TEST_F(WorkJournalStep, TheTaxRunAfterATotalsRunBuildsNoJournalAndLeavesNoneForR
     EXPECT_EQ(journalRows(), 0);
 }
 
+// Another clerk saves while the step builds a total's journal: the build holds the year only while
+// it reads a piece of it, so the save goes through at once (its wait for the file cut short here),
+// and the build, which no longer stands for the year the statements came from, is refused and
+// leaves nothing behind.
+TEST_F(WorkJournalStep, AnotherClerksSaveDuringTheBuildGoesThroughAndEndsIt)
+{
+    select(0);
+    ASSERT_GT(run(), 0);
+    int peer = -2;
+    pel::FunctionProgress progress([&](qint64, qint64) {
+        if (peer == -2 && !(*dm)->AAA().inTransaction())
+            peer = inAnotherProgram(st().DataPathName, [](pel::core::TDM& other) {
+                other.AAA().exec(QStringLiteral("PRAGMA busy_timeout=300"));
+                other.AAA().exec(QStringLiteral("INSERT INTO denpyou1 (SNo, Sub_No, hizuke, Lcode, Rcode, Lkingaku, "
+                                                "Rkingaku, FlgT) SELECT SNo + 3000000, Sub_No, hizuke, Lcode, Rcode, "
+                                                "Lkingaku, Rkingaku, FlgT FROM denpyou1 ORDER BY SNo LIMIT 3"));
+                return 0;
+            });
+        return true;
+    });
+    const WorkJournalReady r = readyWorkJournal(**dm, (*dm)->period(), &progress);
+    EXPECT_EQ(peer, 0) << "the other clerk's save went through during the build";
+    EXPECT_EQ(r.outcome, Outcome::NotCurrent);
+    EXPECT_EQ(r.message, kWorkJournalNotCurrentMessage);
+    EXPECT_EQ(journalRows(), 0);
+}
+
 }  // namespace
