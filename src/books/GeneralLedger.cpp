@@ -198,8 +198,17 @@ struct LedgerAccount {
 };
 
 // One ledger over its selected lines, from the carry-forward row to the total.
+LedgerTotals stoppedTotals()
+{
+    LedgerTotals t;
+    t.stopped = true;
+    return t;
+}
+
+// One ledger's rows. going, when given, is asked at every line (a single ledger's progress) and
+// ends the writing with stopped totals when it says no.
 LedgerTotals writeLedger(LedgerWriter& w, const LedgerAccount& acct, const Journal& j, const std::vector<int>& lines,
-                         const LedgerSelection& sel)
+                         const LedgerSelection& sel, const std::function<bool()>& going = {})
 {
     const std::vector<JournalLine>& all = j.lines;
     const QString key = acct.code + acct.hojo;
@@ -223,6 +232,7 @@ LedgerTotals writeLedger(LedgerWriter& w, const LedgerAccount& acct, const Journ
         monthL = monthR = Currency();
     };
     for (qint64 i = 0; i < size; ++i) {
+        if (going && !going()) return stoppedTotals();
         const JournalLine& l = all[size_t(lines[size_t(i)])];
         if (!lineWritten(l, sel)) continue;
         const int month = l.hizuke.month();
@@ -306,13 +316,6 @@ bool ledgerLayout(Database& www, const QString& table = QStringLiteral("WTBL2"))
 
 const QString kLedgerProgressText = QStringLiteral("総勘定元帳を作成しています");
 
-LedgerTotals stoppedTotals()
-{
-    LedgerTotals t;
-    t.stopped = true;
-    return t;
-}
-
 // The journal lines of each ledger key, in the journal's order; a line with the key on both sides
 // counts once.
 QHash<QString, std::vector<int>> groupLines(const std::vector<JournalLine>& all, bool sub)
@@ -353,7 +356,11 @@ LedgerTotals BuildAccountLedger(Database& www, LedgerState& state, const LedgerS
     const auto grouped = groupLines(j.lines, false);
 
     LedgerTotals totals;
-    pel::ProgressScope scope(progress, kLedgerProgressText, accounts.size());
+    // Every account a step; one account's ledger counts its lines instead.
+    const bool one = accounts.size() == 1;
+    pel::ProgressScope scope(progress, kLedgerProgressText, one ? qint64(j.lines.size()) : qint64(accounts.size()));
+    qint64 lineSteps = 0;
+    const std::function<bool()> going = [&] { return scope.step(++lineSteps); };
     pel::db::Transaction tx(www);
     createLedgerTable(www);
     LedgerWriter w(www);
@@ -377,7 +384,11 @@ LedgerTotals BuildAccountLedger(Database& www, LedgerState& state, const LedgerS
         state.LedgerFlgC = acct.flgC;
         const auto it = grouped.constFind(acct.code);
         const auto lines = selectLines(j.lines, it == grouped.cend() ? none : *it, sel, true);
-        totals = writeLedger(w, acct, j, lines, sel);
+        totals = writeLedger(w, acct, j, lines, sel, one ? going : std::function<bool()>());
+        if (totals.stopped) {
+            state = before;
+            return totals;
+        }
     }
     tx.commit();
     state.LedgerHojoCode.clear();
@@ -413,7 +424,10 @@ LedgerTotals BuildSubAccountLedger(Database& www, LedgerState& state, const Ledg
     const auto grouped = groupLines(j.lines, true);
 
     LedgerTotals totals;
-    pel::ProgressScope scope(progress, kLedgerProgressText, qint64(targets.size()));
+    const bool one = targets.size() == 1;
+    pel::ProgressScope scope(progress, kLedgerProgressText, one ? qint64(j.lines.size()) : qint64(targets.size()));
+    qint64 lineSteps = 0;
+    const std::function<bool()> going = [&] { return scope.step(++lineSteps); };
     pel::db::Transaction tx(www);
     if (ledgerLayout(www)) www.emptyTable(QStringLiteral("WTBL2"));
     else createLedgerTable(www);
@@ -441,7 +455,11 @@ LedgerTotals BuildSubAccountLedger(Database& www, LedgerState& state, const Ledg
         state.LedgerFlgC = t.flgC;
         const auto it = grouped.constFind(t.code + t.hojo);
         const auto lines = selectLines(j.lines, it == grouped.cend() ? none : *it, sel, false);
-        totals = writeLedger(w, acct, j, lines, sel);
+        totals = writeLedger(w, acct, j, lines, sel, one ? going : std::function<bool()>());
+        if (totals.stopped) {
+            state = before;
+            return totals;
+        }
     }
     tx.commit();
     state.LedgerKind = 2;

@@ -254,15 +254,18 @@ bool Tmotocyou::build(int kind)
         QTableWidget* g;
         ~UpdatesOn() { g->setUpdatesEnabled(true); }
     } on{Grid};
-    // Every account's ledger (or a range) shows a progress when it lasts; stopped, the grid keeps
-    // the ledger it had.
+    // The ledger shows a progress when it lasts (a busy account's as well as every account's);
+    // stopped while it is made, the grid keeps the ledger it had; stopped while it is shown, the
+    // grid and the totals are left empty.
     ui::DialogProgress progress(this);
-    pel::Progress* p = ledgerState().LedgerMode != 0 ? &progress : nullptr;
-    const LedgerTotals t = kind == 2 ? BuildSubAccountLedger(core::DM().WWW(), ledgerState(), selection(), p)
-                                     : BuildAccountLedger(core::DM().WWW(), ledgerState(), selection(), p);
+    const LedgerTotals t = kind == 2 ? BuildSubAccountLedger(core::DM().WWW(), ledgerState(), selection(), &progress)
+                                     : BuildAccountLedger(core::DM().WWW(), ledgerState(), selection(), &progress);
     if (t.stopped) return false;
+    if (!fillGrid(&progress)) {
+        showTotals(LedgerTotals());
+        return false;
+    }
     showTotals(t);
-    fillGrid();
     return true;
 }
 
@@ -271,14 +274,19 @@ void Tmotocyou::showTotals(const LedgerTotals& t)
     showLedgerTotals(t, EditEx1, EditEx2, EditEx3, Edit3);
 }
 
-void Tmotocyou::fillGrid()
+bool Tmotocyou::fillGrid(pel::Progress* progress)
 {
     QStringList fields{QStringLiteral("SNo")};
     for (const auto& c : kColumns) fields << QString::fromLatin1(c.first);
     const auto rows = core::DM().WWW().rows(QStringLiteral("SELECT ") + fields.join(QStringLiteral(", "))
                                             + QStringLiteral(" FROM WTBL2 ORDER BY rowid"));
+    pel::ProgressScope scope(progress, QStringLiteral("総勘定元帳を表示しています"), rows.size());
     Grid->setRowCount(int(rows.size()));
     for (int r = 0; r < rows.size(); ++r) {
+        if (!scope.step(r)) {
+            Grid->setRowCount(0);
+            return false;
+        }
         const auto& row = rows[r];
         for (int c = 0; c < int(std::size(kColumns)); ++c) {
             const QVariant v = row.value(c + 1);
@@ -295,6 +303,7 @@ void Tmotocyou::fillGrid()
         }
     }
     if (!rows.isEmpty()) Grid->setCurrentCell(0, 0);
+    return true;
 }
 
 qint64 Tmotocyou::currentOrderNumber() const

@@ -75,7 +75,8 @@ protected:
 private:
     // False when the user stopped an all-account build (the grid keeps its ledger).
     bool build(int kind);
-    void fillGrid();
+    // The grid from WTBL2, told to progress row by row; false (the grid emptied) when stopped.
+    bool fillGrid(pel::Progress* progress);
     void showTotals(const LedgerTotals& t);
     void showPeriod();
     // The kept account's ledger again after an all-account build.

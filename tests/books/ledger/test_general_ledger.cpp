@@ -552,35 +552,47 @@ TEST_F(BuildAccountLedgerTest, AStoppedBuildChangesNothing)
     const LedgerState kept = st;
     struct Case {
         const char* name;
+        std::function<void(LedgerState&)> ask;  // what the caller sets before the build
         std::function<bool(LedgerState&, pel::Progress*)> build;
+        int stopAt;  // the step that says stop
     };
+    auto everyAccount = [](LedgerState& s) { s.LedgerMode = 1; };
     const Case cases[] = {
-        {"every account", [&](LedgerState& s, pel::Progress* p) {
-             s.LedgerMode = 1;
-             return !BuildAccountLedger(www, s, inPeriod(), p).stopped;
-         }},
-        {"the sub-account range", [&](LedgerState& s, pel::Progress* p) {
+        {"every account", everyAccount,
+         [&](LedgerState& s, pel::Progress* p) { return !BuildAccountLedger(www, s, inPeriod(), p).stopped; }, 1},
+        {"the sub-account range",
+         [](LedgerState& s) {
              s.LedgerMode = 1;
              s.LedgerSubFrom = QStringLiteral("00000");
              s.LedgerSubTo = QStringLiteral("99999");
-             return !BuildSubAccountLedger(www, s, inPeriod(), p).stopped;
-         }},
-        {"the batch", [&](LedgerState& s, pel::Progress* p) { return BuildBatchLedgers(www, s, inPeriod(), p); }},
+         },
+         [&](LedgerState& s, pel::Progress* p) { return !BuildSubAccountLedger(www, s, inPeriod(), p).stopped; }, 1},
+        {"the batch", [](LedgerState&) {},
+         [&](LedgerState& s, pel::Progress* p) { return BuildBatchLedgers(www, s, inPeriod(), p); }, 1},
+        // One account's ledger counts its lines: stopped among them.
+        {"one account, at its third line", [](LedgerState& s) { s.LedgerCode = QStringLiteral("51000"); },
+         [&](LedgerState& s, pel::Progress* p) { return !BuildAccountLedger(www, s, inPeriod(), p).stopped; }, 4},
+        {"one sub-account, at its second line",
+         [](LedgerState& s) {
+             s.LedgerCode = QStringLiteral("12000");
+             s.LedgerHojoCode = QStringLiteral("001");
+         },
+         [&](LedgerState& s, pel::Progress* p) { return !BuildSubAccountLedger(www, s, inPeriod(), p).stopped; }, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         int steps = 0;
-        pel::FunctionProgress stop([&](qint64, qint64) {
-            ++steps;
-            return false;
-        });
+        pel::FunctionProgress stop([&](qint64, qint64) { return ++steps < c.stopAt; });
         LedgerState s = kept;
+        c.ask(s);
+        const LedgerState asked = s;
         EXPECT_FALSE(c.build(s, &stop));
-        EXPECT_EQ(steps, 1);
+        EXPECT_EQ(steps, c.stopAt);
         // WTBL2 and the state as they were, in whatever mode the caller had set.
         EXPECT_EQ(ledger(), shown);
-        EXPECT_EQ(s.LedgerCode, kept.LedgerCode);
-        EXPECT_EQ(s.LedgerKind, kept.LedgerKind);
+        EXPECT_EQ(s.LedgerCode, asked.LedgerCode);
+        EXPECT_EQ(s.LedgerHojoCode, asked.LedgerHojoCode);
+        EXPECT_EQ(s.LedgerKind, asked.LedgerKind);
     }
 }
 
