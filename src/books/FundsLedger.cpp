@@ -201,7 +201,7 @@ QString FundDistribution::unplacedMessage() const
     return unplacedVoucherMessage(unplacedVouchers);
 }
 
-FundDistribution MakeLedgerTable(Database& www, const LedgerSelection& sel)
+FundDistribution MakeLedgerTable(Database& www, const LedgerSelection& sel, pel::Progress* progress)
 {
     const QDate from = sel.from, to = sel.to;
     const Links links(www);
@@ -221,7 +221,15 @@ FundDistribution MakeLedgerTable(Database& www, const LedgerSelection& sel)
                  debit, credit, {}, {}, {}, side});
         ++result.rows;
     };
-    for (const JournalLine* lp : departmentLines(all, sel)) {
+    const auto lines = departmentLines(all, sel);
+    pel::ProgressScope scope(progress, QStringLiteral("資金収支元帳を作成しています"), qint64(lines.size()));
+    qint64 done = 0;
+    for (const JournalLine* lp : lines) {
+        if (!scope.step(done++)) {
+            FundDistribution stopped;
+            stopped.stopped = true;
+            return stopped;
+        }
         const JournalLine& l = *lp;
         if (!lineWritten(l, sel)) continue;
         const bool mixed = l.Lkingaku.value() != l.Rkingaku.value();

@@ -31,14 +31,17 @@ inline const QString kFundCarryText = QStringLiteral("繰り越し");
 struct FundDistribution {
     int rows = 0;               // distributed rows written (carry-forward rows not counted)
     QList<int> unplacedVouchers;  // vouchers with an amount no fund line carries, in journal order
+    bool stopped = false;         // the user stopped it: WTBL2 as it was
     // The message listing unplacedVouchers; empty when every amount found its line.
     QString unplacedMessage() const;
 };
 
 // Drops and creates WTBL2 with a carry-forward row per fund line, then distributes the period's
 // journal lines of the department (sel: InputBumon, HeadPM1, SeiriMode, MikessaiFlg) onto the
-// fund lines. Of an apportioned line a total department counts only the combined row.
-FundDistribution MakeLedgerTable(pel::db::Database& www, const LedgerSelection& sel);
+// fund lines. Of an apportioned line a total department counts only the combined row. The lines
+// are told to progress, which may stop the work.
+FundDistribution MakeLedgerTable(pel::db::Database& www, const LedgerSelection& sel,
+                                 pel::Progress* progress = nullptr);
 
 // Drops and creates WTBL2B with the ledgers of state.FundMode (0: FundLineSNo; 1: every fund
 // line; 2: FundFrom … FundTo, lines in SNo order) from WTBL2; returns the totals of the last

@@ -15,6 +15,7 @@
 #include "masters/pickers/TFanc.h"
 #include "masters/ui/Tkamoku2_SEL.h"
 #include "platform/db/Database.h"
+#include "platform/ui/DialogProgress.h"
 #include "platform/ui/Prompt.h"
 
 #include <QApplication>
@@ -135,13 +136,18 @@ void Tmotocyou2::build()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     Grid->setUpdatesEnabled(false);
     FundDistribution d;
+    // Shown with a progress when it lasts; stopped while the lines are distributed, the grid
+    // keeps the ledger it had; stopped while it is shown, the grid and the totals are left empty.
+    ui::DialogProgress progress(this);
     try {
         auto& www = core::DM().WWW();
-        d = MakeLedgerTable(www, Tmotocyou::selection());
-        fundLedgerState().FundMode = 0;
-        const LedgerTotals t = AddLedgerTotals(www, fundLedgerState());
-        showLedgerTotals(t, EditEx1, EditEx2, EditEx3, Edit3);
-        fillGrid();
+        d = MakeLedgerTable(www, Tmotocyou::selection(), &progress);
+        if (!d.stopped) {
+            fundLedgerState().FundMode = 0;
+            const LedgerTotals t = AddLedgerTotals(www, fundLedgerState());
+            const bool shown = fillGrid(&progress);
+            showLedgerTotals(shown ? t : LedgerTotals(), EditEx1, EditEx2, EditEx3, Edit3);
+        }
     } catch (...) {
         Grid->setUpdatesEnabled(true);
         QApplication::restoreOverrideCursor();
@@ -152,14 +158,19 @@ void Tmotocyou2::build()
     if (!d.unplacedVouchers.isEmpty()) ui::Prompt::info(d.unplacedMessage(), this);
 }
 
-void Tmotocyou2::fillGrid()
+bool Tmotocyou2::fillGrid(pel::Progress* progress)
 {
     QStringList fields;
     for (const auto& c : kColumns) fields << QString::fromLatin1(c.first);
     const auto rows = core::DM().WWW().rows(QStringLiteral("SELECT ") + fields.join(QStringLiteral(", "))
                                             + QStringLiteral(" FROM WTBL2B ORDER BY Code, SNo"));
+    pel::ProgressScope scope(progress, QStringLiteral("資金収支元帳を表示しています"), rows.size());
     Grid->setRowCount(int(rows.size()));
     for (int r = 0; r < rows.size(); ++r) {
+        if (!scope.step(r)) {
+            Grid->setRowCount(0);
+            return false;
+        }
         for (int c = 0; c < int(std::size(kColumns)); ++c) {
             const QVariant v = rows[r].value(c);
             QString text;
@@ -172,6 +183,7 @@ void Tmotocyou2::fillGrid()
         }
     }
     if (!rows.isEmpty()) Grid->setCurrentCell(0, 0);
+    return true;
 }
 
 QString Tmotocyou2::excelExport()

@@ -53,7 +53,8 @@ protected:
 private:
     // MakeLedgerTable, then the ledger of FundLineSNo into the grid and the totals.
     void build();
-    void fillGrid();
+    // The grid from WTBL2B, told to progress row by row; false (the grid emptied) when stopped.
+    bool fillGrid(pel::Progress* progress);
     bool activated_ = false;
     QString linePath_;
 };

@@ -7,6 +7,7 @@
 #include "common/TempDir.h"
 #include "core/schema/Catalogue.h"
 #include "platform/db/Database.h"
+#include "platform/text/Progress.h"
 
 #include <gtest/gtest.h>
 
@@ -182,6 +183,24 @@ TEST_F(MakeLedgerTableTest, WithoutTheSpecialLineTheAccountsOwnLine)
     line(1, "2026-04-10", "15000", "11110", 600, 600);
     MakeLedgerTable(www, input());
     EXPECT_EQ(distributed(), QStringList{"20|1|1|600||1"});
+}
+
+// Stopped among its lines, the distribution leaves WTBL2 as the last one made it.
+TEST_F(MakeLedgerTableTest, AStopLeavesTheTableAsItWas)
+{
+    line(1, "2026-04-10", "51000", "11110", 1000, 1000);
+    MakeLedgerTable(www, input());
+    const QStringList before = distributed();
+    ASSERT_FALSE(before.isEmpty());
+    line(2, "2026-04-11", "51000", "11110", 200, 200);
+    line(3, "2026-04-12", "51000", "11110", 300, 300);
+    int steps = 0;
+    pel::FunctionProgress stop([&](qint64, qint64) { return ++steps < 2; });
+    EXPECT_TRUE(MakeLedgerTable(www, input(), &stop).stopped);
+    EXPECT_EQ(steps, 2);
+    EXPECT_EQ(distributed(), before);
+    EXPECT_FALSE(MakeLedgerTable(www, input()).stopped);
+    EXPECT_EQ(distributed().size(), 3);
 }
 
 TEST_F(AddLedgerTotalsTest, LaysOutEachLine)
