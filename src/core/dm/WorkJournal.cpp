@@ -510,7 +510,11 @@ WorkJournalResult buildTotalJournal(const WorkJournalSource& src, std::vector<in
             }
         });
     result.rows += accumulatorRows;
-    createIndexes(*src.work, src.workTable, indexes);
+    // Each index is one long statement: the screen is told between them, so that it paints.
+    for (const pel::db::IndexDef& ix : indexes) {
+        src.work->createIndex(src.workTable, ix);
+        progress.report();
+    }
     tx.commit();
     progress.end();
     return result;
