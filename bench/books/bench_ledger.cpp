@@ -247,13 +247,6 @@ struct Folder {
         pel::books::BuildAccountLedger(d().WWW(), ls, sel);
         return pel::bench::processCpuSeconds() - c0;
     }
-    // The least of a few one-account ledgers, against the noise of a busy machine.
-    double bestAccountLedger(const QString& account)
-    {
-        double best = ledger(0, account);
-        for (int i = 0; i < 4; ++i) best = std::min(best, ledger(0, account));
-        return best;
-    }
 };
 
 }  // namespace
@@ -327,12 +320,17 @@ int main(int argc, char** argv)
     // The one-account ledger at five times the lines.
     constexpr int kScale = 5;
     constexpr double kScaleLimit = 1.3;
-    const double small = year.bestAccountLedger(busy);
-    const qint64 smallRows = www.rowCount(QStringLiteral("WTBL2"));
     Folder big(lines * kScale);
     big.periodRun(K);
     big.journalReady();
-    const double large = big.bestAccountLedger(busy);
+    // The least of a few of each, taken in turn: a busy machine's slow spell weighs on both sizes
+    // alike rather than on the one measured in it.
+    double small = 1e9, large = 1e9;
+    for (int i = 0; i < 5; ++i) {
+        small = std::min(small, year.ledger(0, busy));
+        large = std::min(large, big.ledger(0, busy));
+    }
+    const qint64 smallRows = www.rowCount(QStringLiteral("WTBL2"));
     const qint64 largeRows = big.d().WWW().rowCount(QStringLiteral("WTBL2"));
     const double scaleRatio = large / (kScale * small);
     std::printf("one-account ledger of %s: CPU %.3f s (%lld rows) at %d lines, %.3f s (%lld rows) at %d lines\n",

@@ -7,9 +7,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
-#include <limits>
 #include <optional>
-#include <tuple>
 #include <string>
 #include <unordered_map>
 
@@ -415,35 +413,35 @@ WorkJournalResult visitTotalJournal(const WorkJournalSource& src, const std::vec
         while (sel.next()) line(sel);
         return result;
     }
-    // In pieces by row id (a line's rows do not depend on the others', nor on their order): the
-    // row id comes after the table's columns, which keep their places.
-    Statement sel(*src.journal, QStringLiteral("SELECT *, rowid FROM %1 WHERE rowid > ? ORDER BY rowid LIMIT %2")
-                                    .arg(Database::quoteIdent(src.journalTable))
-                                    .arg(kJournalReadPiece));
-    qint64 after = std::numeric_limits<qint64>::min();
-    for (;;) {
-        int read = 0;
+    // In pieces, in the key order one statement would give: the row ids in that order first (the
+    // key index alone), then the lines by row id. Every piece starts with the check, so the list
+    // stands for the year each piece reads.
+    std::vector<qint64> ids;
+    {
+        pel::db::Transaction first(*src.journal, pel::db::Transaction::Mode::Deferred);
+        src.readCheck();
+        Statement order(*src.journal, QStringLiteral("SELECT rowid FROM %1 ORDER BY SNo, Sub_No")
+                                          .arg(Database::quoteIdent(src.journalTable)));
+        while (order.next()) ids.push_back(order.toInt(0));
+        first.commit();
+    }
+    Statement sel(*src.journal, QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(Database::quoteIdent(src.journalTable)));
+    for (std::size_t at = 0; at < ids.size(); at += kJournalReadPiece) {
         pel::db::Transaction piece(*src.journal, pel::db::Transaction::Mode::Deferred);
         src.readCheck();
-        sel.bindInt(1, after);
-        while (sel.next()) {
-            line(sel);
-            after = sel.toInt(l.sourceCount);
-            ++read;
+        const std::size_t end = std::min(ids.size(), at + std::size_t(kJournalReadPiece));
+        for (std::size_t k = at; k < end; ++k) {
+            sel.bindInt(1, ids[k]);
+            if (sel.next()) line(sel);
+            sel.reset();
         }
         piece.commit();
         // The year is not held here: the screen is told, and may stop the build.
         progress.report();
-        if (read < kJournalReadPiece) break;
     }
     pel::db::Transaction last(*src.journal, pel::db::Transaction::Mode::Deferred);
     src.readCheck();
     last.commit();
-    // As the key order would have listed them.
-    std::sort(result.unapportioned.begin(), result.unapportioned.end(),
-              [](const UnapportionedLine& a, const UnapportionedLine& b) {
-                  return std::tie(a.SNo, a.Sub_No) < std::tie(b.SNo, b.Sub_No);
-              });
     return result;
 }
 

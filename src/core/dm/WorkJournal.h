@@ -60,7 +60,7 @@ struct WorkJournalSource {
     // with pel::Cancelled and the work table as it was.
     pel::Progress* progress = nullptr;
     // When set, a total's journal is built from the year read in pieces (kJournalReadPiece lines
-    // in row order), each in a read transaction of its own on `journal` that begins with
+    // in key order), each in a read transaction of its own on `journal` that begins with
     // readCheck, and once more after the last piece; readCheck throws to end the build (the
     // work table as it was). Between pieces the year is not held, so that another clerk's save
     // goes through during a long build, and readCheck sees that it came.
