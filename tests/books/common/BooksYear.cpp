@@ -28,14 +28,7 @@ void BooksYear::run(int department, int seiriMode, int mikessai, QDate S, QDate 
 {
     select(department);
     // The ledgers' period dialog's run, as a books screen starts from it.
-    pel::engine::TCalc5 calc5(**dm);
-    pel::engine::PeriodRequest r;
-    r.form = pel::engine::PeriodForm::Kikan1B;
-    r.from = S;
-    r.to = E;
-    r.choices.seiri = seiriMode;
-    r.choices.mikessai = mikessai;
-    pel::engine::runPeriod(**dm, calc(), calc5, r);
+    runForm(pel::engine::PeriodForm::Kikan1B, S, E, seiriMode, mikessai);
     // The work journal as the books' screens make it ready when they open.
     ASSERT_TRUE(pel::engine::readyWorkJournal(**dm, (*dm)->period(), nullptr).ready());
 }

@@ -501,12 +501,7 @@ TEST_F(TmotocyouTest, ATotalsLedgerFromThePickerHasItsJournalBuiltOrIsRefused)
 {
     pel::ui::ScopedScript script;
     select(0);
-    pel::engine::TCalc5 calc5(**dm);
-    pel::engine::PeriodRequest r;
-    r.form = pel::engine::PeriodForm::Kikan1B;
-    r.from = QDate(2024, 4, 1);
-    r.to = QDate(2025, 3, 31);
-    pel::engine::runPeriod(**dm, calc(), calc5, r);
+    runForm(pel::engine::PeriodForm::Kikan1B, QDate(2024, 4, 1), QDate(2025, 3, 31));
     ASSERT_EQ(www().rowCount(QStringLiteral("denpyou1")), 0);
     const int builds = pel::engine::workJournalBuilds;
     int shown = -1;

@@ -52,13 +52,7 @@ protected:
     void period(int department, const QDate& from, const QDate& to, int seiri = 0)
     {
         select(department);
-        pel::engine::TCalc5 calc5(**dm);
-        pel::engine::PeriodRequest r;
-        r.form = pel::engine::PeriodForm::KikanD;
-        r.from = from;
-        r.to = to;
-        r.choices.seiri = seiri;
-        pel::engine::runPeriod(**dm, calc(), calc5, r);
+        runForm(pel::engine::PeriodForm::KikanD, from, to, seiri);
         // As the monthly screen does before it reads the work journal.
         EXPECT_TRUE(pel::engine::readyWorkJournal(**dm, (*dm)->period(), nullptr).ready());
     }

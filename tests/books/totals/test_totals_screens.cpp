@@ -17,7 +17,7 @@
 #include "core/schema/Catalogue.h"
 #include "core/schema/MakeTable.h"
 #include "engine/WorkChart.h"
-#include "engine/RunNote.h"
+#include "common/NotedRun.h"
 #include "platform/db/Database.h"
 #include "platform/report/Document.h"
 #include "platform/ui/ScriptedPrompt.h"
@@ -80,13 +80,7 @@ protected:
         run.form = pel::core::PeriodForm::Kikan1B;
         run.bumonNo = (*dm)->state().CurBumonNo;
         run.inputBumon = 1;
-        (*dm)->setPeriod(run);
-        pel::engine::RunNote note;
-        note.data = (*dm)->AAA().changeMark();
-        note.work = www.changeMark();
-        note.boot = pel::engine::bootId();
-        note.period = pel::engine::periodText(run);
-        note.write(**dm);
+        peltest::noteRun(**dm, run);
         prompt = std::make_shared<pel::ui::ScriptedPrompt>();
         old = pel::ui::Prompt::install(prompt);
         pel::core::print::setPreviewRunner([this](const pel::report::Document& doc, const QString& key) {

@@ -135,12 +135,7 @@ TEST_F(BooksYearFigures, LedgersOfTheTotalForMayAndOfTheInputDepartmentForApril)
 TEST_F(BooksYearFigures, MonthlySummaryOfTheInputDepartmentAprilToJune)
 {
     select(2);
-    pel::engine::TCalc5 calc5(**dm);
-    pel::engine::PeriodRequest r;
-    r.form = pel::engine::PeriodForm::KikanD;
-    r.from = QDate(2024, 4, 1);
-    r.to = QDate(2024, 6, 30);
-    pel::engine::runPeriod(**dm, calc(), calc5, r);
+    runForm(pel::engine::PeriodForm::KikanD, QDate(2024, 4, 1), QDate(2024, 6, 30));
     // As the monthly screen does before it reads the work journal.
     EXPECT_TRUE(pel::engine::readyWorkJournal(**dm, (*dm)->period(), nullptr).ready());
     const MonthlyRunResult m = runMonthly(**dm, 0, false);

@@ -3,6 +3,7 @@
 #include "core/tools/ui/TReIndex.h"
 #include "platform/ui/ScriptedPrompt.h"
 
+#include "common/FileBytes.h"
 #include "common/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -81,10 +82,7 @@ struct Folders {
     }
 };
 
-QByteArray bytesOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using peltest::bytesOf;
 
 }  // namespace
 

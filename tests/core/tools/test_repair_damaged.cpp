@@ -8,6 +8,7 @@
 #include "FileDb.h"
 #include "platform/db/Database.h"
 
+#include "common/FileBytes.h"
 #include "common/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -58,16 +59,9 @@ struct Raw {
     void exec(const QString& sql) { EXPECT_TRUE(db.exec(sql)) << db.error().toStdString() << "\n" << sql.toStdString(); }
 };
 
-QByteArray bytesOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using peltest::bytesOf;
 
-void writeBytes(const QString& path, const QByteArray& b) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(b);
-}
+using peltest::writeBytes;
 
 // Replaces the one place where `from` occurs in the file.
 void patch(const QString& path, const QByteArray& from, const QByteArray& to) {

@@ -6,6 +6,7 @@
 #include "platform/db/FolderUse.h"
 #include "platform/ui/ScriptedPrompt.h"
 
+#include "common/FileBytes.h"
 #include "common/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -22,10 +23,7 @@ namespace {
 
 constexpr const char* kHoldEnv = "PEL_TEST_HOLD_FOLDER";
 
-QByteArray bytesOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using peltest::bytesOf;
 
 }  // namespace
 

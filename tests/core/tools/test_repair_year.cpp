@@ -10,6 +10,7 @@
 #include "FileDb.h"
 #include "platform/db/Database.h"
 
+#include "common/FileBytes.h"
 #include "common/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -41,16 +42,9 @@ QStringList column(const QString& file, const QString& sql) {
     return v;
 }
 
-QByteArray bytesOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using peltest::bytesOf;
 
-void writeBytes(const QString& path, const QByteArray& b) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(b);
-}
+using peltest::writeBytes;
 
 // One table as stored: its columns, and per row number the values as SQL literals.
 struct Table {

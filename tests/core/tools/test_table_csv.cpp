@@ -4,6 +4,7 @@
 #include "platform/text/Cp932.h"
 #include "platform/ui/ScriptedPrompt.h"
 
+#include "common/FileBytes.h"
 #include "common/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -35,11 +36,7 @@ QList<QVariantList> all(Database& db, const QString& table) {
     return db.rows("SELECT * FROM " + Database::quoteIdent(table) + " ORDER BY rowid");
 }
 
-void writeBytes(const QString& path, const QByteArray& b) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(b);
-}
+using peltest::writeBytes;
 
 QByteArray readBytes(const QString& path) {
     QFile f(path);

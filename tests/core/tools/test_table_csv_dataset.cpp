@@ -4,6 +4,7 @@
 #include "platform/text/Cp932.h"
 #include "platform/ui/ScriptedPrompt.h"
 
+#include "common/FileBytes.h"
 #include "common/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -37,11 +38,7 @@ QByteArray readBytes(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void writeBytes(const QString& path, const QByteArray& b) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(b);
-}
+using peltest::writeBytes;
 
 }  // namespace
 

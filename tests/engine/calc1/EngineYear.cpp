@@ -2,6 +2,8 @@
 
 #include "core/deptsel/BumonChk.h"
 #include "core/schema/MakeTable.h"
+#include "engine/Calc5.h"
+#include "engine/PeriodRun.h"
 #include "platform/db/Database.h"
 
 #include <QRandomGenerator>
@@ -171,6 +173,18 @@ QList<QStringList> EngineYear::actual(const QString& table, const QString& expec
                                       const QString& orderBy)
 {
     return tableRows(www(), table, expectedColumns(expectedFile), orderBy);
+}
+
+void EngineYear::runForm(pel::core::PeriodForm form, QDate S, QDate E, int seiriMode, int mikessai)
+{
+    pel::engine::TCalc5 calc5(**dm);
+    pel::engine::PeriodRequest r;
+    r.form = form;
+    r.from = S;
+    r.to = E;
+    r.choices.seiri = seiriMode;
+    r.choices.mikessai = mikessai;
+    pel::engine::runPeriod(**dm, calc(), calc5, r);
 }
 
 }  // namespace enginetest

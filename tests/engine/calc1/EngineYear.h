@@ -55,6 +55,9 @@ protected:
     pel::db::Database& aaa() { return (*dm)->AAA(); }
     pel::db::Database& www() { return (*dm)->WWW(); }
     pel::engine::TCalc1& calc() { return *calc_; }
+    // The period dialog of `form` run over [S, E] for the current department (runPeriod) and
+    // nothing more: a total's work journal is left to its readers' step.
+    void runForm(pel::core::PeriodForm form, QDate S, QDate E, int seiriMode = 0, int mikessai = 0);
 
     // An expected CSV of the year, without its header; and the header.
     QList<QStringList> expected(const QString& file);

@@ -9,6 +9,13 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
 namespace enginetest {
 
 void PeriodYear::SetUp()
@@ -71,6 +78,33 @@ QVariant PeriodYear::regist(int id, const QString& slot)
 void PeriodYear::setWorkPeriod(const QDate& from, const QDate& to)
 {
     pel::core::setWorkPeriod(**dm, from, to);
+}
+
+int PeriodYear::inAnotherProgram(const QString& dataFolder, const std::function<int(pel::core::TDM&)>& fn)
+{
+    pel::core::SharedState state = st();
+    state.DataPathName = dataFolder;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        int rc = 1;
+        try {
+            pel::core::ScopedDM other(tmp.path());
+            other->state() = state;
+            other->DataPath();
+            rc = fn(*other);
+        } catch (...) {
+            rc = 3;
+        }
+        _exit(rc);
+    }
+    for (int i = 0; i < 600; ++i) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
 }
 
 }  // namespace enginetest

@@ -9,6 +9,8 @@
 
 #include <QDate>
 
+#include <functional>
+
 namespace pel::engine {
 class TPeriodDialog;
 }
@@ -33,6 +35,10 @@ protected:
     QVariant regist(int id, const QString& slot);
     // 会計期首 and the period of the work head set to the fixture's year.
     void setWorkPeriod(const QDate& from, const QDate& to);
+    // Runs fn in another process on the same program folder (so its own work folder beside this
+    // one's), with this state but the data folder dataFolder; its exit code (fn may end the
+    // process itself with _exit), 3 when fn threw, or -1 when it did not end within a minute.
+    int inAnotherProgram(const QString& dataFolder, const std::function<int(pel::core::TDM&)>& fn);
 
     std::unique_ptr<pel::engine::TCalc5> calc5_;
     pel::engine::TCalc5* previousCalc5_ = nullptr;

@@ -21,7 +21,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -53,28 +52,14 @@ protected:
     // it ended there, or with stage -1 when the run went through.
     int crashAfter(int stage, int seiri, const QDate& from = QDate(2024, 4, 1))
     {
-        const pel::core::SharedState state = st();
-        const pid_t pid = fork();
-        if (pid == 0) {
-            int rc = 1;
-            try {
-                pel::core::ScopedDM other(tmp.path());
-                other->state() = state;
-                other->DataPath();
-                TCalc1 c1(*other);
-                TCalc5 c5(*other);
-                runPeriod(*other, c1, c5, request(seiri, from), nullptr, [&](int done, int) {
-                    if (done == stage) _exit(0);
-                });
-                rc = stage < 0 ? 0 : 2;
-            } catch (...) {
-                rc = 3;
-            }
-            _exit(rc);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return inAnotherProgram(st().DataPathName, [&](pel::core::TDM& other) {
+            TCalc1 c1(other);
+            TCalc5 c5(other);
+            runPeriod(other, c1, c5, request(seiri, from), nullptr, [&](int done, int) {
+                if (done == stage) _exit(0);
+            });
+            return stage < 0 ? 0 : 2;
+        });
     }
 };
 

@@ -15,13 +15,7 @@
 #include <QDir>
 #include <QFile>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <thread>
 
 using namespace pel::engine;
 using Outcome = WorkJournalReady::Outcome;
@@ -67,35 +61,6 @@ protected:
         st().CurBumonNo = no;
         st().CurBumonCode = QString::number(no);
         return journal();
-    }
-    // Runs fn in another process on the same program folder (so the same work folder), with this
-    // state but the data folder dataFolder; its exit code, or -1 when it did not end within the
-    // deadline.
-    int inAnotherProgram(const QString& dataFolder, const std::function<int(pel::core::TDM&)>& fn)
-    {
-        pel::core::SharedState state = st();
-        state.DataPathName = dataFolder;
-        const pid_t pid = fork();
-        if (pid == 0) {
-            int rc = 1;
-            try {
-                pel::core::ScopedDM other(tmp.path());
-                other->state() = state;
-                other->DataPath();
-                rc = fn(*other);
-            } catch (...) {
-                rc = 3;
-            }
-            _exit(rc);
-        }
-        for (int i = 0; i < 600; ++i) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        return -1;
     }
     int journalRows() { return int(www().scalar(QStringLiteral("SELECT count(*) FROM denpyou1")).toLongLong()); }
 };

@@ -32,6 +32,18 @@ protected:
         for (int n : screen->voucherListNumbers()) out << QString::number(n);
         return out;
     }
+    // Line 1 typed as a clerk types it: 51100 at 900 against 11100, the line left by its ends.
+    void typeOneLine()
+    {
+        grid().focusField(1, F::LCode);
+        type("51100");
+        key(Qt::Key_Return);
+        type("900");
+        key(Qt::Key_Return);
+        type("11100");
+        key(Qt::Key_Return);
+        key(Qt::Key_Return);
+    }
     // A voucher date inside the fixture's year (the screen opens on today's date).
     void dateInYear()
     {
@@ -310,14 +322,7 @@ TEST_F(TInput3Test, FailedWriteKeepsTheTypedLines)
     aaa.exec("CREATE TRIGGER fail AFTER INSERT ON denpyou1 BEGIN SELECT RAISE(ABORT, 'injected'); END");
     open(1, 2);
     dateInYear();
-    grid().focusField(1, F::LCode);
-    type("51100");
-    key(Qt::Key_Return);
-    type("900");
-    key(Qt::Key_Return);
-    type("11100");
-    key(Qt::Key_Return);
-    key(Qt::Key_Return);
+    typeOneLine();
     EXPECT_FALSE(screen->writeVoucher());
     EXPECT_EQ(prompt->lastText(), "書込み時のエラーB　　ヴェルタにご連絡ください。");
     EXPECT_EQ(grid().edit(1, F::LCode)->text(), "51100");
@@ -349,14 +354,7 @@ TEST_F(TInput3Test, DatesBeforeTheFiscalYearAreRefusedAndTheNextYearsAreStored)
         screen->yearField()->setText(c.year);
         screen->monthField()->setText(c.month);
         screen->dayField()->setText(c.day);
-        grid().focusField(1, F::LCode);
-        type("51100");
-        key(Qt::Key_Return);
-        type("900");
-        key(Qt::Key_Return);
-        type("11100");
-        key(Qt::Key_Return);
-        key(Qt::Key_Return);
+        typeOneLine();
         const bool stored = *c.message == 0;
         EXPECT_EQ(screen->writeVoucher(), stored);
         EXPECT_EQ(prompt->texts(), stored ? QStringList{} : QStringList{QString::fromUtf8(c.message)});

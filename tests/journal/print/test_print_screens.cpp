@@ -39,6 +39,26 @@ protected:
         st().CurBumonNo = 2;
         st().CurBumonCode = QStringLiteral("2");
     }
+    // The kind-circled vouchers of May 1 to May toDay in `layout`, printed to the preview.
+    void printKinds(TInput3Pform& f, int layout, int toDay)
+    {
+        f.options()->radio(QStringLiteral("RG1"), layout)->click();
+        f.fromMonth()->setValue(5);
+        f.fromDay()->setValue(1);
+        f.toYear()->setValue(2024);
+        f.toMonth()->setValue(5);
+        f.toDay()->setValue(toDay);
+        QTest::mouseClick(f.runButton(), Qt::LeftButton);
+    }
+    // The kinds circled on a page, from where its ellipses stand ("入金+振替", …).
+    static QString circledKinds(const pel::report::PreparedPage& page)
+    {
+        QStringList words;
+        for (const auto& item : page.items)
+            if (item.kind == pel::report::Item::Kind::Shape && item.shape == pel::report::ShapeKind::Ellipse)
+                words << QStringList{"入金", "出金", "振替"}.value(std::clamp(int((item.rect.left() - 13) / 21), 0, 2));
+        return words.join(QLatin1Char('+'));
+    }
     QVariant regist(const char* col)
     {
         return hm().scalar(QStringLiteral("SELECT %1 FROM Regist WHERE ID = 1").arg(QLatin1String(col)));
@@ -309,14 +329,8 @@ TEST_F(PrintScreens, KindVouchersCircleByFundAccountsInDateOrder)
         previews.clear();
         TInput3Pform f(dm());
         f.show();
-        f.options()->radio(QStringLiteral("RG1"), layout)->click();
         f.options()->radio(QStringLiteral("RG2"), 0)->click();  // 日付順
-        f.fromMonth()->setValue(5);
-        f.fromDay()->setValue(1);
-        f.toYear()->setValue(2024);
-        f.toMonth()->setValue(5);
-        f.toDay()->setValue(16);
-        QTest::mouseClick(f.runButton(), Qt::LeftButton);
+        printKinds(f, layout, 16);
         ASSERT_EQ(previews.size(), 1u);
         const pel::report::Document& doc = previews.front();
         const QString pdf = tmp.path() + QStringLiteral("/order%1.pdf").arg(layout);
@@ -328,11 +342,7 @@ TEST_F(PrintScreens, KindVouchersCircleByFundAccountsInDateOrder)
             const QRegularExpressionMatch m =
                 QRegularExpression(QStringLiteral("伝票番号\\s*(\\d+)")).match(printtest::plain(pages[p]));
             if (!m.hasMatch()) continue;  // the budget table's page
-            QStringList words;
-            for (const auto& item : doc.pages[size_t(p)].items)
-                if (item.kind == pel::report::Item::Kind::Shape && item.shape == pel::report::ShapeKind::Ellipse)
-                    words << QStringList{"入金", "出金", "振替"}.value(std::clamp(int((item.rect.left() - 13) / 21), 0, 2));
-            order << m.captured(1) + QLatin1Char(':') + words.join(QLatin1Char('+'));
+            order << m.captured(1) + QLatin1Char(':') + circledKinds(doc.pages[size_t(p)]);
         }
         // 7 (05-09) travel / payable; 1 (05-10) cash / tuition; 6 (05-11) land / payable; 2 (05-12)
         // travel / cash; 4 (05-16) cash / fees, then a transfer line; 5 (05-16) power / bank.
@@ -353,13 +363,7 @@ TEST_F(PrintScreens, KindVouchersNameAndCircleAfterAStart)
         previews.clear();
         TInput3Pform f(dm());
         f.show();
-        f.options()->radio(QStringLiteral("RG1"), layout)->click();
-        f.fromMonth()->setValue(5);
-        f.fromDay()->setValue(1);
-        f.toYear()->setValue(2024);
-        f.toMonth()->setValue(5);
-        f.toDay()->setValue(12);
-        QTest::mouseClick(f.runButton(), Qt::LeftButton);
+        printKinds(f, layout, 12);
         ASSERT_EQ(previews.size(), 1u);
         const pel::report::Document& doc = previews.front();
         const QString pdf = tmp.path() + QStringLiteral("/kind%1.pdf").arg(layout);
@@ -370,11 +374,8 @@ TEST_F(PrintScreens, KindVouchersNameAndCircleAfterAStart)
             EXPECT_TRUE(printed.contains(QString::fromUtf8(named))) << named << "\n" << printed.toStdString();
         QStringList circled;
         for (int p = 0; p < doc.pageCount(); ++p) {
-            QStringList words;
-            for (const auto& item : doc.pages[size_t(p)].items)
-                if (item.kind == pel::report::Item::Kind::Shape && item.shape == pel::report::ShapeKind::Ellipse)
-                    words << QStringList{"入金", "出金", "振替"}.value(std::clamp(int((item.rect.left() - 13) / 21), 0, 2));
-            if (!words.isEmpty()) circled << words.join(QLatin1Char('+'));
+            const QString words = circledKinds(doc.pages[size_t(p)]);
+            if (!words.isEmpty()) circled << words;
         }
         EXPECT_EQ(circled, (QStringList{"入金", "出金"}));
         f.reject();

@@ -4,6 +4,7 @@
 
 #include "platform/db/FilterSql.h"
 
+#include "common/FileBytes.h"
 #include "common/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -15,10 +16,7 @@ using namespace pel::db;
 
 namespace {
 
-QByteArray bytesOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using peltest::bytesOf;
 
 }  // namespace
 

@@ -6,7 +6,7 @@
 #include "core/print/ui/ShowWithHead.h"
 #include "core/schema/Catalogue.h"
 #include "core/schema/MakeTable.h"
-#include "engine/RunNote.h"
+#include "common/NotedRun.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/report/Document.h"
@@ -59,13 +59,7 @@ void noteCurrentRun()
     run.ran = true;
     run.form = pel::core::PeriodForm::Kikan;
     run.bumonNo = dm.state().CurBumonNo;
-    dm.setPeriod(run);
-    pel::engine::RunNote note;
-    note.data = dm.AAA().changeMark();
-    note.boot = pel::engine::bootId();
-    note.period = pel::engine::periodText(run);
-    note.work = dm.WWW().changeMark();
-    note.write(dm);
+    peltest::noteRun(dm, run);
 }
 
 void AnnexYear::SetUp()

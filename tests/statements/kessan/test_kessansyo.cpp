@@ -2,6 +2,7 @@
 // statement, the balance sheet of the direct method, the row marks of the prints and the notes.
 #include "StatementYear.h"
 
+#include "common/FileBytes.h"
 #include "common/widgets/Modal.h"
 #include "controls/DocumentOpener.h"
 #include "controls/GridToExcel.h"
@@ -42,12 +43,7 @@ QByteArray fileBytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void writeBytes(const QString& path, const QByteArray& b)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(b);
-}
+using peltest::writeBytes;
 
 class StatementBalance : public StatementYear {};
 class StatementWhereTest : public StatementYear {};
