@@ -57,4 +57,12 @@ private:
     }
 };
 
+// The first column of a query over the file, read-only; empty when it cannot be read.
+inline QStringList column(const QString& file, const QString& sql) {
+    FileDb db;
+    QStringList v;
+    if (db.open(file, FileDb::Mode::ReadOnly)) db.column(sql, v);
+    return v;
+}
+
 }  // namespace peltest

@@ -20,12 +20,7 @@ namespace {
 const QDateTime kAt(QDate(2024, 10, 7), QTime(13, 5, 42));
 constexpr int kVouchers = 2000;
 
-QStringList column(const QString& file, const QString& sql) {
-    FileDb db;
-    QStringList v;
-    if (db.open(file, FileDb::Mode::ReadOnly)) db.column(sql, v);
-    return v;
-}
+using peltest::column;
 
 void exec(const QString& file, const QString& sql) {
     FileDb db;

@@ -38,12 +38,7 @@ namespace {
 
 const QDateTime kAt(QDate(2024, 10, 7), QTime(13, 5, 42));
 
-QStringList column(const QString& file, const QString& sql) {
-    FileDb db;
-    QStringList v;
-    if (db.open(file, FileDb::Mode::ReadOnly)) db.column(sql, v);
-    return v;
-}
+using peltest::column;
 
 qint64 count(const QString& file, const QString& table) {
     return column(file, QString("SELECT count(*) FROM %1").arg(table)).value(0, "-1").toLongLong();

@@ -35,12 +35,7 @@ constexpr int kFundLines = 60;    // SNo 10 … 600
 constexpr int kJournalLines = 3000;
 constexpr int kRatioLines = 540;
 
-QStringList column(const QString& file, const QString& sql) {
-    FileDb db;
-    QStringList v;
-    if (db.open(file, FileDb::Mode::ReadOnly)) db.column(sql, v);
-    return v;
-}
+using peltest::column;
 
 using peltest::bytesOf;
 
