@@ -197,7 +197,6 @@ struct LedgerAccount {
     Currency opening;
 };
 
-// One ledger over its selected lines, from the carry-forward row to the total.
 LedgerTotals stoppedTotals()
 {
     LedgerTotals t;
@@ -205,8 +204,9 @@ LedgerTotals stoppedTotals()
     return t;
 }
 
-// One ledger's rows. going, when given, is asked at every line (a single ledger's progress) and
-// ends the writing with stopped totals when it says no.
+// One ledger over its selected lines, from the carry-forward row to the total. going, when
+// given, is asked at every line (a single ledger's progress) and ends the writing with stopped
+// totals when it says no.
 LedgerTotals writeLedger(LedgerWriter& w, const LedgerAccount& acct, const Journal& j, const std::vector<int>& lines,
                          const LedgerSelection& sel, const std::function<bool()>& going = {})
 {
