@@ -8,6 +8,8 @@
 #include "platform/db/Database.h"
 #include "platform/text/Cp932.h"
 
+#include <limits>
+
 namespace pel::journal {
 
 using db::Currency;
@@ -96,13 +98,6 @@ RowLine lineOf(const QVariantList& r)
     const bool receipt = !r[In].isNull();
     if (receipt) return {r[A].toString(), r[AH].toString(), r[B].toString(), r[BH].toString(), r[In]};
     return {r[B].toString(), r[BH].toString(), r[A].toString(), r[AH].toString(), r[Out]};
-}
-
-QString joinedNumbers(const std::set<int>& numbers)
-{
-    QString out;
-    for (int n : numbers) out += QStringLiteral("【%1】").arg(n);
-    return out;
 }
 
 }  // namespace
@@ -262,7 +257,7 @@ CashWriteResult CashBook::write(const CashScope& scope)
     std::map<Key, Key> renamed;          // provisional key → written key
     std::map<Key, QVariantList> reread;  // the lines as written
     std::set<int> changedByOther, deletedByOther, lostEdits;
-    {
+    try {
         db::Transaction tx(aaa_);
         for (const QVariantList& r : rows) {
             const Key key{r[SNo].toInt(), r[Sub].toInt()};
@@ -272,9 +267,7 @@ CashWriteResult CashBook::write(const CashScope& scope)
             const auto was = asRead_.find(key);
             if (was == asRead_.end() || now.isEmpty() || !sameRow(now, was->second)) {
                 // Another clerk's work stands; this book's copy of it is stale.
-                const bool gone =
-                    aaa_.scalar(QStringLiteral("SELECT COUNT(*) FROM denpyou1 WHERE SNo = ?"), {key.first}).toLongLong() == 0;
-                (gone ? deletedByOther : changedByOther).insert(key.first);
+                (voucherStored(key.first) ? changedByOther : deletedByOther).insert(key.first);
                 if (mine) lostEdits.insert(key.first);
                 continue;
             }
@@ -295,12 +288,19 @@ CashWriteResult CashBook::write(const CashScope& scope)
             int realSno = sno;
             if (newVouchers_.count(sno)) {
                 auto it = newNumber.find(sno);
-                if (it == newNumber.end()) it = newNumber.emplace(sno, NextDenpyoNo(aaa_, scope.dept, st_.HeadPM1)).first;
+                if (it == newNumber.end()) it = newNumber.emplace(sno, freeNumber(scope)).first;
                 realSno = it->second;
+            } else if (!voucherStored(sno)) {
+                // A line added to a voucher another clerk deleted would make that voucher again.
+                deletedByOther.insert(sno);
+                lostEdits.insert(sno);
+                continue;
             }
-            const int realSub =
+            int realSub =
                 aaa_.scalar(QStringLiteral("SELECT COALESCE(MAX(Sub_No), 0) + 1 FROM denpyou1 WHERE SNo = ?"), {realSno})
                     .toInt();
+            // Nor a line number the book still shows for a line another clerk deleted.
+            while (asShown_.count({realSno, realSub})) ++realSub;
             // Stored as the voucher entry stores a typed line: the accounts' default tax classes,
             // the same flags.
             const RowLine w = lineOf(r);
@@ -327,33 +327,69 @@ CashWriteResult CashBook::write(const CashScope& scope)
             reread[{realSno, realSub}] = readLine({realSno, realSub});
         }
         tx.commit();
+    } catch (const std::exception& e) {
+        // Rolled back: nothing of this write is stored, and the rows stay as typed. The engine's
+        // own words tell the clerk nothing; a locked or read-only year says why it refused.
+        failed_ = true;
+        const auto* dbe = dynamic_cast<const db::DbError*>(&e);
+        return {CashWriteOutcome::Refused,
+                dbe && dbe->kind() == db::DbError::Kind::ReadOnly ? dbe->message() : kMsgWriteErrorB};
     }
+    // The journal holds the written rows now: whatever happens below, they are no longer rows to
+    // add (a second write would store them twice).
     for (auto& [key, line] : reread) asRead_[key] = std::move(line);
-    // The written rows are stored lines from now on, under their numbers.
-    if (!renamed.empty()) {
-        db::Transaction tx(www_);
-        for (const auto& [from, to] : renamed)
-            www_.exec(QStringLiteral("UPDATE InputMoto SET SNo = ?, Sub_No = ? WHERE SNo = ? AND Sub_No = ?"),
-                      {-to.first, -to.second, from.first, from.second});
-        www_.exec(QStringLiteral("UPDATE InputMoto SET SNo = -SNo, Sub_No = -Sub_No WHERE SNo < 0"));
-        tx.commit();
-        for (const auto& [from, to] : renamed) added_.erase(from);
-        for (auto it = newVouchers_.begin(); it != newVouchers_.end();)
-            it = newNumber.count(*it) ? newVouchers_.erase(it) : std::next(it);
-    }
-    // What is stored now is what the next write compares the rows with.
-    for (const QVariantList& r : shownRows(scope)) {
-        const Key key{r[SNo].toInt(), r[Sub].toInt()};
-        if (reread.count(key)) asShown_[key] = r;
+    for (const auto& [from, to] : renamed) added_.erase(from);
+    for (auto it = newVouchers_.begin(); it != newVouchers_.end();)
+        it = newNumber.count(*it) ? newVouchers_.erase(it) : std::next(it);
+    try {
+        // The written rows are stored lines from now on, under their numbers.
+        if (!renamed.empty()) {
+            db::Transaction tx(www_);
+            for (const auto& [from, to] : renamed)
+                www_.exec(QStringLiteral("UPDATE InputMoto SET SNo = ?, Sub_No = ? WHERE SNo = ? AND Sub_No = ?"),
+                          {-to.first, -to.second, from.first, from.second});
+            www_.exec(QStringLiteral("UPDATE InputMoto SET SNo = -SNo, Sub_No = -Sub_No WHERE SNo < 0"));
+            tx.commit();
+        }
+        // What is stored now is what the next write compares the rows with.
+        for (const QVariantList& r : shownRows(scope)) {
+            const Key key{r[SNo].toInt(), r[Sub].toInt()};
+            if (reread.count(key)) asShown_[key] = r;
+        }
+    } catch (const std::exception&) {
+        // The book could not follow the journal: it reads the journal again, so that the two agree.
+        try {
+            load(scope);
+        } catch (const std::exception&) {
+            // Left as it stands; the written rows are not written again.
+        }
     }
     failed_ = false;
     if (changedByOther.empty() && deletedByOther.empty()) return {};
-    QStringList m;
-    for (int n : changedByOther) m << kMsgChangedByOther.arg(joinedNumbers({n}));
-    for (int n : deletedByOther) m << kMsgDeletedByOther.arg(joinedNumbers({n}));
-    if (!lostEdits.empty()) m << kMsgEditNotWritten.arg(joinedNumbers(lostEdits));
-    m << kMsgReloading;
-    return {CashWriteOutcome::Conflict, m.join(QLatin1Char('\n'))};
+    return {CashWriteOutcome::Conflict,
+            otherClerksMessage(changedByOther, deletedByOther,
+                               lostEdits.empty() ? QString() : kMsgEditNotWritten.arg(voucherNumbers(lostEdits)))};
+}
+
+bool CashBook::voucherStored(int sno) const
+{
+    return aaa_.scalar(QStringLiteral("SELECT COUNT(*) FROM denpyou1 WHERE SNo = ?"), {sno}).toLongLong() > 0;
+}
+
+bool CashBook::showsVoucher(int sno) const
+{
+    const auto it = asShown_.lower_bound({sno, std::numeric_limits<int>::min()});
+    return it != asShown_.end() && it->first.first == sno;
+}
+
+int CashBook::freeNumber(const CashScope& scope) const
+{
+    // Above the department's last voucher, and none the book shows (another clerk may have
+    // deleted the last one meanwhile: the book would show two vouchers under one number) nor one
+    // the journal holds for another department.
+    int n = NextDenpyoNo(aaa_, scope.dept, st_.HeadPM1);
+    while (showsVoucher(n) || voucherStored(n)) ++n;
+    return n;
 }
 
 int CashBook::highestLine(int sno) const
@@ -361,6 +397,9 @@ int CashBook::highestLine(int sno) const
     int high = aaa_.scalar(QStringLiteral("SELECT COALESCE(MAX(Sub_No), 0) FROM denpyou1 WHERE SNo = ?"), {sno}).toInt();
     for (const auto& [s, sub] : added_)
         if (s == sno) high = std::max(high, sub);
+    // A line the book still shows holds its number, though another clerk may have deleted it.
+    for (auto it = asShown_.lower_bound({sno, std::numeric_limits<int>::min()}); it != asShown_.end() && it->first.first == sno; ++it)
+        high = std::max(high, it->first.second);
     return high;
 }
 
@@ -369,8 +408,9 @@ std::pair<int, int> CashBook::append(const CashScope& scope, const QDate& day, i
     int sub = lastSub + 1;
     if (sno == 0) {
         sno = NextDenpyoNo(aaa_, scope.dept, st_.HeadPM1);
-        // Another new voucher of this showing not yet written holds the number already.
-        while (newVouchers_.count(sno)) ++sno;
+        // Another new voucher of this showing not yet written, or a voucher the book shows,
+        // holds the number already.
+        while (newVouchers_.count(sno) || showsVoucher(sno)) ++sno;
         newVouchers_.insert(sno);
         sub = 1;
     }
@@ -390,13 +430,10 @@ CashWriteResult CashBook::remove(int sno, int sub)
         const auto was = asRead_.find(key);
         if (was == asRead_.end() || now.isEmpty() || !sameRow(now, was->second)) {
             // Deleting what another clerk changed would undo their work unseen.
-            const bool gone =
-                aaa_.scalar(QStringLiteral("SELECT COUNT(*) FROM denpyou1 WHERE SNo = ?"), {sno}).toLongLong() == 0;
-            const QString number = joinedNumbers({sno});
+            const bool gone = !voucherStored(sno);
             return {CashWriteOutcome::Conflict,
-                    QStringList{(gone ? kMsgDeletedByOther : kMsgChangedByOther).arg(number),
-                                kMsgLineNotDeleted.arg(number), kMsgReloading}
-                        .join(QLatin1Char('\n'))};
+                    otherClerksMessage(gone ? std::set<int>{} : std::set<int>{sno}, gone ? std::set<int>{sno} : std::set<int>{},
+                                       kMsgLineNotDeleted.arg(voucherNumbers({sno})))};
         }
         aaa_.exec(QStringLiteral("DELETE FROM denpyou1 WHERE SNo = ? AND Sub_No = ?"), {sno, sub});
         int k = 0;

@@ -11,6 +11,7 @@
 // as it read it and writes back only the rows its clerk changed; a line that another clerk
 // changed or deleted since is never written over nor made again: the write names its voucher
 // and the screen reloads.
+#include "journal/OtherClerks.h"
 #include "platform/db/Currency.h"
 
 #include <QDate>
@@ -42,13 +43,6 @@ inline const QString kMsgDeleteFailed = QStringLiteral("削除処理がうまく
 inline const QString kMsgAskDeleteLine = QStringLiteral("の伝票を削除してもよいですか？");
 inline const QString kMsgVoucherFull = QStringLiteral("この伝票は%1行に達していますので、新しい伝票を作成します。");
 inline const QString kMsgAddLineOrNew = QStringLiteral("枝番追加ですか？");
-// A line changed or deleted by another clerk since the book read it (%1: 【voucher number】).
-inline const QString kMsgChangedByOther = QStringLiteral("伝票番号%1は他のユーザーが訂正しました。");
-inline const QString kMsgDeletedByOther = QStringLiteral("伝票番号%1は他のユーザーが削除しました。");
-inline const QString kMsgEditNotWritten =
-    QStringLiteral("この画面で変更した伝票番号%1の内容は書き込んでいませんので、もう一度入力してください。");
-inline const QString kMsgLineNotDeleted = QStringLiteral("伝票番号%1の行は削除していません。");
-inline const QString kMsgReloading = QStringLiteral("最新の内容を読み込み直します。");
 
 // What the book shows: department, fund account, fund sub-account (empty: none) and period.
 struct CashScope {
@@ -67,7 +61,8 @@ struct CashBalance {
 
 enum class CashWriteOutcome {
     Written,   // every row the clerk changed is stored (or there was nothing to write)
-    Refused,   // a row failed its check: nothing written, the message names the row
+    Refused,   // a row failed its check (the message names the row) or the journal refused the
+               // write: nothing written
     Conflict,  // another clerk changed or deleted lines the book shows: those are left as
                // they are, the rest is written; the message names the vouchers
 };
@@ -97,7 +92,10 @@ public:
     // and saying so when the clerk had changed it); the changed rows are written over their
     // lines, a side whose account changed taking that account's default tax class; added rows
     // are inserted as the voucher entry stores a typed line, with the voucher number / line
-    // number taken again inside the transaction. A locked or view-only year writes nothing.
+    // number taken again inside the transaction, never one the book still shows; a line added to
+    // a voucher another clerk deleted is not stored (Conflict). A journal that refuses the write
+    // stores nothing (Refused, in the clerk's words); when the book cannot follow a stored write
+    // it reads the journal again. A locked or view-only year writes nothing.
     CashWriteResult write(const CashScope& scope);
     bool lastWriteFailed() const { return failed_; }
 
@@ -126,6 +124,9 @@ private:
     using Key = std::pair<int, int>;
     QString checkRow(const QVariantList& r, const CashScope& scope) const;
     QVariantList readLine(const Key& key) const;  // the journal line's columns; empty when gone
+    bool voucherStored(int sno) const;            // the journal holds a line of voucher sno
+    bool showsVoucher(int sno) const;             // the book shows a stored line of voucher sno
+    int freeNumber(const CashScope& scope) const;  // the number a new voucher takes in the write
     QList<QVariantList> shownRows(const CashScope& scope) const;
     CashBalance sums(const CashScope& scope, const QList<QVariantList>* rows) const;
 

@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pel::journal {
@@ -199,10 +200,28 @@ core::JournalLine toJournalLine(const TDenpyou3& r)
     return l;
 }
 
+std::vector<core::JournalLine> storedVoucherLines(Database& aaa, int sno)
+{
+    return core::readJournalLines(aaa, QStringLiteral("denpyou1"),
+                                  {QStringLiteral("SNo = ?"), {sno}, QStringLiteral("Sub_No")});
+}
+
+bool sameStoredLines(const std::vector<core::JournalLine>& a, const std::vector<core::JournalLine>& b)
+{
+    auto same = [](const core::JournalLine& x, const core::JournalLine& y) {
+        return x.SNo == y.SNo && x.Sub_No == y.Sub_No && x.hizuke == y.hizuke && x.Lcode == y.Lcode &&
+               x.Rcode == y.Rcode && x.LHcode == y.LHcode && x.RHcode == y.RHcode && x.Lkingaku.sameAs(y.Lkingaku) &&
+               x.Rkingaku.sameAs(y.Rkingaku) && x.tekiyou1 == y.tekiyou1 && x.tekiyou2 == y.tekiyou2 &&
+               x.LflgS.sameAs(y.LflgS) && x.RflgS.sameAs(y.RflgS) && x.FlgT.sameAs(y.FlgT) && x.FlgU.sameAs(y.FlgU) &&
+               x.FlgV.sameAs(y.FlgV) && x.FlgW.sameAs(y.FlgW) && x.FlgX.sameAs(y.FlgX) && x.FlgY.sameAs(y.FlgY) &&
+               x.FlgZ.sameAs(y.FlgZ);
+    };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), same);
+}
+
 std::optional<LoadedVoucher> loadVoucher(Database& aaa, Database& subAccounts, int sno)
 {
-    const std::vector<core::JournalLine> stored = core::readJournalLines(
-        aaa, QStringLiteral("denpyou1"), {QStringLiteral("SNo = ?"), {sno}, QStringLiteral("Sub_No")});
+    std::vector<core::JournalLine> stored = storedVoucherLines(aaa, sno);
     if (stored.empty()) return std::nullopt;
 
     db::Statement account(aaa, QStringLiteral("SELECT \"科目名\", FlgD, FlgF FROM kamoku WHERE code = ?"));
@@ -264,6 +283,7 @@ std::optional<LoadedVoucher> loadVoucher(Database& aaa, Database& subAccounts, i
         v.mikessai = s.FlgV == 1;
         v.lines.push_back(std::move(l));
     }
+    v.stored = std::move(stored);
     return v;
 }
 

@@ -83,12 +83,19 @@ core::JournalLine toJournalLine(const TDenpyou3& line);
 // grid lines, with the names of their accounts, sub-accounts and departments.
 struct LoadedVoucher {
     std::vector<TDenpyou3> lines;  // every stored line (more than the grid holds, too)
+    std::vector<core::JournalLine> stored;  // the same lines as they were read, for the write to compare
     bool seiri = false;            // 整理伝票: FlgU 1 (as on the last line)
     bool mikessai = false;         // 未決済伝票: FlgV 1 (as on the last line)
 };
 // The voucher sno of the data folder aaa, the sub-account names from subAccounts (the work
 // folder's hojokamoku, which holds the department's copy); nullopt when it has no line.
 std::optional<LoadedVoucher> loadVoucher(db::Database& aaa, db::Database& subAccounts, int sno);
+
+// The stored lines of voucher sno in Sub_No order, every column as read; empty when it has none.
+std::vector<core::JournalLine> storedVoucherLines(db::Database& aaa, int sno);
+// Whether two readings of a voucher hold the same lines, column by column as stored (NULL and 0
+// differ): another clerk's change of any one field of any line makes them differ.
+bool sameStoredLines(const std::vector<core::JournalLine>& a, const std::vector<core::JournalLine>& b);
 
 // Records 0 … 100; the first MaxGyou after record 0 are the grid lines 1 … MaxGyou.
 using TDenpyoLines = std::array<TDenpyou3, kMaxLines + 1>;
@@ -101,6 +108,10 @@ struct VoucherState {
     QString DenpyoBumonCode = QStringLiteral("1");
     QString DenpyoBumonMei;
     TDenpyoLines DenpyoLines{};
+    // The stored lines of DenpyoNo as the screen loaded them (empty on a new voucher). Several
+    // clerks share a year: a write or a delete of an existing voucher goes ahead only while the
+    // voucher is still stored exactly so.
+    std::vector<core::JournalLine> asLoaded;
 
     // Empties line records 1 … maxGyou as for a new voucher: number sno, line numbers 1, 2, 3 …,
     // every other field empty (the record's date stays).

@@ -204,6 +204,14 @@ WriteResult VoucherWriter::write(VoucherInput& input)
             if (aaa_.scalar(QStringLiteral("SELECT COUNT(*) FROM denpyou1 WHERE SNo = ?"), {sno}).toLongLong() > 0)
                 return refuse(kMsgNumberTaken.arg(sno), MessageKind::Message);
         } else {
+            if (const SinceLoaded since = sinceLoaded(sno); since != SinceLoaded::Same) {
+                WriteResult r = refuse(otherClerksMessage(since == SinceLoaded::Changed ? std::set<int>{sno} : std::set<int>{},
+                                                          since == SinceLoaded::Deleted ? std::set<int>{sno} : std::set<int>{},
+                                                          kMsgEditNotWritten.arg(voucherNumbers({sno}))),
+                                       MessageKind::Message);
+                r.outcome = WriteOutcome::Conflict;
+                return r;
+            }
             // A stored voucher longer than the grid (an import, a lowered line count) would lose
             // the lines the screen cannot hold.
             if (aaa_.scalar(QStringLiteral("SELECT COUNT(*) FROM denpyou1 WHERE SNo = ?"), {sno}).toLongLong() >
@@ -230,11 +238,27 @@ WriteResult VoucherWriter::write(VoucherInput& input)
     return r;
 }
 
+VoucherWriter::SinceLoaded VoucherWriter::sinceLoaded(int sno)
+{
+    const std::vector<core::JournalLine> now = storedVoucherLines(aaa_, sno);
+    if (now.empty()) return SinceLoaded::Deleted;
+    return sameStoredLines(now, voucher_.asLoaded) ? SinceLoaded::Same : SinceLoaded::Changed;
+}
+
 ui::Outcome VoucherWriter::remove()
 {
     const int sno = state_.DenpyoNo;
     try {
         Transaction tx(aaa_);
+        // Deleting what another clerk corrected since would undo their work unseen.
+        switch (sinceLoaded(sno)) {
+        case SinceLoaded::Changed:
+            return ui::Outcome::refused(otherClerksMessage({sno}, {}, kMsgLineNotDeleted.arg(voucherNumbers({sno}))));
+        case SinceLoaded::Deleted:
+            return ui::Outcome::refused(otherClerksMessage({}, {sno}, QString()));
+        case SinceLoaded::Same:
+            break;
+        }
         aaa_.exec(QStringLiteral("DELETE FROM denpyou1 WHERE SNo = :PM1"), Params::named({{"PM1", sno}}));
         aaa_.exec(QStringLiteral("DELETE FROM denpyou1Sub WHERE SNo = :PM1"), Params::named({{"PM1", sno}}));
         tx.commit();

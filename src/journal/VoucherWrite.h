@@ -6,6 +6,7 @@
 // prompt with its exact text; nothing is written unless all pass. The write then rewrites the
 // voucher whole (its old rows deleted, its non-empty lines inserted) in one transaction of the
 // data folder: either all of it is stored or none of it.
+#include "journal/OtherClerks.h"
 #include "journal/Voucher.h"
 #include "platform/ui/Message.h"
 
@@ -68,6 +69,8 @@ enum class WriteOutcome {
     Written,  // committed
     Refused,  // a check refused; nothing written
     Failed,   // the transaction failed and was rolled back; nothing written
+    Conflict, // another clerk changed or deleted the voucher since it was loaded; nothing written,
+              // the message names it, and the screen shows the voucher as now stored
 };
 
 // How the screen shows the refusal.
@@ -93,11 +96,15 @@ public:
     VoucherWriter(db::Database& aaa, core::SharedState& state, VoucherState& voucher);
 
     // Check and save. On success DenpyoNo holds the number written and DenpyoLines the lines as
-    // stored; a refusal or a failure leaves DenpyoNo and DenpyoFlg as they were.
+    // stored; a refusal or a failure leaves DenpyoNo and DenpyoFlg as they were. An existing
+    // voucher is rewritten only while it is stored as it was loaded (voucher.asLoaded), compared
+    // inside the write's transaction: a later clerk never overwrites an earlier one's correction
+    // unseen, nor makes again a voucher that was deleted (Conflict).
     WriteResult write(VoucherInput& input);
 
     // The delete command, after the screen asked kAskDelete and the user said はい: both tables in
-    // one transaction; refused with the database's message when the delete failed (nothing is
+    // one transaction; refused with the database's message when the delete failed, and with the
+    // other clerk's when the voucher was changed or deleted since it was loaded (nothing is
     // deleted).
     ui::Outcome remove();
 
@@ -106,6 +113,9 @@ public:
 
 private:
     WriteResult refuse(const QString& text, MessageKind kind);
+    // Inside the transaction: whether voucher sno is still stored as it was loaded.
+    enum class SinceLoaded { Same, Changed, Deleted };
+    SinceLoaded sinceLoaded(int sno);
     QString checkSubAccounts(std::vector<TDenpyou3>& grid);
     void copyToLines(const std::vector<TDenpyou3>& grid, const QDate& date);
     QString checkApportioned();

@@ -412,6 +412,15 @@ void TInput3::moveListTo(int sno)
     pos_ = it != list_.end() ? int(it - list_.begin()) : (list_.empty() ? -1 : int(list_.size()) - 1);
 }
 
+void TInput3::showStored(int sno)
+{
+    reopenList();
+    const auto it = std::lower_bound(list_.begin(), list_.end(), sno);
+    if (!list_.empty()) pos_ = it != list_.end() ? int(it - list_.begin()) : int(list_.size()) - 1;
+    st_.DenpyoFlg = list_.empty() ? 1 : 0;
+    load();
+}
+
 void TInput3::setMode(bool isNew)
 {
     st_.DenpyoFlg = isNew ? 1 : 0;
@@ -452,6 +461,7 @@ void TInput3::loadNew()
         dateHeld_ = true;
     }
     voucher_.clearLines(st_.DenpyoNo, grid_->maxGyou());
+    voucher_.asLoaded.clear();
     std::vector<TDenpyou3> lines(voucher_.DenpyoLines.begin() + 1,
                                  voucher_.DenpyoLines.begin() + 1 + grid_->maxGyou());
     grid_->setLines(std::move(lines));
@@ -471,6 +481,7 @@ bool TInput3::loadExisting()
     voucher_.clearLines(sno, maxGyou);
     const int stored = int(loaded->lines.size());
     for (int k = 1; k <= maxGyou && k <= stored; ++k) voucher_.DenpyoLines[size_t(k)] = loaded->lines[size_t(k - 1)];
+    voucher_.asLoaded = loaded->stored;
     const bool seiri = loaded->seiri, mikessai = loaded->mikessai;
     seiri_->setChecked(seiri);
     mikessai_->setChecked(mikessai);
@@ -566,6 +577,12 @@ bool TInput3::writeVoucher()
     VoucherWriter writer(aaa_, st_, voucher_);
     const WriteResult r = writer.write(input);
     ui::tell(r.shown(), this);
+    if (r.outcome == WriteOutcome::Conflict) {
+        // Another clerk's work stands: the voucher as now stored (the message said the typed
+        // change was not written), or the one that follows a deleted voucher.
+        showStored(r.DenpyoNo);
+        return false;
+    }
     if (!r.written()) {
         // Refused or failed: the typed lines stay (as the check handed them back).
         grid_->setLines(input.grid);
@@ -587,17 +604,11 @@ bool TInput3::writeVoucher()
 void TInput3::deleteVoucher()
 {
     if (st_.LockFlg == 1 || st_.DenpyoFlg != 0) return;
-    const int at = pos_;
     if (!ui::Prompt::yesNo(kAskDelete, this, ui::Icon::Warning)) return;
     VoucherWriter writer(aaa_, st_, voucher_);
-    if (const ui::Outcome o = writer.remove(); !o) {
-        ui::tell(o.message, this);
-        return;
-    }
-    reopenList();
-    if (!list_.empty()) pos_ = std::min(at, int(list_.size()) - 1);
-    st_.DenpyoFlg = list_.empty() ? 1 : 0;
-    load();
+    if (const ui::Outcome o = writer.remove(); !o) ui::tell(o.message, this);
+    // Deleted: the voucher that followed; refused: the voucher as another clerk left it.
+    showStored(st_.DenpyoNo);
 }
 
 void TInput3::copyVoucher()
@@ -652,8 +663,37 @@ void TInput3::pageDown()
 void TInput3::searchEnter()
 {
     const QString typed = search_->text().trimmed();
-    if (typed.isEmpty() || list_.empty()) return;
-    moveListTo(typed.toInt());
+    if (typed.isEmpty()) return;
+    bool number = false;
+    const int n = typed.toInt(&number);
+    // Read again: another clerk may have stored or deleted the voucher since the list was read.
+    const int shown = st_.DenpyoFlg == 0 ? st_.DenpyoNo : 0;
+    reopenList();
+    bool found = number && std::binary_search(list_.begin(), list_.end(), n);
+    if (!found && number && st_.HeadPM1 == 1) {
+        // A voucher of another department: shown under its own department, as the line lists do.
+        const QVariant dept = aaa_.scalar(QStringLiteral("SELECT COALESCE(FlgT, 0) FROM denpyou1 WHERE SNo = ? LIMIT 1"), {n});
+        if (!dept.isNull() && core::DepartmentReader(aaa_).contains(dept.toInt())) {
+            const int code = dept.toInt();
+            if (!deptCheck_(code, code != 0)) {
+                if (shown) moveListTo(shown);
+                return;
+            }
+            selectDept(code);
+            setVoucherDept(code);
+            if (refreshSubAccountCopy) refreshSubAccountCopy();
+            reopenList();
+            found = std::binary_search(list_.begin(), list_.end(), n);
+        }
+    }
+    if (!found) {
+        // Never another voucher under the number asked for: the screen stays as it was.
+        ui::Prompt::show(kMsgNoSuchVoucher.arg(typed), this);
+        if (shown) moveListTo(shown);
+        count_->setText(QString::number(list_.size()));
+        return;
+    }
+    moveListTo(n);
     st_.DenpyoFlg = 0;
     load();
 }

@@ -41,6 +41,7 @@ inline const QString kMsgCopyVoucher = QStringLiteral("この伝票を新規デ�
 inline const QString kMsgProblem = QStringLiteral("問題が発生！！");
 inline const QString kMsgYearTooLarge = QStringLiteral("このシステムでは入力できませんのでバージョンアップして下さい。");
 inline const QString kMsgMonthAgain = QStringLiteral("もう一度,入れ直してください。");
+inline const QString kMsgNoSuchVoucher = QStringLiteral("伝票番号【%1】はありません。");
 inline constexpr int kRegInput3 = 7345;   // Regist row of 予算表示
 inline constexpr int kRegDenpyoPrint = 1;  // Regist row the voucher prints read
 
@@ -103,7 +104,7 @@ public:
     void navigate(int how);  // 0 first, 1 prior, 2 next, 3 last
     void pageUp();
     void pageDown();
-    void searchEnter();      // Enter in 伝票番号検索
+    void searchEnter();      // Enter in 伝票番号検索: the voucher as the data folder holds it now
     void templateClick();    // 雛型読出 / 雛型登録
     void subScreen(const QString& command);
     // AskSaveUnsaved: asks to write a new voucher whose shown debit total is not zero; false when
@@ -129,6 +130,7 @@ private:
     void showTotals();
     void reopenList();
     void moveListTo(int sno);
+    void showStored(int sno);  // the list read again, the voucher sno as stored (gone: the next)
     void setMode(bool isNew);
     void selectDept(int code);
     void setVoucherDept(int code);  // voucher and current department, InputBumon

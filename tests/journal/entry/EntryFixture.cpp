@@ -2,17 +2,104 @@
 
 #include "core/schema/Catalogue.h"
 #include "core/schema/MakeTable.h"
+#include "journal/VoucherWrite.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
+#include <QThread>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace pel;
 using namespace pel::journal;
 
 namespace entrytest {
+
+int inAnotherProcess(const std::function<int()>& fn)
+{
+    const pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        int rc = 1;
+        try {
+            rc = fn();
+        } catch (...) {
+        }
+        _exit(rc);
+    }
+    int status = 0;
+    const QDeadlineTimer deadline(20000);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (deadline.hasExpired()) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        QThread::msleep(10);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+OtherClerk::OtherClerk(const QString& dataFolder, int dept)
+{
+    data_.open(dataFolder);
+    st_.KisyuDate = QDate(2024, 4, 1);
+    st_.HeadPM1 = 1;
+    st_.MaxGyou = 20;
+    v_.DenpyoBumonNo = dept;
+    v_.DenpyoBumonCode = QString::number(dept);
+}
+
+bool OtherClerk::write(const QDate& day, std::vector<TDenpyou3> lines)
+{
+    VoucherInput in;
+    in.year = QString::number(day.year());
+    in.month = QString::number(day.month());
+    in.day = QString::number(day.day());
+    in.grid = std::move(lines);
+    in.grid.resize(size_t(st_.MaxGyou));
+    for (int k = 0; k < st_.MaxGyou; ++k) in.grid[size_t(k)].SuB_No = k + 1;
+    return VoucherWriter(data_, st_, v_).write(in).written();
+}
+
+bool OtherClerk::correct(int sno, const std::function<void(std::vector<TDenpyou3>&)>& edit)
+{
+    const std::optional<LoadedVoucher> loaded = loadVoucher(data_, data_, sno);
+    if (!loaded) return false;
+    st_.DenpyoFlg = 0;
+    st_.DenpyoNo = sno;
+    v_.asLoaded = loaded->stored;
+    std::vector<TDenpyou3> lines = loaded->lines;
+    edit(lines);
+    return write(loaded->lines.front().hizuke, std::move(lines));
+}
+
+bool OtherClerk::remove(int sno)
+{
+    st_.DenpyoFlg = 0;
+    st_.DenpyoNo = sno;
+    v_.asLoaded = storedVoucherLines(data_, sno);
+    return bool(VoucherWriter(data_, st_, v_).remove());
+}
+
+bool OtherClerk::add(const QDate& day, const QString& lcode, const QString& rcode, const QString& amount, const QString& t1)
+{
+    st_.DenpyoFlg = 1;
+    st_.DenpyoNo = NextDenpyoNo(data_, v_.DenpyoBumonNo, st_.HeadPM1);
+    TDenpyou3 l;
+    l.LCode = lcode;
+    l.RCode = rcode;
+    l.Lkingaku = l.Rkingaku = amount;
+    l.tekiyou1 = t1;
+    l.flgT = v_.DenpyoBumonCode;
+    return write(day, {l});
+}
 
 QString fieldName(DenpyoGrid::Field f)
 {

@@ -14,6 +14,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace entrytest {
@@ -49,5 +50,29 @@ protected:
 };
 
 QString fieldName(pel::journal::DenpyoGrid::Field f);
+
+// Another clerk: fn run in a process of its own (forked, so it opens the folders itself) while
+// this one waits. Its result is the process's exit code; -1 when it crashed or did not end
+// within 20 s (it is then killed).
+int inAnotherProcess(const std::function<int()>& fn);
+
+// The other clerk's voucher entry on the same data folder (per-department numbering, department
+// dept), run inside inAnotherProcess: it loads a voucher as the screen does and writes or deletes
+// it through the screen's write routine. Each returns whether it was done.
+class OtherClerk {
+public:
+    OtherClerk(const QString& dataFolder, int dept);
+    bool correct(int sno, const std::function<void(std::vector<pel::journal::TDenpyou3>&)>& edit);
+    bool remove(int sno);
+    // A new one-line voucher dated day: debit, credit, amount, description.
+    bool add(const QDate& day, const QString& lcode, const QString& rcode, const QString& amount, const QString& t1);
+
+private:
+    bool write(const QDate& day, std::vector<pel::journal::TDenpyou3> lines);
+
+    pel::db::Database data_;
+    pel::core::SharedState st_;
+    pel::journal::VoucherState v_;
+};
 
 }  // namespace entrytest

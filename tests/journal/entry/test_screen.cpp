@@ -96,13 +96,15 @@ TEST_F(TInput3Test, MovingBetweenVouchers)
     EXPECT_EQ(screen->numberField()->text(), "20002");
     QTest::keyClick(focus(), Qt::Key_PageUp);
     EXPECT_EQ(screen->numberField()->text(), "20001");
-    // 伝票番号検索: a number not in the list shows the last voucher.
+    // 伝票番号検索: a number that is not stored is said so, and the voucher shown stays.
     screen->searchNumber()->setText("20001");
     screen->searchEnter();
     EXPECT_EQ(screen->numberField()->text(), "20001");
     screen->searchNumber()->setText("777");
     screen->searchEnter();
-    EXPECT_EQ(screen->numberField()->text(), "20002");
+    EXPECT_EQ(prompt->lastText(), "伝票番号【777】はありません。");
+    EXPECT_EQ(screen->numberField()->text(), "20001");
+    EXPECT_EQ(grid().edit(1, F::LAmt)->text(), "100");
     // A department without vouchers shows a new one of that department.
     screen->deptSelector()->setCurrentIndex(screen->deptSelector()->findData(3));
     screen->deptChanged();
@@ -116,6 +118,12 @@ TEST_F(TInput3Test, MovingBetweenVouchers)
     // F5 from a stored voucher: a new voucher.
     screen->navigate(3);
     EXPECT_EQ(screen->modeLabel()->text(), "新規登録モード");  // no voucher of department 3 yet
+    // 伝票番号検索 of another department's voucher: shown under its own department.
+    screen->searchNumber()->setText("20002");
+    screen->searchEnter();
+    EXPECT_EQ(screen->numberField()->text(), "20002");
+    EXPECT_EQ(screen->deptSelector()->currentData().toInt(), 2);
+    EXPECT_EQ(screen->modeLabel()->text(), "訂正モード");
 }
 
 TEST_F(TInput3Test, OneSeriesListsEveryDepartment)

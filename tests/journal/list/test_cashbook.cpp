@@ -44,6 +44,14 @@ protected:
         return out;
     }
     QStringList journal() { return rows(aaa, "SELECT * FROM denpyou1 ORDER BY SNo, Sub_No"); }
+    // The journal of tests/fixtures/journal/lines.sql alone.
+    void lines()
+    {
+        aaa.exec("DELETE FROM denpyou1");
+        QFile f(QStringLiteral(PEL_FIXTURES_DIR "/journal/lines.sql"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        aaa.exec(QString::fromUtf8(f.readAll()));
+    }
 };
 
 TEST_F(CashBookTest, LoadsReceiptsAndPaymentsOfTheFund)
@@ -125,10 +133,7 @@ TEST_F(CashBookTest, AnotherClerksChangeIsNeitherOverwrittenNorMadeAgain)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        aaa.exec("DELETE FROM denpyou1");
-        QFile f(QStringLiteral(PEL_FIXTURES_DIR "/journal/lines.sql"));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        aaa.exec(QString::fromUtf8(f.readAll()));
+        lines();
         CashBook b(aaa, www, st);
         b.load(s);
         www.exec(c.typed);
@@ -149,6 +154,86 @@ TEST_F(CashBookTest, AnotherClerksChangeIsNeitherOverwrittenNorMadeAgain)
         b.load(s);
         EXPECT_EQ(b.write(s).outcome, CashWriteOutcome::Written);
         EXPECT_EQ(journal(), expected);
+    }
+}
+
+// Whichever one column of a shown line another clerk changes, on either side, the book sees it:
+// its clerk, who typed on the same line, is told, and nothing is written over their change.
+TEST_F(CashBookTest, AnyColumnAnotherClerkChangesIsSeen)
+{
+    db::Database other;
+    other.open(aaa.folder());
+    const CashScope s = scope(2, "11100");
+    struct Case {
+        const char* name;
+        int sno;
+        const char* change;
+    };
+    const Case cases[] = {
+        {"debit account of a payment", 20004, "Lcode = '52100'"},
+        {"debit account of a receipt", 20001, "Lcode = '11200'"},
+        {"credit account of a payment", 20004, "Rcode = '11200'"},
+        {"credit account of a receipt", 20001, "Rcode = '41200'"},
+        {"debit sub-account", 20003, "LHcode = '001'"},
+        {"amounts", 20004, "Lkingaku = 8100, Rkingaku = 8100"},
+        {"date", 20004, "hizuke = '2025-03-30'"},
+        {"second description", 20001, "tekiyou2 = '追加'"},
+        {"debit tax class", 20004, "LflgS = 1"},
+        {"internal-transaction department", 20004, "FlgW = 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lines();
+        CashBook b(aaa, www, st);
+        b.load(s);
+        www.exec("UPDATE InputMoto SET tekiyou1 = '訂正' WHERE SNo = ?", {c.sno});
+        other.exec(QString("UPDATE denpyou1 SET %1 WHERE SNo = ?").arg(c.change), {c.sno});
+        const QStringList theirs = journal();
+        const CashWriteResult r = b.write(s);
+        EXPECT_EQ(r.outcome, CashWriteOutcome::Conflict);
+        EXPECT_EQ(r.message, QString("伝票番号【%1】は他のユーザーが訂正しました。\n"
+                                     "この画面で変更した伝票番号【%1】の内容は書き込んでいませんので、もう一度入力してください。\n"
+                                     "最新の内容を読み込み直します。")
+                                 .arg(c.sno));
+        EXPECT_EQ(journal(), theirs);
+    }
+}
+
+// A write that fails tells the clerk in words of the book, never the engine's; either way the
+// typed row reaches the journal once: refused by the journal, the next write stores it; stored
+// but not followed by the book (its own table refused the numbers), the book reads the journal
+// again and the next write stores nothing more.
+TEST_F(CashBookTest, AFailedWriteStoresTheRowOnce)
+{
+    struct Case {
+        const char* name;
+        db::Database* where;  // the database that refuses
+        const char* trigger;
+        QString told;
+        bool stillToWrite;
+    };
+    const Case cases[] = {
+        {"the journal refuses", &aaa,
+         "CREATE TRIGGER fail BEFORE INSERT ON denpyou1 BEGIN SELECT RAISE(ABORT, 'injected'); END",
+         "書込み時のエラーB　　ヴェルタにご連絡ください。", true},
+        {"the book cannot follow", &www,
+         "CREATE TRIGGER fail BEFORE UPDATE ON InputMoto BEGIN SELECT RAISE(ABORT, 'injected'); END", QString(), false},
+    };
+    const CashScope s = scope(2, "11100");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lines();
+        CashBook b(aaa, www, st);
+        b.load(s);
+        const auto [sno, sub] = b.append(s, QDate(2024, 7, 1));
+        www.exec("UPDATE InputMoto SET BCode = '52100', Okingaku = 110, tekiyou1 = 'Glue' WHERE SNo = ?", {sno});
+        c.where->exec(c.trigger);
+        EXPECT_EQ(b.write(s).message, c.told);
+        c.where->exec("DROP TRIGGER fail");
+        EXPECT_EQ(b.isAdded(sno, sub), c.stillToWrite);
+        EXPECT_EQ(b.write(s).message, QString());
+        EXPECT_EQ(rows(aaa, "SELECT SNo, Sub_No, Lkingaku FROM denpyou1 WHERE tekiyou1 = 'Glue'"), QStringList{"20005|1|110"});
+        EXPECT_EQ(rows(www, "SELECT SNo, Sub_No FROM InputMoto WHERE tekiyou1 = 'Glue'"), QStringList{"20005|1"});
     }
 }
 

@@ -14,19 +14,13 @@
 #include "platform/db/Dataset.h"
 
 #include <QDateEdit>
-#include <QDeadlineTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
-#include <QThread>
 
 #include <ostream>
-
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -149,31 +143,9 @@ TEST_F(Tinput4Test, ADayOfCashTypedByKeys)
 // the entry screen's write routine. Its exit code: 0 when both are stored.
 int correctAndDelete(const QString& folder)
 {
-    db::Database data;
-    data.open(folder);
-    core::SharedState s;
-    s.KisyuDate = QDate(2024, 4, 1);
-    s.HeadPM1 = 1;
-    s.MaxGyou = 20;
-    VoucherState v;
-    v.DenpyoBumonNo = 2;
-    v.DenpyoBumonCode = "2";
-    const std::optional<LoadedVoucher> loaded = loadVoucher(data, data, 20003);
-    if (!loaded) return 2;
-    VoucherInput in;
-    const QDate day = loaded->lines.front().hizuke;
-    in.year = QString::number(day.year());
-    in.month = QString::number(day.month());
-    in.day = QString::number(day.day());
-    in.grid = loaded->lines;
-    in.grid.resize(size_t(s.MaxGyou));
-    in.grid[0].Lkingaku = in.grid[0].Rkingaku = "2500";
-    s.DenpyoFlg = 0;
-    s.DenpyoNo = 20003;
-    if (!VoucherWriter(data, s, v).write(in).written()) return 3;
-    s.DenpyoNo = 20004;
-    if (!VoucherWriter(data, s, v).remove()) return 4;
-    return 0;
+    entrytest::OtherClerk other(folder, 2);
+    if (!other.correct(20003, [](std::vector<TDenpyou3>& g) { g[0].Lkingaku = g[0].Rkingaku = "2500"; })) return 3;
+    return other.remove(20004) ? 0 : 4;
 }
 
 TEST_F(Tinput4Test, AnotherClerksCorrectionSurvivesTheClose)
@@ -214,27 +186,7 @@ TEST_F(Tinput4Test, AnotherClerksCorrectionSurvivesTheClose)
             EXPECT_EQ(figures(), "1,000 / 2,430 / 1,000,000 / 998,570");
         }
 
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            int rc = 1;
-            try {
-                rc = correctAndDelete(aaa.folder());
-            } catch (...) {
-            }
-            _exit(rc);
-        }
-        int status = 0;
-        const QDeadlineTimer deadline(20000);
-        while (waitpid(pid, &status, WNOHANG) == 0) {
-            if (deadline.hasExpired()) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                FAIL() << "the other clerk's process did not finish within 20 s";
-            }
-            QThread::msleep(10);
-        }
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        ASSERT_EQ(entrytest::inAnotherProcess([&] { return correctAndDelete(aaa.folder()); }), 0);
         // Their voucher as the entry stores it: the tax class kept, FlgW…FlgZ 0; 20004 gone.
         ASSERT_EQ(rows(aaa, "SELECT SNo, Lkingaku, Rkingaku, LflgS, FlgW, FlgX, FlgY, FlgZ FROM denpyou1 WHERE SNo > 20002"),
                   QStringList{"20003|2500|2500|1|0|0|0|0"});

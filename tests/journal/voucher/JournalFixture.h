@@ -36,7 +36,7 @@ protected:
     pel::journal::WriteResult write(std::vector<pel::journal::TDenpyou3> lines, const QString& day = "10",
                                     const QString& month = "5", const QString& year = "2024");
     void newVoucher(int dept, int headPM1);
-    void existingVoucher(int sno);
+    void existingVoucher(int sno);  // stored voucher sno, as the screen loaded it
 
     peltest::TempDir tmp;
     pel::db::Database aaa;

@@ -1,0 +1,203 @@
+// Two clerks on one year: this one in voucher entry or the cash book, the other in a program of
+// its own (a forked process) correcting, deleting or adding vouchers of the same department in
+// between. Nothing either stores is lost or made again, and this clerk is told what happened.
+#include "EntryFixture.h"
+
+#include "core/schema/Catalogue.h"
+#include "journal/VoucherWrite.h"
+#include "journal/ui/Tinput4.h"
+#include "platform/db/Dataset.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+using namespace pel;
+using namespace pel::journal;
+using namespace entrytest;
+using F = DenpyoGrid;
+
+namespace {
+
+class TwoClerks : public EntryTest {
+protected:
+    void SetUp() override
+    {
+        EntryTest::SetUp();
+        aaa.exec("UPDATE kamoku SET FlgG = 1 WHERE code IN ('11100', '11200')");
+        www.createTable(schema::table(schema::Folder::Work, "InputMoto"));
+    }
+    void TearDown() override
+    {
+        if (book) book->hide();
+        book.reset();
+        EntryTest::TearDown();
+    }
+    // Department 3's vouchers, dated today so that the cash book's period shows them.
+    void storeYear()
+    {
+        aaa.exec("DELETE FROM denpyou1");
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        store(30005, today, {"52100||500000|11100||500000|PC|3"});
+        store(30012, today, {"52300||330|11100||330|Taxi|3"});
+        store(30013, today, {"52100||1200|11100||1200|Paper|3"});
+    }
+    void openEntry(int sno)
+    {
+        st.DenpyoFlg = 0;
+        st.OpenDenpyoNo = QString::number(sno);
+        open(1, 3);
+    }
+    void openBook()
+    {
+        st.HeadPM1 = 1;
+        st.CurBumonNo = 3;
+        st.CurBumonCode = "3";
+        book = std::make_unique<Tinput4>(aaa, www, hm, st);
+        book->show();
+        book->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(book.get()));
+    }
+    // Line 1's description typed over.
+    void retype(const QString& text)
+    {
+        grid().edit(1, F::T1)->setFocus();
+        grid().edit(1, F::T1)->selectAll();
+        type(text);
+    }
+    void searchFor(const QString& number)
+    {
+        screen->searchNumber()->setFocus();
+        screen->searchNumber()->selectAll();
+        type(number);
+        key(Qt::Key_Return);
+    }
+    // What this clerk's screen shows: voucher entry its number, mode and line 1; the cash book
+    // whether it is open, and its rows.
+    QString shown()
+    {
+        if (book)
+            return (book->isVisible() ? QStringLiteral("open: ") : QStringLiteral("closed: ")) +
+                   rows(www, "SELECT SNo, Sub_No, COALESCE(Okingaku, Ikingaku), tekiyou1 FROM InputMoto ORDER BY SNo, Sub_No")
+                       .join(", ");
+        return QStringList{screen->numberField()->text(), screen->modeLabel()->text(), grid().edit(1, F::LAmt)->text(),
+                           grid().edit(1, F::T1)->text()}
+            .join('|');
+    }
+    std::unique_ptr<Tinput4> book;
+};
+
+TEST_F(TwoClerks, NeitherOverwritesNorMakesAgainWhatTheOtherStored)
+{
+    const QString reload = "最新の内容を読み込み直します。";
+    auto notWritten = [](int n) {
+        return QString("この画面で変更した伝票番号【%1】の内容は書き込んでいませんので、もう一度入力してください。\n").arg(n);
+    };
+    const auto correctTo600000 = [](OtherClerk& o) {
+        return o.correct(30005, [](std::vector<TDenpyou3>& g) { g[0].Lkingaku = g[0].Rkingaku = "600000"; });
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> before;  // this clerk: the screen opened, typing not yet saved
+        std::function<bool(OtherClerk&)> other;
+        std::function<void()> after;  // this clerk again
+        QStringList told;
+        QStringList journal;  // SNo|Sub_No|Lkingaku|tekiyou1 afterwards
+        QString shown;
+    };
+    const Case cases[] = {
+        {"both correct 30005 in voucher entry: the later save is refused; typed again, it is stored",
+         [&] {
+             openEntry(30005);
+             retype("PC x2");
+         },
+         correctTo600000,
+         [&] {
+             key(Qt::Key_F7);
+             EXPECT_EQ(shown(), "30005|訂正モード|600,000|PC");
+             retype("PC x2");
+             key(Qt::Key_F7);
+         },
+         {"伝票番号【30005】は他のユーザーが訂正しました。\n" + notWritten(30005) + reload},
+         {"30005|1|600000|PC x2", "30012|1|330|Taxi", "30013|1|1200|Paper"},
+         "30005|訂正モード|600,000|PC x2"},
+        {"30012 deleted while corrected in voucher entry: not made again",
+         [&] {
+             openEntry(30012);
+             retype("Taxi x2");
+         },
+         [](OtherClerk& o) { return o.remove(30012); },
+         [&] { key(Qt::Key_F7); },
+         {"伝票番号【30012】は他のユーザーが削除しました。\n" + notWritten(30012) + reload},
+         {"30005|1|500000|PC", "30013|1|1200|Paper"},
+         "30013|訂正モード|1,200|Paper"},
+        {"30005 corrected while deleted in voucher entry: their correction stays",
+         [&] { openEntry(30005); },
+         correctTo600000,
+         [&] {
+             prompt->answer(ui::Answer::Yes);
+             screen->button("伝票削除")->click();
+         },
+         {kAskDelete, "伝票番号【30005】は他のユーザーが訂正しました。\n伝票番号【30005】の行は削除していません。\n" + reload},
+         {"30005|1|600000|PC", "30012|1|330|Taxi", "30013|1|1200|Paper"},
+         "30005|訂正モード|600,000|PC"},
+        {"伝票番号検索 of the other clerk's new voucher",
+         [&] { openEntry(30005); },
+         [](OtherClerk& o) { return o.add(QDate::currentDate(), "52100", "11100", "110", "Glue"); },
+         [&] { searchFor("30014"); },
+         {},
+         {"30005|1|500000|PC", "30012|1|330|Taxi", "30013|1|1200|Paper", "30014|1|110|Glue"},
+         "30014|訂正モード|110|Glue"},
+        {"伝票番号検索 of a voucher the other clerk deleted: no other voucher in its place",
+         [&] { openEntry(30005); },
+         [](OtherClerk& o) { return o.remove(30013); },
+         [&] { searchFor("30013"); },
+         {"伝票番号【30013】はありません。"},
+         {"30005|1|500000|PC", "30012|1|330|Taxi"},
+         "30005|訂正モード|500,000|PC"},
+        {"cash book: a new row after the shown last voucher, which the other clerk deletes",
+         [&] {
+             openBook();
+             book->button("新規伝票")->click();
+             book->rows().edit();
+             book->rows().field("BCode").setValue("52100");
+             book->rows().field("Okingaku").setValue(110);
+             book->rows().field("tekiyou1").setValue("Glue");
+             book->rows().post();
+         },
+         [](OtherClerk& o) { return o.remove(30013); },
+         [&] {
+             // Told once; closed again, nothing is stored a second time.
+             book->button("閉じる")->click();
+             book->button("閉じる")->click();
+         },
+         {"伝票番号【30013】は他のユーザーが削除しました。\n" + reload},
+         {"30005|1|500000|PC", "30012|1|330|Taxi", "30014|1|110|Glue"},
+         "closed: 30005|1|500000|PC, 30012|1|330|Taxi, 30014|1|110|Glue"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        storeYear();
+        c.before();
+        prompt->clear();
+        ASSERT_EQ(inAnotherProcess([&] {
+                      OtherClerk other(aaa.folder(), 3);
+                      return c.other(other) ? 0 : 1;
+                  }),
+                  0);
+        c.after();
+        EXPECT_EQ(prompt->texts(), c.told);
+        EXPECT_EQ(rows(aaa, "SELECT SNo, Sub_No, Lkingaku, tekiyou1 FROM denpyou1 ORDER BY SNo, Sub_No"), c.journal);
+        EXPECT_EQ(shown(), c.shown);
+        close();
+        if (book) book->hide();
+        book.reset();
+    }
+}
+
+}  // namespace
