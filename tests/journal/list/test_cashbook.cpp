@@ -227,13 +227,16 @@ TEST_F(CashBookTest, AFailedWriteStoresTheRowOnce)
         b.load(s);
         const auto [sno, sub] = b.append(s, QDate(2024, 7, 1));
         www.exec("UPDATE InputMoto SET BCode = '52100', Okingaku = 110, tekiyou1 = 'Glue' WHERE SNo = ?", {sno});
+        // Another clerk's voucher (not a cash line) takes the number the row was shown under.
+        aaa.exec("INSERT INTO denpyou1 (SNo, Sub_No, hizuke, Lcode, Rcode, Lkingaku, Rkingaku, FlgT) "
+                 "VALUES (?, 1, '2024-07-01', '51100', '21100', 1, 1, 2)", {sno});
         c.where->exec(c.trigger);
         EXPECT_EQ(b.write(s).message, c.told);
         c.where->exec("DROP TRIGGER fail");
         EXPECT_EQ(b.isAdded(sno, sub), c.stillToWrite);
         EXPECT_EQ(b.write(s).message, QString());
-        EXPECT_EQ(rows(aaa, "SELECT SNo, Sub_No, Lkingaku FROM denpyou1 WHERE tekiyou1 = 'Glue'"), QStringList{"20005|1|110"});
-        EXPECT_EQ(rows(www, "SELECT SNo, Sub_No FROM InputMoto WHERE tekiyou1 = 'Glue'"), QStringList{"20005|1"});
+        EXPECT_EQ(rows(aaa, "SELECT SNo, Sub_No, Lkingaku FROM denpyou1 WHERE tekiyou1 = 'Glue'"), QStringList{"20006|1|110"});
+        EXPECT_EQ(rows(www, "SELECT SNo, Sub_No FROM InputMoto WHERE tekiyou1 = 'Glue'"), QStringList{"20006|1"});
     }
 }
 
