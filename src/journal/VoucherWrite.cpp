@@ -191,7 +191,10 @@ WriteResult VoucherWriter::write(VoucherInput& input)
 
     // 9: one transaction. A new voucher takes its number again in here, so that a voucher another
     // user stored meanwhile moves this one to the next free number.
-    const bool isNew = state_.DenpyoFlg == 1;
+    // Lines the screen never loaded from the journal (a new voucher's, written from another tab,
+    // where the screen is in correction mode) are a new voucher too: stored under the shown
+    // number they could replace a voucher another clerk stored there meanwhile.
+    const bool isNew = state_.DenpyoFlg == 1 || voucher_.asLoaded.empty();
     int sno = state_.DenpyoNo;
     try {
         Transaction tx(aaa_);

@@ -237,6 +237,20 @@ TEST_F(VoucherWrite, RewriteReplacesTheVoucher)
     EXPECT_EQ(count(aaa, "SELECT SNo FROM denpyou1Sub"), 13);
 }
 
+// Lines written in correction mode that the screen never loaded (a new voucher's, written from
+// the search tab) take a new number: the one shown was stored by another clerk meanwhile.
+TEST_F(VoucherWrite, LinesNeverLoadedAreANewVoucher)
+{
+    newVoucher(2, 1);
+    st.DenpyoFlg = 0;
+    aaa.exec("INSERT INTO denpyou1 (SNo, Sub_No, Lcode, Rcode, Lkingaku, Rkingaku, FlgT) VALUES (20001, 1, '51100', '11100', 7, 7, 2)");
+    const WriteResult r = write(grid({{"51100", "", "300", "11100", "", "300", "", "", "2"}}));
+    ASSERT_TRUE(r.written());
+    EXPECT_EQ(r.DenpyoNo, 20002);
+    EXPECT_EQ(storedRows(aaa, 20001), QStringList{"1|51100|-|7|11100|-|7|-|-|2|-|-"});
+    EXPECT_EQ(storedRows(aaa, 20002), QStringList{"1|51100|-|300|11100|-|300|-|-|2|-|-"});
+}
+
 // A stored voucher with more lines than the grid holds is never rewritten from the grid.
 TEST_F(VoucherWrite, LongerThanTheGridIsNotRewritten)
 {
