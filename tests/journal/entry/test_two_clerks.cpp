@@ -101,6 +101,20 @@ TEST_F(TwoClerks, NeitherOverwritesNorMakesAgainWhatTheOtherStored)
     const auto correctTo600000 = [](OtherClerk& o) {
         return o.correct(30005, [](std::vector<TDenpyou3>& g) { g[0].Lkingaku = g[0].Rkingaku = "600000"; });
     };
+    // A payment of 110 for glue on the row a cash-book button adds.
+    const auto typeRow = [&](const char* button) {
+        book->button(button)->click();
+        book->rows().edit();
+        book->rows().field("BCode").setValue("52100");
+        book->rows().field("Okingaku").setValue(110);
+        book->rows().field("tekiyou1").setValue("Glue");
+        book->rows().post();
+    };
+    // Told once; closed again, nothing is stored a second time.
+    const auto closeTwice = [&] {
+        book->button("閉じる")->click();
+        book->button("閉じる")->click();
+    };
     struct Case {
         const char* name;
         std::function<void()> before;  // this clerk: the screen opened, typing not yet saved
@@ -163,22 +177,24 @@ TEST_F(TwoClerks, NeitherOverwritesNorMakesAgainWhatTheOtherStored)
         {"cash book: a new row after the shown last voucher, which the other clerk deletes",
          [&] {
              openBook();
-             book->button("新規伝票")->click();
-             book->rows().edit();
-             book->rows().field("BCode").setValue("52100");
-             book->rows().field("Okingaku").setValue(110);
-             book->rows().field("tekiyou1").setValue("Glue");
-             book->rows().post();
+             typeRow("新規伝票");
          },
          [](OtherClerk& o) { return o.remove(30013); },
-         [&] {
-             // Told once; closed again, nothing is stored a second time.
-             book->button("閉じる")->click();
-             book->button("閉じる")->click();
-         },
+         closeTwice,
          {"伝票番号【30013】は他のユーザーが削除しました。\n" + reload},
          {"30005|1|500000|PC", "30012|1|330|Taxi", "30014|1|110|Glue"},
          "closed: 30005|1|500000|PC, 30012|1|330|Taxi, 30014|1|110|Glue"},
+        {"cash book: a line added to a voucher the other clerk deletes: not made again",
+         [&] {
+             openBook();
+             ASSERT_TRUE(book->rows().locate("SNo;Sub_No", {30005, 1}));
+             typeRow("枝番追加");
+         },
+         [](OtherClerk& o) { return o.remove(30005); },
+         closeTwice,
+         {"伝票番号【30005】は他のユーザーが削除しました。\n" + notWritten(30005) + reload},
+         {"30012|1|330|Taxi", "30013|1|1200|Paper"},
+         "closed: 30012|1|330|Taxi, 30013|1|1200|Paper"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
