@@ -1334,14 +1334,18 @@ RepairReport repairFolders(const QString& dataFolder, const QString& workFolder,
     return rep;
 }
 
+bool RepairReport::lostNothing() const {
+    return keyFailures.isEmpty() && std::all_of(files.begin(), files.end(), [](const FileRepair& f) { return f.clean(); });
+}
+
 QString RepairReport::problemsText() const {
     QStringList out;
-    bool anyDamaged = false, unrepaired = !keyFailures.isEmpty(), lostAny = unrepaired;
+    const bool unrepaired = !lostNothing();
+    bool anyDamaged = false, lostAny = !keyFailures.isEmpty();
     for (const FileRepair& f : files) {
         if (f.clean() && f.healthy) continue;
         const bool lostRows = !f.failures.isEmpty() ||
                               std::any_of(f.tables.begin(), f.tables.end(), [](const TableSalvage& t) { return !t.lostNothing(); });
-        unrepaired |= lostRows || !f.keptApart.isEmpty();
         lostAny |= lostRows;
         QStringList lines;
         lines << f.file;

@@ -122,6 +122,9 @@ struct RepairReport {
     // Empty when every file was healthy and every step worked; otherwise the text that tells
     // the user what was found, what was kept aside and what could not be repaired.
     QString problemsText() const;
+    // True when every damaged file was rebuilt with every row back and every step worked: the
+    // text then says the file was repaired, and is no warning.
+    bool lostNothing() const;
 };
 
 // The run of 破損ファイルの修復 on the data folder's and the work folder's database files.

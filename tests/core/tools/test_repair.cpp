@@ -237,19 +237,28 @@ TEST(Repair, RowThatCannotBeReadWholeIsPassedOver) {
     EXPECT_EQ(column(d.dataDb, "SELECT count(*) FROM denpyou1 WHERE SNo=500"), QStringList({"0"}));
 }
 
+// Driven from the screen: the user is told the file was repaired, as news, not as a warning.
 TEST(Repair, DamagedIndexLosesNothing) {
     Folders d;
     d.damage("denpyou1_hizuke", 3);
-    FileRepair fr = repairDatabaseFile(d.dataDb, kAt);
+    pel::ui::ScopedScript script;
+    TReIndex f;
+    f.dataFolder = d.data + "/";
+    f.workFolder = d.work + "/";
+    f.now = [] { return kAt; };
+    f.Work();
+    const FileRepair& fr = f.report().files.value(0);
     EXPECT_FALSE(fr.healthy);
     EXPECT_TRUE(fr.recovered);
     EXPECT_TRUE(fr.tables.isEmpty());
     EXPECT_TRUE(fr.clean());
     EXPECT_EQ(column(d.dataDb, "SELECT count(*) FROM denpyou1"), QStringList({QString::number(kVouchers)}));
-    RepairReport rep;
-    rep.files << fr;
-    EXPECT_TRUE(rep.problemsText().startsWith(QStringLiteral("破損したデータファイルを修復しました。")));
-    EXPECT_TRUE(rep.problemsText().contains(QStringLiteral("失われたデータはありません。")));
+    ASSERT_EQ(script->texts().size(), 2);
+    EXPECT_TRUE(script->texts()[0].startsWith(QStringLiteral("破損したデータファイルを修復しました。")));
+    EXPECT_TRUE(script->texts()[0].contains(QStringLiteral("失われたデータはありません。")));
+    EXPECT_FALSE(script->texts()[0].contains(QStringLiteral("バックアップ")));
+    EXPECT_EQ(script->shown[0].icon, pel::ui::Icon::Information);
+    EXPECT_EQ(script->texts()[1], repairDoneMessage());
 }
 
 TEST(Repair, UnreadableTableListIsReportedAndTheFileLeftInPlace) {
