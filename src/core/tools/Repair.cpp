@@ -1014,8 +1014,11 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
             if (!x.lost && (!x.strays.isEmpty() || x.mayOwnApart))
                 for (tools::LostRows& p : x.loss.places)
                     if (p.depth == 0 && p.page > 0) pages.settle({p.page});
+        // With the whole list lost, a file of which nothing fits the catalogue is no file of
+        // this program's: it is left as it is rather than rebuilt empty.
         bool placed = false;
         for (const Target& x : targets) placed |= !x.strays.isEmpty();
+        for (const auto& [o, mayBeDeleted] : apart) placed |= !o->owners.isEmpty() || !o->named.isEmpty();
         if (foundTargets == 0 && !placed) {
             r.failures << QStringLiteral("テーブルの一覧が読めないため、修復できません");
             return false;

@@ -167,6 +167,13 @@ void buildJournalOnly(const QString& folder) {
     tr.commit();
 }
 
+// The file without the format marks, which name the tables it holds.
+void dropFormatMarks(const QString& file) {
+    FileDb raw;
+    ASSERT_TRUE(raw.open(file, FileDb::Mode::ReadWrite));
+    ASSERT_TRUE(raw.exec("DROP TABLE _meta; VACUUM")) << raw.error().toStdString();
+}
+
 // A file with the departments alone, of exactly two pages: the table list and the one table.
 void buildTwoPages(const QString& folder) {
     {
@@ -178,9 +185,7 @@ void buildTwoPages(const QString& folder) {
             aaa.exec("INSERT INTO BUMON(code, Bumonmei, F2) VALUES(?,?,?)", {code, QStringLiteral("部門%1").arg(code), -code});
         tr.commit();
     }
-    FileDb raw;
-    ASSERT_TRUE(raw.open(folder + "/tables.db", FileDb::Mode::ReadWrite));
-    ASSERT_TRUE(raw.exec("DROP TABLE _meta; VACUUM")) << raw.error().toStdString();
+    dropFormatMarks(folder + "/tables.db");
 }
 
 // What a damage did: the pages whose contents are gone.
@@ -364,6 +369,14 @@ std::vector<Case> cases(const QString& year) {
              overwrite(f, 0, QByteArray(pageSizeOf(f), '\0'));
              return Damage{{1}};
          }},
+        // Without the marks either table could own the journal's tree: it is kept apart, and
+        // the year is still rebuilt.
+        {"JournalOnlyWithoutFormatMarksFirstPageZeroed", Fixture::JournalOnly,
+         [](const QString& f) {
+             overwrite(f, 0, QByteArray(pageSizeOf(f), '\0'));
+             return Damage{{1}};
+         },
+         {"denpyou1"}, dropFormatMarks},
         {"NoRoomToKeepTheDamagedFile", Fixture::Year,
          [](const QString& f) { return garbagePage(f, rootOf(f, "denpyou1")); }, {}, {}, true},
     };
