@@ -383,6 +383,8 @@ PageWalkLoss PageReader::walkTree(qint64 root, QList<PageRow>* out, QSet<qint64>
         if (!p.page) continue;
         p.interior = listTree || levelType_.value(p.depth) == 0x05;
         if (p.interior && touched) touched->insert(p.page);
+        // A leaf the tree lost held rows, whatever it holds now (zeros included).
+        if (!p.interior) lostPages_.insert(p.page);
     }
     return l;
 }
@@ -457,6 +459,7 @@ bool PageReader::everyPageKnown() const {
     if (cut_) return false;
     for (qint64 n = 2; n <= pageCount_; ++n) {
         if (reached_.contains(n) || free_.contains(n)) continue;
+        if (lostPages_.contains(n)) return false;
         // The trees of the indexes are not walked, and interior pages above stray leaves are
         // only there when their rows are: both hold no rows of their own; nor does an empty leaf
         // (the root of an empty table or index).

@@ -153,6 +153,7 @@ private:
     QSet<qint64>* touch_ = nullptr;  // where the walk under way notes the pages it reads
     QMap<int, int> levelType_;       // page type met at each depth by the walk under way
     QSet<qint64> free_;             // pages the file lists as free
+    QSet<qint64> lostPages_;        // pages a tree led to that were no readable page of it
     bool freeListKnown_ = false;
     bool listScanned_ = false;
     bool cut_ = false;              // the file lost pages at its end
