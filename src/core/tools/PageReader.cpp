@@ -466,9 +466,10 @@ bool PageReader::everyPageKnown() const {
         const int t = pageType(n);
         if ((t == 0x02 || t == 0x0a || t == 0x05) && plausibleTreePage(page(n), pageSize_, 0)) continue;
         if ((t == 0x0d || t == 0x0a) && be16(page(n) + 3) == 0) continue;
-        // A page of zeros (a free page cleared on its way out) holds nothing.
+        // A page of zeros is a free page cleared on its way out when the free list cannot tell;
+        // outside a free list that can, it is a page that lost what it held.
         const uchar* pg = page(n);
-        if (t == 0 && std::all_of(pg, pg + pageSize_, [](uchar b) { return b == 0; })) continue;
+        if (!freeListKnown_ && t == 0 && std::all_of(pg, pg + pageSize_, [](uchar b) { return b == 0; })) continue;
         return false;
     }
     return true;
