@@ -1065,7 +1065,7 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
         if (progress) progress(++done, int(targets.size()));
     }
     if (!foundByLayout.isEmpty())
-        r.notes << QStringLiteral("テーブルの一覧の一部が読めないため、次のテーブルは行の並びからそのテーブルの行と確かめて復旧しました：%1")
+        r.notes << QStringLiteral("テーブルの一覧の一部が読めないため、次のテーブルはページに残っていた行をテーブルの形と照らし合わせて見つけ、復旧しました：%1")
                        .arg(foundByLayout.join(QStringLiteral("、")));
     if (!empty.isEmpty())
         r.failures << QStringLiteral("テーブルの一覧が読めないため、次のテーブルは行が見つからず、空で作りました（行があったかどうかは分かりません）：%1")
