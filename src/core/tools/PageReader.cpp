@@ -439,12 +439,11 @@ QList<OrphanTree> PageReader::orphanTrees() const {
         if (!candidates.contains(n) || led.contains(n)) continue;
         OrphanTree t;
         t.root = n;
-        t.interiorRoot = pageType(n) == 0x05;
         down(n, 0, t);
         if (!t.leaves.isEmpty()) out << t;
     }
     for (qint64 n = 2; n <= pageCount_; ++n)
-        if (candidates.contains(n) && !taken.contains(n) && pageType(n) == 0x0d) out << OrphanTree{n, false, false, {n}};
+        if (candidates.contains(n) && !taken.contains(n) && pageType(n) == 0x0d) out << OrphanTree{n, false, {n}};
     return out;
 }
 

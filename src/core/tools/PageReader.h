@@ -67,7 +67,6 @@ struct PageWalkLoss {
 // (an interior page or a leaf no other such page leads to) and its leaves in tree order.
 struct OrphanTree {
     qint64 root = 0;
-    bool interiorRoot = false;
     // Every page below the root was an unreached table page of the right kind, each met once.
     bool consistent = true;
     QList<qint64> leaves;

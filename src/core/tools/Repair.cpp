@@ -984,14 +984,14 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
             return could;
         };
         // A tree goes to its one possible owner when it cannot be a free page: the free list is
-        // known, or a table whose entry was lost has this one tree and no other (a table has
-        // one tree; a second would be free pages still holding its old rows).
+        // known, or a table whose entry was lost has this one tree, whole, and no other (a table
+        // has one tree; a second would be free pages still holding its old rows).
         QList<std::pair<const Orphan*, bool>> apart;
         for (Orphan& o : orphans) {
             if (!o.rows) continue;
             if (o.owners.size() == 1) {
                 Target& x = targets[o.owners[0]];
-                if (pages.freeListKnown() || (x.lost && fitting[o.owners[0]] == 1)) {
+                if (pages.freeListKnown() || (x.lost && fitting[o.owners[0]] == 1 && o.tree.consistent)) {
                     x.strays += o.tree.leaves;
                     x.strayBadCells += o.badCells;
                     pages.settle(o.pages);
