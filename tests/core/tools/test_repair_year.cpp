@@ -167,6 +167,18 @@ void buildJournalOnly(const QString& folder) {
     tr.commit();
 }
 
+// A work folder: the total's work journal and the second work journal of the same layout.
+void buildWork(const QString& folder) {
+    pel::db::Database www;
+    www.open(folder);
+    for (const char* t : {"BUMON", "denpyou1", "denpyou1B"}) www.createTable(pel::schema::table(pel::schema::Folder::Work, t));
+    pel::db::Transaction tr(www);
+    fillJournal(www);
+    www.exec("INSERT INTO denpyou1B(SNo, Sub_No, FlgT, hizuke, tekiyou1, Lkingaku) "
+             "SELECT SNo, Sub_No, FlgT, hizuke, '別 ' || tekiyou1, -Lkingaku FROM denpyou1 WHERE rowid <= 800");
+    tr.commit();
+}
+
 // The file without the format marks, which name the tables it holds.
 void dropFormatMarks(const QString& file) {
     FileDb raw;
@@ -265,7 +277,7 @@ void deleteWithoutClearing(const QString& file) {
         << db.error().toStdString();
 }
 
-enum class Fixture { Year, TwoPages, JournalOnly };
+enum class Fixture { Year, TwoPages, JournalOnly, Work };
 
 struct Case {
     using Damaging = std::function<Damage(const QString& file)>;
@@ -385,6 +397,14 @@ std::vector<Case> cases(const QString& year) {
              return Damage{{1}};
          },
          {"denpyou1"}, dropFormatMarks},
+        {"WorkJournalsLoseTheSameRowIds", Fixture::Work,
+         [](const QString& f) {
+             const int a = rootOf(f, "denpyou1"), b = rootOf(f, "denpyou1B");
+             garbagePage(f, a);
+             garbagePage(f, b);
+             return Damage{{a, b}};
+         },
+         {"denpyou1", "denpyou1B"}},
         {"NoRoomToKeepTheDamagedFile", Fixture::Year,
          [](const QString& f) { return garbagePage(f, rootOf(f, "denpyou1")); }, {}, {}, true},
     };
@@ -422,11 +442,13 @@ QMultiMap<qint64, QPair<QStringList, std::string>> keptApart(const QString& file
 TEST(Repair, DamagedYearComesBackRowByRowWithItsKeysAndTheLossCounted) {
     peltest::TempDir tmp;
     const QString yearDir = tmp.sub("year", true), twoDir = tmp.sub("two", true), journalDir = tmp.sub("journal", true);
-    const QString workDir = tmp.sub("work", true);
+    const QString workDir = tmp.sub("work", true), wkDataDir = tmp.sub("WKData", true);
     buildYear(yearDir);
     buildTwoPages(twoDir);
     buildJournalOnly(journalDir);
-    const QMap<Fixture, QString> fixtures{{Fixture::Year, yearDir}, {Fixture::TwoPages, twoDir}, {Fixture::JournalOnly, journalDir}};
+    buildWork(wkDataDir);
+    const QMap<Fixture, QString> fixtures{
+        {Fixture::Year, yearDir}, {Fixture::TwoPages, twoDir}, {Fixture::JournalOnly, journalDir}, {Fixture::Work, wkDataDir}};
     QMap<Fixture, Tables> originals;
     for (auto f = fixtures.begin(); f != fixtures.end(); ++f) originals[f.key()] = readTables(f.value() + "/tables.db", true);
     const Tables& year = originals[Fixture::Year];
@@ -438,6 +460,7 @@ TEST(Repair, DamagedYearComesBackRowByRowWithItsKeysAndTheLossCounted) {
     ASSERT_EQ(year.value("denpyou1").rows.size(), kJournalLines);
     ASSERT_EQ(year.value("denpyou1CSV").rows.size(), kCsvLines);
     ASSERT_EQ(originals[Fixture::JournalOnly].keys(), QStringList({"denpyou1"}));
+    ASSERT_EQ(originals[Fixture::Work].value("denpyou1B").rows.size(), 800);
     ASSERT_EQ(column(journalDir + "/tables.db", "SELECT count(*) FROM dbstat WHERE name='sqlite_schema'"), QStringList({"1"}));
     const QStringList formats = column(yearDir + "/tables.db", "SELECT name || '=' || format FROM _meta WHERE name NOT LIKE '.%'");
     ASSERT_FALSE(formats.isEmpty());
@@ -470,7 +493,8 @@ TEST(Repair, DamagedYearComesBackRowByRowWithItsKeysAndTheLossCounted) {
             continue;
         }
 
-        const FileRepair r = repairDatabaseFile(file, kAt);
+        const FileRepair r =
+            repairDatabaseFile(file, kAt, c.fixture == Fixture::Work ? pel::schema::Folder::Work : pel::schema::Folder::Data);
         ASSERT_FALSE(r.healthy);
         ASSERT_TRUE(r.recovered) << r.failures.join('\n').toStdString();
         {
