@@ -294,6 +294,22 @@ struct Case {
     bool noRoomAside;   // the damaged file cannot be kept aside: the repair stops and writes nothing
 };
 
+// Garbage over the root page of each of the tables.
+Case::Damaging garbageOverRoots(const QStringList& tables) {
+    return [tables](const QString& f) {
+        QList<int> roots;
+        for (const QString& t : tables) roots << rootOf(f, t);
+        Damage d;
+        for (int root : roots) d.lost.unite(garbagePage(f, root).lost);
+        return d;
+    };
+}
+
+Damage firstPageZeroed(const QString& f) {
+    overwrite(f, 0, QByteArray(pageSizeOf(f), '\0'));
+    return Damage{{1}};
+}
+
 // The ratio table has columns beyond its layout (one per department): with its entry in the
 // table list lost, its rows cannot be placed.
 const QStringList kListLost{"anbunwari"};
@@ -313,18 +329,14 @@ std::vector<Case> cases(const QString& year) {
              overwrite(f, qint64(leaf - 1) * pageSizeOf(f), QByteArray(pageSizeOf(f), '\0'));
              return Damage{{leaf}};
          }},
-        {"GarbageOverTheJournalRoot", Fixture::Year, [](const QString& f) { return garbagePage(f, rootOf(f, "denpyou1")); }},
-        {"GarbageOverTheDepartments", Fixture::Year, [](const QString& f) { return garbagePage(f, rootOf(f, "BUMON")); }},
+        {"GarbageOverTheJournalRoot", Fixture::Year, garbageOverRoots({"denpyou1"})},
+        {"GarbageOverTheDepartments", Fixture::Year, garbageOverRoots({"BUMON"})},
         {"HeaderZeroed", Fixture::Year,
          [](const QString& f) {
              overwrite(f, 0, QByteArray(100, '\0'));
              return Damage{};
          }},
-        {"FirstPageZeroed", Fixture::Year,
-         [](const QString& f) {
-             overwrite(f, 0, QByteArray(pageSizeOf(f), '\0'));
-             return Damage{{1}};
-         }},
+        {"FirstPageZeroed", Fixture::Year, firstPageZeroed},
         {"CutAt5Percent", Fixture::Year, [](const QString& f) { return cut(f, 5, 1234); }},
         {"CutAt50Percent", Fixture::Year, [](const QString& f) { return cut(f, 50, 100); }},
         {"CutAt77Percent", Fixture::Year, [](const QString& f) { return cut(f, 77, 3000); }},
@@ -332,8 +344,7 @@ std::vector<Case> cases(const QString& year) {
         {"TwoPagesFirstZeroed", Fixture::TwoPages,
          [](const QString& f) {
              EXPECT_EQ(QFileInfo(f).size(), 2 * pageSizeOf(f));
-             overwrite(f, 0, QByteArray(pageSizeOf(f), '\0'));
-             return Damage{{1}};
+             return firstPageZeroed(f);
          }},
         // The staging table's entry and the journal's root: the journal's leaves and the
         // staging table's tree could each be either table's.
@@ -345,13 +356,7 @@ std::vector<Case> cases(const QString& year) {
              return Damage{{list, root}};
          },
          kListLost + QStringList{"denpyou1", "denpyou1CSV"}},
-        {"SameLayoutTablesLoseTheSameRowIds", Fixture::Year,
-         [](const QString& f) {
-             const int a = rootOf(f, "denpyou1"), b = rootOf(f, "denpyou1CSV");
-             garbagePage(f, a);
-             garbagePage(f, b);
-             return Damage{{a, b}};
-         },
+        {"SameLayoutTablesLoseTheSameRowIds", Fixture::Year, garbageOverRoots({"denpyou1", "denpyou1CSV"}),
          {"denpyou1", "denpyou1CSV"}},
         // Leaves of the two that no tree leads to, over row numbers only one of them lost: each
         // goes back to its own table.
@@ -384,29 +389,12 @@ std::vector<Case> cases(const QString& year) {
          {"denpyou1"}, deleteWithoutClearing},
         // The whole table list on the first page, lost: the journal's layout fits the staging
         // table too, but the file's format marks name the journal alone.
-        {"JournalOnlyFirstPageZeroed", Fixture::JournalOnly,
-         [](const QString& f) {
-             overwrite(f, 0, QByteArray(pageSizeOf(f), '\0'));
-             return Damage{{1}};
-         }},
+        {"JournalOnlyFirstPageZeroed", Fixture::JournalOnly, firstPageZeroed},
         // Without the marks either table could own the journal's tree: it is kept apart, and
         // the year is still rebuilt.
-        {"JournalOnlyWithoutFormatMarksFirstPageZeroed", Fixture::JournalOnly,
-         [](const QString& f) {
-             overwrite(f, 0, QByteArray(pageSizeOf(f), '\0'));
-             return Damage{{1}};
-         },
-         {"denpyou1"}, dropFormatMarks},
-        {"WorkJournalsLoseTheSameRowIds", Fixture::Work,
-         [](const QString& f) {
-             const int a = rootOf(f, "denpyou1"), b = rootOf(f, "denpyou1B");
-             garbagePage(f, a);
-             garbagePage(f, b);
-             return Damage{{a, b}};
-         },
-         {"denpyou1", "denpyou1B"}},
-        {"NoRoomToKeepTheDamagedFile", Fixture::Year,
-         [](const QString& f) { return garbagePage(f, rootOf(f, "denpyou1")); }, {}, {}, true},
+        {"JournalOnlyWithoutFormatMarksFirstPageZeroed", Fixture::JournalOnly, firstPageZeroed, {"denpyou1"}, dropFormatMarks},
+        {"WorkJournalsLoseTheSameRowIds", Fixture::Work, garbageOverRoots({"denpyou1", "denpyou1B"}), {"denpyou1", "denpyou1B"}},
+        {"NoRoomToKeepTheDamagedFile", Fixture::Year, garbageOverRoots({"denpyou1"}), {}, {}, true},
     };
     // Each leaf page of the table list in turn: the tables whose entries it held are found by
     // their layouts.
