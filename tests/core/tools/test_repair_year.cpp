@@ -321,12 +321,14 @@ std::vector<Case> cases(const QString& year) {
              return garbagePage(f, pageOf(f, "SELECT pageno FROM dbstat WHERE name='denpyou1' AND pagetype='leaf' "
                                              "ORDER BY path LIMIT 1 OFFSET 40"));
          }},
-        // A leaf whose sectors came back as zeros: it looks like a free page, yet held rows.
-        {"ZerosOverAJournalLeaf", Fixture::Year,
+        // A leaf whose sectors came back as zeros, and the header with them: the leaf looks like
+        // a cleared free page, yet held rows.
+        {"ZerosOverAJournalLeafAndTheHeader", Fixture::Year,
          [](const QString& f) {
              const int leaf = pageOf(f, "SELECT pageno FROM dbstat WHERE name='denpyou1' AND pagetype='leaf' "
                                         "ORDER BY path LIMIT 1 OFFSET 20");
              overwrite(f, qint64(leaf - 1) * pageSizeOf(f), QByteArray(pageSizeOf(f), '\0'));
+             overwrite(f, 0, QByteArray(100, '\0'));
              return Damage{{leaf}};
          }},
         {"GarbageOverTheJournalRoot", Fixture::Year, garbageOverRoots({"denpyou1"})},
