@@ -1,6 +1,8 @@
 #include "core/tools/PageReader.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace pel::core::tools {
 
@@ -65,7 +67,10 @@ bool PageReader::open(const QString& path) {
         }
     }
     pageCount_ = (size_ + pageSize_ - 1) / pageSize_;
-    if (!headerLost_) readFreeList();
+    freeListKnown_ = !headerLost_ && readFreeList();
+    // The header's own count of pages, when it is current, tells a file cut on a page boundary.
+    const qint64 told = headerLost_ ? 0 : be32(data_ + 28);
+    cut_ = size_ % pageSize_ != 0 || (told > pageCount_ && be32(data_ + 92) == be32(data_ + 24));
     if (size_ % pageSize_) {
         // The page the file was cut in: what is there, the rest zeros, as the engine reads it.
         lastPage_ = QByteArray(reinterpret_cast<const char*>(data_ + (pageCount_ - 1) * pageSize_),
@@ -76,18 +81,29 @@ bool PageReader::open(const QString& path) {
 }
 
 // The free pages as far as their list can be read: with secure deletion they hold zeros, without
-// it the rows deleted from them, which no stray-leaf search may bring back.
-void PageReader::readFreeList() {
+// it the rows deleted from them, which no stray-leaf search may bring back. True when the list
+// reads whole: every trunk and every page it names lies in the file, no page is named twice, and
+// as many pages are found as the header says there are.
+bool PageReader::readFreeList() {
+    const qint64 told = be32(data_ + 36);
     qint64 trunk = be32(data_ + 32);
-    for (qint64 steps = 0; trunk >= 2 && trunk <= pageCount_ && steps < pageCount_ && !free_.contains(trunk); ++steps) {
+    bool whole = true;
+    while (trunk != 0) {
+        if (trunk < 2 || trunk > pageCount_ || free_.contains(trunk) || qint64(free_.size()) > told) return false;
         free_.insert(trunk);
         const qint64 at = (trunk - 1) * pageSize_;
-        if (at + 8 > size_) break;
+        if (at + pageSize_ > size_) return false;
         const uchar* pg = data_ + at;
-        const qint64 leaves = qMin<qint64>(be32(pg + 4), (usable_ - 8) / 4);
-        for (qint64 i = 0; i < leaves && at + 8 + 4 * i + 4 <= size_; ++i) free_.insert(be32(pg + 8 + 4 * i));
+        const qint64 leaves = be32(pg + 4);
+        if (leaves > (usable_ - 8) / 4) return false;
+        for (qint64 i = 0; i < leaves; ++i) {
+            const qint64 n = be32(pg + 8 + 4 * i);
+            if (n < 2 || n > pageCount_ || free_.contains(n)) whole = false;
+            else free_.insert(n);
+        }
         trunk = be32(pg);
     }
+    return whole && qint64(free_.size()) == told;
 }
 
 const uchar* PageReader::page(qint64 n) const {
@@ -184,7 +200,7 @@ int PageReader::payload(const uchar* pg, int limit, int cellOffset, qint64* rowi
         const uchar* ov = page(next);
         if (!ov || seen.contains(next)) return 0;
         seen.insert(next);
-        reached_.insert(next);
+        if (touch_) touch_->insert(next);
         const qint64 take = qMin<qint64>(u - 4, qint64(size) - out->size());
         if (take + 4 > present(next)) return 0;
         out->append(reinterpret_cast<const char*>(ov + 4), qsizetype(take));
@@ -249,24 +265,37 @@ bool PageReader::decodeRecord(const QByteArray& rec, QList<StoredValue>* out) {
 void PageReader::walk(qint64 pageNo, int depth, Range range, QSet<qint64>& seen, QList<PageRow>* out,
                       PageWalkLoss& loss) {
     auto lose = [&](const Range& r, qint64 rows) { loss.places.append({r.lo, r.hi, r.loOpen, r.hiOpen, rows}); };
+    // A whole page lost: where it lay is kept, so that what it held can be told later.
+    const bool seenBefore = seen.contains(pageNo);
+    auto losePage = [&] {
+        ++loss.badPages;
+        lose(range, -1);
+        if (pageNo >= 2 && pageNo <= pageCount_ && !seenBefore) {
+            loss.places.last().page = pageNo;
+            loss.places.last().depth = depth;
+        }
+        // Without the header a page past the end may have been cut off with what it held.
+        if (pageNo > pageCount_ && headerLost_) cut_ = true;
+    };
     const uchar* pg = page(pageNo);
     const int hdr = pageNo == 1 ? 100 : 0;
     const int avail = present(pageNo);
-    if (!pg || seen.contains(pageNo) || depth > kMaxDepth || hdr + 12 > avail) {
-        ++loss.badPages;
-        lose(range, -1);
+    if (!pg || seenBefore || depth > kMaxDepth || hdr + 12 > avail) {
+        losePage();
         return;
     }
     seen.insert(pageNo);
     const uchar type = pg[hdr];
     // Only a page that is what the tree says it is counts as accounted for.
-    if (type == 0x05 || type == 0x0d) reached_.insert(pageNo);
+    if (type == 0x05 || type == 0x0d) {
+        if (touch_) touch_->insert(pageNo);
+        levelType_.insert(depth, type);
+    }
     const int cells = be16(pg + hdr + 3);
     if (type == 0x05) {
         const int ptrs = hdr + 12;
         if (ptrs + 2 * cells > usable_) {
-            ++loss.badPages;
-            lose(range, -1);
+            losePage();
             return;
         }
         // Child i holds the rows above the key of cell i-1 up to its own key. A cell that cannot
@@ -295,14 +324,12 @@ void PageReader::walk(qint64 pageNo, int depth, Range range, QSet<qint64>& seen,
         return;
     }
     if (type != 0x0d) {
-        ++loss.badPages;
-        lose(range, -1);
+        losePage();
         return;
     }
     const int ptrs = hdr + 8;
     if (ptrs + 2 * cells > usable_) {
-        ++loss.badPages;
-        lose(range, -1);
+        losePage();
         return;
     }
     // Rows whose number can be read are lost one by one; the others between the numbers known
@@ -343,46 +370,105 @@ void PageReader::walk(qint64 pageNo, int depth, Range range, QSet<qint64>& seen,
     }
 }
 
-QList<PageRow> PageReader::rows(qint64 root, PageWalkLoss* loss) {
-    QList<PageRow> out;
+PageWalkLoss PageReader::walkTree(qint64 root, QList<PageRow>* out, QSet<qint64>* touched, bool listTree) {
     PageWalkLoss l;
     QSet<qint64> seen;
-    walk(root, 0, Range{}, seen, &out, l);
+    levelType_.clear();
+    touch_ = touched;
+    walk(root, 0, Range{}, seen, out, l);
+    touch_ = nullptr;
+    // A B-tree keeps all its leaves at one depth: a lost page at a depth where the tree has
+    // interior pages was one of them.
+    for (LostRows& p : l.places) {
+        if (!p.page) continue;
+        p.interior = listTree || levelType_.value(p.depth) == 0x05;
+        if (p.interior && touched) touched->insert(p.page);
+        // A leaf the tree lost held rows, whatever it holds now (zeros included).
+        if (!p.interior) lostPages_.insert(p.page);
+    }
+    return l;
+}
+
+QList<PageRow> PageReader::rows(qint64 root, PageWalkLoss* loss) {
+    QList<PageRow> out;
+    const PageWalkLoss l = walkTree(root, &out, &reached_);
     if (loss) *loss = l;
     return out;
 }
 
-PageWalkLoss PageReader::mark(qint64 root) {
-    PageWalkLoss l;
-    QSet<qint64> seen;
-    walk(root, 0, Range{}, seen, nullptr, l);
-    return l;
+PageWalkLoss PageReader::mark(qint64 root) { return walkTree(root, nullptr, &reached_); }
+
+bool PageReader::orphanCandidate(qint64 n) const {
+    if (reached_.contains(n) || free_.contains(n)) return false;
+    const int t = pageType(n);
+    return (t == 0x05 || t == 0x0d) && plausibleTreePage(page(n), pageSize_, 0);
 }
 
-QList<qint64> PageReader::strayLeaves() const {
-    QList<qint64> out;
+QList<OrphanTree> PageReader::orphanTrees() const {
+    QSet<qint64> candidates, led;
+    auto children = [&](qint64 n) {
+        QList<qint64> out;
+        const uchar* pg = page(n);
+        const int cells = be16(pg + 3);
+        for (int i = 0; i < cells; ++i) out << be32(pg + be16(pg + 12 + 2 * i));
+        out << be32(pg + 8);
+        return out;
+    };
     for (qint64 n = 2; n <= pageCount_; ++n)
-        if (!reached_.contains(n) && !free_.contains(n) && pageType(n) == 0x0d && plausibleTreePage(page(n), pageSize_, 0))
-            out << n;
+        if (orphanCandidate(n)) candidates.insert(n);
+    for (qint64 n = 2; n <= pageCount_; ++n)
+        if (candidates.contains(n) && pageType(n) == 0x05)
+            for (qint64 c : children(n))
+                if (c != n && candidates.contains(c)) led.insert(c);
+    QList<OrphanTree> out;
+    QSet<qint64> taken;
+    std::function<void(qint64, int, OrphanTree&)> down = [&](qint64 n, int depth, OrphanTree& t) {
+        if (!candidates.contains(n) || taken.contains(n) || depth > kMaxDepth) {
+            t.consistent = false;
+            return;
+        }
+        taken.insert(n);
+        if (pageType(n) == 0x0d) {
+            t.leaves << n;
+            return;
+        }
+        for (qint64 c : children(n)) down(c, depth + 1, t);
+    };
+    // Roots first; then what only a loop of interior pages leads to, leaf by leaf.
+    for (qint64 n = 2; n <= pageCount_; ++n) {
+        if (!candidates.contains(n) || led.contains(n)) continue;
+        OrphanTree t;
+        t.root = n;
+        down(n, 0, t);
+        if (!t.leaves.isEmpty()) out << t;
+    }
+    for (qint64 n = 2; n <= pageCount_; ++n)
+        if (candidates.contains(n) && !taken.contains(n) && pageType(n) == 0x0d) out << OrphanTree{n, false, {n}};
     return out;
 }
 
-QList<PageRow> PageReader::leafRows(qint64 page, PageWalkLoss* loss) {
+QList<PageRow> PageReader::leafRows(qint64 page, PageWalkLoss* loss, QSet<qint64>* pages) {
     QList<PageRow> out;
-    PageWalkLoss l;
-    QSet<qint64> seen;
-    walk(page, 0, Range{}, seen, &out, l);
+    const PageWalkLoss l = walkTree(page, &out, pages);
     if (loss) *loss = l;
     return out;
 }
 
 bool PageReader::everyPageKnown() const {
+    if (cut_) return false;
     for (qint64 n = 2; n <= pageCount_; ++n) {
         if (reached_.contains(n) || free_.contains(n)) continue;
+        if (lostPages_.contains(n)) return false;
         // The trees of the indexes are not walked, and interior pages above stray leaves are
-        // only there when their rows are: both hold no rows of their own.
+        // only there when their rows are: both hold no rows of their own; nor does an empty leaf
+        // (the root of an empty table or index).
         const int t = pageType(n);
         if ((t == 0x02 || t == 0x0a || t == 0x05) && plausibleTreePage(page(n), pageSize_, 0)) continue;
+        if ((t == 0x0d || t == 0x0a) && be16(page(n) + 3) == 0) continue;
+        // A page of zeros is a free page cleared on its way out when the free list cannot tell;
+        // outside a free list that can, it is a page that lost what it held.
+        const uchar* pg = page(n);
+        if (!freeListKnown_ && t == 0 && std::all_of(pg, pg + pageSize_, [](uchar b) { return b == 0; })) continue;
         return false;
     }
     return true;
@@ -443,10 +529,11 @@ QList<PageSchemaEntry> PageReader::schema(PageWalkLoss* loss) {
     const bool firstIsTree = first && present(1) >= 112 && (first[100] == 0x05 || first[100] == 0x0d) &&
                              100 + (first[100] == 0x05 ? 12 : 8) + 2 * be16(first + 103) <= usable_;
     if (firstIsTree) {
-        rows = this->rows(1, &l);
+        l = walkTree(1, &rows, &reached_, true);
     } else {
         // The first page is lost. When the list was larger than one page, it held only the
         // pointers to its leaves, and those are all still somewhere in the file.
+        listScanned_ = true;
         out = scanSchema();
         if (out.isEmpty()) l.badPages = 1;
     }

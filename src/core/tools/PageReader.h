@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QList>
+#include <QMap>
 #include <QSet>
 #include <QString>
 
@@ -48,6 +49,11 @@ struct LostRows {
     qint64 lo = 0, hi = 0;
     bool loOpen = false, hiOpen = false;
     qint64 rows = -1;  // how many rows were there, when the page still tells; -1 when it does not
+    qint64 page = 0;   // the page that could not be read, when a whole page was lost
+    int depth = -1;    // its depth in the tree (0: the root)
+    // The lost page lay where the tree has interior pages: it held no rows, only the way to
+    // the leaves below it, which may still be found by themselves.
+    bool interior = false;
 };
 
 // What a walk of one tree could not read.
@@ -55,6 +61,15 @@ struct PageWalkLoss {
     int badPages = 0;   // pages of the tree that lie past the end of the file or are no tree page
     int badCells = 0;   // rows whose contents (or overflow chain) could not be read
     QList<LostRows> places;
+};
+
+// Table pages that no walk reached, joined as their interior pages still join them: one root
+// (an interior page or a leaf no other such page leads to) and its leaves in tree order.
+struct OrphanTree {
+    qint64 root = 0;
+    // Every page below the root was an unreached table page of the right kind, each met once.
+    bool consistent = true;
+    QList<qint64> leaves;
 };
 
 class PageReader {
@@ -80,14 +95,27 @@ public:
     // What a walk of the tree would lose, without keeping its rows: the walk only marks its pages.
     PageWalkLoss mark(qint64 root);
 
-    // The table leaves that no walk so far has reached (their tree above them lost, or the list
-    // of tables itself), free pages left out, in the order of the file. A leaf shaped by chance
-    // is possible: whoever takes its rows checks them against a table's layout.
-    QList<qint64> strayLeaves() const;
-    // The rows of one table leaf (which is marked as reached).
-    QList<PageRow> leafRows(qint64 page, PageWalkLoss* loss = nullptr);
+    // Whether the pages the file lists as free are known: its header is there and its free
+    // list reads whole. Without it a leaf no tree leads to may be a free page still holding
+    // rows deleted long ago (files written without secure deletion).
+    bool freeListKnown() const { return freeListKnown_; }
+    // True when the table list had to be looked for among the pages (its first page is lost):
+    // whether all of it was found cannot be told.
+    bool listScanned() const { return listScanned_; }
+
+    // The table pages that no walk so far has reached (their tree above them lost, or the entry
+    // of their table in the list), free pages left out, grouped into the trees their interior
+    // pages still make, in the order of the file. A leaf shaped by chance is possible: whoever
+    // takes its rows checks them against a table's layout.
+    QList<OrphanTree> orphanTrees() const;
+    // The rows of one table leaf; the pages read (the leaf, its rows' overflow pages) are added
+    // to *pages, and count as accounted for only once they are settled.
+    QList<PageRow> leafRows(qint64 page, PageWalkLoss* loss, QSet<qint64>* pages);
+    // Pages whose rows went to a table, or a lost page known to have held none: accounted for.
+    void settle(const QSet<qint64>& pages) { reached_.unite(pages); }
     // True when every page past the first is a page of a tree reached so far, a page of the
-    // tree the rows' long values continue on, or free: nothing else can have held rows.
+    // tree the rows' long values continue on, free, or settled, and the file was not cut short:
+    // nothing else can have held rows.
     bool everyPageKnown() const;
 
 private:
@@ -98,7 +126,12 @@ private:
     const uchar* page(qint64 n) const;  // nullptr past the end of the file
     int present(qint64 n) const;        // bytes of page n that the file holds
     void walk(qint64 pageNo, int depth, Range range, QSet<qint64>& seen, QList<PageRow>* out, PageWalkLoss& loss);
-    void readFreeList();
+    // A whole walk from `root`: the pages it reads go to *touched, and each whole page it lost is
+    // told interior when pages at its depth are interior pages. `listTree`: the table list's own
+    // tree, whose lost pages held entries, never rows, and count as accounted for.
+    PageWalkLoss walkTree(qint64 root, QList<PageRow>* out, QSet<qint64>* touched, bool listTree = false);
+    bool readFreeList();
+    bool orphanCandidate(qint64 n) const;
     // 1: read; 0: the contents cannot be read but the row number can; -1: neither.
     int payload(const uchar* pg, int limit, int cellOffset, qint64* rowid, QByteArray* out) const;
     static bool decodeRecord(const QByteArray& rec, QList<StoredValue>* out);
@@ -115,8 +148,14 @@ private:
     qint64 pageCount_ = 0;
     bool headerLost_ = false;
     QByteArray lastPage_;  // the file's last page when cut short, filled up with zeros
-    mutable QSet<qint64> reached_;  // pages of trees walked so far and their overflow pages
+    QSet<qint64> reached_;  // pages of trees walked so far and their overflow pages
+    QSet<qint64>* touch_ = nullptr;  // where the walk under way notes the pages it reads
+    QMap<int, int> levelType_;       // page type met at each depth by the walk under way
     QSet<qint64> free_;             // pages the file lists as free
+    QSet<qint64> lostPages_;        // pages a tree led to that were no readable page of it
+    bool freeListKnown_ = false;
+    bool listScanned_ = false;
+    bool cut_ = false;              // the file lost pages at its end
 };
 
 }  // namespace pel::core::tools

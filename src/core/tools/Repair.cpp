@@ -206,9 +206,10 @@ public:
 
     // Rows read page by page, with the places of the tree that could not be read, and the rows
     // of leaves found in those places that no page of the tree led to any more (`strays`: a
-    // row already read from the tree wins). `mostRows` is the most rows the whole file could hold.
+    // row already read from the tree wins). `mostRows` is the most rows the whole file could
+    // hold; `counted`: every page of the file is accounted for.
     TableSalvage run(const QList<PageRow>& rows, const QList<PageRow>& strays, const PageWalkLoss& loss,
-                     qint64 mostRows) {
+                     qint64 mostRows, bool counted) {
         TableSalvage s;
         s.table = table_;
         if (!prepareInsert(s)) return s;
@@ -216,7 +217,7 @@ public:
             if (insertRow(r.rowid, r.values, true)) ++s.recovered;
         for (const PageRow& r : strays)
             if (insertStray(r)) ++s.recovered;
-        reportLoss(s, loss, mostRows);
+        reportLoss(s, loss, mostRows, counted);
         finishNotes(s);
         return s;
     }
@@ -424,19 +425,16 @@ private:
     }
 
     // What the places of the tree that could not be read held: rows counted one by one where
-    // the page still tells, else as many as the row numbers between the rows read around the
-    // place leave room for (the program's row numbers are given in order from 1). A place with
-    // no row read after it lost the end of the table, and how much of it cannot be told. Each
-    // place is named by the keys of the rows read around it.
-    // A tree that claims row numbers far beyond what the file can hold counts no more than that.
-    void reportLoss(TableSalvage& s, const PageWalkLoss& loss, qint64 mostRows) {
+    // the page still tells; none beyond those found by themselves when every page of the file is
+    // accounted for (the lost page held no rows of its own); elsewhere the number cannot be
+    // told (the gaps in the row numbers are no count: deleted rows leave gaps too). Each place
+    // is named by the keys of the rows read around it. A tree that claims more rows than the
+    // file can hold counts no more than that.
+    void reportLoss(TableSalvage& s, const PageWalkLoss& loss, qint64 mostRows, bool counted) {
         if (loss.places.isEmpty()) return;
         QList<qint64> kept;
         if (auto st = tryPrepare(to_, QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(db::Database::quoteIdent(table_))))
             while (step(*st) == Step::Row) kept << st->toInt(0);
-        auto keptIn = [&](qint64 lo, qint64 hi) {  // rows read with lo < rowid <= hi
-            return qint64(std::upper_bound(kept.begin(), kept.end(), hi) - std::upper_bound(kept.begin(), kept.end(), lo));
-        };
         QList<tools::LostRows> places = loss.places;
         std::stable_sort(places.begin(), places.end(), [](const tools::LostRows& a, const tools::LostRows& b) {
             if (a.loOpen != b.loOpen) return a.loOpen;
@@ -444,16 +442,12 @@ private:
         });
         QList<QPair<qint64, qint64>> gaps;  // row numbers read before and after; none: min/max
         for (const tools::LostRows& p : places) {
-            if (p.rows >= 0) {
+            // Every page accounted for: the rows of the place were all found elsewhere.
+            const bool heldNone = p.rows < 0 && counted;
+            if (p.rows >= 0)
                 s.lost += p.rows;
-            } else if (rowidCol_ >= 0) {
-                // Row numbers that are the rows' own keys (10, 20, 30 …) leave gaps that are no
-                // rows: how many were lost cannot be told.
+            else if (!heldNone)
                 s.tailLost = true;
-            } else if (!p.hiOpen) {
-                const qint64 lo = p.loOpen ? qMin<qint64>(0, p.hi) : p.lo;
-                if (p.hi > lo) s.lost += qBound<qint64>(0, p.hi - lo - keptIn(lo, p.hi), mostRows);
-            }
             qint64 before = kMinRowid, after = kMaxRowid;
             if (!p.loOpen) {
                 auto it = std::upper_bound(kept.begin(), kept.end(), p.lo);
@@ -463,7 +457,10 @@ private:
                 auto it = std::upper_bound(kept.begin(), kept.end(), p.hi);
                 if (it != kept.end()) after = *it;
             }
-            if (after == kMaxRowid) s.tailLost = true;
+            // Nothing read after the place: rows at the end of the table may be gone.
+            if (after == kMaxRowid && !heldNone) s.tailLost = true;
+            // A lost root that held none: there is no place to name.
+            if (heldNone && p.loOpen && p.hiOpen) continue;
             if (!gaps.contains(qMakePair(before, after))) gaps << qMakePair(before, after);
         }
         s.lost = qMin(s.lost, mostRows);
@@ -548,6 +545,54 @@ bool copyFileBytes(const QString& from, const QString& to, QString* error) {
         return false;
     }
     return true;
+}
+
+constexpr char kPartial[] = ".part";
+
+bool sameBytes(const QString& a, const QString& b) {
+    QFile fa(a), fb(b);
+    if (fa.size() != fb.size() || !fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly)) return false;
+    constexpr qint64 kChunk = 1 << 20;
+    while (!fa.atEnd())
+        if (fa.read(kChunk) != fb.read(kChunk)) return false;
+    return true;
+}
+
+// The copies of the damaged file that repairs kept beside it, oldest first.
+QStringList keptCopies(const QString& dbFile) {
+    const QFileInfo fi(dbFile);
+    QStringList out;
+    for (const QFileInfo& c : fi.dir().entryInfoList({fi.fileName() + QStringLiteral(".damaged-*")}, QDir::Files, QDir::Name))
+        if (!c.fileName().endsWith(QLatin1String("-journal")) && !c.fileName().endsWith(QLatin1String(kPartial)))
+            out << c.filePath();
+    return out;
+}
+
+// The copy kept beside the file that holds exactly what the file holds now, if any.
+QString keptCopyOf(const QString& dbFile) {
+    for (const QString& c : keptCopies(dbFile))
+        if (sameBytes(c, dbFile)) return c;
+    return {};
+}
+
+// What a repair that was stopped (killed, the machine off) left beside the file: its fresh file
+// in the making, a copy cut short, and further whole copies of a file that is still the same
+// (each attempt kept one). One copy of each distinct file stays.
+void clearLeftovers(const QString& dbFile) {
+    QDir(dbFile + QStringLiteral(".recovering")).removeRecursively();
+    const QFileInfo fi(dbFile);
+    for (const QFileInfo& c : fi.dir().entryInfoList({fi.fileName() + QStringLiteral(".damaged-*") + QLatin1String(kPartial)}, QDir::Files))
+        QFile::remove(c.filePath());
+    QStringList kept;
+    for (const QString& c : keptCopies(dbFile)) {
+        if (!sameBytes(c, dbFile)) continue;
+        if (kept.isEmpty()) {
+            kept << c;
+            continue;
+        }
+        QFile::remove(c);
+        QFile::remove(c + QStringLiteral("-journal"));
+    }
 }
 
 QString asideName(const QString& dbFile, const QDateTime& now) {
@@ -663,10 +708,6 @@ bool isInternal(const QString& name) {
            name.compare(QLatin1String("_meta"), Qt::CaseInsensitive) == 0;
 }
 
-// What the rows of a leaf found by itself hold when its table is not known: rows of one
-// table of the catalogue, the format marks and notes, or the AUTOINCREMENT counters.
-enum class LeafKind { Table, Meta, Sequence, Unknown };
-
 // The leaf is the format marks' and notes' (name, text) when every row names a table of the
 // catalogue or a note of the database layer.
 bool metaShaped(schema::Folder folder, const QList<PageRow>& rows, bool sequence) {
@@ -706,161 +747,87 @@ void restoreSequences(db::Database& out, const QList<QList<StoredValue>>& rows) 
     }
 }
 
-// The whole table list is lost (a small file whose first page held all of it): every table
-// leaf of the file is matched against the layouts of the catalogue, and a leaf whose rows fit
-// exactly one layout is that table's. How many rows were lost can be told only when every page
-// of the file is accounted for.
-// False (with the failure noted) when no leaf fits any layout.
-bool recoverByLayouts(PageReader& pages, db::Database& db, db::Database& out, schema::Folder folder, FileRepair& r,
-                      const RepairProgress& progress) {
-    const QList<db::TableDef>& defs = schema::catalogue(folder);
-    QList<QList<PageRow>> found(defs.size());
-    QList<int> badCells(defs.size(), 0);
-    QList<QList<StoredValue>> meta, sequences;
-    int unknown = 0;
-    for (qint64 n : pages.strayLeaves()) {
-        PageWalkLoss loss;
-        const QList<PageRow> rows = pages.leafRows(n, &loss);
-        if (metaShaped(folder, rows, false)) {
-            for (const PageRow& row : rows) meta << row.values;
-            continue;
-        }
-        if (metaShaped(folder, rows, true)) {
-            for (const PageRow& row : rows) sequences << row.values;
-            continue;
-        }
-        int owner = -1, fits = 0;
-        for (int i = 0; i < defs.size() && !rows.isEmpty(); ++i) {
-            const int rowidCol = rowidColumn(defs[i]);
-            bool all = true;
-            for (const PageRow& row : rows) all = all && rowFits(defs[i].fields, rowidCol, row, true);
-            if (all) {
-                owner = i;
-                ++fits;
+// A table of the fresh file and where its rows come from.
+struct Target {
+    explicit Target(StoredTable table) : t(std::move(table)) {}
+    StoredTable t;
+    bool lost = false;     // its entry in the table list was lost: its rows are found by their layout
+    bool inFile = true;    // the file's format marks name it (or they cannot be read)
+    int rowidCol = -1;
+    PageWalkLoss loss;     // what the walk of its tree lost (a table found in the list)
+    QList<qint64> strays;  // leaves of trees no walk reached that were given to it
+    int strayBadCells = 0;
+    bool mayOwnApart = false;     // rows kept apart could be its
+};
+
+// A tree of pages no walk reached, as the repair judged it.
+struct Orphan {
+    explicit Orphan(tools::OrphanTree found) : tree(std::move(found)) {}
+    tools::OrphanTree tree;
+    QList<int> owners;  // the targets that could own every row of it
+    QList<int> named;   // owned by none: the lost tables whose layout its rows begin with
+    QSet<qint64> pages;  // the pages its rows were read from
+    int badCells = 0;
+    bool rows = false;
+};
+
+// Writes the rows of the trees that could not be placed into the table kept apart, made (or
+// widened) for them: the page, the row number, the tables that could own it and the values.
+void keepApart(PageReader& pages, db::Database& out, const QList<Target>& targets,
+               const QList<std::pair<const Orphan*, bool>>& apart, FileRepair& r) {
+    if (apart.isEmpty()) return;
+    int width = 0;
+    for (const auto& [o, mayBeDeleted] : apart)
+        for (qint64 leaf : o->tree.leaves)
+            for (const PageRow& row : pages.leafRows(leaf, nullptr, nullptr)) width = qMax(width, int(row.values.size()));
+    const QString table = keptApartTable();
+    const QString q = db::Database::quoteIdent(table);
+    auto column = [](int i) { return db::Database::quoteIdent(QStringLiteral("値%1").arg(i)); };
+    out.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1(\"ページ\" INTEGER, \"行番号\" INTEGER, \"候補\" VARCHAR(200))").arg(q));
+    QStringList have;
+    for (Statement st(out, QStringLiteral("PRAGMA table_info(%1)").arg(q)); st.next();) have << st.toString(1);
+    QStringList cols{QStringLiteral("\"ページ\""), QStringLiteral("\"行番号\""), QStringLiteral("\"候補\"")}, marks{"?", "?", "?"};
+    for (int i = 1; i <= width; ++i) {
+        // Untyped as BLOB: each value stays exactly as the damaged file held it.
+        if (!have.contains(QStringLiteral("値%1").arg(i)))
+            out.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 BLOB").arg(q, column(i)));
+        cols << column(i);
+        marks << QStringLiteral("?");
+    }
+    Statement ins(out, QStringLiteral("INSERT INTO %1(%2) VALUES(%3)").arg(q, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+    for (const auto& [o, mayBeDeleted] : apart) {
+        QStringList could;
+        for (int i : o->owners + o->named) could << targets[i].t.name;
+        qint64 n = 0;
+        for (qint64 leaf : o->tree.leaves)
+            for (const PageRow& row : pages.leafRows(leaf, nullptr, nullptr)) {
+                ins.clearBindings();
+                ins.bindInt(1, leaf).bindInt(2, row.rowid);
+                ins.bindText(3, could.join(QStringLiteral("、")));
+                for (int i = 0; i < row.values.size(); ++i) bindValue(ins, 4 + i, row.values[i]);
+                ins.exec();
+                ++n;
             }
-        }
-        if (fits != 1) {
-            ++unknown;
-            continue;
-        }
-        found[owner] += rows;
-        badCells[owner] += loss.badCells;
+        auto group = std::find_if(r.keptApart.begin(), r.keptApart.end(), [&](const KeptApart& k) {
+            return k.tables == could && k.mayBeDeleted == mayBeDeleted;
+        });
+        if (group == r.keptApart.end()) group = r.keptApart.insert(r.keptApart.end(), KeptApart{could, mayBeDeleted, 0});
+        group->rows += n;
     }
-    const bool counted = unknown == 0 && pages.everyPageKnown();
-    int total = 0;
-    for (const auto& f : found) total += f.isEmpty() ? 0 : 1;
-    if (total == 0) {
-        r.failures << QStringLiteral("テーブルの一覧が読めないため、修復できません");
-        return false;
-    }
-    // Every table of the catalogue is made, those without rows found empty: the program finds
-    // the year whole. Whether those had rows is known only when every page is accounted for.
-    QStringList empty;
-    int done = 0;
-    for (int i = 0; i < defs.size(); ++i) {
-        if (found[i].isEmpty()) {
-            StoredTable t{defs[i].name, QString(), 0, defs[i].fields};
-            QString why;
-            if (!createFresh(out, folder, t, &why)) {
-                r.tables.append(notCreated(t.name, why));
-            } else if (!counted) {
-                empty << t.name;
-            }
-            continue;
-        }
-        StoredTable t{defs[i].name, QString(), 0, defs[i].fields};
-        QString why;
-        TableSalvage s;
-        if (!createFresh(out, folder, t, &why)) {
-            s = notCreated(t.name, why);
-        } else {
-            TableCopier copier(db, out, t.name, fieldNames(t.fields));
-            s = copier.run(found[i], {}, PageWalkLoss(), pages.mostRows());
-            s.lost += badCells[i];
-            if (!counted) s.tailLost = true;
-        }
-        if (s.lost != 0 || s.tailLost || !s.note.isEmpty()) r.tables.append(s);
-        if (progress) progress(++done, total);
-    }
-    restoreMeta(out, meta);
-    restoreSequences(out, sequences);
-    if (unknown > 0)
-        r.failures << QStringLiteral("テーブルの一覧が読めないため、どのテーブルのものか分からないページが %1 ページあり、その行は復旧できませんでした")
-                          .arg(unknown);
-    if (!empty.isEmpty())
-        r.failures << QStringLiteral("テーブルの一覧が読めないため、次のテーブルは行が見つからず、空で作りました（行があったかどうかは分かりません）：%1")
-                          .arg(empty.join(QStringLiteral("、")));
-    return true;
 }
 
-// The tables of the list: each created fresh and its rows copied. Every table tree is walked
-// first, so that the leaves no tree leads to any more (their interior page lost, or cut off) are
-// known; such a leaf whose rows all fit the layout of one table that lost rows where they lie is
-// that table's.
-void copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pagesOpen, bool byEngine,
+// The tables of the file, each created fresh and its rows copied; with the table list damaged,
+// every table of the catalogue besides. Every tree of the list is walked first, so that the
+// pages no walk reaches are known; they are joined into the trees their interior pages still
+// make, and a tree goes to a table only when it is the one table that could own every row of
+// it: a table found in the list whose walk lost rows where those rows lie, or a table whose entry
+// was lost and whose layout they fit (of those the file's format marks name, when they can be
+// read). A tree that two tables could own, or that may be free pages (the free list cannot be
+// read), is kept apart. False, with the failure noted, when the whole list is lost and nothing
+// could be placed: the damaged file is then left as it is.
+bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pagesOpen, bool byEngine, bool listWhole,
                 ReadBudget& budget, QList<StoredTable>& tables, const QList<tools::PageSchemaEntry>& pageList,
                 schema::Folder folder, FileRepair& r, const RepairProgress& progress) {
-    QList<StoredTable> made;
-    for (StoredTable& t : tables) {
-        if (isInternal(t.name)) continue;
-        QString why;
-        if (!createFresh(out, folder, t, &why)) {
-            r.tables.append(notCreated(t.name, why));
-            continue;
-        }
-        made.append(t);
-    }
-    auto byPages = [&](const StoredTable& t) {
-        const int rootType = pagesOpen && t.root > 0 ? pages.pageType(t.root) : -1;
-        // A table without row numbers is stored as an index tree: read through the engine.
-        return pagesOpen && t.root > 0 && !(byEngine && (rootType == 0x0a || rootType == 0x02));
-    };
-    QList<PageWalkLoss> losses(made.size());
-    QList<QList<PageRow>> strays(made.size());
-    if (pagesOpen) {
-        for (const StoredTable& t : tables)
-            if (isInternal(t.name) && t.root > 0) pages.mark(t.root);
-        QList<int> rowidCols(made.size(), -1);
-        for (int i = 0; i < made.size(); ++i) {
-            if (!byPages(made[i])) continue;
-            losses[i] = pages.mark(made[i].root);
-            rowidCols[i] = rowidColumn(out, made[i].name, fieldNames(made[i].fields));
-        }
-        for (qint64 n : pages.strayLeaves()) {
-            const QList<PageRow> rows = pages.leafRows(n);
-            int owner = -1, fits = 0;
-            for (int i = 0; i < made.size() && !rows.isEmpty(); ++i) {
-                if (losses[i].places.isEmpty()) continue;
-                bool all = true;
-                for (const PageRow& row : rows)
-                    all = all && rowFits(made[i].fields, rowidCols[i], row, false) && inLostPlace(losses[i], row.rowid);
-                if (all) {
-                    owner = i;
-                    ++fits;
-                }
-            }
-            if (fits == 1) strays[owner] += rows;
-        }
-    }
-    int done = 0;
-    for (int i = 0; i < made.size(); ++i) {
-        const StoredTable& t = made[i];
-        TableCopier copier(db, out, t.name, fieldNames(t.fields));
-        TableSalvage s;
-        if (byPages(t)) {
-            PageWalkLoss loss;
-            const QList<PageRow> rows = pages.rows(t.root, &loss);
-            s = copier.run(rows, strays[i], loss, pages.mostRows());
-        } else if (byEngine) {
-            s = copier.runWithoutRowid(budget);
-        } else {
-            s.table = t.name;
-            s.lost = -1;
-            s.note = QStringLiteral("テーブルの場所が読めません");
-        }
-        if (s.lost != 0 || s.tailLost || !s.note.isEmpty()) r.tables.append(s);
-        if (progress) progress(++done, int(made.size()));
-    }
     // The format marks, the layer's notes and the AUTOINCREMENT counters, so that new rows do
     // not reuse numbers.
     auto storedRows = [&](const QString& name, const QString& sql, int columns) {
@@ -881,8 +848,235 @@ void copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
         }
         return rows;
     };
-    restoreMeta(out, storedRows(QStringLiteral("_meta"), QStringLiteral("SELECT name, format FROM _meta"), 2));
-    restoreSequences(out, storedRows(QStringLiteral("sqlite_sequence"), QStringLiteral("SELECT name, seq FROM sqlite_sequence"), 2));
+    auto listed = [&](const QString& name) {
+        for (const StoredTable& t : tables)
+            if (t.name.compare(name, Qt::CaseInsensitive) == 0) return true;
+        return false;
+    };
+    QList<QList<StoredValue>> meta = storedRows(QStringLiteral("_meta"), QStringLiteral("SELECT name, format FROM _meta"), 2);
+    QList<QList<StoredValue>> sequences =
+        storedRows(QStringLiteral("sqlite_sequence"), QStringLiteral("SELECT name, seq FROM sqlite_sequence"), 2);
+
+    QList<Target> targets;
+    for (StoredTable& t : tables) {
+        if (isInternal(t.name)) continue;
+        QString why;
+        if (!createFresh(out, folder, t, &why)) {
+            r.tables.append(notCreated(t.name, why));
+            continue;
+        }
+        targets.append(Target(t));
+    }
+    const qsizetype foundTargets = targets.size();
+    auto byPages = [&](const Target& x) {
+        if (x.lost) return false;
+        const int rootType = pagesOpen && x.t.root > 0 ? pages.pageType(x.t.root) : -1;
+        // A table without row numbers is stored as an index tree: read through the engine.
+        return pagesOpen && x.t.root > 0 && !(byEngine && (rootType == 0x0a || rootType == 0x02));
+    };
+
+    QList<Orphan> orphans;
+    bool namedLost = false;  // the format marks name tables of the file that were not found
+    if (pagesOpen) {
+        for (const StoredTable& t : tables)
+            if (isInternal(t.name) && t.root > 0) pages.mark(t.root);
+        for (Target& x : targets) {
+            if (!byPages(x)) continue;
+            x.loss = pages.mark(x.t.root);
+            x.rowidCol = rowidColumn(out, x.t.name, fieldNames(x.t.fields));
+        }
+        for (const tools::OrphanTree& tree : pages.orphanTrees()) orphans << Orphan(tree);
+        // With the list damaged, the format marks and the counters may be among them: the marks
+        // name the tables the file holds.
+        if (!listWhole) {
+            bool seekMeta = !listed(QStringLiteral("_meta")), seekSeq = !listed(QStringLiteral("sqlite_sequence"));
+            for (Orphan& o : orphans) {
+                if (!seekMeta && !seekSeq) break;
+                // Both are small: a tree whose first leaf has not their shape is neither.
+                const QList<PageRow> first = pages.leafRows(o.tree.leaves[0], nullptr, nullptr);
+                const bool asMeta = seekMeta && metaShaped(folder, first, false);
+                const bool asSeq = !asMeta && seekSeq && metaShaped(folder, first, true);
+                if (!asMeta && !asSeq) continue;
+                QList<PageRow> rows;
+                for (qint64 leaf : o.tree.leaves) rows += pages.leafRows(leaf, nullptr, &o.pages);
+                if (!metaShaped(folder, rows, asSeq)) continue;
+                for (const PageRow& row : rows) (asMeta ? meta : sequences) << row.values;
+                (asMeta ? seekMeta : seekSeq) = false;
+                pages.settle(o.pages);
+                o.tree.leaves.clear();
+            }
+            QSet<QString> named;
+            for (const auto& m : meta)
+                if (!m[0].toString().startsWith(QLatin1Char('.'))) named.insert(m[0].toString().toLower());
+            QList<db::TableDef> defs = schema::catalogue(folder);
+            // kamoku3 lies outside the data folder's list, but a data folder may hold it.
+            if (const db::TableDef* k3 = schema::findTable(folder, QStringLiteral("kamoku3")))
+                if (named.contains(k3->name.toLower()) &&
+                    std::none_of(defs.begin(), defs.end(), [&](const db::TableDef& d) { return d.name == k3->name; }))
+                    defs.append(*k3);
+            for (const db::TableDef& def : defs) {
+                if (listed(def.name)) continue;
+                StoredTable t{def.name, QString(), 0, def.fields};
+                QString why;
+                if (!createFresh(out, folder, t, &why)) {
+                    r.tables.append(notCreated(t.name, why));
+                    continue;
+                }
+                Target x(t);
+                x.lost = true;
+                x.inFile = named.isEmpty() || named.contains(def.name.toLower());
+                x.rowidCol = rowidColumn(def);
+                targets.append(x);
+            }
+            QStringList unknown;
+            for (const QString& n : named)
+                if (!listed(n) && !schema::findTable(folder, n)) unknown << n;
+            unknown.sort();
+            namedLost = !unknown.isEmpty();
+            if (namedLost)
+                r.failures << QStringLiteral("テーブルの一覧の一部が読めないため、次のテーブルは見つかりませんでした：%1")
+                                  .arg(unknown.join(QStringLiteral("、")));
+        }
+        // Who could own each tree: every row must fit.
+        QList<int> open;
+        for (int i = 0; i < targets.size(); ++i)
+            if (targets[i].lost ? targets[i].inFile : !targets[i].loss.places.isEmpty()) open << i;
+        QList<int> fitting(targets.size(), 0);
+        for (Orphan& o : orphans) {
+            if (o.tree.leaves.isEmpty()) continue;
+            QList<int> alive = open;
+            for (qint64 leaf : o.tree.leaves) {
+                PageWalkLoss l;
+                const QList<PageRow> rows = pages.leafRows(leaf, &l, &o.pages);
+                o.badCells += l.badCells;
+                o.rows |= !rows.isEmpty();
+                alive.removeIf([&](int i) {
+                    const Target& x = targets[i];
+                    for (const PageRow& row : rows)
+                        if (!rowFits(x.t.fields, x.rowidCol, row, x.lost) || (!x.lost && !inLostPlace(x.loss, row.rowid)))
+                            return true;
+                    return false;
+                });
+            }
+            if (!o.rows) continue;
+            o.owners = alive;
+            for (int i : alive) ++fitting[i];
+        }
+        // Rows that fit no table may still be rows of a lost table with more columns than its
+        // layout (the ratio table's department columns): such a table is named with them, never
+        // given them, since its further columns are not known.
+        auto widerRowsOf = [&](Orphan& o) {
+            QList<int> could;
+            for (int i : open) {
+                const Target& x = targets[i];
+                if (!x.lost) continue;
+                bool all = true;
+                for (qint64 leaf : o.tree.leaves) {
+                    for (const PageRow& row : pages.leafRows(leaf, nullptr, nullptr)) {
+                        PageRow head{row.rowid, row.values.mid(0, x.t.fields.size())};
+                        all = all && row.values.size() > x.t.fields.size() && rowFits(x.t.fields, x.rowidCol, head, true);
+                        if (!all) break;
+                    }
+                    if (!all) break;
+                }
+                if (all) could << i;
+            }
+            return could;
+        };
+        // A tree goes to its one possible owner when it cannot be a free page: the free list is
+        // known, or a table whose entry was lost has this one tree, whole, and no other (a table
+        // has one tree; a second would be free pages still holding its old rows).
+        QList<std::pair<const Orphan*, bool>> apart;
+        for (Orphan& o : orphans) {
+            if (!o.rows) continue;
+            if (o.owners.size() == 1) {
+                Target& x = targets[o.owners[0]];
+                if (pages.freeListKnown() || (x.lost && fitting[o.owners[0]] == 1 && o.tree.consistent)) {
+                    x.strays += o.tree.leaves;
+                    x.strayBadCells += o.badCells;
+                    pages.settle(o.pages);
+                    continue;
+                }
+            }
+            // Unowned pages are worth keeping only while a table may have lost its entry.
+            if (o.owners.isEmpty() && !listWhole) o.named = widerRowsOf(o);
+            if (!o.owners.isEmpty() || !listWhole) apart.append({&o, !pages.freeListKnown()});
+        }
+        // Those kept apart are accounted for (their rows are kept), but the tables they could
+        // belong to can no longer tell what they lost.
+        for (const auto& [o, mayBeDeleted] : apart) {
+            pages.settle(o->pages);
+            for (int i : o->owners + o->named) targets[i].mayOwnApart = true;
+        }
+        // A lost root whose rows were found below it (placed, or kept apart as maybe its) held
+        // none of its own.
+        for (Target& x : targets)
+            if (!x.lost && (!x.strays.isEmpty() || x.mayOwnApart))
+                for (tools::LostRows& p : x.loss.places)
+                    if (p.depth == 0 && p.page > 0) pages.settle({p.page});
+        // With the whole list lost, a file of which nothing fits the catalogue is no file of
+        // this program's: it is left as it is rather than rebuilt empty.
+        bool placed = false;
+        for (const Target& x : targets) placed |= !x.strays.isEmpty();
+        for (const auto& [o, mayBeDeleted] : apart) placed |= !o->owners.isEmpty() || !o->named.isEmpty();
+        if (foundTargets == 0 && !placed) {
+            r.failures << QStringLiteral("テーブルの一覧が読めないため、修復できません");
+            return false;
+        }
+        keepApart(pages, out, targets, apart, r);
+    } else if (!listWhole) {
+        r.failures << QStringLiteral("テーブルの一覧の一部が読めないため、そこにあったテーブルは復旧できませんでした");
+    }
+
+    // Every row is accounted for when every page is: a place of a tree that could not be read
+    // then held no rows but those found by themselves (placed, or kept apart).
+    const bool counted = pagesOpen && pages.everyPageKnown();
+    QStringList foundByLayout, empty;
+    int done = 0;
+    for (Target& x : targets) {
+        TableCopier copier(db, out, x.t.name, fieldNames(x.t.fields));
+        QList<PageRow> strays;
+        for (qint64 leaf : x.strays) strays += pages.leafRows(leaf, nullptr, nullptr);
+        TableSalvage s;
+        if (x.lost && strays.isEmpty()) {
+            if (x.inFile && !counted && !x.mayOwnApart) empty << x.t.name;
+        } else if (x.lost) {
+            foundByLayout << x.t.name;
+            s = copier.run({}, strays, PageWalkLoss(), pages.mostRows(), counted);
+            s.lost += x.strayBadCells;
+            if (!counted) s.tailLost = true;
+        } else if (byPages(x)) {
+            PageWalkLoss loss;
+            const QList<PageRow> rows = pages.rows(x.t.root, &loss);
+            s = copier.run(rows, strays, loss, pages.mostRows(), counted);
+            s.lost += x.strayBadCells;
+        } else if (byEngine) {
+            s = copier.runWithoutRowid(budget);
+        } else {
+            s.table = x.t.name;
+            s.lost = -1;
+            s.note = QStringLiteral("テーブルの場所が読めません");
+        }
+        if (x.mayOwnApart) {
+            s.table = x.t.name;
+            s.apartMayHold = true;
+        }
+        if (s.lost != 0 || s.tailLost || !s.note.isEmpty() || s.apartMayHold) r.tables.append(s);
+        if (progress) progress(++done, int(targets.size()));
+    }
+    if (!foundByLayout.isEmpty())
+        r.notes << QStringLiteral("テーブルの一覧の一部が読めないため、次のテーブルはページに残っていた行をテーブルの形と照らし合わせて見つけ、復旧しました：%1")
+                       .arg(foundByLayout.join(QStringLiteral("、")));
+    if (!empty.isEmpty())
+        r.failures << QStringLiteral("テーブルの一覧が読めないため、次のテーブルは行が見つからず、空で作りました（行があったかどうかは分かりません）：%1")
+                          .arg(empty.join(QStringLiteral("、")));
+    // Tables the catalogue does not know, with their entries lost, leave no trace but their
+    // pages: only when every page is accounted for can none have been lost.
+    if (pagesOpen && !listWhole && !counted && !namedLost)
+        r.failures << QStringLiteral("テーブルの一覧の一部が読めないため、一覧から失われたテーブルがほかにもあったかどうかは分かりません");
+    restoreMeta(out, meta);
+    restoreSequences(out, sequences);
+    return true;
 }
 
 // Rebuilds a damaged file into a fresh one and puts it in place. `db` is the damaged file, open.
@@ -917,7 +1111,9 @@ void recover(db::Database& db, const QString& dbFile, schema::Folder folder, Fil
         // The pages of the table list are no stray leaves.
         pages.mark(1);
     }
-    const bool byLayouts = !byEngine && tables.isEmpty();
+    // Whether every entry of the table list was read: otherwise tables may be missing from it.
+    const bool listWhole = byEngine || (!pages.listScanned() && listLoss.badPages + listLoss.badCells == 0 &&
+                                        listLoss.places.isEmpty());
 
     // The fresh file is made in a folder of its own beside the damaged one, through the database
     // layer, and moved into place when it is whole. Should it fail, what was noted about its
@@ -928,6 +1124,8 @@ void recover(db::Database& db, const QString& dbFile, schema::Folder folder, Fil
     const qsizetype failuresBefore = r.failures.size();
     auto fail = [&](const QString& why) {
         r.tables.clear();
+        r.keptApart.clear();
+        r.notes.clear();
         r.failures = r.failures.mid(0, failuresBefore);
         r.failures << why;
     };
@@ -944,28 +1142,10 @@ void recover(db::Database& db, const QString& dbFile, schema::Folder folder, Fil
             if (pageSize >= 512 && pageSize <= 65536 && (pageSize & (pageSize - 1)) == 0)
                 out.exec(QStringLiteral("PRAGMA page_size=%1").arg(pageSize));
             db::Transaction tr(out);
-            if (byLayouts) {
-                if (!recoverByLayouts(pages, db, out, folder, r, progress)) {
-                    out.close();
-                    QDir(freshDir).removeRecursively();
-                    return;
-                }
-            } else {
-                copyTables(db, out, pages, pagesOpen, byEngine, budget, tables, pageList, folder, r, progress);
-                if (!byEngine && listLoss.badPages + listLoss.badCells > 0) {
-                    QStringList missing;
-                    for (const db::TableDef& def : schema::catalogue(folder)) {
-                        bool found = false;
-                        for (const StoredTable& t : tables) found |= t.name.compare(def.name, Qt::CaseInsensitive) == 0;
-                        if (!found) missing << def.name;
-                    }
-                    // Tables whose entry was on a lost page are gone with their rows; those of the
-                    // catalogue can be named.
-                    r.failures << (missing.isEmpty()
-                                       ? QStringLiteral("テーブルの一覧の一部が読めないため、そこにあったテーブルは復旧できませんでした")
-                                       : QStringLiteral("テーブルの一覧の一部が読めないため、次のテーブルは見つかりませんでした：%1")
-                                             .arg(missing.join(QStringLiteral("、"))));
-                }
+            if (!copyTables(db, out, pages, pagesOpen, byEngine, listWhole, budget, tables, pageList, folder, r, progress)) {
+                out.close();
+                QDir(freshDir).removeRecursively();
+                return;
             }
             if (budget.spent())
                 r.failures << QStringLiteral("読み取りが終わらない部分があったため、そこは読み飛ばしました");
@@ -1010,8 +1190,12 @@ void recover(db::Database& db, const QString& dbFile, schema::Folder folder, Fil
 }  // namespace
 
 bool FileRepair::clean() const {
-    return failures.isEmpty() && tables.isEmpty() && (healthy || recovered);
+    return failures.isEmpty() && keptApart.isEmpty() &&
+           std::all_of(tables.begin(), tables.end(), [](const TableSalvage& t) { return t.lostNothing(); }) &&
+           (healthy || recovered);
 }
+
+QString keptApartTable() { return QStringLiteral("修復保留行"); }
 
 FileRepair repairDatabaseFile(const QString& dbFile, const QDateTime& now, schema::Folder folder,
                               const RepairProgress& progress) {
@@ -1021,6 +1205,7 @@ FileRepair repairDatabaseFile(const QString& dbFile, const QDateTime& now, schem
         r.healthy = true;
         return r;
     }
+    clearLeftovers(dbFile);
     db::Database db;
     QString openError;
     if (!openForRepair(db, dbFile, &openError)) {
@@ -1042,13 +1227,21 @@ FileRepair repairDatabaseFile(const QString& dbFile, const QDateTime& now, schem
     }
     r.problems = problems.mid(0, 5);
 
-    // Damaged: keep the file as it is before anything is written.
-    QString aside = asideName(dbFile, now);
+    // Damaged: keep the file as it is before anything is written. A copy that an earlier repair
+    // kept and never got to replace is this file still: it is kept, not made again.
     QString err;
     db.close();
-    if (!copyFileBytes(dbFile, aside, &err)) {
-        r.failures << QStringLiteral("破損したファイルを残せないため、修復を中止しました（%1）").arg(err);
-        return r;
+    QString aside = keptCopyOf(dbFile);
+    if (aside.isEmpty()) {
+        aside = asideName(dbFile, now);
+        // Copied under a name of its own first, so that a copy cut short by a kill or a full
+        // disk is never taken for the kept file.
+        const QString part = aside + QLatin1String(kPartial);
+        if (!copyFileBytes(dbFile, part, &err) || !QFile::rename(part, aside)) {
+            QFile::remove(part);
+            r.failures << QStringLiteral("破損したファイルを残せないため、修復を中止しました（%1）").arg(err);
+            return r;
+        }
     }
     if (QFileInfo::exists(dbFile + QStringLiteral("-journal")))
         copyFileBytes(dbFile + QStringLiteral("-journal"), aside + QStringLiteral("-journal"), &err);
@@ -1131,19 +1324,32 @@ RepairReport repairFolders(const QString& dataFolder, const QString& workFolder,
     RepairReport rep;
     const QString dataDb = QDir(dataFolder).filePath(QStringLiteral("tables.db"));
     const QString workDb = QDir(workFolder).filePath(QStringLiteral("tables.db"));
+    // A file the repair left damaged is written no more: it stays as it was, beside its copy.
     rep.files.append(repairDatabaseFile(dataDb, now, schema::Folder::Data, progress));
-    rep.keyFailures = rebuildDataFolderKeys(dataDb);
-    if (QDir::cleanPath(dataFolder) != QDir::cleanPath(workFolder))
+    const bool dataLeftDamaged = rep.files.last().leftDamaged();
+    if (!dataLeftDamaged) rep.keyFailures = rebuildDataFolderKeys(dataDb);
+    bool workLeftDamaged = dataLeftDamaged;
+    if (QDir::cleanPath(dataFolder) != QDir::cleanPath(workFolder)) {
         rep.files.append(repairDatabaseFile(workDb, now, schema::Folder::Work, progress));
-    if (QFileInfo::exists(workDb)) rep.renumbered = renumberWKTBL0(workDb, &rep.renumberError);
+        workLeftDamaged = rep.files.last().leftDamaged();
+    }
+    if (QFileInfo::exists(workDb) && !workLeftDamaged) rep.renumbered = renumberWKTBL0(workDb, &rep.renumberError);
     return rep;
+}
+
+bool RepairReport::lostNothing() const {
+    return keyFailures.isEmpty() && std::all_of(files.begin(), files.end(), [](const FileRepair& f) { return f.clean(); });
 }
 
 QString RepairReport::problemsText() const {
     QStringList out;
-    bool anyDamaged = false;
+    const bool unrepaired = !lostNothing();
+    bool anyDamaged = false, lostAny = !keyFailures.isEmpty();
     for (const FileRepair& f : files) {
         if (f.clean() && f.healthy) continue;
+        const bool lostRows = !f.failures.isEmpty() ||
+                              std::any_of(f.tables.begin(), f.tables.end(), [](const TableSalvage& t) { return !t.lostNothing(); });
+        lostAny |= lostRows;
         QStringList lines;
         lines << f.file;
         if (!f.healthy && f.opened) {
@@ -1152,28 +1358,54 @@ QString RepairReport::problemsText() const {
             if (!f.keptAside.isEmpty())
                 lines << QStringLiteral("　破損したファイルは %1 に残してあります。").arg(f.keptAside);
             if (f.recovered) {
-                if (f.tables.isEmpty())
-                    lines << QStringLiteral("　読み取れたデータで作り直しました。失われたデータはありません。");
-                else
+                if (lostRows)
                     lines << QStringLiteral("　読み取れたデータで作り直しました。次のデータは読み取れず、失われました。");
+                else if (!f.keptApart.isEmpty())
+                    lines << QStringLiteral("　読み取れたデータで作り直しました。読み取れた行はすべて残してありますが、"
+                                            "次の行はどのテーブルの行か確かめられないため、元のテーブルには戻していません。");
+                else
+                    lines << QStringLiteral("　読み取れたデータで作り直しました。失われたデータはありません。");
             }
         }
         for (const TableSalvage& t : f.tables) {
             QString l = QStringLiteral("　・%1：").arg(t.table);
-            if (t.lost < 0)
-                l += QStringLiteral("テーブルを復旧できませんでした");
-            else if (t.tailLost)
-                l += QStringLiteral("%1 行を復旧、読めない部分の行を失いました").arg(t.recovered);
-            else
-                l += QStringLiteral("%1 行を復旧、約 %2 行を失いました").arg(t.recovered).arg(t.lost);
             QStringList notes;
-            // Rows counted where the damage still tells are only part of what was lost: no count.
-            if (t.tailLost) notes << QStringLiteral("失った行の数は分かりません");
-            if (!t.note.isEmpty()) notes << t.note;
+            if (t.lost < 0) {
+                l += QStringLiteral("テーブルを復旧できませんでした");
+            } else if (t.lostNothing()) {
+                // The damage lay only over pages that held no rows of their own.
+                l += QStringLiteral("%1 行を復旧、失った行はありません").arg(t.recovered);
+                if (!t.note.isEmpty()) notes << QStringLiteral("読めないページがあった場所：") + t.note;
+            } else if (t.tailLost) {
+                l += QStringLiteral("%1 行を復旧、読めない部分の行を失いました").arg(t.recovered);
+                // Rows counted where the damage still tells are only part of what was lost: no count.
+                notes << QStringLiteral("失った行の数は分かりません");
+            } else {
+                l += QStringLiteral("%1 行を復旧、約 %2 行を失いました").arg(t.recovered).arg(t.lost);
+            }
+            if (t.apartMayHold)
+                notes << QStringLiteral("テーブル「%1」に分けて残した行の中に、このテーブルの行があるかもしれません").arg(keptApartTable());
+            if (!t.lostNothing() && !t.note.isEmpty()) notes << t.note;
             if (!notes.isEmpty()) l += QStringLiteral("（%1）").arg(notes.join(QStringLiteral("、")));
             lines << l;
             for (const QString& c : t.clashes) lines << QStringLiteral("　　") + c;
         }
+        if (!f.keptApart.isEmpty()) {
+            lines << QStringLiteral("　・次の行は、テーブル「%1」に分けて残しました（行を読んだページ、行番号、候補のテーブルと値が入っています。"
+                                    "内容を確かめてから使ってください）：").arg(keptApartTable());
+            for (const KeptApart& k : f.keptApart) {
+                QString why;
+                if (k.tables.isEmpty())
+                    why = QStringLiteral("どのテーブルの行か分からない行");
+                else if (k.tables.size() > 1)
+                    why = QStringLiteral("%1 のどちらの行か分からない行").arg(k.tables.join(QStringLiteral(" と ")));
+                else
+                    why = QStringLiteral("%1 の行の形をした行").arg(k.tables[0]);
+                if (k.mayBeDeleted) why += QStringLiteral("（空きページの一覧が読めないため、削除済みの行かもしれません）");
+                lines << QStringLiteral("　　%1：%2 行").arg(why).arg(k.rows);
+            }
+        }
+        for (const QString& n : f.notes) lines << QStringLiteral("　・") + n;
         for (const QString& e : f.failures) lines << QStringLiteral("　・") + e;
         out << lines.join(QLatin1Char('\n'));
     }
@@ -1183,14 +1415,11 @@ QString RepairReport::problemsText() const {
         out << lines.join(QLatin1Char('\n'));
     }
     if (out.isEmpty()) return {};
-    QString head = QStringLiteral("修復できなかったものがあります。");
-    bool unrepaired = false;
-    for (const FileRepair& f : files)
-        if (!f.failures.isEmpty() || !f.tables.isEmpty()) unrepaired = true;
-    if (!keyFailures.isEmpty()) unrepaired = true;
-    if (!unrepaired && anyDamaged) head = QStringLiteral("破損したデータファイルを修復しました。");
+    // "Repaired" whenever nothing was lost or left over; the failure heading only when it was.
+    const QString head = !unrepaired && anyDamaged ? QStringLiteral("破損したデータファイルを修復しました。")
+                                                   : QStringLiteral("修復できなかったものがあります。");
     QString text = head + QStringLiteral("\n\n") + out.join(QStringLiteral("\n\n"));
-    if (unrepaired)
+    if (lostAny)
         text += QStringLiteral("\n\n失われたデータは、障害が生じる前にバックアップをしたデータファイルで復旧させてください。");
     return text;
 }

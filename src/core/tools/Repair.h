@@ -16,13 +16,21 @@
 // The rows are read page by page from the table trees (each page once), so that the repair ends
 // in time proportional to the file however the damaged trees point; a file cut short keeps the
 // whole rows of its last page, and a file whose header or first page is lost has its table list
-// found among its pages. Leaves that no tree leads to any more (the page above them lost or cut
-// off) are given to the table whose layout their rows fit and that lost rows where they lie; when
-// the whole table list is lost, to the table of the catalogue whose layout they fit. A column
-// that is the row number (a single INTEGER key) takes the row number, so keys stay as they were.
+// found among its pages. Every table of the catalogue is made. Pages that no tree leads to any
+// more (the page above them lost or cut off, or their table's entry in the list) are joined into
+// the trees their interior pages still make, and such a tree goes to a table only when no other
+// table could own it: a table that lost rows where its rows lie, or a table whose entry was lost
+// and whose layout its rows fit. What cannot be placed with certainty (rows two tables could
+// own, rows that may come from free pages when the free list cannot be read) is kept apart in
+// its own table and named in the report. A column that is the row number (a single INTEGER key)
+// takes the row number, so keys stay as they were. A loss is counted only where the file tells
+// it; otherwise the report says that the number is not known.
 // The format marks and the database layer's notes are kept; the file's change mark is not, so
 // that nothing noted as current before the repair reads as current after it. On a full disk
-// nothing is changed and the report says so. What the engine itself still reads of a damaged file (the integrity
+// nothing is changed and the report says so, and a file the repair leaves damaged is written no
+// more (no key rebuild, no renumbering). What a repair that was stopped part way left beside the
+// file (its fresh file in the making, a copy cut short, further copies of the same file) is
+// cleared by the next one. What the engine itself still reads of a damaged file (the integrity
 // check, the table list, tables without row numbers) runs under a step budget in proportion to
 // the file: a statement that exceeds it is stopped and what it would have read counts as lost.
 //
@@ -52,6 +60,19 @@ struct TableSalvage {
     // Rows whose key clashed with a row already recovered: both rows, as text, so that the user
     // can tell which one is right (the second one is not in the table).
     QStringList clashes;
+    // Rows of the table may be among those kept apart (see KeptApart): they are not lost, but
+    // not back in the table either.
+    bool apartMayHold = false;
+    // True when no row of the table is lost: the note then only tells where the damage was.
+    bool lostNothing() const { return lost == 0 && !tailLost && clashes.isEmpty(); }
+};
+
+// Rows that were read whole but could not be given to a table with certainty: kept in the
+// table named by keptApartTable() of the repaired file, never in a table of the program.
+struct KeptApart {
+    QStringList tables;        // the tables they could be rows of; empty when none is known
+    bool mayBeDeleted = false; // the free pages are not known: they may be rows deleted long ago
+    qint64 rows = 0;
 };
 
 struct FileRepair {
@@ -62,10 +83,18 @@ struct FileRepair {
     QString keptAside;        // copy of the damaged file, when it was damaged
     QStringList problems;     // what the integrity check reported (first lines)
     QList<TableSalvage> tables;  // tables of a damaged file with losses or notes
+    QList<KeptApart> keptApart;  // rows kept apart, by the tables that could own them
+    QStringList notes;        // what the repair did that lost nothing, for the report
     QStringList failures;     // steps that failed (reindex, optimise, recovery, replace)
-    // True when nothing was lost and no step failed.
+    // True when nothing was lost, nothing kept apart and no step failed.
     bool clean() const;
+    // True when the file is left as the repair found it, damaged: nothing more may write to it.
+    bool leftDamaged() const { return !healthy && !recovered; }
 };
+
+// The table of a repaired file that holds the rows kept apart: the page each row was read from,
+// its row number, the tables it could be a row of, and its values as the file held them.
+QString keptApartTable();  // 修復保留行
 
 // Progress of a repair: the tables of a damaged file done so far and their number.
 using RepairProgress = std::function<void(int done, int total)>;
@@ -77,7 +106,8 @@ FileRepair repairDatabaseFile(const QString& dbFile, const QDateTime& now,
                               const RepairProgress& progress = {});
 
 // Rebuilds the keys that are known to break: the primary keys of BUMON and Mkamoku (REINDEX)
-// and Mkamoku's index FlgCBcode. Failures are returned as texts.
+// and Mkamoku's index FlgCBcode. Failures are returned as texts. Never called on a file that the
+// repair left damaged: that file stays as it was.
 QStringList rebuildDataFolderKeys(const QString& dbFile);
 
 // Renumbers the learning list WKTBL0 to 1, 2, 3 … in its present key order, in one
@@ -92,6 +122,9 @@ struct RepairReport {
     // Empty when every file was healthy and every step worked; otherwise the text that tells
     // the user what was found, what was kept aside and what could not be repaired.
     QString problemsText() const;
+    // True when every damaged file was rebuilt with every row back and every step worked: the
+    // text then says the file was repaired, and is no warning.
+    bool lostNothing() const;
 };
 
 // The run of 破損ファイルの修復 on the data folder's and the work folder's database files.

@@ -62,6 +62,14 @@ struct Folders {
              "INSERT INTO WKTBL0 VALUES(20,'3000',0),(3,'1000',0),(7,'2000',0);");
     }
 
+    // The repair run as the main menu's command runs it, on these folders.
+    void repairOnScreen(TReIndex& f) const {
+        f.dataFolder = data + "/";
+        f.workFolder = work + "/";
+        f.now = [] { return kAt; };
+        f.Work();
+    }
+
     // Overwrites one leaf page of a table (or an index) with garbage; returns the page number.
     int damage(const QString& name, int nth) {
         QStringList pages = column(dataDb, QString("SELECT pageno FROM dbstat WHERE name='%1' AND "
@@ -85,12 +93,10 @@ TEST(Repair, HealthyFoldersEndWithTheClosingMessageAndUnchangedContents) {
     Folders d;
     pel::ui::ScopedScript script;
     TReIndex f;
-    f.dataFolder = d.data + "/";
-    f.workFolder = d.work + "/";
     int closed = 0, reopened = 0;
     f.closeData = [&] { ++closed; };
     f.reopenData = [&] { ++reopened; };
-    f.Work();
+    d.repairOnScreen(f);
     EXPECT_EQ(script->texts(), QStringList({repairDoneMessage()}));
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(reopened, 1);
@@ -128,10 +134,7 @@ TEST(Repair, DamagedTablePagesAreRecoveredAndTheLossReported) {
 
     pel::ui::ScopedScript script;
     TReIndex f;
-    f.dataFolder = d.data + "/";
-    f.workFolder = d.work + "/";
-    f.now = [] { return kAt; };
-    f.Work();
+    d.repairOnScreen(f);
 
     const RepairReport& rep = f.report();
     ASSERT_EQ(rep.files.size(), 2);
@@ -237,19 +240,25 @@ TEST(Repair, RowThatCannotBeReadWholeIsPassedOver) {
     EXPECT_EQ(column(d.dataDb, "SELECT count(*) FROM denpyou1 WHERE SNo=500"), QStringList({"0"}));
 }
 
+// Driven from the screen: the user is told the file was repaired, as news, not as a warning.
 TEST(Repair, DamagedIndexLosesNothing) {
     Folders d;
     d.damage("denpyou1_hizuke", 3);
-    FileRepair fr = repairDatabaseFile(d.dataDb, kAt);
+    pel::ui::ScopedScript script;
+    TReIndex f;
+    d.repairOnScreen(f);
+    const FileRepair& fr = f.report().files.value(0);
     EXPECT_FALSE(fr.healthy);
     EXPECT_TRUE(fr.recovered);
     EXPECT_TRUE(fr.tables.isEmpty());
     EXPECT_TRUE(fr.clean());
     EXPECT_EQ(column(d.dataDb, "SELECT count(*) FROM denpyou1"), QStringList({QString::number(kVouchers)}));
-    RepairReport rep;
-    rep.files << fr;
-    EXPECT_TRUE(rep.problemsText().startsWith(QStringLiteral("破損したデータファイルを修復しました。")));
-    EXPECT_TRUE(rep.problemsText().contains(QStringLiteral("失われたデータはありません。")));
+    ASSERT_EQ(script->texts().size(), 2);
+    EXPECT_TRUE(script->texts()[0].startsWith(QStringLiteral("破損したデータファイルを修復しました。")));
+    EXPECT_TRUE(script->texts()[0].contains(QStringLiteral("失われたデータはありません。")));
+    EXPECT_FALSE(script->texts()[0].contains(QStringLiteral("バックアップ")));
+    EXPECT_EQ(script->shown[0].icon, pel::ui::Icon::Information);
+    EXPECT_EQ(script->texts()[1], repairDoneMessage());
 }
 
 TEST(Repair, UnreadableTableListIsReportedAndTheFileLeftInPlace) {

@@ -427,10 +427,11 @@ TEST(Repair, DamagedFilesEndSaveWhatCanBeReadAndRunNothingFromTheFile) {
 }
 
 // A file cut short anywhere: every row whose values are all still in the file is kept, and the
-// report counts the rows lost exactly. The rows are written from the last number back, so that
-// the end of the table lies early in the file and every lost page lies between rows that remain
-// (their numbers then tell how many rows were lost).
-TEST(Repair, FileCutShortKeepsEveryWholeRowAndCountsTheLost) {
+// report says that how many rows were lost is not known. The rows are written from the last
+// number back, so that the end of the table lies early in the file and every lost page lies
+// between rows that remain: the gaps in the row numbers are still no count (deleted rows leave
+// gaps too).
+TEST(Repair, FileCutShortKeepsEveryWholeRowAndSaysTheLossIsNotKnown) {
     Watchdog watchdog(std::chrono::seconds(300), "the repair of the cut files");
     constexpr int kRows = 3000;
     Folder whole;
@@ -474,8 +475,8 @@ TEST(Repair, FileCutShortKeepsEveryWholeRowAndCountsTheLost) {
             if (s.table == "denpyou1") t = &s;
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->recovered, saved.size());
-        EXPECT_EQ(t->lost, kRows - saved.size());
-        EXPECT_FALSE(t->tailLost);
+        EXPECT_TRUE(t->tailLost);
+        EXPECT_LE(t->lost, kRows - saved.size());
     }
 }
 
@@ -579,7 +580,8 @@ private:
 }  // namespace
 
 // The disk fills up while the fresh copy is written: the damaged file stays where it was, as it
-// was, and the report says that the disk is full and nothing was changed, blaming no table.
+// was (the key rebuild after the repair leaves it alone too), and the report says that the disk
+// is full and nothing was changed, blaming no table.
 TEST(Repair, FullDiskLeavesTheDamagedFileAndSaysSo) {
     Watchdog watchdog(std::chrono::seconds(120), "the repair on a full disk");
     Folder f;
@@ -589,7 +591,10 @@ TEST(Repair, FullDiskLeavesTheDamagedFileAndSaysSo) {
     FileRepair r;
     {
         FullDisk disk(256 * 1024);
-        r = repairDatabaseFile(f.dbFile, kAt);
+        const RepairReport all = repairFolders(f.data, f.tmp.sub("WKData", true), kAt);
+        ASSERT_FALSE(all.files.isEmpty());
+        r = all.files[0];
+        EXPECT_TRUE(all.keyFailures.isEmpty());
         EXPECT_GT(FullDisk::refused(), 0);
     }
     EXPECT_FALSE(r.recovered);
@@ -643,4 +648,29 @@ TEST(Repair, RepairedWorkFolderKeepsItsFormatMarksButNoRunNoteAndIsNoLongerCurre
     www.keepChangeMark();
     EXPECT_FALSE(www.changeMark().isEmpty());
     EXPECT_NE(www.changeMark(), mark);
+}
+
+// A repair that was stopped part way (killed, the machine off) left its fresh file in the making,
+// a copy of the damaged file cut short and two whole copies of it. The next repair keeps one
+// whole copy (the file it repairs is still that one) and clears the rest.
+TEST(Repair, NextRepairClearsWhatAStoppedOneLeft) {
+    Folder f;
+    catalogueYear(f, 3000);
+    spoilLeaf(f.dbFile, "denpyou1", 5);
+    const QByteArray damaged = bytesOf(f.dbFile);
+    ASSERT_TRUE(QDir().mkpath(f.dbFile + ".recovering"));
+    writeBytes(f.dbFile + ".recovering/tables.db", damaged.left(5000));
+    writeBytes(f.dbFile + ".damaged-20241006-090000", damaged);
+    writeBytes(f.dbFile + ".damaged-20241006-093000", damaged);
+    writeBytes(f.dbFile + ".damaged-20241006-100000.part", damaged.left(8192));
+    // A copy of another, older damage stays: it is not this file.
+    writeBytes(f.dbFile + ".damaged-20240401-120000", damaged.left(4096));
+
+    const FileRepair r = repairDatabaseFile(f.dbFile, kAt);
+    ASSERT_TRUE(r.recovered) << r.failures.join('\n').toStdString();
+    EXPECT_EQ(r.keptAside, f.dbFile + ".damaged-20241006-090000");
+    EXPECT_EQ(bytesOf(r.keptAside), damaged);
+    EXPECT_FALSE(QFileInfo::exists(f.dbFile + ".recovering"));
+    EXPECT_EQ(QDir(f.data).entryList({"tables.db.*"}, QDir::AllEntries, QDir::Name),
+              QStringList({"tables.db.damaged-20240401-120000", "tables.db.damaged-20241006-090000"}));
 }

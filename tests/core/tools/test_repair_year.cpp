@@ -2,8 +2,9 @@
 // numbered 10, 20, 30 …, the ratio table with a column per department, a journal with negative
 // amounts and flags), damaged in each way a file gets damaged, repaired, and compared with the
 // original table by table, row by row and column by column: every row whose pages survived is
-// back exactly as it was, keys included, no row is invented, and the loss the report gives is the
-// number of rows missing (or it says plainly that the number cannot be told).
+// back exactly as it was, keys included, or (where its table cannot be told for certain) kept
+// apart and named; no row is invented, and the loss the report gives is the number of rows
+// missing (or it says plainly that the number cannot be told), "no loss" only when none was.
 #include "core/schema/Catalogue.h"
 #include "core/schema/MakeTable.h"
 #include "core/tools/Repair.h"
@@ -34,6 +35,7 @@ constexpr int kDepartments = 41;  // codes 0 … 40
 constexpr int kFundLines = 60;    // SNo 10 … 600
 constexpr int kJournalLines = 3000;
 constexpr int kRatioLines = 540;
+constexpr int kCsvLines = 600;  // the import staging table, of the journal's layout
 
 using peltest::column;
 
@@ -44,8 +46,16 @@ using peltest::writeBytes;
 // One table as stored: its columns, and per row number the values as SQL literals.
 struct Table {
     QStringList columns;
+    int rowidColumn = -1;            // the column that is the row number (its record holds NULL)
     QMap<qint64, std::string> rows;  // the values joined by '|'
     QMap<qint64, QSet<int>> pages;  // the pages each row lies on (leaf and overflow), originals only
+
+    // The values as the row's record holds them.
+    std::string recorded(qint64 rowid) const {
+        QStringList v = QString::fromStdString(rows.value(rowid)).split('|');
+        if (rowidColumn >= 0 && rowidColumn < v.size()) v[rowidColumn] = "NULL";
+        return v.join('|').toStdString();
+    }
 };
 using Tables = QMap<QString, Table>;
 
@@ -59,6 +69,8 @@ Tables readTables(const QString& file, bool withPages) {
     for (const QString& name : tableNames(file)) {
         Table& t = out[name];
         t.columns = column(file, QString("SELECT name FROM pragma_table_info('%1') ORDER BY cid").arg(name));
+        const QStringList key = column(file, QString("SELECT cid || ' ' || upper(type) FROM pragma_table_info('%1') WHERE pk > 0").arg(name));
+        if (key.size() == 1 && key[0].endsWith(" INTEGER")) t.rowidColumn = key[0].section(' ', 0, 0).toInt();
         QStringList quoted;
         for (const QString& c : t.columns) quoted << QString("quote(\"%1\")").arg(c);
         const QStringList ids = column(file, QString("SELECT rowid FROM \"%1\" ORDER BY rowid").arg(name));
@@ -88,6 +100,21 @@ Tables readTables(const QString& file, bool withPages) {
         EXPECT_EQ(next, order.size()) << name.toStdString();
     }
     return out;
+}
+
+// The journal: amounts either side of zero, the largest ones included, and every flag set now
+// and then.
+void fillJournal(pel::db::Database& aaa) {
+    QRandomGenerator rnd(64);
+    for (int i = 0; i < kJournalLines; ++i) {
+        const qint64 amount = qint64(rnd.bounded(4000001)) - 2000000;
+        aaa.exec("INSERT INTO denpyou1(SNo, Sub_No, hizuke, Lcode, Rcode, Lkingaku, Rkingaku, tekiyou1, LflgS, RflgS,"
+                 " FlgT, FlgU, FlgX) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                 {i / 3 + 1, i % 3 + 1, QDate(2024, 4, 1).addDays(i % 365), QString::number(1000 + i % 90),
+                  QString::number(2000 + i % 70), amount, i % 11 == 0 ? -amount : amount,
+                  QStringLiteral("摘要 %1 %2").arg(i).arg(QString(i % 40, QChar(u'あ'))), i % 2, -(i % 3),
+                  i % kDepartments, i % 5 == 0 ? -1 : 0, i % 7});
+    }
 }
 
 // The year: the catalogue's tables made by the program's own routine, then filled.
@@ -122,18 +149,41 @@ void buildYear(const QString& folder) {
     for (int b = 0; b < kDepartments; ++b)
         for (int i = 1; i <= 8; ++i)
             aaa.exec("INSERT INTO Mkamoku2(B_ID, SNo, \"科目名\") VALUES(?,?,?)", {b, i * 10, QStringLiteral("資金%1").arg(i)});
-    QRandomGenerator rnd(64);
-    for (int i = 0; i < kJournalLines; ++i) {
-        // Amounts either side of zero, the largest ones included, and every flag set now and then.
-        const qint64 amount = qint64(rnd.bounded(4000001)) - 2000000;
-        aaa.exec("INSERT INTO denpyou1(SNo, Sub_No, hizuke, Lcode, Rcode, Lkingaku, Rkingaku, tekiyou1, LflgS, RflgS,"
-                 " FlgT, FlgU, FlgX) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                 {i / 3 + 1, i % 3 + 1, QDate(2024, 4, 1).addDays(i % 365), QString::number(1000 + i % 90),
-                  QString::number(2000 + i % 70), amount, i % 11 == 0 ? -amount : amount,
-                  QStringLiteral("摘要 %1 %2").arg(i).arg(QString(i % 40, QChar(u'あ'))), i % 2, -(i % 3),
-                  i % kDepartments, i % 5 == 0 ? -1 : 0, i % 7});
-    }
+    fillJournal(aaa);
+    for (int i = 1; i <= kCsvLines; ++i)
+        aaa.exec("INSERT INTO denpyou1CSV(SNo, Sub_No, hizuke, Lcode, Rcode, Lkingaku, Rkingaku, tekiyou1) VALUES(?,?,?,?,?,?,?,?)",
+                 {9000 + i / 2, i % 2 + 1, QDate(2024, 9, 1).addDays(i % 30), QStringLiteral("取込%1").arg(i % 17),
+                  QStringLiteral("相手%1").arg(i % 13), -i * 100, i * 100, QStringLiteral("取込の摘要 %1").arg(i)});
     tr.commit();
+}
+
+// A year whose file holds the journal alone: its table list fits on the first page.
+void buildJournalOnly(const QString& folder) {
+    pel::db::Database aaa;
+    aaa.open(folder);
+    aaa.createTable(pel::schema::table(pel::schema::Folder::Data, "denpyou1"));
+    pel::db::Transaction tr(aaa);
+    fillJournal(aaa);
+    tr.commit();
+}
+
+// A work folder: the total's work journal and the second work journal of the same layout.
+void buildWork(const QString& folder) {
+    pel::db::Database www;
+    www.open(folder);
+    for (const char* t : {"BUMON", "denpyou1", "denpyou1B"}) www.createTable(pel::schema::table(pel::schema::Folder::Work, t));
+    pel::db::Transaction tr(www);
+    fillJournal(www);
+    www.exec("INSERT INTO denpyou1B(SNo, Sub_No, FlgT, hizuke, tekiyou1, Lkingaku) "
+             "SELECT SNo, Sub_No, FlgT, hizuke, '別 ' || tekiyou1, -Lkingaku FROM denpyou1 WHERE rowid <= 800");
+    tr.commit();
+}
+
+// The file without the format marks, which name the tables it holds.
+void dropFormatMarks(const QString& file) {
+    FileDb raw;
+    ASSERT_TRUE(raw.open(file, FileDb::Mode::ReadWrite));
+    ASSERT_TRUE(raw.exec("DROP TABLE _meta; VACUUM")) << raw.error().toStdString();
 }
 
 // A file with the departments alone, of exactly two pages: the table list and the one table.
@@ -147,9 +197,7 @@ void buildTwoPages(const QString& folder) {
             aaa.exec("INSERT INTO BUMON(code, Bumonmei, F2) VALUES(?,?,?)", {code, QStringLiteral("部門%1").arg(code), -code});
         tr.commit();
     }
-    FileDb raw;
-    ASSERT_TRUE(raw.open(folder + "/tables.db", FileDb::Mode::ReadWrite));
-    ASSERT_TRUE(raw.exec("DROP TABLE _meta; VACUUM")) << raw.error().toStdString();
+    dropFormatMarks(folder + "/tables.db");
 }
 
 // What a damage did: the pages whose contents are gone.
@@ -191,71 +239,252 @@ Damage cut(const QString& file, int percent, int into) {
     return d;
 }
 
+// A page of the table list: the leaf that holds the entry of `table`.
+int listLeafOf(const QString& file, const QString& table) {
+    const QStringList leaves = column(file, "SELECT pageno || ' ' || ncell FROM dbstat WHERE name IN ('sqlite_schema', "
+                                            "'sqlite_master') AND pagetype='leaf' ORDER BY path");
+    qsizetype at = column(file, "SELECT name FROM sqlite_schema ORDER BY rowid").indexOf(table);
+    for (const QString& leaf : leaves) {
+        const qsizetype cells = leaf.section(' ', 1).toInt();
+        if (at < cells) return leaf.section(' ', 0, 0).toInt();
+        at -= cells;
+    }
+    return 0;
+}
+
+int rootOf(const QString& file, const QString& table) {
+    return pageOf(file, QString("SELECT rootpage FROM sqlite_schema WHERE name='%1'").arg(table));
+}
+
+// The interior root of a table leads its `nth` child to a page past the end of the file: that
+// leaf is no longer reached, but nothing on it is gone.
+void misdirectChild(const QString& file, const QString& table, int nth) {
+    const int ps = pageSizeOf(file);
+    const qint64 at = qint64(rootOf(file, table) - 1) * ps;
+    const QByteArray b = bytesOf(file).mid(at, ps);
+    ASSERT_EQ(b[0], char(0x05));
+    ASSERT_GT((uchar(b[3]) << 8) | uchar(b[4]), nth);
+    const int cell = (uchar(b[12 + 2 * nth]) << 8) | uchar(b[13 + 2 * nth]);
+    overwrite(file, at + cell, QByteArray("\x7f\xff\xff\xff", 4));
+}
+
+// Deletes journal lines the way another tool would, without clearing the pages it frees: those
+// still hold the deleted rows.
+void deleteWithoutClearing(const QString& file) {
+    FileDb db;
+    ASSERT_TRUE(db.open(file, FileDb::Mode::ReadWrite));
+    ASSERT_TRUE(db.exec("PRAGMA secure_delete=OFF; DELETE FROM denpyou1 WHERE rowid BETWEEN 1001 AND 1600"))
+        << db.error().toStdString();
+}
+
+enum class Fixture { Year, TwoPages, JournalOnly, Work };
+
 struct Case {
-    const char* name;
-    bool twoPages;
-    std::function<Damage(const QString& file)> damage;
+    using Damaging = std::function<Damage(const QString& file)>;
+    using Preparing = std::function<void(const QString& file)>;
+    Case(std::string n, Fixture f, Damaging d, QStringList a = {}, Preparing p = {}, bool noRoom = false)
+        : name(std::move(n)), fixture(f), damage(std::move(d)), apart(std::move(a)), prepare(std::move(p)), noRoomAside(noRoom) {}
+    std::string name;
+    Fixture fixture;
+    Damaging damage;
+    // Tables whose rows, though whole, may be kept apart: the file cannot tell for certain whose
+    // they are. Every other whole row must be back in its table.
+    QStringList apart;
+    Preparing prepare;  // done to the file before it is read as the original
+    bool noRoomAside;   // the damaged file cannot be kept aside: the repair stops and writes nothing
 };
 
-const Case kCases[] = {
-    {"GarbageOverAJournalLeaf", false,
-     [](const QString& f) {
-         return garbagePage(f, pageOf(f, "SELECT pageno FROM dbstat WHERE name='denpyou1' AND pagetype='leaf' "
-                                         "ORDER BY path LIMIT 1 OFFSET 40"));
-     }},
-    {"GarbageOverTheJournalRoot", false,
-     [](const QString& f) { return garbagePage(f, pageOf(f, "SELECT rootpage FROM sqlite_schema WHERE name='denpyou1'")); }},
-    {"GarbageOverTheDepartments", false,
-     [](const QString& f) { return garbagePage(f, pageOf(f, "SELECT rootpage FROM sqlite_schema WHERE name='BUMON'")); }},
-    {"HeaderZeroed", false,
-     [](const QString& f) {
-         overwrite(f, 0, QByteArray(100, '\0'));
-         return Damage{};
-     }},
-    {"FirstPageZeroed", false,
-     [](const QString& f) {
-         overwrite(f, 0, QByteArray(pageSizeOf(f), '\0'));
-         return Damage{{1}};
-     }},
-    {"CutAt5Percent", false, [](const QString& f) { return cut(f, 5, 1234); }},
-    {"CutAt50Percent", false, [](const QString& f) { return cut(f, 50, 100); }},
-    {"CutAt77Percent", false, [](const QString& f) { return cut(f, 77, 3000); }},
-    {"CutAt90Percent", false, [](const QString& f) { return cut(f, 90, 2000); }},
-    {"TwoPagesFirstZeroed", true,
-     [](const QString& f) {
-         EXPECT_EQ(QFileInfo(f).size(), 2 * pageSizeOf(f));
-         overwrite(f, 0, QByteArray(pageSizeOf(f), '\0'));
-         return Damage{{1}};
-     }},
-};
+// Garbage over the root page of each of the tables.
+Case::Damaging garbageOverRoots(const QStringList& tables) {
+    return [tables](const QString& f) {
+        QList<int> roots;
+        for (const QString& t : tables) roots << rootOf(f, t);
+        Damage d;
+        for (int root : roots) d.lost.unite(garbagePage(f, root).lost);
+        return d;
+    };
+}
+
+Damage firstPageZeroed(const QString& f) {
+    overwrite(f, 0, QByteArray(pageSizeOf(f), '\0'));
+    return Damage{{1}};
+}
+
+// The ratio table has columns beyond its layout (one per department): with its entry in the
+// table list lost, its rows cannot be placed.
+const QStringList kListLost{"anbunwari"};
+
+std::vector<Case> cases(const QString& year) {
+    std::vector<Case> out{
+        {"GarbageOverAJournalLeaf", Fixture::Year,
+         [](const QString& f) {
+             return garbagePage(f, pageOf(f, "SELECT pageno FROM dbstat WHERE name='denpyou1' AND pagetype='leaf' "
+                                             "ORDER BY path LIMIT 1 OFFSET 40"));
+         }},
+        // A leaf whose sectors came back as zeros, and the header with them: the leaf looks like
+        // a cleared free page, yet held rows.
+        {"ZerosOverAJournalLeafAndTheHeader", Fixture::Year,
+         [](const QString& f) {
+             const int leaf = pageOf(f, "SELECT pageno FROM dbstat WHERE name='denpyou1' AND pagetype='leaf' "
+                                        "ORDER BY path LIMIT 1 OFFSET 20");
+             overwrite(f, qint64(leaf - 1) * pageSizeOf(f), QByteArray(pageSizeOf(f), '\0'));
+             overwrite(f, 0, QByteArray(100, '\0'));
+             return Damage{{leaf}};
+         }},
+        {"GarbageOverTheJournalRoot", Fixture::Year, garbageOverRoots({"denpyou1"})},
+        {"GarbageOverTheDepartments", Fixture::Year, garbageOverRoots({"BUMON"})},
+        {"HeaderZeroed", Fixture::Year,
+         [](const QString& f) {
+             overwrite(f, 0, QByteArray(100, '\0'));
+             return Damage{};
+         }},
+        {"FirstPageZeroed", Fixture::Year, firstPageZeroed},
+        {"CutAt5Percent", Fixture::Year, [](const QString& f) { return cut(f, 5, 1234); }},
+        {"CutAt50Percent", Fixture::Year, [](const QString& f) { return cut(f, 50, 100); }},
+        {"CutAt77Percent", Fixture::Year, [](const QString& f) { return cut(f, 77, 3000); }},
+        {"CutAt90Percent", Fixture::Year, [](const QString& f) { return cut(f, 90, 2000); }},
+        {"TwoPagesFirstZeroed", Fixture::TwoPages,
+         [](const QString& f) {
+             EXPECT_EQ(QFileInfo(f).size(), 2 * pageSizeOf(f));
+             return firstPageZeroed(f);
+         }},
+        // The staging table's entry and the journal's root: the journal's leaves and the
+        // staging table's tree could each be either table's.
+        {"ListPageAndTheRootOfASameLayoutTable", Fixture::Year,
+         [](const QString& f) {
+             const int list = listLeafOf(f, "denpyou1CSV"), root = rootOf(f, "denpyou1");
+             garbagePage(f, list);
+             garbagePage(f, root);
+             return Damage{{list, root}};
+         },
+         kListLost + QStringList{"denpyou1", "denpyou1CSV"}},
+        {"SameLayoutTablesLoseTheSameRowIds", Fixture::Year, garbageOverRoots({"denpyou1", "denpyou1CSV"}),
+         {"denpyou1", "denpyou1CSV"}},
+        // Leaves of the two that no tree leads to, over row numbers only one of them lost: each
+        // goes back to its own table.
+        {"SameLayoutTablesLoseDifferentRowIds", Fixture::Year,
+         [](const QString& f) {
+             misdirectChild(f, "denpyou1", 40);
+             misdirectChild(f, "denpyou1CSV", 2);
+             return Damage{};
+         }},
+        // Free pages that still hold deleted lines, and the free list cannot be read: leaves no
+        // tree leads to may be those, so none goes back into the journal.
+        {"StaleFreePagesAndTheHeaderLost", Fixture::Year,
+         [](const QString& f) {
+             const int root = rootOf(f, "denpyou1");
+             overwrite(f, 0, QByteArray(100, '\0'));
+             garbagePage(f, root);
+             return Damage{{root}};
+         },
+         {"denpyou1"}, deleteWithoutClearing},
+        {"StaleFreePagesAndTheFreeListTrunkLost", Fixture::Year,
+         [](const QString& f) {
+             const QByteArray head = bytesOf(f).left(40);
+             const int trunk = (uchar(head[32]) << 24) | (uchar(head[33]) << 16) | (uchar(head[34]) << 8) | uchar(head[35]);
+             EXPECT_GT(trunk, 1);
+             const int root = rootOf(f, "denpyou1");
+             garbagePage(f, trunk);
+             garbagePage(f, root);
+             return Damage{{trunk, root}};
+         },
+         {"denpyou1"}, deleteWithoutClearing},
+        // The whole table list on the first page, lost: the journal's layout fits the staging
+        // table too, but the file's format marks name the journal alone.
+        {"JournalOnlyFirstPageZeroed", Fixture::JournalOnly, firstPageZeroed},
+        // Without the marks either table could own the journal's tree: it is kept apart, and
+        // the year is still rebuilt.
+        {"JournalOnlyWithoutFormatMarksFirstPageZeroed", Fixture::JournalOnly, firstPageZeroed, {"denpyou1"}, dropFormatMarks},
+        {"WorkJournalsLoseTheSameRowIds", Fixture::Work, garbageOverRoots({"denpyou1", "denpyou1B"}), {"denpyou1", "denpyou1B"}},
+        {"NoRoomToKeepTheDamagedFile", Fixture::Year, garbageOverRoots({"denpyou1"}), {}, {}, true},
+    };
+    // Each leaf page of the table list in turn: the tables whose entries it held are found by
+    // their layouts.
+    const QStringList leaves = column(year, "SELECT pageno FROM dbstat WHERE name IN ('sqlite_schema', 'sqlite_master') "
+                                            "AND pagetype='leaf' ORDER BY pageno");
+    EXPECT_GT(leaves.size(), 2);
+    for (const QString& leaf : leaves)
+        out.push_back({"GarbageOverListLeaf" + leaf.toStdString(), Fixture::Year,
+                       [n = leaf.toInt()](const QString& f) { return garbagePage(f, n); }, kListLost});
+    return out;
+}
+
+// The rows the repair kept apart: per row number, the tables named as possible owners and the
+// values as text, as many as `width`.
+QMultiMap<qint64, QPair<QStringList, std::string>> keptApart(const QString& file, int width) {
+    QMultiMap<qint64, QPair<QStringList, std::string>> out;
+    const QString table = keptApartTable();
+    const int have = column(file, QString("SELECT count(*) FROM pragma_table_info('%1') WHERE name LIKE '値%'").arg(table))
+                         .value(0).toInt();
+    if (have < width) return out;
+    QStringList vals;
+    for (int i = 1; i <= width; ++i) vals << QString("quote(\"値%1\")").arg(i);
+    const QStringList rows = column(file, QString("SELECT \"行番号\" || '\t' || \"候補\" || '\t' || %1 FROM \"%2\"")
+                                              .arg(vals.join(" || '|' || "), table));
+    for (const QString& r : rows)
+        out.insert(r.section('\t', 0, 0).toLongLong(),
+                   {r.section('\t', 1, 1).split(QStringLiteral("、"), Qt::SkipEmptyParts), r.section('\t', 2).toStdString()});
+    return out;
+}
 
 }  // namespace
 
 TEST(Repair, DamagedYearComesBackRowByRowWithItsKeysAndTheLossCounted) {
     peltest::TempDir tmp;
-    const QString yearDir = tmp.sub("year", true), twoDir = tmp.sub("two", true);
+    const QString yearDir = tmp.sub("year", true), twoDir = tmp.sub("two", true), journalDir = tmp.sub("journal", true);
+    const QString workDir = tmp.sub("work", true), wkDataDir = tmp.sub("WKData", true);
     buildYear(yearDir);
     buildTwoPages(twoDir);
-    const Tables year = readTables(yearDir + "/tables.db", true);
-    const Tables two = readTables(twoDir + "/tables.db", true);
+    buildJournalOnly(journalDir);
+    buildWork(wkDataDir);
+    const QMap<Fixture, QString> fixtures{
+        {Fixture::Year, yearDir}, {Fixture::TwoPages, twoDir}, {Fixture::JournalOnly, journalDir}, {Fixture::Work, wkDataDir}};
+    QMap<Fixture, Tables> originals;
+    for (auto f = fixtures.begin(); f != fixtures.end(); ++f) originals[f.key()] = readTables(f.value() + "/tables.db", true);
+    const Tables& year = originals[Fixture::Year];
     // The fixture is what it says.
     ASSERT_EQ(year.value("BUMON").rows.size(), kDepartments);
     ASSERT_EQ(year.value("BUMON").rows.firstKey(), 0);
     ASSERT_EQ(year.value("kamoku2").rows.lastKey(), 10 * kFundLines);
     ASSERT_EQ(year.value("anbunwari").columns.size(), 6 + kDepartments - 1);
     ASSERT_EQ(year.value("denpyou1").rows.size(), kJournalLines);
+    ASSERT_EQ(year.value("denpyou1CSV").rows.size(), kCsvLines);
+    ASSERT_EQ(originals[Fixture::JournalOnly].keys(), QStringList({"denpyou1"}));
+    ASSERT_EQ(originals[Fixture::Work].value("denpyou1B").rows.size(), 800);
+    ASSERT_EQ(column(journalDir + "/tables.db", "SELECT count(*) FROM dbstat WHERE name='sqlite_schema'"), QStringList({"1"}));
     const QStringList formats = column(yearDir + "/tables.db", "SELECT name || '=' || format FROM _meta WHERE name NOT LIKE '.%'");
     ASSERT_FALSE(formats.isEmpty());
 
-    for (const Case& c : kCases) {
+    for (const Case& c : cases(yearDir + "/tables.db")) {
         SCOPED_TRACE(c.name);
-        const QString dir = tmp.sub(c.name, true);
+        const QString dir = tmp.sub(QString::fromStdString(c.name), true);
         const QString file = dir + "/tables.db";
-        ASSERT_TRUE(QFile::copy((c.twoPages ? twoDir : yearDir) + "/tables.db", file));
-        const Tables& original = c.twoPages ? two : year;
+        ASSERT_TRUE(QFile::copy(fixtures[c.fixture] + "/tables.db", file));
+        Tables prepared;
+        if (c.prepare) {
+            c.prepare(file);
+            prepared = readTables(file, true);
+        }
+        const Tables& original = c.prepare ? prepared : originals[c.fixture];
         const Damage damage = c.damage(file);
 
-        const FileRepair r = repairDatabaseFile(file, kAt);
+        if (c.noRoomAside) {
+            // The copy cannot be written (a folder stands where it would go): the repair stops,
+            // and neither it nor the key rebuild after it writes to the damaged file.
+            ASSERT_TRUE(QDir().mkpath(file + ".damaged-20241007-130542.part"));
+            const QByteArray damaged = bytesOf(file);
+            const RepairReport report = repairFolders(dir, workDir, kAt);
+            EXPECT_EQ(bytesOf(file), damaged);
+            ASSERT_FALSE(report.files.isEmpty());
+            EXPECT_FALSE(report.files[0].recovered);
+            EXPECT_TRUE(report.files[0].failures.value(0).startsWith(QStringLiteral("破損したファイルを残せないため、修復を中止しました")));
+            EXPECT_TRUE(report.problemsText().startsWith(QStringLiteral("修復できなかったものがあります。")));
+            EXPECT_FALSE(QFileInfo::exists(file + ".recovering"));
+            continue;
+        }
+
+        const FileRepair r =
+            repairDatabaseFile(file, kAt, c.fixture == Fixture::Work ? pel::schema::Folder::Work : pel::schema::Folder::Data);
         ASSERT_FALSE(r.healthy);
         ASSERT_TRUE(r.recovered) << r.failures.join('\n').toStdString();
         {
@@ -275,30 +504,46 @@ TEST(Repair, DamagedYearComesBackRowByRowWithItsKeysAndTheLossCounted) {
             SCOPED_TRACE(t.key().toStdString());
             const Table& was = t.value();
             const Table now = repaired.value(t.key());
-            qint64 survivors = 0;
+            const auto apart = keptApart(file, int(was.columns.size()));
+            qint64 survivors = 0, keptApartRows = 0, lostRows = 0;
             for (auto row = was.rows.begin(); row != was.rows.end(); ++row) {
                 const bool whole = !was.pages.value(row.key()).intersects(damage.lost);
+                bool inApart = false;
+                for (const auto& a : apart.values(row.key()))
+                    inApart |= a.first.contains(t.key()) && a.second == was.recorded(row.key());
+                keptApartRows += inApart && !now.rows.contains(row.key());
+                lostRows += !inApart && !now.rows.contains(row.key());
                 if (!whole) continue;
                 ++survivors;
-                EXPECT_EQ(now.rows.value(row.key()), row.value()) << "row " << row.key();
+                // A whole row is back as it was, or kept apart where its table cannot be told.
+                if (inApart && !now.rows.contains(row.key()))
+                    EXPECT_TRUE(c.apart.contains(t.key())) << "row " << row.key() << " kept apart";
+                else
+                    EXPECT_EQ(now.rows.value(row.key()), row.value()) << "row " << row.key();
             }
-            if (survivors > 0) {
+            if (survivors > 0 && !now.rows.isEmpty()) {
                 EXPECT_EQ(now.columns.join('|').toStdString(), was.columns.join('|').toStdString());
             }
+            // Nothing is stored that was not a live row of this table.
             for (auto row = now.rows.begin(); row != now.rows.end(); ++row)
                 EXPECT_EQ(row.value(), was.rows.value(row.key())) << "row " << row.key() << " was not there";
             const qint64 missing = was.rows.size() - now.rows.size();
-            anyLost |= missing > 0;
+            anyLost |= lostRows > 0;
             const TableSalvage* s = nullptr;
             for (const TableSalvage& x : r.tables)
                 if (x.table.compare(t.key(), Qt::CaseInsensitive) == 0) s = &x;
+            bool namedApart = false;
+            for (const KeptApart& k : r.keptApart) namedApart |= k.tables.contains(t.key());
+            if (keptApartRows > 0) {
+                EXPECT_TRUE(namedApart);
+            }
             if (!s) {
-                // A table whose entry in the table list was lost is named as not found (or as
-                // made empty).
-                bool named = false;
+                // A table whose rows are missing is named: kept apart, or made empty not knowing
+                // whether it had rows.
+                bool named = namedApart;
                 for (const QString& f : r.failures) named |= f.section(QStringLiteral("："), -1).split(QStringLiteral("、")).contains(t.key());
                 if (missing > 0) {
-                    EXPECT_TRUE(named) << r.failures.join('\n').toStdString();
+                    EXPECT_TRUE(named) << text.toStdString();
                 }
                 continue;
             }
@@ -307,15 +552,32 @@ TEST(Repair, DamagedYearComesBackRowByRowWithItsKeysAndTheLossCounted) {
                                               .arg(t.key()).arg(now.rows.size())))
                     << text.toStdString();
             } else {
+                // A count is given only where it is known, and rows kept apart are not lost.
                 EXPECT_EQ(s->recovered, now.rows.size());
-                EXPECT_EQ(s->lost, missing);
+                EXPECT_EQ(s->lost, lostRows);
             }
+            EXPECT_EQ(s->apartMayHold, namedApart);
         }
-        if (!anyLost && r.tables.isEmpty()) {
+        // The report says what happened: "no loss" and the repaired heading only when every row
+        // is back, rows kept apart named with the table that holds them.
+        qint64 apartTotal = 0;
+        for (const KeptApart& k : r.keptApart) apartTotal += k.rows;
+        EXPECT_EQ(column(file, QString("SELECT count(*) FROM \"%1\"").arg(keptApartTable())).value(0, "0").toLongLong(), apartTotal);
+        if (apartTotal > 0) {
+            EXPECT_TRUE(text.contains(QStringLiteral("テーブル「%1」に分けて残しました").arg(keptApartTable()))) << text.toStdString();
+        }
+        if (anyLost || apartTotal > 0) {
+            EXPECT_TRUE(text.startsWith(QStringLiteral("修復できなかったものがあります。"))) << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("失われたデータはありません。"))) << text.toStdString();
+        } else if (r.failures.isEmpty()) {
             EXPECT_TRUE(text.startsWith(QStringLiteral("破損したデータファイルを修復しました。"))) << text.toStdString();
         }
+        // The user is sent to a backup only when rows were lost, or may have been.
+        const bool mayHaveLost = anyLost || !r.failures.isEmpty() ||
+                                 std::any_of(r.tables.begin(), r.tables.end(), [](const TableSalvage& t) { return t.tailLost; });
+        EXPECT_EQ(text.contains(QStringLiteral("バックアップをしたデータファイルで復旧")), mayHaveLost) << text.toStdString();
         // The tables' format marks come back with them.
-        if (!c.twoPages) {
+        if (c.fixture == Fixture::Year) {
             for (const QString& f : column(file, "SELECT name || '=' || format FROM _meta WHERE name NOT LIKE '.%'"))
                 EXPECT_TRUE(formats.contains(f)) << f.toStdString();
         }

@@ -62,7 +62,13 @@ void TReIndex::Work() {
         ui::Prompt::show(QStringLiteral("エラーが発生しました。\n\r") + dataFolder, this);
     }
     const QString problems = report_.problemsText();
-    if (!problems.isEmpty()) ui::Prompt::warning(problems, this);
+    // A repair that brought every row back is news, not a warning.
+    if (!problems.isEmpty()) {
+        if (report_.lostNothing())
+            ui::Prompt::info(problems, this);
+        else
+            ui::Prompt::warning(problems, this);
+    }
     if (report_.renumbered)
         ui::Prompt::show(repairDoneMessage(), this);
     else
