@@ -1,5 +1,6 @@
 #include "journal/ui/TCSV_denpyo.h"
 
+#include "core/startup/ui/EditScreenLock.h"
 #include "core/deptsel/BumonChk.h"
 #include "core/deptsel/DepartmentReader.h"
 #include "core/dm/SharedState.h"
@@ -66,6 +67,9 @@ void TCSV_denpyo::execute()
         Prompt::show(core::kNotInputBumonMessage, this);
         return;
     }
+    // The imported vouchers take the department's next numbers: the year is this command's alone.
+    const core::SoleEditHold alone = core::holdYearAlone(aaa_, this);
+    if (!alone) return;
     st_.CurBumonNo = code;
     st_.CurBumonCode = QString::number(code);
     const QString path = Prompt::openFile(QStringLiteral("CSV伝票入力"), customerFileName(st_.HoujinMei),

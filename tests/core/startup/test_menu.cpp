@@ -200,6 +200,35 @@ TEST(MainMenu, DepartmentRefusals) {
     }
 }
 
+// Another program inserts a department before the one under the cursor: the list is read again
+// before 振替仕訳入力 takes the row, so the entry never opens on a department other than the
+// one shown. The first try is stopped with a word and the cursor put on the department shown
+// (now code 3); the next opens it.
+TEST(MainMenu, DepartmentListIsReadAgainBeforeACommandTakesItsRow) {
+    Menu m;
+    FakeScreen input3("TInput3");
+    ASSERT_TRUE(m.w->locateBumon(2));
+    pel::db::Database other;  // the other program's connection
+    other.open(m.data);
+    {
+        pel::db::Transaction t(other);
+        other.exec("UPDATE BUMON SET code = code + 1 WHERE code >= 2");
+        other.exec("INSERT INTO BUMON (code, Bumonmei, F1, F4, F12) VALUES (2, 'Chugaku', 1, 1, 1)");
+        t.commit();
+    }
+    pel::ui::ScopedScript script;
+    m.w->runCommand("BtnInput3");
+    EXPECT_EQ(script->texts(), QStringList{QStringLiteral("部門の一覧が他のユーザーによって変更されていましたので、"
+                                                          "読み直しました。部門を確かめてから、もう一度実行してください。")});
+    EXPECT_EQ(input3.opened, 0);
+    EXPECT_EQ(m.w->bumonRowCount(), 4);
+    EXPECT_EQ(m.w->cursorBumonCode(), 3);
+    m.w->runCommand("BtnInput3");
+    EXPECT_EQ(input3.opened, 1);
+    EXPECT_EQ(m.dm->state().CurBumonNo, 3);
+    EXPECT_EQ(m.dm->state().CurBumonMei, QStringLiteral("中学校"));
+}
+
 TEST(MainMenu, LedgerRunsThePeriodDialogThenTheLedger) {
     Menu m;
     FakeScreen kikan("kikan1B", 0);
