@@ -45,6 +45,12 @@ public:
         }
         return std::nullopt;
     }
+    // Sends the peer a line on its input.
+    void say(const QByteArray& line)
+    {
+        process_.write(line + '\n');
+        process_.waitForBytesWritten(10000);
+    }
     // Waits for the peer to end by itself.
     bool finish(int ms = 60000)
     {

@@ -2,6 +2,8 @@
 // later screens and what runs afterwards.
 #include "StartupFixture.h"
 
+#include "common/PeerProgram.h"
+
 #include "core/deptsel/BumonHierarchy.h"
 #include "core/deptsel/ui/U_Heigou.h"
 #include "core/dm/DM.h"
@@ -140,24 +142,15 @@ TEST(MainMenu, CheckExclusiveSeesTheEditingLock) {
 // Another program holds the lock (a copy of this test program); once it is killed the lock goes.
 TEST(MainMenu, CheckExclusiveSeesAnotherProgramUntilItIsKilled) {
     Menu m;
-    QProcess holder;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("PEL_HOLD_EDIT_LOCK", m.data);
-    holder.setProcessEnvironment(env);
-    holder.setWorkingDirectory(QDir::tempPath());
-    holder.start(QCoreApplication::applicationFilePath(),
-                 {"--gtest_filter=EditLockHolder.DISABLED_HoldsTheLockUntilKilled", "--gtest_also_run_disabled_tests"});
-    ASSERT_TRUE(holder.waitForStarted(5000));
-    QByteArray out;
-    while (!out.contains("held") && holder.waitForReadyRead(10000)) out += holder.readAllStandardOutput();
-    ASSERT_TRUE(out.contains("held")) << out.toStdString() << holder.readAllStandardError().toStdString();
+    peltest::PeerProgram holder(QStringLiteral("EditLockHolder.DISABLED_HoldsTheLockUntilKilled"),
+                                {{QStringLiteral("PEL_HOLD_EDIT_LOCK"), m.data}});
+    ASSERT_TRUE(holder.awaitLine("held")) << holder.said();
     {
         pel::ui::ScopedScript script;
         EXPECT_FALSE(m.w->CheckExclusive());
         EXPECT_EQ(script->texts(), QStringList{QStringLiteral("他のユーザーが編集中なので実行できません。")});
     }
-    holder.kill();
-    ASSERT_TRUE(holder.waitForFinished(5000));
+    holder.end();
     pel::ui::ScopedScript script;
     EXPECT_TRUE(m.w->CheckExclusive());
     EXPECT_TRUE(script->texts().isEmpty());
