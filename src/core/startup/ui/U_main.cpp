@@ -90,12 +90,7 @@ void Tmain::showEvent(QShowEvent* e) {
     if (!started_) QTimer::singleShot(0, this, [this] { startSequence(); });
 }
 
-void Tmain::changeEvent(QEvent* e) {
-    QMainWindow::changeEvent(e);
-    // Back from another program's window: its clerk may have changed the departments meanwhile.
-    if (e->type() == QEvent::ActivationChange && isActiveWindow() && dataOpen_ && !QApplication::activeModalWidget())
-        reloadBumonList();
-}
+void Tmain::changeEvent(QEvent* e) { QMainWindow::changeEvent(e); }
 
 void Tmain::abortStart() {
     dm_.state().StartAbort = true;
