@@ -1,7 +1,7 @@
 #include "journal/ui/TCSV_Out.h"
 
-#include "core/startup/ui/EditScreenLock.h"
 #include "core/dm/SharedState.h"
+#include "core/startup/ui/EditScreenLock.h"
 #include "core/tools/TableCsv.h"
 #include "journal/tools/AuxTasks.h"
 #include "journal/tools/ToolError.h"

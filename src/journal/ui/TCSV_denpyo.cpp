@@ -1,10 +1,10 @@
 #include "journal/ui/TCSV_denpyo.h"
 
-#include "core/startup/ui/EditScreenLock.h"
 #include "core/deptsel/BumonChk.h"
 #include "core/deptsel/DepartmentReader.h"
 #include "core/dm/SharedState.h"
 #include "core/startup/Today.h"
+#include "core/startup/ui/EditScreenLock.h"
 #include "journal/tools/ToolError.h"
 #include "journal/tools/VoucherCsv.h"
 #include "journal/tools/VoucherTools.h"

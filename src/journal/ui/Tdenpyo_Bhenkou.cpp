@@ -1,8 +1,8 @@
 #include "journal/ui/Tdenpyo_Bhenkou.h"
 
-#include "core/startup/ui/EditScreenLock.h"
 #include "core/deptsel/DepartmentReader.h"
 #include "core/dm/SharedState.h"
+#include "core/startup/ui/EditScreenLock.h"
 #include "journal/tools/AuxTasks.h"
 #include "journal/tools/Renumbering.h"
 #include "journal/tools/ToolError.h"

@@ -1,8 +1,8 @@
 #include "journal/ui/Tdenpyo_Load.h"
 
-#include "core/startup/ui/EditScreenLock.h"
 #include "core/dm/SharedState.h"
 #include "core/startup/Today.h"
+#include "core/startup/ui/EditScreenLock.h"
 #include "journal/tools/ToolError.h"
 #include "journal/tools/VoucherTools.h"
 #include "journal/ui/ToolRun.h"
