@@ -216,25 +216,27 @@ void Tshisanhyou3::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     if (e->spontaneous() || built_) return;
-    built_ = true;
     build();
 }
 
-void Tshisanhyou3::build()
+bool Tshisanhyou3::build()
 {
+    built_ = true;
     auto& dm = core::DM();
     const auto& st = dm.state();
     release(DBGrid1, query_);
-    if (!engine::workJournalReady(this)) return;
+    QWidget* asker = isVisible() ? static_cast<QWidget*>(this) : parentWidget();
+    if (!engine::workJournalReady(asker)) return false;
     try {
         buildDescriptionTotals(dm.WWW(),
                                {TekiyouKamokuCode, st.InputBumon == 0, st.SeiriMode, st.MikessaiFlg, dm.period()});
     } catch (const std::exception& e) {
-        pel::ui::Prompt::error(QString::fromUtf8(e.what()), this);
-        return;
+        pel::ui::Prompt::error(QString::fromUtf8(e.what()), asker);
+        return false;
     }
     reopen(DBGrid1, query_, kDescriptionGridSql);
     showTotals(Total, dm.WWW().rows(kDescriptionTotalsSql).value(0), {0, 1, 2, 3});
+    return true;
 }
 
 void Tshisanhyou3::done(int r)
@@ -254,7 +256,7 @@ void registerBookScreens()
     });
     Tshisanhyou1::setDescriptionTotals([](QWidget* parent, const QString& code, const QString& name) {
         Tshisanhyou3 d(code, name, parent);
-        d.exec();
+        if (d.build()) d.exec();
     });
     Tshisanhyou1::setWageLedger([](QWidget* parent) {
         TKintai d(parent);

@@ -32,12 +32,18 @@ public:
     QPushButton* BtnDetail = nullptr;  // 仕訳明細印刷
     QPushButton* BtnExcel = nullptr;
 
+    // Builds the breakdown from the work journal of the last period run; false when there is
+    // nothing to show: the journal is not current (the user was told to run the period again),
+    // the user stopped its build or the build failed. The trial balance builds before it shows the
+    // screen, so that a refused breakdown opens no window; shown without it, the screen builds
+    // when shown.
+    bool build();
+
 protected:
     void showEvent(QShowEvent* e) override;
     void done(int r) override;
 
 private:
-    void build();
     pel::db::Dataset* query_ = nullptr;
     bool built_ = false;
 };

@@ -5,6 +5,7 @@
 #include "platform/db/LockFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -17,8 +18,20 @@ namespace {
 
 enum class Try { Taken, Held, NoLock };
 
+// Whether this account can keep its scratch in the folder: make and write files there, and write
+// the work tables' file when there is one. A folder another account made under its own umask
+// (drwxr-xr-x) is not, though its lock file, made for every account, would be granted.
+bool writableHere(const QString& folder) {
+    const QByteArray dir = QFile::encodeName(folder);
+    if (::access(dir.constData(), W_OK | X_OK) != 0) return false;
+    const QByteArray file = QFile::encodeName(QDir(folder).filePath(QString::fromLatin1(db::Database::FileName)));
+    return ::access(file.constData(), F_OK) != 0 || ::access(file.constData(), R_OK | W_OK) == 0;
+}
+
 Try tryHold(const QString& folder, int& fd) {
     if (!QDir().mkpath(folder)) return Try::NoLock;
+    // Passed over like one another program holds: the next folder is this account's own.
+    if (!writableHere(folder)) return Try::Held;
     const db::LockFileOpen file = db::openLockFile(QDir(folder).filePath(QString::fromLatin1(WorkFolderHold::FileName)));
     if (file.fd < 0) return Try::NoLock;
     if (!db::lockByte(file.fd, F_WRLCK)) {

@@ -5,7 +5,8 @@
 // "WKData" is held by the program that uses it, by an open-file-description lock on its
 // "work.lck" that goes with the process; a program that finds it held takes the first of
 // "WKData2", "WKData3" … that no running program holds, making it when missing (the opening of
-// the data folder then gives it the work tables, as it does "WKData").
+// the data folder then gives it the work tables, as it does "WKData"). A folder this account
+// cannot write (made by another account of a shared program folder) is passed over the same way.
 //
 // A folder that a program left when it ended or was killed is taken up by the next program as it
 // is: whatever that run left, exactly as "WKData" after a start.

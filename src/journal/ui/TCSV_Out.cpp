@@ -1,6 +1,7 @@
 #include "journal/ui/TCSV_Out.h"
 
 #include "core/dm/SharedState.h"
+#include "core/startup/ui/EditScreenLock.h"
 #include "core/tools/TableCsv.h"
 #include "journal/tools/AuxTasks.h"
 #include "journal/tools/ToolError.h"
@@ -125,6 +126,9 @@ void TCSV_Out::exportFile()
 
 void TCSV_Out::importFile()
 {
+    // An import overwrites or numbers vouchers of the journal: the year is this command's alone.
+    const core::SoleEditHold alone = core::holdYearAlone(aaa_, this);
+    if (!alone) return;
     const QString path = Prompt::openFile(QStringLiteral("CSV入力"), kDefaultName, kFilter, this);
     if (path.isEmpty()) return;
     QFile f(path);

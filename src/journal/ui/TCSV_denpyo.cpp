@@ -4,6 +4,7 @@
 #include "core/deptsel/DepartmentReader.h"
 #include "core/dm/SharedState.h"
 #include "core/startup/Today.h"
+#include "core/startup/ui/EditScreenLock.h"
 #include "journal/tools/ToolError.h"
 #include "journal/tools/VoucherCsv.h"
 #include "journal/tools/VoucherTools.h"
@@ -66,6 +67,9 @@ void TCSV_denpyo::execute()
         Prompt::show(core::kNotInputBumonMessage, this);
         return;
     }
+    // The imported vouchers take the department's next numbers: the year is this command's alone.
+    const core::SoleEditHold alone = core::holdYearAlone(aaa_, this);
+    if (!alone) return;
     st_.CurBumonNo = code;
     st_.CurBumonCode = QString::number(code);
     const QString path = Prompt::openFile(QStringLiteral("CSV伝票入力"), customerFileName(st_.HoujinMei),

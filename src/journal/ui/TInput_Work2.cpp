@@ -235,6 +235,8 @@ void TInput_Work2::deleteRange()
         Prompt::show(kMsgCannotRun, this);
         return;
     }
+    const core::SoleEditHold alone = core::holdYearAlone(aaa_, this);
+    if (!alone) return;
     if (!Prompt::yesNo(kAskDeleteRange, this)) return;
     run([&] { deleteVoucherRange(aaa_, *a, *b); });
 }
@@ -304,6 +306,8 @@ void TInput_Work2::bulkSet()
         Prompt::show(kMsgEnterNumber, this);
         return;
     }
+    const core::SoleEditHold alone = core::holdYearAlone(aaa_, this);
+    if (!alone) return;
     if (!Prompt::yesNo(kAskBulkSet, this)) return;
     if (run([&] { bulkSetTax(aaa_, taxFrom_->date(), taxTo_->date(), lo.value_or(0), hi.value_or(0), how); }))
         accept();
@@ -317,6 +321,8 @@ void TInput_Work2::bulkChange()
         Prompt::show(kMsgNoTaxCode, this);
         return;
     }
+    const core::SoleEditHold alone = core::holdYearAlone(aaa_, this);
+    if (!alone) return;
     if (!Prompt::yesNo(kAskBulkChange, this)) return;
     run([&] { bulkChangeTax(aaa_, *a, *b); });
 }
@@ -365,6 +371,8 @@ void TInput_Work2::removeSubCodes()
         Prompt::show(kMsgHasSubAccounts, this);
         return;
     }
+    const core::SoleEditHold alone = core::holdYearAlone(aaa_, this);
+    if (!alone) return;
     if (!Prompt::yesNo(accountName_->text() + kAskRemoveSubCodesTail, this)) return;
     run([&] { journal::removeSubCodes(aaa_, code); });
 }

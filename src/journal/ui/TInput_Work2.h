@@ -2,6 +2,12 @@
 // 補助作業: the bulk tasks over the journal and the doors to the voucher tools and the voucher CSV
 // screens, opened from the voucher entry screen. The tasks themselves are the plain functions of
 // journal/tools; this screen checks the boxes, asks, runs them and shows the outcome.
+//
+// Every task that deletes, renumbers or rewrites vouchers across the journal (and every tool
+// behind the doors that does) has the year to itself while it runs: another clerk's loaded
+// voucher would otherwise be saved over lines that moved under it. The hold is taken before the
+// question, so that a clerk who agrees is not refused afterwards. Rebuilding the learning lists
+// writes only this program's work folder and takes none.
 #include <QDialog>
 
 #include <functional>

@@ -1,5 +1,6 @@
 #include "journal/ui/TdenpyoReNo.h"
 
+#include "core/startup/ui/EditScreenLock.h"
 #include "journal/tools/ToolError.h"
 #include "journal/tools/VoucherTools.h"
 #include "journal/ui/ToolRun.h"
@@ -118,6 +119,9 @@ bool TdenpyoReNo::post()
 
 void TdenpyoReNo::execute()
 {
+    // Every voucher line's codes may change: the year is this command's alone.
+    const core::SoleEditHold alone = core::holdYearAlone(aaa_, this);
+    if (!alone) return;
     if (Prompt::yesNoCancel(kAskMapCodes, this) != ui::Answer::Yes) return;
     if (!post()) return;
     runTool(this, [&] { mapAccountCodes(aaa_, www_); });

@@ -2,6 +2,7 @@
 
 #include "core/deptsel/DepartmentReader.h"
 #include "core/dm/SharedState.h"
+#include "core/startup/ui/EditScreenLock.h"
 #include "journal/tools/AuxTasks.h"
 #include "journal/tools/Renumbering.h"
 #include "journal/tools/ToolError.h"
@@ -88,6 +89,9 @@ void Tdenpyo_Bhenkou::chosen(QComboBox* list)
 
 void Tdenpyo_Bhenkou::execute()
 {
+    // The move renumbers the whole journal by date: the year is this command's alone.
+    const core::SoleEditHold alone = core::holdYearAlone(aaa_, this);
+    if (!alone) return;
     if (!Prompt::yesNo(kAskMove, this)) return;
     const auto a = wholeNumber(from_->text());
     const auto b = wholeNumber(to_->text());

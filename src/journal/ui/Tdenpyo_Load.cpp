@@ -2,6 +2,7 @@
 
 #include "core/dm/SharedState.h"
 #include "core/startup/Today.h"
+#include "core/startup/ui/EditScreenLock.h"
 #include "journal/tools/ToolError.h"
 #include "journal/tools/VoucherTools.h"
 #include "journal/ui/ToolRun.h"
@@ -87,6 +88,9 @@ void Tdenpyo_Load::browse()
 
 void Tdenpyo_Load::execute()
 {
+    // The loaded vouchers take the next numbers of every department: nobody else may take them.
+    const core::SoleEditHold alone = core::holdYearAlone(aaa_, this);
+    if (!alone) return;
     if (Prompt::yesNoCancel(kAskLoad, this) != ui::Answer::Yes) return;
     LoadResult r;
     if (!runTool(this, [&] {

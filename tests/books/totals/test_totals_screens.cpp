@@ -17,6 +17,7 @@
 #include "core/schema/Catalogue.h"
 #include "core/schema/MakeTable.h"
 #include "engine/WorkChart.h"
+#include "engine/WorkJournalStep.h"
 #include "common/NotedRun.h"
 #include "platform/db/Database.h"
 #include "platform/report/Document.h"
@@ -220,6 +221,26 @@ TEST_F(TotalsScreens, Tshisanhyou3)
     EXPECT_TRUE(seen);
     EXPECT_EQ(previews, (QStringList{"shisanhyou3_frxReport1", "shisanhyou3_frxReport2"}));
     EXPECT_EQ(prompt->texts(), QStringList{QStringLiteral("Excelに出力しますか？")});
+    s.reject();
+}
+
+// Another clerk writes the year after the period run (here: any write of the year): 摘要名集計
+// says the totals must be run again and opens no window, not an empty one.
+TEST_F(TotalsScreens, Tshisanhyou3RefusedAfterAChangeOpensNoWindow)
+{
+    Tshisanhyou1 s;
+    s.show();
+    s.PageControl1->setCurrentIndex(1);
+    for (int r = 0; r < s.grid(1)->rowCount(); ++r)
+        if (s.grid(1)->item(r, 0)->text() == QStringLiteral("05100")) s.grid(1)->setCurrentCell(r, 0);
+    (*dm)->AAA().exec(QStringLiteral("CREATE TABLE another_clerk (a INTEGER)"));
+    (*dm)->AAA().exec(QStringLiteral("INSERT INTO another_clerk VALUES (1)"));
+    prompt->clear();
+    {
+        peltest::NoModalWhile noWindow;
+        s.BtnTekiyou->click();
+    }
+    EXPECT_EQ(prompt->texts(), QStringList{pel::engine::kWorkJournalNotCurrentMessage});
     s.reject();
 }
 

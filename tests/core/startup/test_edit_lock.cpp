@@ -101,7 +101,7 @@ TEST(LockFilePeer, TakesTheLocksAsAnotherAccount) {
     {
         WorkFolderHold w;
         const QString folder = w.take(made);
-        line("work folder", w.held() && folder == made + "/WKData/", folder);
+        line("work folder", w.held(), folder);
     }
     edit("edit, narrow lock file", narrow, EditHold::Shared);
     edit("edit, read-only folder", readOnly, EditHold::Shared);
@@ -111,7 +111,9 @@ TEST(LockFilePeer, TakesTheLocksAsAnotherAccount) {
 
 // A folder shared by two accounts: the lock files the first account makes under umask 022 are
 // taken by the second; a lock file made narrow by an older program is refused naming the file; a
-// read-only folder is called read-only, not in use.
+// read-only folder is called read-only, not in use. The work folder the first account made
+// (drwxr-xr-x, free again) is no place for the second account's scratch although its lock file
+// would be granted: the second takes a work folder of its own.
 TEST(EditLock, LockFilesMadeUnderUmask022AreTakenByAnotherAccount) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as a second account";
     peltest::TempDir tmp;
@@ -138,6 +140,8 @@ TEST(EditLock, LockFilesMadeUnderUmask022AreTakenByAnotherAccount) {
     old.close();
     ASSERT_EQ(::chmod(QFile::encodeName(old.fileName()).constData(), 0644), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0555), 0);
+    // A program folder both accounts use lets each make its work folder there.
+    ASSERT_EQ(::chmod(QFile::encodeName(made).constData(), 0777), 0);
 
     QProcess peer;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -155,7 +159,7 @@ TEST(EditLock, LockFilesMadeUnderUmask022AreTakenByAnotherAccount) {
         "edit shared|1|",
         "new year|1|",
         "folder use|1|",
-        "work folder|1|" + made + "/WKData/",
+        "work folder|1|" + made + "/WKData2/",
         "edit, narrow lock file|0|" +
             QStringLiteral("ロックファイル %1 に書き込む権限がないので実行できません。").arg(narrow + "/edit.lck"),
         "edit, read-only folder|0|" + readOnlyText,

@@ -2,6 +2,8 @@
 // later screens and what runs afterwards.
 #include "StartupFixture.h"
 
+#include "common/PeerProgram.h"
+
 #include "core/deptsel/BumonHierarchy.h"
 #include "core/deptsel/ui/U_Heigou.h"
 #include "core/dm/DM.h"
@@ -140,24 +142,15 @@ TEST(MainMenu, CheckExclusiveSeesTheEditingLock) {
 // Another program holds the lock (a copy of this test program); once it is killed the lock goes.
 TEST(MainMenu, CheckExclusiveSeesAnotherProgramUntilItIsKilled) {
     Menu m;
-    QProcess holder;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("PEL_HOLD_EDIT_LOCK", m.data);
-    holder.setProcessEnvironment(env);
-    holder.setWorkingDirectory(QDir::tempPath());
-    holder.start(QCoreApplication::applicationFilePath(),
-                 {"--gtest_filter=EditLockHolder.DISABLED_HoldsTheLockUntilKilled", "--gtest_also_run_disabled_tests"});
-    ASSERT_TRUE(holder.waitForStarted(5000));
-    QByteArray out;
-    while (!out.contains("held") && holder.waitForReadyRead(10000)) out += holder.readAllStandardOutput();
-    ASSERT_TRUE(out.contains("held")) << out.toStdString() << holder.readAllStandardError().toStdString();
+    peltest::PeerProgram holder(QStringLiteral("EditLockHolder.DISABLED_HoldsTheLockUntilKilled"),
+                                {{QStringLiteral("PEL_HOLD_EDIT_LOCK"), m.data}});
+    ASSERT_TRUE(holder.awaitLine("held")) << holder.said();
     {
         pel::ui::ScopedScript script;
         EXPECT_FALSE(m.w->CheckExclusive());
         EXPECT_EQ(script->texts(), QStringList{QStringLiteral("他のユーザーが編集中なので実行できません。")});
     }
-    holder.kill();
-    ASSERT_TRUE(holder.waitForFinished(5000));
+    holder.end();
     pel::ui::ScopedScript script;
     EXPECT_TRUE(m.w->CheckExclusive());
     EXPECT_TRUE(script->texts().isEmpty());
@@ -198,6 +191,35 @@ TEST(MainMenu, DepartmentRefusals) {
         EXPECT_EQ(m.dm->state().CurBumonNo, 1);
         EXPECT_EQ(m.dm->state().DenpyoFlg, 1);
     }
+}
+
+// Another program inserts a department before the one under the cursor: the list is read again
+// before 振替仕訳入力 takes the row, so the entry never opens on a department other than the
+// one shown. The first try is stopped with a word and the cursor put on the department shown
+// (now code 3); the next opens it.
+TEST(MainMenu, DepartmentListIsReadAgainBeforeACommandTakesItsRow) {
+    Menu m;
+    FakeScreen input3("TInput3");
+    ASSERT_TRUE(m.w->locateBumon(2));
+    pel::db::Database other;  // the other program's connection
+    other.open(m.data);
+    {
+        pel::db::Transaction t(other);
+        other.exec("UPDATE BUMON SET code = code + 1 WHERE code >= 2");
+        other.exec("INSERT INTO BUMON (code, Bumonmei, F1, F4, F12) VALUES (2, 'Chugaku', 1, 1, 1)");
+        t.commit();
+    }
+    pel::ui::ScopedScript script;
+    m.w->runCommand("BtnInput3");
+    EXPECT_EQ(script->texts(), QStringList{QStringLiteral("部門の一覧が他のユーザーによって変更されていましたので、"
+                                                          "読み直しました。部門を確かめてから、もう一度実行してください。")});
+    EXPECT_EQ(input3.opened, 0);
+    EXPECT_EQ(m.w->bumonRowCount(), 4);
+    EXPECT_EQ(m.w->cursorBumonCode(), 3);
+    m.w->runCommand("BtnInput3");
+    EXPECT_EQ(input3.opened, 1);
+    EXPECT_EQ(m.dm->state().CurBumonNo, 3);
+    EXPECT_EQ(m.dm->state().CurBumonMei, QStringLiteral("中学校"));
 }
 
 TEST(MainMenu, LedgerRunsThePeriodDialogThenTheLedger) {

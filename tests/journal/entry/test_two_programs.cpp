@@ -3,6 +3,8 @@
 // other's unsaved rows; the second starts with the dictionary of the first.
 #include "core/startup/StartupFixture.h"
 
+#include "common/PeerProgram.h"
+
 #include "journal/CashBook.h"
 #include "platform/db/Database.h"
 
@@ -54,19 +56,6 @@ QStringList journalRows(db::Database& aaa) {
     return out;
 }
 
-// The rest of the peer's first output line that starts with `prefix`; none when it did not come
-// within a minute.
-std::optional<QString> awaitLine(QProcess& p, QByteArray& buffer, const QByteArray& prefix) {
-    for (int i = 0; i <= 60; ++i) {
-        for (const QByteArray& line : buffer.split('\n'))
-            if (line.startsWith(prefix)) return QString::fromUtf8(line.mid(prefix.size()));
-        if (p.state() == QProcess::NotRunning && i > 0) break;
-        p.waitForReadyRead(1000);
-        buffer += p.readAllStandardOutput();
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 // The second program: started on the program folder it is given, as a user starts it, it opens
@@ -114,17 +103,11 @@ TEST(TwoPrograms, EachCashBookKeepsItsRowsAndWritesOnlyItsOwn) {
     // The dictionary every clerk shares lives in "WKData"; the second program starts with it.
     www.exec(QStringLiteral("INSERT INTO TEKIYOU (code1, code2, RenNo, \"摘要名\", BMNFlg) VALUES ('51100', '', 0, 'Bus', 1)"));
 
-    QProcess second;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kPeerEnv, menu.prog.dir);
-    second.setProcessEnvironment(env);
-    second.setWorkingDirectory(QDir::tempPath());
-    second.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SecondProgram.KeepsACashBookOpen"});
-    ASSERT_TRUE(second.waitForStarted(10000));
-    QByteArray out;
-    EXPECT_EQ(awaitLine(second, out, "work:"), menu.prog.dir + "/WKData2/");
-    EXPECT_EQ(awaitLine(second, out, "dictionary:"), QStringLiteral("51100 Bus"));
-    ASSERT_TRUE(awaitLine(second, out, "ready:")) << out.toStdString() << second.readAllStandardError().toStdString();
+    peltest::PeerProgram second(QStringLiteral("SecondProgram.KeepsACashBookOpen"),
+                                {{QString::fromLatin1(kPeerEnv), menu.prog.dir}});
+    EXPECT_EQ(second.awaitLine("work:"), menu.prog.dir + "/WKData2/");
+    EXPECT_EQ(second.awaitLine("dictionary:"), QStringLiteral("51100 Bus"));
+    ASSERT_TRUE(second.awaitLine("ready:")) << second.said();
 
     // The other book took nothing from this one: the rows are there to be corrected, and the
     // correction is written over its voucher, not refused as deleted.
@@ -136,10 +119,9 @@ TEST(TwoPrograms, EachCashBookKeepsItsRowsAndWritesOnlyItsOwn) {
 
     // The other program's fare is its own to write, once; the correction stays (the other
     // book is told that voucher changed under it).
-    second.write("write\n");
-    second.closeWriteChannel();
-    ASSERT_TRUE(awaitLine(second, out, "written:")) << out.toStdString();
-    ASSERT_TRUE(second.waitForFinished(30000));
+    second.say("write");
+    ASSERT_TRUE(second.awaitLine("written:")) << second.said();
+    ASSERT_TRUE(second.finish(30000));
     EXPECT_EQ(journalRows(aaa), (QStringList{"10001-1 11100/41100 50000 授業料", "10002-1 51100/11100 2500 Bus",
                                              "10003-1 51100/11100 3000 Train", "10004-1 51100/11100 330 Taxi"}));
 }

@@ -2,6 +2,8 @@
 // keys with scripted answers.
 #include "journal/tools/ToolsFixture.h"
 
+#include "common/ClerkPeer.h"
+
 #include "core/deptsel/BumonChk.h"
 #include "core/dm/SharedState.h"
 #include "core/startup/DataLock.h"
@@ -133,6 +135,131 @@ TEST_F(TInput_Work2Test, RenumberingWaitsForTheOtherClerks)
         EXPECT_FALSE(later.tryAcquire(aaa.folder(), core::EditHold::Exclusive));
         EXPECT_TRUE(later.tryAcquire(aaa.folder(), core::EditHold::Shared));
         entry.close();
+    }
+}
+
+// Every task of 補助作業 and every tool behind it that deletes, renumbers or rewrites vouchers
+// across the journal is refused while a clerk of another program enters vouchers (it would save
+// its loaded voucher over lines that moved under it), before anything is asked, and writes
+// nothing; once that clerk has left, each runs beside this clerk's own entry screen.
+// (The cases run in this order on one journal: each still finds lines to change.)
+TEST_F(TInput_Work2Test, BulkVoucherCommandsWaitForAClerkOfAnotherProgram)
+{
+    const QString refused = QStringLiteral("他のユーザーが編集中なので実行できません。");
+    aaa.exec("UPDATE denpyou1 SET LflgS = 1");
+    const QString csv = tmp.sub("Denpyo.CSV");
+    {
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(exportVoucherCsv(aaa, 1, 9));
+    }
+    const QString customer = tmp.sub("customer.CSV");
+    {
+        QFile f(customer);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text::toCp932("h\r\n3,中学,2024/05/01,51100,,100,11100,,100,x,\r\n"));
+    }
+    db::Database src, srcW, srcH;
+    openFolders(tmp.sub("src", true), src, srcW, srcH);
+    addLines(src, {{1, 1, "2024-05-02", "51100", "11100", "100", "loaded", 2}});
+
+    QDialog entry;  // this clerk's voucher entry, which opened 補助作業
+    ASSERT_TRUE(core::holdEditLock(&entry, aaa, core::EditHold::Shared));
+    entry.show();
+    auto aux = [&](const std::function<void(TInput_Work2&)>& act) {
+        TInput_Work2 w(aaa, www, hm, st, &entry);
+        act(w);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> run;
+    } cases[] = {
+        {"伝票削除の実行", [&] { aux([&](TInput_Work2& w) {
+             w.rangeFrom()->setText("3");
+             w.rangeTo()->setText("4");
+             prompt->answer(Answer::Yes);
+             w.button("伝票削除の実行")->click();
+         }); }},
+        {"伝票番号の付替え", [&] { aux([&](TInput_Work2& w) {
+             prompt->answer(Answer::Yes);
+             w.button("伝票番号の付替え")->click();
+         }); }},
+        {"伝票の部門変更", [&] {
+             Tdenpyo_Bhenkou m(aaa, st, 0, &entry);
+             m.rangeFrom()->setText("1");
+             m.rangeTo()->setText("9");
+             m.sourceList()->setCurrentIndex(3);
+             m.targetList()->setCurrentIndex(4);
+             prompt->answer(Answer::Yes);
+             m.execute();
+         }},
+        {"一括変更の実行", [&] { aux([&](TInput_Work2& w) {
+             w.oldCode()->setText("1");
+             w.newCode()->setText("2");
+             prompt->answer(Answer::Yes);
+             w.button("一括変更の実行")->click();
+         }); }},
+        {"一括設定の実行", [&] { aux([&](TInput_Work2& w) {
+             w.taxChoice(2)->click();
+             prompt->answer(Answer::Yes);
+             w.button("一括設定の実行")->click();
+         }); }},
+        {"補助コードの削除", [&] { aux([&](TInput_Work2& w) {
+             w.subCodeAccount()->setText("52100");
+             QTest::keyClick(w.subCodeAccount(), Qt::Key_Return);
+             prompt->answer(Answer::Yes);
+             w.button("補助コードの削除")->click();
+         }); }},
+        {"科目コードの付け替え", [&] {
+             TdenpyoReNo r(aaa, www, &entry);
+             r.setPair(0, "52100", "52200");
+             prompt->answer(Answer::Yes);
+             r.execute();
+         }},
+        {"ＣＳＶ入力", [&] {
+             TCSV_Out c(aaa, hm, st, &entry);
+             c.appendMode()->click();
+             prompt->answer(csv);
+             c.importFile();
+         }},
+        {"期間指定した伝票の読込", [&] {
+             Tdenpyo_Load l(aaa, hm, st, &entry);
+             l.folderBox()->setText(src.folder());
+             l.fromDate()->setDate(QDate(2024, 5, 1));
+             l.toDate()->setDate(QDate(2024, 5, 31));
+             prompt->answer(Answer::Yes);
+             l.execute();
+         }},
+        {"CSV伝票入力", [&] {
+             TCSV_denpyo c(aaa, hm, st, &entry);
+             c.departments()->setCurrentIndex(3);
+             prompt->answer(customer);
+             c.execute();
+         }},
+    };
+
+    {
+        peltest::ClerkInVoucherEntry clerk(aaa.folder());
+        ASSERT_TRUE(clerk.holding()) << clerk.said();
+        const QStringList before = dump(aaa);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            prompt->clear();
+            c.run();
+            EXPECT_EQ(prompt->texts(), QStringList{refused});
+            EXPECT_EQ(dump(aaa), before);
+        }
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList before = dump(aaa);
+        prompt->clear();
+        c.run();
+        EXPECT_FALSE(prompt->texts().contains(refused)) << prompt->texts().join('|').toStdString();
+        EXPECT_NE(dump(aaa), before);
+        // This clerk's entry screen holds the year shared again: another clerk may come in.
+        core::EditLock other;
+        EXPECT_TRUE(other.tryAcquire(aaa.folder(), core::EditHold::Shared));
     }
 }
 

@@ -3,6 +3,8 @@
 // folder is read-only and unchanged, the prints' PDF text, and the print options kept in Regist 206.
 #include "core/startup/StartupFixture.h"
 
+#include "common/ClerkPeer.h"
+
 #include "controls/TLibGrid.h"
 #include "core/print/ui/PrintOptions.h"
 #include "core/print/ui/ShowWithHead.h"
@@ -12,7 +14,9 @@
 #include "core/startup/EditLock.h"
 #include "masters/ui/MasterScreens.h"
 #include "masters/ui/TBumonM.h"
+#include "migration/ui/ConvertScreens.h"
 #include "migration/ui/MigrationScreens.h"
+#include "migration/ui/TConvert.h"
 #include "migration/ui/TLinkD.h"
 #include "migration/ui/TransferScreens.h"
 #include "migration/ui/Tkurikoshi.h"
@@ -33,7 +37,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QThread>
 
 #include <cstdio>
 
@@ -260,45 +263,23 @@ TEST(Zenjitu, TotalsThePrintAndAViewOnlyLogin) {
 
 }  // namespace
 
-namespace {
-constexpr const char* kClerkEnv = "PEL_TEST_CLERK_FOLDER";
-}
-
-// The other program of the test below: a clerk in voucher entry on the year it is given (the
-// shared hold), until it is killed. Does nothing in an ordinary run.
-TEST(VoucherEntryPeer, HoldsTheYearUntilKilled) {
-    const QString folder = qEnvironmentVariable(kClerkEnv);
-    if (folder.isEmpty()) GTEST_SKIP() << "only as the second program";
-    core::EditLock clerk;
-    ASSERT_TRUE(clerk.tryAcquire(folder, core::EditHold::Shared));
-    std::fputs("held\n", stdout);
-    std::fflush(stdout);
-    QThread::sleep(60);
-}
-
 // 部門登録 renumbers the departments, 繰越金設定 and 前年度実績 write the year's openings and
-// actuals, ソルダのインポート adds accounts and vouchers: each has the year to itself. While a clerk
+// actuals, ソルダのインポート adds accounts and vouchers, カデナからのデータ変換 replaces the chart and
+// the journal: each has the year to itself. While a clerk
 // of another program enters vouchers, each is refused with the usual text and opens nothing; while
 // one is open, no clerk may start entering vouchers.
 TEST(YearWideScreens, WaitForTheClerksAndKeepThemOut) {
     Year y;
     masters::registerMasterScreens();
     migration::registerTransferScreens();
+    migration::registerConvertScreens();
     const QString folder = y.aaa().folder();
     const QString refused = QStringLiteral("他のユーザーが編集中なので実行できません。");
-    const char* const screens[] = {"TBumonM", "Tkurikoshi", "Tzenjitu", "TLinkD"};
+    const char* const screens[] = {"TBumonM", "Tkurikoshi", "Tzenjitu", "TLinkD", "TConvert"};
     ASSERT_TRUE(y.w->locateBumon(1));
 
-    QProcess clerk;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kClerkEnv, folder);
-    clerk.setProcessEnvironment(env);
-    clerk.setWorkingDirectory(QDir::tempPath());
-    clerk.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=VoucherEntryPeer.HoldsTheYearUntilKilled"});
-    ASSERT_TRUE(clerk.waitForStarted(10000));
-    QByteArray out;
-    while (!out.contains("held") && clerk.waitForReadyRead(20000)) out += clerk.readAllStandardOutput();
-    ASSERT_TRUE(out.contains("held")) << out.toStdString() << clerk.readAllStandardError().toStdString();
+    peltest::ClerkInVoucherEntry clerk(folder);
+    ASSERT_TRUE(clerk.holding()) << clerk.said();
     const QStringList mkamoku = y.amounts(QStringLiteral("期首繰越"));
     for (const char* name : screens) {
         SCOPED_TRACE(name);
@@ -308,8 +289,7 @@ TEST(YearWideScreens, WaitForTheClerksAndKeepThemOut) {
         EXPECT_EQ(script->texts(), QStringList{refused});
     }
     EXPECT_EQ(y.amounts(QStringLiteral("期首繰越")), mkamoku);
-    clerk.kill();
-    ASSERT_TRUE(clerk.waitForFinished(10000));
+    clerk.leave();
 
     for (const char* name : screens) {
         SCOPED_TRACE(name);
@@ -325,12 +305,13 @@ TEST(YearWideScreens, WaitForTheClerksAndKeepThemOut) {
         if (QLatin1String(name) == QLatin1String("TBumonM")) onModal<masters::TBumonM>(meanwhile);
         else if (QLatin1String(name) == QLatin1String("Tkurikoshi")) onModal<migration::Tkurikoshi>(meanwhile);
         else if (QLatin1String(name) == QLatin1String("Tzenjitu")) onModal<migration::Tzenjitu>(meanwhile);
-        else onModal<migration::TLinkD>(meanwhile);
+        else if (QLatin1String(name) == QLatin1String("TLinkD")) onModal<migration::TLinkD>(meanwhile);
+        else onModal<migration::TConvert>(meanwhile);
         core::ScreenRegistry::open(QString::fromLatin1(name), y.w.get());
         EXPECT_TRUE(opened);
         EXPECT_FALSE(clerkCame);
         EXPECT_TRUE(core::EditLock::isFree(folder));
     }
-    for (const char* name : {"TBumonM", "Tkamoku", "Tanbunsette", "Tkamoku_Pelm", "TBumonInOut", "TLinkD"})
+    for (const char* name : {"TBumonM", "Tkamoku", "Tanbunsette", "Tkamoku_Pelm", "TBumonInOut", "TLinkD", "TConvert"})
         core::ScreenRegistry::remove(QString::fromLatin1(name));
 }

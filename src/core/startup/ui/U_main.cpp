@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -36,12 +37,26 @@
 
 #include <optional>
 
+#include <sqlite3.h>
+#include <unistd.h>
+
 namespace pel::core {
 namespace {
 
 const QString kOlderProgram =
     QStringLiteral("データのバージョンが異なるので、このソフトでは実行できませんので、終了します。");
 const QString kOpenFailed = QStringLiteral("問題が発生していますので、システムを終了します。　");
+const QString kReadOnlyOpened = QStringLiteral("データフォルダ【%1】は読み取り専用のため、参照のみで開きます。");
+const QString kReadOnlyRefused = QStringLiteral("データフォルダ【%1】は読み取り専用のため開けません。");
+const QString kDepartmentsChanged =
+    QStringLiteral("部門の一覧が他のユーザーによって変更されていましたので、読み直しました。部門を確かめてから、もう一度実行してください。");
+// Whether this account can write the year's file at all: SQLite opens a file it may not write
+// read-only, and a write also makes its rollback journal beside the file. False on a read-only
+// medium or share and in another account's folder.
+bool fileWritable(const db::Database& d) {
+    if (!d.handle() || sqlite3_db_readonly(d.handle(), "main") == 1) return false;
+    return ::access(QFile::encodeName(d.folder()).constData(), W_OK | X_OK) == 0;
+}
 }  // namespace
 
 Tmain::Tmain(TDM& dm, QWidget* parent) : QMainWindow(parent), dm_(dm) {
@@ -165,13 +180,13 @@ void Tmain::startSequence() {
     }
     if (!OpenDataFolder()) return;
     if (newYearRegistered) refreshWorkHeadDates(false);
-    if (st.MirudakeFlg == 1) applyViewOnly();
     PageControl1Change();
 }
 
 void Tmain::applyViewOnly() {
+    const bool viewOnly = dm_.state().MirudakeFlg == 1 || dataReadOnly_;
     for (const auto& c : menuCommands())
-        if (c.viewOnlyDisabled) buttons_.value(c.id)->setEnabled(false);
+        if (c.viewOnlyDisabled) buttons_.value(c.id)->setEnabled(!viewOnly);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -201,6 +216,12 @@ bool Tmain::OpenDataFolder() {
     db::Database& aaa = dm_.AAA();
     db::Database& www = dm_.WWW();
     aaa.setWriteGuard({});
+    // A folder this account cannot write (a read-only share or medium, another account's folder)
+    // opens as a view-only login opens it: read-only, its writing commands disabled, and the user
+    // told which folder and why. Without it every write of the opening would fail.
+    dataReadOnly_ = st.MirudakeFlg != 1 && !fileWritable(aaa);
+    if (dataReadOnly_) aaa.setReadOnly(true);
+    const QString shownFolder = QDir::toNativeSeparators(folder);
 
     // Tables of the older format: upgraded only with the user's consent.
     bool older = false;
@@ -277,11 +298,18 @@ bool Tmain::OpenDataFolder() {
 
         // Department list: department 0 is the level-0 row, input departments are members of
         // the total chosen first.
-        if (st.MirudakeFlg != 1) {
-            db::Transaction t(aaa);
-            aaa.exec(QStringLiteral("UPDATE BUMON SET F4 = 0 WHERE code = 0"));
-            aaa.exec(QStringLiteral("UPDATE BUMON SET F11 = 1 WHERE F1 = 1"));
-            t.commit();
+        // Only marks that differ are written: every statement that writes gives the year a new
+        // change mark, and a login that changed nothing must leave the year exactly as it was
+        // (another clerk's totals of it stay current).
+        if (st.MirudakeFlg != 1 && !aaa.isReadOnly()) {
+            const bool f4 = aaa.scalar(QStringLiteral("SELECT COUNT(*) FROM BUMON WHERE code = 0 AND F4 IS NOT 0")).toInt() > 0;
+            const bool f11 = aaa.scalar(QStringLiteral("SELECT COUNT(*) FROM BUMON WHERE F1 = 1 AND F11 IS NOT 1")).toInt() > 0;
+            if (f4 || f11) {
+                db::Transaction t(aaa);
+                if (f4) aaa.exec(QStringLiteral("UPDATE BUMON SET F4 = 0 WHERE code = 0 AND F4 IS NOT 0"));
+                if (f11) aaa.exec(QStringLiteral("UPDATE BUMON SET F11 = 1 WHERE F1 = 1 AND F11 IS NOT 1"));
+                t.commit();
+            }
         }
         st.BumonF1.fill(0);
         st.BumonF2.fill(0);
@@ -301,7 +329,9 @@ bool Tmain::OpenDataFolder() {
         LabelPath->setText(caption);
     } catch (const std::exception& e) {
         if (auto reopened = repairDamagedStart(e)) return *reopened;
-        ui::Prompt::show(kOpenFailed, this);
+        // A read-only year that still needs a write to open (an empty year's settings) is refused
+        // for what it is.
+        ui::Prompt::show(dataReadOnly_ ? kReadOnlyRefused.arg(shownFolder) : kOpenFailed, this);
         dm_.state().StartAbort = true;
         close();
         return false;
@@ -315,7 +345,9 @@ bool Tmain::OpenDataFolder() {
     applyLockState();
     // A view-only login reads the data folder and writes nothing into it from here on.
     if (st.MirudakeFlg == 1) aaa.setReadOnly(true);
+    applyViewOnly();
     dataOpen_ = true;
+    if (dataReadOnly_) ui::Prompt::show(kReadOnlyOpened.arg(shownFolder), this);
     return true;
 }
 
@@ -402,6 +434,21 @@ void Tmain::reloadBumonList() {
     } catch (const db::DbError&) {
         // No department table: the list stays empty.
     }
+}
+
+bool Tmain::cursorDepartmentAsShown() {
+    if (!BumonTB || !BumonTB->isActive() || BumonTB->isEmpty()) {
+        reloadBumonList();
+        return true;
+    }
+    const QString name = QStringLiteral("Bumonmei");
+    const QString shown = BumonTB->field(name).asString();
+    reloadBumonList();
+    if (BumonTB->isEmpty() || BumonTB->field(name).asString() == shown) return true;
+    // The cursor goes to the department that was shown, where it is now, for the user to choose.
+    BumonTB->locate(name, {shown});
+    ui::Prompt::show(kDepartmentsChanged, this);
+    return false;
 }
 
 int Tmain::bumonRowCount() const {
@@ -518,6 +565,8 @@ void Tmain::PageControl1Change() {
     const int tab = PageControl1->currentIndex();
     if (tab == 0 || tab == 2) {
         static const MenuCommand any{QString(), tab, QString(), DeptMode::Any, false, false, false};
+        // The row made current is the one the list shows after reading it again.
+        if (dataOpen_) reloadBumonList();
         if (dataOpen_ && !selectDepartment(any, cursorBumonCode())) {
             PageControl1->blockSignals(true);
             if (bumonRowCount() == 1) {

@@ -109,7 +109,12 @@ private:
     void commandPeriod(const QString& dialog, const PeriodDialogOptions& options,
                        const QString& screen, bool ledger);
     void refreshWorkHeadDates(bool withKisyu);
+    // Disables the commands a view-only login disables, while the login is view-only or the data
+    // folder read-only, and enables them otherwise.
     void applyViewOnly();
+    // Re-reads the department list before a command takes the row under its cursor; false (the
+    // user told) when the row then holds another department than the one shown.
+    bool cursorDepartmentAsShown();
     void applyLockState();
     bool fallbackBumonChk(int code, bool Bchk);
     void abortStart();
@@ -126,6 +131,8 @@ private:
     // This program's work folder, held until the program ends.
     WorkFolderHold workFolder_;
     bool dataOpen_ = false;
+    // The open data folder is one this account cannot write: opened read-only.
+    bool dataReadOnly_ = false;
     bool repairOffered_ = false;
 };
 

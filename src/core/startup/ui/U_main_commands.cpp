@@ -9,6 +9,7 @@
 #include "core/startup/InstallSettings.h"
 #include "core/startup/ui/MaintenanceCommands.h"
 #include "core/startup/MenuCommands.h"
+#include "core/startup/ui/EditScreenLock.h"
 #include "core/startup/ui/ScreenRegistry.h"
 #include "core/startup/ui/U_DataPath.h"
 #include "core/startup/ui/U_Lock.h"
@@ -53,6 +54,9 @@ void Tmain::runCommand(const QString& id) {
     const MenuCommand* c = findMenuCommand(id);
     QPushButton* b = buttons_.value(id);
     if (!c || !b || !b->isEnabled()) return;
+    // The department under the cursor is the one the list shows, read again now: another
+    // program may have inserted, deleted or moved departments since the list was read.
+    if (c->dept != DeptMode::None && dataOpen_ && !cursorDepartmentAsShown()) return;
     const int rowCode = cursorBumonCode();
     if (c->exclusive && !CheckExclusive()) return;
     if (id == QLatin1String("BtnUtiwake")) {
@@ -250,6 +254,9 @@ void Tmain::commandRemote() {
 }
 
 void Tmain::commandRateoRatena() {
+    // The upgrade rewrites every table of the year: nobody else may have it meanwhile.
+    EditLock hold;
+    if (!takeEditLock(hold, dm_.AAA().folder(), EditHold::Exclusive, this)) return;
     try {
         schema::DBIsamVUP1(dm_.HM());
         ui::tellAsItGoes(this, [&](ui::Messages& notes) {
@@ -261,6 +268,9 @@ void Tmain::commandRateoRatena() {
 }
 
 void Tmain::commandReIndex2() {
+    // The departments' charts are put back under every clerk's vouchers: the year is this command's.
+    EditLock hold;
+    if (!takeEditLock(hold, dm_.AAA().folder(), EditHold::Exclusive, this)) return;
     try {
         dm_.AAA().exec(QStringLiteral("insert into Mkamoku Select * From MkamokuAAA"));
         ui::Prompt::show(QStringLiteral("終了しました。"), this);
