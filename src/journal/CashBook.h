@@ -87,6 +87,10 @@ public:
     void load(const CashScope& scope);
     // The InputMoto filter that shows the chosen sub-account's rows.
     static QString shownFilter(const CashScope& scope);
+    // The lines of the book's scope whose two sides differ (a compound voucher's line): not
+    // loaded, since a row writes both sides alike, but counted by the balance panel. As rows in
+    // columns() order, with the fund side's amount, for the chosen sub-account.
+    QList<QVariantList> unequalRows(const CashScope& scope) const;
     // InputMoto's columns as the book reads a row.
     static const QStringList& columns();
 

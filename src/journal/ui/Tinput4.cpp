@@ -428,6 +428,7 @@ void Tinput4::print()
               fundSub_->currentText().section(QLatin1Char(' '), 1);
     p.balance = book_.balance(scope_);
     p.filter = CashBook::shownFilter(scope_);
+    p.unequal = book_.unequalRows(scope_);
     if (!prepareCashBook(www_, aaa_, p, doc, &error)) {
         ui::Prompt::show(error, this);
         return;
