@@ -123,20 +123,17 @@ bool bookRow(const QVariantList& l, const CashScope& scope, QVariantList* row)
     r[T1] = l[c.t1];
     r[T2] = l[c.t2];
     r[Dept] = l[c.dept];
-    if (payment) {
-        r[A] = l[c.r];
-        r[AH] = l[c.rh];
-        r[B] = l[c.l];
-        r[BH] = l[c.lh];
-        r[Out] = l[c.rAmt];
-    }
-    if (receipt) {
-        r[A] = l[c.l];
-        r[AH] = l[c.lh];
-        r[B] = l[c.r];
-        r[BH] = l[c.rh];
-        r[In] = l[c.lAmt];
-    }
+    // The fund's side, the counterpart's side and the fund side's amount into its column; a row
+    // that is both takes the receipt last.
+    auto take = [&](int fund, int fundSub, int other, int otherSub, int amount, int column) {
+        r[A] = l[fund];
+        r[AH] = l[fundSub];
+        r[B] = l[other];
+        r[BH] = l[otherSub];
+        r[column] = l[amount];
+    };
+    if (payment) take(c.r, c.rh, c.l, c.lh, c.rAmt, Out);
+    if (receipt) take(c.l, c.lh, c.r, c.rh, c.lAmt, In);
     return true;
 }
 

@@ -49,6 +49,10 @@ inline const QString kMsgEditNotWritten =
     QStringLiteral("この画面で変更した伝票番号%1の内容は書き込んでいませんので、もう一度入力してください。");
 inline const QString kMsgLineNotDeleted = QStringLiteral("伝票番号%1の行は削除していません。");
 inline const QString kMsgReloading = QStringLiteral("最新の内容を読み込み直します。");
+// Under the balance panel: the lines the book leaves out (their two sides differ) that its
+// figures count, named "12-1、12-3".
+inline const QString kMsgUnequalLeftOut =
+    QStringLiteral("※ %1 は借方と貸方の金額が異なる仕訳の行のため一覧に表示していませんが、収入・支出には含まれています。");
 
 // What the book shows: department, fund account, fund sub-account (empty: none) and period.
 struct CashScope {
