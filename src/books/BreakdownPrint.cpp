@@ -1,6 +1,7 @@
 #include "books/BreakdownPrint.h"
 
 #include "core/dm/DM.h"
+#include "engine/StatementLines.h"
 #include "platform/db/Database.h"
 #include "platform/report/DbSource.h"
 #include "platform/report/Report.h"
@@ -197,10 +198,11 @@ QStringList breakdownPreparedSql(int c)
     return {};  // 5 and 8 read utiwake2 itself
 }
 
-QString breakdownMasterSql(int c, const QString& filter)
+QString breakdownMasterSql(int c, const QString& filter, const QString& balanceSheetRows)
 {
     if (c == BdBalanceSheet)
-        return QStringLiteral("Select * From Wutiwake where ") + filter + QStringLiteral(" Order By FlgC,Code");
+        return QStringLiteral("Select * From ") + balanceSheetRows + QStringLiteral(" where ") + filter +
+               QStringLiteral(" Order By FlgC,Code");
     if (isActivityChoice(c)) return QStringLiteral("Select * From Wutiwake where ") + filter + QStringLiteral(" Order By Code");
     if (c == BdFundsBudget || c == BdFundsNext)
         return QStringLiteral("Select * From utiwake2 where FlgB=2 and kubun=%1 and ").arg(kubunOf(c)) + filter +
@@ -373,7 +375,7 @@ BreakdownPrintJob setupBreakdownPrint(int c, bool printA, const cp::OptionValues
         master = printARows(www);
         job.masterSql = QStringLiteral("Select * From Wutiwake where ") + filter + QStringLiteral(" Order By Code");
     } else {
-        job.masterSql = breakdownMasterSql(c, filter);
+        job.masterSql = breakdownMasterSql(c, filter, pel::engine::balanceSheetRows(www, kAccounts));
         job.query = std::make_shared<pel::report::QuerySource>(www, job.masterSql);
         master = job.query;
     }

@@ -90,8 +90,10 @@ QString breakdownFormNumber(int choice);
 // The statements run on the work database (one transaction) before the print: the rows of the
 // chosen statement into Wutiwake or Wutiwake2 (empty for choices 5 and 8, which read utiwake2).
 QStringList breakdownPreparedSql(int choice);
-// "Select * From … where " + filter + " Order By …".
-QString breakdownMasterSql(int choice, const QString& filter);
+// "Select * From … where " + filter + " Order By …". The balance sheet reads balanceSheetRows:
+// Wutiwake, or the rows that lay 翌年度繰越収支差額 out under 繰越収支差額 (the print's choice).
+QString breakdownMasterSql(int choice, const QString& filter,
+                           const QString& balanceSheetRows = QStringLiteral("Wutiwake"));
 // The block totals of the activity statements (choices 1, 4, 7): FlgC and one sum per department
 // column, named after the column; printA: print A' (FlgA = 4 only).
 QString breakdownSumSql(int choice, const QStringList& deptFields, bool printA = false);

@@ -16,8 +16,8 @@ FundsLedgerPrintJob::~FundsLedgerPrintJob() = default;
 
 QString fundsLedgerTitle(const QString& linePath, int seiriMode)
 {
-    return (seiriMode == 2 ? QStringLiteral("決算整理 ") : QString()) + QStringLiteral("資金収支元帳　【") + linePath
-           + QStringLiteral("】");
+    return (seiriMode == 2 ? QStringLiteral("決算整理 ") : QString()) + QStringLiteral("資金収支元帳　") +
+           bracketedName(linePath);
 }
 
 void pruneFundLedgers(pel::db::Database& www, bool printEmpty)

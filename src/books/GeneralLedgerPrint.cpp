@@ -155,18 +155,23 @@ bool BuildLedgerBatch(Database& www, LedgerState& state, const LedgerSelection& 
     return true;
 }
 
+QString bracketedName(const QString& path, const QString& subName)
+{
+    QString t = path + subName;
+    if (subName.isEmpty() && t.endsWith(QLatin1Char('/'))) t.chop(1);
+    return QStringLiteral("【") + t + QStringLiteral("】");
+}
+
 LedgerHeading ledgerHeading(Database& aaa, Database& www, const QString& key)
 {
     const QString code = key.left(5);
     const QString path = pel::masters::TFanc(&aaa).kamokumeiB(code);
-    if (key.size() <= 5)
-        return {QStringLiteral("総勘定元帳　【") + path + QStringLiteral("】"),
-                QStringLiteral("科目コード (") + code + QStringLiteral(")")};
+    auto title = [&path](const QString& subName) { return QStringLiteral("総勘定元帳　") + bracketedName(path, subName); };
+    if (key.size() <= 5) return {title({}), QStringLiteral("科目コード (") + code + QStringLiteral(")")};
     const QString hojo = key.mid(5);
     const QVariant name = www.scalar(
         QStringLiteral("SELECT \"補助科目名\" FROM hojokamoku WHERE kamoku_CD = ? AND hojo_CD = ?"), {code, hojo});
-    return {QStringLiteral("総勘定元帳　【") + path + name.toString() + QStringLiteral("】"),
-            QStringLiteral("科目コード (") + code + QStringLiteral("-") + hojo + QStringLiteral(")")};
+    return {title(name.toString()), QStringLiteral("科目コード (") + code + QStringLiteral("-") + hojo + QStringLiteral(")")};
 }
 
 LedgerPrintJob setupLedgerPrint(Database& www, Database& aaa, const LedgerPrintSetup& s)

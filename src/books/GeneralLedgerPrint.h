@@ -83,6 +83,10 @@ struct LedgerHeading {
     QString title;
     QString code;
 };
+// The bracketed name of a ledger's title, "【" + path + sub-account name + "】": the chart's path
+// ends in "/", which leads on to a sub-account's name; with none following, the account's name
+// closes the title by itself ("【現金預金】", "【現金預金/普通預金】").
+QString bracketedName(const QString& path, const QString& subName = {});
 // aaa: the data folder (the chart's path names); www: the work folder (sub-account names).
 LedgerHeading ledgerHeading(pel::db::Database& aaa, pel::db::Database& www, const QString& key);
 

@@ -12,6 +12,54 @@
 
 namespace pel::engine {
 
+QString balanceSheetRows(db::Database& www, const QString& table)
+{
+    // A chart that already names its carry-forward account after the line keeps it as it is.
+    static const QString kCarried =
+        QStringLiteral("FlgG = 110 AND COALESCE(\"科目名\", '') NOT LIKE '%翌年度繰越収支差額%'");
+    QStringList own, carried;
+    for (const auto& f : www.fields(table)) {
+        const QString q = db::Database::quoteIdent(f.name);
+        if (f.name.compare(QStringLiteral("code"), Qt::CaseInsensitive) == 0) {
+            own << q;
+            carried << q + QStringLiteral(" || ' ' AS ") + q;
+        } else if (f.name == QStringLiteral("科目名")) {
+            own << q;
+            carried << QStringLiteral("'翌年度繰越収支差額' AS ") + q;
+        } else if (f.name.compare(QStringLiteral("FlgA"), Qt::CaseInsensitive) == 0) {
+            own << QStringLiteral("CASE WHEN ") + kCarried + QStringLiteral(" THEN 1 ELSE FlgA END AS ") + q;
+            carried << QStringLiteral("0 AS ") + q;
+        } else if (f.name.compare(QStringLiteral("FlgG"), Qt::CaseInsensitive) == 0 ||
+                   f.name.compare(QStringLiteral("FlgH"), Qt::CaseInsensitive) == 0) {
+            own << q;
+            carried << QStringLiteral("NULL AS ") + q;
+        } else {
+            own << q;
+            carried << q;
+        }
+    }
+    const QString t = db::Database::quoteIdent(table);
+    return QStringLiteral("(SELECT %1 FROM %2 UNION ALL SELECT %3 FROM %2 WHERE %4)")
+        .arg(own.join(QLatin1Char(',')), t, carried.join(QLatin1Char(',')), kCarried);
+}
+
+QString activityScreenRows(db::Database& www, const QString& table)
+{
+    // The carry lines of the activity statement's lower part, the reserve (991) and the lines
+    // the chart leaves out of the prints (999) keep their signs.
+    static const QString kTakenOff = QStringLiteral(
+        "code > '80000' AND FlgC = 0 AND COALESCE(FlgG, 0) NOT IN (118, 1181, 1201, 119, 120, 9921, 991, 999)");
+    QStringList cols;
+    for (const auto& f : www.fields(table)) {
+        const QString q = db::Database::quoteIdent(f.name);
+        // The ratio of two negated amounts keeps its sign.
+        cols << (f.type == db::FieldType::Money && f.name != QStringLiteral("比")
+                     ? QStringLiteral("CASE WHEN %1 THEN -%2 ELSE %2 END AS %2").arg(kTakenOff, q)
+                     : q);
+    }
+    return QStringLiteral("(SELECT %1 FROM %2)").arg(cols.join(QLatin1Char(',')), db::Database::quoteIdent(table));
+}
+
 using pel::db::Currency;
 using pel::db::Database;
 using pel::db::Params;

@@ -33,4 +33,19 @@ QStringList computeStatementLines(pel::db::Database& www, const StatementOptions
 // transaction, kamoku2 in a second. Percentages of kamoku that nothing computed stay empty.
 void completeStatementLines(pel::db::Database& www);
 
+// The balance sheet's rows of a chart-shaped table of the work folder (the work chart, the print
+// table WTBL, the departmental breakdown utiwake and its print copy) as a subquery: 繰越収支差額
+// (FlgG 110) stands as its heading, its balance carried on to the line 翌年度繰越収支差額 below it,
+// as the form of the balance sheet lays them out. The carried line takes the code followed by a
+// blank (so that it sorts straight after it and reads as the same account) and no FlgG, so
+// nothing counts it as a second carry-forward line. A chart whose carry-forward account is itself
+// named 翌年度繰越収支差額 gets no second line.
+QString balanceSheetRows(pel::db::Database& www, const QString& table);
+
+// The activity statement's rows of a chart-shaped table as the screens show them (a subquery):
+// below the balance, the lines taken off it (基本金組入額合計 and its accounts: a debit-side line
+// coded above 80000 that is no carry line, nor the reserve, nor one the chart leaves out) show
+// their money columns negated, as the prints show them with △.
+QString activityScreenRows(pel::db::Database& www, const QString& table);
+
 }  // namespace pel::engine

@@ -100,6 +100,52 @@ RowLine lineOf(const QVariantList& r)
     return {r[B].toString(), r[BH].toString(), r[A].toString(), r[AH].toString(), r[Out]};
 }
 
+// A journal line on the fund account as the book's row (kCols order): a receipt when the fund is
+// debited, a payment when it is credited, each with the fund side's amount; a transfer between
+// two sub-accounts of the fund is a receipt in the debit sub-account's book and a payment in the
+// credit one's. False when the line is neither in this book.
+bool bookRow(const QVariantList& l, const CashScope& scope, QVariantList* row)
+{
+    const J& c = j();
+    const QString lcode = l[c.l].toString(), rcode = l[c.r].toString();
+    bool receipt = false, payment = false;
+    if (lcode != rcode) {
+        receipt = lcode == scope.fund;
+        payment = !receipt && rcode == scope.fund;
+    } else {
+        receipt = l[c.lh].toString() == scope.fundSub;
+        payment = l[c.rh].toString() == scope.fundSub;
+    }
+    if (!receipt && !payment) return false;
+    *row = QVariantList(12);
+    QVariantList& r = *row;
+    r[SNo] = l[c.sno];
+    r[Sub] = l[c.sub];
+    r[Day] = l[c.day];
+    r[T1] = l[c.t1];
+    r[T2] = l[c.t2];
+    r[Dept] = l[c.dept];
+    // The fund's side, the counterpart's side and the fund side's amount into its column; a row
+    // that is both takes the receipt last.
+    auto take = [&](int fund, int fundSub, int other, int otherSub, int amount, int column) {
+        r[A] = l[fund];
+        r[AH] = l[fundSub];
+        r[B] = l[other];
+        r[BH] = l[otherSub];
+        r[column] = l[amount];
+    };
+    if (payment) take(c.r, c.rh, c.l, c.lh, c.rAmt, Out);
+    if (receipt) take(c.l, c.lh, c.r, c.rh, c.lAmt, In);
+    return true;
+}
+
+// The sides of a line differ: the book cannot show it as one receipt or payment.
+bool unequalSides(const QVariantList& l)
+{
+    const QVariant lAmt = l[j().lAmt], rAmt = l[j().rAmt];
+    return lAmt.isNull() != rAmt.isNull() || Currency::fromDouble(lAmt.toDouble()) != Currency::fromDouble(rAmt.toDouble());
+}
+
 }  // namespace
 
 QString rowName(int sno, int sub)
@@ -119,6 +165,24 @@ QString CashBook::shownFilter(const CashScope& scope)
 {
     if (scope.fundSub.isEmpty()) return QStringLiteral("(AHCode is null or AHCode = '')");
     return QStringLiteral("AHCode = '%1'").arg(QString(scope.fundSub).replace(QLatin1Char('\''), QStringLiteral("''")));
+}
+
+QList<QVariantList> CashBook::unequalRows(const CashScope& scope) const
+{
+    QList<QVariantList> out;
+    const QList<QVariantList> lines = aaa_.rows(
+        QStringLiteral("SELECT %1 FROM denpyou1 WHERE COALESCE(FlgT, 0) = ? AND (Lcode = ? OR Rcode = ?) "
+                       "AND hizuke >= ? AND hizuke <= ? ORDER BY SNo, Sub_No")
+            .arg(core::journalColumnList()),
+        {scope.dept, scope.fund, scope.fund, scope.from.toString(Qt::ISODate), scope.to.toString(Qt::ISODate)});
+    for (const QVariantList& l : lines) {
+        QVariantList row;
+        if (!unequalSides(l) || !bookRow(l, scope, &row)) continue;
+        // The chosen sub-account's rows, as the book shows them.
+        if (row[AH].toString() != scope.fundSub) continue;
+        out << row;
+    }
+    return out;
 }
 
 QVariantList CashBook::readLine(const Key& key) const
@@ -149,42 +213,8 @@ void CashBook::load(const CashScope& scope)
     www_.exec(QStringLiteral("DELETE FROM InputMoto"));
     db::Statement ins(www_, QStringLiteral("INSERT INTO InputMoto (%1) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)").arg(kCols));
     for (const QVariantList& l : lines) {
-        const QVariant lAmt = l[c.lAmt], rAmt = l[c.rAmt];
-        if (lAmt.isNull() != rAmt.isNull() || Currency::fromDouble(lAmt.toDouble()) != Currency::fromDouble(rAmt.toDouble()))
-            continue;
-        const QString lcode = l[c.l].toString(), rcode = l[c.r].toString();
-        bool receipt = false, payment = false;
-        if (lcode != rcode) {
-            receipt = lcode == scope.fund;
-            payment = !receipt && rcode == scope.fund;
-        } else {
-            // A transfer between two sub-accounts of the fund: a receipt in the debit
-            // sub-account's book, a payment in the credit one's.
-            receipt = l[c.lh].toString() == scope.fundSub;
-            payment = l[c.rh].toString() == scope.fundSub;
-        }
-        if (!receipt && !payment) continue;
-        QVariantList row(12);
-        row[SNo] = l[c.sno];
-        row[Sub] = l[c.sub];
-        row[Day] = l[c.day];
-        row[T1] = l[c.t1];
-        row[T2] = l[c.t2];
-        row[Dept] = l[c.dept];
-        if (payment) {
-            row[A] = l[c.r];
-            row[AH] = l[c.rh];
-            row[B] = l[c.l];
-            row[BH] = l[c.lh];
-            row[Out] = lAmt;
-        }
-        if (receipt) {
-            row[A] = l[c.l];
-            row[AH] = l[c.lh];
-            row[B] = l[c.r];
-            row[BH] = l[c.rh];
-            row[In] = lAmt;
-        }
+        QVariantList row;
+        if (unequalSides(l) || !bookRow(l, scope, &row)) continue;
         ins.clearBindings();
         ins.bindAll(Params(row));
         ins.exec();

@@ -43,6 +43,10 @@ inline const QString kMsgDeleteFailed = QStringLiteral("削除処理がうまく
 inline const QString kMsgAskDeleteLine = QStringLiteral("の伝票を削除してもよいですか？");
 inline const QString kMsgVoucherFull = QStringLiteral("この伝票は%1行に達していますので、新しい伝票を作成します。");
 inline const QString kMsgAddLineOrNew = QStringLiteral("枝番追加ですか？");
+// Under the balance panel: the lines the book leaves out (their two sides differ) that its
+// figures count, named "12-1、12-3".
+inline const QString kMsgUnequalLeftOut =
+    QStringLiteral("※ %1 は借方と貸方の金額が異なる仕訳の行のため一覧に表示していませんが、収入・支出には含まれています。");
 
 // What the book shows: department, fund account, fund sub-account (empty: none) and period.
 struct CashScope {
@@ -82,6 +86,10 @@ public:
     void load(const CashScope& scope);
     // The InputMoto filter that shows the chosen sub-account's rows.
     static QString shownFilter(const CashScope& scope);
+    // The lines of the book's scope whose two sides differ (a compound voucher's line): not
+    // loaded, since a row writes both sides alike, but counted by the balance panel. As rows in
+    // columns() order, with the fund side's amount, for the chosen sub-account.
+    QList<QVariantList> unequalRows(const CashScope& scope) const;
     // InputMoto's columns as the book reads a row.
     static const QStringList& columns();
 

@@ -47,12 +47,17 @@ QString breakdownTabCaption(int tab)
     return tab >= 0 && tab < kBreakdownTabs ? QString::fromUtf8(captions[tab]) : QString();
 }
 
-QString breakdownTabSql(int tab)
+QString breakdownTabSql(pel::db::Database& www, int tab)
 {
     const int kubun = tab == 0 ? 1 : (tab - 1) / 3 + 1;
+    const QString accounts = QStringLiteral("utiwake");
     switch (tab == 0 ? 0 : (tab - 1) % 3 + 1) {
-    case 0: return QStringLiteral("Select * From utiwake  where FlgB=1 and kubun=1  Order By Code");
-    case 1: return QStringLiteral("Select * From utiwake  where FlgB=2 and kubun=%1 Order By Code").arg(kubun);
+    case 0:
+        return QStringLiteral("Select * From ") + pel::engine::balanceSheetRows(www, accounts) +
+               QStringLiteral("  where FlgB=1 and kubun=1  Order By Code");
+    case 1:
+        return QStringLiteral("Select * From ") + pel::engine::activityScreenRows(www, accounts) +
+               QStringLiteral("  where FlgB=2 and kubun=%1 Order By Code").arg(kubun);
     case 2: return QStringLiteral("Select * From utiwake2  where FlgB=2 and kubun=%1  Order By SNo").arg(kubun);
     default:
         return QStringLiteral("Select * From utiwake2  where FlgG>=500 and FlgG<=510 and kubun=%1  Order By FlgC,SNo").arg(kubun);
@@ -141,7 +146,7 @@ void Tbumonbetu::openQueries()
         auto* g = grids_[t];
         g->setDataset(nullptr);
         q->close();
-        q->setSql(breakdownTabSql(t));
+        q->setSql(breakdownTabSql(core::DM().WWW(), t));
         q->setReadOnly(true);
         q->setFilter(QStringLiteral("chk=1"));
         q->setFiltered(ZeroHide->isChecked());

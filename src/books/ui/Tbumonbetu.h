@@ -16,6 +16,7 @@ class QRadioButton;
 class QTabWidget;
 
 namespace pel::db {
+class Database;
 class Dataset;
 }
 namespace pel::controls {
@@ -29,9 +30,11 @@ inline constexpr int kBreakdownTabs = 10;
 inline const QString kMsgNoBreakdownTables =
     QStringLiteral("内訳表の集計結果がありません。内訳表の集計期間を指定して集計してください。");
 
-// The caption and query of a tab (0 … 9).
+// The caption and query of a tab (0 … 9). The balance sheet lays 翌年度繰越収支差額 out under
+// 繰越収支差額 and the activity tabs show the lines taken off the balance with their signs, as
+// the prints do.
 QString breakdownTabCaption(int tab);
-QString breakdownTabSql(int tab);
+QString breakdownTabSql(pel::db::Database& www, int tab);
 // The title colour of a department column by the department's level (invalid: the grid's own).
 QColor breakdownLevelColor(int level);
 

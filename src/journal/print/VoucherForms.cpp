@@ -18,10 +18,17 @@ std::vector<PrintLine> thinApportioned(const std::vector<PrintLine>& lines)
 std::optional<int> lineKind(const PrintLine& l, const ChartKinds& chart, bool kindByAccounts)
 {
     if (!kindByAccounts) return Furikae;
+    // A side that names an account of the chart other than a fund account decides the kind; an
+    // empty side (the other half of a compound voucher's line) holds no account, and so no fund
+    // account either: it counts with the accounts that are not funds.
+    auto notFund = [&chart](const QString& code) {
+        if (code.trimmed().isEmpty()) return true;
+        const auto it = chart.flgG.constFind(code);
+        return it != chart.flgG.cend() && it.value() != 1;
+    };
     std::optional<int> kind;
-    if (auto it = chart.flgG.constFind(l.Lcode); it != chart.flgG.cend() && it.value() != 1) kind = Shukkin;
-    if (auto it = chart.flgG.constFind(l.Rcode); it != chart.flgG.cend() && it.value() != 1)
-        kind = kind ? Furikae : Nyukin;
+    if (notFund(l.Lcode)) kind = Shukkin;
+    if (notFund(l.Rcode)) kind = kind ? Furikae : Nyukin;
     return kind;
 }
 
@@ -112,30 +119,22 @@ int pageNumberOf(int layout, int subNo)
     return (subNo - 1) / per + 1;
 }
 
-std::optional<int> voucherKind(const std::vector<std::optional<int>>& lineKinds)
-{
-    if (lineKinds.empty()) return {};
-    std::optional<int> remembered = lineKinds.back(), first = lineKinds.back();
-    for (auto it = lineKinds.rbegin() + 1; it != lineKinds.rend(); ++it) {
-        if (remembered && *it != remembered) {
-            first = Furikae;
-        } else {
-            remembered = *it;
-            first = *it;
-        }
-    }
-    return first;
-}
-
 CircledKinds circledKinds(const std::vector<PrintLine>& lines, const ChartKinds& chart)
 {
-    std::vector<std::optional<int>> kinds;
-    kinds.reserve(lines.size());
-    for (const PrintLine& l : lines) kinds.push_back(lineKind(l, chart, true));
-    const std::optional<int> kind = voucherKind(kinds);
+    // Where the voucher's fund accounts stand, over all its lines: only credited is a payment,
+    // only debited a receipt, both or neither a transfer. An empty side names no account.
+    auto fund = [&chart](const QString& code) {
+        const auto it = chart.flgG.constFind(code);
+        return !code.trimmed().isEmpty() && it != chart.flgG.cend() && it.value() == 1;
+    };
+    bool debited = false, credited = false;
+    for (const PrintLine& l : lines) {
+        debited = debited || fund(l.Lcode);
+        credited = credited || fund(l.Rcode);
+    }
     CircledKinds k;
-    if (kind == Nyukin) k.nyukin = true;
-    else if (kind == Shukkin) k.shukkin = true;
+    if (debited && !credited) k.nyukin = true;
+    else if (credited && !debited) k.shukkin = true;
     else k.furikae = true;
     return k;
 }

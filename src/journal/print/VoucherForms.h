@@ -49,9 +49,9 @@ struct ChartKinds {
     QHash<QString, int> flgG;  // code -> FlgG of the chart rows
 };
 
-// The kind of one line: with accounts, starts empty; a debit account in the chart that is not a
-// fund account makes it 出金; a credit account likewise makes it 振替 when set, else 入金.
-// Without (なし) every line is 振替.
+// The kind of one line: with accounts, starts empty; a debit side that is not a fund account (an
+// account of the chart that is none, or no account at all) makes it 出金; a credit side likewise
+// makes it 振替 when set, else 入金. Without (なし) every line is 振替.
 std::optional<int> lineKind(const PrintLine& l, const ChartKinds& chart, bool kindByAccounts);
 
 // Lays the lines (in print order) out into forms. Every voucher starts a new form; a voucher with
@@ -73,14 +73,10 @@ QString formTitle(const std::optional<int>& flgC);
 QString taxClassText(const QVariant& flgS);  // "" when null
 int pageNumberOf(int layout, int subNo);
 
-// The kind of a whole voucher from its lines' kinds (each as lineKind decides it by accounts, in
-// line order), settled as settleVoucherKinds settles the first row: lines that disagree make it
-// 振替. Empty when no line decides.
-std::optional<int> voucherKind(const std::vector<std::optional<int>>& lineKinds);
-
-// The word circled on the kind-circled forms: 入金 when the voucher's fund accounts (FlgG 1) are
-// debited, 出金 when they are credited, otherwise 振替 — the voucher's kind as the kind-by-accounts
-// forms title it, so that a transfer to a payable circles 振替 whatever the accounts' sides.
+// The word circled on the kind-circled forms, from the sides the voucher's fund accounts (FlgG 1)
+// stand on over all its lines: 出金 when they are only credited, 入金 when only debited, otherwise
+// (on both sides, or no fund account at all) 振替. A line with one side empty (a compound
+// voucher's remainder) adds no account; lines without a fund account change nothing.
 struct CircledKinds {
     bool nyukin = false, shukkin = false, furikae = false;
     bool operator==(const CircledKinds&) const = default;

@@ -140,12 +140,13 @@ VoucherPrintJob setupVoucherPrint(const VoucherPrintOptions& o, Database& www, D
 
     // The memos every layout sets before it runs.
     r.object(QStringLiteral("memoDate"))->format = report::DisplayFormat{report::FormatKind::Date, voucherDateFormat(o.warekiFlg)};
-    // The budget voucher heads its lines with the total's caption when they carry their departments,
-    // else with the department of the voucher's line.
-    if (o.layout == 8 && !o.lineDepartment)
+    // The budget voucher heads each voucher with the department of its line, as the plain
+    // kind-circled voucher names its department (with 摘要欄の部門名表示 too: a caption "合　計"
+    // there would stand for no department at all).
+    if (o.layout == 8)
         r.setField(QStringLiteral("memo15"), QStringLiteral("Bumonmei"), kDs);
     else
-        r.setText(QStringLiteral("memo15"), o.layout == 8 ? QStringLiteral("合　計") : o.departmentName);
+        r.setText(QStringLiteral("memo15"), o.departmentName);
     r.setVisible(QStringLiteral("memoBmei"), o.lineDepartment);
     r.setVisible(QStringLiteral("memoMask"), o.maskNumber);
     r.setVisible(QStringLiteral("memo14"), o.corporationName);

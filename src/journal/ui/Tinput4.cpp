@@ -122,6 +122,10 @@ Tinput4::Tinput4(db::Database& aaa, db::Database& www, db::Database& hm, core::S
     addButton(QStringLiteral("再  計  算"), [this] { recalc(); }, bottom);
     bottom->addStretch();
     layout->addLayout(bottom);
+    leftOut_ = new QLabel(this);
+    leftOut_->setWordWrap(true);
+    leftOut_->hide();
+    layout->addWidget(leftOut_);
 
     // The names beside the counterpart, from the data folder's chart.
     rows_->addCalculatedField(db::FieldDef(QStringLiteral("kamokumei"), db::FieldType::VarChar, 40));
@@ -415,6 +419,11 @@ void Tinput4::showFigures(bool tell)
     figures_[QStringLiteral("支出")]->setText(yen(b.shisyutu));
     figures_[QStringLiteral("繰越金")]->setText(yen(b.kurikoshi));
     figures_[QStringLiteral("残高")]->setText(yen(b.zandaka));
+    // The figures count lines the grid cannot show: say which, so that the rows need not add up.
+    QStringList left;
+    for (const QVariantList& r : book_.unequalRows(scope_)) left << rowName(r[0].toInt(), r[1].toInt());
+    leftOut_->setText(left.isEmpty() ? QString() : kMsgUnequalLeftOut.arg(left.join(QStringLiteral("、"))));
+    leftOut_->setVisible(!left.isEmpty());
 }
 
 void Tinput4::print()
@@ -428,6 +437,7 @@ void Tinput4::print()
               fundSub_->currentText().section(QLatin1Char(' '), 1);
     p.balance = book_.balance(scope_);
     p.filter = CashBook::shownFilter(scope_);
+    p.unequal = book_.unequalRows(scope_);
     if (!prepareCashBook(www_, aaa_, p, doc, &error)) {
         ui::Prompt::show(error, this);
         return;

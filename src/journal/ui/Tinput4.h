@@ -64,6 +64,7 @@ public:
     QDateEdit* toDate() const { return to_; }
     QPushButton* button(const QString& caption) const;
     QLabel* figure(const QString& caption) const;  // 収入, 支出, 繰越金, 残高, 件数
+    QLabel* leftOutNote() const { return leftOut_; }  // the lines the panel counts but the grid leaves out
     const CashScope& scope() const { return scope_; }
 
 protected:
@@ -101,6 +102,7 @@ private:
     QDateEdit* from_;
     QDateEdit* to_;
     std::map<QString, QLabel*> figures_;
+    QLabel* leftOut_;
     std::vector<QPushButton*> buttons_;
     QString lastCounterpart_;
     bool loaded_ = false;

@@ -155,6 +155,8 @@ private:
     void keepBlock(Band* b, const std::function<void()>& body);
     void placeBand(Band* b, bool repeated);
     Item makeText(Object* o, Band* b);
+    // A shrink-to-fit memo's item: one line, its font made smaller until the text fits the width.
+    void shrinkToWidth(Item& it) const;
     QFont fontFor(const Object* o, const Band* b) const;
     double textHeight(const Item& it) const;
     void applyParams(const QString& dataSet);

@@ -102,7 +102,22 @@ Item Engine::makeText(Object* o, Band* b) {
         text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     }
     it.text = text;
+    if (o->shrinkToFit && !it.vertical) shrinkToWidth(it);
     return it;
+}
+
+void Engine::shrinkToWidth(Item& it) const {
+    // The memo's width less the blank the renderer keeps at either side.
+    constexpr double kGapsMm = 1.0, kFloorPt = 5.0;
+    it.wordWrap = false;
+    const double room = it.rect.width() - kGapsMm;
+    if (it.text.isEmpty() || room <= 0) return;
+    const double perMm = kMeasureDpi / 25.4;
+    const QFontMetricsF fm(it.font, &measureDevice());
+    double widest = 0;
+    for (const QString& line : it.text.split(QLatin1Char('\n'))) widest = std::max(widest, fm.horizontalAdvance(line) / perMm);
+    if (widest <= room) return;
+    it.font.setPointSizeF(std::max(kFloorPt, it.font.pointSizeF() * room / widest * 0.98));
 }
 
 }  // namespace pel::report

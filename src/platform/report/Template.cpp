@@ -126,6 +126,7 @@ struct Reader {
         obj->hideZeros = o.value("hideZeros").toBool(false);
         obj->suppressRepeated = o.value("suppressRepeated").toBool(false);
         obj->vertical = o.value("vertical").toBool(false);
+        obj->shrinkToFit = o.value("shrinkToFit").toBool(false);
         const QString st = o.value("stretch").toString("none").toLower();
         obj->stretch = st == "actual" ? StretchMode::Actual : st == "maxheight" ? StretchMode::MaxHeight : StretchMode::None;
         const QString sh = o.value("shape").toString("rectangle").toLower();

@@ -79,6 +79,9 @@ struct ObjectProps {
     bool hideZeros = false;
     bool suppressRepeated = false;
     bool vertical = false;  // Japanese vertical writing, top to bottom
+    // One line whatever its length: a text wider than the memo is printed in a font made smaller
+    // until it fits (down to a floor of 5 points, past which it is cut at the memo's edge).
+    bool shrinkToFit = false;
     StretchMode stretch = StretchMode::None;
 
     // Shape, line

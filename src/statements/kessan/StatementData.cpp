@@ -1,6 +1,7 @@
 #include "statements/kessan/StatementData.h"
 
 #include "platform/db/Database.h"
+#include "platform/text/Format.h"
 #include "platform/text/LibUtil.h"
 
 #include <cmath>
@@ -52,41 +53,16 @@ QString browserTabSql(int tab)
     }
 }
 
-QString balanceSheetRows(Database& www, const QString& table)
-{
-    // A chart that already names its carry-forward account after the line keeps it as it is.
-    static const QString kCarried =
-        QStringLiteral("FlgG = 110 AND COALESCE(\"科目名\", '') NOT LIKE '%翌年度繰越収支差額%'");
-    QStringList own, carried;
-    for (const auto& f : www.fields(table)) {
-        const QString q = Database::quoteIdent(f.name);
-        if (f.name.compare(QStringLiteral("code"), Qt::CaseInsensitive) == 0) {
-            own << q;
-            carried << q + QStringLiteral(" || ' ' AS ") + q;
-        } else if (f.name == QStringLiteral("科目名")) {
-            own << q;
-            carried << QStringLiteral("'翌年度繰越収支差額' AS ") + q;
-        } else if (f.name.compare(QStringLiteral("FlgA"), Qt::CaseInsensitive) == 0) {
-            own << QStringLiteral("CASE WHEN ") + kCarried + QStringLiteral(" THEN 1 ELSE FlgA END AS ") + q;
-            carried << QStringLiteral("0 AS ") + q;
-        } else if (f.name.compare(QStringLiteral("FlgG"), Qt::CaseInsensitive) == 0 ||
-                   f.name.compare(QStringLiteral("FlgH"), Qt::CaseInsensitive) == 0) {
-            own << q;
-            carried << QStringLiteral("NULL AS ") + q;
-        } else {
-            own << q;
-            carried << q;
-        }
-    }
-    const QString t = Database::quoteIdent(table);
-    return QStringLiteral("(SELECT %1 FROM %2 UNION ALL SELECT %3 FROM %2 WHERE %4)")
-        .arg(own.join(QLatin1Char(',')), t, carried.join(QLatin1Char(',')), kCarried);
-}
-
 QString browserBalanceSheetSql(Database& www)
 {
     return QStringLiteral("Select * from ") + balanceSheetRows(www, QStringLiteral("kamoku")) +
            QStringLiteral("\n where FlgB=1\n Order By  Code");
+}
+
+QString browserActivitySql(Database& www)
+{
+    return QStringLiteral("Select * from ") + pel::engine::activityScreenRows(www, QStringLiteral("kamoku")) +
+           QStringLiteral("\n where FlgB=2\n Order By Code");
 }
 
 QString browserZeroFilter(int tab)
@@ -177,8 +153,9 @@ QString StatementWhere(int statement, const StatementFilterOptions& o)
     return QStringLiteral("(") + w + QStringLiteral(") or ((FlgG=991))");
 }
 
-void MakeBSTable(Database& www)
+DeductedTotals MakeBSTable(Database& www)
 {
+    DeductedTotals deducted;
     struct Row {
         QVariantList head;  // code, 科目名, FlgA … FlgH
         Currency amounts[3];  // 前残高, 残高合計, 差異
@@ -194,9 +171,16 @@ void MakeBSTable(Database& www)
             r.hasAmount[i] = !q.isNull(10 + i);
             r.amounts[i] = q.toCurrency(10 + i);
         }
-        // Accumulated depreciation is netted into its asset, the row before it. A first row has
-        // nothing before it and stays.
-        if (q.toString(1).contains(QStringLiteral("累計額")) && !rows.empty()) {
+        // Accumulated depreciation is netted into its asset, the row before it, and the allowance
+        // for uncollectible receivables into the receivables before it. A first row has nothing
+        // before it and stays.
+        const QString name = q.toString(1);
+        std::optional<Currency>* total = name.contains(QStringLiteral("累計額"))           ? &deducted.depreciation
+                                         : name.contains(QStringLiteral("徴収不能引当金")) ? &deducted.allowance
+                                                                                          : nullptr;
+        if (total && !rows.empty()) {
+            // Held as a credit balance on the asset side: the amount deducted is its negative.
+            *total = total->value_or(Currency()) - r.amounts[1];
             Row& asset = rows.back();
             for (int i = 0; i < 3; ++i) {
                 asset.amounts[i] += r.amounts[i];
@@ -222,6 +206,19 @@ void MakeBSTable(Database& www)
         www.exec(sql, Params(v));
     }
     tx.commit();
+    return deducted;
+}
+
+QStringList deductedNotes(const DeductedTotals& t)
+{
+    auto line = [](const QString& caption, const Currency& amount) {
+        return caption + QStringLiteral("　　") + pel::text::FormatFloat(QStringLiteral("#,0;△#,0;0"), amount.toDouble()) +
+               QStringLiteral("円");
+    };
+    QStringList out;
+    if (t.depreciation) out << line(QStringLiteral("減価償却額の累計額の合計額"), *t.depreciation);
+    if (t.allowance) out << line(QStringLiteral("徴収不能引当金の合計額"), *t.allowance);
+    return out;
 }
 
 ReserveAmounts readReserveAmounts(Database& www)

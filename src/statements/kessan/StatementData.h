@@ -30,15 +30,14 @@ inline const QString kUnbalancedMessage = pel::engine::kUnbalancedStatementMessa
 
 // The SQL of the browser's four tabs (balance sheet, activity, funds, personnel).
 QString browserTabSql(int tab);
-// The balance sheet's rows of a chart table of the work folder (the work chart, or the print
-// table WTBL) as a subquery: 繰越収支差額 (FlgG 110) stands as its heading, its balance carried on
-// to the line 翌年度繰越収支差額 below it, as the form of the balance sheet lays them out. The
-// carried line takes the code followed by a blank (so that it sorts straight after it and reads
-// as the same account) and no FlgG, so nothing counts it as a second carry-forward line. A chart
-// whose carry-forward account is itself named 翌年度繰越収支差額 gets no second line.
-QString balanceSheetRows(pel::db::Database& www, const QString& table);
+// The balance sheet's rows with 翌年度繰越収支差額 under 繰越収支差額 (the engine's, shared with the
+// departmental breakdown).
+using pel::engine::balanceSheetRows;
 // The browser's balance-sheet tab over those rows.
 QString browserBalanceSheetSql(pel::db::Database& www);
+// The browser's activity tab: the lines taken off the balance below it with their signs, as the
+// print shows them.
+QString browserActivitySql(pel::db::Database& www);
 
 // The zero filter of "０円科目の表示" = "しない" on the first three tabs (the dataset syntax);
 // empty for the personnel tab, which is never filtered.
@@ -73,9 +72,20 @@ struct StatementFilterOptions {
 // activity and funds statements.
 QString StatementWhere(int statement, const StatementFilterOptions& o);
 
-// The direct depreciation method: WTBL holds the work chart with every "累計額" row added into the
-// row before it and removed; empty amounts become 0 except on headings (levels 9 and 10).
-void MakeBSTable(pel::db::Database& www);
+// The direct method: WTBL holds the work chart with every "累計額" row (accumulated depreciation)
+// and every "徴収不能引当金" row (the allowance for uncollectible receivables) added into the row
+// before it (the asset or the receivable it is set against) and removed; empty amounts become 0
+// except on headings (levels 9 and 10). Returns what was deducted at the end of the period, for
+// the notes the standard asks for under a balance sheet printed so: each total as a positive
+// amount, empty when the chart has no such row.
+struct DeductedTotals {
+    std::optional<Currency> depreciation;  // 減価償却額の累計額の合計額
+    std::optional<Currency> allowance;     // 徴収不能引当金の合計額
+};
+DeductedTotals MakeBSTable(pel::db::Database& www);
+// The note lines of those totals, in the words of the balance sheet's form:
+// "減価償却額の累計額の合計額　　1,234,000円" and "徴収不能引当金の合計額　　100,000円".
+QStringList deductedNotes(const DeductedTotals& t);
 
 // The reserve amounts: minus the budget of the last FlgH 990 row of the activity chart (kamoku)
 // and of the fund chart (kamoku2); nothing when a chart has none.

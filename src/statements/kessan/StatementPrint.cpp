@@ -40,13 +40,16 @@ void SetHideZeros(Report& r, int n, const OptionValues& o)
 // The shading of the totals when "大科目の網掛け" is "する".
 void SetShading(Report& r, const OptionValues& o) { r.object(QStringLiteral("ShapeColor"))->visible = yes(o, "RadioGroup8"); }
 
-// The notes text under a statement: memocyuki and the summary band that holds it.
-void setNotes(Report& r, int statement, const pel::core::TDM& dm)
+// The notes text under a statement: memocyuki and the summary band that holds it. `lead`: lines
+// the print itself notes, above the user's text.
+void setNotes(Report& r, int statement, const pel::core::TDM& dm, const QStringList& lead = {})
 {
     QString text;
     const bool shown = notesPrintText(StatementNotesFile(dm.state(), statement), &text);
-    r.setText(QStringLiteral("memocyuki"), text);
-    r.band(QStringLiteral("ReportSummary1"))->visible = shown;
+    QStringList lines = lead;
+    if (shown) lines << text;
+    r.setText(QStringLiteral("memocyuki"), lines.join(QLatin1Char('\n')));
+    r.band(QStringLiteral("ReportSummary1"))->visible = !lines.isEmpty();
 }
 
 // Title, page number, margin, row pitch, fonts, period and department of every statement print.
@@ -339,14 +342,15 @@ std::optional<StatementPrintJob> setupStatementPrint(int statement, const Option
     QString title;
     if (statement == BalanceSheet) {
         title = QStringLiteral("貸 借 対 照 表");
-        setNotes(r, BalanceSheet, dm);
         r.object(QStringLiteral("youshiki"))->visible = form;
         const QString where = StatementWhere(BalanceSheet, f);
         if (o.index(QStringLiteral("RadioGroup6")) == 0) {
-            MakeBSTable(www);
+            // The assets stand net of what was deducted from them; the notes say how much.
+            setNotes(r, BalanceSheet, dm, deductedNotes(MakeBSTable(www)));
             job.query->setSql(QStringLiteral("SELECT * FROM ") + balanceSheetRows(www, QStringLiteral("WTBL")) +
                               QStringLiteral(" WHERE FlgB=1 AND code<'9000' AND ") + where + QStringLiteral(" ORDER BY code"));
         } else {
+            setNotes(r, BalanceSheet, dm);
             job.query->setSql(QStringLiteral("SELECT * FROM ") + balanceSheetRows(www, QStringLiteral("kamoku")) +
                               QStringLiteral(" WHERE FlgB=1 AND code<'9000' AND ") + where + QStringLiteral(" ORDER BY code"));
         }
@@ -410,8 +414,10 @@ std::optional<StatementPrintJob> setupSubAccountPrint(int statement, const Optio
                                                    : QStringLiteral("kessansyoPForm_frxReport5b");
     if (!job.report->loadNamed(name, &error)) throw pel::report::ReportError(error);
     Report& r = *job.report;
+    // The balance sheet lays 翌年度繰越収支差額 out under 繰越収支差額 here too, as in 印刷Ａ.
+    const QString rows = statement == BalanceSheet ? balanceSheetRows(www, QStringLiteral("kamoku")) : QStringLiteral("kamoku");
     job.query = std::make_shared<pel::report::QuerySource>(
-        www, QStringLiteral("SELECT * FROM kamoku WHERE FlgB=%1 AND (").arg(statement == BalanceSheet ? 1 : 2) +
+        www, QStringLiteral("SELECT * FROM %1 WHERE FlgB=%2 AND (").arg(rows, QString::number(statement == BalanceSheet ? 1 : 2)) +
                  StatementWhere(statement, filterOptions(o)) + QStringLiteral(") ORDER BY code"));
     r.setDataSource(QStringLiteral("frxDBDataset5a"), job.query);
     auto detail = std::make_shared<pel::report::QuerySource>(

@@ -111,7 +111,7 @@ Tkessansyo1::Tkessansyo1(QWidget* parent) : QDialog(parent)
     static const char* captions[] = {"貸借対照表", "事業活動収支計算書", "資金収支計算書", "人件費内訳表"};
     for (int t = 0; t < 4; ++t) {
         queries[t] = new Dataset(www, this);
-        queries[t]->setSql(t == 0 ? browserBalanceSheetSql(www) : browserTabSql(t));
+        queries[t]->setSql(t == 0 ? browserBalanceSheetSql(www) : t == 1 ? browserActivitySql(www) : browserTabSql(t));
         auto* g = new TLibXGrid(PageControl1);
         g->setDataset(queries[t]);
         g->setReadOnly(true);

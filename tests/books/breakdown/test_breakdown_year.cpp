@@ -194,7 +194,7 @@ TEST_F(TbumonbetuYear, ZeroFilterOnEveryTabAndTheTenthTabExportsItsGrid)
     for (int t = 0; t < kBreakdownTabs; ++t) {
         SCOPED_TRACE(t);
         const int expected = www().scalar(QStringLiteral("SELECT COUNT(*) FROM (%1) WHERE chk=1")
-                                              .arg(breakdownTabSql(t).replace(QStringLiteral("Order By"), QStringLiteral("ORDER BY"))))
+                                              .arg(breakdownTabSql(www(), t).replace(QStringLiteral("Order By"), QStringLiteral("ORDER BY"))))
                                  .toInt();
         EXPECT_EQ(s.query(t)->recordCount(), expected);
         EXPECT_EQ(s.grid(t)->model()->rowCount(), expected);

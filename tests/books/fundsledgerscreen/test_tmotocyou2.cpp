@@ -359,7 +359,7 @@ TEST_F(Tmotocyou2Print, SingleLineOfTheAdjustingVouchersCarriesTheirMark)
     });
     ASSERT_TRUE(doc);
     const QString page = doc->pageText(0);
-    EXPECT_TRUE(page.startsWith(QStringLiteral("決算整理 資金収支元帳　【未払金支払支出/】"))) << page.toStdString();
+    EXPECT_TRUE(page.startsWith(QStringLiteral("決算整理 資金収支元帳　【未払金支払支出】"))) << page.toStdString();
     EXPECT_TRUE(page.contains(QStringLiteral("法人名　学校法人テスト学園")));
     EXPECT_TRUE(page.contains(QStringLiteral("区分名　学校")));
     EXPECT_TRUE(page.contains(QStringLiteral("20004-1")));

@@ -14,6 +14,7 @@
 #include "platform/db/Database.h"
 #include "platform/report/Document.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportFixtures.h"
 #include "platform/text/Cp932.h"
 #include "platform/text/Progress.h"
 #include "platform/ui/ScriptedPrompt.h"
@@ -496,7 +497,16 @@ TEST_F(BuildAccountLedgerTest, Tmotocyou_PTemplate)
     LedgerPrintSetup plain;
     const auto doc = prepare(plain);
     ASSERT_EQ(doc.pageCount(), 3);
-    EXPECT_TRUE(doc.pageText(0).contains(QStringLiteral("総勘定元帳　【旅費/】")));
+    // Read back from the PDF: an account without a sub-account closes its title by its own name,
+    // and the dates are written as every print writes them.
+    const QString pdf = tmp.path() + QStringLiteral("/ledger.pdf");
+    ASSERT_TRUE(doc.exportPdf(pdf));
+    const QString printed = reporttest::plain(reporttest::pdfPages(pdf).join(QLatin1Char('\f')));
+    EXPECT_TRUE(printed.contains(QStringLiteral("総勘定元帳 【旅費】"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QRegularExpression(QStringLiteral("\\b20\\d\\d/\\d\\d/\\d\\d\\b"))))
+        << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QRegularExpression(QStringLiteral("\\b\\d\\d-\\d\\d-\\d\\d\\b"))))
+        << printed.toStdString();
     EXPECT_TRUE(doc.pageText(0).contains(QStringLiteral("科目コード (52000)")));
     EXPECT_TRUE(doc.pageText(2).contains(QStringLiteral("科目コード (99999)")));
     EXPECT_FALSE(doc.pageText(0).contains(QStringLiteral("部門")));

@@ -239,6 +239,20 @@ TEST_F(Tinput4Test, PeriodChangeWithAnIncompleteRowPutsTheDateBack)
     EXPECT_EQ(rows(aaa, "SELECT SNo, Lcode, Rcode, Lkingaku FROM denpyou1"), QStringList{"20001|11100|41100|0"});
 }
 
+TEST_F(Tinput4Test, ThePanelNamesTheLinesItCountsButTheGridLeavesOut)
+{
+    // Gas of 12,000 paid 10,000 in cash and 2,000 left payable: the cash line's sides differ, so
+    // the book shows no row for it, while its 支出 counts the 10,000.
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    store(20001, today, {"11100||5000|41100||5000|授業料|2", "52200||12000|11100||10000|ガス代|2",
+                         "|||21100||2000|未払分|2"});
+    Tinput4& b = openBook();
+    EXPECT_EQ(b.figure("件数")->text(), "1");
+    EXPECT_EQ(figures(), "5,000 / 10,000 / 1,000,000 / 995,000");
+    EXPECT_TRUE(b.leftOutNote()->isVisible());
+    EXPECT_EQ(b.leftOutNote()->text(), kMsgUnequalLeftOut.arg("20001-2"));
+}
+
 TEST_F(Tinput4Test, LockedFolderDisablesEditing)
 {
     store(20001, "2024-06-01", {"11100||100|41100||100|授業料|2"});

@@ -324,6 +324,12 @@ TEST_F(PrintScreens, KindVouchersCircleByFundAccountsInDateOrder)
     // move no cash.
     line(6, 1, "2024-05-11", "12100", "21100", 900000, 2, "土地", "");
     line(7, 1, "2024-05-09", "52301", "21100", 3000, 2, "出張", "");
+    // A salary paid net of the withholding: 教員給与 350,000 against cash 315,000, and a line
+    // with only the credit 預り金 35,000.
+    line(8, 1, "2024-05-13", "51100", "11100", 350000, 2, "給与", "");
+    line(8, 2, "2024-05-13", "", "21200", 35000, 2, "源泉税", "");
+    aaa().exec(QStringLiteral("UPDATE denpyou1 SET Rkingaku = 315000 WHERE SNo = 8 AND Sub_No = 1;"
+                              "UPDATE denpyou1 SET Lcode = NULL, Lkingaku = NULL WHERE SNo = 8 AND Sub_No = 2"));
     for (int layout : {6, 8}) {
         SCOPED_TRACE(layout);
         previews.clear();
@@ -345,8 +351,36 @@ TEST_F(PrintScreens, KindVouchersCircleByFundAccountsInDateOrder)
             order << m.captured(1) + QLatin1Char(':') + circledKinds(doc.pages[size_t(p)]);
         }
         // 7 (05-09) travel / payable; 1 (05-10) cash / tuition; 6 (05-11) land / payable; 2 (05-12)
-        // travel / cash; 4 (05-16) cash / fees, then a transfer line; 5 (05-16) power / bank.
-        EXPECT_EQ(order, (QStringList{"7:振替", "1:入金", "6:振替", "2:出金", "4:振替", "5:出金"}));
+        // travel / cash; 8 (05-13) the salary, cash only credited; 4 (05-16) cash / fees, then a
+        // transfer line (the fund only debited); 5 (05-16) power / bank.
+        EXPECT_EQ(order, (QStringList{"7:振替", "1:入金", "6:振替", "2:出金", "8:出金", "4:入金", "5:出金"}));
+        f.reject();
+    }
+}
+
+// Both kind-circled layouts head each voucher with its department, also when the lines carry
+// their departments (摘要欄の部門名表示 あり), read back from the PDF.
+TEST_F(PrintScreens, KindVouchersHeadEachVoucherWithItsDepartment)
+{
+    for (int layout : {6, 8}) {
+        SCOPED_TRACE(layout);
+        previews.clear();
+        TInput3Pform f(dm());
+        f.show();
+        f.options()->radio(QStringLiteral("RG5"), 0)->click();  // 摘要欄の部門名表示: あり
+        printKinds(f, layout, 12);
+        ASSERT_EQ(previews.size(), 1u);
+        const QString pdf = tmp.path() + QStringLiteral("/heading%1.pdf").arg(layout);
+        ASSERT_TRUE(previews.front().exportPdf(pdf));
+        int vouchers = 0;
+        for (const QString& page : reporttest::pdfPages(pdf)) {
+            const QString text = printtest::plain(page);
+            if (!text.contains(QStringLiteral("伝票番号"))) continue;  // the budget table's page
+            ++vouchers;
+            EXPECT_TRUE(text.contains(QStringLiteral("高等学校"))) << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("合 計"))) << text.toStdString();
+        }
+        EXPECT_EQ(vouchers, 2);  // 1 and 2, of May 10 and 12
         f.reject();
     }
 }

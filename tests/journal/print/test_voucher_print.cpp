@@ -91,7 +91,7 @@ TEST_F(VoucherPrint, KindCircledVoucherShowsItsEllipsesAndSeals)
     };
     EXPECT_EQ(circled(0), QStringList{"入金"});          // 1: cash against income
     EXPECT_EQ(circled(1), QStringList{"出金"});          // 2: travel paid in cash
-    EXPECT_EQ(circled(2), QStringList{"振替"});          // 4: cash received, then a transfer
+    EXPECT_EQ(circled(2), QStringList{"入金"});          // 4: cash received, then a transfer: the fund only debited
     EXPECT_EQ(circled(3), QStringList{"出金"});          // 5: paid from the bank
     // 摘要名上段: the first line's first description is the 摘要, the second the 相手方.
     const QString first = plain(doc.pageText(0));

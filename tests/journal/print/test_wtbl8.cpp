@@ -109,6 +109,8 @@ TEST(WTBL8, VoucherKindOfEachForm)
         {"receipt then transfer", {line(1, 1, "01100", "41000"), line(1, 2, "51000", "52000")}, true, "振替伝票"},
         {"two payments", {line(1, 1, "51000", "01100"), line(1, 2, "52000", "01200")}, true, "出金伝票"},
         {"payment then both funds", {line(1, 1, "51000", "01100"), line(1, 2, "01100", "01200")}, true, "出金伝票"},
+        {"cash received, credit side empty", {line(1, 1, "01100", "")}, true, "入金伝票"},
+        {"a credit side only", {line(1, 1, "", "22000")}, true, "振替伝票"},
         {"none: cash received", {line(1, 1, "01100", "41000")}, false, "振替伝票"},
         {"none: fund on both sides", {line(1, 1, "01100", "01200")}, false, "振替伝票"},
     };
@@ -150,9 +152,15 @@ TEST(WTBL8, ApportionedLinesThinnedAndNamed)
 
 TEST(WTBL8, CircledKindOfAVoucher)
 {
-    // One word circled per voucher, from where its fund accounts stand: the asset or liability
-    // side of the other account decides nothing.
+    // One word circled per voucher, from where its fund accounts stand over all its lines: the
+    // asset or liability side of the other account decides nothing, nor does a line without a
+    // fund account or an empty side.
     const CircledKinds in{true, false, false}, out{false, true, false}, transfer{false, false, true};
+    // A salary paid net of the withholding: 教員人件費 350,000 against cash 315,000, and a
+    // second line with only the credit 預り金 35,000.
+    PrintLine salary = line(1, 1, "51000", "01100", 1, 350000);
+    salary.Rkingaku = Currency::fromYen(315000);
+    const PrintLine withheld = line(1, 2, "", "22000", 1, 35000);
     struct Case {
         const char* name;
         std::vector<PrintLine> lines;
@@ -167,8 +175,12 @@ TEST(WTBL8, CircledKindOfAVoucher)
         {"expense against income", {line(1, 1, "51000", "41000")}, transfer},
         {"cash moved to the bank", {line(1, 1, "01200", "01100")}, transfer},
         {"several receipts", {line(1, 1, "01100", "41000"), line(1, 2, "01200", "41000")}, in},
-        {"a receipt, then a transfer", {line(1, 1, "01100", "41000"), line(1, 2, "51000", "52000")}, transfer},
-        {"a transfer, then a payment", {line(1, 1, "51000", "52000"), line(1, 2, "51000", "01100")}, transfer},
+        {"a receipt, then a transfer", {line(1, 1, "01100", "41000"), line(1, 2, "51000", "52000")}, in},
+        {"a transfer, then a payment", {line(1, 1, "51000", "52000"), line(1, 2, "51000", "01100")}, out},
+        {"a salary net of the withholding", {salary, withheld}, out},
+        {"the withholding line first", {withheld, salary}, out},
+        {"a receipt and a payment", {line(1, 1, "01100", "41000"), line(1, 2, "51000", "01200")}, transfer},
+        {"a debit side only, to cash", {line(1, 1, "01100", "")}, in},
     };
     for (const Case& c : cases) EXPECT_EQ(circledKinds(c.lines, chart()), c.want) << c.name;
 }

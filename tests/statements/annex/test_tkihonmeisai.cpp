@@ -6,8 +6,11 @@
 #include "controls/TLibXGrid.h"
 #include "core/print/ui/PrintOptions.h"
 #include "platform/db/Database.h"
+#include "core/print/ui/ShowWithHead.h"
 #include "platform/db/Dataset.h"
+#include "platform/report/ReportFixtures.h"
 #include "platform/text/Cp932.h"
+#include "statements/annex/Kihonkin.h"
 #include "statements/annex/KihonkinPrint.h"
 #include "statements/ui/Tkihonmeisai.h"
 
@@ -85,6 +88,52 @@ TEST_F(KihonkinScreen, Kijun36AndExportTitles)
     EXPECT_TRUE(printed().contains(QStringLiteral("第２号基本金\n 前期繰越高 ― 2,000,000 ―"))) << printed().toStdString();
     for (const char* title : {"事項", "要組入高", "組入高", "未組入高", "摘要"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(title))) << title;
+}
+
+TEST_F(KihonkinScreen, ALongItemKeepsItsRowAndTheTotalKeepsItsPage)
+{
+    // The schedule as the print reads it: a first fund of n item lines, the first of them with a
+    // long 事項, and the total's five rows. Whatever n puts the page break, the long item prints
+    // whole on the row of its amounts, and the total's block shares one page.
+    // 事項 holds 50 bytes: three blanks of indent and 22 characters, wider than its column.
+    const QString item = QStringLiteral("　　　第二体育館及び武道場並びに附属屋外運動場改築");
+    for (int n = 30; n <= 40; ++n) {
+        SCOPED_TRACE(n);
+        www().dropTable(QStringLiteral("kihonkin"));
+        www().createTable(statements::kihonkinTable());
+        int rowNo = 0;
+        auto row = [&](int id, const QString& name, std::optional<qint64> kumi, int p1 = 0) {
+            www().exec(QStringLiteral("INSERT INTO kihonkin (RowNo, ID, meisyo, youkumi, kumi, mikumi, P1) "
+                                      "VALUES (?,?,?,?,?,?,?)"),
+                       {++rowNo, id, name, kumi ? QVariant(double(*kumi)) : QVariant(),
+                        kumi ? QVariant(double(*kumi)) : QVariant(), kumi ? QVariant(0.0) : QVariant(), p1});
+        };
+        row(1000, QStringLiteral("第１号基本金"), std::nullopt);
+        for (int i = 1; i <= n; ++i) row(1110 + i, i == 1 ? item : QStringLiteral("　　　備品%1").arg(i), 1000 * i);
+        row(10000, QStringLiteral("合　　計"), std::nullopt);
+        int id = 10000;
+        for (const char* name : {"　前期繰越高", "　当期組入高", "　当期取崩高", "　当期末残高"})
+            row(++id, QString::fromUtf8(name), 5000, 2);
+        core::print::OptionValues o(statements::schedulePrintOptions());
+        statements::AnnexPrintJob job = statements::setupKihonkinPrint(dm(), o, false, {});
+        report::Document doc;
+        ASSERT_TRUE(core::print::PrepareWithHead(*job.report, job.query.get(), doc, false));
+        const QString pdf = tmp.path() + QStringLiteral("/kihonkin%1.pdf").arg(n);
+        ASSERT_TRUE(doc.exportPdf(pdf));
+        const QStringList pages = reporttest::pdfPages(pdf);
+        int first = -1, last = -1;
+        bool longRow = false;
+        for (int p = 0; p < pages.size(); ++p)
+            for (const QString& line : reporttest::plain(pages[p]).split(QLatin1Char('\n'))) {
+                const QString l = line.trimmed();
+                if (l == QStringLiteral("合 計")) first = p;
+                if (l.startsWith(QStringLiteral("当期末残高")) && first >= 0) last = p;
+                longRow = longRow || l == reporttest::plain(item).trimmed() + QStringLiteral(" 1,000 1,000 0");
+            }
+        EXPECT_TRUE(longRow) << pages.join(QLatin1Char('\f')).toStdString();
+        EXPECT_GE(first, 0);
+        EXPECT_EQ(first, last) << "the total's block split over pages";
+    }
 }
 
 TEST_F(KihonkinScreen, TheBrowsersScheduleButtonsReachTheScreens)

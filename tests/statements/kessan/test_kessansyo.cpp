@@ -165,14 +165,25 @@ TEST_F(StatementYear, DirectMethodNetsAccumulatedDepreciationIntoItsAsset)
     add("kamoku", {"12100", "建物", 0, 1, 0, N, N, N, N, N, 1000, 900, N, -100});
     add("kamoku", {"12110", "建物減価償却累計額", 0, 1, 0, N, N, N, N, N, -300, -350, N, N});
     add("kamoku", {"12200", "構築物", 0, 1, 0, N, N, N, N, N, N, 40, N, N});
+    add("kamoku", {"12210", "構築物減価償却累計額", 0, 1, 0, N, N, N, N, N, N, -15, N, N});
+    // The allowance for uncollectible receivables is deducted from the receivables before it.
+    add("kamoku", {"13020", "未収入金", 0, 1, 0, N, N, N, N, N, 500, 400, N, -100});
+    add("kamoku", {"13021", "徴収不能引当金", 0, 1, 0, N, N, N, N, N, N, -100, N, -100});
     // A heading keeps its empty amounts: it prints blank, not as zeros.
     add("kamoku", {"12000", "固定資産", 9, 1, 0, N, N, 800, N, N, N, N, N, N});
     recreateWTBL(www());
-    MakeBSTable(www());
+    const DeductedTotals deducted = MakeBSTable(www());
     EXPECT_EQ(www().rows(QStringLiteral("SELECT code, \"前残高\", \"残高合計\", \"差異\" FROM WTBL ORDER BY code")),
               (QList<QVariantList>{{QStringLiteral("12000"), QVariant(), QVariant(), QVariant()},
                                    {QStringLiteral("12100"), 700.0, 550.0, -100.0},
-                                   {QStringLiteral("12200"), 0.0, 40.0, 0.0}}));
+                                   {QStringLiteral("12200"), 0.0, 25.0, 0.0},
+                                   {QStringLiteral("13020"), 500.0, 300.0, -200.0}}));
+    // What was deducted at the end of the period, for the notes: 350 + 15 and 100.
+    EXPECT_EQ(deducted.depreciation, Currency::fromYen(365));
+    EXPECT_EQ(deducted.allowance, Currency::fromYen(100));
+    EXPECT_EQ(deductedNotes(deducted), (QStringList{QStringLiteral("減価償却額の累計額の合計額　　365円"),
+                                                    QStringLiteral("徴収不能引当金の合計額　　100円")}));
+    EXPECT_EQ(deductedNotes({}), QStringList());
 }
 
 TEST(StatementRows, WhatEachPrintedRowShows)

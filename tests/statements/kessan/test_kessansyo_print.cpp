@@ -94,7 +94,9 @@ TEST_F(KessansyoPForm, BalanceSheetByBothDepreciationMethods)
     form.options()->setIndex(QStringLiteral("RadioGroup6"), 0);  // 直接法
     ASSERT_TRUE(form.printA()) << prompt->lastText().toStdString();
     const QString direct = text();
-    EXPECT_FALSE(direct.contains(QStringLiteral("累計額")));
+    // No row of its own; the notes name the accumulated depreciation deducted (350).
+    EXPECT_FALSE(direct.contains(QStringLiteral("建物減価償却累計額"))) << direct.toStdString();
+    EXPECT_TRUE(direct.contains(QStringLiteral("減価償却額の累計額の合計額 350円"))) << direct.toStdString();
     EXPECT_TRUE(direct.contains(QStringLiteral("建 物 550 700 △150")) || direct.contains(QStringLiteral("建物 550 700 △150")))
         << direct.toStdString();
     // The options were kept in row 1000.

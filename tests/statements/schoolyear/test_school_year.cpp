@@ -5,6 +5,7 @@
 #include "SchoolYear.h"
 
 #include "books/BreakdownPrint.h"
+#include "books/ui/Tbumonbetu.h"
 #include "core/print/PrintConventions.h"
 #include "core/print/ui/ShowWithHead.h"
 #include "engine/PeriodRun.h"
@@ -12,6 +13,7 @@
 #include "platform/db/Database.h"
 #include "platform/report/DataSource.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportFixtures.h"
 #include "statements/kessan/StatementData.h"
 #include "statements/kessan/StatementPrint.h"
 
@@ -287,6 +289,36 @@ protected:
         const pel::engine::PeriodResult r = runYear(department, form);
         EXPECT_EQ(pel::engine::findingsText(r), QString()) << "department " << department;
     }
+    // The text lines of a prepared print as pdftotext reads its PDF back, blanks as one.
+    QStringList pdfLines(pel::report::Report& report, pel::report::QuerySource* query, const QString& name)
+    {
+        pel::report::Document doc;
+        EXPECT_TRUE(pel::core::print::PrepareWithHead(report, query, doc, false));
+        const QString pdf = tmp.path() + QLatin1Char('/') + name + QStringLiteral(".pdf");
+        EXPECT_TRUE(doc.exportPdf(pdf));
+        QStringList out;
+        for (const QString& page : reporttest::pdfPages(pdf))
+            for (const QString& line : reporttest::plain(page).split(QLatin1Char('\n')))
+                if (!line.trimmed().isEmpty()) out << line.trimmed();
+        return out;
+    }
+    // The first of those lines that starts with `name`, blanks left out of the name.
+    static QString lineOf(const QStringList& lines, const QString& name)
+    {
+        for (const QString& l : lines)
+            if (QString(l).remove(QLatin1Char(' ')).startsWith(name)) return l;
+        return QString();
+    }
+    // Amounts of a work table's row by code, in whole yen, from the screen's query.
+    QList<qint64> amountsOf(const QString& sql, const QString& code, const QStringList& columns)
+    {
+        QList<qint64> out;
+        for (const QVariantList& r : www().rows(QStringLiteral("SELECT %1 FROM (%2) WHERE code = ?")
+                                                    .arg(columns.join(QLatin1Char(',')), sql),
+                                                {code}))
+            for (const QVariant& v : r) out << pel::db::Currency::fromDouble(v.toDouble()).roundYen();
+        return out;
+    }
 };
 
 }  // namespace
@@ -430,6 +462,64 @@ TEST_F(SchoolYearStatements, PrintedFormLinesOfTheBalanceSheetAndTheActivityBrea
               QStringLiteral("基本金組入額合計 △3,500,000 △30,000,000 △33,500,000"));
     EXPECT_EQ(printedLine(doc, QStringLiteral("当年度収支差額")),
               QStringLiteral("当年度収支差額 △5,400,000 △9,200,000 △14,600,000"));
+}
+
+TEST_F(SchoolYearStatements, CarriedBalanceLineAndTheFundIncorporatedOnEveryScreenAndPrint)
+{
+    // 翌年度繰越収支差額 under 繰越収支差額 (△40,900,000 at the end, △26,300,000 a year before) in
+    // 印刷Ｂ; 基本金組入額合計 and 基本金組入額 taken off the balance (33,500,000) with their sign on
+    // the browser's activity tab, as the prints show them with △.
+    run(0, PeriodForm::Kikan);
+    pel::core::print::OptionValues o(pel::statements::statementPrintOptions());
+    auto sub = pel::statements::setupSubAccountPrint(pel::statements::BalanceSheet, o, **dm);
+    ASSERT_TRUE(sub.has_value());
+    const QStringList printB = pdfLines(*sub->report, sub->query.get(), QStringLiteral("printB"));
+    EXPECT_TRUE(lineOf(printB, QStringLiteral("翌年度繰越収支差額")).contains(QStringLiteral("△40,900,000")))
+        << printB.join(QLatin1Char('\n')).toStdString();
+    const QString activity = pel::statements::browserActivitySql(www());
+    const QStringList closing{QStringLiteral("\"残高合計\"")};
+    EXPECT_EQ(amountsOf(activity, QStringLiteral("87070"), closing), QList<qint64>{-33'500'000});
+    EXPECT_EQ(amountsOf(activity, QStringLiteral("87080"), closing), QList<qint64>{-33'500'000});
+    EXPECT_EQ(amountsOf(activity, QStringLiteral("87200"), closing), QList<qint64>{-40'900'000});
+    EXPECT_EQ(amountsOf(activity, QStringLiteral("80000"), closing), QList<qint64>{18'900'000});
+
+    // 部門別集計: the 貸借対照表統括表 tab and its print carry the line in each department's
+    // column (法人本部, 高等学校, 総額); the activity tab shows the fund incorporated with its sign.
+    run(0, PeriodForm::Kikan3C);
+    const QStringList departments{QStringLiteral("\"部門1\""), QStringLiteral("\"部門2\""), QStringLiteral("kei")};
+    EXPECT_EQ(amountsOf(pel::books::breakdownTabSql(www(), 0), QStringLiteral("35000 "), departments),
+              (QList<qint64>{-6'600'000, -34'300'000, -40'900'000}));
+    EXPECT_EQ(amountsOf(pel::books::breakdownTabSql(www(), 1), QStringLiteral("87070"), departments),
+              (QList<qint64>{-3'500'000, -30'000'000, -33'500'000}));
+    pel::core::print::OptionValues b(pel::books::breakdownPrintOptions());
+    pel::books::BreakdownPrintJob sheet = pel::books::setupBreakdownPrint(pel::books::BdBalanceSheet, false, b, **dm);
+    const QStringList printed = pdfLines(*sheet.report, sheet.query.get(), QStringLiteral("breakdownBS"));
+    EXPECT_EQ(lineOf(printed, QStringLiteral("翌年度繰越収支差額")),
+              QStringLiteral("翌年度繰越収支差額 △6,600,000 △34,300,000 △40,900,000"))
+        << printed.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(SchoolYearStatements, DirectMethodDeductsAndNotesWhatItDeducted)
+{
+    // 直接法: each fixed asset net of its accumulated depreciation and the receivables net of the
+    // allowance, none of them on a line of its own, and the notes name both totals: the
+    // depreciation 42,600,000 + 6,100,000 + 1,200,000 + 600,000 at the end; an allowance of
+    // 100,000 set against 未収入金 400,000 (500,000 a year before) for this print.
+    run(0, PeriodForm::Kikan);
+    www().exec(QStringLiteral("UPDATE kamoku SET \"残高合計\" = -100000, \"差異\" = -100000 WHERE code = '12021'"));
+    pel::core::print::OptionValues o(pel::statements::statementPrintOptions());
+    o.setIndex(QStringLiteral("RadioGroup6"), 0);  // 減価償却の表示: 直接法
+    auto job = pel::statements::setupStatementPrint(pel::statements::BalanceSheet, o, {}, **dm);
+    ASSERT_TRUE(job.has_value());
+    const QStringList lines = pdfLines(*job->report, job->query.get(), QStringLiteral("direct"));
+    const QString all = lines.join(QLatin1Char('\n'));
+    EXPECT_EQ(lineOf(lines, QStringLiteral("未収入金")).remove(QLatin1Char(' ')), QStringLiteral("未収入金300,000500,000△200,000"))
+        << all.toStdString();
+    EXPECT_EQ(lineOf(lines, QStringLiteral("建物")).remove(QLatin1Char(' ')), QStringLiteral("建物117,400,00060,000,00057,400,000"));
+    for (const char* alone : {"徴収不能引当金△", "建物減価償却累計額"})
+        EXPECT_EQ(lineOf(lines, QString::fromUtf8(alone)), QString()) << alone;
+    EXPECT_TRUE(lines.contains(QStringLiteral("減価償却額の累計額の合計額 50,500,000円"))) << all.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("徴収不能引当金の合計額 100,000円"))) << all.toStdString();
 }
 
 TEST_F(SchoolYearStatements, BreakdownByDepartment)
