@@ -297,7 +297,7 @@ CashWriteResult CashBook::write(const CashScope& scope)
             const auto was = asRead_.find(key);
             if (was == asRead_.end() || now.isEmpty() || !sameRow(now, was->second)) {
                 // Another clerk's work stands; this book's copy of it is stale.
-                (voucherStored(key.first) ? changedByOther : deletedByOther).insert(key.first);
+                (voucherStored(aaa_, key.first) ? changedByOther : deletedByOther).insert(key.first);
                 if (mine) lostEdits.insert(key.first);
                 continue;
             }
@@ -318,9 +318,18 @@ CashWriteResult CashBook::write(const CashScope& scope)
             int realSno = sno;
             if (newVouchers_.count(sno)) {
                 auto it = newNumber.find(sno);
-                if (it == newNumber.end()) it = newNumber.emplace(sno, freeNumber(scope)).first;
+                if (it == newNumber.end()) {
+                    // A new voucher stays inside the department's number block, as in voucher
+                    // entry: past it the number would be another department's.
+                    const int n = freeNumber(scope);
+                    if (!fitsVoucherBlock(n, scope.dept, st_.HeadPM1)) {
+                        failed_ = true;
+                        return {CashWriteOutcome::Refused, kMsgOutOfBlock};
+                    }
+                    it = newNumber.emplace(sno, n).first;
+                }
                 realSno = it->second;
-            } else if (!voucherStored(sno)) {
+            } else if (!voucherStored(aaa_, sno)) {
                 // A line added to a voucher another clerk deleted would make that voucher again.
                 deletedByOther.insert(sno);
                 lostEdits.insert(sno);
@@ -401,11 +410,6 @@ CashWriteResult CashBook::write(const CashScope& scope)
                                lostEdits.empty() ? QString() : kMsgEditNotWritten.arg(voucherNumbers(lostEdits)))};
 }
 
-bool CashBook::voucherStored(int sno) const
-{
-    return aaa_.scalar(QStringLiteral("SELECT COUNT(*) FROM denpyou1 WHERE SNo = ?"), {sno}).toLongLong() > 0;
-}
-
 bool CashBook::showsVoucher(int sno) const
 {
     const auto it = asShown_.lower_bound({sno, std::numeric_limits<int>::min()});
@@ -418,7 +422,7 @@ int CashBook::freeNumber(const CashScope& scope) const
     // deleted the last one meanwhile: the book would show two vouchers under one number) nor one
     // the journal holds for another department.
     int n = NextDenpyoNo(aaa_, scope.dept, st_.HeadPM1);
-    while (showsVoucher(n) || voucherStored(n)) ++n;
+    while (showsVoucher(n) || voucherStored(aaa_, n)) ++n;
     return n;
 }
 
@@ -460,7 +464,7 @@ CashWriteResult CashBook::remove(int sno, int sub)
         const auto was = asRead_.find(key);
         if (was == asRead_.end() || now.isEmpty() || !sameRow(now, was->second)) {
             // Deleting what another clerk changed would undo their work unseen.
-            const bool gone = !voucherStored(sno);
+            const bool gone = !voucherStored(aaa_, sno);
             return {CashWriteOutcome::Conflict,
                     otherClerksMessage(gone ? std::set<int>{} : std::set<int>{sno}, gone ? std::set<int>{sno} : std::set<int>{},
                                        kMsgLineNotDeleted.arg(voucherNumbers({sno})))};

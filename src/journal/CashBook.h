@@ -100,10 +100,12 @@ public:
     // and saying so when the clerk had changed it); the changed rows are written over their
     // lines, a side whose account changed taking that account's default tax class; added rows
     // are inserted as the voucher entry stores a typed line, with the voucher number / line
-    // number taken again inside the transaction, never one the book still shows; a line added to
-    // a voucher another clerk deleted is not stored (Conflict). A journal that refuses the write
-    // stores nothing (Refused, in the clerk's words); when the book cannot follow a stored write
-    // it reads the journal again. A locked or view-only year writes nothing.
+    // number taken again inside the transaction, never one the book still shows; a new voucher
+    // whose number would lie past the department's number block is refused as voucher entry
+    // refuses it (Refused, nothing written); a line added to a voucher another clerk deleted is
+    // not stored (Conflict). A journal that refuses the write stores nothing (Refused, in the
+    // clerk's words); when the book cannot follow a stored write it reads the journal again. A
+    // locked or view-only year writes nothing.
     CashWriteResult write(const CashScope& scope);
     bool lastWriteFailed() const { return failed_; }
 
@@ -132,7 +134,6 @@ private:
     using Key = std::pair<int, int>;
     QString checkRow(const QVariantList& r, const CashScope& scope) const;
     QVariantList readLine(const Key& key) const;  // the journal line's columns; empty when gone
-    bool voucherStored(int sno) const;            // the journal holds a line of voucher sno
     bool showsVoucher(int sno) const;             // the book shows a stored line of voucher sno
     int freeNumber(const CashScope& scope) const;  // the number a new voucher takes in the write
     QList<QVariantList> shownRows(const CashScope& scope) const;

@@ -2,6 +2,8 @@
 
 #include "core/schema/Catalogue.h"
 #include "journal/Dictionary.h"
+#include "journal/Voucher.h"
+#include "journal/VoucherWrite.h"
 #include "masters/chart/ChartReader.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
@@ -175,8 +177,7 @@ SqlCondition searchCondition(const SearchCriteria& c)
 
 QString searchStatement(const QString& condition)
 {
-    QStringList cols;
-    for (const QString& f : kLineFields) cols << QStringLiteral("denpyou1.") + db::Database::quoteIdent(f);
+    // The whole journal line, so that a correction can be measured against every column of it.
     return QStringLiteral(
                "SELECT %1, LK.\"科目名\" AS Lkamokumei, RK.\"科目名\" AS Rkamokumei, "
                "LH.\"補助科目名\" AS LHkamokumei, RH.\"補助科目名\" AS RHkamokumei FROM denpyou1 "
@@ -185,7 +186,7 @@ QString searchStatement(const QString& condition)
                "LEFT JOIN hojokamoku AS LH ON denpyou1.Lcode = LH.kamoku_CD AND denpyou1.LHcode = LH.hojo_CD "
                "LEFT JOIN hojokamoku AS RH ON denpyou1.Rcode = RH.kamoku_CD AND denpyou1.RHcode = RH.hojo_CD "
                "WHERE %2 ORDER BY denpyou1.SNo, denpyou1.Sub_No")
-        .arg(cols.join(QStringLiteral(", ")), condition);
+        .arg(core::journalColumnList(QStringLiteral("denpyou1")), condition);
 }
 
 // ---- search and correction ------------------------------------------------------------------------
@@ -203,17 +204,25 @@ SearchTotals JournalSearch::run(const SearchCriteria& c)
 {
     const SqlCondition cond = searchCondition(c);
     if (!cond.error.isEmpty()) throw db::DbError(cond.error);
-    const QList<QVariantList> found = aaa_.rows(searchStatement(cond.text), cond.params);
+    // Where the shown fields and the names stand in a result row.
+    std::vector<int> at;
+    for (const QString& f : kLineFields) at.push_back(int(core::journalColumns().indexOf(f)));
+    const int names = int(core::journalColumns().size());
 
     std::map<std::pair<int, int>, QVariantList> read;
+    std::map<std::pair<int, int>, core::JournalLine> lines;
     {
+        db::Query q = aaa_.query(searchStatement(cond.text), cond.params);
         db::Transaction tx(www_);
         www_.exec(QStringLiteral("DELETE FROM wdenpyo"));
         db::Statement ins(www_, QStringLiteral("INSERT INTO wdenpyo (%1, %2, chkmdy) VALUES (%3)")
                                     .arg(columnsOf(kLineFields), columnsOf(kNameFields),
                                          QStringLiteral("?,").repeated(kLineFields.size() + kNameFields.size()) +
                                              QStringLiteral("0")));
-        for (const QVariantList& r : found) {
+        while (q.next()) {
+            QVariantList r;
+            for (int i : at) r << q.value(i);
+            for (int i = 0; i < kNameFields.size(); ++i) r << q.value(names + i);
             QVariantList values = r;
             for (int i = 9; i <= 10; ++i)
                 if (!values[i].isNull()) values[i] = text::leftCp932Bytes(values[i].toString(), 40);
@@ -224,11 +233,14 @@ SearchTotals JournalSearch::run(const SearchCriteria& c)
             ins.clearBindings();
             ins.bindAll(Params(values));
             ins.exec();
-            read[{r[0].toInt(), r[1].toInt()}] = r;
+            const std::pair<int, int> key{r[0].toInt(), r[1].toInt()};
+            core::readJournalLine(q, 0, lines[key]);
+            read[key] = std::move(r);
         }
         tx.commit();
     }
     read_ = std::move(read);
+    lines_ = std::move(lines);
     criteria_ = c;
     ran_ = true;
     return totals();
@@ -398,42 +410,73 @@ QString JournalSearch::checkRow(const Row& r) const
     return {};
 }
 
-QString JournalSearch::confirm()
+ConfirmResult JournalSearch::confirm()
 {
+    using Outcome = ConfirmResult::Outcome;
     const std::vector<Row> all = rows(false);
     std::vector<const Row*> changed;
     for (const Row& r : all)
         if (r.v.value(QStringLiteral("chkmdy")).toInt() == 1) changed.push_back(&r);
     if (changed.empty()) return {};
     for (const Row* r : changed)
-        if (const QString m = checkRow(*r); !m.isEmpty()) return m;
+        if (const QString m = checkRow(*r); !m.isEmpty()) return {Outcome::Refused, m};
 
-    QStringList sets, same;
-    for (const QString& f : kLineFields) {
-        sets << db::Database::quoteIdent(f) + QStringLiteral(" = ?");
-        same << db::Database::quoteIdent(f) + QStringLiteral(" IS ?");
+    QStringList sets;
+    for (const QString& f : kLineFields) sets << db::Database::quoteIdent(f) + QStringLiteral(" = ?");
+    const QString sql =
+        QStringLiteral("UPDATE denpyou1 SET %1 WHERE SNo = ? AND Sub_No = ?").arg(sets.join(QStringLiteral(", ")));
+    auto lineOf = [&](int sno, int sub) {
+        return core::readJournalLines(aaa_, QStringLiteral("denpyou1"),
+                                      {QStringLiteral("SNo = ? AND Sub_No = ?"), {sno, sub}});
+    };
+    std::set<int> changedByOther, deletedByOther;
+    std::map<std::pair<int, int>, core::JournalLine> written;  // the lines as now stored
+    try {
+        db::Transaction tx(aaa_);
+        for (const Row* r : changed) {
+            const std::pair<int, int> key{r->sno, r->sub};
+            const auto was = lines_.find(key);
+            if (was == lines_.end() || !sameStoredLines(lineOf(r->sno, r->sub), {was->second})) {
+                // Another clerk's work stands; this row of the result is stale.
+                (voucherStored(aaa_, r->sno) ? changedByOther : deletedByOther).insert(r->sno);
+                continue;
+            }
+            Params p;
+            for (const QString& f : kLineFields) p.add(r->v.value(f));
+            p.add(r->sno).add(r->sub);
+            aaa_.exec(sql, p);
+            written[key] = lineOf(r->sno, r->sub).front();
+        }
+        tx.commit();
+    } catch (const db::DbError& e) {
+        // Rolled back: nothing stored, the changes stay pending. A locked or read-only year says
+        // why it refused; the engine's own words tell the clerk nothing.
+        return {Outcome::Refused, e.kind() == db::DbError::Kind::ReadOnly ? e.message() : kMsgWriteErrorB};
     }
-    const QString sql = QStringLiteral("UPDATE denpyou1 SET %1 WHERE %2")
-                            .arg(sets.join(QStringLiteral(", ")), same.join(QStringLiteral(" AND ")));
-    db::Transaction tx(aaa_);
-    for (const Row* r : changed) {
-        const auto it = read_.find({r->sno, r->sub});
-        Params p;
-        for (const QString& f : kLineFields) p.add(r->v.value(f));
-        if (it != read_.end())
-            for (int i = 0; i < kLineFields.size(); ++i) p.add(it->second[i]);
-        if (it == read_.end() || aaa_.exec(sql, p) != 1) return kMsgChangedElsewhere.arg(r->sno).arg(r->sub);
-    }
-    tx.commit();
 
     // What was written is now what the search read.
     for (const Row* r : changed) {
-        QVariantList& read = read_[{r->sno, r->sub}];
+        const auto it = written.find({r->sno, r->sub});
+        if (it == written.end()) continue;
+        lines_[it->first] = it->second;
+        QVariantList& read = read_[it->first];
         for (int i = 0; i < kLineFields.size(); ++i) read[i] = r->v.value(kLineFields[i]);
         for (int i = 0; i < kNameFields.size(); ++i) read[kLineFields.size() + i] = r->v.value(kNameFields[i]);
+        www_.exec(QStringLiteral("UPDATE wdenpyo SET chkmdy = 0 WHERE SNo = ? AND Sub_No = ?"), {r->sno, r->sub});
     }
-    www_.exec(QStringLiteral("UPDATE wdenpyo SET chkmdy = 0 WHERE chkmdy = 1"));
-    return {};
+    if (changedByOther.empty() && deletedByOther.empty()) return {};
+
+    std::set<int> notWritten = changedByOther;
+    notWritten.insert(deletedByOther.begin(), deletedByOther.end());
+    ConfirmResult out{Outcome::Conflict, otherClerksMessage(changedByOther, deletedByOther,
+                                                            kMsgEditNotWritten.arg(voucherNumbers(notWritten)))};
+    try {
+        run(criteria_);
+    } catch (const std::exception&) {
+        // The result stays as it was, its stale rows still pending: a second 変更を確定 finds them
+        // stale again and writes nothing over them.
+    }
+    return out;
 }
 
 // ---- check --------------------------------------------------------------------------------------------
@@ -461,10 +504,15 @@ CheckOutcome checkJournal(db::Database& aaa, db::Database& www, bool locked)
     };
     std::vector<Found> found;
     std::vector<std::pair<qint64, bool>> clear;  // rowid, debit side
-    db::Query q = aaa.query(QStringLiteral(
-        "SELECT rowid, FlgT, SNo, Sub_No, hizuke, Lcode, Rcode, LHcode, RHcode, LflgS, RflgS FROM denpyou1 "
-        "ORDER BY SNo, Sub_No"));
-    while (q.next()) {
+    // The categories are cleared on the lines as read here: read and write in one transaction, so
+    // that a voucher another clerk rewrites meanwhile (its rows made anew) is not cleared by a
+    // reading of its old rows.
+    std::optional<db::Transaction> tx;
+    if (!locked) tx.emplace(aaa);
+    for (db::Query q = aaa.query(QStringLiteral(
+             "SELECT rowid, FlgT, SNo, Sub_No, hizuke, Lcode, Rcode, LHcode, RHcode, LflgS, RflgS FROM denpyou1 "
+             "ORDER BY SNo, Sub_No"));
+         q.next();) {
         const QVariant dept = q.value(1), sno = q.value(2), sub = q.value(3), day = q.value(4);
         const QString code[2] = {q.toString(5), q.toString(6)};
         const QString hcode[2] = {q.toString(7), q.toString(8)};
@@ -494,8 +542,7 @@ CheckOutcome checkJournal(db::Database& aaa, db::Database& www, bool locked)
     }
 
     CheckOutcome out;
-    if (!locked && !clear.empty()) {
-        db::Transaction tx(aaa);
+    if (tx && !clear.empty()) {
         db::Statement l(aaa, QStringLiteral("UPDATE denpyou1 SET LflgS = NULL WHERE rowid = ?"));
         db::Statement r(aaa, QStringLiteral("UPDATE denpyou1 SET RflgS = NULL WHERE rowid = ?"));
         for (const auto& [rowid, debit] : clear) {
@@ -503,11 +550,11 @@ CheckOutcome checkJournal(db::Database& aaa, db::Database& www, bool locked)
             s.bind(1, rowid);
             s.exec();
         }
-        tx.commit();
         out.cleared = int(clear.size());
     }
+    if (tx) tx->commit();
 
-    db::Transaction tx(www);
+    db::Transaction wtx(www);
     www.dropTable(QStringLiteral("WTBL10"));
     www.createTable(schema::table(schema::Folder::Work, QStringLiteral("WTBL10")));
     db::Statement ins(www, QStringLiteral(
@@ -520,7 +567,7 @@ CheckOutcome checkJournal(db::Database& aaa, db::Database& www, bool locked)
                            f.debit ? QVariant() : textOrNull(f.hcode), f.hizuke, f.memo});
         ins.exec();
     }
-    tx.commit();
+    wtx.commit();
     out.listed = int(found.size());
     return out;
 }

@@ -3,6 +3,7 @@
 // simple lines (仕訳検索) and the check of the lines against the chart (仕訳点検). Plain logic over
 // the data folder (denpyou1, kamoku, hojokamoku, anbunwari, Bumon) and the work folder (the chart
 // copies, wdenpyo, WTBL10); the tabs of the entry screen wire their controls to it.
+#include "core/dm/JournalLine.h"
 #include "masters/chart/ChartRules.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Statement.h"
@@ -23,8 +24,6 @@ namespace pel::journal {
 
 inline const QString kMsgSaveChanges = QStringLiteral("変更したデータを保存しますか。");
 inline const QString kMsgBadSearchLine = QStringLiteral("伝票番号【%1-%2】の仕訳が不備ですから登録できません。");
-inline const QString kMsgChangedElsewhere =
-    QStringLiteral("伝票番号【%1-%2】は他で変更されていますので、もう一度検索してください。");
 inline const QString kMsgCheckClean =
     QStringLiteral("点検の結果、不正な伝票はありませんでした。ただし、仕訳の間違いなどは点検の対象外です。");
 inline const QString kMsgBadAmountRange = QStringLiteral("金額範囲には数値を入力してください。");
@@ -89,6 +88,20 @@ inline const QStringList kEditableSearchFields = {
     QStringLiteral("RHcode"), QStringLiteral("tekiyou1"), QStringLiteral("tekiyou2"), QStringLiteral("FlgW"),
     QStringLiteral("FlgT")};
 
+// What 変更を確定 did.
+struct ConfirmResult {
+    enum class Outcome {
+        Written,   // every changed row is stored (or none was changed)
+        Refused,   // a changed row failed its check, or the journal refused the write: nothing
+                   // written, the changes stay pending
+        Conflict,  // rows another clerk changed or deleted since the search are not written, the
+                   // others are; the result is searched again
+    };
+    Outcome outcome = Outcome::Written;
+    QString message;  // empty when written
+    bool written() const { return outcome == Outcome::Written; }
+};
+
 // One search and its pending corrections. wdenpyo (work folder) holds the result; the lines as
 // the search read them are kept here, so that a correction is written only over a journal line
 // nobody changed since.
@@ -121,10 +134,13 @@ public:
     bool lookupName(int sno, int sub, const QString& codeField);
     bool pending() const;
 
-    // 変更を確定 without the question: checks every changed row, then writes them all in one
-    // transaction, each only over an unchanged journal line. Empty on success; otherwise the
-    // message naming the first bad row, and nothing is written.
-    QString confirm();
+    // 変更を確定 without the question: checks every changed row (the first bad one refuses the
+    // whole, naming it), then writes them in one transaction. Inside it each row's journal line
+    // is compared with the line as the search read it, every column: a line another clerk
+    // changed or deleted since is not written over nor made again; the other rows are written,
+    // the message names the vouchers and the changes not written, and the search runs again so
+    // that the result shows the journal as it now is.
+    ConfirmResult confirm();
 
 private:
     QString checkRow(const Row& r) const;
@@ -134,7 +150,8 @@ private:
     db::Database& www_;
     SearchCriteria criteria_;
     bool ran_ = false;
-    std::map<std::pair<int, int>, QVariantList> read_;  // the journal fields as the search read them
+    std::map<std::pair<int, int>, QVariantList> read_;  // the shown fields as the search read them
+    std::map<std::pair<int, int>, core::JournalLine> lines_;  // the journal lines as read, whole
 };
 
 // ---- 仕訳点検 ---------------------------------------------------------------------------------

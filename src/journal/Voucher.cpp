@@ -200,6 +200,11 @@ core::JournalLine toJournalLine(const TDenpyou3& r)
     return l;
 }
 
+bool voucherStored(Database& aaa, int sno)
+{
+    return aaa.scalar(QStringLiteral("SELECT COUNT(*) FROM denpyou1 WHERE SNo = ?"), {sno}).toLongLong() > 0;
+}
+
 std::vector<core::JournalLine> storedVoucherLines(Database& aaa, int sno)
 {
     return core::readJournalLines(aaa, QStringLiteral("denpyou1"),

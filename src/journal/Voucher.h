@@ -91,6 +91,8 @@ struct LoadedVoucher {
 // folder's hojokamoku, which holds the department's copy); nullopt when it has no line.
 std::optional<LoadedVoucher> loadVoucher(db::Database& aaa, db::Database& subAccounts, int sno);
 
+// Whether the journal holds a line of voucher sno.
+bool voucherStored(db::Database& aaa, int sno);
 // The stored lines of voucher sno in Sub_No order, every column as read; empty when it has none.
 std::vector<core::JournalLine> storedVoucherLines(db::Database& aaa, int sno);
 // Whether two readings of a voucher hold the same lines, column by column as stored (NULL and 0

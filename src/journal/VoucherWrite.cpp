@@ -204,8 +204,7 @@ WriteResult VoucherWriter::write(VoucherInput& input)
                 return refuse(kMsgOutOfBlock, MessageKind::Message);
             // A number of the department's block may still be held by a voucher of another
             // department from one-series days; deleting "its old rows" would lose that voucher.
-            if (aaa_.scalar(QStringLiteral("SELECT COUNT(*) FROM denpyou1 WHERE SNo = ?"), {sno}).toLongLong() > 0)
-                return refuse(kMsgNumberTaken.arg(sno), MessageKind::Message);
+            if (voucherStored(aaa_, sno)) return refuse(kMsgNumberTaken.arg(sno), MessageKind::Message);
         } else {
             if (const SinceLoaded since = sinceLoaded(sno); since != SinceLoaded::Same) {
                 WriteResult r = refuse(otherClerksMessage(since == SinceLoaded::Changed ? std::set<int>{sno} : std::set<int>{},

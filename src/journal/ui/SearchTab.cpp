@@ -427,10 +427,26 @@ bool SearchTab::confirm()
     if (rows_->isActive()) grid_->postEdits();
     if (!search_.pending()) return true;
     if (!ui::Prompt::yesNo(kMsgSaveChanges, this, ui::Icon::Warning)) return true;
-    const QString refused = search_.confirm();
-    if (!refused.isEmpty()) {
-        ui::Prompt::error(refused, this);
+    ConfirmResult result;
+    try {
+        result = search_.confirm();
+    } catch (const std::exception& e) {
+        result = {ConfirmResult::Outcome::Refused, QString::fromUtf8(e.what())};
+    }
+    switch (result.outcome) {
+    case ConfirmResult::Outcome::Refused:
+        ui::Prompt::error(result.message, this);
         return false;
+    case ConfirmResult::Outcome::Conflict:
+        // The rest is written and the result searched again: the clerk sees the journal as it
+        // now is before the command that confirmed goes on.
+        ui::Prompt::show(result.message, this);
+        reopen();
+        rows_->last();
+        if (QPushButton* b = button(QStringLiteral("変更を確定"))) b->setEnabled(false);
+        return false;
+    case ConfirmResult::Outcome::Written:
+        break;
     }
     if (QPushButton* b = button(QStringLiteral("変更を確定"))) b->setEnabled(false);
     grid_->refresh();

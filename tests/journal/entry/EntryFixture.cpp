@@ -1,8 +1,10 @@
 #include "EntryFixture.h"
 
+#include "controls/TLibGrid.h"
 #include "core/schema/Catalogue.h"
 #include "core/schema/MakeTable.h"
 #include "journal/VoucherWrite.h"
+#include "platform/db/Dataset.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -229,6 +231,14 @@ void EntryTest::type(const QString& text)
 void EntryTest::key(int k)
 {
     QTest::keyClick(focus(), Qt::Key(k));
+}
+
+void EntryTest::cell(controls::TLibGrid* g, int sno, int sub, const QString& field)
+{
+    ASSERT_TRUE(g->dataset() && g->dataset()->locate("SNo;Sub_No", {sno, sub}));
+    g->setSelectedColumn(g->columnOfField(field));
+    g->setFocus();
+    QApplication::processEvents();
 }
 
 QString EntryTest::at() const

@@ -17,6 +17,10 @@
 #include <functional>
 #include <memory>
 
+namespace pel::controls {
+class TLibGrid;
+}
+
 namespace entrytest {
 
 class EntryTest : public ::testing::Test {
@@ -39,6 +43,8 @@ protected:
     QWidget* focus() const;
     // Where the grid's focus is: "line:field".
     QString at() const;
+    // Puts a line grid's cursor on the row (SNo, Sub_No) in the column of field, with the focus.
+    void cell(pel::controls::TLibGrid* g, int sno, int sub, const QString& field);
 
     peltest::TempDir tmp;
     pel::db::Database aaa;

@@ -1,16 +1,20 @@
-// Two clerks on one year: this one in voucher entry or the cash book, the other in a program of
-// its own (a forked process) correcting, deleting or adding vouchers of the same department in
-// between. Nothing either stores is lost or made again, and this clerk is told what happened.
+// Two clerks on one year: this one in voucher entry, its search list or the cash book, the other
+// in a program of its own (a forked process) correcting, deleting or adding vouchers of the same
+// department in between. Nothing either stores is lost or made again, and this clerk is told what
+// happened.
 #include "EntryFixture.h"
 
 #include "core/schema/Catalogue.h"
+#include "journal/JournalSearch.h"
 #include "journal/VoucherWrite.h"
+#include "journal/ui/SearchTab.h"
 #include "journal/ui/Tinput4.h"
 #include "platform/db/Dataset.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 
 #include <ostream>
@@ -31,6 +35,7 @@ protected:
         EntryTest::SetUp();
         aaa.exec("UPDATE kamoku SET FlgG = 1 WHERE code IN ('11100', '11200')");
         www.createTable(schema::table(schema::Folder::Work, "InputMoto"));
+        www.createTable(schema::table(schema::Folder::Work, "wdenpyo"));
     }
     void TearDown() override
     {
@@ -77,10 +82,27 @@ protected:
         type(number);
         key(Qt::Key_Return);
     }
-    // What this clerk's screen shows: voucher entry its number, mode and line 1; the cash book
-    // whether it is open, and its rows.
+    // The search tab of voucher entry on 30005, department 3's lines found, and value typed into
+    // field of each line given.
+    void correctInList(const QString& field, const std::vector<std::pair<int, QString>>& typed)
+    {
+        openEntry(30005);
+        screen->tabs()->setCurrentIndex(2);
+        SearchTab& s = *screen->searchTab();
+        s.button("検索実行")->click();
+        for (const auto& [sno, value] : typed) {
+            cell(s.grid(), sno, 1, field);
+            type(value);
+            key(Qt::Key_Return);
+        }
+    }
+    // What this clerk's screen shows: voucher entry its number, mode and line 1 (on the search
+    // tab the found lines and whether each is changed); the cash book whether it is open, and its
+    // rows.
     QString shown()
     {
+        if (!book && screen->tabs()->currentIndex() == 2)
+            return rows(www, "SELECT SNo, Sub_No, Lkingaku, tekiyou1, chkmdy FROM wdenpyo ORDER BY SNo, Sub_No").join(", ");
         if (book)
             return (book->isVisible() ? QStringLiteral("open: ") : QStringLiteral("closed: ")) +
                    rows(www, "SELECT SNo, Sub_No, COALESCE(Okingaku, Ikingaku), tekiyou1 FROM InputMoto ORDER BY SNo, Sub_No")
@@ -109,6 +131,10 @@ TEST_F(TwoClerks, NeitherOverwritesNorMakesAgainWhatTheOtherStored)
         book->rows().field("Okingaku").setValue(110);
         book->rows().field("tekiyou1").setValue("Glue");
         book->rows().post();
+    };
+    const auto confirmInList = [&] {
+        prompt->answer(ui::Answer::Yes);
+        screen->searchTab()->button("変更を確定")->click();
     };
     // Told once; closed again, nothing is stored a second time.
     const auto closeTwice = [&] {
@@ -184,6 +210,31 @@ TEST_F(TwoClerks, NeitherOverwritesNorMakesAgainWhatTheOtherStored)
          {"伝票番号【30013】は他のユーザーが削除しました。\n" + reload},
          {"30005|1|500000|PC", "30012|1|330|Taxi", "30014|1|110|Glue"},
          "closed: 30005|1|500000|PC, 30012|1|330|Taxi, 30014|1|110|Glue"},
+        {"search list: 30005 and 30012 changed, 30005 corrected by the other clerk: 30012 alone is written",
+         [&] { correctInList("tekiyou1", {{30005, "pc 2"}, {30012, "taxi 2"}}); },
+         correctTo600000,
+         confirmInList,
+         {kMsgSaveChanges, "伝票番号【30005】は他のユーザーが訂正しました。\n" + notWritten(30005) + reload},
+         {"30005|1|600000|PC", "30012|1|330|taxi 2", "30013|1|1200|Paper"},
+         "30005|1|600000|PC|0, 30012|1|330|taxi 2|0, 30013|1|1200|Paper|0"},
+        {"search list: 30012 and 30013 changed, 30012 deleted by the other clerk: not made again",
+         [&] { correctInList("Lkingaku", {{30012, "440"}, {30013, "1500"}}); },
+         [](OtherClerk& o) { return o.remove(30012); },
+         confirmInList,
+         {kMsgSaveChanges, "伝票番号【30012】は他のユーザーが削除しました。\n" + notWritten(30012) + reload},
+         {"30005|1|500000|PC", "30013|1|1500|Paper"},
+         "30005|1|500000|PC|0, 30013|1|1500|Paper|0"},
+        {"cash book: a new voucher past the department's block, the other clerk taking its last number",
+         [&] {
+             store(39998, QDate::currentDate().toString(Qt::ISODate), {"52100||100|11100||100|Pen|3"});
+             openBook();
+             typeRow("新規伝票");
+         },
+         [](OtherClerk& o) { return o.add(QDate::currentDate(), "52100", "11100", "220", "Tape"); },
+         [&] { book->button("閉じる")->click(); },
+         {kMsgOutOfBlock},
+         {"30005|1|500000|PC", "30012|1|330|Taxi", "30013|1|1200|Paper", "39998|1|100|Pen", "39999|1|220|Tape"},
+         "open: 30005|1|500000|PC, 30012|1|330|Taxi, 30013|1|1200|Paper, 39998|1|100|Pen, 39999|1|110|Glue"},
         {"cash book: a line added to a voucher the other clerk deletes: not made again",
          [&] {
              openBook();

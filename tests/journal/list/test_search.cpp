@@ -2,6 +2,7 @@
 #include "ListFixture.h"
 
 #include "journal/JournalSearch.h"
+#include "journal/OtherClerks.h"
 #include "platform/db/DbError.h"
 
 using namespace pel;
@@ -120,12 +121,12 @@ TEST_F(JournalSearchTest, CorrectionOfASimpleLine)
     EXPECT_EQ(rows(www, "SELECT Lkingaku, Rkingaku, chkmdy FROM wdenpyo WHERE SNo = 20001"), QStringList{"12000|12000|1"});
     EXPECT_FALSE(s.setField(20001, 1, "Rkingaku", "1")) << "the credit amount is read-only";
     EXPECT_FALSE(s.setField(20001, 1, "LflgS", "61"));
-    EXPECT_EQ(s.confirm(), QString());
+    EXPECT_TRUE(s.confirm().written());
     EXPECT_FALSE(s.pending());
     EXPECT_EQ(journaltest::storedRows(aaa, 20001), QStringList{"1|11100|-|12000|41100|-|12000|授業料４月|-|2|-|-"});
     // A second correction of the same line is measured against what was written.
     ASSERT_TRUE(s.setField(20001, 1, "tekiyou1", "授業料５月"));
-    EXPECT_EQ(s.confirm(), QString());
+    EXPECT_TRUE(s.confirm().written());
     EXPECT_EQ(journaltest::storedRows(aaa, 20001), QStringList{"1|11100|-|12000|41100|-|12000|授業料５月|-|2|-|-"});
 }
 
@@ -149,7 +150,7 @@ TEST_F(JournalSearchTest, UnknownCodeOnEnterCancelsTheRowsChange)
     EXPECT_EQ(rows(www, "SELECT RHcode, RHkamokumei, chkmdy FROM wdenpyo WHERE SNo = 20002"), QStringList{"002|地方銀行|1"});
 }
 
-TEST_F(JournalSearchTest, ConfirmRefusesBadOrStaleRowsAndWritesNothing)
+TEST_F(JournalSearchTest, ConfirmRefusesBadRowsAndLeavesStaleOnes)
 {
     struct Case {
         const char* name;
@@ -176,23 +177,33 @@ TEST_F(JournalSearchTest, ConfirmRefusesBadOrStaleRowsAndWritesNothing)
         s.run(year());
         ASSERT_TRUE(s.setField(20001, 1, "Lkingaku", "1"));  // a good row before the bad one
         k.change(s);
-        EXPECT_EQ(s.confirm(), k.message);
+        const ConfirmResult r = s.confirm();
+        EXPECT_EQ(r.outcome, ConfirmResult::Outcome::Refused);
+        EXPECT_EQ(r.message, k.message);
         EXPECT_TRUE(s.pending());
         EXPECT_EQ(journaltest::storedRows(aaa, 20001), QStringList{"1|11100|-|50000|41100|-|50000|授業料４月|-|2|-|-"});
     }
 
-    // A line another connection changed after the search: refused, nothing written.
+    // Lines another connection changed (a column the result does not show, too) or deleted after
+    // the search are not written; the other changes are, and the result is searched again.
     JournalSearch s(aaa, www);
     s.run(year());
     ASSERT_TRUE(s.setField(20001, 1, "Lkingaku", "12000"));
     ASSERT_TRUE(s.setField(20002, 1, "Lkingaku", "1"));
+    ASSERT_TRUE(s.setField(20003, 1, "tekiyou1", "x"));
     {
         db::Database other;
         other.open(aaa.folder());
-        other.exec("UPDATE denpyou1 SET tekiyou1 = '他で変更' WHERE SNo = 20002");
+        other.exec("UPDATE denpyou1 SET FlgX = 3 WHERE SNo = 20002");
+        other.exec("DELETE FROM denpyou1 WHERE SNo = 20003");
     }
-    EXPECT_EQ(s.confirm(), kMsgChangedElsewhere.arg(20002).arg(1));
-    EXPECT_EQ(journaltest::storedRows(aaa, 20001), QStringList{"1|11100|-|50000|41100|-|50000|授業料４月|-|2|-|-"});
-    aaa.exec("DELETE FROM denpyou1 WHERE SNo = 20002");
-    EXPECT_EQ(s.confirm(), kMsgChangedElsewhere.arg(20002).arg(1));
+    const ConfirmResult r = s.confirm();
+    EXPECT_EQ(r.outcome, ConfirmResult::Outcome::Conflict);
+    EXPECT_EQ(r.message, otherClerksMessage({20002}, {20003}, kMsgEditNotWritten.arg("【20002】【20003】")));
+    EXPECT_EQ(journaltest::storedRows(aaa, 20001), QStringList{"1|11100|-|12000|41100|-|12000|授業料４月|-|2|-|-"});
+    EXPECT_EQ(rows(aaa, "SELECT Lkingaku, FlgX FROM denpyou1 WHERE SNo IN (20002, 20003)"), QStringList{"300000|3"});
+    EXPECT_FALSE(s.pending());
+    QStringList now = kAll;
+    now.removeAll("20003-1");
+    EXPECT_EQ(found(), now);
 }

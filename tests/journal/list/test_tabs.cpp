@@ -5,6 +5,7 @@
 #include "controls/TLibGrid.h"
 #include "core/schema/Catalogue.h"
 #include "journal/JournalSearch.h"
+#include "journal/OtherClerks.h"
 #include "journal/ui/CheckTab.h"
 #include "journal/ui/LineListTab.h"
 #include "journal/ui/SearchTab.h"
@@ -45,14 +46,6 @@ protected:
         s.field("to")->setText("2025/03/31");
         s.button("検索実行")->click();
         return s;
-    }
-    // Puts the grid's cursor on a line and a column and gives it the focus.
-    void cell(controls::TLibGrid* g, int sno, int sub, const QString& field)
-    {
-        ASSERT_TRUE(g->dataset()->locate("SNo;Sub_No", {sno, sub}));
-        g->setSelectedColumn(g->columnOfField(field));
-        g->setFocus();
-        QApplication::processEvents();
     }
     void typeInGrid(controls::TLibGrid* g, const QString& text)
     {
@@ -98,7 +91,7 @@ TEST_F(LineTabs, SearchAndCorrectASimpleLine)
     EXPECT_FALSE(s.button("変更を確定")->isEnabled());
 }
 
-TEST_F(LineTabs, ChangedElsewhereIsRefusedOnConfirm)
+TEST_F(LineTabs, ChangedElsewhereIsNotWrittenAndTheListReloads)
 {
     open(1, 2);
     SearchTab& s = searchTab(false);
@@ -108,8 +101,11 @@ TEST_F(LineTabs, ChangedElsewhereIsRefusedOnConfirm)
     aaa.exec("UPDATE denpyou1 SET tekiyou1 = '他で変更' WHERE SNo = 20002");
     prompt->answer(ui::Answer::Yes);
     s.button("変更を確定")->click();
-    EXPECT_EQ(prompt->texts(), QStringList({kMsgSaveChanges, kMsgChangedElsewhere.arg(20002).arg(1)}));
+    EXPECT_EQ(prompt->texts(),
+              QStringList({kMsgSaveChanges, otherClerksMessage({20002}, {}, kMsgEditNotWritten.arg("【20002】"))}));
     EXPECT_EQ(rows(aaa, "SELECT Lkingaku, tekiyou1 FROM denpyou1 WHERE SNo = 20002"), QStringList{"300000|他で変更"});
+    EXPECT_EQ(rows(www, "SELECT Lkingaku, tekiyou1, chkmdy FROM wdenpyo WHERE SNo = 20002"), QStringList{"300000|他で変更|0"});
+    EXPECT_FALSE(s.button("変更を確定")->isEnabled());
 }
 
 TEST_F(LineTabs, DoubleClickOpensTheVoucherInItsDepartment)
