@@ -27,23 +27,23 @@ Answer WidgetPrompt::message(QWidget* parent, const Shown& box, Answer defaultAn
     QPushButton* cancel = nullptr;
     switch (box.buttons) {
         case Buttons::Ok:
-            ok = mb.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+            ok = mb.addButton(caption::Ok, QMessageBox::AcceptRole);
             break;
         case Buttons::OkCancel:
-            ok = mb.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-            cancel = mb.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
+            ok = mb.addButton(caption::Ok, QMessageBox::AcceptRole);
+            cancel = mb.addButton(caption::Cancel, QMessageBox::RejectRole);
             break;
         case Buttons::Yes:
-            yes = mb.addButton(QStringLiteral("はい"), QMessageBox::YesRole);
+            yes = mb.addButton(caption::Yes, QMessageBox::YesRole);
             break;
         case Buttons::YesNo:
-            yes = mb.addButton(QStringLiteral("はい"), QMessageBox::YesRole);
-            no = mb.addButton(QStringLiteral("いいえ"), QMessageBox::NoRole);
+            yes = mb.addButton(caption::Yes, QMessageBox::YesRole);
+            no = mb.addButton(caption::No, QMessageBox::NoRole);
             break;
         case Buttons::YesNoCancel:
-            yes = mb.addButton(QStringLiteral("はい"), QMessageBox::YesRole);
-            no = mb.addButton(QStringLiteral("いいえ"), QMessageBox::NoRole);
-            cancel = mb.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
+            yes = mb.addButton(caption::Yes, QMessageBox::YesRole);
+            no = mb.addButton(caption::No, QMessageBox::NoRole);
+            cancel = mb.addButton(caption::Cancel, QMessageBox::RejectRole);
             break;
     }
     QPushButton* def = defaultAnswer == Answer::Yes ? yes
@@ -70,8 +70,8 @@ bool WidgetPrompt::inputText(QWidget* parent, const QString& caption, const QStr
     dlg.setLabelText(label);
     dlg.setTextValue(value);
     dlg.setTextEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
-    dlg.setOkButtonText(QStringLiteral("OK"));
-    dlg.setCancelButtonText(QStringLiteral("キャンセル"));
+    dlg.setOkButtonText(caption::Ok);
+    dlg.setCancelButtonText(caption::Cancel);
     if (dlg.exec() != QDialog::Accepted) return false;
     value = dlg.textValue();
     return true;
