@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -77,14 +78,51 @@ bool WidgetPrompt::inputText(QWidget* parent, const QString& caption, const QStr
     return true;
 }
 
+namespace {
+
+enum class Choose { Open, Save, Folder };
+
+// The chooser in Qt's own widgets, so that its buttons and labels read in Japanese as every box of
+// the program does (the platform's chooser would take the platform's language). Saving over a
+// file that exists is asked through the same boxes.
+QString choose(WidgetPrompt& prompt, QWidget* parent, const QString& caption, const QString& dir,
+               const QString& filter, Choose kind) {
+    QFileDialog dlg(parent, caption, dir, filter);
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dlg.setAcceptMode(kind == Choose::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(kind == Choose::Folder ? QFileDialog::Directory
+                    : kind == Choose::Open ? QFileDialog::ExistingFile
+                                           : QFileDialog::AnyFile);
+    if (kind == Choose::Folder) dlg.setOption(QFileDialog::ShowDirsOnly, true);
+    dlg.setLabelText(QFileDialog::LookIn, QStringLiteral("場所:"));
+    dlg.setLabelText(QFileDialog::FileName, kind == Choose::Folder ? QStringLiteral("フォルダ名:") : QStringLiteral("ファイル名:"));
+    dlg.setLabelText(QFileDialog::FileType, QStringLiteral("ファイルの種類:"));
+    dlg.setLabelText(QFileDialog::Accept, kind == Choose::Save   ? QStringLiteral("保存")
+                                          : kind == Choose::Open ? QStringLiteral("開く")
+                                                                 : QStringLiteral("選択"));
+    dlg.setLabelText(QFileDialog::Reject, caption::Cancel);
+    for (;;) {
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
+        const QString chosen = dlg.selectedFiles().first();
+        if (kind != Choose::Save || !QFileInfo::exists(chosen)) return chosen;
+        const Shown ask{Icon::Warning, caption,
+                        QStringLiteral("%1 は既にあります。置き換えますか？").arg(QFileInfo(chosen).fileName()),
+                        Buttons::YesNo};
+        if (prompt.message(&dlg, ask, Answer::No) == Answer::Yes) return chosen;
+    }
+}
+
+}  // namespace
+
 QString WidgetPrompt::openFile(QWidget* parent, const QString& caption, const QString& dir,
                                const QString& filter) {
-    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    return choose(*this, parent, caption, dir, filter, Choose::Open);
 }
 
 QString WidgetPrompt::saveFile(QWidget* parent, const QString& caption, const QString& dir,
                                const QString& filter) {
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    return choose(*this, parent, caption, dir, filter, Choose::Save);
 }
 
 bool WidgetPrompt::chooseFont(QWidget* parent, QFont& font) {
@@ -95,7 +133,7 @@ bool WidgetPrompt::chooseFont(QWidget* parent, QFont& font) {
 }
 
 QString WidgetPrompt::chooseFolder(QWidget* parent, const QString& caption, const QString& dir) {
-    return QFileDialog::getExistingDirectory(parent, caption, dir);
+    return choose(*this, parent, caption, dir, QString(), Choose::Folder);
 }
 
 }  // namespace pel::ui
