@@ -18,8 +18,8 @@ void selectText(QWidget* field) {
     else if (auto* s = qobject_cast<QAbstractSpinBox*>(field)) s->selectAll();
 }
 
-// Watches one field. `inside` tells a return from another window (the field still holds the
-// cursor of the form) from an arrival.
+// Watches one field. inside_ tells a return from another window or a message box (the field kept
+// the cursor of its form meanwhile) from an arrival.
 class SelectOnEntry : public QObject {
 public:
     explicit SelectOnEntry(QWidget* field) : QObject(field) {}

@@ -189,13 +189,13 @@ void TShinnendo::showNextYearVouchers() {
         NextYearNote->clear();
         return;
     }
-    int count = 0;
     try {
-        count = vouchersAfter(dm_.AAA(), b);
+        NextYearNote->setText(newYearVouchersNote(vouchersAfter(dm_.AAA(), b)));
     } catch (const db::DbError&) {
-        // The note is a help; the run reports a journal it cannot read.
+        // The note is a help: no count rather than a wrong one; the run reports a journal it
+        // cannot read.
+        NextYearNote->clear();
     }
-    NextYearNote->setText(newYearVouchersNote(count));
 }
 
 void TShinnendo::Label4DblClick() {
