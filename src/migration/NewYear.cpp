@@ -44,6 +44,19 @@ QDate nextYearStart(const QDate& start) {
     return start.isValid() ? start.addYears(1) : QDate();
 }
 
+int vouchersAfter(db::Database& aaa, const QDate& boundary) {
+    if (!boundary.isValid()) return 0;
+    return aaa.scalar(QStringLiteral("SELECT COUNT(DISTINCT SNo) FROM denpyou1 WHERE hizuke > ?"),
+                      {boundary.toString(Qt::ISODate)})
+        .toInt();
+}
+
+QString newYearVouchersNote(int count) {
+    if (count <= 0) return QStringLiteral("境の期日より後の日付の伝票はありません。");
+    return QStringLiteral("境の期日より後の日付の伝票が %1 件あります。これらは新年度の伝票として引き継がれます。")
+        .arg(count);
+}
+
 QString newYearFolder(const QString& typed, const QString& programDir) {
     const QString p = core::resolveDataPath(typed, programDir);
     return p.isEmpty() ? p : QDir::cleanPath(p);

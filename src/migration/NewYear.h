@@ -29,6 +29,9 @@ class TDM;
 namespace pel::engine {
 class TCalc1;
 }
+namespace pel::db {
+class Database;
+}
 
 namespace pel::migration {
 
@@ -54,6 +57,12 @@ QString newYearFailedMessage(const QString& reason);
 QDate newYearBoundary(const QDate& start);
 // The next year's start: the same day one year on (29 February becomes 28 February).
 QDate nextYearStart(const QDate& start);
+
+// The vouchers of the open year's journal (`aaa`) dated after `boundary`: they belong to the next
+// year, which carries them. Counted by voucher number.
+int vouchersAfter(pel::db::Database& aaa, const QDate& boundary);
+// The screen's line about them.
+QString newYearVouchersNote(int count);
 
 // The absolute folder a typed text names: "\" read as "/", relative to the program folder, no
 // final "/".

@@ -1,5 +1,6 @@
 #include "engine/ui/TPeriodDialog.h"
 
+#include "controls/FocusNav.h"
 #include "core/dm/DM.h"
 #include "engine/Calc1.h"
 #include "engine/Calc5.h"
@@ -30,14 +31,6 @@ namespace {
 const QStringList kIncludeOrNot = {QStringLiteral("含める"), QStringLiteral("整理伝票は除く")};
 const QStringList kUnsettled = {QStringLiteral("含める"), QStringLiteral("未決済伝票は除く")};
 
-QSpinBox* spin(QWidget* owner, int lo, int hi, const QString& name)
-{
-    auto* s = new QSpinBox(owner);
-    s->setRange(lo, hi);
-    s->setObjectName(name);
-    return s;
-}
-
 }  // namespace
 
 TPeriodDialog::TPeriodDialog(PeriodForm form, int yearMin, QWidget* parent) : QDialog(parent), form_(form)
@@ -58,7 +51,7 @@ TPeriodDialog::TPeriodDialog(PeriodForm form, int yearMin, QWidget* parent) : QD
     grid->addWidget(new QLabel(QStringLiteral("自"), this), 0, 0);
     grid->addWidget(new QLabel(QStringLiteral("至"), this), 1, 0);
     for (int i = 0; i < 6; ++i) {
-        *edits[i] = spin(this, lo[i % 3], hi[i % 3], QStringLiteral("SpinEdit%1").arg(i + 1));
+        *edits[i] = controls::dateSpin(this, lo[i % 3], hi[i % 3], QStringLiteral("SpinEdit%1").arg(i + 1));
         (*edits[i])->installEventFilter(this);
         grid->addWidget(*edits[i], i / 3, 1 + 2 * (i % 3));
         grid->addWidget(new QLabel(units[i % 3], this), i / 3, 2 + 2 * (i % 3));

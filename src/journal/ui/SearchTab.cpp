@@ -1,5 +1,6 @@
 #include "journal/ui/SearchTab.h"
 
+#include "controls/FocusNav.h"
 #include "controls/GridToExcel.h"
 #include "controls/TLibGrid.h"
 #include "core/deptsel/DepartmentReader.h"
@@ -119,6 +120,8 @@ SearchTab::SearchTab(db::Database& aaa, db::Database& www, db::Database& hm, cor
     row3->addWidget(new QLabel(QStringLiteral("から"), this));
     to_ = edit(90);
     row3->addWidget(to_);
+    // A date is typed anew as a whole: arriving in it selects what it shows.
+    for (QLineEdit* d : {from_, to_}) controls::selectOnEntry(d);
     row3->addWidget(new QLabel(QStringLiteral("まで"), this));
     row3->addWidget(new QLabel(QStringLiteral("金額範囲"), this));
     lower_ = edit(100);

@@ -1,9 +1,11 @@
 #include "journal/ui/TInput3.h"
 
 #include "controls/DocumentOpener.h"
+#include "controls/FocusNav.h"
 #include "core/deptsel/BumonChk.h"
 #include "core/deptsel/DepartmentReader.h"
 #include "core/deptsel/ui/BumonChkDM.h"
+#include "core/dm/DateCaptions.h"
 #include "core/dm/SharedState.h"
 #include "core/settings/Regist.h"
 #include "core/startup/InstallSettings.h"
@@ -192,6 +194,7 @@ TInput3::TInput3(db::Database& aaa, db::Database& www, db::Database& hm, core::S
         f->setFixedWidth(digits * 14 + 10);
         f->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), f));
         f->installEventFilter(this);
+        controls::selectOnEntry(f);
         h2->addWidget(f);
         h2->addWidget(new QLabel(unit, entry));
         return f;
@@ -251,7 +254,7 @@ TInput3::TInput3(db::Database& aaa, db::Database& www, db::Database& hm, core::S
     outer->addWidget(tabs_, 1);
 
     connect(grid_, &DenpyoGrid::totalsChanged, this, [this] { showTotals(); });
-    connect(grid_, &DenpyoGrid::leftAtTop, this, [this] { day_->setFocus(); });
+    connect(grid_, &DenpyoGrid::leftAtTop, this, [this] { controls::enterField(day_); });
     connect(budget_, &QCheckBox::toggled, grid_, &DenpyoGrid::setBudgetPopup);
     connect(small_, &QCheckBox::toggled, grid_, &DenpyoGrid::setSmallFont);
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int i) { tabChanged(i); });
@@ -350,7 +353,7 @@ void TInput3::prepare()
     } else {
         deptChanged();
     }
-    day_->setFocus();
+    controls::enterField(day_);
 }
 
 void TInput3::activate()
@@ -445,7 +448,7 @@ void TInput3::load()
     count_->setText(QString::number(list_.size()));
     activate();
     showTotals();
-    if (tabs_->currentIndex() == 0) day_->setFocus();
+    if (tabs_->currentIndex() == 0) controls::enterField(day_);
 }
 
 void TInput3::loadNew()
@@ -589,6 +592,7 @@ bool TInput3::writeVoucher()
         showTotals();
         return false;
     }
+    tellNextYear(VoucherWriter::voucherDate(input, nullptr));
     try {
         reopenList();
         moveListTo(r.DenpyoNo);
@@ -599,6 +603,15 @@ bool TInput3::writeVoucher()
     dateHeld_ = true;
     load();
     return true;
+}
+
+void TInput3::tellNextYear(const QDate& date)
+{
+    // Stored all the same: the new-year update carries it into the next year.
+    const QDate end = core::fiscalYearEnd(st_.KisyuDate);
+    if (!date.isValid() || !end.isValid() || date <= end) return;
+    const QString format = QStringLiteral("yyyy/MM/dd");
+    ui::Prompt::show(kMsgNextYearVoucher.arg(date.toString(format), end.toString(format)), this);
 }
 
 void TInput3::deleteVoucher()
@@ -731,7 +744,7 @@ void TInput3::templateClick()
         selectDept(voucherDept());
         showTotals();
     }
-    day_->setFocus();
+    controls::enterField(day_);
 }
 
 void TInput3::subScreen(const QString& command)
@@ -856,8 +869,8 @@ bool TInput3::eventFilter(QObject* watched, QEvent* e)
             const int k = static_cast<QKeyEvent*>(e)->key();
             if (k == Qt::Key_Return || k == Qt::Key_Enter) {
                 if (!dateLeft(field)) return true;
-                if (field == year_) month_->setFocus();
-                else if (field == month_) day_->setFocus();
+                if (field == year_) controls::enterField(month_);
+                else if (field == month_) controls::enterField(day_);
                 else grid_->focusField(grid_->currentLine(), DenpyoGrid::LCode);
                 return true;
             }

@@ -1,6 +1,7 @@
 #include "journal/ui/TInput3Pform.h"
 
 #include "controls/DocumentOpener.h"
+#include "controls/FocusNav.h"
 #include "core/deptsel/BumonChk.h"
 #include "core/deptsel/DepartmentReader.h"
 #include "core/deptsel/ui/BumonChkDM.h"
@@ -179,8 +180,7 @@ QWidget* makeDateSpins(QSpinBox** out, QWidget* parent)
     const int ranges[3][2] = {{1990, 2999}, {1, 12}, {1, 31}};
     const char* units[3] = {"年", "月", "日"};
     for (int i = 0; i < 3; ++i) {
-        out[i] = new QSpinBox(w);
-        out[i]->setRange(ranges[i][0], ranges[i][1]);
+        out[i] = controls::dateSpin(w, ranges[i][0], ranges[i][1]);
         h->addWidget(out[i]);
         h->addWidget(new QLabel(QString::fromUtf8(units[i]), w));
     }

@@ -4,6 +4,7 @@
 #include "journal/LearningLists.h"
 #include "masters/ui/Tkamoku_SEL.h"
 #include "platform/db/Database.h"
+#include "platform/ui/Prompt.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -49,7 +50,7 @@ TLearnListPicker::TLearnListPicker(Side side, db::Database& www, db::Database& a
     auto* buttons = new QHBoxLayout;
     delete_ = new QPushButton(QStringLiteral("不要科目の削除"), this);
     kamoku_ = new QPushButton(QStringLiteral("科目一覧"), this);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel_ = new QPushButton(ui::caption::Cancel, this);
     for (QPushButton* b : {delete_, kamoku_, cancel_}) {
         b->setAutoDefault(false);
         buttons->addWidget(b);

@@ -252,7 +252,7 @@ void TBumonM::Button6Click() {
     if (!DBGrid1->postEdits()) return;
     db::ExclusiveLock lock;
     if (!takeExclusive(aaa_, lock, this)) return;
-    if (!ui::Prompt::yesNo(QStringLiteral("カーソル行に部門を挿入できるようにします。実行してもいいですか。\r\r") +
+    if (!ui::Prompt::yesNo(QStringLiteral("カーソル行に部門を挿入できるようにします。実行してもいいですか。\n\n") +
                                kBackupWarning,
                            this))
         return;
@@ -271,7 +271,7 @@ void TBumonM::Button5Click() {
         ui::Prompt::show(depttext::NothingToDelete, this);
         return;
     }
-    if (!ui::Prompt::yesNo(QStringLiteral("カーソルポインタがある部門を削除します。\r\r") + kBackupWarning, this))
+    if (!ui::Prompt::yesNo(QStringLiteral("カーソルポインタがある部門を削除します。\n\n") + kBackupWarning, this))
         return;
     Pcode = cursorCode();
     DeptContext ctx{aaa_, workFolder_, HeadPM1_, NaitoriMode_};
@@ -285,7 +285,7 @@ void TBumonM::SwapClick() {
     if (!DBGrid1->postEdits()) return;
     db::ExclusiveLock lock;
     if (!takeExclusive(aaa_, lock, this)) return;
-    if (!ui::Prompt::yesNo(QStringLiteral("部門移動をします。実行してもいいですか。\r\r") + kBackupWarning, this))
+    if (!ui::Prompt::yesNo(QStringLiteral("部門移動をします。実行してもいいですか。\n\n") + kBackupWarning, this))
         return;
     a1COde = Bum1->text().toInt();
     a2Code = Bum2->text().toInt();

@@ -1,6 +1,7 @@
 #include "migration/ui/TShinnendo.h"
 
 #include "controls/DocumentOpener.h"
+#include "controls/FocusNav.h"
 #include "controls/TLibEdit.h"
 #include "core/dm/DM.h"
 #include "core/settings/ui/U_head.h"
@@ -53,9 +54,7 @@ private:
 };
 
 QSpinBox* spin(QWidget* parent, const char* name, int lo, int hi) {
-    auto* s = new QSpinBox(parent);
-    s->setObjectName(QString::fromLatin1(name));
-    s->setRange(lo, hi);
+    QSpinBox* s = controls::dateSpin(parent, lo, hi, QString::fromLatin1(name));
     s->setReadOnly(true);
     return s;
 }
@@ -94,6 +93,12 @@ TShinnendo::TShinnendo(core::TDM& dm, engine::TCalc1& calc, QWidget* parent)
     date->addWidget(new QLabel(QStringLiteral("日"), this));
     date->addStretch();
     v->addLayout(date);
+    // The vouchers already typed for the next year are not lost: the clerk sees how many go over.
+    NextYearNote = new QLabel(this);
+    NextYearNote->setObjectName(QStringLiteral("NextYearNote"));
+    v->addWidget(NextYearNote);
+    for (QSpinBox* s : {SpinEdit1, SpinEdit2, SpinEdit3})
+        connect(s, &QSpinBox::valueChanged, this, [this] { showNextYearVouchers(); });
     v->addWidget(new QLabel(QStringLiteral("正しい期日が自動的に出ます。\n\n"
                                            "違っている場合はこの処理を中断して、会計期首期日や会計の\n"
                                            "選択をもう一度、確認してください。"),
@@ -172,9 +177,25 @@ void TShinnendo::FormActivate() {
         SpinEdit2->setValue(end.month());
         SpinEdit3->setValue(end.day());
     }
+    showNextYearVouchers();
     Label7->setText(path);
     Edit2->setText(path);
     Edit2->setFocus();
+}
+
+void TShinnendo::showNextYearVouchers() {
+    const QDate b = boundary();
+    if (!b.isValid()) {
+        NextYearNote->clear();
+        return;
+    }
+    try {
+        NextYearNote->setText(newYearVouchersNote(vouchersAfter(dm_.AAA(), b)));
+    } catch (const db::DbError&) {
+        // The note is a help: no count rather than a wrong one; the run reports a journal it
+        // cannot read.
+        NextYearNote->clear();
+    }
 }
 
 void TShinnendo::Label4DblClick() {

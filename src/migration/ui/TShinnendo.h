@@ -36,6 +36,7 @@ public:
     QSpinBox* SpinEdit2 = nullptr;             // month
     QSpinBox* SpinEdit3 = nullptr;             // day
     QLabel* Label4 = nullptr;                  // double click: the date may be changed
+    QLabel* NextYearNote = nullptr;            // the vouchers dated after the boundary
     QButtonGroup* RadioGroup3 = nullptr;       // 内部取引仕訳 (hidden, always 含む)
     QProgressBar* Gauge1 = nullptr;
     QLabel* Edit1 = nullptr;                   // the department being carried
@@ -55,6 +56,7 @@ protected:
 
 private:
     QDate boundary() const;
+    void showNextYearVouchers();
     void run();
     pel::core::TDM& dm_;
     pel::engine::TCalc1& calc_;

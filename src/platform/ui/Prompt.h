@@ -18,6 +18,15 @@ enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, Yes };
 
 enum class Answer { Ok, Cancel, Yes, No };
 
+// The button captions of every box, and of the program's own dialogs and pickers, whatever the
+// platform's translations say.
+namespace caption {
+inline const QString Ok = QStringLiteral("OK");
+inline const QString Cancel = QStringLiteral("キャンセル");
+inline const QString Yes = QStringLiteral("はい");
+inline const QString No = QStringLiteral("いいえ");
+}  // namespace caption
+
 // One box as shown to the user.
 struct Shown {
     Icon icon = Icon::None;

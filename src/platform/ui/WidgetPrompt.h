@@ -1,6 +1,6 @@
 #pragma once
-// The real dialogs behind Prompt: message boxes with Japanese button captions, the input line and
-// the platform's file and folder choosers.
+// The real dialogs behind Prompt: message boxes, the input line and the file and folder choosers,
+// all with Japanese captions.
 #include "platform/ui/Prompt.h"
 
 namespace pel::ui {

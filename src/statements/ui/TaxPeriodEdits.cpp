@@ -1,5 +1,6 @@
 #include "statements/ui/TaxPeriodEdits.h"
 
+#include "controls/FocusNav.h"
 #include "core/dm/DM.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Prompt.h"
@@ -11,18 +12,6 @@
 
 namespace pel::statements {
 
-namespace {
-
-QSpinBox* spin(QWidget* owner, int lo, int hi, const QString& name)
-{
-    auto* s = new QSpinBox(owner);
-    s->setRange(lo, hi);
-    s->setObjectName(name);
-    return s;
-}
-
-}  // namespace
-
 TaxPeriodEdits::TaxPeriodEdits(QWidget* owner, QGridLayout* layout) : QObject(owner), owner_(owner)
 {
     QSpinBox** edits[] = {&SpinEdit1, &SpinEdit2, &SpinEdit3, &SpinEdit4, &SpinEdit5, &SpinEdit6};
@@ -30,7 +19,7 @@ TaxPeriodEdits::TaxPeriodEdits(QWidget* owner, QGridLayout* layout) : QObject(ow
     const int lo[] = {1990, 1, 1};
     const int hi[] = {2999, 12, 31};
     for (int i = 0; i < 6; ++i) {
-        *edits[i] = spin(owner, lo[i % 3], hi[i % 3], QStringLiteral("SpinEdit%1").arg(i + 1));
+        *edits[i] = controls::dateSpin(owner, lo[i % 3], hi[i % 3], QStringLiteral("SpinEdit%1").arg(i + 1));
         layout->addWidget(*edits[i], i / 3, 1 + 2 * (i % 3));
         layout->addWidget(new QLabel(units[i % 3], owner), i / 3, 2 + 2 * (i % 3));
     }

@@ -185,6 +185,24 @@ TEST_F(TkikanDates, ImpossibleDatesRefuseTheRunWithNothingWritten)
     }
 }
 
+// After a refused date the dialog puts the cursor back in the box to mend, its value selected: the
+// day typed there replaces the impossible one, and the run goes on with it.
+TEST_F(TkikanDates, TheBoxOfARefusedDateTakesTheDayTypedAnew)
+{
+    select(2);
+    setWorkPeriod(QDate(2024, 5, 1), QDate(2024, 5, 31));
+    EXPECT_EQ(openDialog<TPeriodDialog>("kikan", [](TPeriodDialog* d) {
+                  typeParts(d, {2024, 4, 1, 2024, 6, 31});
+                  d->BitBtn1->click();
+                  ASSERT_EQ(d->focusWidget(), d->SpinEdit6);
+                  QTest::keyClicks(d->SpinEdit6, QStringLiteral("30"));
+                  d->BitBtn1->click();
+              }),
+              1);
+    EXPECT_EQ(prompt().texts(), QStringList{kBad});
+    EXPECT_EQ(workPeriod(), qMakePair(kK, QDate(2024, 6, 30)));
+}
+
 class TkikanOptions : public PeriodYear {};
 
 TEST_F(TkikanOptions, CancelSavesTheChoicesAndChangesNoPeriod)

@@ -83,7 +83,10 @@ TEST_F(LearnPickers, CreditListKeys)
              d.kamokuButton()->click();
          }, "41100", "授業料", true},
         {"Esc: empty", [](TWKTBL1& d) { QTest::keyClick(d.list(), Qt::Key_Escape); }, "", "", false},
-        {"Cancel: empty", [](TWKTBL1& d) { d.cancelButton()->click(); }, "", "", false},
+        {"キャンセル: empty", [](TWKTBL1& d) {
+             EXPECT_EQ(d.cancelButton()->text(), "キャンセル");
+             d.cancelButton()->click();
+         }, "", "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

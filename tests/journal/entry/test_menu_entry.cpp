@@ -1,6 +1,7 @@
 // 振替仕訳入力 from the main menu opens the entry screen on a new voucher of the chosen department.
 #include "core/startup/StartupFixture.h"
 
+#include "core/settings/ui/RegisterScreens.h"
 #include "core/startup/EditLock.h"
 #include "core/startup/ui/ScreenRegistry.h"
 #include "core/startup/ui/U_main.h"
@@ -106,6 +107,47 @@ TEST(TInput3Menu, TypedCodeFindsItsAccountAfterAStart)
         core::ScreenRegistry::remove(QStringLiteral("TInput3"));
         core::ScreenRegistry::remove(QStringLiteral("Tinput4"));
     }
+}
+
+// A year as a real session left it (tests/fixtures/entry_session: departments 1 over 2 and 3,
+// vouchers imported, budget typed, statements and ledgers run): on a new voucher of department 2,
+// a debit code typed by keys finds its account, and the work folder's chart is the department's
+// whole copy. Department selection is the program's own.
+TEST(TInput3Menu, TypedCodeFindsItsAccountInAYearLeftByASession)
+{
+    ProgramFolder prog;
+    ASSERT_TRUE(peltest::copyFixture(QStringLiteral("entry_session"), prog.dir));
+    prog.exec(QStringLiteral("UPDATE headM SET PathName1 = '2026/'"));
+    core::ScopedDM dm(prog.dir);
+    core::registerDeptselScreens();
+    std::unique_ptr<core::Tmain> w = startMenu(*dm);
+    journal::registerJournalScreens();
+    ui::ScopedScript script;
+    ASSERT_TRUE(w->locateBumon(2));
+    const struct {
+        const char* code;
+        const char* name;
+    } cases[] = {{"12010", "現金預金"}, {"42210", "消耗品費"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        QString typed;
+        int chartRows = -1;
+        onModal<journal::TInput3>([&](journal::TInput3* s) {
+            journal::DenpyoGrid* g = s->grid();
+            g->focusField(1, journal::DenpyoGrid::LCode);
+            QTest::keyClicks(g->edit(1, journal::DenpyoGrid::LCode), QString::fromLatin1(c.code));
+            QTest::keyClick(g->edit(1, journal::DenpyoGrid::LCode), Qt::Key_Return);
+            typed = g->edit(1, journal::DenpyoGrid::LCode)->text() + QLatin1Char('|') +
+                    g->edit(1, journal::DenpyoGrid::LKamoku)->text();
+            chartRows = dm->WWW().scalar(QStringLiteral("SELECT COUNT(*) FROM kamoku")).toInt();
+            s->close();
+        });
+        w->runCommand(QStringLiteral("BtnInput3"));
+        EXPECT_EQ(typed, QString::fromLatin1(c.code) + QLatin1Char('|') + QString::fromUtf8(c.name));
+        EXPECT_EQ(chartRows, 144);
+        EXPECT_EQ(script->texts(), QStringList{});
+    }
+    core::ScreenRegistry::remove(QStringLiteral("TInput3"));
 }
 
 // On a locked year, and after a view-only login (which reaches the screen as a stored voucher's

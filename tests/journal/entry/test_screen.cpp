@@ -343,16 +343,20 @@ TEST_F(TInput3Test, DatesBeforeTheFiscalYearAreRefusedAndTheNextYearsAreStored)
 {
     // The year runs from 2024/04/01 to 2025/03/31: a voucher on either end is stored, one a day
     // before its start is refused and nothing is written. A voucher of the next year is stored:
-    // clerks type April's vouchers before the year is closed, and the new-year update carries them.
+    // clerks type April's vouchers before the year is closed, and the new-year update carries them;
+    // the clerk is told so at the write.
     struct Case {
         const char *year, *month, *day;
-        const char* message;  // "" when stored
+        bool stored;
+        QString message;  // "" when nothing is said
     };
     const Case cases[] = {
-        {"2024", "3", "31", "会計期首よりも古い年月日になっていますので、訂正してください。"},
-        {"2025", "4", "1", ""},
-        {"2024", "4", "1", ""},
-        {"2025", "3", "31", ""},
+        {"2024", "3", "31", false, "会計期首よりも古い年月日になっていますので、訂正してください。"},
+        {"2025", "4", "1", true,
+         "伝票の日付 2025/04/01 は今年度の期末 2025/03/31 より後ですので、次年度の伝票として登録しました。"
+         "新年度更新処理で次年度へ引き継がれます。"},
+        {"2024", "4", "1", true, ""},
+        {"2025", "3", "31", true, ""},
     };
     open(1, 2);
     for (const Case& c : cases) {
@@ -363,9 +367,9 @@ TEST_F(TInput3Test, DatesBeforeTheFiscalYearAreRefusedAndTheNextYearsAreStored)
         screen->monthField()->setText(c.month);
         screen->dayField()->setText(c.day);
         typeOneLine();
-        const bool stored = *c.message == 0;
+        const bool stored = c.stored;
         EXPECT_EQ(screen->writeVoucher(), stored);
-        EXPECT_EQ(prompt->texts(), stored ? QStringList{} : QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(prompt->texts(), c.message.isEmpty() ? QStringList{} : QStringList{c.message});
         const QString day = QStringLiteral("%1-%2-%3")
                                 .arg(c.year)
                                 .arg(QString::fromLatin1(c.month).toInt(), 2, 10, QLatin1Char('0'))

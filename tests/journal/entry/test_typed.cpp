@@ -176,4 +176,54 @@ TEST_F(TInput3Typed, TypedByKeysOneSeriesWithDepartments)
     EXPECT_EQ(screen->numberField()->text(), "2");
 }
 
+// Dates typed as a clerk types them: whenever the cursor arrives in 年, 月 or 日 (by Enter, after
+// a write, back by Shift+Tab) the field's text is selected, so the digits replace what it showed.
+// The fields start as in December (two-digit month and day), where appended digits would be
+// refused at the field's length and the voucher stored under the old date without a word. In
+// `keys` "<" is Shift+Tab and "\n" Enter; every voucher is one line typed after its date.
+TEST_F(TInput3Typed, TypedDatesReplaceWhatTheFieldsShowed)
+{
+    open(1, 2);
+    screen->yearField()->setText("2025");
+    screen->monthField()->setText("12");
+    screen->dayField()->setText("14");
+    struct Row {
+        const char* name;
+        const char* keys;
+        int sno;
+        const char* stored;
+        QStringList said;
+    };
+    const QString nextYear = kMsgNextYearVoucher.arg("2025/04/01", "2025/03/31");
+    const Row cases[] = {
+        {"year, month and day by Enter", "<<2024\n05\n10\n", 20001, "2024-05-10", {}},
+        {"the day after a write", "11\n", 20002, "2024-05-11", {}},
+        {"after the year's last day: stored, and the clerk is told", "<<2025\n04\n01\n", 20003, "2025-04-01",
+         {nextYear}},
+    };
+    for (const Row& r : cases) {
+        SCOPED_TRACE(r.name);
+        prompt->clear();
+        ASSERT_EQ(at(), "day");
+        for (const QChar ch : QString::fromUtf8(r.keys)) {
+            if (ch == QLatin1Char('<')) key(Qt::Key_Backtab);
+            else if (ch == QLatin1Char('\n')) key(Qt::Key_Return);
+            else type(ch);
+        }
+        ASSERT_EQ(at(), "1:LCode");
+        type("52100");
+        key(Qt::Key_Return);
+        type("1000");
+        key(Qt::Key_Return);
+        key(Qt::Key_Return);  // the tax class as proposed
+        type("11100");
+        key(Qt::Key_Return);
+        key(Qt::Key_Return);  // the debit amount
+        key(Qt::Key_F7);
+        EXPECT_EQ(prompt->texts(), r.said);
+        EXPECT_EQ(rows(aaa, "SELECT DISTINCT hizuke FROM denpyou1 WHERE SNo = ?", {r.sno}), QStringList{r.stored});
+    }
+    EXPECT_EQ(rows(aaa, "SELECT COUNT(*) FROM denpyou1"), QStringList{"3"});
+}
+
 }  // namespace

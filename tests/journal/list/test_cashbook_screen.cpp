@@ -139,6 +139,24 @@ TEST_F(Tinput4Test, ADayOfCashTypedByKeys)
                            "20001|2|" + today + "|11100|41100|500|500|-|2|-|0|-|-|0|0|0|0"}));
 }
 
+// The date of a new line is typed over the one the book proposes, as the clerk types it: the
+// cell's text is selected when its editor opens, so the digits replace it.
+TEST_F(Tinput4Test, ADateTypedOverTheProposedOne)
+{
+    Tinput4& b = openBook();
+    b.button("新規伝票")->click();
+    ASSERT_EQ(column(), 2);
+    typeKeys("2024/05/10");
+    press(Qt::Key_Return);
+    ASSERT_EQ(column(), 3);
+    typeKeys("52100");
+    press(Qt::Key_Return);
+    typeKeys("3000");
+    press(Qt::Key_Return);
+    b.close();
+    EXPECT_EQ(rows(aaa, "SELECT SNo, hizuke, Lcode, Lkingaku FROM denpyou1"), QStringList{"20001|2024-05-10|52100|3000"});
+}
+
 // 振替仕訳入力 in another process: 20003 corrected from 2,000 to 2,500 and 20004 deleted through
 // the entry screen's write routine. Its exit code: 0 when both are stored.
 int correctAndDelete(const QString& folder)

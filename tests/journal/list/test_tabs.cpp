@@ -219,4 +219,11 @@ TEST_F(LineTabs, SearchCriteriaEnterRules)
     EXPECT_EQ(QApplication::focusWidget(), s.field("lower"));
     QTest::keyClick(s.field("lower"), Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), s.field("upper"));
+    // The period: Enter in 自 puts the cursor in 至 with its date selected, so the date typed
+    // replaces the one it showed.
+    s.field("from")->setFocus();
+    QTest::keyClick(s.field("from"), Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), s.field("to"));
+    QTest::keyClicks(s.field("to"), "2024/09/30");
+    EXPECT_EQ(s.field("to")->text(), "2024/09/30");
 }

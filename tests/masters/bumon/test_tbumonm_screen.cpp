@@ -136,7 +136,7 @@ void makeWorking(NewFolder& f) {
 TEST(TBumonM, WorkingFolderAsksBeforeRenumbering) {
     NewFolder f;
     makeWorking(f);
-    const QString backup = QStringLiteral("\r\rこの処理を実行する前に必ずデータのバックアップコピーをしてデータを保全してください。");
+    const QString backup = QStringLiteral("\n\nこの処理を実行する前に必ずデータのバックアップコピーをしてデータを保全してください。");
     ui::ScopedScript script;
     script->answer(ui::Answer::No).answer(ui::Answer::Yes).answer(ui::Answer::Yes);
     startup_test::onModal<masters::TBumonM>([](masters::TBumonM* d) {

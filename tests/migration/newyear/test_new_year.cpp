@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -271,6 +272,24 @@ TEST_F(NewYearRun, ShinnendoScreenProposesTheBoundaryAndRunsOnYes) {
     EXPECT_EQ(st().DataPathName, "2025/");
     EXPECT_EQ(aaa().scalar("SELECT 会計期首 FROM Head").toString(), "2025-04-01");
     EXPECT_EQ(f.Gauge1->value(), f.Gauge1->maximum());
+}
+
+// The vouchers already typed for the next year are counted on the screen, for the boundary shown:
+// 20010 and 20011 (2025-04-03) and 990005 (2025-04-01) after 2025-03-31; 20004 of 2025-03-31 too
+// once the boundary is moved back to 28 February.
+TEST_F(NewYearRun, ShinnendoScreenCountsTheVouchersTheNewYearCarries) {
+    pel::ui::ScopedScript script;
+    TShinnendo f(**dm, calc());
+    f.show();
+    EXPECT_EQ(f.NextYearNote->text(), "境の期日より後の日付の伝票が 3 件あります。これらは新年度の伝票として引き継がれます。");
+    f.Label4DblClick();
+    f.SpinEdit2->setValue(2);
+    EXPECT_EQ(f.NextYearNote->text(), "");  // 31 February: no boundary yet
+    f.SpinEdit3->setValue(28);
+    EXPECT_EQ(f.NextYearNote->text(), newYearVouchersNote(4));
+    f.SpinEdit1->setValue(2026);
+    EXPECT_EQ(f.NextYearNote->text(), "境の期日より後の日付の伝票はありません。");
+    EXPECT_EQ(script->texts(), QStringList{});
 }
 
 // A finished new year (renamed, so carrying its run's mark) and a staging folder beside it: the
