@@ -1,6 +1,8 @@
 // The screens of the later subsystems, registered by class name for the main menu
 // (pel::core::ScreenRegistry). A subsystem adds its registration call here when its screens land;
 // until then the menu answers their commands with a one-line notice.
+#include "app/Screens.h"
+
 #include "books/ui/Tbumonbetu.h"
 #include "books/ui/TotalsScreens.h"
 #include "core/settings/ui/RegisterScreens.h"

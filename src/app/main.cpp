@@ -1,6 +1,7 @@
 // The program: the data module first, then the main form, which runs the start sequence (login,
 // checks, the data folder) when it is first shown, and the message loop.
 #include "app/Application.h"
+#include "app/Screens.h"
 #include "core/dm/DM.h"
 #include "core/startup/ui/U_main.h"
 #include "engine/Calc1.h"
@@ -11,10 +12,6 @@
 
 #include <QDir>
 
-namespace pel::app {
-// Each subsystem's screens join the main menu's registry here.
-void registerScreens();
-}  // namespace pel::app
 
 int main(int argc, char* argv[]) {
     pel::app::Application app(argc, argv);

@@ -81,11 +81,13 @@ void buildDescriptionTotals(Database& www, const DescriptionWalk& w)
     pel::core::forEachJournalLine(www, QStringLiteral("denpyou1"), lines, [&](const pel::core::JournalLine& l) {
         const QString date = l.hizuke.toString(Qt::ISODate);
         const bool adjusting = l.FlgU == 1, unsettled = l.FlgV == 1;
-        // The general ledger's choices: adjusting or unsettled vouchers left out everywhere,
-        // "adjusting only" within the period.
+        // The trial balance's choices: adjusting or unsettled vouchers left out everywhere;
+        // "adjusting only" counts the adjusting lines of the period and carries the others in with
+        // the amount brought forward, so that each description ends on the balance the account's
+        // row shows.
         if ((w.mikessaiFlg == 1 && unsettled) || (w.seiriMode == 1 && adjusting)) return;
-        const bool carry = !K.isEmpty() && K <= date && date < S;
         const bool period = S <= date && date <= E && (w.seiriMode != 2 || adjusting);
+        const bool carry = !period && !K.isEmpty() && K <= date && date <= E;
         // Only the sides that are shown are counted: a line after the period (or left out of
         // it) would otherwise raise 件数 without any amount.
         if (!carry && !period) return;

@@ -19,7 +19,9 @@ namespace pel::books {
 struct DescriptionWalk {
     QString code;             // the account broken down
     bool totalDepartment = false;  // InputBumon 0: an apportioned line counts once
-    int seiriMode = 0;        // as the trial balance: 1 adjusting vouchers left out, 2 only them
+    // As the trial balance: 1 adjusting vouchers left out, 2 only them counted in the period, the
+    // period's other lines carried in with the amount brought forward.
+    int seiriMode = 0;
     int mikessaiFlg = 0;      // 1: unsettled vouchers left out
     pel::core::Period period;  // the period (TDM::period): carried in from K, counted from S to E
 };

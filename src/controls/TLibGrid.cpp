@@ -76,8 +76,7 @@ protected:
             switch (k->key()) {
             case Qt::Key_Return:
             case Qt::Key_Enter:
-                emit commitData(editor);
-                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                if (!commit(editor)) return true;
                 grid_->afterEditorEnter();
                 return true;
             case Qt::Key_Escape:
@@ -87,9 +86,10 @@ protected:
             case Qt::Key_Down:
             case Qt::Key_PageUp:
             case Qt::Key_PageDown: {
-                emit commitData(editor);
-                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
-                QKeyEvent copy(QEvent::KeyPress, k->key(), k->modifiers());
+                const int key = k->key();
+                const Qt::KeyboardModifiers mods = k->modifiers();
+                if (!commit(editor)) return true;
+                QKeyEvent copy(QEvent::KeyPress, key, mods);
                 QApplication::sendEvent(grid_, &copy);
                 return true;
             }
@@ -101,6 +101,22 @@ protected:
     }
 
 private:
+    // Writes the editor's text into the row and closes the editor; false when the key that asked
+    // for it must go no further. A refused value shows a box, and while it is open the rest of the
+    // program runs: the editor may have been closed and freed meanwhile (a button that posts the
+    // grid's edits), and then nothing more is done with it.
+    bool commit(QWidget* editor) {
+        if (grid_->committing_) return false;
+        QPointer<QWidget> alive(editor);
+        grid_->committing_ = true;
+        emit commitData(editor);
+        grid_->committing_ = false;
+        if (!alive) return false;
+        const bool stillCurrent = grid_->indexWidget(grid_->currentIndex()) == editor;
+        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+        return stillCurrent;
+    }
+
     TLibGrid* grid_;
 };
 
@@ -344,10 +360,14 @@ void TLibGrid::cancelRow() {
 }
 
 bool TLibGrid::postEdits() {
+    // A cell is being written and its refusal is on the screen: that edit is not finished.
+    if (committing_) return false;
     if (state() == QAbstractItemView::EditingState && currentIndex().isValid()) {
-        if (QWidget* ed = indexWidget(currentIndex())) {
+        if (QPointer<QWidget> ed = indexWidget(currentIndex())) {
+            committing_ = true;
             commitData(ed);
-            closeEditor(ed, QAbstractItemDelegate::NoHint);
+            committing_ = false;
+            if (ed) closeEditor(ed, QAbstractItemDelegate::NoHint);
         }
     }
     return postRow(nullptr);

@@ -193,6 +193,7 @@ private:
     EnterMode enterMode_ = EnterMode::NextColumnThenRow;
     bool syncing_ = false;
     bool columnsDirty_ = false;
+    bool committing_ = false;  // a cell's text is being written into the row
 };
 
 }  // namespace pel::controls

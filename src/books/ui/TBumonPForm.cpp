@@ -46,7 +46,7 @@ TBumonPForm::TBumonPForm(QWidget* parent) : QDialog(parent)
     left->addWidget(close);
     left->addStretch();
     lay->addLayout(left);
-    options_ = new cp::PrintOptions(breakdownPrintOptions(), this);
+    options_ = new cp::PrintOptions(breakdownPrintOptions(), this, 2);
     lay->addWidget(options_);
 
     connect(options_, &cp::PrintOptions::changed, this, [this] { updateVisibility(); });

@@ -252,7 +252,7 @@ TInput3Pform::TInput3Pform(core::TDM& dm, QWidget* parent)
     nl->addWidget(toNo_);
     grid->addWidget(numbers_, 1, 0, 1, 2);
 
-    options_ = new core::print::PrintOptions(voucherPrintOptions(), this);
+    options_ = new core::print::PrintOptions(voucherPrintOptions(), this, 2);
     grid->addWidget(options_, 2, 0, 1, 2);
     blankUkagai_ = new QCheckBox(QStringLiteral("伺い日付を空白にする"), this);
     grid->addWidget(blankUkagai_, 3, 0);

@@ -20,6 +20,21 @@ std::shared_ptr<PromptBackend>& current() {
 
 QString captionOr(const QString& c) { return c.isEmpty() ? Prompt::defaultCaption() : c; }
 
+// How many boxes and choosers are open, nested ones counted (a box shown while another is open).
+int& openCount() {
+    static int n = 0;
+    return n;
+}
+
+// Counts a box as open for as long as the backend shows it (its answer or an exception ends it).
+class Opened {
+public:
+    Opened() { ++openCount(); }
+    ~Opened() { --openCount(); }
+    Opened(const Opened&) = delete;
+    Opened& operator=(const Opened&) = delete;
+};
+
 // One entry of a filter: its name (may be empty) and patterns widened to both cases.
 QString filterEntry(const QString& name, const QStringList& patterns) {
     QStringList out;
@@ -70,6 +85,7 @@ PromptBackend& Prompt::backend() { return *current(); }
 Answer Prompt::message(const QString& text, Icon icon, Buttons buttons, const QString& caption,
                        QWidget* parent, Answer defaultAnswer) {
     Shown box{icon, captionOr(caption), text, buttons};
+    Opened open;
     return backend().message(parent, box, defaultAnswer);
 }
 
@@ -100,21 +116,30 @@ Answer Prompt::yesNoCancel(const QString& text, QWidget* parent, Icon icon) {
 
 bool Prompt::inputText(const QString& caption, const QString& label, QString& value, bool password,
                        QWidget* parent) {
+    Opened open;
     return backend().inputText(parent, captionOr(caption), label, value, password);
 }
 QString Prompt::openFile(const QString& caption, const QString& dir, const QString& filter,
                          QWidget* parent) {
+    Opened open;
     return backend().openFile(parent, captionOr(caption), dir, fileDialogFilter(filter));
 }
 QString Prompt::saveFile(const QString& caption, const QString& dir, const QString& filter,
                          QWidget* parent) {
+    Opened open;
     return backend().saveFile(parent, captionOr(caption), dir, fileDialogFilter(filter));
 }
 QString Prompt::chooseFolder(const QString& caption, const QString& dir, QWidget* parent) {
+    Opened open;
     return backend().chooseFolder(parent, captionOr(caption), dir);
 }
 
-bool Prompt::chooseFont(QFont& font, QWidget* parent) { return backend().chooseFont(parent, font); }
+bool Prompt::chooseFont(QFont& font, QWidget* parent) {
+    Opened open;
+    return backend().chooseFont(parent, font);
+}
+
+bool Prompt::isOpen() { return openCount() > 0; }
 
 Answer ConsolePrompt::message(QWidget*, const Shown& box, Answer) {
     std::fprintf(stderr, "%s\n", box.text.toLocal8Bit().constData());

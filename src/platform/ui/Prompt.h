@@ -104,6 +104,11 @@ public:
     static QString chooseFolder(const QString& caption, const QString& dir = {},
                                 QWidget* parent = nullptr);
     static bool chooseFont(QFont& font, QWidget* parent = nullptr);
+
+    // True while a box, input line or chooser is open. A button of a window behind it can still be
+    // pressed without the mouse (the accessibility action, a screen reader): a handler that would
+    // act on data the open box is about checks this first and does nothing.
+    static bool isOpen();
 };
 
 // Where no window can be shown (the installer, a program or test that installed none): boxes

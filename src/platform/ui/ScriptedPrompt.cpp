@@ -2,6 +2,8 @@
 
 #include <QFont>
 
+#include <utility>
+
 namespace pel::ui {
 
 ScriptedPrompt& ScriptedPrompt::answer(Answer a) {
@@ -27,6 +29,12 @@ QStringList ScriptedPrompt::texts() const {
 
 Answer ScriptedPrompt::message(QWidget*, const Shown& box, Answer) {
     shown.push_back(box);
+    if (whileOpen) {
+        // A box shown by what the hook does is answered without it.
+        const auto hook = std::exchange(whileOpen, nullptr);
+        hook(box);
+        if (!whileOpen) whileOpen = hook;
+    }
     if (box.buttons == Buttons::Ok || box.buttons == Buttons::Yes) {
         // A notice with one button needs no answer, but an answer queued for it is consumed.
         const Answer only = box.buttons == Buttons::Ok ? Answer::Ok : Answer::Yes;

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <deque>
+#include <functional>
 #include <variant>
 
 namespace pel::ui {
@@ -38,6 +39,9 @@ public:
     QStringList filters;
     // Questions or choosers that had no queued answer.
     QStringList unexpected;
+    // Runs while each box is open, before it is answered: what a user (or the accessibility
+    // action) does to the windows behind an open box.
+    std::function<void(const Shown&)> whileOpen;
     // Answers still queued (a test can check that all were used).
     int pending() const { return static_cast<int>(queue_.size()); }
     void clear() { shown.clear(); choosers.clear(); filters.clear(); unexpected.clear(); queue_.clear(); }

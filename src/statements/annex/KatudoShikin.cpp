@@ -116,6 +116,15 @@ KatudoClosing katudoClosing(Database& www)
     return c;
 }
 
+std::vector<KatudoLine> katudoLines(Database& www)
+{
+    std::vector<KatudoLine> out;
+    auto q = www.query(QStringLiteral(
+        "SELECT ID, COALESCE(\"残高合計\", 0), COALESCE(FlgA, 0) FROM kamoku3 WHERE ID IS NOT NULL ORDER BY ID"));
+    while (q.next()) out.push_back({int(q.toInt(0)), q.toCurrency(1), int(q.toInt(2))});
+    return out;
+}
+
 QString katudoShikinPrintSql()
 {
     return QStringLiteral("SELECT * FROM kamoku3 WHERE (FlgA >= 4) OR (\"残高合計\" <> 0) ORDER BY ID");

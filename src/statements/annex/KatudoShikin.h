@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace pel::db {
 class Database;
 }
@@ -44,5 +46,24 @@ inline const QString kKatudoUnbalancedMessage = QStringLiteral(
 
 // The rows the print shows: every total and heading line and each detail line that is not 0.
 QString katudoShikinPrintSql();
+
+// What the user may change on a line of the work kamoku3: its amount and its level.
+struct KatudoLine {
+    int id = 0;
+    pel::db::Currency amount;
+    int flgA = 0;
+    bool operator==(const KatudoLine&) const = default;
+};
+// The lines of the work kamoku3 in ID order (a NULL amount or level counts as 0). The screen keeps
+// them as filled at opening and compares them on closing: what the user corrected is not kept,
+// since every opening fills the statement again.
+std::vector<KatudoLine> katudoLines(pel::db::Database& www);
+
+// Asked on closing the screen after amounts were changed: はい prints first, いいえ closes,
+// キャンセル stays.
+inline const QString kKatudoChangedQuestion = QStringLiteral(
+    "金額が変更されています。\n"
+    "変更した金額は保存されません。次にこの画面を開くと、資金収支計算書から集計し直した金額に戻ります。\n\n"
+    "閉じる前に印刷しますか？");
 
 }  // namespace pel::statements

@@ -78,7 +78,12 @@ TkatudoShikin::TkatudoShikin(QWidget* parent) : QDialog(parent)
                                        "施設設備や借入金などに係るものは、\n"
                                        "教育活動の調整勘定等から差し引き、\n"
                                        "施設整備等活動またはその他の活動の\n"
-                                       "調整勘定等に金額を入力してください。"));
+                                       "調整勘定等に金額を入力してください。\n"
+                                       "\n"
+                                       "変更した金額は保存されません。\n"
+                                       "画面を開くたびに資金収支計算書から\n"
+                                       "集計し直されますので、閉じる前に\n"
+                                       "印刷してください。"));
     body->addWidget(Memo1);
     top->addLayout(body, 1);
 
@@ -95,15 +100,22 @@ TkatudoShikin::TkatudoShikin(QWidget* parent) : QDialog(parent)
     BtnClose = button("閉じる");
     top->addLayout(buttons);
 
-    connect(BtnCalc, &QPushButton::clicked, this, &TkatudoShikin::calculate);
-    connect(BtnPrint, &QPushButton::clicked, this, &TkatudoShikin::print);
-    connect(BtnExcel, &QPushButton::clicked, this, [this] { pel::controls::GridToExcel(DBGrid1); });
+    // A button pressed while a box is open (the grid's refusal of a typed value, say) does
+    // nothing: the grid is still in the middle of that edit.
+    auto onClick = [this](QPushButton* b, auto fn) {
+        connect(b, &QPushButton::clicked, this, [fn] {
+            if (!pel::ui::Prompt::isOpen()) fn();
+        });
+    };
+    onClick(BtnCalc, [this] { calculate(); });
+    onClick(BtnPrint, [this] { print(); });
+    onClick(BtnExcel, [this] { pel::controls::GridToExcel(DBGrid1); });
     BtnHelp->setEnabled(!pel::core::helpAddress(QStringLiteral("TkatudoShikin")).isEmpty());
-    connect(BtnHelp, &QPushButton::clicked, this, [] {
+    onClick(BtnHelp, [] {
         const QString address = pel::core::helpAddress(QStringLiteral("TkatudoShikin"));
         if (!address.isEmpty()) pel::controls::openDocument(address);
     });
-    connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
+    onClick(BtnClose, [this] { reject(); });
     resize(900, 640);
 }
 
@@ -116,6 +128,7 @@ void TkatudoShikin::showEvent(QShowEvent* e)
     activated_ = true;
     auto& dm = pel::core::DM();
     openKatudoShikin(dm.AAA(), dm.WWW());
+    filled_ = katudoLines(dm.WWW());
     Table1->open();
     DBGrid1->refresh();
     Table1->first();
@@ -136,8 +149,27 @@ void TkatudoShikin::print()
     showAnnexPrint(this, [] { return setupKatudoShikinPrint(pel::core::DM()); });
 }
 
+bool TkatudoShikin::amountsChanged()
+{
+    return Table1->isActive() && katudoLines(pel::core::DM().WWW()) != filled_;
+}
+
 void TkatudoShikin::done(int r)
 {
+    if (pel::ui::Prompt::isOpen()) return;
+    if (Table1->isActive() && !DBGrid1->postEdits()) return;
+    // The statement is filled again at every opening: corrections live only as long as the screen.
+    if (amountsChanged()) {
+        switch (pel::ui::Prompt::yesNoCancel(kKatudoChangedQuestion, this)) {
+        case pel::ui::Answer::Yes:
+            print();
+            break;
+        case pel::ui::Answer::No:
+            break;
+        default:
+            return;
+        }
+    }
     Table1->close();
     QDialog::done(r);
 }

@@ -2,7 +2,11 @@
 // The funds statement by activity section: its lines filled from the period's fund lines, the
 // amounts of detail lines open to correction, the sums worked out again on request, the print and
 // the spreadsheet export.
+#include "statements/annex/KatudoShikin.h"
+
 #include <QDialog>
+
+#include <vector>
 
 class QPushButton;
 class QPlainTextEdit;
@@ -39,8 +43,12 @@ protected:
     void done(int r) override;
 
 private:
+    // Whether the amounts differ from those filled at opening (a pending cell edit posted first).
+    bool amountsChanged();
+
     bool activated_ = false;
     bool locked_ = false;
+    std::vector<KatudoLine> filled_;  // the lines as the opening filled them
 };
 
 }  // namespace pel::statements

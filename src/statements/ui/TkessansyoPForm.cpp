@@ -71,7 +71,7 @@ TkessansyoPForm::TkessansyoPForm(QWidget* parent) : QDialog(parent)
     left->addStretch();
     lay->addLayout(left);
     auto* right = new QVBoxLayout;
-    options_ = new cp::PrintOptions(statementPrintOptions(), this);
+    options_ = new cp::PrintOptions(statementPrintOptions(), this, 3);
     right->addWidget(options_);
     FontCaption = new QLabel(QStringLiteral("フォントの選択（ダブルクリック）"), this);
     FontCaption->installEventFilter(this);

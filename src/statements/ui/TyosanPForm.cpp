@@ -52,7 +52,7 @@ TyosanPForm::TyosanPForm(QWidget* parent) : QDialog(parent)
         left->addWidget(w);
     left->addStretch();
     lay->addLayout(left);
-    options_ = new cp::PrintOptions(budgetPrintOptions(), this);
+    options_ = new cp::PrintOptions(budgetPrintOptions(), this, 3);
     lay->addWidget(options_);
 
     connect(statements_, &QButtonGroup::idClicked, this, [this] { RadioGroup3Click(); });

@@ -70,7 +70,7 @@ TyosanPForm2::TyosanPForm2(QWidget* parent) : QDialog(parent)
     for (QWidget* w : std::initializer_list<QWidget*>{Button3, Button1, dateBox, CheckBox1, EndDate, close}) left->addWidget(w);
     left->addStretch();
     lay->addLayout(left);
-    options_ = new cp::PrintOptions(revisedPrintOptions(), this);
+    options_ = new cp::PrintOptions(revisedPrintOptions(), this, 3);
     lay->addWidget(options_);
     outer->addLayout(lay);
     Memo1 = new QPlainTextEdit(this);

@@ -98,7 +98,10 @@ TEST_F(Tshisanhyou3Walk, GroupsBySideAndPeriod)
         {"everything", "05100", 0, 0,
          {"O'Brien 0 50 0 50 1", "会議費 1000 1200 200 2000 4", "振替 0 300 300 0 2"}},
         {"adjusting left out", "05100", 1, 0, {"O'Brien 0 50 0 50 1", "会議費 1000 500 200 1300 3", "振替 0 300 300 0 2"}},
-        {"adjusting only in the period, carried amounts kept", "05100", 2, 0, {"会議費 1000 700 0 1700 2"}},
+        // The period's other lines are carried in by description, as the trial balance carries
+        // them into 前残高: 会議費 1,000 + 500 − 200, 振替 +300 − 300, O'Brien 50.
+        {"adjusting only in the period, the other lines carried in", "05100", 2, 0,
+         {"O'Brien 50 0 0 50 1", "会議費 1300 700 0 2000 4", "振替 0 0 0 0 2"}},
         {"unsettled left out", "05100", 0, 1, {"会議費 1000 1200 200 2000 4", "振替 0 300 300 0 2"}},
         {"credit-side account with a debit before the period", "02100", 0, 0, {"支払 -1000 0 0 -1000 1"}},
         {"account without lines", "01999", 0, 0, {}},
@@ -132,9 +135,12 @@ TEST_F(Tshisanhyou3Walk, DetailRowsCarryTheCounterAccount)
     EXPECT_EQ(www.scalar(QStringLiteral("SELECT aitekamoku FROM WTBL")).toString(), QString());
 }
 
-TEST_F(Tshisanhyou3Walk, AgreesWithThePostingRunUnderEachChoice)
+// The descriptions add up to the trial balance's row of the account under every choice: 前残高,
+// 借方 and 貸方. With adjusting vouchers only, 会議費's row carries 1,000 + 500 − 200 + 300 − 300 + 50
+// = 1,350 in and counts the adjusting 700.
+TEST_F(Tshisanhyou3Walk, AgreesWithTheTrialBalanceRowUnderEachChoice)
 {
-    for (int seiri : {0, 1}) {
+    for (int seiri : {0, 1, 2}) {
         for (int mikessai : {0, 1}) {
             SCOPED_TRACE(seiri * 10 + mikessai);
             pel::engine::PostingOptions o;
@@ -146,10 +152,15 @@ TEST_F(Tshisanhyou3Walk, AgreesWithThePostingRunUnderEachChoice)
             www.exec(QStringLiteral("UPDATE kamoku SET \"借方\" = NULL, \"貸方\" = NULL, \"前残高\" = NULL"));
             pel::engine::postPeriod(www, o);
             buildDescriptionTotals(www, {QStringLiteral("05100"), false, seiri, mikessai, fixturePeriod()});
-            const auto tb = www.rows(QStringLiteral("SELECT \"借方\", \"貸方\" FROM kamoku WHERE code = '05100'"));
+            const auto tb = www.rows(QStringLiteral("SELECT \"前残高\", \"借方\", \"貸方\" FROM kamoku WHERE code = '05100'"));
             const auto sums = www.rows(kDescriptionTotalsSql);
-            EXPECT_EQ(Currency::fromDouble(sums[0].value(1).toDouble()), Currency::fromDouble(tb[0].value(0).toDouble()));
-            EXPECT_EQ(Currency::fromDouble(sums[0].value(2).toDouble()), Currency::fromDouble(tb[0].value(1).toDouble()));
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(Currency::fromDouble(sums[0].value(i).toDouble()), Currency::fromDouble(tb[0].value(i).toDouble()))
+                    << "column " << i;
+            if (seiri == 2 && mikessai == 0) {
+                EXPECT_EQ(tb[0].value(0).toDouble(), 1350);
+                EXPECT_EQ(tb[0].value(1).toDouble(), 700);
+            }
         }
     }
 }

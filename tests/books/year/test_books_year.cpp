@@ -108,14 +108,16 @@ TEST_F(BooksYear, Tshisanhyou3AgreesWithTheTrialBalanceRow)
         run(c.department, c.seiri, c.mikessai);
         for (const char* code : {"52000", "11100", "51000"}) {
             buildDescriptionTotals(www(), {QString::fromLatin1(code), st().InputBumon == 0, c.seiri, c.mikessai, (*dm)->period()});
-            const auto tb = www().rows(QStringLiteral("SELECT \"借方\", \"貸方\" FROM kamoku WHERE code = ?"),
+            // The row's 前残高 less the year's opening, which no voucher line holds.
+            const auto tb = www().rows(QStringLiteral("SELECT COALESCE(\"前残高\", 0) - COALESCE(\"期首繰越\", 0), "
+                                                      "\"借方\", \"貸方\" FROM kamoku WHERE code = ?"),
                                        {QString::fromLatin1(code)});
             const auto sums = www().rows(kDescriptionTotalsSql);
             ASSERT_EQ(tb.size(), 1);
-            EXPECT_EQ(pel::db::Currency::fromDouble(sums[0].value(1).toDouble()),
-                      pel::db::Currency::fromDouble(tb[0].value(0).toDouble())) << code;
-            EXPECT_EQ(pel::db::Currency::fromDouble(sums[0].value(2).toDouble()),
-                      pel::db::Currency::fromDouble(tb[0].value(1).toDouble())) << code;
+            // Carried in, 借方, 貸方 in turn.
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(pel::db::Currency::fromDouble(sums[0].value(i).toDouble()),
+                          pel::db::Currency::fromDouble(tb[0].value(i).toDouble())) << code << " column " << i;
         }
     }
 }

@@ -179,6 +179,38 @@ TEST(LibGrid, RefusedPostKeepsTheRow) {
     EXPECT_EQ(f.ds->state(), Dataset::State::Browse);
 }
 
+// A value the field refuses (out of its range) is reported while the grid is still writing the
+// cell. A button that posts the grid's edits while that box is open (the accessibility action can
+// press one) finds the edit unfinished and does nothing; the grid then takes the next edit.
+TEST(LibGrid, PostWhileARefusalIsOpenLeavesTheGridWhole) {
+    GridFixture f(3);
+    f.show();
+    TLibGrid* g = f.grid;
+    g->addColumn(QStringLiteral("F1"), QStringLiteral("区分"), 5);
+    g->applyColumns();
+    pel::ui::ScopedScript script;
+    bool posted = true;
+    script->whileOpen = [&](const pel::ui::Shown&) {
+        posted = g->postEdits();
+        // A real box runs the event loop: what was freed meanwhile is gone now.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    g->setCurrentIndex(g->model()->index(0, 3));
+    typeText(g, QStringLiteral("1000000"));
+    key(Qt::Key_Return);
+    script->whileOpen = nullptr;
+    EXPECT_EQ(script->texts(), QStringList{QStringLiteral("値 1000000 はフィールド F1 の範囲外です。")});
+    EXPECT_FALSE(posted);
+
+    g->setCurrentIndex(g->model()->index(0, 1));
+    typeText(g, QStringLiteral("総務部"));
+    key(Qt::Key_Return);
+    EXPECT_TRUE(g->postEdits());
+    EXPECT_EQ(f.stored(1, "Bumonmei"), QStringLiteral("総務部"));
+    EXPECT_EQ(f.stored(1, "F1"), QStringLiteral("1"));
+    EXPECT_EQ(f.ds->state(), Dataset::State::Browse);
+}
+
 TEST(LibGrid, WheelMovesAPagePerNotch) {
     GridFixture f(60);
     f.show();

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace pel;
 using namespace pel::statements;
 using annextest::Amounts;
@@ -16,6 +18,13 @@ using annextest::Amounts;
 namespace {
 
 QStringList scheduleRows(db::Database& www, const QString& where = QStringLiteral("1"));
+
+// An empty work folder of its own, for a test that fills it case by case.
+struct WorkFolder {
+    peltest::TempDir tmp;
+    db::Database www;
+    WorkFolder() { www.open(tmp.sub(QStringLiteral("work"), true)); }
+};
 
 class Kihonkin : public ::testing::Test {
 protected:
@@ -202,9 +211,8 @@ TEST(KihonkinFirstFund, ReconcilesWithTheBalanceSheet)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        peltest::TempDir tmp;
-        db::Database www;
-        www.open(tmp.sub(QStringLiteral("work"), true));
+        WorkFolder folder;
+        db::Database& www = folder.www;
         annextest::WorkTables w(www);
         w.account(QStringLiteral("31010"), QStringLiteral("第１号基本金"), 0,
                   Amounts{20000000, 0, c.debit, 8000000, c.closing});
@@ -274,6 +282,43 @@ TEST(KihonkinTotal, AddsUpWithAWithdrawalAndADifference)
     EXPECT_EQ(got, expected) << got.join(QLatin1Char('\n')).toStdString();
     // Only one heading of the first block reads 当期取崩高.
     EXPECT_EQ(got.filter(QStringLiteral("当期取崩高 - - -")).size(), 1);
+}
+
+// The fourth fund's not-yet-incorporated part (31040/200) changing in the year, worked out by hand:
+// 未組入高 moves from the opening to the closing of 31040/200 and the change stands on the
+// incorporations' row, so that each column adds up (前期繰越高 + 当期組入高 − 当期取崩高 = 当期末残高);
+// 要組入高 is 組入高 + 未組入高 on every row. 31040: 3,000,000 brought forward, 300,000 credited,
+// 100,000 debited, 3,200,000 closing.
+TEST(KihonkinFourthFund, NotYetIncorporatedChangeAddsUp)
+{
+    const struct {
+        const char* name;
+        qint64 kisyu200, closing200;
+        QStringList expected;
+    } cases[] = {
+        // 250,000 − 400,000 = △150,000 of the not-yet-incorporated part made good.
+        {"shrinking", 400000, 250000,
+         {"5010 前期繰越高 3400000 3000000 400000 0", "5020 当期組入高 150000 300000 -150000 0",
+          "5030 当期取崩高 100000 100000 0 0", "5040 当期末残高 3450000 3200000 250000 0"}},
+        // 600,000 − 100,000 = 500,000 more left not incorporated.
+        {"growing", 100000, 600000,
+         {"5010 前期繰越高 3100000 3000000 100000 0", "5020 当期組入高 800000 300000 500000 0",
+          "5030 当期取崩高 100000 100000 0 0", "5040 当期末残高 3800000 3200000 600000 0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkFolder folder;
+        db::Database& www = folder.www;
+        annextest::WorkTables w(www);
+        w.account(QStringLiteral("31040"), QStringLiteral("第４号基本金"), 0, Amounts{3000000, 0, 100000, 300000, 3200000});
+        w.sub(QStringLiteral("31040"), QStringLiteral("100"), QStringLiteral("組入高"));
+        const qint64 change = c.closing200 - c.kisyu200;
+        w.sub(QStringLiteral("31040"), QStringLiteral("200"), QStringLiteral("未組入高"),
+              Amounts{c.kisyu200, 0, std::max<qint64>(-change, 0), std::max<qint64>(change, 0), c.closing200});
+        BuildBasicFund(www);
+        const QStringList got = scheduleRows(www, QStringLiteral("ID > 5000 AND ID < 6000"));
+        EXPECT_EQ(got, c.expected) << got.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 TEST(KihonkinPrintSql, TheTotalAlwaysPrints)

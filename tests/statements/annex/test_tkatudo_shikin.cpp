@@ -4,15 +4,18 @@
 #include "AnnexYear.h"
 
 #include "common/widgets/Modal.h"
+#include "controls/grid/GridFixture.h"
 #include "controls/TLibXGrid.h"
 #include "core/schema/Catalogue.h"
 #include "core/startup/ui/ScreenRegistry.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
+#include "platform/ui/ScriptedPrompt.h"
 #include "statements/ui/TkatudoShikin.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +94,101 @@ TEST_F(KatudoShikinScreen, TypedDetailAmountsReachTheTotalsOnCalculate)
     });
     core::ScreenRegistry::open(QStringLiteral("TkatudoShikin"));
     EXPECT_TRUE(ran);
+}
+
+// Closing after an amount was changed: the corrected amounts are not kept (the next opening fills
+// the statement again), so the screen says so and asks whether to print first. はい prints and
+// closes, いいえ closes, キャンセル stays; with nothing changed it closes without a word.
+TEST_F(KatudoShikinScreen, ClosingAfterAChangeAsksWhetherToPrintFirst)
+{
+    const struct {
+        const char* name;
+        bool change;
+        std::vector<ui::Answer> answers;  // to the questions in turn
+        bool printed;
+    } cases[] = {
+        {"print first", true, {ui::Answer::Yes}, true},
+        {"close without printing", true, {ui::Answer::No}, false},
+        {"stay, then close", true, {ui::Answer::Cancel, ui::Answer::No}, false},
+        {"nothing changed", false, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pages.clear();
+        ui::ScopedScript script;
+        for (ui::Answer a : c.answers) script->answer(a);
+        bool ran = false;
+        onModal<TkatudoShikin>([&](TkatudoShikin* d) {
+            ran = true;
+            if (c.change) {
+                EXPECT_TRUE(typeAmount(d, 30, 200000));
+                d->BtnCalc->click();
+            }
+            for (size_t i = 0; i < std::max<size_t>(c.answers.size(), 1); ++i) {
+                d->BtnClose->click();
+                EXPECT_EQ(d->isVisible(), i + 1 < c.answers.size()) << i;
+            }
+        });
+        core::ScreenRegistry::open(QStringLiteral("TkatudoShikin"));
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(script->texts(), QStringList(qsizetype(c.answers.size()), statements::kKatudoChangedQuestion));
+        EXPECT_EQ(!pages.isEmpty(), c.printed);
+        if (c.printed) {
+            EXPECT_TRUE(printed().contains(QStringLiteral("教育活動資金収入計 1,200,000"))) << printed().toStdString();
+        }
+        EXPECT_EQ(script->pending(), 0);
+    }
+    // Opened again, the statement is filled from the fund lines as before.
+    onModal<TkatudoShikin>([&](TkatudoShikin* d) {
+        EXPECT_EQ(amount(30), 0);
+        EXPECT_EQ(amount(40), 1000000);
+        d->BtnClose->click();
+    });
+    core::ScreenRegistry::open(QStringLiteral("TkatudoShikin"));
+}
+
+// A level typed out of its range is refused with the field's message. Pressing 計算 while that
+// message is open (the accessibility action can) does nothing, and the grid takes the next edit.
+TEST_F(KatudoShikinScreen, CalculatePressedBehindTheRefusalDoesNothing)
+{
+    ui::ScopedScript script;
+    bool ran = false;
+    onModal<TkatudoShikin>([&](TkatudoShikin* d) {
+        ran = true;
+        EXPECT_TRUE(typeAmount(d, 30, 200000));
+        script->whileOpen = [&](const ui::Shown&) {
+            d->BtnCalc->click();
+            d->BtnClose->click();
+            // A real box runs the event loop: what was freed meanwhile is gone now.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+        pel::controls::TLibGrid* g = d->DBGrid1;
+        d->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+        g->setFocus();
+        EXPECT_TRUE(d->Table1->locate(QStringLiteral("ID"), {50}));
+        g->setCurrentIndex(g->model()->index(d->Table1->recNo() - 1, g->columnOfField(QStringLiteral("FlgA"))));
+        gridtest::typeText(g, QStringLiteral("1000000"));
+        gridtest::key(Qt::Key_Return);
+        script->whileOpen = nullptr;
+        EXPECT_EQ(script->texts(), QStringList{QStringLiteral("値 1000000 はフィールド FlgA の範囲外です。")});
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(amount(40), 1000000) << "計算 did not run behind the box";
+        // The grid goes on: another amount typed by keys, then 計算.
+        EXPECT_TRUE(d->Table1->locate(QStringLiteral("ID"), {50}));
+        g->setCurrentIndex(g->model()->index(d->Table1->recNo() - 1, g->columnOfField(QStringLiteral("残高合計"))));
+        gridtest::typeText(g, QStringLiteral("700000"));
+        gridtest::key(Qt::Key_Return);
+        d->BtnCalc->click();
+        EXPECT_EQ(amount(40), 1200000);
+        EXPECT_EQ(amount(60), 700000);
+        EXPECT_EQ(amount(70), 500000);
+        script->answer(ui::Answer::No);
+        d->BtnClose->click();
+    });
+    core::ScreenRegistry::open(QStringLiteral("TkatudoShikin"));
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(script->texts().size(), 2);
 }
 
 TEST_F(KatudoShikinScreen, LockedFolderRefusesTypingAndIsLeftAsItWas)

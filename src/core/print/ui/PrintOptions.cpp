@@ -5,20 +5,59 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include <stdexcept>
 
 namespace pel::core::print {
 
-PrintOptions::PrintOptions(std::vector<OptionSpec> specs, QWidget* parent) : QWidget(parent), specs_(std::move(specs))
+namespace {
+
+// Items short enough to stand side by side ("する" / "しない", "あり" / "なし").
+bool inOneRow(const OptionSpec& s)
 {
-    auto* lay = new QVBoxLayout(this);
+    if (s.kind != OptionSpec::Choice || s.items.size() > 3) return false;
+    return std::all_of(s.items.begin(), s.items.end(), [](const QString& t) { return t.size() <= 6; });
+}
+
+// How tall a group stands, in lines: its caption and its rows.
+int lines(const OptionSpec& s)
+{
+    if (s.kind != OptionSpec::Choice) return s.caption2.isEmpty() ? 2 : 3;
+    return 1 + (inOneRow(s) ? 1 : int(s.items.size()));
+}
+
+}  // namespace
+
+PrintOptions::PrintOptions(std::vector<OptionSpec> specs, QWidget* parent, int columns)
+    : QWidget(parent), specs_(std::move(specs))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    columns = std::max(1, columns);
+    int total = 0;
+    for (const OptionSpec& s : specs_) total += lines(s);
+    QVBoxLayout* lay = nullptr;
+    int column = 0, used = 0;
     for (const OptionSpec& s : specs_) {
+        // A new column once this one holds its share.
+        if (!lay || (column + 1 < columns && used >= (total * (column + 1) + columns - 1) / columns)) {
+            if (lay) {
+                lay->addStretch();
+                ++column;
+            }
+            lay = new QVBoxLayout;
+            row->addLayout(lay);
+        }
+        used += lines(s);
         Entry e;
         e.box = new QGroupBox(s.caption, this);
         e.box->setObjectName(s.name);
-        auto* inner = new QVBoxLayout(e.box);
+        QBoxLayout* inner = inOneRow(s) ? static_cast<QBoxLayout*>(new QHBoxLayout(e.box))
+                                        : static_cast<QBoxLayout*>(new QVBoxLayout(e.box));
         if (s.kind == OptionSpec::Choice) {
             e.group = new QButtonGroup(e.box);
             for (int i = 0; i < s.items.size(); ++i) {
@@ -26,6 +65,7 @@ PrintOptions::PrintOptions(std::vector<OptionSpec> specs, QWidget* parent) : QWi
                 e.group->addButton(b, i);
                 inner->addWidget(b);
             }
+            if (inOneRow(s)) inner->addStretch();
             if (auto* b = e.group->button(s.designIndex)) b->setChecked(true);
             const QString name = s.name;
             connect(e.group, &QButtonGroup::idClicked, this, [this, name] { emit changed(name); });
@@ -40,7 +80,7 @@ PrintOptions::PrintOptions(std::vector<OptionSpec> specs, QWidget* parent) : QWi
         lay->addWidget(e.box);
         entries_[s.name.toLower()] = e;
     }
-    lay->addStretch();
+    if (lay) lay->addStretch();
 }
 
 const PrintOptions::Entry& PrintOptions::entry(const QString& name) const

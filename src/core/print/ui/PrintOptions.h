@@ -15,10 +15,12 @@ class QRadioButton;
 
 namespace pel::core::print {
 
+// The groups stand one below the other, in `columns` columns side by side (filled in order, each
+// column about as tall as the others); a choice of at most three short items puts them in one row.
 class PrintOptions : public QWidget {
     Q_OBJECT
 public:
-    explicit PrintOptions(std::vector<OptionSpec> specs, QWidget* parent = nullptr);
+    explicit PrintOptions(std::vector<OptionSpec> specs, QWidget* parent = nullptr, int columns = 1);
 
     // The controls' values, and setting them.
     OptionValues values() const;

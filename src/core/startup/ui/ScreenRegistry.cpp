@@ -16,6 +16,12 @@ void ScreenRegistry::add(const QString& name, ScreenFn fn) { screens().insert(na
 void ScreenRegistry::remove(const QString& name) { screens().remove(name); }
 bool ScreenRegistry::has(const QString& name) { return screens().contains(name); }
 
+QStringList ScreenRegistry::names() {
+    QStringList out = screens().keys();
+    out.sort();
+    return out;
+}
+
 int ScreenRegistry::open(const QString& name, QWidget* parent, const ScreenOptions& options) {
     const auto it = screens().constFind(name);
     if (it == screens().constEnd() || !*it) {

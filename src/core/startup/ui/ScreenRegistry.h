@@ -5,6 +5,7 @@
 #include "core/startup/ScreenOptions.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -26,6 +27,8 @@ public:
     static void add(const QString& name, ScreenFn fn);
     static void remove(const QString& name);
     static bool has(const QString& name);
+    // Every registered name, sorted.
+    static QStringList names();
     // Opens the screen; when none is registered shows notice(name) and returns kMissing.
     static int open(const QString& name, QWidget* parent = nullptr,
                     const ScreenOptions& options = {});
