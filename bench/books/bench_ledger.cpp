@@ -11,9 +11,9 @@
 // SQLite's C API alone (the period's work journal read once in the ledger's order and as many
 // WTBL2 rows inserted): "general ledger ratio: Y", under 3.
 //
-// Then the one-account ledger (the journal written) on a year of five times the lines against
-// five times its time on this one: "one-account ledger 5x lines: ratio Z", at most 1.3 (it grows
-// with the lines, no faster).
+// Then the one-account ledger (the journal written) on a year of five times the lines against its
+// time on this one, per row of the ledger: "one-account ledger 5x lines, time per row: ratio Z",
+// at most 1.3 (it grows with its rows, no faster).
 //
 // Every figure is CPU time of this process, and every ratio the least of several rounds of each
 // side against the least of the other's, the two sides taken in turn: a busy machine's slow spell
@@ -353,10 +353,14 @@ int main(int argc, char** argv)
     }
     const qint64 smallRows = www.rowCount(QStringLiteral("WTBL2"));
     const qint64 largeRows = big.d().WWW().rowCount(QStringLiteral("WTBL2"));
-    const double scaleRatio = large / (kScale * small);
+    // Per row of the ledger: the busy account of the larger year has more than five times the
+    // rows, and the ledger is to grow with its rows, no faster.
+    const double scaleRatio = (large / double(std::max<qint64>(1, largeRows))) /
+                              (small / double(std::max<qint64>(1, smallRows)));
     std::printf("one-account ledger of %s: CPU %.3f s (%lld rows) at %d lines, %.3f s (%lld rows) at %d lines\n",
                 qPrintable(busy), small, smallRows, lines, large, largeRows, lines * kScale);
-    std::printf("one-account ledger 5x lines: ratio %.2f (must stay at or under %.2f)\n", scaleRatio, kScaleLimit);
+    std::printf("one-account ledger 5x lines, time per row: ratio %.2f (must stay at or under %.2f)\n", scaleRatio,
+                kScaleLimit);
 
     const bool over = !full || stepRatio > kStepLimit || ratio >= 3.0 || scaleRatio > kScaleLimit;
     if (over) std::printf("bench_ledger: over its limit\n");
