@@ -33,6 +33,7 @@
 #include "platform/db/Database.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -226,10 +227,10 @@ struct Folder {
         return pel::bench::processCpuSeconds() - c0;
     }
     // The work journal made ready for the period, as the ledger screen does first. CPU seconds.
-    double journalReady()
+    double journalReady(pel::Progress* progress = nullptr)
     {
         const double c0 = pel::bench::processCpuSeconds();
-        const auto ready = pel::engine::readyWorkJournal(d(), d().period(), nullptr);
+        const auto ready = pel::engine::readyWorkJournal(d(), d().period(), progress);
         const double s = pel::bench::processCpuSeconds() - c0;
         if (!ready.ready()) {
             std::fprintf(stderr, "the work journal was not made ready: %s\n", qPrintable(ready.message));
@@ -343,7 +344,19 @@ int main(int argc, char** argv)
     constexpr double kScaleLimit = 1.3;
     Folder big(lines * kScale);
     big.periodRun(K);
-    big.journalReady();
+    // The step at five times the lines, watched as the progress dialog would be: the longest
+    // time (wall) the screen is not told anything.
+    QElapsedTimer sinceTold;
+    qint64 longestWait = 0;
+    pel::FunctionProgress watch([&](qint64, qint64) {
+        longestWait = std::max(longestWait, sinceTold.restart());
+        return true;
+    });
+    sinceTold.start();
+    big.journalReady(&watch);
+    longestWait = std::max(longestWait, sinceTold.elapsed());
+    std::printf("work journal step at %d lines: longest wait without progress %.2f s (wall)\n", lines * kScale,
+                double(longestWait) / 1000);
     // The least of a few of each, taken in turn: a busy machine's slow spell weighs on both sizes
     // alike rather than on the one measured in it.
     double small = 1e9, large = 1e9;
