@@ -244,6 +244,7 @@ public:
             return false;
         }
     }
+    bool told() const { return p_ != nullptr; }
     void indexMade()
     {
         done_ += indexUnits_;
@@ -279,8 +280,9 @@ void dropIndexes(Database& db, const QString& table, const std::vector<pel::db::
 }
 
 // Makes the indexes one after the other. Making one over a large journal is one statement of
-// seconds: the screen is told while it runs and after each, and a stop asked for meanwhile
-// interrupts it (SQLite then undoes the whole transaction) and ends the build.
+// seconds: the screen is told while it runs (from SQLite's progress callback, every 100 ms) and
+// after each, and a stop asked for meanwhile interrupts it (SQLite then undoes the whole
+// transaction) and ends the build.
 void createIndexes(Database& db, const QString& table, const std::vector<pel::db::IndexDef>& indexes,
                    BuildProgress* progress = nullptr)
 {
@@ -298,7 +300,7 @@ void createIndexes(Database& db, const QString& table, const std::vector<pel::db
         ~Watch() { sqlite3_progress_handler(db.handle(), 0, nullptr, nullptr); }
     };
     for (const pel::db::IndexDef& ix : indexes) {
-        if (!progress) {
+        if (!progress || !progress->told()) {
             db.createIndex(table, ix);
             continue;
         }
