@@ -279,7 +279,7 @@ int main(int argc, char** argv)
     // alternates between the year and its second half) and each step a build. The floor copies
     // the step's table: right after the step in even rounds, first thing (the last round's table)
     // in odd ones.
-    constexpr int kRounds = 4;
+    constexpr int kRounds = 6;
     const QString floorFolder = year.tmp.path() + QStringLiteral("/journal-floor");
     const int reusedBefore = pel::engine::periodRunsReused;
     const int buildsBefore = pel::engine::workJournalBuilds;
