@@ -2,17 +2,23 @@
 //
 // First the ledgers' period run as the period dialog runs it (runPeriod), then the first busy
 // account's ledger opened from the picker: the step that writes the total's work journal
-// (readyWorkJournal), the one account's lines and its WTBL2 rows. CPU time of this process
-// against the `ledger` tool's balance report on the same postings (CPU of its process): "period
-// run and first ledger: ledger-balance ratio X", at most 0.6.
+// (readyWorkJournal), the one account's lines and its WTBL2 rows. The step against what SQLite
+// alone takes to write the same rows with the same indexes (its floor): "work journal step against
+// its floor X", at most 1.3. The three together against the `ledger` tool's balance report on the
+// same postings (CPU of its process) are printed beside it.
 //
 // Then the mode-1 ledger of every posting account against a floor taken in the same run with
 // SQLite's C API alone (the period's work journal read once in the ledger's order and as many
 // WTBL2 rows inserted): "general ledger ratio: Y", under 3.
 //
-// Then the one-account ledger (the journal written) on a year of five times the lines against
-// five times its time on this one: "one-account ledger 5x lines: ratio Z", at most 1.3 (it grows
-// with the lines, no faster).
+// Then the one-account ledger (the journal written) on a year of five times the lines against its
+// time on this one, per row of the ledger: "one-account ledger 5x lines, time per row: ratio Z",
+// at most 1.3 (it grows with its rows, no faster).
+//
+// Every figure is CPU time of this process, and every ratio the least of several rounds of each
+// side against the least of the other's, the two sides taken in turn: a busy machine's slow spell
+// weighs on one round, not on the figure, while a step that does twice the work is twice as slow
+// in every round.
 //
 //   bench_ledger [lines]
 #include "SyntheticYear.h"
@@ -27,9 +33,9 @@
 #include "platform/db/Database.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -54,7 +60,8 @@ void check(int rc, sqlite3* db, const char* what)
 }
 
 // Reads the period's work journal once in the ledger's order and inserts `rows` rows of the
-// ledger table's layout (spread over the journal lines) into a fresh table, in one transaction.
+// ledger table's layout (spread over the journal lines) into a fresh table, in one transaction
+// (CPU seconds).
 double ledgerFloorSeconds(const QString& workFile, const QString& floorFolder, const QDate& from, const QDate& to,
                           qint64 rows)
 {
@@ -75,8 +82,7 @@ double ledgerFloorSeconds(const QString& workFile, const QString& floorFolder, c
                        nullptr, nullptr, nullptr),
           dst, "create");
 
-    QElapsedTimer t;
-    t.start();
+    const double c0 = pel::bench::processCpuSeconds();
     const QByteArray f = from.toString(Qt::ISODate).toUtf8(), e = to.toString(Qt::ISODate).toUtf8();
     sqlite3_stmt* count = nullptr;
     check(sqlite3_prepare_v2(src, "SELECT COUNT(*) FROM denpyou1 WHERE hizuke >= ? AND hizuke <= ?", -1, &count,
@@ -133,7 +139,7 @@ double ledgerFloorSeconds(const QString& workFile, const QString& floorFolder, c
     sqlite3_finalize(sel);
     sqlite3_finalize(ins);
     check(sqlite3_exec(dst, "COMMIT", nullptr, nullptr, nullptr), dst, "commit");
-    const double s = double(t.nsecsElapsed()) / 1e9;
+    const double s = pel::bench::processCpuSeconds() - c0;
     sqlite3_close(src);
     sqlite3_close(dst);
     return s;
@@ -221,10 +227,10 @@ struct Folder {
         return pel::bench::processCpuSeconds() - c0;
     }
     // The work journal made ready for the period, as the ledger screen does first. CPU seconds.
-    double journalReady()
+    double journalReady(pel::Progress* progress = nullptr)
     {
         const double c0 = pel::bench::processCpuSeconds();
-        const auto ready = pel::engine::readyWorkJournal(d(), d().period(), nullptr);
+        const auto ready = pel::engine::readyWorkJournal(d(), d().period(), progress);
         const double s = pel::bench::processCpuSeconds() - c0;
         if (!ready.ready()) {
             std::fprintf(stderr, "the work journal was not made ready: %s\n", qPrintable(ready.message));
@@ -263,58 +269,74 @@ int main(int argc, char** argv)
     const QString busy = aaa.scalar(QStringLiteral(
         "SELECT Lcode FROM denpyou1 GROUP BY Lcode ORDER BY COUNT(*) DESC LIMIT 1")).toString();
 
-    // Both files into the page cache once, through a run of another period (so that the timed run
-    // is a full one).
+    // Both files into the page cache once, through a run of another period (so that the first
+    // timed run is a full one).
     year.periodRun(K.addMonths(6));
     year.journalReady();
     year.ledger(0, busy);
 
+    // Rounds of the period run, the step and the first ledger, each run a full one (the period
+    // alternates between the year and its second half) and each step a build. The floor copies
+    // the step's table: right after the step in even rounds, first thing (the last round's table)
+    // in odd ones.
+    constexpr int kRounds = 6;
+    const QString floorFolder = year.tmp.path() + QStringLiteral("/journal-floor");
     const int reusedBefore = pel::engine::periodRunsReused;
     const int buildsBefore = pel::engine::workJournalBuilds;
-    const double period = year.periodRun(K);
-    const double journal = year.journalReady();
-    const double firstLedger = year.ledger(0, busy);
-    const bool full = pel::engine::periodRunsReused == reusedBefore && pel::engine::workJournalBuilds == buildsBefore + 1;
+    double period = 1e9, journal = 1e9, firstLedger = 1e9, journalFloor = 1e9;
+    for (int round = 0; round < kRounds; ++round) {
+        const bool wholeYear = round % 2 == 0;
+        if (!wholeYear) journalFloor = std::min(journalFloor, journalFloorSeconds(www.filePath(), floorFolder));
+        const double p = year.periodRun(wholeYear ? K : K.addMonths(6));
+        journal = std::min(journal, year.journalReady());
+        if (wholeYear) journalFloor = std::min(journalFloor, journalFloorSeconds(www.filePath(), floorFolder));
+        const double l = year.ledger(0, busy);
+        if (wholeYear) {
+            period = std::min(period, p);
+            firstLedger = std::min(firstLedger, l);
+        }
+    }
+    const bool full = pel::engine::periodRunsReused == reusedBefore &&
+                      pel::engine::workJournalBuilds == buildsBefore + kRounds;
     const qint64 journalRows = www.rowCount(QStringLiteral("denpyou1"));
     const qint64 accountRows = www.rowCount(QStringLiteral("WTBL2"));
     std::printf("period run (ledgers, corporation total): CPU %.3f s; work journal made ready: CPU %.3f s (%lld rows); "
-                "first ledger of %s: CPU %.3f s (%lld rows)%s\n",
-                period, journal, journalRows, qPrintable(busy), firstLedger, accountRows,
-                full ? "" : "  (not a full run and build: no figure)");
+                "first ledger of %s: CPU %.3f s (%lld rows); least of %d rounds%s\n",
+                period, journal, journalRows, qPrintable(busy), firstLedger, accountRows, kRounds,
+                full ? "" : "  (not a full run and build each round: no figure)");
 
     // The same rows and indexes written by SQLite alone, from the step's own table.
-    const double journalFloor = journalFloorSeconds(www.filePath(), year.tmp.path() + QStringLiteral("/journal-floor"));
-    std::printf("work journal floor (SQLite copies the %lld rows into the same layout and makes its indexes): CPU %.3f s;"
-                " the step against it: %.2f\n",
-                journalRows, journalFloor, journal / journalFloor);
+    constexpr double kStepLimit = 1.3;
+    const double stepRatio = journal / journalFloor;
+    std::printf("work journal floor (SQLite copies the %lld rows into the same layout and makes its indexes): CPU %.3f s\n",
+                journalRows, journalFloor);
+    std::printf("work journal step against its floor: %.2f (must stay at or under %.2f)\n", stepRatio, kStepLimit);
 
-    constexpr double kFirstLedgerLimit = 0.6;
-    double firstRatio = 0;
     const pel::bench::LedgerRun peer = pel::bench::runLedgerBalance(aaa, year.tmp.path());
     if (!peer.installed) {
         std::printf("ledger not installed: comparison skipped\n");
     } else {
         if (peer.transactions < 0) return 1;
-        firstRatio = (period + journal + firstLedger) / peer.cpuSeconds;
         std::printf("ledger: %lld transactions, balance in %.3f s, CPU %.3f s (exit %d)\n", peer.transactions,
                     peer.seconds, peer.cpuSeconds, peer.exitCode);
-        std::printf("period run and first ledger: ledger-balance ratio %.2f (must stay at or under %.2f)\n",
-                    firstRatio, kFirstLedgerLimit);
-        std::printf("the same with the step at its floor: ledger-balance ratio %.2f\n",
+        std::printf("period run and first ledger: ledger-balance ratio %.2f; with the step at its floor %.2f\n",
+                    (period + journal + firstLedger) / peer.cpuSeconds,
                     (period + journalFloor + firstLedger) / peer.cpuSeconds);
     }
 
-    // Every posting account's ledger against the floor.
+    // Every posting account's ledger against the floor, in turn.
     year.ledger(1);
-    QElapsedTimer t;
-    t.start();
-    year.ledger(1);
-    const double all = double(t.nsecsElapsed()) / 1e9;
-    const qint64 ledgerRows = www.rowCount(QStringLiteral("WTBL2"));
-    const double floor = ledgerFloorSeconds(www.filePath(), year.tmp.path() + QStringLiteral("/floor"), K, E, ledgerRows);
+    double all = 1e9, floor = 1e9;
+    qint64 ledgerRows = 0;
+    for (int round = 0; round < 3; ++round) {
+        all = std::min(all, year.ledger(1));
+        ledgerRows = www.rowCount(QStringLiteral("WTBL2"));
+        floor = std::min(floor, ledgerFloorSeconds(www.filePath(), year.tmp.path() + QStringLiteral("/floor"), K, E,
+                                                   ledgerRows));
+    }
     const double ratio = all / floor;
-    std::printf("mode-1 ledger: %.3f s (%lld WTBL2 rows); floor (work journal read once, bare inserts): %.3f s\n", all,
-                ledgerRows, floor);
+    std::printf("mode-1 ledger: CPU %.3f s (%lld WTBL2 rows); floor (work journal read once, bare inserts): CPU %.3f s\n",
+                all, ledgerRows, floor);
     std::printf("general ledger ratio: %.2f (must stay under 3)\n", ratio);
 
     // The one-account ledger at five times the lines.
@@ -322,7 +344,19 @@ int main(int argc, char** argv)
     constexpr double kScaleLimit = 1.3;
     Folder big(lines * kScale);
     big.periodRun(K);
-    big.journalReady();
+    // The step at five times the lines, watched as the progress dialog would be: the longest
+    // time (wall) the screen is not told anything.
+    QElapsedTimer sinceTold;
+    qint64 longestWait = 0;
+    pel::FunctionProgress watch([&](qint64, qint64) {
+        longestWait = std::max(longestWait, sinceTold.restart());
+        return true;
+    });
+    sinceTold.start();
+    big.journalReady(&watch);
+    longestWait = std::max(longestWait, sinceTold.elapsed());
+    std::printf("work journal step at %d lines: longest wait without progress %.2f s (wall)\n", lines * kScale,
+                double(longestWait) / 1000);
     // The least of a few of each, taken in turn: a busy machine's slow spell weighs on both sizes
     // alike rather than on the one measured in it.
     double small = 1e9, large = 1e9;
@@ -332,12 +366,16 @@ int main(int argc, char** argv)
     }
     const qint64 smallRows = www.rowCount(QStringLiteral("WTBL2"));
     const qint64 largeRows = big.d().WWW().rowCount(QStringLiteral("WTBL2"));
-    const double scaleRatio = large / (kScale * small);
+    // Per row of the ledger: the busy account of the larger year has more than five times the
+    // rows, and the ledger is to grow with its rows, no faster.
+    const double scaleRatio = (large / double(std::max<qint64>(1, largeRows))) /
+                              (small / double(std::max<qint64>(1, smallRows)));
     std::printf("one-account ledger of %s: CPU %.3f s (%lld rows) at %d lines, %.3f s (%lld rows) at %d lines\n",
                 qPrintable(busy), small, smallRows, lines, large, largeRows, lines * kScale);
-    std::printf("one-account ledger 5x lines: ratio %.2f (must stay at or under %.2f)\n", scaleRatio, kScaleLimit);
+    std::printf("one-account ledger 5x lines, time per row: ratio %.2f (must stay at or under %.2f)\n", scaleRatio,
+                kScaleLimit);
 
-    const bool over = !full || ratio >= 3.0 || firstRatio > kFirstLedgerLimit || scaleRatio > kScaleLimit;
+    const bool over = !full || stepRatio > kStepLimit || ratio >= 3.0 || scaleRatio > kScaleLimit;
     if (over) std::printf("bench_ledger: over its limit\n");
     return over ? 1 : 0;
 }

@@ -1,6 +1,6 @@
 // Journal-sized walk: 300,000 denpyou1 rows inserted in one transaction, then read back in key
 // order once through a Dataset and once through the bare SQLite C API. Prints both times and
-// "ratio: X" (layer / bare, CPU time, median of paired runs); the layer should stay within 1.5x.
+// "ratio: X" (layer / bare, CPU time, the least of rounds taken in turn); the layer should stay within 1.5x.
 //
 // Then the row paths of the posting passes, each against the bare C API doing the same work:
 //  - 200,000 rows x 12 fields read through a Statement by name / by position (under 1.3),
@@ -45,29 +45,27 @@ double cpuMs() {
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
-// Runs the two alternately, each pair under about the same machine load; the ratio is the
-// median of the pairs' ratios, the times the best of each.
+// Runs the two alternately, each in its turn first; the times are the least of each and the
+// ratio theirs: a busy spell slows one round, not the figure, while a path that does more work
+// is slower in every round.
 struct Paired {
     double layerMs = 1e300, bareMs = 1e300, ratio = 0;
 };
 
 Paired paired(int rounds, const std::function<void()>& layer, const std::function<void()>& bare) {
     Paired p;
-    std::vector<double> ratios;
     bare();  // warm the page cache
     for (int round = 0; round < rounds; ++round) {
-        double c = cpuMs();
-        layer();
-        const double l = cpuMs() - c;
-        c = cpuMs();
-        bare();
-        const double b = cpuMs() - c;
-        p.layerMs = std::min(p.layerMs, l);
-        p.bareMs = std::min(p.bareMs, b);
-        ratios.push_back(l / b);
+        for (int side = 0; side < 2; ++side) {
+            const bool layerSide = (side == 0) == (round % 2 == 0);
+            const double c = cpuMs();
+            (layerSide ? layer : bare)();
+            const double t = cpuMs() - c;
+            double& least = layerSide ? p.layerMs : p.bareMs;
+            least = std::min(least, t);
+        }
     }
-    std::sort(ratios.begin(), ratios.end());
-    p.ratio = ratios[ratios.size() / 2];
+    p.ratio = p.layerMs / p.bareMs;
     return p;
 }
 
@@ -155,30 +153,19 @@ int main(int argc, char** argv) {
         }
         sqlite3_finalize(st);
     };
-    // Alternate the two, pairing each layer walk with the bare walk right after it: the machine
-    // may be busy, and a pair sees about the same load. The ratio printed is the median of the
-    // pairs' ratios; the times are the best of each.
+    // The two walks in turn (see paired): the least of each, and their ratio.
     Sums layer, bare;
-    double layerMs = 1e300, bareMs = 1e300;
-    {
-        Sums warm;
-        bareWalk(warm);
-    }
-    std::vector<double> ratios;
-    for (int round = 0; round < 7; ++round) {
-        layer = Sums();
-        double c = cpuMs();
-        layerWalk(layer);
-        const double l = cpuMs() - c;
-        bare = Sums();
-        c = cpuMs();
-        bareWalk(bare);
-        const double b = cpuMs() - c;
-        layerMs = std::min(layerMs, l);
-        bareMs = std::min(bareMs, b);
-        ratios.push_back(l / b);
-    }
-    std::sort(ratios.begin(), ratios.end());
+    const Paired walks = paired(
+        7,
+        [&] {
+            layer = Sums();
+            layerWalk(layer);
+        },
+        [&] {
+            bare = Sums();
+            bareWalk(bare);
+        });
+    const double layerMs = walks.layerMs, bareMs = walks.bareMs;
 
     std::printf("rows: %lld\ninsert (one transaction): %.1f ms\nread through Dataset (CPU, best of 7): %.1f ms\n"
                 "read through bare C API (CPU, best of 7): %.1f ms\n",
@@ -189,7 +176,7 @@ int main(int argc, char** argv) {
                     layer.textBytes, bare.rows, bare.ints, bare.textBytes);
         return 1;
     }
-    std::printf("ratio: %.2f\n", ratios[ratios.size() / 2]);
+    std::printf("ratio: %.2f\n", walks.ratio);
 
     // ---- field reads by name and by position --------------------------------------------------
     const int readRows = std::min(rows, 200000);

@@ -6,6 +6,8 @@
 
 #include <QElapsedTimer>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -190,15 +192,20 @@ QString orderedSelect(const WorkJournalSource& src, const QString& where)
         .arg(Database::quoteIdent(src.journalTable), where);
 }
 
-// Reports how far the build got, at most every 100 ms; a stop asked for ends the build.
+// Reports how far the build got, at most every 100 ms; a stop asked for ends the build. The units
+// are the journal lines read, and for each index made afterwards a quarter of them (an index takes
+// about that long), so that the bar moves on while they are made.
 class BuildProgress {
 public:
-    BuildProgress(const WorkJournalSource& src, const QString& countSql, int department) : p_(src.progress)
+    BuildProgress(const WorkJournalSource& src, const QString& countSql, int department, int indexes = 0)
+        : p_(src.progress)
     {
         if (!p_) return;
         Statement count(*src.journal, countSql);
         if (department != 0) count.bindInt(1, department);
-        total_ = count.next() ? count.toInt(0) : 0;
+        const qint64 lines = count.next() ? count.toInt(0) : 0;
+        indexUnits_ = std::max<qint64>(1, lines / 4);
+        total_ = lines + indexes * indexUnits_;
         timer_.start();
         p_->start(QStringLiteral("作業用仕訳の作成"), total_);
     }
@@ -212,10 +219,7 @@ public:
     {
         ++done_;
         // The first line already asks, so that a stop is seen however short the build.
-        if (p_ && (done_ == 1 || timer_.elapsed() >= 100)) {
-            if (!p_->step(done_)) throw pel::Cancelled();
-            timer_.restart();
-        }
+        if (p_ && (done_ == 1 || timer_.elapsed() >= 100)) report();
     }
     void end()
     {
@@ -228,11 +232,29 @@ public:
         if (!p_->step(done_)) throw pel::Cancelled();
         timer_.restart();
     }
+    // From inside a statement (nothing may be thrown there): tells the screen when it is time;
+    // false when the user asked to stop.
+    bool keepGoing() noexcept
+    {
+        if (!p_ || timer_.elapsed() < 100) return true;
+        timer_.restart();
+        try {
+            return p_->step(done_);
+        } catch (...) {
+            return false;
+        }
+    }
+    bool told() const { return p_ != nullptr; }
+    void indexMade()
+    {
+        done_ += indexUnits_;
+        report();
+    }
 
 private:
     pel::Progress* p_;
     QElapsedTimer timer_;
-    qint64 done_ = 0, total_ = 0;
+    qint64 done_ = 0, total_ = 0, indexUnits_ = 1;
 };
 
 // The secondary indexes the work folder keeps on a work journal (those whose fields the table
@@ -257,9 +279,42 @@ void dropIndexes(Database& db, const QString& table, const std::vector<pel::db::
     for (const pel::db::IndexDef& ix : indexes) db.dropIndex(table, ix.name);
 }
 
-void createIndexes(Database& db, const QString& table, const std::vector<pel::db::IndexDef>& indexes)
+// Makes the indexes one after the other. Making one over a large journal is one statement of
+// seconds: the screen is told while it runs (from SQLite's progress callback, every 100 ms) and
+// after each, and a stop asked for meanwhile interrupts it (SQLite then undoes the whole
+// transaction) and ends the build.
+void createIndexes(Database& db, const QString& table, const std::vector<pel::db::IndexDef>& indexes,
+                   BuildProgress* progress = nullptr)
 {
-    for (const pel::db::IndexDef& ix : indexes) db.createIndex(table, ix);
+    struct Watch {
+        Database& db;
+        BuildProgress& progress;
+        bool stopped = false;
+        static int tick(void* self)
+        {
+            auto* w = static_cast<Watch*>(self);
+            if (!w->progress.keepGoing()) w->stopped = true;
+            return w->stopped ? 1 : 0;
+        }
+        Watch(Database& d, BuildProgress& p) : db(d), progress(p) { sqlite3_progress_handler(db.handle(), 10000, &tick, this); }
+        ~Watch() { sqlite3_progress_handler(db.handle(), 0, nullptr, nullptr); }
+    };
+    for (const pel::db::IndexDef& ix : indexes) {
+        if (!progress || !progress->told()) {
+            db.createIndex(table, ix);
+            continue;
+        }
+        {
+            Watch watch(db, *progress);
+            try {
+                db.createIndex(table, ix);
+            } catch (const DbError&) {
+                if (watch.stopped) throw pel::Cancelled();
+                throw;
+            }
+        }
+        progress->indexMade();
+    }
 }
 
 void requireSource(const WorkJournalSource& src)
@@ -309,7 +364,7 @@ WorkJournalResult buildDepartmentJournal(const WorkJournalSource& src, int depar
     BuildProgress progress(src,
                       QStringLiteral("SELECT COUNT(*) FROM %1%2")
                           .arg(Database::quoteIdent(src.journalTable), where),
-                      department);
+                      department, replace ? int(indexes.size()) : 0);
     const Statement& st = sel;
     while (sel.next()) {
         progress.step();
@@ -351,7 +406,7 @@ WorkJournalResult buildDepartmentJournal(const WorkJournalSource& src, int depar
         }
     }
     // After a load into the emptied table they are built once; an added department finds them.
-    createIndexes(*src.work, src.workTable, indexes);
+    createIndexes(*src.work, src.workTable, indexes, replace ? &progress : nullptr);
     tx.commit();
     progress.end();
     return result;
@@ -368,87 +423,243 @@ std::vector<int> normalisedMembers(std::vector<int> members)
     return members;
 }
 
-// The one split of a total department's journal: reads the journal once, in key order, and hands
-// every line to visit(line, rows) with the member rows the total's work journal holds for it (in
-// member order, often none): a member's own line as it is; an apportioned department-0 line as
-// each member's non-zero share on both sides; an unapportioned one whole for every member when it
-// has an amount (and reported). members is normalised and not empty; the caller ends progress.
-template <class Visit>
-WorkJournalResult visitTotalJournal(const WorkJournalSource& src, const std::vector<int>& members,
-                                    const Layout& l, const ApportionRatios& ratios, BuildProgress& progress,
-                                    Visit&& visit)
-{
-    WorkJournalResult result;
-    std::vector<char> isMember(std::size_t(members.back()) + 1, 0);
-    for (int m : members) isMember[std::size_t(m)] = 1;
-
-    std::vector<TotalJournalRow> rows;
-    rows.reserve(members.size());
-    auto line = [&](const Statement& st) {
-        progress.step();
+// The one split of a total department's journal: the member rows the total's work journal holds
+// for a line (in member order, often none): a member's own line as it is; an apportioned
+// department-0 line as each member's non-zero share on both sides; an unapportioned one whole for
+// every member when it has an amount (and reported). members is normalised and not empty.
+class TotalSplit {
+public:
+    TotalSplit(const std::vector<int>& members, const Layout& l, const ApportionRatios& ratios)
+        : members_(members), l_(l), ratios_(ratios), isMember_(std::size_t(members.back()) + 1, 0)
+    {
+        for (int m : members) isMember_[std::size_t(m)] = 1;
+    }
+    // The rows of the current line of st into rows; returns the line's FlgT.
+    int split(const Statement& st, std::vector<TotalJournalRow>& rows, WorkJournalResult& result) const
+    {
         rows.clear();
-        const int T = int(st.toInt(l.sT));
+        const int T = int(st.toInt(l_.sT));
         if (T != 0) {
-            if (T > 0 && std::size_t(T) < isMember.size() && isMember[std::size_t(T)])
+            if (T > 0 && std::size_t(T) < isMember_.size() && isMember_[std::size_t(T)])
                 rows.push_back({T, std::nullopt, std::nullopt});
-        } else if (const Split sp = splitOf(ratios, st, l); sp.row) {
+        } else if (const Split sp = splitOf(ratios_, st, l_); sp.row) {
             const std::vector<Currency> shares =
-                apportion(amountOf(st, sp.creditSide ? l.sR : l.sL), *sp.row);
-            for (int m : members) {
+                apportion(amountOf(st, sp.creditSide ? l_.sR : l_.sL), *sp.row);
+            for (int m : members_) {
                 const std::size_t k = std::size_t(m);
                 const Currency S = k <= shares.size() ? shares[k - 1] : Currency();
                 if (S != Currency()) rows.push_back({m, S, S});
             }
         } else {
-            result.unapportioned.push_back(unapportionedOf(st, l));
-            if (amountOf(st, l.sL) != Currency() || amountOf(st, l.sR) != Currency())
-                for (int m : members) rows.push_back({m, std::nullopt, std::nullopt});
+            result.unapportioned.push_back(unapportionedOf(st, l_));
+            if (amountOf(st, l_.sL) != Currency() || amountOf(st, l_.sR) != Currency())
+                for (int m : members_) rows.push_back({m, std::nullopt, std::nullopt});
         }
-        visit(st, rows, T);
         result.rows += int(rows.size());
-    };
+        return T;
+    }
 
+private:
+    const std::vector<int>& members_;
+    const Layout& l_;
+    const ApportionRatios& ratios_;
+    std::vector<char> isMember_;
+};
+
+// A line of the year as the key index lists it: its row id and key, and whether the key is two
+// whole numbers (it then orders by value alone, so that a range of keys holds the lines between).
+struct KeyedLine {
+    qint64 id = 0;
+    qint64 SNo = 0, Sub_No = 0;
+    bool plain = false;
+};
+
+// The lines of a piece of the year in key order, through one statement: the whole year's, or a
+// piece's range of keys, or (a piece with a key that is empty or not a number) its lines one by
+// one by row id.
+class LineCursor {
+public:
+    explicit LineCursor(Statement& whole) : sel_(&whole) {}
+    LineCursor(Statement& range, Statement& byId, const std::vector<KeyedLine>& lines, std::size_t at,
+               std::size_t end)
+        : lines_(&lines), at_(at), end_(end)
+    {
+        const bool plain = std::all_of(lines.begin() + std::ptrdiff_t(at), lines.begin() + std::ptrdiff_t(end),
+                                       [](const KeyedLine& k) { return k.plain; });
+        if (plain) {
+            range.bindInt(1, lines[at].SNo).bindInt(2, lines[at].Sub_No);
+            range.bindInt(3, lines[end - 1].SNo).bindInt(4, lines[end - 1].Sub_No);
+            sel_ = &range;
+            lines_ = nullptr;
+        } else {
+            sel_ = &byId;
+        }
+    }
+    bool next()
+    {
+        if (!lines_) return sel_->next();
+        while (at_ < end_) {
+            sel_->bindInt(1, (*lines_)[at_++].id);
+            if (sel_->next()) return true;
+        }
+        return false;
+    }
+    const Statement& line() const { return *sel_; }
+
+private:
+    Statement* sel_;
+    const std::vector<KeyedLine>* lines_ = nullptr;
+    std::size_t at_ = 0, end_ = 0;
+};
+
+// Reads the journal in key order for fn(LineCursor&): without a readCheck, the whole year through
+// one statement. With one, the keys in order first (the key index alone), then pieces of the
+// lines, each in a read transaction of its own that starts with the check, so that the list stands
+// for the year each piece reads, and once more after the last. Between pieces the year is not
+// held: the screen is told, and may stop the build.
+template <class Piece>
+void readInKeyOrder(const WorkJournalSource& src, BuildProgress& progress, Piece&& fn)
+{
+    const QString table = Database::quoteIdent(src.journalTable);
     if (!src.readCheck) {
         Statement sel(*src.journal, orderedSelect(src, QString()));
-        while (sel.next()) line(sel);
-        return result;
+        LineCursor whole(sel);
+        fn(whole);
+        return;
     }
-    // In pieces, in the key order one statement would give: the row ids in that order first (the
-    // key index alone), then the lines by row id. Every piece starts with the check, so the list
-    // stands for the year each piece reads.
-    std::vector<qint64> ids;
+    std::vector<KeyedLine> lines;
     {
         pel::db::Transaction first(*src.journal, pel::db::Transaction::Mode::Deferred);
         src.readCheck();
-        Statement order(*src.journal, QStringLiteral("SELECT rowid FROM %1 ORDER BY SNo, Sub_No")
-                                          .arg(Database::quoteIdent(src.journalTable)));
-        while (order.next()) ids.push_back(order.toInt(0));
+        Statement order(*src.journal, QStringLiteral("SELECT rowid, SNo, Sub_No FROM %1 ORDER BY SNo, Sub_No").arg(table));
+        using Stored = Statement::Stored;
+        while (order.next())
+            lines.push_back({order.toInt(0), order.toInt(1), order.toInt(2),
+                             order.stored(1) == Stored::Integer && order.stored(2) == Stored::Integer});
         first.commit();
     }
-    Statement sel(*src.journal, QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(Database::quoteIdent(src.journalTable)));
-    for (std::size_t at = 0; at < ids.size(); at += kJournalReadPiece) {
-        pel::db::Transaction piece(*src.journal, pel::db::Transaction::Mode::Deferred);
+    Statement range(*src.journal, QStringLiteral("SELECT * FROM %1 WHERE (SNo, Sub_No) >= (?1, ?2) AND "
+                                                 "(SNo, Sub_No) <= (?3, ?4) ORDER BY SNo, Sub_No")
+                                      .arg(table));
+    Statement byId(*src.journal, QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(table));
+    const std::size_t piece = std::size_t(std::max(1, src.readPiece));
+    for (std::size_t at = 0; at < lines.size(); at += piece) {
+        pel::db::Transaction read(*src.journal, pel::db::Transaction::Mode::Deferred);
         src.readCheck();
-        const std::size_t end = std::min(ids.size(), at + std::size_t(kJournalReadPiece));
-        for (std::size_t k = at; k < end; ++k) {
-            sel.bindInt(1, ids[k]);
-            if (sel.next()) line(sel);
-            sel.reset();
-        }
-        piece.commit();
-        // The year is not held here: the screen is told, and may stop the build.
+        LineCursor cursor(range, byId, lines, at, std::min(lines.size(), at + piece));
+        fn(cursor);
+        range.reset();
+        byId.reset();
+        read.commit();
         progress.report();
     }
     pel::db::Transaction last(*src.journal, pel::db::Transaction::Mode::Deferred);
     src.readCheck();
     last.commit();
-    return result;
 }
 
-BuildProgress totalProgress(const WorkJournalSource& src)
+// The rows of a total's work journal for the lines of a piece, as one statement reads them: for
+// each line, when it is a department-0 line with member rows, its accumulator row (FlgT 0, the
+// sum of them) first, then its member rows; every value the line's own, except what the row sets.
+class TotalRowFeed : public pel::db::RowFeed {
+public:
+    TotalRowFeed(const Layout& l, const TotalSplit& split, BuildProgress& progress, WorkJournalResult& result)
+        : l_(l), split_(split), progress_(progress), result_(result)
+    {
+        members_.reserve(16);
+        out_.reserve(17);
+    }
+    void piece(LineCursor& lines)
+    {
+        lines_ = &lines;
+        out_.clear();
+        k_ = 0;
+    }
+    bool next() override
+    {
+        if (++k_ < out_.size()) return true;
+        for (;;) {
+            const bool got = lines_->next();
+            if (!got) return false;
+            progress_.step();
+            lineRows();
+            if (!out_.empty()) break;
+        }
+        k_ = 0;
+        return true;
+    }
+    void column(int i, pel::db::FeedValue& v) override
+    {
+        const Override& o = out_[k_];
+        if (i == l_.tT) {
+            v.setInt(o.flgT);
+        } else if (i == l_.tL && o.debit) {
+            v.setCurrency(*o.debit);
+        } else if (i == l_.tR && o.credit) {
+            v.setCurrency(*o.credit);
+        } else if (i == l_.tW && o.clearW) {
+            v.setInt(0);
+        } else if (i < l_.sourceCount) {
+            v.setColumn(lines_->line(), i);
+        } else {
+            v.setNull();
+        }
+    }
+    int accumulatorRows = 0;
+
+private:
+    void lineRows()
+    {
+        out_.clear();
+        const Statement& st = lines_->line();
+        const int T = split_.split(st, members_, result_);
+        if (members_.empty()) return;
+        if (T == 0) {
+            // Key order: the accumulator (FlgT 0), the sum of the members' rows, first.
+            Currency sumL, sumR, DA, CA;
+            bool whole = false;
+            for (const TotalJournalRow& r : members_) {
+                if (!r.debit && !whole) {
+                    DA = amountOf(st, l_.sL);
+                    CA = amountOf(st, l_.sR);
+                    whole = true;
+                }
+                sumL += r.debit ? *r.debit : DA;
+                sumR += r.credit ? *r.credit : CA;
+            }
+            out_.push_back({0, sumL, sumR, false});
+            ++accumulatorRows;
+        }
+        for (const TotalJournalRow& r : members_)
+            out_.push_back({r.department, r.debit, r.credit, r.debit.has_value()});  // FlgW 0: a share
+    }
+
+    const Layout& l_;
+    const TotalSplit& split_;
+    BuildProgress& progress_;
+    WorkJournalResult& result_;
+    LineCursor* lines_ = nullptr;
+    std::vector<TotalJournalRow> members_;
+    std::vector<Override> out_;
+    std::size_t k_ = 0;
+};
+
+// INSERT … SELECT of the work table's columns from the fed rows.
+QString fedInsertSql(const QString& table, const Layout& l)
+{
+    QStringList cols, fed;
+    for (int i = 0; i < l.targetCount; ++i) {
+        cols << Database::quoteIdent(l.targetNames[i]);
+        fed << QStringLiteral("c%1").arg(i);
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM rowfeed")
+        .arg(Database::quoteIdent(table), cols.join(QLatin1Char(',')), fed.join(QLatin1Char(',')));
+}
+
+BuildProgress totalProgress(const WorkJournalSource& src, int indexes)
 {
     return BuildProgress(
-        src, QStringLiteral("SELECT COUNT(*) FROM %1").arg(Database::quoteIdent(src.journalTable)), 0);
+        src, QStringLiteral("SELECT COUNT(*) FROM %1").arg(Database::quoteIdent(src.journalTable)), 0, indexes);
 }
 
 }  // namespace
@@ -459,6 +670,8 @@ WorkJournalResult buildTotalJournal(const WorkJournalSource& src, std::vector<in
     members = normalisedMembers(std::move(members));
 
     const Layout l = layoutOf(src);
+    if (l.targetCount > pel::db::RowFeed::kColumns)
+        throw DbError(QStringLiteral("作業用仕訳の項目が多すぎます。"), DbError::Kind::General);
     const ApportionRatios ratios(*src.ratios);
     const std::vector<pel::db::IndexDef> indexes = secondaryIndexes(src.workTable, l);
     pel::db::Transaction tx(*src.work);
@@ -470,49 +683,20 @@ WorkJournalResult buildTotalJournal(const WorkJournalSource& src, std::vector<in
         return {};
     }
 
-    Statement ins(*src.work, insertSql(src.workTable, l, false));
-    BuildProgress progress = totalProgress(src);
-    int accumulatorRows = 0;
-    WorkJournalResult result = visitTotalJournal(
-        src, members, l, ratios, progress,
-        [&](const Statement& st, const std::vector<TotalJournalRow>& rows, int T) {
-            if (rows.empty()) return;
-            if (T == 0) {
-                // Key order: the accumulator (FlgT 0), the sum of the members' rows, first.
-                Currency sumL, sumR;
-                Currency DA, CA;
-                bool whole = false;
-                for (const TotalJournalRow& r : rows) {
-                    if (!r.debit && !whole) {
-                        DA = amountOf(st, l.sL);
-                        CA = amountOf(st, l.sR);
-                        whole = true;
-                    }
-                    sumL += r.debit ? *r.debit : DA;
-                    sumR += r.credit ? *r.credit : CA;
-                }
-                Override acc;
-                acc.flgT = 0;
-                acc.debit = sumL;
-                acc.credit = sumR;
-                writeRow(ins, st, l, acc);
-                ++accumulatorRows;
-            }
-            for (const TotalJournalRow& r : rows) {
-                Override o;
-                o.flgT = r.department;
-                o.debit = r.debit;
-                o.credit = r.credit;
-                o.clearW = r.debit.has_value();  // an apportioned share
-                writeRow(ins, st, l, o);
-            }
-        });
-    result.rows += accumulatorRows;
-    // Each index is one long statement: the screen is told between them, so that it paints.
-    for (const pel::db::IndexDef& ix : indexes) {
-        src.work->createIndex(src.workTable, ix);
-        progress.report();
-    }
+    // The rows go in as the key orders them (line by line, FlgT ascending within a line), each
+    // piece by one statement over the rows made here: the row ids are the key order.
+    BuildProgress progress = totalProgress(src, int(indexes.size()));
+    WorkJournalResult result;
+    const TotalSplit split(members, l, ratios);
+    TotalRowFeed feed(l, split, progress, result);
+    const QString insert = fedInsertSql(src.workTable, l);
+    readInKeyOrder(src, progress,
+                   [&](LineCursor& lines) {
+                       feed.piece(lines);
+                       src.work->execFed(insert, feed);
+                   });
+    result.rows += feed.accumulatorRows;
+    createIndexes(*src.work, src.workTable, indexes, &progress);
     tx.commit();
     progress.end();
     return result;
@@ -526,10 +710,18 @@ WorkJournalResult forEachTotalJournalRow(const WorkJournalSource& src, std::vect
     const Layout l = layoutOf(src);
     const ApportionRatios ratios(*src.ratios);
     if (members.empty()) return {};
-    BuildProgress progress = totalProgress(src);
-    WorkJournalResult result = visitTotalJournal(
-        src, members, l, ratios, progress,
-        [&](const Statement& st, const std::vector<TotalJournalRow>& rows, int) { visit(st, rows); });
+    BuildProgress progress = totalProgress(src, 0);
+    WorkJournalResult result;
+    const TotalSplit split(members, l, ratios);
+    std::vector<TotalJournalRow> rows;
+    readInKeyOrder(src, progress,
+                   [&](LineCursor& lines) {
+                       while (lines.next()) {
+                           progress.step();
+                           split.split(lines.line(), rows, result);
+                           visit(lines.line(), rows);
+                       }
+                   });
     progress.end();
     return result;
 }

@@ -55,20 +55,20 @@ struct WorkJournalSource {
     pel::db::Database* ratios = nullptr;   // the open year's data folder (anbunwari)
     pel::db::Database* work = nullptr;     // the work folder
     QString workTable = QStringLiteral("denpyou1");
-    // Told now and then (by elapsed time) the journal lines read so far and their count, so that
-    // a screen can move a progress bar and stay painted. A stop asked for there ends the build
-    // with pel::Cancelled and the work table as it was.
+    // Told now and then (by elapsed time) the journal lines read so far and their count, and
+    // then while and after each index is made, so that a screen can move a progress bar and stay
+    // painted. A stop asked for there ends the build with pel::Cancelled and the work table as it
+    // was.
     pel::Progress* progress = nullptr;
-    // When set, a total's journal is built from the year read in pieces (kJournalReadPiece lines
+    // When set, a total's journal is built from the year read in pieces (readPiece lines
     // in key order), each in a read transaction of its own on `journal` that begins with
     // readCheck, and once more after the last piece; readCheck throws to end the build (the
     // work table as it was). Between pieces the year is not held, so that another clerk's save
     // goes through during a long build, and readCheck sees that it came.
     std::function<void()> readCheck;
+    // The lines of a piece read by a build with a readCheck.
+    int readPiece = 10000;
 };
-
-// The lines of a piece read by a build with a readCheck.
-inline constexpr int kJournalReadPiece = 10000;
 
 // One department's lines. department 0 copies every line unsplit (labelled 0). replace empties the
 // work table first; accumulate adds the department's amounts of department-0 lines to the
@@ -78,9 +78,10 @@ WorkJournalResult buildDepartmentJournal(const WorkJournalSource& src, int depar
 
 // The journal of a total department made of these members (department 0 and repeats ignored):
 // the rows of emptying the work table and building every member with accumulation, in member
-// order; the journal is read once and the rows are written in key order in one transaction. The
-// rows are those forEachTotalJournalRow hands over, each department-0 line's preceded by its
-// accumulator row (the sum of them).
+// order; the journal is read once and the rows are written in key order in one transaction, so
+// that their row ids follow the key. The rows are those forEachTotalJournalRow hands over, each
+// department-0 line's preceded by its accumulator row (the sum of them); they are made here and
+// written by one INSERT … SELECT per piece of the year (see RowFeed), the indexes afterwards.
 WorkJournalResult buildTotalJournal(const WorkJournalSource& src, std::vector<int> members);
 
 // One row of department 1 or more that the work journal of a total department holds for a journal

@@ -76,6 +76,7 @@ void Database::openPath(const QString& path, const QString& dir, const OpenOptio
     markedInTx_.clear();
     alone_ = nullptr;
     registerCollations(db_);
+    detail::registerRowFeed(db_, &feed_);
     try {
         // Never WAL: data folders may lie on a network share.
         if (!options.readOnly) exec(QStringLiteral("PRAGMA journal_mode=DELETE"));

@@ -17,6 +17,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Locks.h"
 #include "platform/db/Maintenance.h"
+#include "platform/db/RowFeed.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Statement.h"
 #include "platform/db/TableDef.h"
@@ -110,6 +111,10 @@ public:
     Query query(const QString& sql, const Params& params = {});
     // One statement to run many times (see Statement); the same as Statement(*this, sql).
     Statement prepare(const QString& sql) { return Statement(*this, sql); }
+    // Runs one statement that reads the rows of `feed` as the table rowfeed (see RowFeed.h), for
+    // many rows made in C++ written by one INSERT … SELECT; returns the rows changed. What the
+    // feed throws is thrown on, after the statement was undone.
+    int execFed(const QString& sql, RowFeed& feed);
     // First column of the first row (null QVariant when no row).
     QVariant scalar(const QString& sql, const Params& params = {});
     // Every row as a list of values (small results only).
@@ -275,6 +280,7 @@ private:
     QHash<Database*, QString> attachedTo_;
     QSet<std::pair<QString, QString>> pendingAttached_;  // (alias, table) written in the open transaction
     TableLocks locks_{*this};
+    detail::FeedSlot feed_;
     QSet<Dataset*> datasets_;  // open datasets on this connection
     static int authorizer(void* self, int action, const char* a, const char* b, const char* dbName,
                           const char* trigger);

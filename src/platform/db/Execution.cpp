@@ -217,6 +217,26 @@ void Database::failRefused(int rc) const {
     throw DbError(text, DbError::Kind::ReadOnly, rc);
 }
 
+int Database::execFed(const QString& sql, RowFeed& feed) {
+    struct Feeding {
+        detail::FeedSlot& slot;
+        Feeding(detail::FeedSlot& s, RowFeed& f) : slot(s) {
+            slot.feed = &f;
+            slot.error = nullptr;
+        }
+        ~Feeding() {
+            slot.feed = nullptr;
+            slot.error = nullptr;
+        }
+    } feeding(feed_, feed);
+    try {
+        return exec(sql);
+    } catch (const DbError&) {
+        if (feed_.error) std::rethrow_exception(feed_.error);
+        throw;
+    }
+}
+
 int Database::exec(const QString& sql, const Params& params) {
     requireOpen();
     const QByteArray utf8 = sql.toUtf8();

@@ -138,6 +138,7 @@ public:
 private:
     friend class Database;
     friend class Dataset;
+    friend class FeedValue;
     Statement(Database* db, sqlite3_stmt* stmt, bool cached, QString sql, bool cursor);
     int mustIndex(QAnyStringView name) const;
     void start();

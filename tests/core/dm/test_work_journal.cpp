@@ -113,6 +113,28 @@ protected:
     {
         return dmtest::tableText(www(), table, kColumns, kOrder);
     }
+    // The total's journal as the data module builds it (the year read whole, piece 0) or as the
+    // readers' step does (read in pieces of `piece` lines, each checked).
+    WorkJournalResult buildTotal(const std::vector<int>& members, int piece, pel::Progress* progress = nullptr)
+    {
+        if (piece == 0) return (*dm)->WdenpyoMakeTotal(members);
+        WorkJournalSource src;
+        src.journal = src.ratios = &aaa();
+        src.work = &www();
+        src.readCheck = [] {};
+        src.readPiece = piece;
+        src.progress = progress;
+        return buildTotalJournal(src, members);
+    }
+    // True when the work journal's row ids are 1, 2, ... in key order, as a build in key order
+    // into the emptied table numbers them.
+    bool rowIdsInKeyOrder()
+    {
+        pel::db::Query q = www().query("SELECT rowid FROM denpyou1 ORDER BY SNo, Sub_No, FlgT");
+        for (qint64 n = 1; q.next(); ++n)
+            if (q.toInt(0) != n) return false;
+        return true;
+    }
     void makeCurrent(int code, int inputBumon)
     {
         st().CurBumonNo = code;
@@ -212,9 +234,11 @@ TEST_F(WorkJournal, TotalDepartmentAddsUpItsMembersInOnePass)
     const WorkJournalResult r = (*dm)->WdenpyoMakeTotal({1, 2, 3});
     (*dm)->setWorkProgress(nullptr);
     EXPECT_EQ(work(), expected("expected_total.csv"));
-    ASSERT_GE(reported.size(), 2u);
-    EXPECT_EQ(reported.front(), (std::pair<qint64, qint64>{1, 13}));
-    EXPECT_EQ(reported.back(), (std::pair<qint64, qint64>{13, 13}));
+    // 13 lines, then three indexes of a quarter of them (3) each, told as each is made: 22 in all.
+    using Told = std::vector<std::pair<qint64, qint64>>;
+    ASSERT_GE(reported.size(), 5u);
+    EXPECT_EQ(reported.front(), (std::pair<qint64, qint64>{1, 22}));
+    EXPECT_EQ(Told(reported.end() - 4, reported.end()), (Told{{16, 22}, {19, 22}, {22, 22}, {22, 22}}));
     EXPECT_EQ(r.rows, expected("expected_total.csv").size());
     EXPECT_EQ(r.unapportioned.size(), 1u);
     // The loop leaves the last member current.
@@ -230,16 +254,22 @@ TEST_F(WorkJournal, OnePassGivesTheSameRowsAsTheMemberLoop)
                           "FlgU",     "FlgV",     "FlgW",   "FlgX",  "FlgY",  "FlgZ"};
     for (const std::vector<int>& members : {std::vector<int>{1, 2, 3}, std::vector<int>{1, 3},
                                             std::vector<int>{2}}) {
-        // The loop: the caller empties the work journal and builds every member in turn.
+        // The loop: the caller empties the work journal and builds every member in turn, row by
+        // row.
         www().exec("DELETE FROM denpyou1");
         for (int m : members) {
             makeCurrent(m, 0);
             (*dm)->WdenpyoMake();
         }
         const auto looped = dmtest::tableText(www(), "denpyou1", all, kOrder);
-        (*dm)->WdenpyoMakeTotal(members);
-        EXPECT_EQ(dmtest::tableText(www(), "denpyou1", all, kOrder), looped)
-            << "members " << members.size();
+        // The one pass writes each piece of the year by one statement: the year whole, and in
+        // pieces that end inside a voucher and on the last line.
+        for (int piece : {0, 1, 4, 13}) {
+            buildTotal(members, piece);
+            EXPECT_EQ(dmtest::tableText(www(), "denpyou1", all, kOrder), looped)
+                << "members " << members.size() << ", pieces of " << piece;
+            EXPECT_TRUE(rowIdsInKeyOrder()) << "pieces of " << piece;
+        }
     }
 }
 
@@ -279,10 +309,13 @@ TEST_F(WorkJournal, OnePassMatchesTheLoopOnARandomYear)
             looseLines += (*dm)->WdenpyoMake().unapportioned.size();
         }
         const auto looped = dmtest::tableText(www(), "denpyou1", all, kOrder);
-        const WorkJournalResult r = (*dm)->WdenpyoMakeTotal(members);
-        EXPECT_EQ(dmtest::tableText(www(), "denpyou1", all, kOrder), looped);
-        EXPECT_EQ(r.rows, looped.size());
-        EXPECT_EQ(r.unapportioned.size() * members.size(), looseLines);
+        for (int piece : {0, 7}) {
+            const WorkJournalResult r = buildTotal(members, piece);
+            EXPECT_EQ(dmtest::tableText(www(), "denpyou1", all, kOrder), looped) << "pieces of " << piece;
+            EXPECT_TRUE(rowIdsInKeyOrder()) << "pieces of " << piece;
+            EXPECT_EQ(r.rows, looped.size());
+            EXPECT_EQ(r.unapportioned.size() * members.size(), looseLines);
+        }
     }
 }
 
@@ -397,4 +430,27 @@ TEST_F(WorkJournal, StoppedBuildLeavesTheWorkJournalAsItWas)
         EXPECT_EQ(work(), before);
     }
     (*dm)->setWorkProgress(nullptr);
+
+    // A total's build read in pieces, stopped at each report in turn: at its first line, after
+    // each piece of the year, between the indexes it makes at the end. Every stop leaves the
+    // journal as it was; the build goes through once no report is left to stop it.
+    int stops = 0;
+    for (int k = 1; k < 100; ++k) {
+        SCOPED_TRACE(k);
+        int calls = 0;
+        pel::FunctionProgress stopAtK([&](qint64, qint64) { return ++calls != k; });
+        try {
+            buildTotal({1, 2, 3}, 4, &stopAtK);
+        } catch (const pel::Cancelled&) {
+            ++stops;
+            EXPECT_EQ(work(), before);
+            EXPECT_FALSE(www().inTransaction());
+            continue;
+        }
+        break;
+    }
+    // The first line, the four pieces of 13 lines and the three indexes (more when the machine
+    // is slow enough for a report by time).
+    EXPECT_GE(stops, 8);
+    EXPECT_EQ(work(), expected("expected_total.csv"));
 }

@@ -247,4 +247,23 @@ TEST_F(WorkJournalStep, AnotherClerksSaveDuringTheBuildGoesThroughAndEndsIt)
     EXPECT_EQ(journalRows(), 0);
 }
 
+// The user stops the build (中止) in its middle, once it has read the year and while it makes the
+// indexes: the work journal stays as it was and the run's note unbuilt, so that the next reader
+// builds it whole.
+TEST_F(WorkJournalStep, AStopDuringTheBuildLeavesTheJournalAsItWas)
+{
+    select(0);
+    ASSERT_GT(run(), 0);
+    // Told at the first line, after the year's one piece, after the first index: stopped there.
+    int calls = 0;
+    pel::FunctionProgress stopAtTheThird([&](qint64, qint64) { return ++calls < 3; });
+    const WorkJournalReady r = readyWorkJournal(**dm, (*dm)->period(), &stopAtTheThird);
+    EXPECT_EQ(r.outcome, Outcome::Stopped);
+    EXPECT_EQ(r.message, pel::cancelledMessage());
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(journalRows(), 0);
+    EXPECT_EQ(ready().outcome, Outcome::Built);
+    EXPECT_EQ(journal(), builtNow());
+}
+
 }  // namespace
