@@ -6,8 +6,6 @@
 
 #include <QElapsedTimer>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -232,18 +230,6 @@ public:
         if (!p_->step(done_)) throw pel::Cancelled();
         timer_.restart();
     }
-    // From inside a statement (nothing may be thrown there): tells the screen when it is time;
-    // false when the user asked to stop.
-    bool keepGoing() noexcept
-    {
-        if (!p_ || timer_.elapsed() < 100) return true;
-        timer_.restart();
-        try {
-            return p_->step(done_);
-        } catch (...) {
-            return false;
-        }
-    }
     bool told() const { return p_ != nullptr; }
     void indexMade()
     {
@@ -279,41 +265,16 @@ void dropIndexes(Database& db, const QString& table, const std::vector<pel::db::
     for (const pel::db::IndexDef& ix : indexes) db.dropIndex(table, ix.name);
 }
 
-// Makes the indexes one after the other. Making one over a large journal is one statement of
-// seconds: the screen is told while it runs (from SQLite's progress callback, every 100 ms) and
-// after each, and a stop asked for meanwhile interrupts it (SQLite then undoes the whole
-// transaction) and ends the build.
+// Makes the indexes one after the other, telling the screen after each (a stop asked for there
+// ends the build, and the transaction undoes the journal). Nothing is told while one is being made:
+// the screen's progress paints every window, and a window over a work table would then read this
+// connection from inside SQLite's progress callback, which SQLite does not allow.
 void createIndexes(Database& db, const QString& table, const std::vector<pel::db::IndexDef>& indexes,
                    BuildProgress* progress = nullptr)
 {
-    struct Watch {
-        Database& db;
-        BuildProgress& progress;
-        bool stopped = false;
-        static int tick(void* self)
-        {
-            auto* w = static_cast<Watch*>(self);
-            if (!w->progress.keepGoing()) w->stopped = true;
-            return w->stopped ? 1 : 0;
-        }
-        Watch(Database& d, BuildProgress& p) : db(d), progress(p) { sqlite3_progress_handler(db.handle(), 10000, &tick, this); }
-        ~Watch() { sqlite3_progress_handler(db.handle(), 0, nullptr, nullptr); }
-    };
     for (const pel::db::IndexDef& ix : indexes) {
-        if (!progress || !progress->told()) {
-            db.createIndex(table, ix);
-            continue;
-        }
-        {
-            Watch watch(db, *progress);
-            try {
-                db.createIndex(table, ix);
-            } catch (const DbError&) {
-                if (watch.stopped) throw pel::Cancelled();
-                throw;
-            }
-        }
-        progress->indexMade();
+        db.createIndex(table, ix);
+        if (progress && progress->told()) progress->indexMade();
     }
 }
 
