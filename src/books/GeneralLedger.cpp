@@ -339,7 +339,9 @@ public:
     }
     // Asked at every line a ledger writes: one ledger's lines are its steps; a ledger among many
     // tells its own step again, so that a busy account's ledger is no wait without progress.
-    bool line() { return oneLedger_ ? step(at_ + 1) : scope_.step(atMost_ + at_); }
+    bool line() { return oneLedger_ ? step(at_ + 1) : again(); }
+    // The step the build is at told again, while it works between steps.
+    bool again() { return scope_.step(atMost_ + at_); }
     std::function<bool()> lines()
     {
         return [this] { return line(); };
@@ -354,11 +356,13 @@ private:
 };
 
 // The journal lines of each ledger key, in the journal's order; a line with the key on both sides
-// counts once.
-QHash<QString, std::vector<int>> groupLines(const std::vector<JournalLine>& all, bool sub)
+// counts once. Nothing when the build's progress, told now and then, asked to stop.
+std::optional<QHash<QString, std::vector<int>>> groupLines(const std::vector<JournalLine>& all, bool sub,
+                                                           LedgerRead& read)
 {
     QHash<QString, std::vector<int>> by;
     for (int k = 0; k < int(all.size()); ++k) {
+        if ((k + 1) % pel::core::kJournalReadStep == 0 && !read.again()) return std::nullopt;
         const JournalLine& l = all[size_t(k)];
         const QString a = sub ? l.Lcode + l.LHcode : l.Lcode;
         const QString b = sub ? l.Rcode + l.RHcode : l.Rcode;
@@ -395,7 +399,9 @@ LedgerTotals BuildAccountLedger(Database& www, LedgerState& state, const LedgerS
                     one, accounts.size());
     if (read.stopped()) return stoppedTotals();
     const Journal& j = read.journal();
-    const auto grouped = groupLines(j.lines, false);
+    const auto byKey = groupLines(j.lines, false, read);
+    if (!byKey) return stoppedTotals();
+    const auto& grouped = *byKey;
 
     LedgerTotals totals;
     pel::db::Transaction tx(www);
@@ -462,7 +468,9 @@ LedgerTotals BuildSubAccountLedger(Database& www, LedgerState& state, const Ledg
                     progress, one, qint64(targets.size()));
     if (read.stopped()) return stoppedTotals();
     const Journal& j = read.journal();
-    const auto grouped = groupLines(j.lines, true);
+    const auto byKey = groupLines(j.lines, true, read);
+    if (!byKey) return stoppedTotals();
+    const auto& grouped = *byKey;
 
     LedgerTotals totals;
     pel::db::Transaction tx(www);
@@ -523,8 +531,11 @@ bool BuildBatchLedgers(Database& www, LedgerState& state, const LedgerSelection&
     if (read.stopped()) return false;
     const Journal& j = read.journal();
     const std::vector<JournalLine>& all = j.lines;
-    const auto byAccount = groupLines(all, false);
-    const auto bySub = groupLines(all, true);
+    const auto accountLines = groupLines(all, false, read);
+    const auto subLines = accountLines ? groupLines(all, true, read) : std::nullopt;
+    if (!subLines) return false;
+    const auto& byAccount = *accountLines;
+    const auto& bySub = *subLines;
     static const std::vector<int> none;
     auto linesOf = [&](const QHash<QString, std::vector<int>>& by, const QString& key) -> const std::vector<int>& {
         const auto it = by.constFind(key);

@@ -280,8 +280,9 @@ bool Tmotocyou::fillGrid(pel::Progress* progress)
     for (const auto& c : kColumns) fields << QString::fromLatin1(c.first);
     db::Database& www = core::DM().WWW();
     // The rows are shown as they are read, under the progress from the first one: a ledger of
-    // every account holds millions.
-    const qint64 count = www.rowCount(QStringLiteral("WTBL2"));
+    // every account holds millions. The table is written afresh, so its last row id is its count
+    // (read from the table's last page rather than by counting the rows).
+    const qint64 count = www.scalar(QStringLiteral("SELECT COALESCE(max(rowid), 0) FROM WTBL2")).toLongLong();
     pel::ProgressScope scope(progress, QStringLiteral("総勘定元帳を表示しています"), count);
     Grid->setRowCount(int(count));
     db::Query row = www.query(QStringLiteral("SELECT ") + fields.join(QStringLiteral(", "))
