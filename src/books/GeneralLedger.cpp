@@ -317,6 +317,23 @@ bool ledgerLayout(Database& www, const QString& table = QStringLiteral("WTBL2"))
 
 const QString kLedgerProgressText = QStringLiteral("総勘定元帳を作成しています");
 
+// The journal lines of each ledger key, in the journal's order; a line with the key on both sides
+// counts once. going is asked now and then: nothing when it says stop.
+std::optional<QHash<QString, std::vector<int>>> groupLines(const std::vector<JournalLine>& all, bool sub,
+                                                           const std::function<bool()>& going)
+{
+    QHash<QString, std::vector<int>> by;
+    for (int k = 0; k < int(all.size()); ++k) {
+        if ((k + 1) % pel::core::kJournalReadStep == 0 && !going()) return std::nullopt;
+        const JournalLine& l = all[size_t(k)];
+        const QString a = sub ? l.Lcode + l.LHcode : l.Lcode;
+        const QString b = sub ? l.Rcode + l.RHcode : l.Rcode;
+        by[a].push_back(k);
+        if (b != a) by[b].push_back(k);
+    }
+    return by;
+}
+
 // A build's progress from its start: first the journal's lines as they are read, then the build's
 // own steps (its ledgers, or one ledger's lines) past them. A stop while the lines are read ends
 // the build before anything is written.
@@ -329,8 +346,17 @@ public:
     {
         journal_ = readLines(www, which, atMost_, [this](qint64 read) { return scope_.step(read); });
     }
-    bool stopped() const { return !journal_; }
     const Journal& journal() const { return *journal_; }
+    // The lines of each account (sub: sub-account) key, grouped once under the progress; null when
+    // the build was stopped.
+    using Grouped = QHash<QString, std::vector<int>>;
+    const Grouped* byKey(bool sub)
+    {
+        if (!journal_) return nullptr;
+        std::optional<Grouped>& g = sub ? bySub_ : byAccount_;
+        if (!g) g = groupLines(journal_->lines, sub, [this] { return again(); });
+        return g ? &*g : nullptr;
+    }
     // The build's step k.
     bool step(qint64 k)
     {
@@ -353,24 +379,8 @@ private:
     qint64 at_ = 0;
     pel::ProgressScope scope_;
     std::optional<Journal> journal_;
+    std::optional<Grouped> byAccount_, bySub_;
 };
-
-// The journal lines of each ledger key, in the journal's order; a line with the key on both sides
-// counts once. Nothing when the build's progress, told now and then, asked to stop.
-std::optional<QHash<QString, std::vector<int>>> groupLines(const std::vector<JournalLine>& all, bool sub,
-                                                           LedgerRead& read)
-{
-    QHash<QString, std::vector<int>> by;
-    for (int k = 0; k < int(all.size()); ++k) {
-        if ((k + 1) % pel::core::kJournalReadStep == 0 && !read.again()) return std::nullopt;
-        const JournalLine& l = all[size_t(k)];
-        const QString a = sub ? l.Lcode + l.LHcode : l.Lcode;
-        const QString b = sub ? l.Rcode + l.RHcode : l.Rcode;
-        by[a].push_back(k);
-        if (b != a) by[b].push_back(k);
-    }
-    return by;
-}
 
 }  // namespace
 
@@ -397,11 +407,10 @@ LedgerTotals BuildAccountLedger(Database& www, LedgerState& state, const LedgerS
     const bool one = accounts.size() == 1;
     LedgerRead read(www, LineSelection{p.from, p.to, state.LedgerMode == 0 ? state.LedgerCode : QString()}, progress,
                     one, accounts.size());
-    if (read.stopped()) return stoppedTotals();
+    const auto* byAccount = read.byKey(false);
+    if (!byAccount) return stoppedTotals();
+    const auto& grouped = *byAccount;
     const Journal& j = read.journal();
-    const auto byKey = groupLines(j.lines, false, read);
-    if (!byKey) return stoppedTotals();
-    const auto& grouped = *byKey;
 
     LedgerTotals totals;
     pel::db::Transaction tx(www);
@@ -466,11 +475,10 @@ LedgerTotals BuildSubAccountLedger(Database& www, LedgerState& state, const Ledg
                     state.LedgerMode != 1 ? LineSelection{p.from, p.to, state.LedgerCode, true, state.LedgerHojoCode}
                                           : LineSelection{p.from, p.to},
                     progress, one, qint64(targets.size()));
-    if (read.stopped()) return stoppedTotals();
+    const auto* bySub = read.byKey(true);
+    if (!bySub) return stoppedTotals();
+    const auto& grouped = *bySub;
     const Journal& j = read.journal();
-    const auto byKey = groupLines(j.lines, true, read);
-    if (!byKey) return stoppedTotals();
-    const auto& grouped = *byKey;
 
     LedgerTotals totals;
     pel::db::Transaction tx(www);
@@ -528,14 +536,13 @@ bool BuildBatchLedgers(Database& www, LedgerState& state, const LedgerSelection&
         subs[r.value(0).toString()].push_back({r.value(1).toString(), r.value(2)});
 
     LedgerRead read(www, LineSelection{p.from, p.to}, progress, false, accounts.size());
-    if (read.stopped()) return false;
-    const Journal& j = read.journal();
-    const std::vector<JournalLine>& all = j.lines;
-    const auto accountLines = groupLines(all, false, read);
-    const auto subLines = accountLines ? groupLines(all, true, read) : std::nullopt;
+    const auto* accountLines = read.byKey(false);
+    const auto* subLines = accountLines ? read.byKey(true) : nullptr;
     if (!subLines) return false;
     const auto& byAccount = *accountLines;
     const auto& bySub = *subLines;
+    const Journal& j = read.journal();
+    const std::vector<JournalLine>& all = j.lines;
     static const std::vector<int> none;
     auto linesOf = [&](const QHash<QString, std::vector<int>>& by, const QString& key) -> const std::vector<int>& {
         const auto it = by.constFind(key);
