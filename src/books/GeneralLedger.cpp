@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QVariant>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -205,8 +206,8 @@ LedgerTotals stoppedTotals()
 }
 
 // One ledger over its selected lines, from the carry-forward row to the total. going, when
-// given, is asked at every line (a single ledger's progress) and ends the writing with stopped
-// totals when it says no.
+// given, is asked at every line (the build's progress) and ends the writing with stopped totals
+// when it says no.
 LedgerTotals writeLedger(LedgerWriter& w, const LedgerAccount& acct, const Journal& j, const std::vector<int>& lines,
                          const LedgerSelection& sel, const std::function<bool()>& going = {})
 {
@@ -317,11 +318,13 @@ bool ledgerLayout(Database& www, const QString& table = QStringLiteral("WTBL2"))
 const QString kLedgerProgressText = QStringLiteral("総勘定元帳を作成しています");
 
 // The journal lines of each ledger key, in the journal's order; a line with the key on both sides
-// counts once.
-QHash<QString, std::vector<int>> groupLines(const std::vector<JournalLine>& all, bool sub)
+// counts once. going is asked now and then: nothing when it says stop.
+std::optional<QHash<QString, std::vector<int>>> groupLines(const std::vector<JournalLine>& all, bool sub,
+                                                           const std::function<bool()>& going)
 {
     QHash<QString, std::vector<int>> by;
     for (int k = 0; k < int(all.size()); ++k) {
+        if ((k + 1) % pel::core::kJournalReadStep == 0 && !going()) return std::nullopt;
         const JournalLine& l = all[size_t(k)];
         const QString a = sub ? l.Lcode + l.LHcode : l.Lcode;
         const QString b = sub ? l.Rcode + l.RHcode : l.Rcode;
@@ -330,6 +333,54 @@ QHash<QString, std::vector<int>> groupLines(const std::vector<JournalLine>& all,
     }
     return by;
 }
+
+// A build's progress from its start: first the journal's lines as they are read, then the build's
+// own steps (its ledgers, or one ledger's lines) past them. A stop while the lines are read ends
+// the build before anything is written.
+class LedgerRead {
+public:
+    // oneLedger: the build steps through the lines read rather than through `ledgers`.
+    LedgerRead(Database& www, const LineSelection& which, pel::Progress* progress, bool oneLedger, qint64 ledgers)
+        : oneLedger_(oneLedger), atMost_(linesAtMost(www, which)),
+          scope_(progress, kLedgerProgressText, atMost_ + (oneLedger ? atMost_ : ledgers))
+    {
+        journal_ = readLines(www, which, atMost_, [this](qint64 read) { return scope_.step(read); });
+    }
+    const Journal& journal() const { return *journal_; }
+    // The lines of each account (sub: sub-account) key, grouped once under the progress; null when
+    // the build was stopped.
+    using Grouped = QHash<QString, std::vector<int>>;
+    const Grouped* byKey(bool sub)
+    {
+        if (!journal_) return nullptr;
+        std::optional<Grouped>& g = sub ? bySub_ : byAccount_;
+        if (!g) g = groupLines(journal_->lines, sub, [this] { return again(); });
+        return g ? &*g : nullptr;
+    }
+    // The build's step k.
+    bool step(qint64 k)
+    {
+        at_ = k;
+        return scope_.step(atMost_ + k);
+    }
+    // Asked at every line a ledger writes: one ledger's lines are its steps; a ledger among many
+    // tells its own step again, so that a busy account's ledger is no wait without progress.
+    bool line() { return oneLedger_ ? step(at_ + 1) : again(); }
+    // The step the build is at told again, while it works between steps.
+    bool again() { return scope_.step(atMost_ + at_); }
+    std::function<bool()> lines()
+    {
+        return [this] { return line(); };
+    }
+
+private:
+    bool oneLedger_;
+    qint64 atMost_;
+    qint64 at_ = 0;
+    pel::ProgressScope scope_;
+    std::optional<Journal> journal_;
+    std::optional<Grouped> byAccount_, bySub_;
+};
 
 }  // namespace
 
@@ -352,22 +403,23 @@ LedgerTotals BuildAccountLedger(Database& www, LedgerState& state, const LedgerS
         QStringLiteral("SELECT code, \"科目名\", FlgC, \"前残高\" FROM kamoku") + where + QStringLiteral(" ORDER BY code"),
         chartParams);
 
-    const Journal j = readLines(www, LineSelection{p.from, p.to, state.LedgerMode == 0 ? state.LedgerCode : QString()});
-    const auto grouped = groupLines(j.lines, false);
-
-    LedgerTotals totals;
     // Every account a step; one account's ledger counts its lines instead.
     const bool one = accounts.size() == 1;
-    pel::ProgressScope scope(progress, kLedgerProgressText, one ? qint64(j.lines.size()) : qint64(accounts.size()));
-    qint64 lineSteps = 0;
-    const std::function<bool()> going = [&] { return scope.step(++lineSteps); };
+    LedgerRead read(www, LineSelection{p.from, p.to, state.LedgerMode == 0 ? state.LedgerCode : QString()}, progress,
+                    one, accounts.size());
+    const auto* byAccount = read.byKey(false);
+    if (!byAccount) return stoppedTotals();
+    const auto& grouped = *byAccount;
+    const Journal& j = read.journal();
+
+    LedgerTotals totals;
     pel::db::Transaction tx(www);
     createLedgerTable(www);
     LedgerWriter w(www);
     static const std::vector<int> none;
     qint64 done = 0;
     for (const auto& a : accounts) {
-        if (!scope.step(done++)) {
+        if (!read.step(done++)) {
             state = before;
             return stoppedTotals();
         }
@@ -384,7 +436,7 @@ LedgerTotals BuildAccountLedger(Database& www, LedgerState& state, const LedgerS
         state.LedgerFlgC = acct.flgC;
         const auto it = grouped.constFind(acct.code);
         const auto lines = selectLines(j.lines, it == grouped.cend() ? none : *it, sel, true);
-        totals = writeLedger(w, acct, j, lines, sel, one ? going : std::function<bool()>());
+        totals = writeLedger(w, acct, j, lines, sel, read.lines());
         if (totals.stopped) {
             state = before;
             return totals;
@@ -418,16 +470,17 @@ LedgerTotals BuildSubAccountLedger(Database& www, LedgerState& state, const Ledg
         targets.push_back({state.LedgerCode, state.LedgerHojoCode, state.LedgerFlgC});
     }
 
-    const Journal j = state.LedgerMode != 1
-                          ? readLines(www, LineSelection{p.from, p.to, state.LedgerCode, true, state.LedgerHojoCode})
-                          : readLines(www, LineSelection{p.from, p.to});
-    const auto grouped = groupLines(j.lines, true);
+    const bool one = targets.size() == 1;
+    LedgerRead read(www,
+                    state.LedgerMode != 1 ? LineSelection{p.from, p.to, state.LedgerCode, true, state.LedgerHojoCode}
+                                          : LineSelection{p.from, p.to},
+                    progress, one, qint64(targets.size()));
+    const auto* bySub = read.byKey(true);
+    if (!bySub) return stoppedTotals();
+    const auto& grouped = *bySub;
+    const Journal& j = read.journal();
 
     LedgerTotals totals;
-    const bool one = targets.size() == 1;
-    pel::ProgressScope scope(progress, kLedgerProgressText, one ? qint64(j.lines.size()) : qint64(targets.size()));
-    qint64 lineSteps = 0;
-    const std::function<bool()> going = [&] { return scope.step(++lineSteps); };
     pel::db::Transaction tx(www);
     if (ledgerLayout(www)) www.emptyTable(QStringLiteral("WTBL2"));
     else createLedgerTable(www);
@@ -435,7 +488,7 @@ LedgerTotals BuildSubAccountLedger(Database& www, LedgerState& state, const Ledg
     static const std::vector<int> none;
     qint64 done = 0;
     for (const auto& t : targets) {
-        if (!scope.step(done++)) {
+        if (!read.step(done++)) {
             state = before;
             return stoppedTotals();
         }
@@ -455,7 +508,7 @@ LedgerTotals BuildSubAccountLedger(Database& www, LedgerState& state, const Ledg
         state.LedgerFlgC = t.flgC;
         const auto it = grouped.constFind(t.code + t.hojo);
         const auto lines = selectLines(j.lines, it == grouped.cend() ? none : *it, sel, false);
-        totals = writeLedger(w, acct, j, lines, sel, one ? going : std::function<bool()>());
+        totals = writeLedger(w, acct, j, lines, sel, read.lines());
         if (totals.stopped) {
             state = before;
             return totals;
@@ -482,23 +535,26 @@ bool BuildBatchLedgers(Database& www, LedgerState& state, const LedgerSelection&
              "SELECT kamoku_CD, hojo_CD, \"前残高\" FROM hojokamoku ORDER BY kamoku_CD, hojo_CD")))
         subs[r.value(0).toString()].push_back({r.value(1).toString(), r.value(2)});
 
-    const Journal j = readLines(www, LineSelection{p.from, p.to});
+    LedgerRead read(www, LineSelection{p.from, p.to}, progress, false, accounts.size());
+    const auto* accountLines = read.byKey(false);
+    const auto* subLines = accountLines ? read.byKey(true) : nullptr;
+    if (!subLines) return false;
+    const auto& byAccount = *accountLines;
+    const auto& bySub = *subLines;
+    const Journal& j = read.journal();
     const std::vector<JournalLine>& all = j.lines;
-    const auto byAccount = groupLines(all, false);
-    const auto bySub = groupLines(all, true);
     static const std::vector<int> none;
     auto linesOf = [&](const QHash<QString, std::vector<int>>& by, const QString& key) -> const std::vector<int>& {
         const auto it = by.constFind(key);
         return it == by.cend() ? none : *it;
     };
 
-    pel::ProgressScope scope(progress, kLedgerProgressText, accounts.size());
     pel::db::Transaction tx(www);
     createLedgerTable(www);
     LedgerWriter w(www);
     qint64 done = 0;
     for (const auto& a : accounts) {
-        if (!scope.step(done++)) {
+        if (!read.step(done++)) {
             state = before;
             return false;
         }
@@ -517,13 +573,22 @@ bool BuildBatchLedgers(Database& www, LedgerState& state, const LedgerSelection&
                 acct.hojo = s.hojo;
                 acct.opening = s.opening.isNull() ? Currency() : Currency::fromDouble(s.opening.toDouble());
                 state.LedgerHojoCode = s.hojo;
-                writeLedger(w, acct, j, selectLines(all, linesOf(bySub, acct.code + acct.hojo), sel, false), sel);
+                if (writeLedger(w, acct, j, selectLines(all, linesOf(bySub, acct.code + acct.hojo), sel, false), sel,
+                                read.lines())
+                        .stopped) {
+                    state = before;
+                    return false;
+                }
             }
             continue;
         }
         acct.opening = a.value(2).isNull() ? Currency() : Currency::fromDouble(a.value(2).toDouble());
         acct.openingText = QStringLiteral("繰越");
-        writeLedger(w, acct, j, selectLines(all, linesOf(byAccount, acct.code), sel, true), sel);
+        if (writeLedger(w, acct, j, selectLines(all, linesOf(byAccount, acct.code), sel, true), sel, read.lines())
+                .stopped) {
+            state = before;
+            return false;
+        }
     }
     // The holding table of the batch keeps a copy of what was printed.
     if (!ledgerLayout(www, QStringLiteral("WTBL2C"))) {

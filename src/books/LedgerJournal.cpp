@@ -2,6 +2,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/text/LibUtil.h"
+#include "platform/text/Progress.h"
 
 #include <algorithm>
 #include <limits>
@@ -76,44 +77,79 @@ void orderLines(std::vector<JournalLine>& lines)
 
 }  // namespace
 
-Journal readLines(Database& www, const LineSelection& s)
+namespace {
+
+// One side's lines of the selection's account ("%1" the side's letter).
+QString sideLines(const LineSelection& s, QChar side)
+{
+    return (s.sub ? QStringLiteral("FROM denpyou1 WHERE %1code = ? AND %1Hcode = ?")
+                  : QStringLiteral("FROM denpyou1 WHERE %1code = ?"))
+        .arg(side);
+}
+
+// The account (and sub-account) once per side.
+pel::db::Params sideParams(const LineSelection& s, pel::db::Params params = {})
+{
+    for (int k = 0; k < 2; ++k) {
+        params.add(s.code);
+        if (s.sub) params.add(s.hojo);
+    }
+    return params;
+}
+
+pel::db::Params periodParams(const LineSelection& s)
+{
+    return {dateParam(s.from), dateParam(s.to)};
+}
+
+}  // namespace
+
+qint64 linesAtMost(Database& www, const LineSelection& s)
+{
+    // The date index counts the period's lines without reading one.
+    const qint64 inPeriod =
+        www.scalar(QStringLiteral("SELECT count(*) FROM denpyou1 WHERE ") + kPeriodWhere, periodParams(s)).toLongLong();
+    if (s.code.isEmpty()) return std::max<qint64>(inPeriod, 0);
+    // The side indexes count the account's lines of the whole year on either side (a line with
+    // the account on both sides twice): with the period's count, at least as many as the read
+    // finds.
+    const qint64 n = www.scalar(QStringLiteral("SELECT (SELECT count(*) %1) + (SELECT count(*) %2)")
+                                    .arg(sideLines(s, QLatin1Char('L')), sideLines(s, QLatin1Char('R'))),
+                                sideParams(s))
+                         .toLongLong();
+    return std::max<qint64>(std::min(n, inPeriod), 0);
+}
+
+std::optional<Journal> readLines(Database& www, const LineSelection& s, qint64 atMost,
+                                 const std::function<bool(qint64)>& going)
 {
     Journal j;
     readNames(www, j);
-    const pel::db::Params period{dateParam(s.from), dateParam(s.to)};
-    // The date index counts the period's lines without reading one.
-    const qint64 inPeriod =
-        www.scalar(QStringLiteral("SELECT count(*) FROM denpyou1 WHERE ") + kPeriodWhere, period).toLongLong();
-    if (s.code.isEmpty()) {
-        j.lines.reserve(std::size_t(std::max<qint64>(inPeriod, 0)));
-        pel::core::readJournalLines(www, QStringLiteral("denpyou1"), {kPeriodWhere, period, kLineOrder}, j.lines);
-        return j;
-    }
-    // One side's lines of the account ("%1" the side's letter). The side indexes count the
-    // account's lines of the whole year on either side (a line with the account on both sides
-    // twice): with the period's count, at least as many as the read finds.
-    const QString side = s.sub ? QStringLiteral("FROM denpyou1 WHERE %1code = ? AND %1Hcode = ?")
-                               : QStringLiteral("FROM denpyou1 WHERE %1code = ?");
-    const QString L = side.arg(QLatin1Char('L')), R = side.arg(QLatin1Char('R'));
-    pel::db::Params countParams, params = period;
-    for (int k = 0; k < 2; ++k) {
-        countParams.add(s.code);
-        params.add(s.code);
-        if (s.sub) {
-            countParams.add(s.hojo);
-            params.add(s.hojo);
+    j.lines.reserve(std::size_t(std::max<qint64>(atMost, 0)));
+    try {
+        if (s.code.isEmpty()) {
+            pel::core::readJournalLines(www, QStringLiteral("denpyou1"), {kPeriodWhere, periodParams(s), kLineOrder},
+                                        j.lines, going);
+            return j;
         }
+        // The two sides' index ranges give the row ids alone; SQLite keeps them as a sorted set
+        // and fetches the rows in row-id order, so that each page of the table is read once
+        // however many sub-accounts the account has. The lines are put in order afterwards in
+        // memory.
+        const QString where = kAccountWhere + QStringLiteral(" AND rowid IN (SELECT rowid %1 UNION ALL SELECT rowid %2)")
+                                                  .arg(sideLines(s, QLatin1Char('L')), sideLines(s, QLatin1Char('R')));
+        pel::core::readJournalLines(www, QStringLiteral("denpyou1"), {where, sideParams(s, periodParams(s)), QString()},
+                                    j.lines, going);
+    } catch (const pel::Cancelled&) {
+        return std::nullopt;
     }
-    const qint64 n =
-        www.scalar(QStringLiteral("SELECT (SELECT count(*) %1) + (SELECT count(*) %2)").arg(L, R), countParams).toLongLong();
-    j.lines.reserve(std::size_t(std::max<qint64>(std::min(n, inPeriod), 0)));
-    // The two sides' index ranges give the row ids alone; SQLite keeps them as a sorted set and
-    // fetches the rows in row-id order, so that each page of the table is read once however
-    // many sub-accounts the account has. The lines are put in order afterwards in memory.
-    const QString where = kAccountWhere + QStringLiteral(" AND rowid IN (SELECT rowid %1 UNION ALL SELECT rowid %2)").arg(L, R);
-    pel::core::readJournalLines(www, QStringLiteral("denpyou1"), {where, params, QString()}, j.lines);
     orderLines(j.lines);
     return j;
+}
+
+Journal readLines(Database& www, const LineSelection& s)
+{
+    return *readLines(www, s, linesAtMost(www, s), {});
 }
 
 bool lineWritten(const JournalLine& l, const LedgerSelection& sel)

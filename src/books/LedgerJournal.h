@@ -11,6 +11,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace pel::books::ledgerjournal {
@@ -46,10 +48,18 @@ struct LineSelection {
     QString hojo;  // with sub: the sub-account of code
 };
 
-// The selected lines in the ledger's order (date, voucher, line, department). Their number is
-// taken from the indexes first, so that the list is made once at its size and each line read in
-// its place. One account's lines come through the indexes of its two sides and are put in order
-// here, in memory: the time grows with the lines, not faster.
+// How many lines a read of the selection hands over at most, from the indexes alone (no line is
+// read): the size the read makes its list, and the length of a progress over the read.
+qint64 linesAtMost(pel::db::Database& www, const LineSelection& selection);
+
+// The selected lines in the ledger's order (date, voucher, line, department), the list made once
+// at atMost (linesAtMost) and each line read in its place. One account's lines come through the
+// indexes of its two sides and are put in order here, in memory: the time grows with the lines,
+// not faster. going, when given, is told the lines read so far as the read goes on (see
+// readJournalLines); nothing when it answered false.
+std::optional<Journal> readLines(pel::db::Database& www, const LineSelection& selection, qint64 atMost,
+                                 const std::function<bool(qint64 read)>& going);
+// The same, read through.
 Journal readLines(pel::db::Database& www, const LineSelection& selection);
 
 // False when the period dialog's choices leave the line out (SeiriMode, MikessaiFlg).

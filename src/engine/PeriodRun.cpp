@@ -94,16 +94,16 @@ void setPeriodState(pel::core::SharedState& st, const PeriodRequest& r)
 
 // What the work folder notes of the last period run (RunNote), and whether its tables stand for a
 // new request. They do when the request and the whole shared state as the stages will see it are
-// the same; the data folder's change mark is the one that run read, before and after its stages;
-// the work folder's own mark is the one that run left (nothing wrote the work tables since); and
-// the machine did not go down since. Anything unknown (no mark, no note because the work folder
+// the same; the data folder's change mark (or, for a year that keeps none, its file's state) is
+// the one that run read, before and after its stages; the work folder's own mark is the one that
+// run left (nothing wrote the work tables since); and the machine did not go down since. Anything unknown (no mark, no note because the work folder
 // is new or a run was cut short, a past year to compare with, an unreadable note) means a full
 // run. The note goes before a full run begins, so that a run cut short by a crash leaves none.
 class LastRun {
 public:
     LastRun(pel::core::TDM& dm, const PeriodRequest& r) : dm_(dm)
     {
-        dataMark_ = dm.AAA().isOpen() ? dm.AAA().changeMark() : QString();
+        dataMark_ = dm.AAA().isOpen() ? dm.AAA().stateMark() : QString();
         boot_ = bootId();
         note_ = RunNote::read(dm);
         // The past year of a comparison lies in another folder, whose changes are not followed.
@@ -129,7 +129,7 @@ public:
     // work journal is left for readyWorkJournal to build for members when journalLeftEmpty.
     void note(const PeriodResult& out, bool journalLeftEmpty, const std::vector<int>& members)
     {
-        if (dataMark_.isEmpty() || boot_.isEmpty() || dm_.AAA().changeMark() != dataMark_) return;
+        if (dataMark_.isEmpty() || boot_.isEmpty() || dm_.AAA().stateMark() != dataMark_) return;
         RunNote n;
         n.key = key_;
         n.data = dataMark_;

@@ -1,8 +1,10 @@
 #include "engine/RunNote.h"
 
 #include "core/dm/DM.h"
+#include "engine/WorkChart.h"
 #include "platform/db/Database.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -36,6 +38,17 @@ QStringList strings(const QJsonValue& v)
     return out;
 }
 
+const QString kDigest = QStringLiteral("digest");
+
+// The digest of a note's fields (every one but the digest itself). A note changed after it was
+// written (by hand, by another program, by a damaged page that still parses) no longer matches.
+QString digestOf(const QJsonObject& fields)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(QJsonDocument(fields).toJson(QJsonDocument::Compact), QCryptographicHash::Sha256)
+            .toHex());
+}
+
 }  // namespace
 
 std::optional<RunNote> RunNote::read(pel::core::TDM& dm)
@@ -45,7 +58,9 @@ std::optional<RunNote> RunNote::read(pel::core::TDM& dm)
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
-    const QJsonObject o = doc.object();
+    QJsonObject o = doc.object();
+    const QString digest = o.take(kDigest).toString();
+    if (digest.isEmpty() || digest != digestOf(o)) return std::nullopt;
     const QJsonValue journal = o.value(QStringLiteral("journal"));
     if (!journal.isBool() || !o.value(QStringLiteral("data")).isString() ||
         !o.value(QStringLiteral("period")).isString())
@@ -61,6 +76,16 @@ std::optional<RunNote> RunNote::read(pel::core::TDM& dm)
     n.invalidVouchers = strings(o.value(QStringLiteral("invalid")));
     n.badFigures = strings(o.value(QStringLiteral("bad")));
     if (n.data.isEmpty() || n.boot.isEmpty()) return std::nullopt;
+    // A journal left to be built is built for these members: they must be the total's members
+    // as the data folder has them, or the journal would stand for another total.
+    if (!n.journalWritten) {
+        pel::db::Database& aaa = dm.AAA();
+        try {
+            if (!aaa.isOpen() || n.members != includedMembers(aaa)) return std::nullopt;
+        } catch (const pel::db::DbError&) {
+            return std::nullopt;
+        }
+    }
     return n;
 }
 
@@ -78,6 +103,7 @@ void RunNote::write(pel::core::TDM& dm) const
     o.insert(QStringLiteral("members"), m);
     o.insert(QStringLiteral("invalid"), QJsonArray::fromStringList(invalidVouchers));
     o.insert(QStringLiteral("bad"), QJsonArray::fromStringList(badFigures));
+    o.insert(kDigest, digestOf(o));
     dm.WWW().setLayerNote(pel::core::TDM::kLastRunNote,
                           QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
 }

@@ -2,7 +2,9 @@
 // The work folder's note of the last period run (TDM::kLastRunNote): what its work tables were
 // made from, so that the next run of the same request can take them as they are (runPeriod) and
 // the readers of the work journal can tell whether it stands for the statements beside it
-// (readyWorkJournal). A note that is absent or cannot be read stands for nothing.
+// (readyWorkJournal). A note that is absent or cannot be read stands for nothing; so does one that
+// was changed after it was written (it carries a digest of its fields) or that would have a total's
+// journal built for other members than the total has in the data folder.
 #include "core/dm/Period.h"
 
 #include <QJsonObject>
@@ -28,7 +30,7 @@ QString periodText(const pel::core::Period& p);
 
 struct RunNote {
     QString key;       // the request and every setting the stages read (see runPeriod); empty: never reused
-    QString data;      // the data folder's change mark the stages read
+    QString data;      // the data folder's stateMark() the stages read (a read-only year's file state)
     QString work;      // the work folder's change mark the run (or the journal's build) left
     QString boot;      // bootId() of the run
     QString period;    // periodText of the run's period
@@ -38,7 +40,8 @@ struct RunNote {
     std::vector<int> members;
     QStringList invalidVouchers, badFigures;  // the run's findings
 
-    // The note of the work folder of dm; nothing when there is none or it cannot be read.
+    // The note of the work folder of dm; nothing when there is none, it cannot be read, its digest
+    // does not match its fields, or its members are not the data folder's total's.
     static std::optional<RunNote> read(pel::core::TDM& dm);
     void write(pel::core::TDM& dm) const;
 };

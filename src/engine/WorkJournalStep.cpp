@@ -56,7 +56,7 @@ WorkJournalReady readyWorkJournal(pel::core::TDM& dm, const pel::core::Period& p
     Database& www = dm.WWW();
     {
         Transaction read(aaa, Transaction::Mode::Deferred);
-        const bool unchanged = aaa.changeMark() == note->data;
+        const bool unchanged = aaa.stateMark() == note->data;
         read.commit();
         if (!unchanged) return notCurrent();
     }
@@ -69,7 +69,7 @@ WorkJournalReady readyWorkJournal(pel::core::TDM& dm, const pel::core::Period& p
     const QString data = note->data;
     try {
         BuildSettings settings(dm, progress, [&aaa, data] {
-            if (aaa.changeMark() != data) throw YearChanged{};
+            if (aaa.stateMark() != data) throw YearChanged{};
         });
         Transaction tx(www);
         dm.WdenpyoMakeTotal(note->members);

@@ -11,7 +11,7 @@ inline void noteRun(pel::core::TDM& dm, const pel::core::Period& run)
 {
     dm.setPeriod(run);
     pel::engine::RunNote note;
-    note.data = dm.AAA().changeMark();
+    note.data = dm.AAA().stateMark();
     note.work = dm.WWW().changeMark();
     note.boot = pel::engine::bootId();
     note.period = pel::engine::periodText(run);

@@ -278,16 +278,21 @@ bool Tmotocyou::fillGrid(pel::Progress* progress)
 {
     QStringList fields{QStringLiteral("SNo")};
     for (const auto& c : kColumns) fields << QString::fromLatin1(c.first);
-    const auto rows = core::DM().WWW().rows(QStringLiteral("SELECT ") + fields.join(QStringLiteral(", "))
-                                            + QStringLiteral(" FROM WTBL2 ORDER BY rowid"));
-    pel::ProgressScope scope(progress, QStringLiteral("総勘定元帳を表示しています"), rows.size());
-    Grid->setRowCount(int(rows.size()));
-    for (int r = 0; r < rows.size(); ++r) {
+    db::Database& www = core::DM().WWW();
+    // The rows are shown as they are read, under the progress from the first one: a ledger of
+    // every account holds millions. The table is written afresh, so its last row id is its count
+    // (read from the table's last page rather than by counting the rows).
+    const qint64 count = www.scalar(QStringLiteral("SELECT COALESCE(max(rowid), 0) FROM WTBL2")).toLongLong();
+    pel::ProgressScope scope(progress, QStringLiteral("総勘定元帳を表示しています"), count);
+    Grid->setRowCount(int(count));
+    db::Query row = www.query(QStringLiteral("SELECT ") + fields.join(QStringLiteral(", "))
+                              + QStringLiteral(" FROM WTBL2 ORDER BY rowid"));
+    int r = 0;
+    for (; row.next(); ++r) {
         if (!scope.step(r)) {
             Grid->setRowCount(0);
             return false;
         }
-        const auto& row = rows[r];
         for (int c = 0; c < int(std::size(kColumns)); ++c) {
             const QVariant v = row.value(c + 1);
             const QString name = QString::fromLatin1(kColumns[c].first);
@@ -302,7 +307,8 @@ bool Tmotocyou::fillGrid(pel::Progress* progress)
             Grid->setItem(r, c, item);
         }
     }
-    if (!rows.isEmpty()) Grid->setCurrentCell(0, 0);
+    Grid->setRowCount(r);
+    if (r > 0) Grid->setCurrentCell(0, 0);
     return true;
 }
 

@@ -620,8 +620,11 @@ WorkJournalResult TDM::totalJournal(bool pastYear, const std::vector<int>& membe
     if (!pastYear) forgetLastRun();
     WorkJournalResult r;
     if (visit) {
-        // No rows of an earlier build stay behind to be taken for this one's.
-        WWW().emptyTable(QStringLiteral("denpyou1"));
+        // No rows of an earlier build stay behind to be taken for this one's. An earlier total's
+        // journal holds millions of rows: emptied in pieces, the progress told between them.
+        pel::ProgressScope scope(progress_, QString(), 0);
+        qint64 pieces = 0;
+        WWW().emptyTable(QStringLiteral("denpyou1"), [&] { scope.step(++pieces); });
         r = forEachTotalJournalRow(workJournalSource(pastYear), members, visit);
     } else {
         r = buildTotalJournal(workJournalSource(pastYear), members);

@@ -200,7 +200,7 @@ namespace {
 // forEachJournalLine tells it.
 template <typename Take>
 void walkJournal(Database& db, const QString& table, const JournalCondition& condition, pel::Progress* progress,
-                 Take take)
+                 Take take, const std::function<bool(qint64)>& going = {})
 {
     // The columns asked for, in the catalogue's order.
     std::vector<Member> members;
@@ -233,6 +233,7 @@ void walkJournal(Database& db, const QString& table, const JournalCondition& con
             if (!scope.step(done)) throw pel::Cancelled();
             timer.restart();
         }
+        if (going && done % kJournalReadStep == 0 && !going(done)) throw pel::Cancelled();
         take(st, reader);
     }
     st.reset();
@@ -252,11 +253,11 @@ void forEachJournalLine(Database& db, const QString& table, const JournalConditi
 }
 
 void readJournalLines(Database& db, const QString& table, const JournalCondition& condition,
-                      std::vector<JournalLine>& into)
+                      std::vector<JournalLine>& into, const std::function<bool(qint64)>& going)
 {
-    walkJournal(db, table, condition, nullptr, [&](const Statement& st, LineReader& reader) {
-        reader.read(st, 0, into.emplace_back());
-    });
+    walkJournal(
+        db, table, condition, nullptr,
+        [&](const Statement& st, LineReader& reader) { reader.read(st, 0, into.emplace_back()); }, going);
 }
 
 std::vector<JournalLine> readJournalLines(Database& db, const QString& table, const JournalCondition& condition)

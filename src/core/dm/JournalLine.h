@@ -119,10 +119,14 @@ void forEachJournalLine(pel::db::Database& db, const QString& table, const Journ
 // The lines of a condition as a list.
 std::vector<JournalLine> readJournalLines(pel::db::Database& db, const QString& table,
                                           const JournalCondition& condition);
+// How often a read that is told how far it got (below) tells it: every so many lines.
+inline constexpr int kJournalReadStep = 1024;
+
 // The same appended to `into`, each line read in its place there (reserve beforehand for a
-// long read: no line is copied).
+// long read: no line is copied). going, when given, is told the lines read so far every
+// kJournalReadStep lines; when it answers false the read ends with pel::Cancelled.
 void readJournalLines(pel::db::Database& db, const QString& table, const JournalCondition& condition,
-                      std::vector<JournalLine>& into);
+                      std::vector<JournalLine>& into, const std::function<bool(qint64 read)>& going = {});
 
 // Reads the journal columns of st's current row, starting at column first, into line (for a
 // statement that selects journalColumnList() among other columns).

@@ -3,7 +3,10 @@
 
 #include "platform/db/DbDetail.h"
 
+#include <QFile>
 #include <QRandomGenerator>
+
+#include <optional>
 
 namespace pel::db {
 
@@ -111,6 +114,29 @@ void Database::keepChangeMark() {
 }
 
 QString Database::changeMark() const { return layerNote(kMarkName); }
+
+QString Database::stateMark() const {
+    auto* self = const_cast<Database*>(this);
+    // A read of its own unless one is open: the file is not written between reading the note
+    // (which takes the lock) and its header.
+    std::optional<Transaction> read;
+    if (!inTransaction()) read.emplace(*self, Transaction::Mode::Deferred);
+    QString mark = changeMark();
+    if (mark.isEmpty()) {
+        // The header's bytes 24-27: the file change counter, big-endian.
+        QFile f(file_);
+        if (f.open(QIODevice::ReadOnly)) {
+            const QByteArray head = f.read(28);
+            if (head.size() == 28) {
+                const quint32 counter = quint32(quint8(head[24])) << 24 | quint32(quint8(head[25])) << 16 |
+                                        quint32(quint8(head[26])) << 8 | quint32(quint8(head[27]));
+                mark = QStringLiteral("file:%1:%2").arg(f.size()).arg(counter);
+            }
+        }
+    }
+    if (read) read->commit();
+    return mark;
+}
 
 QString Database::layerNote(const QString& name) const {
     if (!tableExists(QStringLiteral("_meta"))) return {};

@@ -169,6 +169,11 @@ public:
     void keepChangeMark();
     // The current mark; empty when the database keeps none.
     QString changeMark() const;
+    // The mark, or for a file that keeps none (one this program may not write, so that it could
+    // never take a mark) the file's own state: its size and SQLite's file change counter, which
+    // every committed write moves, read together under one read lock. Anything written to the
+    // file changes either. Empty only when neither can be read.
+    QString stateMark() const;
     // A note of the layer's own kept beside the mark (empty when none); writing one does not
     // change the mark.
     QString layerNote(const QString& name) const;

@@ -133,6 +133,26 @@ void Schema::emptyTable(const QString& table) {
     db().bumpTable(table);
 }
 
+void Schema::emptyTable(const QString& table, const std::function<void()>& between) {
+    const QString stored = storedTableName(table);
+    if (stored.isEmpty())
+        throw DbError(QStringLiteral("テーブル %1 がありません。").arg(table), DbError::Kind::NoSuchTable);
+    // The indexes made by a statement (a key's own index has none and goes with the rows).
+    const QList<QVariantList> indexes = db().rows(
+        QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type='index' AND tbl_name=? AND sql IS NOT NULL"),
+        Params{stored});
+    Transaction tr(db());
+    for (const QVariantList& ix : indexes) {
+        db().exec("DROP INDEX " + quoteIdent(ix[0].toString()));
+        between();
+    }
+    db().exec("DELETE FROM " + quoteIdent(stored));
+    between();
+    for (const QVariantList& ix : indexes) db().exec(ix[1].toString());
+    tr.commit();
+    db().bumpTable(table);
+}
+
 void Schema::renameTable(const QString& from, const QString& to) {
     db().requireOpen();
     const QString stored = storedTableName(from);

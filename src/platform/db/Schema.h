@@ -28,6 +28,10 @@ public:
     void dropIndex(const QString& table, const QString& index);     // IF EXISTS
     void dropTable(const QString& table);                           // IF EXISTS
     void emptyTable(const QString& table);
+    // The same in pieces, between told after each: the table's own indexes dropped one by one,
+    // then its rows, then the indexes made again over the empty table; one transaction. For a
+    // table of millions of rows, so that emptying it is no wait without progress.
+    void emptyTable(const QString& table, const std::function<void()>& between);
     // Renames a table; its indexes follow ("<to>_<index>") and so does its format marker.
     void renameTable(const QString& from, const QString& to);
     // Copies structure and rows of `from` into a new table `to` (in `target`, default this

@@ -7,6 +7,7 @@
 #include "books/LedgerJournal.h"
 
 #include "books/common/LedgerPeriod.h"
+#include "core/dm/JournalLine.h"
 #include "common/TempDir.h"
 #include "core/schema/Catalogue.h"
 #include "core/schema/MakeTable.h"
@@ -602,6 +603,62 @@ TEST_F(BuildAccountLedgerTest, AStoppedBuildChangesNothing)
         EXPECT_EQ(ledger(), shown);
         EXPECT_EQ(s.LedgerCode, asked.LedgerCode);
         EXPECT_EQ(s.LedgerHojoCode, asked.LedgerHojoCode);
+        EXPECT_EQ(s.LedgerKind, asked.LedgerKind);
+    }
+}
+
+// A long journal is read under the build's progress: a stop while the lines are read ends the build
+// there, before anything is written, with WTBL2 and the state as they were.
+TEST_F(BuildAccountLedgerTest, AStopWhileTheLinesAreReadChangesNothing)
+{
+    const int more = 3 * pel::core::kJournalReadStep;
+    www.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?)"
+                            " INSERT INTO denpyou1 (SNo, Sub_No, hizuke, Lcode, Rcode, Lkingaku, Rkingaku, FlgT)"
+                            " SELECT 100000 + i, 1, '2026-05-15', '51000', '11110', 1, 1, 1 FROM n"),
+             {more});
+    LedgerState st;
+    st.LedgerCode = QStringLiteral("11110");
+    st.LedgerFlgC = QStringLiteral("0");
+    BuildAccountLedger(www, st, inPeriod());
+    const QStringList shown = ledger();
+    ASSERT_GT(shown.size(), more);
+    const LedgerState kept = st;
+    struct Case {
+        const char* name;
+        std::function<void(LedgerState&)> ask;
+        std::function<bool(LedgerState&, pel::Progress*)> build;
+    };
+    const Case cases[] = {
+        {"one account", [](LedgerState& s) { s.LedgerCode = QStringLiteral("51000"); },
+         [&](LedgerState& s, pel::Progress* p) { return !BuildAccountLedger(www, s, inPeriod(), p).stopped; }},
+        {"every account", [](LedgerState& s) { s.LedgerMode = 1; },
+         [&](LedgerState& s, pel::Progress* p) { return !BuildAccountLedger(www, s, inPeriod(), p).stopped; }},
+        {"the sub-account range",
+         [](LedgerState& s) {
+             s.LedgerMode = 1;
+             s.LedgerSubFrom = QStringLiteral("00000");
+             s.LedgerSubTo = QStringLiteral("99999");
+         },
+         [&](LedgerState& s, pel::Progress* p) { return !BuildSubAccountLedger(www, s, inPeriod(), p).stopped; }},
+        {"the batch", [](LedgerState&) {},
+         [&](LedgerState& s, pel::Progress* p) { return BuildBatchLedgers(www, s, inPeriod(), p); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<qint64> told;
+        pel::FunctionProgress stop([&](qint64 done, qint64) {
+            told << done;
+            return false;
+        });
+        LedgerState s = kept;
+        c.ask(s);
+        const LedgerState asked = s;
+        EXPECT_FALSE(c.build(s, &stop));
+        // Stopped at the first piece of lines read.
+        EXPECT_EQ(told, QList<qint64>{pel::core::kJournalReadStep});
+        EXPECT_EQ(ledger(), shown);
+        EXPECT_EQ(s.LedgerCode, asked.LedgerCode);
+        EXPECT_EQ(s.LedgerMode, asked.LedgerMode);
         EXPECT_EQ(s.LedgerKind, asked.LedgerKind);
     }
 }

@@ -132,6 +132,76 @@ TEST_F(BooksYearFigures, LedgersOfTheTotalForMayAndOfTheInputDepartmentForApril)
               "20021|2000| 20022|1500|6500 990010|8000|14500 20024|400|14900 30010|800|15700");
 }
 
+// A year this program may not write (a read-only share, a file marked read-only) whose file has no
+// change mark, as a program that kept none left it: its ledgers are read all the same, right after
+// the run, an input department's and a total's, with the figures of the ledgers above. Another
+// program's write to the file afterwards is seen: the ledger asks for the run again.
+TEST_F(BooksYearFigures, LedgersOfAReadOnlyYearWithoutAChangeMark)
+{
+    struct Case {
+        const char* what;
+        int department;
+        QDate S, E;
+        const char* account;
+        qint64 debit, credit, balance;
+        int count;
+    };
+    const Case cases[] = {
+        {"高校, April", 2, QDate(2024, 4, 1), QDate(2024, 4, 30), "11100", 6'000'000, 3'000, 10'997'000, 2},
+        {"学校, May", 1, QDate(2024, 5, 1), QDate(2024, 5, 31), "52000", 14'300, 0, 17'300, 7},
+    };
+    const QString folder = st().DataPathName;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        (*dm)->DataPath();
+        select(c.department);
+        // The year without its mark, opened where it cannot take one.
+        aaa().close();
+        {
+            Database other;
+            other.open(folder);
+            other.exec(QStringLiteral("DELETE FROM _meta WHERE name = '.changes'"));
+        }
+        pel::db::OpenOptions readOnly;
+        readOnly.readOnly = true;
+        readOnly.create = false;
+        aaa().open(folder, readOnly);
+        ASSERT_TRUE(aaa().changeMark().isEmpty());
+
+        runForm(pel::engine::PeriodForm::Kikan1B, c.S, c.E);
+        ASSERT_TRUE(pel::engine::readyWorkJournal(**dm, (*dm)->period(), nullptr).ready());
+        LedgerState state;
+        state.LedgerCode = QString::fromLatin1(c.account);
+        state.LedgerFlgC = QStringLiteral("0");
+        LedgerSelection sel = totalDepartment();
+        if (c.department != 1) {
+            sel.InputBumon = st().InputBumon;
+            sel.ZAhyoji = false;
+        }
+        const LedgerTotals t = BuildAccountLedger(www(), state, sel);
+        EXPECT_EQ(t.debit, Currency::fromYen(c.debit));
+        EXPECT_EQ(t.credit, Currency::fromYen(c.credit));
+        EXPECT_EQ(t.balance, Currency::fromYen(c.balance));
+        EXPECT_EQ(t.count, c.count);
+
+        {
+            Database other;
+            other.open(folder);
+            other.exec(QStringLiteral("INSERT INTO denpyou1 (SNo, Sub_No, hizuke, Lcode, Rcode, Lkingaku, Rkingaku, "
+                                      "FlgT) SELECT SNo + 5000000, Sub_No, hizuke, Lcode, Rcode, Lkingaku, Rkingaku, "
+                                      "FlgT FROM denpyou1 ORDER BY SNo LIMIT 1"));
+        }
+        const pel::engine::WorkJournalReady after = pel::engine::readyWorkJournal(**dm, (*dm)->period(), nullptr);
+        EXPECT_EQ(after.outcome, pel::engine::WorkJournalReady::Outcome::NotCurrent);
+        aaa().close();
+        {
+            Database other;
+            other.open(folder);
+            other.exec(QStringLiteral("DELETE FROM denpyou1 WHERE SNo > 5000000"));
+        }
+    }
+}
+
 TEST_F(BooksYearFigures, MonthlySummaryOfTheInputDepartmentAprilToJune)
 {
     select(2);

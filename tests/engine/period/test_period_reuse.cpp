@@ -11,12 +11,11 @@
 #include "core/startup/MenuCommands.h"
 #include "core/startup/ui/ScreenRegistry.h"
 #include "engine/PeriodRun.h"
+#include "engine/RunNote.h"
 #include "engine/ui/Tkikan1B.h"
 #include "platform/db/Database.h"
 
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -157,7 +156,9 @@ TEST_F(PeriodReuse, AnyChangedSettingOfTheSharedStateMakesTheNextRunFull)
 }
 
 // Whatever leaves a doubt about the work tables means a full run: no note (a work folder made
-// anew), a note from before the machine went down, a data folder that keeps no mark.
+// anew), a note from before the machine went down, a data folder that stopped keeping its mark.
+// A data folder that keeps no mark is followed by its file's own state: any write to it, one
+// past this program's layer included, means a full run.
 TEST_F(PeriodReuse, AnyDoubtMeansAFullRun)
 {
     select(2);
@@ -176,10 +177,12 @@ TEST_F(PeriodReuse, AnyDoubtMeansAFullRun)
          }},
         {"the machine went down since",
          [&] {
-             QJsonObject n = QJsonDocument::fromJson(www().layerNote(note).toUtf8()).object();
-             ASSERT_FALSE(n.value(QStringLiteral("boot")).toString().isEmpty());
-             n.insert(QStringLiteral("boot"), QStringLiteral("0"));
-             www().setLayerNote(note, QString::fromUtf8(QJsonDocument(n).toJson()));
+             // Written whole, so that the note is refused for its boot alone.
+             std::optional<pel::engine::RunNote> n = pel::engine::RunNote::read(**dm);
+             ASSERT_TRUE(n);
+             ASSERT_FALSE(n->boot.isEmpty());
+             n->boot = QStringLiteral("0");
+             n->write(**dm);
          }},
         {"a data folder that keeps no mark", [&] { aaa().exec(QStringLiteral("DELETE FROM _meta WHERE name = '.changes'")); }},
     };
@@ -190,7 +193,13 @@ TEST_F(PeriodReuse, AnyDoubtMeansAFullRun)
         c.act();
         EXPECT_GT(run(), 0);
     }
-    EXPECT_GT(run(), 0) << "no mark, no reuse";
+    EXPECT_EQ(run(), 0) << "nothing written to the file since";
+    {
+        pel::db::Database other;
+        other.open(st().DataPathName);
+        other.exec(QStringLiteral("UPDATE denpyou1 SET Lkingaku = Lkingaku + 1 WHERE rowid = (SELECT min(rowid) FROM denpyou1)"));
+    }
+    EXPECT_GT(run(), 0) << "written past this program's layer";
 }
 
 // A program that ends dead in the middle of a run, or between the last stage and the note, leaves

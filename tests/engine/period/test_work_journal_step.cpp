@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -170,11 +171,27 @@ TEST_F(WorkJournalStep, ASecondProgramWithAnotherYearOnTheSameWorkFolderIsNotTak
     EXPECT_EQ(journal(), ours);
 }
 
-// A note that is gone (a repair drops it), damaged or from before the machine went down stands for
-// nothing: a refusal, never an empty journal beside a filled work chart.
+// A note that is gone (a repair drops it), damaged, changed after it was written, from before the
+// machine went down, or that would have the journal built for other members than the total's
+// stands for nothing: a refusal, never an empty or partial journal beside a filled work chart.
 TEST_F(WorkJournalStep, ANoteThatCannotBeTrustedIsARefusal)
 {
     const QString note = pel::core::TDM::kLastRunNote;
+    // The note's text changed in place: it still parses.
+    auto edit = [&](const char* pattern, const char* to) {
+        const QString was = www().layerNote(note);
+        QString changed = was;
+        changed.replace(QRegularExpression(QString::fromLatin1(pattern)), QString::fromLatin1(to));
+        ASSERT_NE(changed, was) << "the note holds " << pattern;
+        www().setLayerNote(note, changed);
+    };
+    // The note written again whole (its fields and their digest agree) with one field changed.
+    auto rewrite = [&](const std::function<void(RunNote&)>& change) {
+        std::optional<RunNote> n = RunNote::read(**dm);
+        ASSERT_TRUE(n);
+        change(*n);
+        n->write(**dm);
+    };
     struct Case {
         const char* what;
         std::function<void()> act;
@@ -183,13 +200,12 @@ TEST_F(WorkJournalStep, ANoteThatCannotBeTrustedIsARefusal)
         {"gone", [&] { www().setLayerNote(note, QString()); }},
         {"damaged", [&] { www().setLayerNote(note, www().layerNote(note).left(20)); }},
         {"not a note", [&] { www().setLayerNote(note, QStringLiteral("[1, 2]")); }},
-        {"from another boot",
-         [&] {
-             QString n = www().layerNote(note);
-             const QString boot = bootId();
-             ASSERT_FALSE(boot.isEmpty());
-             www().setLayerNote(note, n.replace(boot, QStringLiteral("0")));
-         }},
+        {"members emptied", [&] { edit(R"("members":\[[^\]]*\])", R"("members":[])"); }},
+        {"members a department the year lacks", [&] { edit(R"("members":\[[^\]]*\])", R"("members":[99])"); }},
+        {"members one of the total's", [&] { edit(R"("members":\[[^\]]*\])", R"("members":[2])"); }},
+        {"the journal said written over an empty one", [&] { edit(R"("journal":false)", R"("journal":true)"); }},
+        {"written whole for one of the total's members", [&] { rewrite([](RunNote& n) { n.members = {2}; }); }},
+        {"from another boot", [&] { rewrite([](RunNote& n) { n.boot = QStringLiteral("0"); }); }},
     };
     select(0);
     for (const Case& c : cases) {
@@ -200,6 +216,24 @@ TEST_F(WorkJournalStep, ANoteThatCannotBeTrustedIsARefusal)
         EXPECT_EQ(ready().outcome, Outcome::NotCurrent);
         EXPECT_EQ(journalRows(), 0);
     }
+}
+
+// Two departments' runs of the same period differ in the department alone: the work tables of 2
+// are never taken for those of 3, which a reader that still holds 3's period asks for.
+TEST_F(WorkJournalStep, ADepartmentsRunIsNotTakenForAnothers)
+{
+    select(3);
+    ASSERT_GT(run(), 0);
+    const pel::core::Period three = (*dm)->period();
+    select(2);
+    ASSERT_GT(run(), 0);
+    pel::core::Period asTwo = three;
+    asTwo.bumonNo = 2;
+    ASSERT_EQ(asTwo, (*dm)->period()) << "the same period but for the department";
+    const QStringList two = journal();
+    EXPECT_EQ(readyWorkJournal(**dm, three, nullptr).outcome, Outcome::NotCurrent);
+    EXPECT_EQ(journal(), two);
+    EXPECT_EQ(ready().outcome, Outcome::Current);
 }
 
 // The tax run of a total builds its tables straight from the year and leaves the work chart its

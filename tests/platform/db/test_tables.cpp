@@ -106,6 +106,25 @@ TEST_F(TablesTest, RenameCopyAndAddColumnsCarryTheLayout) {
     db.maintenance().vacuum();
 }
 
+// A table emptied in pieces: told after each index dropped and after the rows, and left empty with
+// the same indexes (and key) as before; a failure in between leaves it as it was.
+TEST_F(TablesTest, EmptyingInPiecesKeepsTheIndexes) {
+    db.createTable(peltest::journalDef());
+    db.exec("INSERT INTO denpyou1 (SNo, Sub_No, hizuke) VALUES (1, 1, '2024-04-01'), (2, 1, '2024-04-02')");
+    const auto layout = [&] {
+        return db.rows("SELECT type, name, sql FROM sqlite_master WHERE tbl_name = 'denpyou1' ORDER BY name");
+    };
+    const auto before = layout();
+    int told = 0;
+    EXPECT_THROW(db.emptyTable("denpyou1", [&] { throw DbError("stop", DbError::Kind::General); }), DbError);
+    EXPECT_EQ(layout(), before);
+    EXPECT_EQ(db.rowCount("denpyou1"), 2);
+    db.emptyTable("denpyou1", [&] { ++told; });
+    EXPECT_EQ(layout(), before);
+    EXPECT_EQ(db.rowCount("denpyou1"), 0);
+    EXPECT_EQ(told, int(peltest::journalDef().indexes.size()) + 1);
+}
+
 TEST_F(TablesTest, AutoincNumbersRowsWrittenEmpty) {
     TableDef t;
     t.name = "WTBL10";
