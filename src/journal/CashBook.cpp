@@ -8,6 +8,7 @@
 #include "platform/db/Database.h"
 #include "platform/text/Cp932.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace pel::journal {
@@ -265,7 +266,7 @@ CashWriteResult CashBook::write(const CashScope& scope)
         if (!changedHere(r)) continue;
         if (const QString m = checkRow(r, scope); !m.isEmpty()) {
             failed_ = true;
-            return {CashWriteOutcome::Refused, m};
+            return {CashWriteOutcome::Refused, m, {}};
         }
     }
 
@@ -287,6 +288,10 @@ CashWriteResult CashBook::write(const CashScope& scope)
     std::map<Key, Key> renamed;          // provisional key → written key
     std::map<Key, QVariantList> reread;  // the lines as written
     std::set<int> changedByOther, deletedByOther, lostEdits;
+    // The latest day among the lines written with a new date (added, or their date changed): a
+    // line past the year's end is told once, when its date is stored, not at every later edit.
+    QDate latest;
+    auto stored = [&](const QVariant& day) { latest = std::max(latest, dayOf(day)); };
     try {
         db::Transaction tx(aaa_);
         for (const QVariantList& r : rows) {
@@ -310,6 +315,7 @@ CashWriteResult CashBook::write(const CashScope& scope)
             aaa_.exec(update, {dayOf(r[Day]).toString(Qt::ISODate), w.l, textOrNull(w.lh), w.r, textOrNull(w.rh), amt, amt,
                                cut(r[T1]), cut(r[T2]), r[Dept], lTax, rTax, key.first, key.second});
             reread[key] = readLine(key);
+            if (dayOf(r[Day]) != dayOf(asShown_.at(key)[Day])) stored(r[Day]);
         }
         db::Statement ins(aaa_, insert);
         for (const QVariantList& r : rows) {
@@ -324,7 +330,7 @@ CashWriteResult CashBook::write(const CashScope& scope)
                     const int n = freeNumber(scope);
                     if (!fitsVoucherBlock(n, scope.dept, st_.HeadPM1)) {
                         failed_ = true;
-                        return {CashWriteOutcome::Refused, kMsgOutOfBlock};
+                        return {CashWriteOutcome::Refused, kMsgOutOfBlock, {}};
                     }
                     it = newNumber.emplace(sno, n).first;
                 }
@@ -364,6 +370,7 @@ CashWriteResult CashBook::write(const CashScope& scope)
             ins.exec();
             renamed[{sno, sub}] = {realSno, realSub};
             reread[{realSno, realSub}] = readLine({realSno, realSub});
+            stored(r[Day]);
         }
         tx.commit();
     } catch (const std::exception& e) {
@@ -372,7 +379,7 @@ CashWriteResult CashBook::write(const CashScope& scope)
         failed_ = true;
         const auto* dbe = dynamic_cast<const db::DbError*>(&e);
         return {CashWriteOutcome::Refused,
-                dbe && dbe->kind() == db::DbError::Kind::ReadOnly ? dbe->message() : kMsgWriteErrorB};
+                dbe && dbe->kind() == db::DbError::Kind::ReadOnly ? dbe->message() : kMsgWriteErrorB, {}};
     }
     // The journal holds the written rows now: whatever happens below, they are no longer rows to
     // add (a second write would store them twice).
@@ -404,10 +411,12 @@ CashWriteResult CashBook::write(const CashScope& scope)
         }
     }
     failed_ = false;
-    if (changedByOther.empty() && deletedByOther.empty()) return {};
+    const QString notice = nextYearNotice(st_.KisyuDate, latest);
+    if (changedByOther.empty() && deletedByOther.empty()) return {CashWriteOutcome::Written, {}, notice};
     return {CashWriteOutcome::Conflict,
             otherClerksMessage(changedByOther, deletedByOther,
-                               lostEdits.empty() ? QString() : kMsgEditNotWritten.arg(voucherNumbers(lostEdits)))};
+                               lostEdits.empty() ? QString() : kMsgEditNotWritten.arg(voucherNumbers(lostEdits))),
+            notice};
 }
 
 bool CashBook::showsVoucher(int sno) const
@@ -467,7 +476,8 @@ CashWriteResult CashBook::remove(int sno, int sub)
             const bool gone = !voucherStored(aaa_, sno);
             return {CashWriteOutcome::Conflict,
                     otherClerksMessage(gone ? std::set<int>{} : std::set<int>{sno}, gone ? std::set<int>{sno} : std::set<int>{},
-                                       kMsgLineNotDeleted.arg(voucherNumbers({sno})))};
+                                       kMsgLineNotDeleted.arg(voucherNumbers({sno}))),
+                    {}};
         }
         aaa_.exec(QStringLiteral("DELETE FROM denpyou1 WHERE SNo = ? AND Sub_No = ?"), {sno, sub});
         int k = 0;

@@ -73,6 +73,7 @@ enum class CashWriteOutcome {
 struct CashWriteResult {
     CashWriteOutcome outcome = CashWriteOutcome::Written;
     QString message;  // empty when written
+    QString notice;   // told after a write that stored lines dated after the year's last day
     bool written() const { return outcome == CashWriteOutcome::Written; }
 };
 

@@ -36,6 +36,14 @@ bool incomplete(const TDenpyou3& r)
 
 }  // namespace
 
+QString nextYearNotice(const QDate& kisyu, const QDate& latest)
+{
+    const QDate end = core::fiscalYearEnd(kisyu);
+    if (!latest.isValid() || !end.isValid() || latest <= end) return {};
+    const QString format = QStringLiteral("yyyy/MM/dd");
+    return kMsgNextYearVoucher.arg(latest.toString(format), end.toString(format));
+}
+
 core::JournalLine storedLine(const TDenpyou3& line, const QDate& date, bool seiri, bool mikessai)
 {
     core::JournalLine l = toJournalLine(line);

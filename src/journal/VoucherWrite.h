@@ -10,6 +10,7 @@
 #include "journal/Voucher.h"
 #include "platform/ui/Message.h"
 
+#include <QDate>
 #include <QString>
 
 #include <vector>
@@ -37,6 +38,14 @@ inline const QString kMsgCompound =
     QStringLiteral("番号【%1】の仕訳は複合仕訳になっていますので、伝票登録は出来ません。");
 inline const QString kMsgWriteErrorB = QStringLiteral("書込み時のエラーB　　ヴェルタにご連絡ください。");
 inline const QString kMsgWriteErrorD = QStringLiteral("書込み時のエラーD　　ヴェルタにご連絡ください。");
+// After a write of a voucher dated after the year's last day (%1 the voucher's date, %2 that day).
+inline const QString kMsgNextYearVoucher =
+    QStringLiteral("伝票の日付 %1 は今年度の期末 %2 より後ですので、次年度の伝票として登録しました。"
+                   "新年度更新処理で次年度へ引き継がれます。");
+// The notice a screen shows after it stored lines dated up to `latest` in the year that starts
+// at `kisyu`: such lines are stored all the same, and the new-year update carries them into the
+// next year. Empty while `latest` lies within the year.
+QString nextYearNotice(const QDate& kisyu, const QDate& latest);
 inline const QString kMsgOutOfBlock =
     QStringLiteral("伝票番号が部門の範囲を超えますので、登録できません。");
 inline const QString kMsgTotalOutOfRange =

@@ -64,7 +64,7 @@ LockState readLock(db::Database& aaa) {
 }
 
 QString lockLabelText(const LockState& s) {
-    return QStringLiteral("このデータはロックされています。\r\nロック期日：") +
+    return QStringLiteral("このデータはロックされています。\nロック期日：") +
            s.date.toString(QStringLiteral("yyyy/MM/dd"));
 }
 

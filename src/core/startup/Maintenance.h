@@ -34,11 +34,11 @@ struct MaintenanceAddresses {
 };
 
 // The questions the main menu asks before each command (はい goes on).
-inline const QString kAskVersionUp = QStringLiteral("バージョンアップを実行しますか。\r\n"
+inline const QString kAskVersionUp = QStringLiteral("バージョンアップを実行しますか。\n"
                                                     "ただし、ソフトの更新中は実行できない場合があります。");
 inline const QString kAskRemoteMaintenance = QStringLiteral(
-    "リモートメンテナンスが出来ます。\r\n"
-    "①　セキュリティーの警告が出たら”許可”を選んでください。\r\n"
+    "リモートメンテナンスが出来ます。\n"
+    "①　セキュリティーの警告が出たら”許可”を選んでください。\n"
     "②　使用中のIDとパスワードを連絡してください。");
 
 // The two commands once the user said はい (the screens: core/startup/ui/MaintenanceCommands.h).

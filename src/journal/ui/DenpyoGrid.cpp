@@ -180,14 +180,14 @@ DenpyoGrid::DenpyoGrid(db::Database& aaa, db::Database& www, db::Database& hm, c
     const QString debitHint = QStringLiteral("エンターキーを押すと、\n科目一覧または借方学習箱が出ます。");
     const QString creditHint = QStringLiteral("エンターキーを押すと、\n科目一覧または貸方学習箱が出ます。");
     const QString tax = st_.SyohizeiMode == 0
-        ? QStringLiteral("0　非課税\n\r1　課　税\n\r2　免　税\n\r3　使途特定\n\r4　不特定\n\r5　その他特定\n\r"
-                         "6　その他２\n\r11 課税科目8%\n\r12 課税個別対応科目8%\n\r13 使途特定の特定収入8%\n\r"
-                         "21 (80%)課税科目\n\r22 (80%)課税個別対応科目\n\r31 (80%)課税科目8%\n\r"
-                         "32 (80%)課税個別対応科目8%\n\r41 (50%)課税科目\n\r42 (50%)課税個別対応科目\n\r"
-                         "51 (50%)課税科目8%\n\r52 (50%)課税個別対応科目8%")
-        : QStringLiteral("0 非課税\n\r1 率90(8%)\n\r2 率80(8%)\n\r3 率70(8%)\n\r4 率60(8%)\n\r5 率50(8%)\n\r"
-                         "6 率40(8%)\n\r7 率90(10%)\n\r8 率80(10%)\n\r9 率70(10%)\n\r10 率60(10%)\n\r"
-                         "11 率50(10%)\n\r12 率40(10%)");
+        ? QStringLiteral("0　非課税\n1　課　税\n2　免　税\n3　使途特定\n4　不特定\n5　その他特定\n"
+                         "6　その他２\n11 課税科目8%\n12 課税個別対応科目8%\n13 使途特定の特定収入8%\n"
+                         "21 (80%)課税科目\n22 (80%)課税個別対応科目\n31 (80%)課税科目8%\n"
+                         "32 (80%)課税個別対応科目8%\n41 (50%)課税科目\n42 (50%)課税個別対応科目\n"
+                         "51 (50%)課税科目8%\n52 (50%)課税個別対応科目8%")
+        : QStringLiteral("0 非課税\n1 率90(8%)\n2 率80(8%)\n3 率70(8%)\n4 率60(8%)\n5 率50(8%)\n"
+                         "6 率40(8%)\n7 率90(10%)\n8 率80(10%)\n9 率70(10%)\n10 率60(10%)\n"
+                         "11 率50(10%)\n12 率40(10%)");
     auto* amountOnly = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), this);
     auto* taxOnly = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,2}")), this);
     auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);

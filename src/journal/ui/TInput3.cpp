@@ -5,7 +5,6 @@
 #include "core/deptsel/BumonChk.h"
 #include "core/deptsel/DepartmentReader.h"
 #include "core/deptsel/ui/BumonChkDM.h"
-#include "core/dm/DateCaptions.h"
 #include "core/dm/SharedState.h"
 #include "core/settings/Regist.h"
 #include "core/startup/InstallSettings.h"
@@ -607,11 +606,7 @@ bool TInput3::writeVoucher()
 
 void TInput3::tellNextYear(const QDate& date)
 {
-    // Stored all the same: the new-year update carries it into the next year.
-    const QDate end = core::fiscalYearEnd(st_.KisyuDate);
-    if (!date.isValid() || !end.isValid() || date <= end) return;
-    const QString format = QStringLiteral("yyyy/MM/dd");
-    ui::Prompt::show(kMsgNextYearVoucher.arg(date.toString(format), end.toString(format)), this);
+    if (const QString notice = nextYearNotice(st_.KisyuDate, date); !notice.isEmpty()) ui::Prompt::show(notice, this);
 }
 
 void TInput3::deleteVoucher()

@@ -42,10 +42,6 @@ inline const QString kMsgProblem = QStringLiteral("問題が発生！！");
 inline const QString kMsgYearTooLarge = QStringLiteral("このシステムでは入力できませんのでバージョンアップして下さい。");
 inline const QString kMsgMonthAgain = QStringLiteral("もう一度,入れ直してください。");
 inline const QString kMsgNoSuchVoucher = QStringLiteral("伝票番号【%1】はありません。");
-// After a write of a voucher dated after the year's last day (%1 the voucher's date, %2 that day).
-inline const QString kMsgNextYearVoucher =
-    QStringLiteral("伝票の日付 %1 は今年度の期末 %2 より後ですので、次年度の伝票として登録しました。"
-                   "新年度更新処理で次年度へ引き継がれます。");
 inline constexpr int kRegInput3 = 7345;   // Regist row of 予算表示
 inline constexpr int kRegDenpyoPrint = 1;  // Regist row the voucher prints read
 

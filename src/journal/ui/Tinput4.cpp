@@ -303,8 +303,9 @@ bool Tinput4::putdata()
     try {
         result = book_.write(scope_);
     } catch (const std::exception& e) {
-        result = {CashWriteOutcome::Refused, QString::fromUtf8(e.what())};
+        result = {CashWriteOutcome::Refused, QString::fromUtf8(e.what()), {}};
     }
+    if (!result.notice.isEmpty()) ui::Prompt::show(result.notice, this);
     if (!result.written()) {
         ui::Prompt::show(result.message, this);
         // Another clerk's change stands: the book shows the journal as it is now, and the

@@ -77,7 +77,7 @@ void TBumonM::build() {
     rl->addWidget(EditTemplate);
     left->addWidget(RadioGroup1);
 
-    Label6 = new QLabel(QStringLiteral("部門の追加・挿入・削除・移動などは、復元できませんので\r\n"
+    Label6 = new QLabel(QStringLiteral("部門の追加・挿入・削除・移動などは、復元できませんので\n"
                                        "データのバックアップをしてから、おこなってください。"),
                         this);
     left->addWidget(Label6);

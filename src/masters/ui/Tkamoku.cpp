@@ -236,7 +236,7 @@ void Tkamoku::build() {
     namesRow->addWidget(NamesOwn);
     namesRow->addWidget(NamesCommon);
     BtnHojoName = button(HojoPanel, "BtnHojoName", QStringLiteral("部門別名称変更"));
-    HojoNote = new QLabel(QStringLiteral("補助科目の設定の後で\r\n補助科目名は会計別の名称変更も可能です。"), HojoPanel);
+    HojoNote = new QLabel(QStringLiteral("補助科目の設定の後で\n補助科目名は会計別の名称変更も可能です。"), HojoPanel);
     HojoNote->setObjectName(QStringLiteral("HojoNote"));
     hojo->addWidget(BtnHojo);
     hojo->addWidget(namesBox);

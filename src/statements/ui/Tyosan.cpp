@@ -45,7 +45,9 @@ struct Col {
     bool readOnly;
 };
 
-// The columns of the current-year tabs (1, 2) and of the next-year tabs (3, 4).
+// The columns of the current-year tabs (1, 2) and of the next-year tabs (3, 4). Amounts show as
+// stored, 基本金組入額合計 and its accounts unsigned (the statement screens show them negated):
+// the accounts are typed here, and a sign shown on them would be stored with what is typed.
 const std::vector<Col> kThisYear{{"code", "", true},         {"科目名", "", true},     {"当初予算", "", false},
                                  {"補正額１", "", false},    {"補正額２", "", false},  {"補正額３", "", false},
                                  {"補正額４", "", false},    {"予算", "予    算", true}, {"前年度予算", "", false},

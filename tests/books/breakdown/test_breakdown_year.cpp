@@ -20,6 +20,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/report/Document.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportFixtures.h"
 
 #include <QButtonGroup>
 #include <QDir>
@@ -457,11 +458,7 @@ TEST_F(TBumonPFormYear, PrintsReadBackAsExpected)
             EXPECT_TRUE(doc.exportPdf(pdfPath, &err)) << err.toStdString();
         });
         ASSERT_TRUE(pel::core::print::ShowWithHead(*job.report, job.query.get()));
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"),
-                {QStringLiteral("-enc"), QStringLiteral("UTF-8"), QStringLiteral("-layout"), pdfPath, QStringLiteral("-")});
-        p.waitForFinished(20000);
-        expectText(QString::fromLatin1(c.name), QString::fromUtf8(p.readAllStandardOutput()));
+        expectText(QString::fromLatin1(c.name), reporttest::pdfText(pdfPath));
     }
     // Print A' wrote no row of its own into the print copy.
     EXPECT_EQ(www().scalar(QStringLiteral("SELECT COUNT(*) FROM Wutiwake WHERE FlgA=-1")).toInt(), 0);

@@ -9,6 +9,7 @@
 #include "core/schema/Catalogue.h"
 #include "platform/db/Database.h"
 #include "platform/report/Document.h"
+#include "platform/report/ReportFixtures.h"
 
 #include <QFile>
 #include <QProcess>
@@ -49,9 +50,7 @@ QString BooksYear::pdfText(const pel::report::Document& doc, const QString& name
     QString err;
     const QString pdf = tmp.path() + QLatin1Char('/') + name + QStringLiteral(".pdf");
     EXPECT_TRUE(doc.exportPdf(pdf, &err)) << err.toStdString();
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    p.waitForFinished(20000);
+    const QString text = reporttest::pdfText(pdf, false);
     if (xlsxSheet) {
         const QString xlsx = tmp.path() + QLatin1Char('/') + name + QStringLiteral(".xlsx");
         EXPECT_TRUE(doc.exportXlsx(xlsx, &err)) << err.toStdString();
@@ -60,7 +59,7 @@ QString BooksYear::pdfText(const pel::report::Document& doc, const QString& name
         unzip.waitForFinished(10000);
         *xlsxSheet = QString::fromUtf8(unzip.readAllStandardOutput());
     }
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return text;
 }
 
 void BooksYear::expectFile(const QString& name, const QByteArray& bytes)

@@ -11,6 +11,7 @@
 #include "core/print/ui/ShowWithHead.h"
 #include "platform/report/Document.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportFixtures.h"
 #include "platform/report/Template.h"
 #include "controls/DocumentOpener.h"
 #include "core/schema/MakeTable.h"
@@ -340,10 +341,7 @@ TEST_F(TtukibetuScreen, PrintsReadBackAsExpected)
             EXPECT_TRUE(doc.exportPdf(pdfPath, &err)) << err.toStdString();
         });
         ASSERT_TRUE(pel::core::print::ShowWithHead(*job.report, job.query.get()));
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), QStringLiteral("-layout"), pdfPath, QStringLiteral("-")});
-        p.waitForFinished(20000);
-        expectText(QStringLiteral("tukibetuPForm_frxReport2_%1").arg(table), QString::fromUtf8(p.readAllStandardOutput()),
+        expectText(QStringLiteral("tukibetuPForm_frxReport2_%1").arg(table), reporttest::pdfText(pdfPath),
                    QStringLiteral(".txt"));
     }
 }

@@ -281,7 +281,7 @@ TEST(MainMenu, LockCommandLocksAndReopens) {
     m.w->runCommand("BtnLock");
     EXPECT_EQ(m.dm->state().LockFlg, 1);
     EXPECT_TRUE(m.w->commandButton("BtnLock")->isHidden());
-    EXPECT_EQ(m.w->LabelLock->text(), QStringLiteral("このデータはロックされています。\r\nロック期日：2025/03/31"));
+    EXPECT_EQ(m.w->LabelLock->text(), QStringLiteral("このデータはロックされています。\nロック期日：2025/03/31"));
     EXPECT_THROW(m.dm->AAA().exec("INSERT INTO denpyou1 (SNo, Sub_No) VALUES (1, 1)"), pel::db::DbError);
 }
 
@@ -481,7 +481,7 @@ TEST(MainMenu, EachCommandOpensItsScreen) {
         m.w->runCommand("BtnReIndex");
         EXPECT_EQ(repair.opened, 0);
         EXPECT_TRUE(script->lastText().startsWith(
-            QStringLiteral("現在、把握しているデータファイルの破損で修復可能な作業を実行します。\r")));
+            QStringLiteral("現在、把握しているデータファイルの破損で修復可能な作業を実行します。\n")));
     }
     {
         // The simplified method has a screen of its own.

@@ -136,7 +136,7 @@ TEST(Maintenance, VersionUpStartsOnlyAVerifiedUpdater) {
         script->answer(pel::ui::Answer::Yes);
         EXPECT_EQ(runVersionUp(a, dir.path(), nullptr), c.started) << c.name;
         EXPECT_EQ(script->shown.first().text,
-                  QStringLiteral("バージョンアップを実行しますか。\r\nただし、ソフトの更新中は実行できない場合があります。"));
+                  QStringLiteral("バージョンアップを実行しますか。\nただし、ソフトの更新中は実行できない場合があります。"));
         if (c.started) {
             ASSERT_EQ(server.started.size(), 1);
             EXPECT_EQ(server.started[0].second, (QStringList{a.programFileUrl, QString()}));

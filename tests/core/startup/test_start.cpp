@@ -174,7 +174,7 @@ TEST(StartSequence, LockedFolderShowsTheLabelAndRefusesVoucherWrites) {
     w.startSequence();
     EXPECT_EQ(dm->state().LockFlg, 1);
     EXPECT_FALSE(w.LabelLock->isHidden());
-    EXPECT_EQ(w.LabelLock->text(), QStringLiteral("このデータはロックされています。\r\nロック期日：2025/05/31"));
+    EXPECT_EQ(w.LabelLock->text(), QStringLiteral("このデータはロックされています。\nロック期日：2025/05/31"));
     EXPECT_TRUE(w.commandButton("BtnLock")->isHidden());
     EXPECT_THROW(dm->AAA().exec("INSERT INTO denpyou1 (SNo, Sub_No) VALUES (1, 1)"), pel::db::DbError);
     EXPECT_THROW(dm->AAA().exec("UPDATE kamoku SET FlgA = 1"), pel::db::DbError);
@@ -269,7 +269,7 @@ TEST(StartSequence, OlderFormatFolders) {
 // damaged folder and offers the repair; Yes repairs and opens the menu, No ends as before.
 TEST(StartSequence, DamagedStartOffersTheRepair) {
     registerToolScreens();
-    const QString question = QStringLiteral("データフォルダ【2024/】のファイルが破損しています。\r\n"
+    const QString question = QStringLiteral("データフォルダ【2024/】のファイルが破損しています。\n"
                                             "破損ファイルの修復を実行しますか。");
     for (const bool repair : {true, false}) {
         SCOPED_TRACE(repair ? "repaired" : "declined");
@@ -330,7 +330,7 @@ TEST(StartSequence, DamagedStartNamesTheWorkFolderAndEndsWhenTheRepairFails) {
     StartAnswering start(f.prog.dir, Answer::Yes);
     const QStringList texts = start.script->texts();
     const QString question = QStringLiteral("作業フォルダ【") + start.dm->state().WorkPath +
-                             QStringLiteral("】のファイルが破損しています。\r\n破損ファイルの修復を実行しますか。");
+                             QStringLiteral("】のファイルが破損しています。\n破損ファイルの修復を実行しますか。");
     ASSERT_FALSE(texts.isEmpty());
     EXPECT_EQ(texts.first(), question);
     EXPECT_EQ(texts.count(question), 1);

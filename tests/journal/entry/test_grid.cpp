@@ -269,6 +269,9 @@ TEST_F(DenpyoGridTest, FocusColourFontAndBudgetPopup)
     EXPECT_NE(grid().edit(3, F::LAmt)->font().pointSize(), 8);
     screen->smallBox()->setChecked(false);
     EXPECT_EQ(grid().edit(3, F::RHKamoku)->font().pointSize(), 11);
+    // The tax classes' tooltip: one class a line, no stray carriage returns.
+    EXPECT_TRUE(grid().edit(1, F::LTax)->toolTip().startsWith(QStringLiteral("0　非課税\n1　課　税\n2　免　税\n")));
+    EXPECT_FALSE(grid().edit(1, F::RTax)->toolTip().contains(QLatin1Char('\r')));
 
     // 予算表示: the pop-up after the account choice, and on a double-click on the name.
     screen->budgetBox()->setChecked(true);

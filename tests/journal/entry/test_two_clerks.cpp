@@ -37,6 +37,9 @@ protected:
         aaa.exec("UPDATE kamoku SET FlgG = 1 WHERE code IN ('11100', '11200')");
         www.createTable(schema::table(schema::Folder::Work, "InputMoto"));
         www.createTable(schema::table(schema::Folder::Work, "wdenpyo"));
+        // The year holds today, the day the vouchers carry: none of them belongs to the next year.
+        const QDate today = QDate::currentDate();
+        st.KisyuDate = QDate(today.year() - (today.month() < 4 ? 1 : 0), 4, 1);
     }
     void TearDown() override
     {

@@ -3,6 +3,7 @@
 #include "EntryFixture.h"
 
 #include "common/widgets/Modal.h"
+#include "journal/VoucherWrite.h"
 #include "journal/ui/TWKTBL.h"
 #include "journal/ui/Ttekiyou.h"
 #include "masters/ui/TBumon_SEL.h"

@@ -2,10 +2,7 @@
 // The voucher chart with the small journal of tests/fixtures/journal/lines.sql in a data folder,
 // a work folder holding its chart copies, and the shared state of a year starting 2024-04-01.
 #include "../voucher/JournalFixture.h"
-
-#include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "platform/report/ReportFixtures.h"  // readable QString failures, the PDF readers
 
 namespace listtest {
 

@@ -130,7 +130,9 @@ TEST_F(Tinput4Test, ADayOfCashTypedByKeys)
     EXPECT_EQ(figures(), "500 / 3,000 / 1,000,000 / 997,500");
     b.close();
     EXPECT_FALSE(b.isVisible());
-    EXPECT_EQ(prompt->texts(), QStringList());
+    // Today lies past the fixture year's end: each write that stores such a line says so.
+    const QString nextYear = kMsgNextYearVoucher.arg(QDate::currentDate().toString("yyyy/MM/dd"), "2025/03/31");
+    EXPECT_EQ(prompt->texts(), QStringList({nextYear, nextYear}));
     // Each side with its account's default tax class, as 振替仕訳入力 stores the same lines
     // (消耗品費 1, 授業料 0, cash none); no voucher marks; FlgW…FlgZ 0.
     EXPECT_EQ(rows(aaa, "SELECT SNo, Sub_No, hizuke, Lcode, Rcode, Lkingaku, Rkingaku, tekiyou1, FlgT, LflgS, RflgS, "
@@ -140,21 +142,38 @@ TEST_F(Tinput4Test, ADayOfCashTypedByKeys)
 }
 
 // The date of a new line is typed over the one the book proposes, as the clerk types it: the
-// cell's text is selected when its editor opens, so the digits replace it.
+// cell's text is selected when its editor opens, so the digits replace it. A line dated after the
+// year's last day is stored all the same, and the clerk is told it belongs to the next year.
 TEST_F(Tinput4Test, ADateTypedOverTheProposedOne)
 {
-    Tinput4& b = openBook();
-    b.button("新規伝票")->click();
-    ASSERT_EQ(column(), 2);
-    typeKeys("2024/05/10");
-    press(Qt::Key_Return);
-    ASSERT_EQ(column(), 3);
-    typeKeys("52100");
-    press(Qt::Key_Return);
-    typeKeys("3000");
-    press(Qt::Key_Return);
-    b.close();
-    EXPECT_EQ(rows(aaa, "SELECT SNo, hizuke, Lcode, Lkingaku FROM denpyou1"), QStringList{"20001|2024-05-10|52100|3000"});
+    struct Row {
+        const char* typed;
+        const char* stored;
+        QStringList told;
+    };
+    const Row cases[] = {
+        {"2024/05/10", "2024-05-10", {}},
+        {"2025/04/01", "2025-04-01", {kMsgNextYearVoucher.arg("2025/04/01", "2025/03/31")}},
+    };
+    for (const Row& c : cases) {
+        SCOPED_TRACE(c.typed);
+        aaa.exec("DELETE FROM denpyou1");
+        prompt->clear();
+        Tinput4& b = openBook();
+        b.button("新規伝票")->click();
+        ASSERT_EQ(column(), 2);
+        typeKeys(c.typed);
+        press(Qt::Key_Return);
+        ASSERT_EQ(column(), 3);
+        typeKeys("52100");
+        press(Qt::Key_Return);
+        typeKeys("3000");
+        press(Qt::Key_Return);
+        b.close();
+        EXPECT_EQ(prompt->texts(), c.told);
+        EXPECT_EQ(rows(aaa, "SELECT SNo, hizuke, Lcode, Lkingaku FROM denpyou1"),
+                  QStringList{QString("20001|%1|52100|3000").arg(c.stored)});
+    }
 }
 
 // 振替仕訳入力 in another process: 20003 corrected from 2,000 to 2,500 and 20004 deleted through

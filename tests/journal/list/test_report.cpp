@@ -6,36 +6,17 @@
 #include "journal/JournalSearch.h"
 #include "journal/SearchListReport.h"
 #include "platform/report/Document.h"
+#include "platform/report/ReportFixtures.h"
 
 #include <QFile>
-#include <QProcess>
 
 using namespace pel;
 using namespace pel::journal;
 using listtest::ListTest;
+using reporttest::pdfLines;
+using reporttest::unzipPart;
 
 namespace {
-
-QStringList pdfLines(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(10000);
-    QStringList lines;
-    for (QString l : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-        l = l.simplified();
-        if (!l.isEmpty()) lines << l;
-    }
-    return lines;
-}
-
-QString unzipPart(const QString& zip, const QString& part)
-{
-    QProcess p;
-    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), zip, part});
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 QStringList expectedLines(const QString& name)
 {

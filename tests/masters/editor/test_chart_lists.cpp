@@ -10,24 +10,12 @@
 
 #include <QFontMetricsF>
 #include <QImage>
-#include <QProcess>
 
 using namespace pel;
 using namespace editortest;
+using reporttest::pdfLines;
 
 namespace {
-
-QStringList pdfLines(const QString& pdf) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(10000)) return {QStringLiteral("(pdftotext failed)")};
-    QStringList lines;
-    for (QString l : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-        l = l.simplified();
-        if (!l.isEmpty()) lines << l;
-    }
-    return lines;
-}
 
 struct ListCase {
     const char* label;

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QRegularExpression>
 
 using namespace pel;
@@ -32,15 +31,7 @@ TEST(Tkamoku_PelmPrint, PdfTextOfASmallChart) {
     ASSERT_TRUE(chart::prepareLinkList(f.aaa, doc, &error)) << error.toStdString();
     const QString pdf = f.tmp.sub(QStringLiteral("renkei.pdf"));
     ASSERT_TRUE(doc.exportPdf(pdf, &error)) << error.toStdString();
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(p.waitForFinished(10000));
-    QStringList lines;
-    for (QString l : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-        l = l.simplified();
-        if (!l.isEmpty()) lines << l;
-    }
-    EXPECT_EQ(lines, (QStringList{QStringLiteral("資金収支科目と活動資金収支科目の連携一覧表"),
+    EXPECT_EQ(reporttest::pdfLines(pdf), (QStringList{QStringLiteral("資金収支科目と活動資金収支科目の連携一覧表"),
                                   QStringLiteral("連番 資金収支科目 FlgA 活動区分資金科目 ID FlgB FlgC"),
                                   QStringLiteral("100 手数料収入 0 手数料収入 30 2 1"),
                                   QStringLiteral("200 収入の部合計 4"),

@@ -11,6 +11,7 @@
 #include "core/startup/ui/ScreenRegistry.h"
 #include "core/startup/ui/U_main.h"
 #include "migration/opening/OpeningPrint.h"
+#include "platform/report/ReportFixtures.h"
 #include "core/startup/EditLock.h"
 #include "masters/ui/MasterScreens.h"
 #include "masters/ui/TBumonM.h"
@@ -33,7 +34,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -95,15 +95,7 @@ QStringList pdfText(const report::Document& doc, const QString& folder) {
     const QString pdf = folder + QStringLiteral("/out.pdf");
     QString error;
     if (!doc.exportPdf(pdf, &error)) return {error};
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(10000);
-    QStringList lines;
-    for (QString l : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-        l = l.simplified();
-        if (!l.isEmpty()) lines << l;
-    }
-    return lines;
+    return reporttest::pdfLines(pdf);
 }
 
 TEST(Kurikoshi, TypingEnterZeroOptionAndThePrint) {

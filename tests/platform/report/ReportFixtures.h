@@ -65,14 +65,31 @@ struct Ledger {
     }
 };
 
+// The text of a PDF as pdftotext gives it back, each page ended by a form feed: laid out as
+// printed, or in reading order when layout is false.
+inline QString pdfText(const QString& pdf, bool layout = true) {
+    QStringList args{"-enc", "UTF-8", pdf, "-"};
+    if (layout) args.prepend("-layout");
+    QProcess p;
+    p.start("pdftotext", args);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
 // The text of each page of a PDF as pdftotext lays it out.
 inline QStringList pdfPages(const QString& pdf) {
-    QProcess p;
-    p.start("pdftotext", {"-layout", "-enc", "UTF-8", pdf, "-"});
-    p.waitForFinished(30000);
-    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QChar('\f'));
+    QStringList pages = pdfText(pdf).split(QChar('\f'));
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
     return pages;
+}
+
+// The printed lines of a PDF as pdftotext lays them out: blanks (full-width ones included) as one,
+// each line trimmed, empty lines left out.
+inline QStringList pdfLines(const QString& pdf) {
+    QStringList lines;
+    for (const QString& l : pdfText(pdf).split(QChar('\n')))
+        if (const QString s = l.simplified(); !s.isEmpty()) lines << s;
+    return lines;
 }
 
 // Text compared the way pdftotext gives it back: runs of blanks, full-width ones included, as one

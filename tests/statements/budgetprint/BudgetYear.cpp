@@ -5,11 +5,11 @@
 #include "core/print/ui/ShowWithHead.h"
 #include "core/schema/MakeTable.h"
 #include "platform/db/Database.h"
+#include "platform/report/ReportFixtures.h"
 #include "statements/budget/Budget.h"
 
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 
 namespace budgettest {
 
@@ -74,18 +74,11 @@ QString BudgetYear::pdfText(const pel::report::Document& doc)
     const QString pdf = tmp.path() + QStringLiteral("/print%1.pdf").arg(texts.size());
     QString err;
     EXPECT_TRUE(doc.exportPdf(pdf, &err)) << err.toStdString();
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"),
-            {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    p.waitForFinished(20000);
     // One line per printed line, runs of blanks (full-width ones included) as one blank, no empty
     // lines.
     QStringList lines;
-    for (QString line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-        line.replace(QChar(0x3000), QLatin1Char(' '));
-        line = line.replace(QRegularExpression(QStringLiteral("[ \\t]+")), QStringLiteral(" ")).trimmed();
-        if (!line.isEmpty()) lines << line;
-    }
+    for (const QString& l : reporttest::pdfText(pdf).split(QLatin1Char('\n')))
+        if (const QString line = reporttest::plain(l).trimmed(); !line.isEmpty()) lines << line;
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 

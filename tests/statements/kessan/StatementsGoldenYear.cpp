@@ -4,6 +4,7 @@
 #include "engine/PeriodRun.h"
 #include "platform/db/Database.h"
 #include "engine/WorkJournalStep.h"
+#include "platform/report/ReportFixtures.h"
 
 #include <QFile>
 #include <QProcess>
@@ -30,17 +31,7 @@ void extendToStatementsYear(pel::db::Database& aaa)
 
 QStringList pdfLines(const QString& pdf)
 {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    p.waitForFinished(20000);
-    QString text = QString::fromUtf8(p.readAllStandardOutput());
-    text.replace(QChar(0x3000), QLatin1Char(' '));
-    QStringList out;
-    for (QString line : text.split(QLatin1Char('\n'))) {
-        line = line.simplified();
-        if (!line.isEmpty()) out << line;
-    }
-    return out;
+    return reporttest::pdfLines(pdf);
 }
 
 QString xlsxMember(const QString& xlsx, const QString& member)

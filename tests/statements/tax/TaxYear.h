@@ -15,8 +15,7 @@
 #include <ostream>
 #include <optional>
 
-// Readable failures for the texts compared here.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "platform/report/ReportFixtures.h"  // readable QString failures, the PDF readers
 
 namespace taxtest {
 

@@ -86,7 +86,7 @@ TEST_F(Syohizei2Print, SummaryPrintsThreeLinesPerAccountAndTheSums)
 {
     printChoice(0);
     ASSERT_EQ(previews, QStringList{QStringLiteral("syohizei2_frxReport1")});
-    const QString pdfText = plain(run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
+    const QString pdfText = plain(reporttest::pdfText(pdf));
     for (const QString& t : {plain(text), pdfText}) {
         for (const char* s : {"消 費 税 計 算", "上 税込 中 税抜 下 消費税", "課税対象外", "8%税率", "10%税率",
                               "仕入率90%", "仕入40%", "合計（税込）", "合計（税抜）", "消費税"})
@@ -106,7 +106,7 @@ TEST_F(Syohizei2Print, DetailListShowsTheClassTextAndTheSum)
 {
     printChoice(1);
     ASSERT_EQ(previews, QStringList{QStringLiteral("syohizei2_frxReport2")});
-    const QString pdfText = plain(run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
+    const QString pdfText = plain(reporttest::pdfText(pdf));
     for (const QString& t : {plain(text), pdfText}) {
         for (const char* s : {"消費税仕訳明細一覧表", "日付", "摘要名", "税込金額", "課税区分", "仕入率90％(10%)",
                               "仕入率40％(10%)", "24/05/01", "合 計", "34,800"})

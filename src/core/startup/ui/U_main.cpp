@@ -384,7 +384,7 @@ std::optional<bool> Tmain::repairDamagedStart(const std::exception& e) {
     }
     const QString where = work ? QStringLiteral("作業フォルダ【") + st.WorkPath + QStringLiteral("】")
                                : QStringLiteral("データフォルダ【") + st.DataPathName + QStringLiteral("】");
-    if (!ui::Prompt::yesNo(where + QStringLiteral("のファイルが破損しています。\r\n"
+    if (!ui::Prompt::yesNo(where + QStringLiteral("のファイルが破損しています。\n"
                                                   "破損ファイルの修復を実行しますか。"),
                            this, ui::Icon::Warning))
         return std::nullopt;

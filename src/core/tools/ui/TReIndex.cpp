@@ -59,7 +59,7 @@ void TReIndex::Work() {
     }
     if (failed) {
         // Outside the per-file steps: say where, and carry on with the closing steps.
-        ui::Prompt::show(QStringLiteral("エラーが発生しました。\n\r") + dataFolder, this);
+        ui::Prompt::show(QStringLiteral("エラーが発生しました。\n") + dataFolder, this);
     }
     const QString problems = report_.problemsText();
     // A repair that brought every row back is news, not a warning.
@@ -76,7 +76,7 @@ void TReIndex::Work() {
     try {
         if (reopenData) reopenData();
     } catch (const std::exception& e) {
-        ui::Prompt::error(QStringLiteral("エラーが発生しました。\n\r") + dataFolder + QLatin1Char('\n') +
+        ui::Prompt::error(QStringLiteral("エラーが発生しました。\n") + dataFolder + QLatin1Char('\n') +
                               QString::fromUtf8(e.what()),
                           this);
     }
