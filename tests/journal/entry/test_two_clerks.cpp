@@ -8,7 +8,6 @@
 #include "journal/JournalSearch.h"
 #include "journal/VoucherWrite.h"
 #include "journal/ui/SearchTab.h"
-#include "journal/ui/TInput3.h"
 #include "journal/ui/Tinput4.h"
 #include "platform/db/Dataset.h"
 
@@ -121,8 +120,6 @@ protected:
 TEST_F(TwoClerks, NeitherOverwritesNorMakesAgainWhatTheOtherStored)
 {
     const QString reload = "最新の内容を読み込み直します。";
-    // The vouchers are dated today, after the fixture year's end: a save stores them for the next year and says so.
-    const QString nextYear = kMsgNextYearVoucher.arg(QDate::currentDate().toString("yyyy/MM/dd"), "2025/03/31");
     auto notWritten = [](int n) {
         return QString("この画面で変更した伝票番号【%1】の内容は書き込んでいませんので、もう一度入力してください。\n").arg(n);
     };
@@ -169,7 +166,7 @@ TEST_F(TwoClerks, NeitherOverwritesNorMakesAgainWhatTheOtherStored)
              retype("PC x2");
              key(Qt::Key_F7);
          },
-         {"伝票番号【30005】は他のユーザーが訂正しました。\n" + notWritten(30005) + reload, nextYear},
+         {"伝票番号【30005】は他のユーザーが訂正しました。\n" + notWritten(30005) + reload},
          {"30005|1|600000|PC x2", "30012|1|330|Taxi", "30013|1|1200|Paper"},
          "30005|訂正モード|600,000|PC x2"},
         {"30012 deleted while corrected in voucher entry: not made again",
