@@ -122,8 +122,9 @@ TEST_F(makeDenpyou, ReportsProgressAndNoMessage)
     calc().makeDenpyou();
     calc().setProgress(nullptr);
     ASSERT_GE(progress.calls.size(), 3);
-    EXPECT_EQ(progress.calls.front(), "start 12");
-    EXPECT_EQ(progress.calls[progress.calls.size() - 2], "step 12");
+    // 12 lines, then three indexes counted a quarter of the lines (3) each.
+    EXPECT_EQ(progress.calls.front(), "start 21");
+    EXPECT_EQ(progress.calls[progress.calls.size() - 2], "step 21");
     EXPECT_EQ(progress.calls.back(), "end");
     // Every department-0 voucher has a ratio row: nothing to report.
     EXPECT_TRUE(script->texts().isEmpty());

@@ -192,6 +192,9 @@ TEST_F(TkikanDates, TheBoxOfARefusedDateTakesTheDayTypedAnew)
     select(2);
     setWorkPeriod(QDate(2024, 5, 1), QDate(2024, 5, 31));
     EXPECT_EQ(openDialog<TPeriodDialog>("kikan", [](TPeriodDialog* d) {
+                  // The cursor is put back only in a window that has it: wait until the dialog is active.
+                  d->activateWindow();
+                  ASSERT_TRUE(QTest::qWaitForWindowActive(d));
                   typeParts(d, {2024, 4, 1, 2024, 6, 31});
                   d->BitBtn1->click();
                   ASSERT_EQ(d->focusWidget(), d->SpinEdit6);
