@@ -525,10 +525,18 @@ void readInKeyOrder(const WorkJournalSource& src, BuildProgress& progress, Piece
 class TotalRowFeed : public pel::db::RowFeed {
 public:
     TotalRowFeed(const Layout& l, const TotalSplit& split, BuildProgress& progress, WorkJournalResult& result)
-        : l_(l), split_(split), progress_(progress), result_(result)
+        : l_(l), split_(split), progress_(progress), result_(result), kinds_(std::size_t(l.targetCount), Kind::Null)
     {
         members_.reserve(16);
         out_.reserve(17);
+        for (int i = 0; i < l.targetCount; ++i) {
+            Kind& k = kinds_[std::size_t(i)];
+            if (i == l.tT) k = Kind::FlgT;
+            else if (i == l.tL) k = Kind::Debit;
+            else if (i == l.tR) k = Kind::Credit;
+            else if (i == l.tW) k = Kind::W;
+            else if (i < l.sourceCount) k = Kind::Line;
+        }
     }
     void piece(LineCursor& lines)
     {
@@ -552,19 +560,23 @@ public:
     void column(int i, pel::db::FeedValue& v) override
     {
         const Override& o = out_[k_];
-        if (i == l_.tT) {
-            v.setInt(o.flgT);
-        } else if (i == l_.tL && o.debit) {
-            v.setCurrency(*o.debit);
-        } else if (i == l_.tR && o.credit) {
-            v.setCurrency(*o.credit);
-        } else if (i == l_.tW && o.clearW) {
-            v.setInt(0);
-        } else if (i < l_.sourceCount) {
-            v.setColumn(lines_->line(), i);
-        } else {
-            v.setNull();
+        switch (kinds_[std::size_t(i)]) {
+        case Kind::FlgT: v.setInt(o.flgT); return;
+        case Kind::Debit:
+            if (o.debit) return v.setCurrency(*o.debit);
+            break;
+        case Kind::Credit:
+            if (o.credit) return v.setCurrency(*o.credit);
+            break;
+        case Kind::W:
+            if (o.clearW) return v.setInt(0);
+            break;
+        case Kind::Line: return v.setStored(line_, i);
+        case Kind::Null: return v.setNull();
         }
+        // A column the row does not set: the line's own value.
+        if (i < l_.sourceCount) v.setStored(line_, i);
+        else v.setNull();
     }
     int accumulatorRows = 0;
 
@@ -593,13 +605,19 @@ private:
         }
         for (const TotalJournalRow& r : members_)
             out_.push_back({r.department, r.debit, r.credit, r.debit.has_value()});  // FlgW 0: a share
+        // The line's values once for all its rows (the line stays until they are written).
+        line_.read(st, l_.sourceCount);
     }
 
     const Layout& l_;
     const TotalSplit& split_;
     BuildProgress& progress_;
     WorkJournalResult& result_;
+    // What each column of a row holds: a value the row sets, or else the line's.
+    enum class Kind : char { Line, FlgT, Debit, Credit, W, Null };
+    std::vector<Kind> kinds_;
     LineCursor* lines_ = nullptr;
+    pel::db::StoredRow line_;
     std::vector<TotalJournalRow> members_;
     std::vector<Override> out_;
     std::size_t k_ = 0;
@@ -616,6 +634,79 @@ QString fedInsertSql(const QString& table, const Layout& l)
     return QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM rowfeed")
         .arg(Database::quoteIdent(table), cols.join(QLatin1Char(',')), fed.join(QLatin1Char(',')));
 }
+
+// Reads through the file mapped into memory while a build runs, and as before afterwards. The
+// year is read in key order, which is seldom the order its pages hold the lines, and each index of
+// the new journal reads the whole table: mapped, a page is read where the system keeps it instead
+// of being copied out again at every read that finds it gone from SQLite's own cache.
+class MappedReads {
+public:
+    explicit MappedReads(Database& db) : db_(db), before_(db.scalar(QStringLiteral("PRAGMA mmap_size")).toLongLong())
+    {
+        db_.exec(QStringLiteral("PRAGMA mmap_size=%1").arg(kMapped));
+    }
+    ~MappedReads()
+    {
+        try {
+            db_.exec(QStringLiteral("PRAGMA mmap_size=%1").arg(before_));
+        } catch (const DbError&) {
+            // The mapping only makes reads cheaper; a connection that keeps it reads the same.
+        }
+    }
+    MappedReads(const MappedReads&) = delete;
+    MappedReads& operator=(const MappedReads&) = delete;
+
+private:
+    static constexpr qint64 kMapped = 0x7fff0000;  // SQLite's own limit
+    Database& db_;
+    qint64 before_;
+};
+
+// Where a total's new journal is written. Into a table of its own beside the old one, which takes
+// the old one's place once it is whole: its rows then take pages that were free before the
+// transaction (or new ones at the end of the file), which the rollback journal need not copy,
+// instead of the pages the old rows free, which it must copy before they are written again. The
+// old table is dropped only at the end. SQLite drops no table or index while a statement of the
+// connection is reading: the old table is then emptied and written again with its indexes kept
+// (each row goes into them as it is written). A table whose layout is not found is emptied and
+// written again too.
+class NewTable {
+public:
+    NewTable(Database& db, const QString& table, const std::vector<pel::db::IndexDef>& indexes)
+        : db_(db), table_(table), name_(table)
+    {
+        if (db.statementsReading()) {
+            db.exec(QStringLiteral("DELETE FROM %1").arg(Database::quoteIdent(table)));
+            return;
+        }
+        const QList<QVariantList> stored = db.rows(
+            QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"), {table});
+        const QString sql = stored.size() == 1 ? stored[0][1].toString() : QString();
+        if (const qsizetype columns = sql.indexOf(QLatin1Char('(')); columns > 0) {
+            table_ = stored[0][0].toString();
+            name_ = table_ + QStringLiteral("_new");
+            db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(Database::quoteIdent(name_)));
+            db.exec(QStringLiteral("CREATE TABLE %1 %2").arg(Database::quoteIdent(name_), sql.mid(columns)));
+            return;
+        }
+        dropIndexes(db, table, indexes);
+        db.exec(QStringLiteral("DELETE FROM %1").arg(Database::quoteIdent(table)));
+    }
+    // The table the rows go into.
+    const QString& name() const { return name_; }
+    // The new table in the old one's place, under its name (its secondary indexes still to make).
+    void takePlace()
+    {
+        if (name_ == table_) return;
+        db_.exec(QStringLiteral("DROP TABLE %1").arg(Database::quoteIdent(table_)));
+        db_.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(Database::quoteIdent(name_), Database::quoteIdent(table_)));
+        name_ = table_;
+    }
+
+private:
+    Database& db_;
+    QString table_, name_;
+};
 
 BuildProgress totalProgress(const WorkJournalSource& src, int indexes)
 {
@@ -635,10 +726,11 @@ WorkJournalResult buildTotalJournal(const WorkJournalSource& src, std::vector<in
         throw DbError(QStringLiteral("作業用仕訳の項目が多すぎます。"), DbError::Kind::General);
     const ApportionRatios ratios(*src.ratios);
     const std::vector<pel::db::IndexDef> indexes = secondaryIndexes(src.workTable, l);
+    const MappedReads mappedYear(*src.journal), mappedWork(*src.work);
     pel::db::Transaction tx(*src.work);
-    dropIndexes(*src.work, src.workTable, indexes);
-    src.work->exec(QStringLiteral("DELETE FROM %1").arg(Database::quoteIdent(src.workTable)));
+    NewTable into(*src.work, src.workTable, indexes);
     if (members.empty()) {
+        into.takePlace();
         createIndexes(*src.work, src.workTable, indexes);
         tx.commit();
         return {};
@@ -650,13 +742,14 @@ WorkJournalResult buildTotalJournal(const WorkJournalSource& src, std::vector<in
     WorkJournalResult result;
     const TotalSplit split(members, l, ratios);
     TotalRowFeed feed(l, split, progress, result);
-    const QString insert = fedInsertSql(src.workTable, l);
+    const QString insert = fedInsertSql(into.name(), l);
     readInKeyOrder(src, progress,
                    [&](LineCursor& lines) {
                        feed.piece(lines);
                        src.work->execFed(insert, feed);
                    });
     result.rows += feed.accumulatorRows;
+    into.takePlace();
     createIndexes(*src.work, src.workTable, indexes, &progress);
     tx.commit();
     progress.end();
@@ -671,6 +764,7 @@ WorkJournalResult forEachTotalJournalRow(const WorkJournalSource& src, std::vect
     const Layout l = layoutOf(src);
     const ApportionRatios ratios(*src.ratios);
     if (members.empty()) return {};
+    const MappedReads mappedYear(*src.journal);
     BuildProgress progress = totalProgress(src, 0);
     WorkJournalResult result;
     const TotalSplit split(members, l, ratios);

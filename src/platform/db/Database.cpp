@@ -206,7 +206,8 @@ int Database::authorizer(void* p, int action, const char* a, const char* b, cons
         if (self->readOnly_ && b) {
             if (name != "busy_timeout" && name != "cache_size" && name != "temp_store" && name != "synchronous" &&
                 name != "trusted_schema" && name != "table_info" && name != "index_list" && name != "index_info" &&
-                name != "secure_delete" && name != "integrity_check" && name != "quick_check")
+                name != "secure_delete" && name != "integrity_check" && name != "quick_check" &&
+                name != "mmap_size")
                 return SQLITE_DENY;
         }
         // The numbers kept in the file's header are written like a table: a locked year

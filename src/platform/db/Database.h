@@ -120,6 +120,9 @@ public:
     // Every row as a list of values (small results only).
     QList<QVariantList> rows(const QString& sql, const Params& params = {});
     qint64 lastInsertRowId() const;
+    // Whether a statement of this connection is still reading (stepped, neither done nor reset):
+    // SQLite drops no table while one is.
+    bool statementsReading() const;
     // "name" with inner quotes doubled: the one helper for identifiers built at run time.
     static QString quoteIdent(const QString& identifier);
     // A field as an ORDER BY term: quoted, text fields in CP932 order (COLLATE CP932).

@@ -313,6 +313,13 @@ QList<QVariantList> Database::rows(const QString& sql, const Params& params) {
 
 qint64 Database::lastInsertRowId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
 
+bool Database::statementsReading() const {
+    if (!db_) return false;
+    for (sqlite3_stmt* st = sqlite3_next_stmt(db_, nullptr); st; st = sqlite3_next_stmt(db_, st))
+        if (sqlite3_stmt_busy(st)) return true;
+    return false;
+}
+
 QString Database::quoteIdent(const QString& identifier) {
     QString s = identifier;
     s.replace(QLatin1Char('"'), QLatin1String("\"\""));

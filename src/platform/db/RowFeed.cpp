@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -36,6 +37,43 @@ void FeedValue::setColumn(const Statement& source, int column)
         sqlite3_result_blob(context_, blob, sqlite3_value_bytes(v), SQLITE_STATIC);
         break;
     }
+    default: sqlite3_result_null(context_); break;
+    }
+}
+
+void StoredRow::read(const Statement& source, int columns)
+{
+    values_.resize(std::size_t(std::max(0, columns)));
+    for (int i = 0; i < columns; ++i) {
+        sqlite3_value* v = sqlite3_column_value(source.stmt_, i);
+        Value& out = values_[std::size_t(i)];
+        out.type = sqlite3_value_type(v);
+        switch (out.type) {
+        case SQLITE_INTEGER: out.integer = sqlite3_value_int64(v); break;
+        case SQLITE_FLOAT: out.real = sqlite3_value_double(v); break;
+        case SQLITE_TEXT:
+            out.data = sqlite3_value_text(v);
+            out.bytes = sqlite3_value_bytes(v);
+            break;
+        case SQLITE_BLOB:
+            out.data = sqlite3_value_blob(v);
+            out.bytes = sqlite3_value_bytes(v);
+            break;
+        default: break;
+        }
+    }
+}
+
+void FeedValue::setStored(const StoredRow& row, int column)
+{
+    const StoredRow::Value& v = row.values_[std::size_t(column)];
+    switch (v.type) {
+    case SQLITE_INTEGER: sqlite3_result_int64(context_, v.integer); break;
+    case SQLITE_FLOAT: sqlite3_result_double(context_, v.real); break;
+    case SQLITE_TEXT:
+        sqlite3_result_text(context_, static_cast<const char*>(v.data), v.bytes, SQLITE_STATIC);
+        break;
+    case SQLITE_BLOB: sqlite3_result_blob(context_, v.data, v.bytes, SQLITE_STATIC); break;
     default: sqlite3_result_null(context_); break;
     }
 }

@@ -9,6 +9,7 @@
 #include <QtGlobal>
 
 #include <exception>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_context;
@@ -16,6 +17,7 @@ struct sqlite3_context;
 namespace pel::db {
 
 class Statement;
+class StoredRow;
 
 // The value of one column of the current fed row; set once.
 class FeedValue {
@@ -28,9 +30,31 @@ public:
     void setCurrency(Currency v) { setDouble(v.toDouble()); }
     // The value of `column` in the current row of `source`, as it is stored: nothing converted.
     void setColumn(const Statement& source, int column);
+    // The same from the values of a row read before (see StoredRow).
+    void setStored(const StoredRow& row, int column);
 
 private:
     sqlite3_context* context_;
+};
+
+// The values of a statement's current row as it stores them, read once for the several fed rows
+// that repeat them. Text and blobs are not copied: they stay where the row holds them, so the
+// statement must not move on while fed rows still use them.
+class StoredRow {
+public:
+    // Reads the first `columns` columns of source's current row.
+    void read(const Statement& source, int columns);
+
+private:
+    friend class FeedValue;
+    struct Value {
+        int type = 0;
+        qint64 integer = 0;
+        double real = 0;
+        const void* data = nullptr;
+        int bytes = 0;
+    };
+    std::vector<Value> values_;
 };
 
 class RowFeed {

@@ -270,6 +270,14 @@ TEST_F(WorkJournal, OnePassGivesTheSameRowsAsTheMemberLoop)
                 << "members " << members.size() << ", pieces of " << piece;
             EXPECT_TRUE(rowIdsInKeyOrder()) << "pieces of " << piece;
         }
+        // A statement of the work folder still reading keeps SQLite from dropping a table: the
+        // journal is then written again into its own table, to the same rows.
+        pel::db::Query reading = www().query("SELECT name FROM sqlite_master");
+        ASSERT_TRUE(reading.next());
+        buildTotal(members, 4);
+        EXPECT_EQ(dmtest::tableText(www(), "denpyou1", all, kOrder), looped) << "beside a reading statement";
+        EXPECT_TRUE(rowIdsInKeyOrder());
+        EXPECT_TRUE(reading.next());
     }
 }
 
@@ -335,11 +343,17 @@ TEST_F(WorkJournal, EveryLoadLeavesTheSecondaryIndexesInPlace)
         {"input department", [&] { makeCurrent(2, 2); (*dm)->WdenpyoMake(); }},
         {"added department", [&] { makeCurrent(1, 0); (*dm)->WdenpyoMake(); }},
     };
+    // The work file's whole layout, as the table list states it (not where the pages are).
+    auto layout = [&] {
+        return www().rows("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name");
+    };
+    const auto fresh = layout();
     www().dropIndex("denpyou1", "Lcode");  // a work folder made before the side indexes
     for (const auto& [name, load] : loads) {
         SCOPED_TRACE(name);
         load();
         EXPECT_EQ(indexes(), wanted);
+        EXPECT_EQ(layout(), fresh);
         EXPECT_EQ(www().scalar("PRAGMA integrity_check").toString(), "ok");
     }
 }
