@@ -5,8 +5,10 @@
 #include "platform/db/Database.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -635,10 +637,40 @@ QString fedInsertSql(const QString& table, const Layout& l)
         .arg(Database::quoteIdent(table), cols.join(QLatin1Char(',')), fed.join(QLatin1Char(',')));
 }
 
-// Reads through the file mapped into memory while a build runs, and as before afterwards. The
-// year is read in key order, which is seldom the order its pages hold the lines, and each index of
-// the new journal reads the whole table: mapped, a page is read where the system keeps it instead
-// of being copied out again at every read that finds it gone from SQLite's own cache.
+// The year is read in key order, which is seldom the order its pages hold the lines: with
+// SQLite's small cache most pages would be read again for nearly every line they hold. While a
+// build reads it, the connection's cache holds the whole file (up to a limit); afterwards it is as
+// it was and the pages are let go.
+class WholeYearCache {
+public:
+    explicit WholeYearCache(Database& db)
+        : db_(db), before_(db.scalar(QStringLiteral("PRAGMA cache_size")).toLongLong())
+    {
+        const qint64 kib = std::min<qint64>(QFileInfo(db.filePath()).size() / 1024 + 1024, kLimitKiB);
+        if (kib > std::abs(before_)) db_.exec(QStringLiteral("PRAGMA cache_size=-%1").arg(kib));
+    }
+    ~WholeYearCache()
+    {
+        try {
+            db_.exec(QStringLiteral("PRAGMA cache_size=%1").arg(before_));
+            db_.scalar(QStringLiteral("PRAGMA shrink_memory"));
+        } catch (const DbError&) {
+            // Only memory: the connection reads the same with the larger cache.
+        }
+    }
+    WholeYearCache(const WholeYearCache&) = delete;
+    WholeYearCache& operator=(const WholeYearCache&) = delete;
+
+private:
+    static constexpr qint64 kLimitKiB = 256 * 1024;
+    Database& db_;
+    qint64 before_;
+};
+
+// The work file read through its pages mapped into memory while a build runs, and as before
+// afterwards: each index of the new journal reads the whole table, which does not fit the cache,
+// and mapped, a page is read where the system keeps it instead of being copied out at every read.
+// Only the program's own work file: a data folder may lie on a network share.
 class MappedReads {
 public:
     explicit MappedReads(Database& db) : db_(db), before_(db.scalar(QStringLiteral("PRAGMA mmap_size")).toLongLong())
@@ -726,7 +758,8 @@ WorkJournalResult buildTotalJournal(const WorkJournalSource& src, std::vector<in
         throw DbError(QStringLiteral("作業用仕訳の項目が多すぎます。"), DbError::Kind::General);
     const ApportionRatios ratios(*src.ratios);
     const std::vector<pel::db::IndexDef> indexes = secondaryIndexes(src.workTable, l);
-    const MappedReads mappedYear(*src.journal), mappedWork(*src.work);
+    const WholeYearCache yearCache(*src.journal);
+    const MappedReads mappedWork(*src.work);
     pel::db::Transaction tx(*src.work);
     NewTable into(*src.work, src.workTable, indexes);
     if (members.empty()) {
@@ -764,7 +797,7 @@ WorkJournalResult forEachTotalJournalRow(const WorkJournalSource& src, std::vect
     const Layout l = layoutOf(src);
     const ApportionRatios ratios(*src.ratios);
     if (members.empty()) return {};
-    const MappedReads mappedYear(*src.journal);
+    const WholeYearCache yearCache(*src.journal);
     BuildProgress progress = totalProgress(src, 0);
     WorkJournalResult result;
     const TotalSplit split(members, l, ratios);
