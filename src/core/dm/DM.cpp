@@ -210,6 +210,7 @@ Database& TDM::WWW()
     if (!d_->WWW.isOpen() && !d_->wwwFolder.isEmpty()) {
         pel::db::OpenOptions o;
         o.fullSync = false;  // scratch tables: rebuilt freely
+        o.threads = true;    // a work journal's index is made on a thread of its own
         d_->WWW.open(d_->wwwFolder, o);
         // Nothing here outlives a crash that matters: neither the file nor its rollback journal
         // is ever synced (the data and program folders keep FULL).

@@ -233,16 +233,26 @@ public:
         timer_.restart();
     }
     bool told() const { return p_ != nullptr; }
+    // While an index is being made: the bar moves on by a tenth of what is left of the index's
+    // share each time (how long it takes is not known). False when a stop was asked for.
+    bool waiting()
+    {
+        if (!p_) return true;
+        inIndex_ += (indexUnits_ - inIndex_) / 10;
+        timer_.restart();
+        return p_->step(done_ + inIndex_);
+    }
     void indexMade()
     {
         done_ += indexUnits_;
+        inIndex_ = 0;
         report();
     }
 
 private:
     pel::Progress* p_;
     QElapsedTimer timer_;
-    qint64 done_ = 0, total_ = 0, indexUnits_ = 1;
+    qint64 done_ = 0, total_ = 0, indexUnits_ = 1, inIndex_ = 0;
 };
 
 // The secondary indexes the work folder keeps on a work journal (those whose fields the table
@@ -268,15 +278,23 @@ void dropIndexes(Database& db, const QString& table, const std::vector<pel::db::
 }
 
 // Makes the indexes one after the other, telling the screen after each (a stop asked for there
-// ends the build, and the transaction undoes the journal). Nothing is told while one is being made:
-// the screen's progress paints every window, and a window over a work table would then read this
-// connection from inside SQLite's progress callback, which SQLite does not allow.
+// ends the build, and the transaction undoes the journal). An index over a large journal takes
+// seconds: it is made on a thread of its own while the screen is told meanwhile and may stop it.
+// The screen is never told from inside a statement of this connection (from SQLite's progress
+// callback): telling it paints every window, and a window over a work table would then read the
+// connection in the middle of the statement, which SQLite does not allow; a window that reads it
+// while the index is made on the other thread waits for the index instead.
 void createIndexes(Database& db, const QString& table, const std::vector<pel::db::IndexDef>& indexes,
                    BuildProgress* progress = nullptr)
 {
     for (const pel::db::IndexDef& ix : indexes) {
-        db.createIndex(table, ix);
-        if (progress && progress->told()) progress->indexMade();
+        if (!progress || !progress->told()) {
+            db.createIndex(table, ix);
+            continue;
+        }
+        if (!db.execAside(Database::createIndexSql(table, ix), [progress] { return progress->waiting(); }))
+            throw pel::Cancelled();
+        progress->indexMade();
     }
 }
 

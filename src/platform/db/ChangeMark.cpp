@@ -84,14 +84,17 @@ void Database::failAlone(const sqlite3_stmt* stmt, int rc, const QString& contex
     try {
         fail(rc, context);
     } catch (...) {
-        if (alone_ && alone_ == stmt) {
-            alone_ = nullptr;
-            try {
-                if (inTransaction()) exec(QStringLiteral("ROLLBACK"));
-            } catch (const DbError&) {
-            }
-        }
+        undoAlone(stmt);
         throw;
+    }
+}
+
+void Database::undoAlone(const sqlite3_stmt* stmt) {
+    if (!alone_ || alone_ != stmt) return;
+    alone_ = nullptr;
+    try {
+        if (inTransaction()) exec(QStringLiteral("ROLLBACK"));
+    } catch (const DbError&) {
     }
 }
 

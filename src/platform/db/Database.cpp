@@ -54,7 +54,8 @@ void Database::openPath(const QString& path, const QString& dir, const OpenOptio
     int flags = options.readOnly ? SQLITE_OPEN_READONLY
                                  : (SQLITE_OPEN_READWRITE | (options.create ? SQLITE_OPEN_CREATE : 0));
     sqlite3* h = nullptr;
-    int rc = sqlite3_open_v2(path.toUtf8().constData(), &h, flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
+    flags |= options.threads ? SQLITE_OPEN_FULLMUTEX : SQLITE_OPEN_NOMUTEX;
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &h, flags | SQLITE_OPEN_URI, nullptr);
     if (rc != SQLITE_OK) {
         QString msg = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString();
         sqlite3_close_v2(h);
@@ -64,6 +65,7 @@ void Database::openPath(const QString& path, const QString& dir, const OpenOptio
     folder_ = dir;
     file_ = path;
     readOnly_ = openedReadOnly_ = options.readOnly;
+    threads_ = options.threads;
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);

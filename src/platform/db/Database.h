@@ -52,6 +52,9 @@ struct OpenOptions {
     // Reads the schema once on open, so that a file that is not a database fails there. Off for
     // the repair, which must reach a damaged file (the pragmas that fail are then skipped too).
     bool verify = true;
+    // The connection may be used from another thread while this one waits (see execAside): every
+    // call into SQLite then takes the connection's lock.
+    bool threads = false;
 };
 
 class Dataset;
@@ -115,6 +118,13 @@ public:
     // many rows made in C++ written by one INSERT … SELECT; returns the rows changed. What the
     // feed throws is thrown on, after the statement was undone.
     int execFed(const QString& sql, RowFeed& feed);
+    // Runs one statement as exec does (no rows, no parameters), but on a connection opened for
+    // threads steps it on a thread of its own while this thread calls `waiting` every `everyMs`:
+    // a statement that runs for seconds (an index over millions of rows) with a screen that keeps
+    // answering. When waiting returns false the statement is interrupted (what it wrote is undone;
+    // SQLite may end the transaction with it) and execAside returns false. What this thread runs
+    // on the connection meanwhile waits for the statement. Elsewhere it runs as exec does.
+    bool execAside(const QString& sql, const std::function<bool()>& waiting, int everyMs = 100);
     // First column of the first row (null QVariant when no row).
     QVariant scalar(const QString& sql, const Params& params = {});
     // Every row as a list of values (small results only).
@@ -231,6 +241,8 @@ private:
     // then ends it through endAlone, or failAlone when it failed.
     void markAhead(const detail::StmtInfo& info, const sqlite3_stmt* stmt);
     void endAlone(const sqlite3_stmt* stmt);
+    // The transaction of its own that a statement run outside one started, rolled back.
+    void undoAlone(const sqlite3_stmt* stmt);
     [[noreturn]] void failAlone(const sqlite3_stmt* stmt, int rc, const QString& context);
     void renewMark(const QString& alias);
     bool marked_ = false;                  // this file keeps a change mark
@@ -266,6 +278,7 @@ private:
     QString folder_;
     QString file_;
     bool readOnly_ = false;
+    bool threads_ = false;
     bool openedReadOnly_ = false;
     WriteGuard guard_;
     QString guardMessage_;

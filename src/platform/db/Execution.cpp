@@ -4,7 +4,10 @@
 
 #include "platform/text/Format.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <future>
 
 namespace pel::db {
 
@@ -269,6 +272,70 @@ int Database::exec(const QString& sql, const Params& params) {
         endAlone(st);
     }
     return changes;
+}
+
+bool Database::execAside(const QString& sql, const std::function<bool()>& waiting, int everyMs) {
+    if (!threads_ || !waiting) {
+        exec(sql);
+        return true;
+    }
+    requireOpen();
+    const QByteArray utf8 = sql.toUtf8();
+    int next = 0;
+    bool cached = false;
+    sqlite3_stmt* st = prepare(utf8, 0, &next, &cached);
+    if (!st) return true;
+    if (!isBlankTail(utf8.constData() + next)) {
+        release(st, cached);
+        throw DbError(QStringLiteral("SQL文は一つだけ指定してください。"), DbError::Kind::General);
+    }
+    const std::shared_ptr<StmtInfo> info = infoOf(st);
+    try {
+        checkWrites(*info);
+        markAhead(*info, st);
+    } catch (...) {
+        release(st, cached);
+        throw;
+    }
+    // Only the step runs on the other thread; what the layer keeps of the statement is kept here,
+    // before and after it.
+    std::future<int> stepped = std::async(std::launch::async, [st] {
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        }
+        return rc;
+    });
+    bool stopped = false;
+    while (stepped.wait_for(std::chrono::milliseconds(std::max(1, everyMs))) != std::future_status::ready) {
+        if (stopped) continue;
+        bool go = false;
+        try {
+            go = waiting();
+        } catch (...) {
+            sqlite3_interrupt(db_);
+            stepped.wait();
+            release(st, cached);
+            undoAlone(st);
+            throw;
+        }
+        if (!go) {
+            stopped = true;
+            sqlite3_interrupt(db_);
+        }
+    }
+    const int rc = stepped.get();
+    if (rc != SQLITE_DONE) {
+        release(st, cached);
+        if (stopped && rc == SQLITE_INTERRUPT) {
+            undoAlone(st);
+            return false;
+        }
+        failAlone(st, rc, sql);
+    }
+    bumpWritten(*info);
+    release(st, cached);
+    endAlone(st);
+    return !stopped;
 }
 
 Statement Database::prepareOne(const QString& sql, bool cursor) {

@@ -102,13 +102,15 @@ void Schema::createTable(const TableDef& def) {
     db().bumpTable(def.name);
 }
 
-void Schema::createIndex(const QString& table, const IndexDef& index) {
+QString Schema::createIndexSql(const QString& table, const IndexDef& index) {
     QStringList f;
     for (const QString& x : index.fields) f << quoteIdent(x);
-    db().exec(QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
-             .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), quoteIdent(table + "_" + index.name),
-                  quoteIdent(table), f.join(",")));
+    return QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
+        .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), quoteIdent(table + "_" + index.name),
+             quoteIdent(table), f.join(","));
 }
+
+void Schema::createIndex(const QString& table, const IndexDef& index) { db().exec(createIndexSql(table, index)); }
 
 void Schema::dropIndex(const QString& table, const QString& index) {
     db().exec("DROP INDEX IF EXISTS " + quoteIdent(table + "_" + index));

@@ -25,6 +25,7 @@ public:
     // format marker of a table created here is CurrentFormat.
     void createTable(const TableDef& def);
     void createIndex(const QString& table, const IndexDef& index);  // IF NOT EXISTS
+    static QString createIndexSql(const QString& table, const IndexDef& index);
     void dropIndex(const QString& table, const QString& index);     // IF EXISTS
     void dropTable(const QString& table);                           // IF EXISTS
     void emptyTable(const QString& table);

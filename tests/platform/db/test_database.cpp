@@ -82,3 +82,49 @@ TEST_F(DbTest, TransactionRollsBackOnException) {
 }
 
 }  // namespace
+
+namespace {
+
+// A statement that runs for a long while on a connection opened for threads is stepped on another
+// thread while this one is told every few milliseconds; told to stop, it is undone with the
+// transaction around it and execAside says so. On a connection not opened for threads it runs as
+// exec does and nobody is told.
+TEST(ExecAside, TellsTheWaitingThreadAndStopsWhenAsked) {
+    peltest::TempDir tmp;
+    Database db;
+    OpenOptions threads;
+    threads.threads = true;
+    db.open(tmp.sub("data"), threads);
+    db.exec("CREATE TABLE kept (n INTEGER)");
+    const QString numbers = QStringLiteral(
+        "CREATE TABLE %1 AS WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < %2) "
+        "SELECT n FROM c");
+
+    int told = 0;
+    EXPECT_TRUE(db.execAside(numbers.arg("numbers").arg(300000), [&] { return ++told > 0; }, 1));
+    EXPECT_GT(told, 0);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM numbers").toInt(), 300000);
+
+    told = 0;
+    {
+        Transaction tx(db);
+        db.exec("INSERT INTO kept VALUES (1)");
+        EXPECT_FALSE(db.execAside(numbers.arg("endless").arg(1000000000), [&] { return ++told < 3; }, 5));
+        EXPECT_EQ(told, 3);
+    }
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_FALSE(db.tableExists("endless"));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM kept").toInt(), 0);
+    // The connection goes on as before.
+    db.exec("INSERT INTO kept VALUES (2)");
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM kept").toInt(), 1);
+
+    Database plain;
+    plain.open(tmp.sub("plain"));
+    told = 0;
+    EXPECT_TRUE(plain.execAside(numbers.arg("numbers").arg(300000), [&] { return ++told > 0; }, 1));
+    EXPECT_EQ(told, 0);
+    EXPECT_EQ(plain.scalar("SELECT count(*) FROM numbers").toInt(), 300000);
+}
+
+}  // namespace
