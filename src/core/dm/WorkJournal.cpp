@@ -745,11 +745,21 @@ public:
     // The table the rows go into.
     const QString& name() const { return name_; }
     // The new table in the old one's place, under its name (its secondary indexes still to make).
+    // When a statement of the connection began reading meanwhile (the screen was told between
+    // pieces), the rows are copied into the old table instead, and the new one is left empty for
+    // the next build to drop.
     void takePlace()
     {
         if (name_ == table_) return;
-        db_.exec(QStringLiteral("DROP TABLE %1").arg(Database::quoteIdent(table_)));
-        db_.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(Database::quoteIdent(name_), Database::quoteIdent(table_)));
+        const QString old = Database::quoteIdent(table_), built = Database::quoteIdent(name_);
+        if (db_.statementsReading()) {
+            db_.exec(QStringLiteral("DELETE FROM %1").arg(old));
+            db_.exec(QStringLiteral("INSERT INTO %1 SELECT * FROM %2 ORDER BY rowid").arg(old, built));
+            db_.exec(QStringLiteral("DELETE FROM %1").arg(built));
+        } else {
+            db_.exec(QStringLiteral("DROP TABLE %1").arg(old));
+            db_.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(built, old));
+        }
         name_ = table_;
     }
 

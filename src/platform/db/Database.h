@@ -231,6 +231,9 @@ private:
     bool allowWrite(const QString& alias, const QString& table, bool internal = false);
     // Before each run of a statement: its writes are checked again when a guard changed since.
     void checkWrites(detail::StmtInfo& info);
+    // A statement about to run: its writes checked and the change mark renewed ahead of them (see
+    // markAhead); when refused, the statement goes back and the refusal is thrown.
+    std::shared_ptr<detail::StmtInfo> readyToRun(sqlite3_stmt* st, bool cached);
     void bumpWritten(const detail::StmtInfo& info);
     void bumpTable(const QString& table);
     void noteRollback();

@@ -240,6 +240,18 @@ int Database::execFed(const QString& sql, RowFeed& feed) {
     }
 }
 
+std::shared_ptr<StmtInfo> Database::readyToRun(sqlite3_stmt* st, bool cached) {
+    const std::shared_ptr<StmtInfo> info = infoOf(st);
+    try {
+        checkWrites(*info);
+        markAhead(*info, st);
+    } catch (...) {
+        release(st, cached);
+        throw;
+    }
+    return info;
+}
+
 int Database::exec(const QString& sql, const Params& params) {
     requireOpen();
     const QByteArray utf8 = sql.toUtf8();
@@ -250,14 +262,7 @@ int Database::exec(const QString& sql, const Params& params) {
         sqlite3_stmt* st = prepare(utf8, offset, &next, &cached);
         offset = next;
         if (!st) break;
-        const std::shared_ptr<StmtInfo> info = infoOf(st);
-        try {
-            checkWrites(*info);
-            markAhead(*info, st);
-        } catch (...) {
-            release(st, cached);
-            throw;
-        }
+        const std::shared_ptr<StmtInfo> info = readyToRun(st, cached);
         bindParams(st, params, &positional);
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -289,22 +294,23 @@ bool Database::execAside(const QString& sql, const std::function<bool()>& waitin
         release(st, cached);
         throw DbError(QStringLiteral("SQL文は一つだけ指定してください。"), DbError::Kind::General);
     }
-    const std::shared_ptr<StmtInfo> info = infoOf(st);
-    try {
-        checkWrites(*info);
-        markAhead(*info, st);
-    } catch (...) {
-        release(st, cached);
-        throw;
-    }
+    const std::shared_ptr<StmtInfo> info = readyToRun(st, cached);
     // Only the step runs on the other thread; what the layer keeps of the statement is kept here,
     // before and after it.
-    std::future<int> stepped = std::async(std::launch::async, [st] {
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        }
-        return rc;
-    });
+    std::future<int> stepped;
+    try {
+        stepped = std::async(std::launch::async, [st] {
+            int rc;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            }
+            return rc;
+        });
+    } catch (...) {
+        // No thread to be had: nothing ran.
+        release(st, cached);
+        undoAlone(st);
+        throw;
+    }
     bool stopped = false;
     while (stepped.wait_for(std::chrono::milliseconds(std::max(1, everyMs))) != std::future_status::ready) {
         if (stopped) continue;

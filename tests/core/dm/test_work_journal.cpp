@@ -6,11 +6,13 @@
 #include "core/dm/WorkJournal.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
+#include "platform/text/Progress.h"
 #include "platform/ui/Message.h"
 
 #include <QRandomGenerator>
 
 #include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -278,6 +280,24 @@ TEST_F(WorkJournal, OnePassGivesTheSameRowsAsTheMemberLoop)
         EXPECT_EQ(dmtest::tableText(www(), "denpyou1", all, kOrder), looped) << "beside a reading statement";
         EXPECT_TRUE(rowIdsInKeyOrder());
         EXPECT_TRUE(reading.next());
+        reading = pel::db::Query();
+        // A statement that begins reading while the screen is told, between pieces: the rows are
+        // copied into the journal's own table, and the next build clears what the first left.
+        std::optional<pel::db::Query> begun;
+        pel::FunctionProgress told([&](qint64, qint64) {
+            if (!begun) {
+                begun = www().query("SELECT name FROM sqlite_master");
+                EXPECT_TRUE(begun->next());
+            }
+            return true;
+        });
+        buildTotal(members, 4, &told);
+        EXPECT_EQ(dmtest::tableText(www(), "denpyou1", all, kOrder), looped) << "a statement began reading";
+        EXPECT_TRUE(rowIdsInKeyOrder());
+        begun.reset();
+        buildTotal(members, 4);
+        EXPECT_EQ(dmtest::tableText(www(), "denpyou1", all, kOrder), looped);
+        EXPECT_FALSE(www().tableExists("denpyou1_new"));
     }
 }
 
