@@ -320,7 +320,9 @@ WorkJournalResult buildDepartmentJournal(const WorkJournalSource& src, int depar
     const std::vector<pel::db::IndexDef> indexes = secondaryIndexes(src.workTable, l);
     pel::db::Transaction tx(*src.work);
     if (replace) {
-        dropIndexes(*src.work, src.workTable, indexes);
+        // SQLite drops no index while a statement of the connection is reading: the rows then go
+        // into the indexes as they are written.
+        if (!src.work->statementsReading()) dropIndexes(*src.work, src.workTable, indexes);
         src.work->exec(QStringLiteral("DELETE FROM %1").arg(Database::quoteIdent(src.workTable)));
     }
 

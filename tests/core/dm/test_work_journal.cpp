@@ -362,6 +362,20 @@ TEST_F(WorkJournal, EveryLoadLeavesTheSecondaryIndexesInPlace)
         {"total", [&] { makeCurrent(0, 0); (*dm)->WdenpyoMakeTotal({1, 2, 3}); }},
         {"input department", [&] { makeCurrent(2, 2); (*dm)->WdenpyoMake(); }},
         {"added department", [&] { makeCurrent(1, 0); (*dm)->WdenpyoMake(); }},
+        {"input department beside a reading statement",
+         [&] {
+             pel::db::Query reading = www().query("SELECT name FROM sqlite_master");
+             ASSERT_TRUE(reading.next());
+             makeCurrent(2, 2);
+             (*dm)->WdenpyoMake();
+         }},
+        {"total beside a reading statement",
+         [&] {
+             pel::db::Query reading = www().query("SELECT name FROM sqlite_master");
+             ASSERT_TRUE(reading.next());
+             makeCurrent(0, 0);
+             (*dm)->WdenpyoMakeTotal({1, 2, 3});
+         }},
     };
     // The work file's whole layout, as the table list states it (not where the pages are).
     auto layout = [&] {
