@@ -659,8 +659,8 @@ QString fedInsertSql(const QString& table, const Layout& l)
 
 // The year is read in key order, which is seldom the order its pages hold the lines: with
 // SQLite's small cache most pages would be read again for nearly every line they hold. While a
-// build reads it, the connection's cache holds the whole file (up to a limit); afterwards it is as
-// it was and the pages are let go.
+// build or a visit of the lines reads it, the connection's cache holds the whole file (up to a
+// limit); afterwards it is as it was and the pages are let go.
 class WholeYearCache {
 public:
     explicit WholeYearCache(Database& db)

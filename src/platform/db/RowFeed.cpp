@@ -18,28 +18,6 @@ namespace pel::db {
 void FeedValue::setNull() { sqlite3_result_null(context_); }
 void FeedValue::setInt(qint64 v) { sqlite3_result_int64(context_, v); }
 void FeedValue::setDouble(double v) { sqlite3_result_double(context_, v); }
-void FeedValue::setColumn(const Statement& source, int column)
-{
-    // Text and blobs are handed over where the source row holds them, not copied: the statement
-    // reading the feed uses a value before it moves the feed on (it writes the row it makes), and
-    // the source row stays where it is until then.
-    sqlite3_value* v = sqlite3_column_value(source.stmt_, column);
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER: sqlite3_result_int64(context_, sqlite3_value_int64(v)); break;
-    case SQLITE_FLOAT: sqlite3_result_double(context_, sqlite3_value_double(v)); break;
-    case SQLITE_TEXT: {
-        const unsigned char* text = sqlite3_value_text(v);
-        sqlite3_result_text(context_, reinterpret_cast<const char*>(text), sqlite3_value_bytes(v), SQLITE_STATIC);
-        break;
-    }
-    case SQLITE_BLOB: {
-        const void* blob = sqlite3_value_blob(v);
-        sqlite3_result_blob(context_, blob, sqlite3_value_bytes(v), SQLITE_STATIC);
-        break;
-    }
-    default: sqlite3_result_null(context_); break;
-    }
-}
 
 void StoredRow::read(const Statement& source, int columns)
 {

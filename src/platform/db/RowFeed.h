@@ -28,9 +28,8 @@ public:
     void setDouble(double v);
     // As a bound Currency is stored.
     void setCurrency(Currency v) { setDouble(v.toDouble()); }
-    // The value of `column` in the current row of `source`, as it is stored: nothing converted.
-    void setColumn(const Statement& source, int column);
-    // The same from the values of a row read before (see StoredRow).
+    // The value of `column` of a row read before (see StoredRow), as it is stored: nothing
+    // converted.
     void setStored(const StoredRow& row, int column);
 
 private:

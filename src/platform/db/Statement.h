@@ -138,7 +138,6 @@ public:
 private:
     friend class Database;
     friend class Dataset;
-    friend class FeedValue;
     friend class StoredRow;
     Statement(Database* db, sqlite3_stmt* stmt, bool cached, QString sql, bool cursor);
     int mustIndex(QAnyStringView name) const;
