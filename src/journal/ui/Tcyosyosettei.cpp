@@ -233,6 +233,10 @@ void Tcyosyosettei::applyVisibility()
     case 9: namesPanel_->setVisible(true); break;
     default: break;
     }
+    // The window takes the height of the panels this format shows, not of all of them: with every
+    // panel shown it would reach below a screen of 1,024 lines, 調書印刷 and 閉じる with it.
+    layout()->activate();
+    adjustSize();
 }
 
 void Tcyosyosettei::load()

@@ -173,11 +173,15 @@ DeductedTotals MakeBSTable(Database& www)
         }
         // Accumulated depreciation is netted into its asset, the row before it, and the allowance
         // for uncollectible receivables into the receivables before it. A first row has nothing
-        // before it and stays.
+        // before it and stays. The allowance is a balance-sheet account (FlgB 1): the activity
+        // statement's 徴収不能引当金繰入額 carries the same words in its name but is the year's
+        // provision, neither deducted from a receivable nor part of the allowance's total.
         const QString name = q.toString(1);
-        std::optional<Currency>* total = name.contains(QStringLiteral("累計額"))           ? &deducted.depreciation
-                                         : name.contains(QStringLiteral("徴収不能引当金")) ? &deducted.allowance
-                                                                                          : nullptr;
+        const bool balanceSheet = intOf(r.head.value(3)).value_or(0) == 1;
+        std::optional<Currency>* total =
+            name.contains(QStringLiteral("累計額"))                           ? &deducted.depreciation
+            : balanceSheet && name.contains(QStringLiteral("徴収不能引当金")) ? &deducted.allowance
+                                                                              : nullptr;
         if (total && !rows.empty()) {
             // Held as a credit balance on the asset side: the amount deducted is its negative.
             *total = total->value_or(Currency()) - r.amounts[1];

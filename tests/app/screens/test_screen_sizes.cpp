@@ -42,11 +42,13 @@ struct Measured {
     bool maximised;
 };
 
+// A button that opens a print's dialog: 印刷 in its caption, or voucher entry's 調　書 (the slip
+// settings of 調書作成).
 bool isPrintButton(const QAbstractButton* b)
 {
     QString t = b->text();
     t.remove(QLatin1Char(' ')).remove(QChar(0x3000));
-    return t.contains(QStringLiteral("印刷")) && b->isVisible() && b->isEnabled();
+    return (t.contains(QStringLiteral("印刷")) || t == QStringLiteral("調書")) && b->isVisible() && b->isEnabled();
 }
 
 // Measures each modal window once as it becomes active, then drives it: a period dialog runs
@@ -158,6 +160,9 @@ TEST(ScreenSizes, EveryScreenAndDialogFits1280x1024)
     for (const QString& name : screens) EXPECT_TRUE(reached.contains(name)) << name.toStdString();
     EXPECT_TRUE(std::any_of(watch.seen.begin(), watch.seen.end(), [](const Measured& m) {
         return m.name.contains(QStringLiteral("TInput3Pform"));
+    }));
+    EXPECT_TRUE(std::any_of(watch.seen.begin(), watch.seen.end(), [](const Measured& m) {
+        return m.name.contains(QStringLiteral("Tcyosyosettei"));
     }));
 
     if (HasFailure()) {

@@ -6,6 +6,7 @@
 // spreadsheet read back with their column titles.
 #include "AnnexYear.h"
 #include "statements/kessan/StatementsGoldenYear.h"
+#include "platform/report/ReportFixtures.h"
 
 #include "controls/TLibXGrid.h"
 #include "core/print/ui/ShowWithHead.h"
@@ -162,6 +163,39 @@ TEST_F(AnnexGoldenYear, KihonkinOfTheInputDepartment)
     const QString texts = printSchedule<pel::statements::Tkihonmeisai>(QStringLiteral("Tkihonmeisai"));
     EXPECT_EQ(lines, expectedLines(QStringLiteral("kihonmeisai_2"))) << lines.join(QLatin1Char('\n')).toStdString();
     expectTitles(texts, {"ID", "事項", "要組入高", "組入高", "未組入高", "摘要", "新校舎建築"});
+}
+
+TEST_F(AnnexGoldenYear, KihonkinContinuationPageCarriesTheTitleAndThePeriod)
+{
+    // Sixty more lines of 図書購入 push the schedule past one page (the total's block moves whole
+    // to the next): every page, the continuation too, starts with the title and the period above
+    // the column headings, so that a loose page still says what it is.
+    runScript(QStringLiteral("fixed_assets.sql"));
+    runScript(QStringLiteral("basic_fund.sql"));
+    {
+        pel::db::Transaction tx(aaa());
+        for (int i = 0; i < 60; ++i)
+            aaa().exec(QStringLiteral("INSERT INTO denpyou1 (SNo, Sub_No, hizuke, Lcode, Rcode, LHcode, RHcode, "
+                                      "Lkingaku, Rkingaku, tekiyou1, FlgT) VALUES (?, 1, '2024-10-01', '87080', '31010', "
+                                      "'102', '100', 1000, 1000, ?, 2)"),
+                       {20100 + i, QStringLiteral("図書購入%1").arg(i + 1)});
+        tx.commit();
+    }
+    runYear(2);
+    printSchedule<pel::statements::Tkihonmeisai>(QStringLiteral("Tkihonmeisai"));
+    const QStringList pages = reporttest::pdfPages(tmp.path() + QStringLiteral("/annex.pdf"));
+    ASSERT_GE(pages.size(), 2);
+    for (int i = 0; i < pages.size(); ++i) {
+        QStringList lines;
+        for (const QString& l : pages[i].split(QLatin1Char('\n')))
+            if (const QString t = reporttest::plain(l).trimmed(); !t.isEmpty()) lines << t;
+        ASSERT_GE(lines.size(), 5) << i;
+        EXPECT_EQ(lines.mid(0, 5), (QStringList{QStringLiteral("基 本 金 明 細 表"), QStringLiteral("(自)2024年 4月 1日"),
+                                                QStringLiteral("(至)2025年 3月31日"), QStringLiteral("（単位：円）"),
+                                                QStringLiteral("事 項 要組入高 組入高 未組入高 摘 要")}))
+            << "page " << i + 1 << "\n" << pages[i].toStdString();
+    }
+    EXPECT_TRUE(pages.last().contains(QStringLiteral("合　　計")) || reporttest::plain(pages.last()).contains(QStringLiteral("合 計")));
 }
 
 }  // namespace

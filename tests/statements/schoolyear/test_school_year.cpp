@@ -504,9 +504,13 @@ TEST_F(SchoolYearStatements, DirectMethodDeductsAndNotesWhatItDeducted)
     // 直接法: each fixed asset net of its accumulated depreciation and the receivables net of the
     // allowance, none of them on a line of its own, and the notes name both totals: the
     // depreciation 42,600,000 + 6,100,000 + 1,200,000 + 600,000 at the end; an allowance of
-    // 100,000 set against 未収入金 400,000 (500,000 a year before) for this print.
+    // 100,000 set against 未収入金 400,000 (500,000 a year before) for this print. The year's
+    // provision 徴収不能引当金繰入額 (42410, 100,000 on the activity statement) shares the words of
+    // the allowance's name: it is neither deducted nor counted in the allowance's total.
     run(0, PeriodForm::Kikan);
     www().exec(QStringLiteral("UPDATE kamoku SET \"残高合計\" = -100000, \"差異\" = -100000 WHERE code = '12021'"));
+    www().exec(QStringLiteral("UPDATE kamoku SET \"残高合計\" = 100000, \"差異\" = 100000 WHERE code = '42410'"));
+    ASSERT_EQ(www().scalar(QStringLiteral("SELECT COUNT(*) FROM kamoku WHERE code = '42410'")).toInt(), 1);
     pel::core::print::OptionValues o(pel::statements::statementPrintOptions());
     o.setIndex(QStringLiteral("RadioGroup6"), 0);  // 減価償却の表示: 直接法
     auto job = pel::statements::setupStatementPrint(pel::statements::BalanceSheet, o, {}, **dm);
