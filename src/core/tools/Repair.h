@@ -63,6 +63,8 @@ struct TableSalvage {
     // Rows of the table may be among those kept apart (see KeptApart): they are not lost, but
     // not back in the table either.
     bool apartMayHold = false;
+    qint64 keptApart = 0;  // rows kept apart that no other table could own
+    bool lostExact = false;  // `lost` is the count of rows its indexes name that are gone
     // True when no row of the table is lost: the note then only tells where the damage was.
     bool lostNothing() const { return lost == 0 && !tailLost && clashes.isEmpty(); }
 };
@@ -73,6 +75,9 @@ struct KeptApart {
     QStringList tables;        // the tables they could be rows of; empty when none is known
     bool mayBeDeleted = false; // the free pages are not known: they may be rows deleted long ago
     qint64 rows = 0;
+    // The whole indexes of `tables` do not name them: no live rows of those tables, most
+    // likely rows deleted long ago (their pages still held them).
+    bool notLive = false;
 };
 
 struct FileRepair {

@@ -268,6 +268,19 @@ void misdirectChild(const QString& file, const QString& table, int nth) {
     overwrite(file, at + cell, QByteArray("\x7f\xff\xff\xff", 4));
 }
 
+// The `nth` leaf of a table in tree order.
+int leafOf(const QString& file, const QString& table, int nth) {
+    return pageOf(file, QString("SELECT pageno FROM dbstat WHERE name='%1' AND pagetype='leaf' ORDER BY path LIMIT 1 OFFSET %2")
+                            .arg(table).arg(nth));
+}
+
+// Page `to` overwritten by a whole, valid copy of page `from`: what was on `to` is gone.
+Damage copyPage(const QString& file, int from, int to) {
+    const int ps = pageSizeOf(file);
+    overwrite(file, qint64(to - 1) * ps, bytesOf(file).mid(qint64(from - 1) * ps, ps));
+    return {{to}};
+}
+
 // Deletes journal lines the way another tool would, without clearing the pages it frees: those
 // still hold the deleted rows.
 void deleteWithoutClearing(const QString& file) {
@@ -349,7 +362,8 @@ std::vector<Case> cases(const QString& year) {
              return firstPageZeroed(f);
          }},
         // The staging table's entry and the journal's root: the journal's leaves and the
-        // staging table's tree could each be either table's.
+        // staging table's tree could each be either table's by their layout, but the journal's
+        // indexes name the journal's rows.
         {"ListPageAndTheRootOfASameLayoutTable", Fixture::Year,
          [](const QString& f) {
              const int list = listLeafOf(f, "denpyou1CSV"), root = rootOf(f, "denpyou1");
@@ -357,9 +371,9 @@ std::vector<Case> cases(const QString& year) {
              garbagePage(f, root);
              return Damage{{list, root}};
          },
-         kListLost + QStringList{"denpyou1", "denpyou1CSV"}},
-        {"SameLayoutTablesLoseTheSameRowIds", Fixture::Year, garbageOverRoots({"denpyou1", "denpyou1CSV"}),
-         {"denpyou1", "denpyou1CSV"}},
+         kListLost},
+        // Both roots lost: the tables' key indexes tell whose each leaf is.
+        {"SameLayoutTablesLoseTheSameRowIds", Fixture::Year, garbageOverRoots({"denpyou1", "denpyou1CSV"})},
         // Leaves of the two that no tree leads to, over row numbers only one of them lost: each
         // goes back to its own table.
         {"SameLayoutTablesLoseDifferentRowIds", Fixture::Year,
@@ -397,6 +411,29 @@ std::vector<Case> cases(const QString& year) {
         {"JournalOnlyWithoutFormatMarksFirstPageZeroed", Fixture::JournalOnly, firstPageZeroed, {"denpyou1"}, dropFormatMarks},
         {"WorkJournalsLoseTheSameRowIds", Fixture::Work, garbageOverRoots({"denpyou1", "denpyou1B"}), {"denpyou1", "denpyou1B"}},
         {"NoRoomToKeepTheDamagedFile", Fixture::Year, garbageOverRoots({"denpyou1"}), {}, {}, true},
+        // A whole, valid leaf where another one was: its rows lie outside the bounds its parent
+        // gives, so it is not that place's leaf, and the journal's key index counts the loss.
+        {"JournalLeafOverwrittenByAnotherJournalLeaf", Fixture::Year,
+         [](const QString& f) { return copyPage(f, leafOf(f, "denpyou1", 10), leafOf(f, "denpyou1", 40)); }},
+        {"JournalLeafOverwrittenByAStagingLeaf", Fixture::Year,
+         [](const QString& f) { return copyPage(f, leafOf(f, "denpyou1CSV", 3), leafOf(f, "denpyou1", 5)); }},
+        // The header's free-list fields read as an empty list, over free pages that still hold
+        // deleted lines: no index names those, so none of them comes back.
+        {"FreeListFieldsZeroedOverStaleFreePages", Fixture::Year,
+         [](const QString& f) {
+             overwrite(f, 32, QByteArray(8, '\0'));
+             return garbagePage(f, leafOf(f, "denpyou1", 20));
+         },
+         {}, deleteWithoutClearing},
+        // A journal-only file whose table list is lost and whose end is cut off: its rows are
+        // kept apart and its line says so, and that rows were lost.
+        {"JournalOnlyFirstPageZeroedAndCutAt50Percent", Fixture::JournalOnly,
+         [](const QString& f) {
+             Damage d = cut(f, 50, 100);
+             d.lost.unite(firstPageZeroed(f).lost);
+             return d;
+         },
+         {"denpyou1"}},
     };
     // Each leaf page of the table list in turn: the tables whose entries it held are found by
     // their layouts.
@@ -425,6 +462,32 @@ QMultiMap<qint64, QPair<QStringList, std::string>> keptApart(const QString& file
         out.insert(r.section('\t', 0, 0).toLongLong(),
                    {r.section('\t', 1, 1).split(QStringLiteral("、"), Qt::SkipEmptyParts), r.section('\t', 2).toStdString()});
     return out;
+}
+
+// How many rows kept apart are no live row of any table the original held (a row deleted
+// before the damage, left on a free page).
+qint64 apartRowsNotLive(const QString& file, const Tables& original) {
+    const QString table = keptApartTable();
+    const int have = column(file, QString("SELECT count(*) FROM pragma_table_info('%1') WHERE name LIKE '値%'").arg(table))
+                         .value(0).toInt();
+    if (have == 0) return 0;
+    QSet<std::string> live;
+    for (const Table& t : original)
+        for (auto row = t.rows.begin(); row != t.rows.end(); ++row)
+            live.insert(std::to_string(row.key()) + "|" + t.recorded(row.key()));
+    QStringList vals;
+    for (int i = 1; i <= have; ++i) vals << QString("quote(\"値%1\")").arg(i);
+    qint64 stale = 0;
+    for (const QString& r : column(file, QString("SELECT \"行番号\" || '\t' || %1 FROM \"%2\"").arg(vals.join(" || '|' || "), table))) {
+        QStringList v = r.section('\t', 1).split('|');
+        // The row's own values, the columns kept apart beyond them empty.
+        while (!v.isEmpty() && v.last() == "NULL") v.removeLast();
+        bool found = false;
+        for (QStringList w = v; !found && w.size() <= have; w << "NULL")
+            found = live.contains(r.section('\t', 0, 0).toStdString() + "|" + w.join('|').toStdString());
+        stale += !found;
+    }
+    return stale;
 }
 
 }  // namespace
@@ -532,8 +595,14 @@ TEST(Repair, DamagedYearComesBackRowByRowWithItsKeysAndTheLossCounted) {
             const TableSalvage* s = nullptr;
             for (const TableSalvage& x : r.tables)
                 if (x.table.compare(t.key(), Qt::CaseInsensitive) == 0) s = &x;
+            // Rows kept apart as maybe this table's (not those its indexes deny), and those no
+            // other table could own.
             bool namedApart = false;
-            for (const KeptApart& k : r.keptApart) namedApart |= k.tables.contains(t.key());
+            qint64 ownApart = 0;
+            for (const KeptApart& k : r.keptApart) {
+                namedApart |= !k.notLive && k.tables.contains(t.key());
+                if (!k.notLive && k.tables == QStringList{t.key()}) ownApart += k.rows;
+            }
             if (keptApartRows > 0) {
                 EXPECT_TRUE(namedApart);
             }
@@ -547,17 +616,52 @@ TEST(Repair, DamagedYearComesBackRowByRowWithItsKeysAndTheLossCounted) {
                 }
                 continue;
             }
-            if (s->tailLost) {
-                EXPECT_TRUE(text.contains(QStringLiteral("・%1：%2 行を復旧、読めない部分の行を失いました（失った行の数は分かりません")
-                                              .arg(t.key()).arg(now.rows.size())))
+            // The table's line speaks of its own rows: found, kept apart, lost (with the count
+            // when it is known), and "no loss" only when none was lost.
+            const QString found = QStringLiteral("・%1：%2 行を復旧").arg(t.key()).arg(now.rows.size()) +
+                                  (ownApart > 0 ? QStringLiteral("、%1 行を分けて残し").arg(ownApart) : QString());
+            if (lostRows > 0) {
+                EXPECT_FALSE(s->lostNothing()) << text.toStdString();
+            }
+            if (s->lost < 0) {
+                EXPECT_TRUE(text.contains(QStringLiteral("・%1：テーブルを復旧できませんでした").arg(t.key()))) << text.toStdString();
+            } else if (s->lostNothing()) {
+                EXPECT_EQ(lostRows, 0);
+                EXPECT_TRUE(text.contains(found + QStringLiteral("、失った行はありません"))) << text.toStdString();
+            } else if (s->tailLost) {
+                EXPECT_TRUE(text.contains(found + QStringLiteral("、読めない部分の行を失いました（失った行の数は分かりません")))
                     << text.toStdString();
             } else {
                 // A count is given only where it is known, and rows kept apart are not lost.
                 EXPECT_EQ(s->recovered, now.rows.size());
                 EXPECT_EQ(s->lost, lostRows);
+                EXPECT_TRUE(text.contains(found + (s->lostExact ? QStringLiteral("、%1 行を失いました")
+                                                                : QStringLiteral("、約 %1 行を失いました")).arg(lostRows)))
+                    << text.toStdString();
             }
             EXPECT_EQ(s->apartMayHold, namedApart);
         }
+        // A table the original did not hold holds no rows now.
+        for (auto t = repaired.begin(); t != repaired.end(); ++t)
+            if (!original.contains(t.key()) && t.key() != keptApartTable()) {
+                EXPECT_TRUE(t.value().rows.isEmpty()) << t.key().toStdString() << " was empty";
+            }
+        // Rows kept apart that were no live row of any table the original held (deleted rows
+        // on free pages) are said to be maybe deleted; rows that may be live ones leave the
+        // year's figures incomplete, and the heading says so.
+        const qint64 staleApart = apartRowsNotLive(file, original);
+        bool maybeLive = false;
+        for (const KeptApart& k : r.keptApart) {
+            maybeLive |= !k.notLive;
+            if (k.mayBeDeleted) {
+                EXPECT_TRUE(text.contains(QStringLiteral("削除済みの行かもしれません"))) << text.toStdString();
+            }
+        }
+        if (staleApart > 0) {
+            EXPECT_TRUE(text.contains(QStringLiteral("削除済みの行かもしれません"))) << text.toStdString();
+        }
+        EXPECT_EQ(text.contains(QStringLiteral("に分けて残した行を元のテーブルに戻すまで、この年度の集計は完全ではありません。")), maybeLive)
+            << text.toStdString();
         // The report says what happened: "no loss" and the repaired heading only when every row
         // is back, rows kept apart named with the table that holds them.
         qint64 apartTotal = 0;
