@@ -24,6 +24,7 @@
 #include <QSet>
 
 #include <functional>
+#include <memory>
 
 using namespace pel::core;
 using peltest::FileDb;
@@ -290,6 +291,48 @@ void deleteWithoutClearing(const QString& file) {
         << db.error().toStdString();
 }
 
+// The table list's entries of the journal (its own and its indexes') lost, with the header:
+// the journal is then found by its layout alone, with no index to witness its rows, and the
+// free pages are not known.
+Damage journalsEntriesAndTheHeaderLost(const QString& f) {
+    QSet<int> leaves;
+    for (const QString& name : column(f, "SELECT name FROM sqlite_schema WHERE tbl_name='denpyou1'")) leaves.insert(listLeafOf(f, name));
+    EXPECT_FALSE(leaves.contains(0));
+    for (int leaf : leaves) garbagePage(f, leaf);
+    overwrite(f, 0, QByteArray(100, '\0'));
+    return Damage{leaves};
+}
+
+// The journal's root page and those of its indexes lost: nothing witnesses its rows.
+Damage journalsTreesLost(const QString& f) {
+    Damage d;
+    for (const QString& root : column(f, "SELECT rootpage FROM sqlite_schema WHERE tbl_name='denpyou1'"))
+        d.lost.unite(garbagePage(f, root.toInt()).lost);
+    return d;
+}
+
+// The journal's root as it was before lines were deleted without clearing their pages, kept
+// to be written back over the root later (a write the disk lost); and some of the freed pages
+// taken since by new rows of the staging table.
+struct OlderRoot {
+    std::shared_ptr<QByteArray> bytes = std::make_shared<QByteArray>();
+    void prepare(const QString& file) const {
+        const int root = rootOf(file, "denpyou1"), ps = pageSizeOf(file);
+        *bytes = bytesOf(file).mid(qint64(root - 1) * ps, ps);
+        deleteWithoutClearing(file);
+        FileDb db;
+        ASSERT_TRUE(db.open(file, FileDb::Mode::ReadWrite));
+        ASSERT_TRUE(db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                            "INSERT INTO denpyou1CSV(SNo, Sub_No, tekiyou1) SELECT 20000 + i, 1, '追加の取込 ' || i FROM n"))
+            << db.error().toStdString();
+    }
+    Damage writeBack(const QString& file) const {
+        const int root = rootOf(file, "denpyou1");
+        overwrite(file, qint64(root - 1) * pageSizeOf(file), *bytes);
+        return Damage{{root}};
+    }
+};
+
 enum class Fixture { Year, TwoPages, JournalOnly, Work };
 
 struct Case {
@@ -328,6 +371,7 @@ Damage firstPageZeroed(const QString& f) {
 const QStringList kListLost{"anbunwari"};
 
 std::vector<Case> cases(const QString& year) {
+    const OlderRoot older, olderLost;
     std::vector<Case> out{
         {"GarbageOverAJournalLeaf", Fixture::Year,
          [](const QString& f) {
@@ -434,6 +478,38 @@ std::vector<Case> cases(const QString& year) {
              return d;
          },
          {"denpyou1"}},
+        // The free list cannot be read and the journal is found by its layout alone: its own
+        // tree and the free pages that still hold deleted lines all fit it, so none is its for
+        // certain.
+        {"StaleFreePagesWithTheJournalsEntriesAndTheHeaderLost", Fixture::Year, journalsEntriesAndTheHeaderLost,
+         kListLost + QStringList{"denpyou1"}, deleteWithoutClearing},
+        // A free list shorter than the header's count of free pages is not known whole: pages
+        // it no longer names may be free ones, and no index tells the journal's rows.
+        {"StaleFreePagesAShortFreeListAndTheJournalsTreesLost", Fixture::Year,
+         [](const QString& f) {
+             const QByteArray head = bytesOf(f).left(40);
+             const int trunk = (uchar(head[32]) << 24) | (uchar(head[33]) << 16) | (uchar(head[34]) << 8) | uchar(head[35]);
+             const qint64 at = qint64(trunk - 1) * pageSizeOf(f);
+             const QByteArray t = bytesOf(f).mid(at, 8);
+             const int leaves = (uchar(t[4]) << 24) | (uchar(t[5]) << 16) | (uchar(t[6]) << 8) | uchar(t[7]);
+             EXPECT_GT(leaves, 10);
+             overwrite(f, at + 4, QByteArray::fromHex(QByteArray::number(leaves - 10, 16).rightJustified(8, '0')));
+             return journalsTreesLost(f);
+         },
+         {"denpyou1"}, deleteWithoutClearing},
+        // The journal's root written back as it was before lines were deleted: it leads to free
+        // pages that still hold them. The journal's indexes do not name those rows; without
+        // them (its entries lost), the older root's tree is not whole, some of its pages being
+        // the staging table's now, and is no tree to trust.
+        {"JournalRootOverwrittenByItsOlderCopy", Fixture::Year, [older](const QString& f) { return older.writeBack(f); },
+         {}, [older](const QString& f) { older.prepare(f); }},
+        {"JournalRootOverwrittenByItsOlderCopyWithTheJournalsEntriesAndTheHeaderLost", Fixture::Year,
+         [olderLost](const QString& f) {
+             Damage d = olderLost.writeBack(f);
+             d.lost.unite(journalsEntriesAndTheHeaderLost(f).lost);
+             return d;
+         },
+         kListLost + QStringList{"denpyou1"}, [olderLost](const QString& f) { olderLost.prepare(f); }},
     };
     // Each leaf page of the table list in turn: the tables whose entries it held are found by
     // their layouts.
