@@ -303,13 +303,16 @@ Damage journalsEntriesAndTheHeaderLost(const QString& f) {
     return Damage{leaves};
 }
 
-// The journal's root page and those of its indexes lost: nothing witnesses its rows.
-Damage journalsTreesLost(const QString& f) {
+// The root pages of the journal's indexes lost (with its own, `withRoot`): nothing witnesses
+// its rows.
+Damage journalsIndexesLost(const QString& f, bool withRoot = false) {
     Damage d;
-    for (const QString& root : column(f, "SELECT rootpage FROM sqlite_schema WHERE tbl_name='denpyou1'"))
+    for (const QString& root : column(f, QString("SELECT rootpage FROM sqlite_schema WHERE tbl_name='denpyou1'%1")
+                                             .arg(withRoot ? "" : " AND type='index'")))
         d.lost.unite(garbagePage(f, root.toInt()).lost);
     return d;
 }
+Damage journalsTreesLost(const QString& f) { return journalsIndexesLost(f, true); }
 
 // The journal's root as it was before lines were deleted without clearing their pages, kept
 // to be written back over the root later (a write the disk lost); and some of the freed pages
@@ -459,6 +462,13 @@ std::vector<Case> cases(const QString& year) {
         // gives, so it is not that place's leaf, and the journal's key index counts the loss.
         {"JournalLeafOverwrittenByAnotherJournalLeaf", Fixture::Year,
          [](const QString& f) { return copyPage(f, leafOf(f, "denpyou1", 10), leafOf(f, "denpyou1", 40)); }},
+        // The same with no index to count the loss: the copy is still no leaf of that place.
+        {"JournalLeafOverwrittenByAnotherJournalLeafAndTheJournalsIndexesLost", Fixture::Year,
+         [](const QString& f) {
+             Damage d = copyPage(f, leafOf(f, "denpyou1", 10), leafOf(f, "denpyou1", 40));
+             d.lost.unite(journalsIndexesLost(f).lost);
+             return d;
+         }},
         {"JournalLeafOverwrittenByAStagingLeaf", Fixture::Year,
          [](const QString& f) { return copyPage(f, leafOf(f, "denpyou1CSV", 3), leafOf(f, "denpyou1", 5)); }},
         // The header's free-list fields read as an empty list, over free pages that still hold
@@ -469,6 +479,14 @@ std::vector<Case> cases(const QString& year) {
              return garbagePage(f, leafOf(f, "denpyou1", 20));
          },
          {}, deleteWithoutClearing},
+        // The same with no index to tell live rows: pages no tree reaches beside an empty free
+        // list may be free ones, so none of them goes back into the journal.
+        {"FreeListFieldsZeroedOverStaleFreePagesAndTheJournalsTreesLost", Fixture::Year,
+         [](const QString& f) {
+             overwrite(f, 32, QByteArray(8, '\0'));
+             return journalsTreesLost(f);
+         },
+         {"denpyou1"}, deleteWithoutClearing},
         // A journal-only file whose table list is lost and whose end is cut off: its rows are
         // kept apart and its line says so, and that rows were lost.
         {"JournalOnlyFirstPageZeroedAndCutAt50Percent", Fixture::JournalOnly,
