@@ -354,6 +354,7 @@ void PageReader::walk(qint64 pageNo, int depth, Range range, QSet<qint64>& seen,
     for (int i = 0; i < cells; ++i) {
         if (ptrs + 2 * i + 2 > avail) continue;
         PageRow row;
+        row.page = pageNo;
         state[i] = payload(pg, avail, be16(pg + ptrs + 2 * i), &row.rowid, &rec);
         ids[i] = row.rowid;
         if (state[i] >= 0 && !inBounds(row.rowid)) {

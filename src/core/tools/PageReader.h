@@ -41,6 +41,7 @@ struct StoredValue {
 struct PageRow {
     qint64 rowid = 0;
     QList<StoredValue> values;
+    qint64 page = 0;  // the leaf it was read from
 };
 
 // One place of a tree whose rows could not be read: rows with row numbers above `lo` and up to

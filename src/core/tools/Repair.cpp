@@ -242,7 +242,6 @@ public:
         if (w.whole) {
             s.lost = missing;
             s.tailLost = false;
-            s.lostExact = true;
         } else {
             s.lost = qMax(s.lost, missing);
         }
@@ -881,7 +880,7 @@ void keepApart(PageReader& pages, db::Database& out, QList<Target>& targets, con
         for (const LeafPart& p : a.parts)
             for (const PageRow& row : pages.leafRows(p.leaf, nullptr, nullptr))
                 if (p.takes(row.rowid)) write(p.leaf, row);
-        for (const PageRow& row : a.rows) write(0, row);
+        for (const PageRow& row : a.rows) write(row.page, row);
         if (!a.notLive)
             for (int i : a.could) targets[i].mayOwnApart = true;
         auto group = std::find_if(r.keptApart.begin(), r.keptApart.end(), [&](const KeptApart& k) {
@@ -1102,7 +1101,7 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
                 for (const LeafPart& p : o.rest) {
                     for (const PageRow& row : pages.leafRows(p.leaf, nullptr, nullptr)) {
                         if (!p.takes(row.rowid)) continue;
-                        PageRow head{row.rowid, row.values.mid(0, x.t.fields.size())};
+                        PageRow head{row.rowid, row.values.mid(0, x.t.fields.size()), row.page};
                         all = all && row.values.size() > x.t.fields.size() && rowFits(x.t.fields, x.rowidCol, head, true);
                         if (!all) break;
                     }
@@ -1209,11 +1208,20 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
         } else if (byPages(x)) {
             PageWalkLoss loss;
             QList<PageRow> rows = pages.rows(x.t.root, &loss);
-            // A row of its own tree that its whole indexes deny is no live row of it (a page
-            // overwritten by an older copy of itself, or by a page of another table).
+            // A row of its own tree that its whole indexes do not name is no live row of it (a
+            // page overwritten by an older copy of itself); nor are the rows of a leaf whose
+            // every row they deny (a page of another table). A row whose key alone disagrees
+            // with them, among rows they name, is a damaged row of the table: it is kept, and a
+            // clash of keys shows both.
             if (x.witness && x.witness->whole) {
+                QSet<qint64> foreign;  // leaves none of whose rows are the table's
+                QHash<qint64, bool> anyNamed;
+                for (const PageRow& row : rows) anyNamed[row.page] |= !x.deniedBy(row);
+                for (auto it = anyNamed.cbegin(); it != anyNamed.cend(); ++it)
+                    if (!it.value()) foreign.insert(it.key());
                 Apart a{{}, {int(&x - targets.data())}, true, true, {}};
                 rows.removeIf([&](const PageRow& row) {
+                    if (!foreign.contains(row.page) && x.witness->names(row.rowid)) return false;
                     if (!x.deniedBy(row)) return false;
                     a.rows << row;
                     return true;
@@ -1561,8 +1569,6 @@ QString RepairReport::problemsText() const {
                 l += found + QStringLiteral("、読めない部分の行を失いました");
                 // Rows counted where the damage still tells are only part of what was lost: no count.
                 notes << QStringLiteral("失った行の数は分かりません");
-            } else if (t.lostExact) {
-                l += found + QStringLiteral("、%1 行を失いました").arg(t.lost);
             } else {
                 l += found + QStringLiteral("、約 %1 行を失いました").arg(t.lost);
             }

@@ -64,7 +64,6 @@ struct TableSalvage {
     // not back in the table either.
     bool apartMayHold = false;
     qint64 keptApart = 0;  // rows kept apart that no other table could own
-    bool lostExact = false;  // `lost` is the count of rows its indexes name that are gone
     // True when no row of the table is lost: the note then only tells where the damage was.
     bool lostNothing() const { return lost == 0 && !tailLost && clashes.isEmpty(); }
 };

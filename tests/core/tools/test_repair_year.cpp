@@ -729,8 +729,7 @@ TEST(Repair, DamagedYearComesBackRowByRowWithItsKeysAndTheLossCounted) {
                 // A count is given only where it is known, and rows kept apart are not lost.
                 EXPECT_EQ(s->recovered, now.rows.size());
                 EXPECT_EQ(s->lost, lostRows);
-                EXPECT_TRUE(text.contains(found + (s->lostExact ? QStringLiteral("、%1 行を失いました")
-                                                                : QStringLiteral("、約 %1 行を失いました")).arg(lostRows)))
+                EXPECT_TRUE(text.contains(found + QStringLiteral("、約 %1 行を失いました").arg(lostRows)))
                     << text.toStdString();
             }
             EXPECT_EQ(s->apartMayHold, namedApart);
