@@ -231,8 +231,7 @@ public:
         QList<qint64> back;
         if (auto st = tryPrepare(to_, QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(db::Database::quoteIdent(table_))))
             while (step(*st) == Step::Row) back << st->toInt(0);
-        QList<qint64> named = w.named.keys();
-        std::sort(named.begin(), named.end());
+        const QList<qint64> named = w.rowids();
         qint64 missing = 0;
         auto it = back.cbegin();
         for (qint64 id : named) {

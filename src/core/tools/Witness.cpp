@@ -1,6 +1,8 @@
 #include "core/tools/Witness.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
 #include <QSet>
 
 namespace pel::core::tools {
@@ -29,23 +31,72 @@ int readVarint(const uchar* p, const uchar* end, quint64* v) {
 quint32 be32(const uchar* p) { return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | p[3]; }
 int be16(const uchar* p) { return (p[0] << 8) | p[1]; }
 
-bool sameValue(const StoredValue& a, const StoredValue& b) {
-    using K = StoredValue::Kind;
-    const bool na = a.kind == K::Integer || a.kind == K::Real, nb = b.kind == K::Integer || b.kind == K::Real;
-    if (na && nb) {
-        if (a.kind == K::Integer && b.kind == K::Integer) return a.i == b.i;
-        return (a.kind == K::Integer ? double(a.i) : a.d) == (b.kind == K::Integer ? double(b.i) : b.d);
+// A fingerprint of values as the engine compares them in an index: a number the same whether
+// stored as an integer or as a real of that value, text and blobs by their bytes.
+quint64 fingerprint(const QList<StoredValue>& values) {
+    quint64 h = 1469598103934665603ull;
+    auto mix = [&h](const void* p, size_t n) {
+        const auto* b = static_cast<const uchar*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    };
+    for (const StoredValue& v : values) {
+        uchar tag = 0;
+        switch (v.kind) {
+        case StoredValue::Kind::Null: tag = 0; mix(&tag, 1); break;
+        case StoredValue::Kind::Integer:
+        case StoredValue::Kind::Real: {
+            const double d = v.kind == StoredValue::Kind::Integer ? double(v.i) : v.d;
+            const bool integral = v.kind == StoredValue::Kind::Integer ||
+                                  (d >= -9.2e18 && d <= 9.2e18 && d == double(qint64(d)));
+            tag = integral ? 1 : 2;
+            mix(&tag, 1);
+            if (integral) {
+                const qint64 i = v.kind == StoredValue::Kind::Integer ? v.i : qint64(d);
+                mix(&i, sizeof i);
+            } else {
+                mix(&d, sizeof d);
+            }
+            break;
+        }
+        case StoredValue::Kind::Text:
+        case StoredValue::Kind::Blob:
+            tag = v.kind == StoredValue::Kind::Text ? 3 : 4;
+            mix(&tag, 1);
+            const qint64 n = v.bytes.size();
+            mix(&n, sizeof n);
+            mix(v.bytes.constData(), size_t(n));
+            break;
+        }
     }
-    if (a.kind != b.kind) return false;
-    return a.kind == K::Null || a.bytes == b.bytes;
+    return h;
+}
+
+// The values of the row at `columns`, the row-number column as the row number.
+QList<StoredValue> keyOf(const PageRow& row, const QList<int>& columns, int rowidCol) {
+    QList<StoredValue> out;
+    for (int c : columns) {
+        StoredValue v = c < row.values.size() ? row.values[c] : StoredValue();
+        if (c == rowidCol && v.kind == StoredValue::Kind::Null) {
+            v.kind = StoredValue::Kind::Integer;
+            v.i = row.rowid;
+        }
+        out << v;
+    }
+    return out;
+}
+
+const QPair<qint64, quint64>* find(const IndexKeys& ix, qint64 rowid) {
+    auto it = std::lower_bound(ix.entries.cbegin(), ix.entries.cend(), rowid,
+                               [](const QPair<qint64, quint64>& e, qint64 id) { return e.first < id; });
+    return it != ix.entries.cend() && it->first == rowid ? &*it : nullptr;
 }
 
 // The entries of one index tree: its records (the indexed values, then the row number).
 class IndexWalk {
 public:
-    explicit IndexWalk(PageReader& pages) : pages_(pages) {}
+    IndexWalk(PageReader& pages, std::function<bool(const QList<StoredValue>&)> take)
+        : pages_(pages), take_(std::move(take)) {}
 
-    QList<QList<StoredValue>> entries;
     bool whole = true;
     QSet<qint64> overflow;  // overflow pages its entries continue on
 
@@ -86,6 +137,7 @@ public:
 
 private:
     PageReader& pages_;
+    std::function<bool(const QList<StoredValue>&)> take_;  // false: the entry is not one of the index's
     QSet<qint64> seen_;
 
     void entry(const uchar* pg, int limit, int at) {
@@ -138,29 +190,39 @@ private:
             whole = false;
             return;
         }
-        entries << values;
+        if (!take_(values)) whole = false;
     }
 };
 
 }  // namespace
 
+bool TableWitness::names(qint64 rowid) const {
+    return std::any_of(indexes.cbegin(), indexes.cend(), [&](const IndexKeys& ix) { return find(ix, rowid) != nullptr; });
+}
+
 bool TableWitness::names(const PageRow& row, int rowidCol) const {
-    const auto it = named.constFind(row.rowid);
-    if (it == named.constEnd()) return false;
-    for (const auto& [col, value] : *it) {
-        StoredValue have = col < row.values.size() ? row.values[col] : StoredValue();
-        if (col == rowidCol && have.kind == StoredValue::Kind::Null) {
-            have.kind = StoredValue::Kind::Integer;
-            have.i = row.rowid;
-        }
-        if (!sameValue(have, value)) return false;
+    bool named = false;
+    for (const IndexKeys& ix : indexes) {
+        const auto* e = find(ix, row.rowid);
+        if (!e) continue;
+        if (e->second != fingerprint(keyOf(row, ix.columns, rowidCol))) return false;
+        named = true;
     }
-    return true;
+    return named;
 }
 
 bool TableWitness::denies(const PageRow& row, int rowidCol) const {
     if (names(row, rowidCol)) return false;
     return whole || names(row.rowid);
+}
+
+QList<qint64> TableWitness::rowids() const {
+    QList<qint64> out;
+    for (const IndexKeys& ix : indexes)
+        for (const auto& e : ix.entries) out << e.first;
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
 }
 
 QStringList Witnesses::columnList(const QString& list) {
@@ -191,6 +253,9 @@ QStringList Witnesses::indexColumns(const QString& sql) {
 }
 
 QStringList Witnesses::keyColumns(const QString& createTable) {
+    // With a UNIQUE constraint beside it, which of the engine's indexes is the key's cannot be
+    // told from the text.
+    if (createTable.contains(QLatin1String("UNIQUE"), Qt::CaseInsensitive)) return {};
     static const QRegularExpression pk(QStringLiteral(R"(PRIMARY\s+KEY\s*\(([^()]*)\))"), QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = pk.match(createTable);
     return m.hasMatch() ? columnList(m.captured(1)) : QStringList();
@@ -214,28 +279,22 @@ void Witnesses::read(PageReader& pages, const QList<IndexEntry>& indexes,
             at << found;
         }
         if (at.contains(-1)) continue;
-        IndexWalk w(pages);
+        IndexKeys keys;
+        keys.columns = at;
+        IndexWalk w(pages, [&](const QList<StoredValue>& e) {
+            if (e.size() != at.size() + 1) return false;
+            keys.entries.append({e.last().i, fingerprint(e.mid(0, at.size()))});
+            return true;
+        });
         w.walk(ix.rootPage, 0);
-        TableWitness& t = tables_[ix.table.toLower()];
+        std::sort(keys.entries.begin(), keys.entries.end());
         // An entry per row, each row once: an index page copied over another names rows twice.
-        QSet<qint64> rowids;
-        bool whole = w.whole;
-        for (const QList<StoredValue>& e : w.entries) {
-            if (e.size() != at.size() + 1) {
-                whole = false;
-                continue;
-            }
-            const qint64 rowid = e.last().i;
-            if (rowids.contains(rowid)) whole = false;
-            rowids.insert(rowid);
-            QList<QPair<int, StoredValue>>& vals = t.named[rowid];
-            for (int i = 0; i < at.size(); ++i) {
-                bool have = false;
-                for (const auto& v : vals) have |= v.first == at[i];
-                if (!have) vals.append({at[i], e[i]});
-            }
-        }
-        t.whole |= whole;
+        keys.whole = w.whole;
+        for (qsizetype i = 1; i < keys.entries.size() && keys.whole; ++i)
+            keys.whole = keys.entries[i].first != keys.entries[i - 1].first;
+        TableWitness& t = tables_[ix.table.toLower()];
+        t.whole |= keys.whole;
+        t.indexes << keys;
         // Its overflow pages held no rows of a table.
         pages.settle(w.overflow);
     }

@@ -30,20 +30,29 @@ struct IndexEntry {
     qint64 rootPage = 0;
 };
 
-// What the indexes of one table say.
+// What one index of a table says: per row number, a fingerprint of the indexed values.
+struct IndexKeys {
+    QList<int> columns;                        // the indexed columns of the table, in order
+    QList<QPair<qint64, quint64>> entries;     // (row number, fingerprint), by row number
+    bool whole = false;                        // read whole: every live row is named
+};
+
+// What the indexes of one table say. Kept small (a row number and a fingerprint per entry), so
+// that a year of millions of lines can be witnessed.
 struct TableWitness {
-    // Per row number named, the values of the indexed columns: (column of the table, value).
-    QHash<qint64, QList<QPair<int, StoredValue>>> named;
-    // Some index of the table read whole: `named` holds every live row of the table.
+    QList<IndexKeys> indexes;
+    // Some index of the table read whole: every live row of the table is named.
     bool whole = false;
 
-    bool names(qint64 rowid) const { return named.contains(rowid); }
+    bool names(qint64 rowid) const;
     // True when an index names the row with the values it holds (a column that is the row
     // number, `rowidCol`, holds NULL in the record and the row number in the index).
     bool names(const PageRow& row, int rowidCol) const;
     // True when the row cannot be a live row of the table: a whole index does not name it, or an
     // index names its row number with other key values.
     bool denies(const PageRow& row, int rowidCol) const;
+    // Every row number an index names, in order, each once.
+    QList<qint64> rowids() const;
 };
 
 // The witnesses of all tables of a file whose index entries could be read.
@@ -62,7 +71,7 @@ public:
     // one plain index on named columns (an expression, a text that does not parse).
     static QStringList indexColumns(const QString& sql);
     // The columns of the table-wide PRIMARY KEY (…) of a stored CREATE TABLE text; empty when
-    // it declares none.
+    // it declares none, or a UNIQUE constraint besides.
     static QStringList keyColumns(const QString& createTable);
     // The column names of a list "a, "b" DESC, c COLLATE NOCASE"; empty when one is no plain name.
     static QStringList columnList(const QString& list);
