@@ -23,8 +23,14 @@
 // and whose layout its rows fit. What cannot be placed with certainty (rows two tables could
 // own, rows that may come from free pages when the free list cannot be read) is kept apart in
 // its own table and named in the report. A column that is the row number (a single INTEGER key)
-// takes the row number, so keys stay as they were. A loss is counted only where the file tells
-// it; otherwise the report says that the number is not known.
+// takes the row number, so keys stay as they were.
+// The file's indexes are the second witness (Witness.h): a row the indexes of one table name
+// (its row number and key values) is that table's wherever it lies; a row a whole index of its
+// table does not name is no live row and is kept apart as maybe deleted, never put back; a row
+// they name that did not come back is a lost row, counted. A leaf whose row numbers lie outside
+// the bounds its parent gives is no leaf of that place, and an empty free list beside table
+// pages no tree reaches is no known free list. A loss is counted only where the file tells it;
+// otherwise the report says that the number is not known.
 // The format marks and the database layer's notes are kept; the file's change mark is not, so
 // that nothing noted as current before the repair reads as current after it. On a full disk
 // nothing is changed and the report says so, and a file the repair leaves damaged is written no
