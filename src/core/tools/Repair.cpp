@@ -796,7 +796,7 @@ struct Target {
 
     bool fits(const PageRow& row) const { return rowFits(t.fields, rowidCol, row, lost); }
     // Its indexes name the row with the values it holds.
-    bool namedBy(const PageRow& row) const { return witness && fits(row) && witness->names(row, rowidCol); }
+    bool namedBy(const PageRow& row) const { return witness && witness->names(row, rowidCol) && fits(row); }
     bool deniedBy(const PageRow& row) const { return witness && fits(row) && witness->denies(row, rowidCol); }
 };
 
