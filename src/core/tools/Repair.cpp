@@ -891,6 +891,129 @@ void keepApart(PageReader& pages, db::Database& out, QList<Target>& targets, con
     }
 }
 
+// Who could own each row of the trees no walk reached. A row the indexes of exactly one table
+// name (its row number and its key values) is that table's, wherever it lies. The rest goes by
+// layout: a tree to a table that could own every such row of it, none whose whole indexes deny
+// it (a row they do not name is no live row of that table). Returns the rows kept apart.
+QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orphan>& orphans, bool freeKnown,
+                          bool listWhole) {
+    QList<int> open;
+    for (int i = 0; i < targets.size(); ++i)
+        if (targets[i].lost ? targets[i].inFile : !targets[i].loss.places.isEmpty()) open << i;
+    QList<int> fitting(targets.size(), 0);
+    for (Orphan& o : orphans) {
+        if (o.tree.leaves.isEmpty()) continue;
+        QList<int> alive = open;
+        QSet<int> denied;
+        for (qint64 leaf : o.tree.leaves) {
+            PageWalkLoss l;
+            const QList<PageRow> rows = pages.leafRows(leaf, &l, &o.pages);
+            o.badCells += l.badCells;
+            o.rows |= !rows.isEmpty();
+            QMap<QList<int>, QSet<qint64>> byNames;  // the tables whose indexes name a row
+            for (const PageRow& row : rows) {
+                QList<int> names;
+                for (int i = 0; i < targets.size(); ++i)
+                    if (targets[i].namedBy(row)) names << i;
+                byNames[names].insert(row.rowid);
+                if (!names.isEmpty()) continue;
+                alive.removeIf([&](int i) {
+                    const Target& x = targets[i];
+                    return !x.fits(row) || (!x.lost && !inLostPlace(x.loss, row.rowid)) || x.deniedBy(row);
+                });
+                for (int i = 0; i < targets.size(); ++i)
+                    if (targets[i].deniedBy(row)) denied.insert(i);
+            }
+            // A leaf that goes one way whole is kept as a leaf.
+            auto part = [&](const QSet<qint64>& ids) {
+                return LeafPart{leaf, byNames.size() == 1 ? QSet<qint64>() : ids};
+            };
+            for (auto it = byNames.cbegin(); it != byNames.cend(); ++it) {
+                if (it.key().isEmpty()) o.rest << part(it.value());
+                else if (it.key().size() == 1) o.witnessed[it.key()[0]] << part(it.value());
+                else o.namedTwice[it.key()] << part(it.value());
+            }
+        }
+        if (o.rest.isEmpty()) continue;
+        o.owners = alive;
+        for (int i : alive) ++fitting[i];
+        if (alive.isEmpty()) {
+            o.denied = denied.values();
+            std::sort(o.denied.begin(), o.denied.end());
+        }
+    }
+    // Rows that fit no table may still be rows of a lost table with more columns than its
+    // layout (the ratio table's department columns): such a table is named with them, never
+    // given them, since its further columns are not known.
+    auto widerRowsOf = [&](Orphan& o) {
+        QList<int> could;
+        for (int i : open) {
+            const Target& x = targets[i];
+            if (!x.lost) continue;
+            bool all = true;
+            for (const LeafPart& p : o.rest) {
+                for (const PageRow& row : pages.leafRows(p.leaf, nullptr, nullptr)) {
+                    if (!p.takes(row.rowid)) continue;
+                    PageRow head{row.rowid, row.values.mid(0, x.t.fields.size()), row.page};
+                    all = all && row.values.size() > x.t.fields.size() && rowFits(x.t.fields, x.rowidCol, head, true);
+                    if (!all) break;
+                }
+                if (!all) break;
+            }
+            if (all) could << i;
+        }
+        return could;
+    };
+    // Rows given to a table: a leaf whole, or its rows one by one.
+    auto give = [&](Target& x, const QList<LeafPart>& parts) {
+        for (const LeafPart& p : parts) {
+            if (p.rowids.isEmpty()) {
+                x.strays << p.leaf;
+                continue;
+            }
+            for (const PageRow& row : pages.leafRows(p.leaf, nullptr, nullptr))
+                if (p.takes(row.rowid)) x.strayRows << row;
+        }
+    };
+    // The rest of a tree goes to its one possible owner when it cannot be a free page: the
+    // free list is known, or a table whose entry was lost has this one tree, whole, and no
+    // other (a table has one tree; a second would be free pages still holding its old rows).
+    QList<Apart> apart;
+    for (Orphan& o : orphans) {
+        if (!o.rows) continue;
+        for (auto it = o.witnessed.cbegin(); it != o.witnessed.cend(); ++it) give(targets[it.key()], it.value());
+        for (auto it = o.namedTwice.cbegin(); it != o.namedTwice.cend(); ++it)
+            apart.append({it.value(), it.key(), !freeKnown, false, {}});
+        bool settled = true;
+        if (!o.rest.isEmpty()) {
+            if (o.owners.size() == 1) {
+                Target& x = targets[o.owners[0]];
+                if (freeKnown || (x.lost && fitting[o.owners[0]] == 1 && o.tree.consistent)) {
+                    give(x, o.rest);
+                    x.strayBadCells += o.badCells;
+                    pages.settle(o.pages);
+                    continue;
+                }
+            }
+            // Unowned rows are worth keeping while a table may have lost its entry, or when
+            // they have a table's layout though its indexes do not name them: no live rows
+            // then, most likely deleted ones, never put back.
+            if (o.owners.isEmpty() && !listWhole) o.named = widerRowsOf(o);
+            if (!o.owners.isEmpty())
+                apart.append({o.rest, o.owners, !freeKnown, false, {}});
+            else if (!o.named.isEmpty() || (!listWhole && o.denied.isEmpty()))
+                apart.append({o.rest, o.named, !freeKnown, false, {}});
+            else if (!o.denied.isEmpty())
+                apart.append({o.rest, o.denied, true, true, {}});
+            else
+                settled = false;
+        }
+        // Rows placed or kept are accounted for.
+        if (settled) pages.settle(o.pages);
+    }
+    return apart;
+}
+
 // The columns of a table's primary key, the index the engine made for it: as its stored text
 // declares them, else as the catalogue does.
 QStringList keyColumnsOf(schema::Folder folder, const QList<StoredTable>& tables, const QString& name) {
@@ -1039,124 +1162,7 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
         // deleted long ago.
         const bool freeKnown = pages.freeListKnown() && !(pages.freeListEmpty() && !orphans.isEmpty());
 
-        // Who could own each row. A row the indexes of exactly one table name (its row number
-        // and its key values) is that table's, wherever it lies. The rest goes by layout: a
-        // tree to a table that could own every such row of it, none whose whole indexes deny
-        // it (a row they do not name is no live row of that table).
-        QList<int> open;
-        for (int i = 0; i < targets.size(); ++i)
-            if (targets[i].lost ? targets[i].inFile : !targets[i].loss.places.isEmpty()) open << i;
-        QList<int> fitting(targets.size(), 0);
-        for (Orphan& o : orphans) {
-            if (o.tree.leaves.isEmpty()) continue;
-            QList<int> alive = open;
-            QSet<int> denied;
-            for (qint64 leaf : o.tree.leaves) {
-                PageWalkLoss l;
-                const QList<PageRow> rows = pages.leafRows(leaf, &l, &o.pages);
-                o.badCells += l.badCells;
-                o.rows |= !rows.isEmpty();
-                QMap<QList<int>, QSet<qint64>> byNames;  // the tables whose indexes name a row
-                for (const PageRow& row : rows) {
-                    QList<int> names;
-                    for (int i = 0; i < targets.size(); ++i)
-                        if (targets[i].namedBy(row)) names << i;
-                    byNames[names].insert(row.rowid);
-                    if (!names.isEmpty()) continue;
-                    alive.removeIf([&](int i) {
-                        const Target& x = targets[i];
-                        return !x.fits(row) || (!x.lost && !inLostPlace(x.loss, row.rowid)) || x.deniedBy(row);
-                    });
-                    for (int i = 0; i < targets.size(); ++i)
-                        if (targets[i].deniedBy(row)) denied.insert(i);
-                }
-                // A leaf that goes one way whole is kept as a leaf.
-                auto part = [&](const QSet<qint64>& ids) {
-                    return LeafPart{leaf, byNames.size() == 1 ? QSet<qint64>() : ids};
-                };
-                for (auto it = byNames.cbegin(); it != byNames.cend(); ++it) {
-                    if (it.key().isEmpty()) o.rest << part(it.value());
-                    else if (it.key().size() == 1) o.witnessed[it.key()[0]] << part(it.value());
-                    else o.namedTwice[it.key()] << part(it.value());
-                }
-            }
-            if (o.rest.isEmpty()) continue;
-            o.owners = alive;
-            for (int i : alive) ++fitting[i];
-            if (alive.isEmpty()) {
-                o.denied = denied.values();
-                std::sort(o.denied.begin(), o.denied.end());
-            }
-        }
-        // Rows that fit no table may still be rows of a lost table with more columns than its
-        // layout (the ratio table's department columns): such a table is named with them, never
-        // given them, since its further columns are not known.
-        auto widerRowsOf = [&](Orphan& o) {
-            QList<int> could;
-            for (int i : open) {
-                const Target& x = targets[i];
-                if (!x.lost) continue;
-                bool all = true;
-                for (const LeafPart& p : o.rest) {
-                    for (const PageRow& row : pages.leafRows(p.leaf, nullptr, nullptr)) {
-                        if (!p.takes(row.rowid)) continue;
-                        PageRow head{row.rowid, row.values.mid(0, x.t.fields.size()), row.page};
-                        all = all && row.values.size() > x.t.fields.size() && rowFits(x.t.fields, x.rowidCol, head, true);
-                        if (!all) break;
-                    }
-                    if (!all) break;
-                }
-                if (all) could << i;
-            }
-            return could;
-        };
-        // Rows given to a table: a leaf whole, or its rows one by one.
-        auto give = [&](Target& x, const QList<LeafPart>& parts) {
-            for (const LeafPart& p : parts) {
-                if (p.rowids.isEmpty()) {
-                    x.strays << p.leaf;
-                    continue;
-                }
-                for (const PageRow& row : pages.leafRows(p.leaf, nullptr, nullptr))
-                    if (p.takes(row.rowid)) x.strayRows << row;
-            }
-        };
-        // The rest of a tree goes to its one possible owner when it cannot be a free page: the
-        // free list is known, or a table whose entry was lost has this one tree, whole, and no
-        // other (a table has one tree; a second would be free pages still holding its old rows).
-        QList<Apart> apart;
-        for (Orphan& o : orphans) {
-            if (!o.rows) continue;
-            for (auto it = o.witnessed.cbegin(); it != o.witnessed.cend(); ++it) give(targets[it.key()], it.value());
-            for (auto it = o.namedTwice.cbegin(); it != o.namedTwice.cend(); ++it)
-                apart.append({it.value(), it.key(), !freeKnown, false, {}});
-            bool settled = true;
-            if (!o.rest.isEmpty()) {
-                if (o.owners.size() == 1) {
-                    Target& x = targets[o.owners[0]];
-                    if (freeKnown || (x.lost && fitting[o.owners[0]] == 1 && o.tree.consistent)) {
-                        give(x, o.rest);
-                        x.strayBadCells += o.badCells;
-                        pages.settle(o.pages);
-                        continue;
-                    }
-                }
-                // Unowned rows are worth keeping while a table may have lost its entry, or when
-                // they have a table's layout though its indexes do not name them: no live rows
-                // then, most likely deleted ones, never put back.
-                if (o.owners.isEmpty() && !listWhole) o.named = widerRowsOf(o);
-                if (!o.owners.isEmpty())
-                    apart.append({o.rest, o.owners, !freeKnown, false, {}});
-                else if (!o.named.isEmpty() || (!listWhole && o.denied.isEmpty()))
-                    apart.append({o.rest, o.named, !freeKnown, false, {}});
-                else if (!o.denied.isEmpty())
-                    apart.append({o.rest, o.denied, true, true, {}});
-                else
-                    settled = false;
-            }
-            // Rows placed or kept are accounted for.
-            if (settled) pages.settle(o.pages);
-        }
+        QList<Apart> apart = placeOrphans(pages, targets, orphans, freeKnown, listWhole);
         // A lost root whose rows were found below it (placed, or kept apart as maybe its) held
         // none of its own.
         for (const Apart& a : apart)
