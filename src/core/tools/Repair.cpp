@@ -1577,7 +1577,12 @@ QString RepairReport::problemsText() const {
             } else {
                 l += found + QStringLiteral("、約 %1 行を失いました").arg(t.lost);
             }
-            if (t.apartMayHold)
+            // Rows kept apart as its alone are counted above; those another table could own too
+            // are only maybe its.
+            const bool shared = std::any_of(f.keptApart.begin(), f.keptApart.end(), [&](const KeptApart& k) {
+                return !k.notLive && k.tables.size() != 1 && k.tables.contains(t.table);
+            });
+            if (t.apartMayHold && (shared || t.keptApart == 0))
                 notes << QStringLiteral("テーブル「%1」に分けて残した行の中に、このテーブルの行があるかもしれません").arg(keptApartTable());
             if (!t.lostNothing() && !t.note.isEmpty()) notes << t.note;
             if (!notes.isEmpty()) l += QStringLiteral("（%1）").arg(notes.join(QStringLiteral("、")));
@@ -1597,7 +1602,7 @@ QString RepairReport::problemsText() const {
                     why = QStringLiteral("%1 のどちらの行か分からない行").arg(k.tables.join(QStringLiteral(" と ")));
                 else
                     why = QStringLiteral("%1 の行の形をした行").arg(k.tables[0]);
-                if (k.mayBeDeleted && !k.notLive) why += QStringLiteral("（空きページの一覧が読めないため、削除済みの行かもしれません）");
+                if (k.mayBeDeleted && !k.notLive) why += QStringLiteral("（空きページの一覧が確かめられないため、削除済みの行かもしれません）");
                 lines << QStringLiteral("　　%1：%2 行").arg(why).arg(k.rows);
             }
         }
