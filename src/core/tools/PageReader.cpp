@@ -286,11 +286,14 @@ void PageReader::walk(qint64 pageNo, int depth, Range range, QSet<qint64>& seen,
     }
     seen.insert(pageNo);
     const uchar type = pg[hdr];
-    // Only a page that is what the tree says it is counts as accounted for.
-    if (type == 0x05 || type == 0x0d) {
+    // Only a page that is what the tree says it is counts as accounted for: a tree page whose
+    // row numbers lie inside the bounds its parent gives (a valid page copied over another one
+    // holds rows of another place, or of another table).
+    auto inBounds = [&](qint64 id) { return (range.loOpen || id > range.lo) && (range.hiOpen || id <= range.hi); };
+    auto accountFor = [&] {
         if (touch_) touch_->insert(pageNo);
         levelType_.insert(depth, type);
-    }
+    };
     const int cells = be16(pg + hdr + 3);
     if (type == 0x05) {
         const int ptrs = hdr + 12;
@@ -298,6 +301,16 @@ void PageReader::walk(qint64 pageNo, int depth, Range range, QSet<qint64>& seen,
             losePage();
             return;
         }
+        for (int i = 0; i < cells; ++i) {
+            const int off = ptrs + 2 * i + 2 <= avail ? be16(pg + ptrs + 2 * i) : 0;
+            quint64 key = 0;
+            if (off >= ptrs && off + 4 <= qMin(usable_, avail) &&
+                readVarint(pg + off + 4, pg + qMin(usable_, avail), &key) && !inBounds(qint64(key))) {
+                losePage();
+                return;
+            }
+        }
+        accountFor();
         // Child i holds the rows above the key of cell i-1 up to its own key. A cell that cannot
         // be read loses its child: those rows lie between the keys that can be read around it.
         Range child{range.lo, 0, range.loOpen, false};
@@ -337,14 +350,22 @@ void PageReader::walk(qint64 pageNo, int depth, Range range, QSet<qint64>& seen,
     QList<int> state(cells, -1);
     QList<qint64> ids(cells, 0);
     QByteArray rec;
+    QList<PageRow> read;
     for (int i = 0; i < cells; ++i) {
         if (ptrs + 2 * i + 2 > avail) continue;
         PageRow row;
+        row.page = pageNo;
         state[i] = payload(pg, avail, be16(pg + ptrs + 2 * i), &row.rowid, &rec);
         ids[i] = row.rowid;
+        if (state[i] >= 0 && !inBounds(row.rowid)) {
+            losePage();
+            return;
+        }
         if (state[i] == 1 && !decodeRecord(rec, &row.values)) state[i] = 0;
-        if (state[i] == 1 && out) out->append(std::move(row));
+        if (state[i] == 1 && out) read.append(std::move(row));
     }
+    accountFor();
+    if (out) out->append(std::move(read));
     for (int i = 0; i < cells;) {
         if (state[i] == 1) {
             ++i;

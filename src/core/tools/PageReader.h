@@ -41,6 +41,7 @@ struct StoredValue {
 struct PageRow {
     qint64 rowid = 0;
     QList<StoredValue> values;
+    qint64 page = 0;  // the leaf it was read from
 };
 
 // One place of a tree whose rows could not be read: rows with row numbers above `lo` and up to
@@ -99,6 +100,9 @@ public:
     // list reads whole. Without it a leaf no tree leads to may be a free page still holding
     // rows deleted long ago (files written without secure deletion).
     bool freeListKnown() const { return freeListKnown_; }
+    // The free list read whole names no page. Whoever finds table pages no tree reaches cannot
+    // trust it: the header's fields that lead to it may have been lost.
+    bool freeListEmpty() const { return free_.isEmpty(); }
     // True when the table list had to be looked for among the pages (its first page is lost):
     // whether all of it was found cannot be told.
     bool listScanned() const { return listScanned_; }
@@ -118,6 +122,15 @@ public:
     // nothing else can have held rows.
     bool everyPageKnown() const;
 
+    // The bytes of page n as the engine would read it (a page cut short filled up with zeros),
+    // nullptr past the end; how many of them the file holds; the bytes of a page that hold cells.
+    // For the readers of the file's other trees (the indexes, see Witness.h).
+    const uchar* pageData(qint64 n) const { return page(n); }
+    int pageBytes(qint64 n) const { return present(n); }
+    int usableSize() const { return usable_; }
+    // The values of one stored record; false when it is not one.
+    static bool decodeRecord(const QByteArray& rec, QList<StoredValue>* out);
+
 private:
     struct Range {
         qint64 lo = 0, hi = 0;
@@ -134,7 +147,6 @@ private:
     bool orphanCandidate(qint64 n) const;
     // 1: read; 0: the contents cannot be read but the row number can; -1: neither.
     int payload(const uchar* pg, int limit, int cellOffset, qint64* rowid, QByteArray* out) const;
-    static bool decodeRecord(const QByteArray& rec, QList<StoredValue>* out);
     static bool schemaShaped(const QList<StoredValue>& v);
     bool plausibleTreePage(const uchar* pg, int size, int hdr) const;
     int guessPageSize() const;

@@ -2,12 +2,14 @@
 
 #include "core/tools/PageReader.h"
 #include "core/tools/ReadBudget.h"
+#include "core/tools/Witness.h"
 #include "platform/db/Database.h"
 #include "platform/db/SchemaText.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 
 #include <sqlite3.h>
 
@@ -220,6 +222,28 @@ public:
         reportLoss(s, loss, mostRows, counted);
         finishNotes(s);
         return s;
+    }
+
+    // The rows the table's indexes name that are neither back in it nor kept apart as maybe
+    // its: lost. An index read whole names every row the table had, so the count is then the
+    // loss; an index read in part gives only the least the loss can be.
+    void countByWitness(TableSalvage& s, const tools::TableWitness& w, const QSet<qint64>& apart) {
+        QList<qint64> back;
+        if (auto st = tryPrepare(to_, QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(db::Database::quoteIdent(table_))))
+            while (step(*st) == Step::Row) back << st->toInt(0);
+        const QList<qint64> named = w.rowids();
+        qint64 missing = 0;
+        auto it = back.cbegin();
+        for (qint64 id : named) {
+            while (it != back.cend() && *it < id) ++it;
+            if ((it == back.cend() || *it != id) && !apart.contains(id)) ++missing;
+        }
+        if (w.whole) {
+            s.lost = missing;
+            s.tailLost = false;
+        } else {
+            s.lost = qMax(s.lost, missing);
+        }
     }
 
 private:
@@ -619,7 +643,8 @@ void optimise(db::Database& db, FileRepair& r) {
 // ---- the fresh file ---------------------------------------------------------------------------
 
 // The table list through the engine, under `budget`; false with *error set when it cannot be read.
-bool readTableList(db::Database& db, ReadBudget& budget, QList<StoredTable>& out, QString* error) {
+bool readTableList(db::Database& db, ReadBudget& budget, QList<StoredTable>& out, QList<tools::IndexEntry>& indexes,
+                   QString* error) {
     try {
         budget.arm();
         Statement st(db, QStringLiteral("SELECT name, sql, rootpage FROM sqlite_schema WHERE type='table' ORDER BY rowid"));
@@ -628,6 +653,12 @@ bool readTableList(db::Database& db, ReadBudget& budget, QList<StoredTable>& out
         *error = e.message();
         return false;
     }
+    // The indexes are the rows' second witness; a list whose index entries cannot be read leaves
+    // the tables without one.
+    budget.arm();
+    if (auto st = tryPrepare(db, QStringLiteral("SELECT name, tbl_name, sql, rootpage FROM sqlite_schema WHERE type='index'")))
+        while (step(*st) == Step::Row)
+            indexes.append({st->toString(0), st->toString(1), st->isNull(2) ? QString() : st->toString(2), st->toInt(3)});
     for (StoredTable& t : out) {
         // The engine has parsed the stored text already: its column list is read, not run.
         budget.arm();
@@ -756,30 +787,64 @@ struct Target {
     int rowidCol = -1;
     PageWalkLoss loss;     // what the walk of its tree lost (a table found in the list)
     QList<qint64> strays;  // leaves of trees no walk reached that were given to it
+    QList<PageRow> strayRows;  // rows of such leaves given to it one by one, by its indexes
     int strayBadCells = 0;
     bool mayOwnApart = false;     // rows kept apart could be its
+    qint64 apartOwn = 0;          // rows kept apart that no other table could own
+    QSet<qint64> apartRowids;     // the row numbers of the rows kept apart that could be its
+    const tools::TableWitness* witness = nullptr;  // what its indexes say of its rows
+
+    bool fits(const PageRow& row) const { return rowFits(t.fields, rowidCol, row, lost); }
+    // Its indexes name the row with the values it holds.
+    bool namedBy(const PageRow& row) const { return witness && witness->names(row, rowidCol) && fits(row); }
+    bool deniedBy(const PageRow& row) const { return witness && fits(row) && witness->denies(row, rowidCol); }
+};
+
+// Rows of one leaf no walk reached that go the same way: all of the leaf's, or those numbered.
+struct LeafPart {
+    qint64 leaf = 0;
+    QSet<qint64> rowids;  // empty: every row of the leaf
+    bool takes(qint64 rowid) const { return rowids.isEmpty() || rowids.contains(rowid); }
 };
 
 // A tree of pages no walk reached, as the repair judged it.
 struct Orphan {
     explicit Orphan(tools::OrphanTree found) : tree(std::move(found)) {}
     tools::OrphanTree tree;
-    QList<int> owners;  // the targets that could own every row of it
+    QList<int> owners;  // the targets that could own every row of it no index names
     QList<int> named;   // owned by none: the lost tables whose layout its rows begin with
+    QList<int> denied;  // the tables whose whole indexes deny rows no other table could own
     QSet<qint64> pages;  // the pages its rows were read from
     int badCells = 0;
     bool rows = false;
+    // The rows the indexes of one table name, by table; those two tables' indexes name alike
+    // (by the tables that name them); and the rest, which only the layouts can place.
+    QMap<int, QList<LeafPart>> witnessed;
+    QMap<QList<int>, QList<LeafPart>> namedTwice;
+    QList<LeafPart> rest;
 };
 
-// Writes the rows of the trees that could not be placed into the table kept apart, made (or
-// widened) for them: the page, the row number, the tables that could own it and the values.
-void keepApart(PageReader& pages, db::Database& out, const QList<Target>& targets,
-               const QList<std::pair<const Orphan*, bool>>& apart, FileRepair& r) {
+// Rows kept apart: where they lie, the tables that could own them, and whether they may be
+// rows deleted long ago.
+struct Apart {
+    QList<LeafPart> parts;
+    QList<int> could;
+    bool mayBeDeleted = false;
+    bool notLive = false;  // the whole indexes of the tables they fit do not name them
+    QList<PageRow> rows;   // rows read from a table's own tree, their page not kept
+};
+
+// Writes the rows that could not be placed into the table kept apart, made (or widened) for
+// them: the page, the row number, the tables that could own it and the values.
+void keepApart(PageReader& pages, db::Database& out, QList<Target>& targets, const QList<Apart>& apart, FileRepair& r) {
     if (apart.isEmpty()) return;
     int width = 0;
-    for (const auto& [o, mayBeDeleted] : apart)
-        for (qint64 leaf : o->tree.leaves)
-            for (const PageRow& row : pages.leafRows(leaf, nullptr, nullptr)) width = qMax(width, int(row.values.size()));
+    for (const Apart& a : apart) {
+        for (const LeafPart& p : a.parts)
+            for (const PageRow& row : pages.leafRows(p.leaf, nullptr, nullptr))
+                if (p.takes(row.rowid)) width = qMax(width, int(row.values.size()));
+        for (const PageRow& row : a.rows) width = qMax(width, int(row.values.size()));
+    }
     const QString table = keptApartTable();
     const QString q = db::Database::quoteIdent(table);
     auto column = [](int i) { return db::Database::quoteIdent(QStringLiteral("値%1").arg(i)); };
@@ -795,25 +860,167 @@ void keepApart(PageReader& pages, db::Database& out, const QList<Target>& target
         marks << QStringLiteral("?");
     }
     Statement ins(out, QStringLiteral("INSERT INTO %1(%2) VALUES(%3)").arg(q, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-    for (const auto& [o, mayBeDeleted] : apart) {
+    for (const Apart& a : apart) {
         QStringList could;
-        for (int i : o->owners + o->named) could << targets[i].t.name;
+        for (int i : a.could) could << targets[i].t.name;
         qint64 n = 0;
-        for (qint64 leaf : o->tree.leaves)
-            for (const PageRow& row : pages.leafRows(leaf, nullptr, nullptr)) {
-                ins.clearBindings();
-                ins.bindInt(1, leaf).bindInt(2, row.rowid);
-                ins.bindText(3, could.join(QStringLiteral("、")));
-                for (int i = 0; i < row.values.size(); ++i) bindValue(ins, 4 + i, row.values[i]);
-                ins.exec();
-                ++n;
-            }
+        auto write = [&](qint64 leaf, const PageRow& row) {
+            ins.clearBindings();
+            if (leaf > 0) ins.bindInt(1, leaf);
+            ins.bindInt(2, row.rowid);
+            ins.bindText(3, could.join(QStringLiteral("、")));
+            for (int i = 0; i < row.values.size(); ++i) bindValue(ins, 4 + i, row.values[i]);
+            ins.exec();
+            ++n;
+            if (a.notLive) return;
+            for (int i : a.could) targets[i].apartRowids.insert(row.rowid);
+            if (a.could.size() == 1) ++targets[a.could[0]].apartOwn;
+        };
+        for (const LeafPart& p : a.parts)
+            for (const PageRow& row : pages.leafRows(p.leaf, nullptr, nullptr))
+                if (p.takes(row.rowid)) write(p.leaf, row);
+        for (const PageRow& row : a.rows) write(row.page, row);
+        if (!a.notLive)
+            for (int i : a.could) targets[i].mayOwnApart = true;
         auto group = std::find_if(r.keptApart.begin(), r.keptApart.end(), [&](const KeptApart& k) {
-            return k.tables == could && k.mayBeDeleted == mayBeDeleted;
+            return k.tables == could && k.mayBeDeleted == a.mayBeDeleted && k.notLive == a.notLive;
         });
-        if (group == r.keptApart.end()) group = r.keptApart.insert(r.keptApart.end(), KeptApart{could, mayBeDeleted, 0});
+        if (group == r.keptApart.end())
+            group = r.keptApart.insert(r.keptApart.end(), KeptApart{could, a.mayBeDeleted, 0, a.notLive});
         group->rows += n;
     }
+}
+
+// Who could own each row of the trees no walk reached. A row the indexes of exactly one table
+// name (its row number and its key values) is that table's, wherever it lies. The rest goes by
+// layout: a tree to a table that could own every such row of it, none whose whole indexes deny
+// it (a row they do not name is no live row of that table). Returns the rows kept apart.
+QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orphan>& orphans, bool freeKnown,
+                          bool listWhole) {
+    QList<int> open;
+    for (int i = 0; i < targets.size(); ++i)
+        if (targets[i].lost ? targets[i].inFile : !targets[i].loss.places.isEmpty()) open << i;
+    QList<int> fitting(targets.size(), 0);
+    for (Orphan& o : orphans) {
+        if (o.tree.leaves.isEmpty()) continue;
+        QList<int> alive = open;
+        QSet<int> denied;
+        for (qint64 leaf : o.tree.leaves) {
+            PageWalkLoss l;
+            const QList<PageRow> rows = pages.leafRows(leaf, &l, &o.pages);
+            o.badCells += l.badCells;
+            o.rows |= !rows.isEmpty();
+            QMap<QList<int>, QSet<qint64>> byNames;  // the tables whose indexes name a row
+            for (const PageRow& row : rows) {
+                QList<int> names;
+                for (int i = 0; i < targets.size(); ++i)
+                    if (targets[i].namedBy(row)) names << i;
+                byNames[names].insert(row.rowid);
+                if (!names.isEmpty()) continue;
+                alive.removeIf([&](int i) {
+                    const Target& x = targets[i];
+                    return !x.fits(row) || (!x.lost && !inLostPlace(x.loss, row.rowid)) || x.deniedBy(row);
+                });
+                for (int i = 0; i < targets.size(); ++i)
+                    if (targets[i].deniedBy(row)) denied.insert(i);
+            }
+            // A leaf that goes one way whole is kept as a leaf.
+            auto part = [&](const QSet<qint64>& ids) {
+                return LeafPart{leaf, byNames.size() == 1 ? QSet<qint64>() : ids};
+            };
+            for (auto it = byNames.cbegin(); it != byNames.cend(); ++it) {
+                if (it.key().isEmpty()) o.rest << part(it.value());
+                else if (it.key().size() == 1) o.witnessed[it.key()[0]] << part(it.value());
+                else o.namedTwice[it.key()] << part(it.value());
+            }
+        }
+        if (o.rest.isEmpty()) continue;
+        o.owners = alive;
+        for (int i : alive) ++fitting[i];
+        if (alive.isEmpty()) {
+            o.denied = denied.values();
+            std::sort(o.denied.begin(), o.denied.end());
+        }
+    }
+    // Rows that fit no table may still be rows of a lost table with more columns than its
+    // layout (the ratio table's department columns): such a table is named with them, never
+    // given them, since its further columns are not known.
+    auto widerRowsOf = [&](Orphan& o) {
+        QList<int> could;
+        for (int i : open) {
+            const Target& x = targets[i];
+            if (!x.lost) continue;
+            bool all = true;
+            for (const LeafPart& p : o.rest) {
+                for (const PageRow& row : pages.leafRows(p.leaf, nullptr, nullptr)) {
+                    if (!p.takes(row.rowid)) continue;
+                    PageRow head{row.rowid, row.values.mid(0, x.t.fields.size()), row.page};
+                    all = all && row.values.size() > x.t.fields.size() && rowFits(x.t.fields, x.rowidCol, head, true);
+                    if (!all) break;
+                }
+                if (!all) break;
+            }
+            if (all) could << i;
+        }
+        return could;
+    };
+    // Rows given to a table: a leaf whole, or its rows one by one.
+    auto give = [&](Target& x, const QList<LeafPart>& parts) {
+        for (const LeafPart& p : parts) {
+            if (p.rowids.isEmpty()) {
+                x.strays << p.leaf;
+                continue;
+            }
+            for (const PageRow& row : pages.leafRows(p.leaf, nullptr, nullptr))
+                if (p.takes(row.rowid)) x.strayRows << row;
+        }
+    };
+    // The rest of a tree goes to its one possible owner when it cannot be a free page: the
+    // free list is known, or a table whose entry was lost has this one tree, whole, and no
+    // other (a table has one tree; a second would be free pages still holding its old rows).
+    QList<Apart> apart;
+    for (Orphan& o : orphans) {
+        if (!o.rows) continue;
+        for (auto it = o.witnessed.cbegin(); it != o.witnessed.cend(); ++it) give(targets[it.key()], it.value());
+        for (auto it = o.namedTwice.cbegin(); it != o.namedTwice.cend(); ++it)
+            apart.append({it.value(), it.key(), !freeKnown, false, {}});
+        bool settled = true;
+        if (!o.rest.isEmpty()) {
+            if (o.owners.size() == 1) {
+                Target& x = targets[o.owners[0]];
+                if (freeKnown || (x.lost && fitting[o.owners[0]] == 1 && o.tree.consistent)) {
+                    give(x, o.rest);
+                    x.strayBadCells += o.badCells;
+                    pages.settle(o.pages);
+                    continue;
+                }
+            }
+            // Unowned rows are worth keeping while a table may have lost its entry, or when
+            // they have a table's layout though its indexes do not name them: no live rows
+            // then, most likely deleted ones, never put back.
+            if (o.owners.isEmpty() && !listWhole) o.named = widerRowsOf(o);
+            if (!o.owners.isEmpty())
+                apart.append({o.rest, o.owners, !freeKnown, false, {}});
+            else if (!o.named.isEmpty() || (!listWhole && o.denied.isEmpty()))
+                apart.append({o.rest, o.named, !freeKnown, false, {}});
+            else if (!o.denied.isEmpty())
+                apart.append({o.rest, o.denied, true, true, {}});
+            else
+                settled = false;
+        }
+        // Rows placed or kept are accounted for.
+        if (settled) pages.settle(o.pages);
+    }
+    return apart;
+}
+
+// The columns of a table's primary key, the index the engine made for it: as its stored text
+// declares them, else as the catalogue does.
+QStringList keyColumnsOf(schema::Folder folder, const QList<StoredTable>& tables, const QString& name) {
+    for (const StoredTable& t : tables)
+        if (t.name.compare(name, Qt::CaseInsensitive) == 0 && !t.sql.isEmpty()) return tools::Witnesses::keyColumns(t.sql);
+    if (const db::TableDef* def = schema::findTable(folder, name)) return def->key;
+    return {};
 }
 
 // The tables of the file, each created fresh and its rows copied; with the table list damaged,
@@ -826,8 +1033,9 @@ void keepApart(PageReader& pages, db::Database& out, const QList<Target>& target
 // read), is kept apart. False, with the failure noted, when the whole list is lost and nothing
 // could be placed: the damaged file is then left as it is.
 bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pagesOpen, bool byEngine, bool listWhole,
-                ReadBudget& budget, QList<StoredTable>& tables, const QList<tools::PageSchemaEntry>& pageList,
-                schema::Folder folder, FileRepair& r, const RepairProgress& progress) {
+                ReadBudget& budget, QList<StoredTable>& tables, const QList<tools::IndexEntry>& indexes,
+                const QList<tools::PageSchemaEntry>& pageList, schema::Folder folder, FileRepair& r,
+                const RepairProgress& progress) {
     // The format marks, the layer's notes and the AUTOINCREMENT counters, so that new rows do
     // not reuse numbers.
     auto storedRows = [&](const QString& name, const QString& sql, int columns) {
@@ -876,6 +1084,7 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
     };
 
     QList<Orphan> orphans;
+    tools::Witnesses witnesses;
     bool namedLost = false;  // the format marks name tables of the file that were not found
     if (pagesOpen) {
         for (const StoredTable& t : tables)
@@ -937,88 +1146,37 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
                 r.failures << QStringLiteral("テーブルの一覧の一部が読めないため、次のテーブルは見つかりませんでした：%1")
                                   .arg(unknown.join(QStringLiteral("、")));
         }
-        // Who could own each tree: every row must fit.
-        QList<int> open;
-        for (int i = 0; i < targets.size(); ++i)
-            if (targets[i].lost ? targets[i].inFile : !targets[i].loss.places.isEmpty()) open << i;
-        QList<int> fitting(targets.size(), 0);
-        for (Orphan& o : orphans) {
-            if (o.tree.leaves.isEmpty()) continue;
-            QList<int> alive = open;
-            for (qint64 leaf : o.tree.leaves) {
-                PageWalkLoss l;
-                const QList<PageRow> rows = pages.leafRows(leaf, &l, &o.pages);
-                o.badCells += l.badCells;
-                o.rows |= !rows.isEmpty();
-                alive.removeIf([&](int i) {
-                    const Target& x = targets[i];
-                    for (const PageRow& row : rows)
-                        if (!rowFits(x.t.fields, x.rowidCol, row, x.lost) || (!x.lost && !inLostPlace(x.loss, row.rowid)))
-                            return true;
-                    return false;
-                });
-            }
-            if (!o.rows) continue;
-            o.owners = alive;
-            for (int i : alive) ++fitting[i];
-        }
-        // Rows that fit no table may still be rows of a lost table with more columns than its
-        // layout (the ratio table's department columns): such a table is named with them, never
-        // given them, since its further columns are not known.
-        auto widerRowsOf = [&](Orphan& o) {
-            QList<int> could;
-            for (int i : open) {
-                const Target& x = targets[i];
-                if (!x.lost) continue;
-                bool all = true;
-                for (qint64 leaf : o.tree.leaves) {
-                    for (const PageRow& row : pages.leafRows(leaf, nullptr, nullptr)) {
-                        PageRow head{row.rowid, row.values.mid(0, x.t.fields.size())};
-                        all = all && row.values.size() > x.t.fields.size() && rowFits(x.t.fields, x.rowidCol, head, true);
-                        if (!all) break;
-                    }
-                    if (!all) break;
-                }
-                if (all) could << i;
-            }
-            return could;
-        };
-        // A tree goes to its one possible owner when it cannot be a free page: the free list is
-        // known, or a table whose entry was lost has this one tree, whole, and no other (a table
-        // has one tree; a second would be free pages still holding its old rows).
-        QList<std::pair<const Orphan*, bool>> apart;
-        for (Orphan& o : orphans) {
-            if (!o.rows) continue;
-            if (o.owners.size() == 1) {
-                Target& x = targets[o.owners[0]];
-                if (pages.freeListKnown() || (x.lost && fitting[o.owners[0]] == 1 && o.tree.consistent)) {
-                    x.strays += o.tree.leaves;
-                    x.strayBadCells += o.badCells;
-                    pages.settle(o.pages);
-                    continue;
-                }
-            }
-            // Unowned pages are worth keeping only while a table may have lost its entry.
-            if (o.owners.isEmpty() && !listWhole) o.named = widerRowsOf(o);
-            if (!o.owners.isEmpty() || !listWhole) apart.append({&o, !pages.freeListKnown()});
-        }
-        // Those kept apart are accounted for (their rows are kept), but the tables they could
-        // belong to can no longer tell what they lost.
-        for (const auto& [o, mayBeDeleted] : apart) {
-            pages.settle(o->pages);
-            for (int i : o->owners + o->named) targets[i].mayOwnApart = true;
-        }
+        // What the indexes say of the rows, for the tables whose rows are read page by page.
+        witnesses.read(
+            pages, indexes,
+            [&](const QString& name) {
+                for (const Target& x : targets)
+                    if (x.t.name.compare(name, Qt::CaseInsensitive) == 0 && (x.lost || byPages(x))) return fieldNames(x.t.fields);
+                return QStringList();
+            },
+            [&](const QString& name) { return keyColumnsOf(folder, tables, name); });
+        for (Target& x : targets)
+            if (x.lost || byPages(x)) x.witness = witnesses.of(x.t.name);
+        // An empty free list in a file with table pages no tree reaches is no known free list:
+        // its fields may have been lost, and those pages may be free ones still holding rows
+        // deleted long ago.
+        const bool freeKnown = pages.freeListKnown() && !(pages.freeListEmpty() && !orphans.isEmpty());
+
+        QList<Apart> apart = placeOrphans(pages, targets, orphans, freeKnown, listWhole);
         // A lost root whose rows were found below it (placed, or kept apart as maybe its) held
         // none of its own.
+        for (const Apart& a : apart)
+            if (!a.notLive)
+                for (int i : a.could) targets[i].mayOwnApart = true;
         for (Target& x : targets)
-            if (!x.lost && (!x.strays.isEmpty() || x.mayOwnApart))
+            if (!x.lost && (!x.strays.isEmpty() || !x.strayRows.isEmpty() || x.mayOwnApart))
                 for (tools::LostRows& p : x.loss.places)
                     if (p.depth == 0 && p.page > 0) pages.settle({p.page});
         // With the whole list lost, a file of which nothing fits the catalogue is no file of
         // this program's: it is left as it is rather than rebuilt empty.
         bool placed = false;
-        for (const Target& x : targets) placed |= !x.strays.isEmpty();
-        for (const auto& [o, mayBeDeleted] : apart) placed |= !o->owners.isEmpty() || !o->named.isEmpty();
+        for (const Target& x : targets) placed |= !x.strays.isEmpty() || !x.strayRows.isEmpty();
+        for (const Apart& a : apart) placed |= !a.could.isEmpty();
         if (foundTargets == 0 && !placed) {
             r.failures << QStringLiteral("テーブルの一覧が読めないため、修復できません");
             return false;
@@ -1032,14 +1190,21 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
     // then held no rows but those found by themselves (placed, or kept apart).
     const bool counted = pagesOpen && pages.everyPageKnown();
     QStringList foundByLayout, empty;
+    QList<Apart> denied;
     int done = 0;
     for (Target& x : targets) {
         TableCopier copier(db, out, x.t.name, fieldNames(x.t.fields));
         QList<PageRow> strays;
         for (qint64 leaf : x.strays) strays += pages.leafRows(leaf, nullptr, nullptr);
+        strays += x.strayRows;
         TableSalvage s;
+        s.table = x.t.name;
+        const bool witnessed = x.witness && x.witness->whole;
         if (x.lost && strays.isEmpty()) {
-            if (x.inFile && !counted && !x.mayOwnApart) empty << x.t.name;
+            if (x.inFile && !counted && !x.mayOwnApart && !witnessed) empty << x.t.name;
+            // Rows kept apart may be all it had, or only part of it: unless every page is known,
+            // what it lost cannot be told.
+            if (x.mayOwnApart && !counted) s.tailLost = true;
         } else if (x.lost) {
             foundByLayout << x.t.name;
             s = copier.run({}, strays, PageWalkLoss(), pages.mostRows(), counted);
@@ -1047,7 +1212,27 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
             if (!counted) s.tailLost = true;
         } else if (byPages(x)) {
             PageWalkLoss loss;
-            const QList<PageRow> rows = pages.rows(x.t.root, &loss);
+            QList<PageRow> rows = pages.rows(x.t.root, &loss);
+            // A row of its own tree that its whole indexes do not name is no live row of it (a
+            // page overwritten by an older copy of itself); nor are the rows of a leaf whose
+            // every row they deny (a page of another table). A row whose key alone disagrees
+            // with them, among rows they name, is a damaged row of the table: it is kept, and a
+            // clash of keys shows both.
+            if (x.witness && x.witness->whole) {
+                QSet<qint64> foreign;  // leaves none of whose rows are the table's
+                QHash<qint64, bool> anyNamed;
+                for (const PageRow& row : rows) anyNamed[row.page] |= !x.deniedBy(row);
+                for (auto it = anyNamed.cbegin(); it != anyNamed.cend(); ++it)
+                    if (!it.value()) foreign.insert(it.key());
+                Apart a{{}, {int(&x - targets.data())}, true, true, {}};
+                rows.removeIf([&](const PageRow& row) {
+                    if (!foreign.contains(row.page) && x.witness->names(row.rowid)) return false;
+                    if (!x.deniedBy(row)) return false;
+                    a.rows << row;
+                    return true;
+                });
+                if (!a.rows.isEmpty()) denied << a;
+            }
             s = copier.run(rows, strays, loss, pages.mostRows(), counted);
             s.lost += x.strayBadCells;
         } else if (byEngine) {
@@ -1057,13 +1242,15 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
             s.lost = -1;
             s.note = QStringLiteral("テーブルの場所が読めません");
         }
-        if (x.mayOwnApart) {
-            s.table = x.t.name;
-            s.apartMayHold = true;
-        }
+        // Its indexes name the rows it had: those neither back nor kept apart as maybe its are
+        // lost, and counted; with an index read whole, that is all it lost.
+        if (x.witness && s.lost >= 0 && (x.lost || byPages(x))) copier.countByWitness(s, *x.witness, x.apartRowids);
+        s.apartMayHold = x.mayOwnApart;
+        s.keptApart = x.apartOwn;
         if (s.lost != 0 || s.tailLost || !s.note.isEmpty() || s.apartMayHold) r.tables.append(s);
         if (progress) progress(++done, int(targets.size()));
     }
+    keepApart(pages, out, targets, denied, r);
     if (!foundByLayout.isEmpty())
         r.notes << QStringLiteral("テーブルの一覧の一部が読めないため、次のテーブルはページに残っていた行をテーブルの形と照らし合わせて見つけ、復旧しました：%1")
                        .arg(foundByLayout.join(QStringLiteral("、")));
@@ -1089,7 +1276,8 @@ void recover(db::Database& db, const QString& dbFile, schema::Folder folder, Fil
     // The rows themselves are always read page by page: a walk of the pages visits each page
     // once, where the engine's own search through a damaged tree need not end.
     const bool pagesOpen = pages.open(dbFile);
-    const bool byEngine = readTableList(db, budget, tables, &listError);
+    QList<tools::IndexEntry> indexes;
+    const bool byEngine = readTableList(db, budget, tables, indexes, &listError);
     PageWalkLoss listLoss;
     QList<tools::PageSchemaEntry> pageList;
     if (!byEngine) {
@@ -1099,6 +1287,9 @@ void recover(db::Database& db, const QString& dbFile, schema::Folder folder, Fil
             return;
         }
         pageList = pages.schema(&listLoss);
+        indexes.clear();
+        for (const tools::PageSchemaEntry& e : pageList)
+            if (e.type == QLatin1String("index")) indexes.append({e.name, e.table, e.sql, e.rootPage});
         for (const tools::PageSchemaEntry& e : pageList) {
             if (e.type != QLatin1String("table")) continue;
             StoredTable t{e.name, e.sql, e.rootPage, {}};
@@ -1142,7 +1333,7 @@ void recover(db::Database& db, const QString& dbFile, schema::Folder folder, Fil
             if (pageSize >= 512 && pageSize <= 65536 && (pageSize & (pageSize - 1)) == 0)
                 out.exec(QStringLiteral("PRAGMA page_size=%1").arg(pageSize));
             db::Transaction tr(out);
-            if (!copyTables(db, out, pages, pagesOpen, byEngine, listWhole, budget, tables, pageList, folder, r, progress)) {
+            if (!copyTables(db, out, pages, pagesOpen, byEngine, listWhole, budget, tables, indexes, pageList, folder, r, progress)) {
                 out.close();
                 QDir(freshDir).removeRecursively();
                 return;
@@ -1368,22 +1559,30 @@ QString RepairReport::problemsText() const {
             }
         }
         for (const TableSalvage& t : f.tables) {
+            // A table's line speaks of its own rows: found, kept apart, lost.
             QString l = QStringLiteral("　・%1：").arg(t.table);
+            const QString found = QStringLiteral("%1 行を復旧").arg(t.recovered) +
+                                  (t.keptApart > 0 ? QStringLiteral("、%1 行を分けて残し").arg(t.keptApart) : QString());
             QStringList notes;
             if (t.lost < 0) {
                 l += QStringLiteral("テーブルを復旧できませんでした");
             } else if (t.lostNothing()) {
                 // The damage lay only over pages that held no rows of their own.
-                l += QStringLiteral("%1 行を復旧、失った行はありません").arg(t.recovered);
+                l += found + QStringLiteral("、失った行はありません");
                 if (!t.note.isEmpty()) notes << QStringLiteral("読めないページがあった場所：") + t.note;
             } else if (t.tailLost) {
-                l += QStringLiteral("%1 行を復旧、読めない部分の行を失いました").arg(t.recovered);
+                l += found + QStringLiteral("、読めない部分の行を失いました");
                 // Rows counted where the damage still tells are only part of what was lost: no count.
                 notes << QStringLiteral("失った行の数は分かりません");
             } else {
-                l += QStringLiteral("%1 行を復旧、約 %2 行を失いました").arg(t.recovered).arg(t.lost);
+                l += found + QStringLiteral("、約 %1 行を失いました").arg(t.lost);
             }
-            if (t.apartMayHold)
+            // Rows kept apart as its alone are counted above; those another table could own too
+            // are only maybe its.
+            const bool shared = std::any_of(f.keptApart.begin(), f.keptApart.end(), [&](const KeptApart& k) {
+                return !k.notLive && k.tables.size() != 1 && k.tables.contains(t.table);
+            });
+            if (t.apartMayHold && (shared || t.keptApart == 0))
                 notes << QStringLiteral("テーブル「%1」に分けて残した行の中に、このテーブルの行があるかもしれません").arg(keptApartTable());
             if (!t.lostNothing() && !t.note.isEmpty()) notes << t.note;
             if (!notes.isEmpty()) l += QStringLiteral("（%1）").arg(notes.join(QStringLiteral("、")));
@@ -1395,13 +1594,15 @@ QString RepairReport::problemsText() const {
                                     "内容を確かめてから使ってください）：").arg(keptApartTable());
             for (const KeptApart& k : f.keptApart) {
                 QString why;
-                if (k.tables.isEmpty())
+                if (k.notLive)
+                    why = QStringLiteral("%1 の行の形をした行（索引にないため、削除済みの行かもしれません）").arg(k.tables.join(QStringLiteral("、")));
+                else if (k.tables.isEmpty())
                     why = QStringLiteral("どのテーブルの行か分からない行");
                 else if (k.tables.size() > 1)
                     why = QStringLiteral("%1 のどちらの行か分からない行").arg(k.tables.join(QStringLiteral(" と ")));
                 else
                     why = QStringLiteral("%1 の行の形をした行").arg(k.tables[0]);
-                if (k.mayBeDeleted) why += QStringLiteral("（空きページの一覧が読めないため、削除済みの行かもしれません）");
+                if (k.mayBeDeleted && !k.notLive) why += QStringLiteral("（空きページの一覧が確かめられないため、削除済みの行かもしれません）");
                 lines << QStringLiteral("　　%1：%2 行").arg(why).arg(k.rows);
             }
         }
@@ -1416,8 +1617,16 @@ QString RepairReport::problemsText() const {
     }
     if (out.isEmpty()) return {};
     // "Repaired" whenever nothing was lost or left over; the failure heading only when it was.
-    const QString head = !unrepaired && anyDamaged ? QStringLiteral("破損したデータファイルを修復しました。")
-                                                   : QStringLiteral("修復できなかったものがあります。");
+    QString head = !unrepaired && anyDamaged ? QStringLiteral("破損したデータファイルを修復しました。")
+                                             : QStringLiteral("修復できなかったものがあります。");
+    // Rows kept apart that may be live rows of a table are missing from the year's figures
+    // until they are put back.
+    const bool apartLive = std::any_of(files.begin(), files.end(), [](const FileRepair& f) {
+        return std::any_of(f.keptApart.begin(), f.keptApart.end(), [](const KeptApart& k) { return !k.notLive; });
+    });
+    if (apartLive)
+        head += QStringLiteral("テーブル「%1」に分けて残した行を元のテーブルに戻すまで、この年度の集計は完全ではありません。")
+                    .arg(keptApartTable());
     QString text = head + QStringLiteral("\n\n") + out.join(QStringLiteral("\n\n"));
     if (lostAny)
         text += QStringLiteral("\n\n失われたデータは、障害が生じる前にバックアップをしたデータファイルで復旧させてください。");

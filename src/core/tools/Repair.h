@@ -23,8 +23,14 @@
 // and whose layout its rows fit. What cannot be placed with certainty (rows two tables could
 // own, rows that may come from free pages when the free list cannot be read) is kept apart in
 // its own table and named in the report. A column that is the row number (a single INTEGER key)
-// takes the row number, so keys stay as they were. A loss is counted only where the file tells
-// it; otherwise the report says that the number is not known.
+// takes the row number, so keys stay as they were.
+// The file's indexes are the second witness (Witness.h): a row the indexes of one table name
+// (its row number and key values) is that table's wherever it lies; a row a whole index of its
+// table does not name is no live row and is kept apart as maybe deleted, never put back; a row
+// they name that did not come back is a lost row, counted. A leaf whose row numbers lie outside
+// the bounds its parent gives is no leaf of that place, and an empty free list beside table
+// pages no tree reaches is no known free list. A loss is counted only where the file tells it;
+// otherwise the report says that the number is not known.
 // The format marks and the database layer's notes are kept; the file's change mark is not, so
 // that nothing noted as current before the repair reads as current after it. On a full disk
 // nothing is changed and the report says so, and a file the repair leaves damaged is written no
@@ -63,6 +69,7 @@ struct TableSalvage {
     // Rows of the table may be among those kept apart (see KeptApart): they are not lost, but
     // not back in the table either.
     bool apartMayHold = false;
+    qint64 keptApart = 0;  // rows kept apart that no other table could own
     // True when no row of the table is lost: the note then only tells where the damage was.
     bool lostNothing() const { return lost == 0 && !tailLost && clashes.isEmpty(); }
 };
@@ -73,6 +80,9 @@ struct KeptApart {
     QStringList tables;        // the tables they could be rows of; empty when none is known
     bool mayBeDeleted = false; // the free pages are not known: they may be rows deleted long ago
     qint64 rows = 0;
+    // The whole indexes of `tables` do not name them: no live rows of those tables, most
+    // likely rows deleted long ago (their pages still held them).
+    bool notLive = false;
 };
 
 struct FileRepair {

@@ -194,15 +194,20 @@ TEST(Repair, DamagedLastPageLosesTheTail) {
     FileRepair fr = repairDatabaseFile(d.dataDb, kAt);
     EXPECT_TRUE(fr.recovered);
     ASSERT_EQ(fr.tables.size(), 1);
-    EXPECT_TRUE(fr.tables[0].tailLost);
+    // Nothing is read after the lost leaf, but the journal's key index names every row it had:
+    // the rows at the end are counted.
+    EXPECT_FALSE(fr.tables[0].tailLost);
     const qint64 survived = column(d.dataDb, "SELECT count(*) FROM denpyou1").value(0).toLongLong();
+    EXPECT_LT(survived, kVouchers);
+    EXPECT_EQ(fr.tables[0].lost, kVouchers - survived);
     EXPECT_EQ(fr.tables[0].recovered, survived);
     EXPECT_EQ(column(d.dataDb, "SELECT max(SNo) FROM denpyou1").value(0).toLongLong(), survived);
     EXPECT_EQ(fr.tables[0].note, QStringLiteral("SNo=%1 Sub_No=1 より後の行").arg(survived));
     RepairReport rep;
     rep.files << fr;
     EXPECT_TRUE(rep.problemsText().contains(
-        QStringLiteral("・denpyou1：%1 行を復旧、読めない部分の行を失いました").arg(survived)));
+        QStringLiteral("・denpyou1：%1 行を復旧、約 %2 行を失いました（SNo=%1 Sub_No=1 より後の行）").arg(survived).arg(kVouchers - survived)))
+        << rep.problemsText().toStdString();
 }
 
 TEST(Repair, DamagedFirstPageLosesTheHead) {

@@ -24,6 +24,7 @@
 #include <QSet>
 
 #include <functional>
+#include <memory>
 
 using namespace pel::core;
 using peltest::FileDb;
@@ -268,6 +269,19 @@ void misdirectChild(const QString& file, const QString& table, int nth) {
     overwrite(file, at + cell, QByteArray("\x7f\xff\xff\xff", 4));
 }
 
+// The `nth` leaf of a table in tree order.
+int leafOf(const QString& file, const QString& table, int nth) {
+    return pageOf(file, QString("SELECT pageno FROM dbstat WHERE name='%1' AND pagetype='leaf' ORDER BY path LIMIT 1 OFFSET %2")
+                            .arg(table).arg(nth));
+}
+
+// Page `to` overwritten by a whole, valid copy of page `from`: what was on `to` is gone.
+Damage copyPage(const QString& file, int from, int to) {
+    const int ps = pageSizeOf(file);
+    overwrite(file, qint64(to - 1) * ps, bytesOf(file).mid(qint64(from - 1) * ps, ps));
+    return {{to}};
+}
+
 // Deletes journal lines the way another tool would, without clearing the pages it frees: those
 // still hold the deleted rows.
 void deleteWithoutClearing(const QString& file) {
@@ -276,6 +290,51 @@ void deleteWithoutClearing(const QString& file) {
     ASSERT_TRUE(db.exec("PRAGMA secure_delete=OFF; DELETE FROM denpyou1 WHERE rowid BETWEEN 1001 AND 1600"))
         << db.error().toStdString();
 }
+
+// The table list's entries of the journal (its own and its indexes') lost, with the header:
+// the journal is then found by its layout alone, with no index to witness its rows, and the
+// free pages are not known.
+Damage journalsEntriesAndTheHeaderLost(const QString& f) {
+    QSet<int> leaves;
+    for (const QString& name : column(f, "SELECT name FROM sqlite_schema WHERE tbl_name='denpyou1'")) leaves.insert(listLeafOf(f, name));
+    EXPECT_FALSE(leaves.contains(0));
+    for (int leaf : leaves) garbagePage(f, leaf);
+    overwrite(f, 0, QByteArray(100, '\0'));
+    return Damage{leaves};
+}
+
+// The root pages of the journal's indexes lost (with its own, `withRoot`): nothing witnesses
+// its rows.
+Damage journalsIndexesLost(const QString& f, bool withRoot = false) {
+    Damage d;
+    for (const QString& root : column(f, QString("SELECT rootpage FROM sqlite_schema WHERE tbl_name='denpyou1'%1")
+                                             .arg(withRoot ? "" : " AND type='index'")))
+        d.lost.unite(garbagePage(f, root.toInt()).lost);
+    return d;
+}
+Damage journalsTreesLost(const QString& f) { return journalsIndexesLost(f, true); }
+
+// The journal's root as it was before lines were deleted without clearing their pages, kept
+// to be written back over the root later (a write the disk lost); and some of the freed pages
+// taken since by new rows of the staging table.
+struct OlderRoot {
+    std::shared_ptr<QByteArray> bytes = std::make_shared<QByteArray>();
+    void prepare(const QString& file) const {
+        const int root = rootOf(file, "denpyou1"), ps = pageSizeOf(file);
+        *bytes = bytesOf(file).mid(qint64(root - 1) * ps, ps);
+        deleteWithoutClearing(file);
+        FileDb db;
+        ASSERT_TRUE(db.open(file, FileDb::Mode::ReadWrite));
+        ASSERT_TRUE(db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                            "INSERT INTO denpyou1CSV(SNo, Sub_No, tekiyou1) SELECT 20000 + i, 1, '追加の取込 ' || i FROM n"))
+            << db.error().toStdString();
+    }
+    Damage writeBack(const QString& file) const {
+        const int root = rootOf(file, "denpyou1");
+        overwrite(file, qint64(root - 1) * pageSizeOf(file), *bytes);
+        return Damage{{root}};
+    }
+};
 
 enum class Fixture { Year, TwoPages, JournalOnly, Work };
 
@@ -315,6 +374,7 @@ Damage firstPageZeroed(const QString& f) {
 const QStringList kListLost{"anbunwari"};
 
 std::vector<Case> cases(const QString& year) {
+    const OlderRoot older, olderLost;
     std::vector<Case> out{
         {"GarbageOverAJournalLeaf", Fixture::Year,
          [](const QString& f) {
@@ -349,7 +409,8 @@ std::vector<Case> cases(const QString& year) {
              return firstPageZeroed(f);
          }},
         // The staging table's entry and the journal's root: the journal's leaves and the
-        // staging table's tree could each be either table's.
+        // staging table's tree could each be either table's by their layout, but the journal's
+        // indexes name the journal's rows.
         {"ListPageAndTheRootOfASameLayoutTable", Fixture::Year,
          [](const QString& f) {
              const int list = listLeafOf(f, "denpyou1CSV"), root = rootOf(f, "denpyou1");
@@ -357,9 +418,9 @@ std::vector<Case> cases(const QString& year) {
              garbagePage(f, root);
              return Damage{{list, root}};
          },
-         kListLost + QStringList{"denpyou1", "denpyou1CSV"}},
-        {"SameLayoutTablesLoseTheSameRowIds", Fixture::Year, garbageOverRoots({"denpyou1", "denpyou1CSV"}),
-         {"denpyou1", "denpyou1CSV"}},
+         kListLost},
+        // Both roots lost: the tables' key indexes tell whose each leaf is.
+        {"SameLayoutTablesLoseTheSameRowIds", Fixture::Year, garbageOverRoots({"denpyou1", "denpyou1CSV"})},
         // Leaves of the two that no tree leads to, over row numbers only one of them lost: each
         // goes back to its own table.
         {"SameLayoutTablesLoseDifferentRowIds", Fixture::Year,
@@ -397,6 +458,76 @@ std::vector<Case> cases(const QString& year) {
         {"JournalOnlyWithoutFormatMarksFirstPageZeroed", Fixture::JournalOnly, firstPageZeroed, {"denpyou1"}, dropFormatMarks},
         {"WorkJournalsLoseTheSameRowIds", Fixture::Work, garbageOverRoots({"denpyou1", "denpyou1B"}), {"denpyou1", "denpyou1B"}},
         {"NoRoomToKeepTheDamagedFile", Fixture::Year, garbageOverRoots({"denpyou1"}), {}, {}, true},
+        // A whole, valid leaf where another one was: its rows lie outside the bounds its parent
+        // gives, so it is not that place's leaf, and the journal's key index counts the loss.
+        {"JournalLeafOverwrittenByAnotherJournalLeaf", Fixture::Year,
+         [](const QString& f) { return copyPage(f, leafOf(f, "denpyou1", 10), leafOf(f, "denpyou1", 40)); }},
+        // The same with no index to count the loss: the copy is still no leaf of that place.
+        {"JournalLeafOverwrittenByAnotherJournalLeafAndTheJournalsIndexesLost", Fixture::Year,
+         [](const QString& f) {
+             Damage d = copyPage(f, leafOf(f, "denpyou1", 10), leafOf(f, "denpyou1", 40));
+             d.lost.unite(journalsIndexesLost(f).lost);
+             return d;
+         }},
+        {"JournalLeafOverwrittenByAStagingLeaf", Fixture::Year,
+         [](const QString& f) { return copyPage(f, leafOf(f, "denpyou1CSV", 3), leafOf(f, "denpyou1", 5)); }},
+        // The header's free-list fields read as an empty list, over free pages that still hold
+        // deleted lines: no index names those, so none of them comes back.
+        {"FreeListFieldsZeroedOverStaleFreePages", Fixture::Year,
+         [](const QString& f) {
+             overwrite(f, 32, QByteArray(8, '\0'));
+             return garbagePage(f, leafOf(f, "denpyou1", 20));
+         },
+         {}, deleteWithoutClearing},
+        // The same with no index to tell live rows: pages no tree reaches beside an empty free
+        // list may be free ones, so none of them goes back into the journal.
+        {"FreeListFieldsZeroedOverStaleFreePagesAndTheJournalsTreesLost", Fixture::Year,
+         [](const QString& f) {
+             overwrite(f, 32, QByteArray(8, '\0'));
+             return journalsTreesLost(f);
+         },
+         {"denpyou1"}, deleteWithoutClearing},
+        // A journal-only file whose table list is lost and whose end is cut off: its rows are
+        // kept apart and its line says so, and that rows were lost.
+        {"JournalOnlyFirstPageZeroedAndCutAt50Percent", Fixture::JournalOnly,
+         [](const QString& f) {
+             Damage d = cut(f, 50, 100);
+             d.lost.unite(firstPageZeroed(f).lost);
+             return d;
+         },
+         {"denpyou1"}},
+        // The free list cannot be read and the journal is found by its layout alone: its own
+        // tree and the free pages that still hold deleted lines all fit it, so none is its for
+        // certain.
+        {"StaleFreePagesWithTheJournalsEntriesAndTheHeaderLost", Fixture::Year, journalsEntriesAndTheHeaderLost,
+         kListLost + QStringList{"denpyou1"}, deleteWithoutClearing},
+        // A free list shorter than the header's count of free pages is not known whole: pages
+        // it no longer names may be free ones, and no index tells the journal's rows.
+        {"StaleFreePagesAShortFreeListAndTheJournalsTreesLost", Fixture::Year,
+         [](const QString& f) {
+             const QByteArray head = bytesOf(f).left(40);
+             const int trunk = (uchar(head[32]) << 24) | (uchar(head[33]) << 16) | (uchar(head[34]) << 8) | uchar(head[35]);
+             const qint64 at = qint64(trunk - 1) * pageSizeOf(f);
+             const QByteArray t = bytesOf(f).mid(at, 8);
+             const int leaves = (uchar(t[4]) << 24) | (uchar(t[5]) << 16) | (uchar(t[6]) << 8) | uchar(t[7]);
+             EXPECT_GT(leaves, 10);
+             overwrite(f, at + 4, QByteArray::fromHex(QByteArray::number(leaves - 10, 16).rightJustified(8, '0')));
+             return journalsTreesLost(f);
+         },
+         {"denpyou1"}, deleteWithoutClearing},
+        // The journal's root written back as it was before lines were deleted: it leads to free
+        // pages that still hold them. The journal's indexes do not name those rows; without
+        // them (its entries lost), the older root's tree is not whole, some of its pages being
+        // the staging table's now, and is no tree to trust.
+        {"JournalRootOverwrittenByItsOlderCopy", Fixture::Year, [older](const QString& f) { return older.writeBack(f); },
+         {}, [older](const QString& f) { older.prepare(f); }},
+        {"JournalRootOverwrittenByItsOlderCopyWithTheJournalsEntriesAndTheHeaderLost", Fixture::Year,
+         [olderLost](const QString& f) {
+             Damage d = olderLost.writeBack(f);
+             d.lost.unite(journalsEntriesAndTheHeaderLost(f).lost);
+             return d;
+         },
+         kListLost + QStringList{"denpyou1"}, [olderLost](const QString& f) { olderLost.prepare(f); }},
     };
     // Each leaf page of the table list in turn: the tables whose entries it held are found by
     // their layouts.
@@ -425,6 +556,32 @@ QMultiMap<qint64, QPair<QStringList, std::string>> keptApart(const QString& file
         out.insert(r.section('\t', 0, 0).toLongLong(),
                    {r.section('\t', 1, 1).split(QStringLiteral("、"), Qt::SkipEmptyParts), r.section('\t', 2).toStdString()});
     return out;
+}
+
+// How many rows kept apart are no live row of any table the original held (a row deleted
+// before the damage, left on a free page).
+qint64 apartRowsNotLive(const QString& file, const Tables& original) {
+    const QString table = keptApartTable();
+    const int have = column(file, QString("SELECT count(*) FROM pragma_table_info('%1') WHERE name LIKE '値%'").arg(table))
+                         .value(0).toInt();
+    if (have == 0) return 0;
+    QSet<std::string> live;
+    for (const Table& t : original)
+        for (auto row = t.rows.begin(); row != t.rows.end(); ++row)
+            live.insert(std::to_string(row.key()) + "|" + t.recorded(row.key()));
+    QStringList vals;
+    for (int i = 1; i <= have; ++i) vals << QString("quote(\"値%1\")").arg(i);
+    qint64 stale = 0;
+    for (const QString& r : column(file, QString("SELECT \"行番号\" || '\t' || %1 FROM \"%2\"").arg(vals.join(" || '|' || "), table))) {
+        QStringList v = r.section('\t', 1).split('|');
+        // The row's own values, the columns kept apart beyond them empty.
+        while (!v.isEmpty() && v.last() == "NULL") v.removeLast();
+        bool found = false;
+        for (QStringList w = v; !found && w.size() <= have; w << "NULL")
+            found = live.contains(r.section('\t', 0, 0).toStdString() + "|" + w.join('|').toStdString());
+        stale += !found;
+    }
+    return stale;
 }
 
 }  // namespace
@@ -532,8 +689,14 @@ TEST(Repair, DamagedYearComesBackRowByRowWithItsKeysAndTheLossCounted) {
             const TableSalvage* s = nullptr;
             for (const TableSalvage& x : r.tables)
                 if (x.table.compare(t.key(), Qt::CaseInsensitive) == 0) s = &x;
+            // Rows kept apart as maybe this table's (not those its indexes deny), and those no
+            // other table could own.
             bool namedApart = false;
-            for (const KeptApart& k : r.keptApart) namedApart |= k.tables.contains(t.key());
+            qint64 ownApart = 0;
+            for (const KeptApart& k : r.keptApart) {
+                namedApart |= !k.notLive && k.tables.contains(t.key());
+                if (!k.notLive && k.tables == QStringList{t.key()}) ownApart += k.rows;
+            }
             if (keptApartRows > 0) {
                 EXPECT_TRUE(namedApart);
             }
@@ -547,17 +710,51 @@ TEST(Repair, DamagedYearComesBackRowByRowWithItsKeysAndTheLossCounted) {
                 }
                 continue;
             }
-            if (s->tailLost) {
-                EXPECT_TRUE(text.contains(QStringLiteral("・%1：%2 行を復旧、読めない部分の行を失いました（失った行の数は分かりません")
-                                              .arg(t.key()).arg(now.rows.size())))
+            // The table's line speaks of its own rows: found, kept apart, lost (with the count
+            // when it is known), and "no loss" only when none was lost.
+            const QString found = QStringLiteral("・%1：%2 行を復旧").arg(t.key()).arg(now.rows.size()) +
+                                  (ownApart > 0 ? QStringLiteral("、%1 行を分けて残し").arg(ownApart) : QString());
+            if (lostRows > 0) {
+                EXPECT_FALSE(s->lostNothing()) << text.toStdString();
+            }
+            if (s->lost < 0) {
+                EXPECT_TRUE(text.contains(QStringLiteral("・%1：テーブルを復旧できませんでした").arg(t.key()))) << text.toStdString();
+            } else if (s->lostNothing()) {
+                EXPECT_EQ(lostRows, 0);
+                EXPECT_TRUE(text.contains(found + QStringLiteral("、失った行はありません"))) << text.toStdString();
+            } else if (s->tailLost) {
+                EXPECT_TRUE(text.contains(found + QStringLiteral("、読めない部分の行を失いました（失った行の数は分かりません")))
                     << text.toStdString();
             } else {
                 // A count is given only where it is known, and rows kept apart are not lost.
                 EXPECT_EQ(s->recovered, now.rows.size());
                 EXPECT_EQ(s->lost, lostRows);
+                EXPECT_TRUE(text.contains(found + QStringLiteral("、約 %1 行を失いました").arg(lostRows)))
+                    << text.toStdString();
             }
             EXPECT_EQ(s->apartMayHold, namedApart);
         }
+        // A table the original did not hold holds no rows now.
+        for (auto t = repaired.begin(); t != repaired.end(); ++t)
+            if (!original.contains(t.key()) && t.key() != keptApartTable()) {
+                EXPECT_TRUE(t.value().rows.isEmpty()) << t.key().toStdString() << " was empty";
+            }
+        // Rows kept apart that were no live row of any table the original held (deleted rows
+        // on free pages) are said to be maybe deleted; rows that may be live ones leave the
+        // year's figures incomplete, and the heading says so.
+        const qint64 staleApart = apartRowsNotLive(file, original);
+        bool maybeLive = false;
+        for (const KeptApart& k : r.keptApart) {
+            maybeLive |= !k.notLive;
+            if (k.mayBeDeleted) {
+                EXPECT_TRUE(text.contains(QStringLiteral("削除済みの行かもしれません"))) << text.toStdString();
+            }
+        }
+        if (staleApart > 0) {
+            EXPECT_TRUE(text.contains(QStringLiteral("削除済みの行かもしれません"))) << text.toStdString();
+        }
+        EXPECT_EQ(text.contains(QStringLiteral("に分けて残した行を元のテーブルに戻すまで、この年度の集計は完全ではありません。")), maybeLive)
+            << text.toStdString();
         // The report says what happened: "no loss" and the repaired heading only when every row
         // is back, rows kept apart named with the table that holds them.
         qint64 apartTotal = 0;

@@ -1,0 +1,83 @@
+#pragma once
+// What a damaged file's own second copies say about the rows of its tables, for the repair.
+//
+// Every entry of an index names one row of its table: its row number and the values of the
+// indexed columns. An index whose tree reads whole names every live row of its table and no
+// other, so it witnesses
+//  - existence: a row no whole index of its table names is no live row (a free page still
+//    holding a deleted row, a page left over from an older tree);
+//  - ownership: two tables of one layout have the same row numbers, but not the same key values;
+//  - loss: a row an index names that the repair did not bring back is a lost row, counted.
+// An index tree read only in part still names the rows it names, but its silence proves nothing.
+//
+// The index trees are read page by page as the table trees are (each page once, never deeper
+// than the engine allows); nothing stored in the file is run.
+#include "core/tools/PageReader.h"
+
+#include <QHash>
+
+#include <functional>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+namespace pel::core::tools {
+
+// One entry of the table list that describes an index.
+struct IndexEntry {
+    QString name, table, sql;
+    qint64 rootPage = 0;
+};
+
+// What one index of a table says: per row number, a fingerprint of the indexed values.
+struct IndexKeys {
+    QList<int> columns;                        // the indexed columns of the table, in order
+    QList<QPair<qint64, quint64>> entries;     // (row number, fingerprint), by row number
+    bool whole = false;                        // read whole: every live row is named
+};
+
+// What the indexes of one table say. Kept small (a row number and a fingerprint per entry), so
+// that a year of millions of lines can be witnessed.
+struct TableWitness {
+    QList<IndexKeys> indexes;
+    // Some index of the table read whole: every live row of the table is named.
+    bool whole = false;
+
+    bool names(qint64 rowid) const;
+    // True when an index names the row with the values it holds (a column that is the row
+    // number, `rowidCol`, holds NULL in the record and the row number in the index).
+    bool names(const PageRow& row, int rowidCol) const;
+    // True when the row cannot be a live row of the table: a whole index does not name it, or an
+    // index names its row number with other key values.
+    bool denies(const PageRow& row, int rowidCol) const;
+    // Every row number an index names, in order, each once.
+    QList<qint64> rowids() const;
+};
+
+// The witnesses of all tables of a file whose index entries could be read.
+class Witnesses {
+public:
+    // Reads the index trees named by `indexes`. `columns` gives the stored column names of a
+    // table (empty when it is not known); `keyColumns` those of its primary key, which is the
+    // index the engine made for it (stored without a text of its own).
+    void read(PageReader& pages, const QList<IndexEntry>& indexes,
+              const std::function<QStringList(const QString& table)>& columns,
+              const std::function<QStringList(const QString& table)>& keyColumns);
+    // The witness of a table, or nullptr when no index of it could be read.
+    const TableWitness* of(const QString& table) const;
+
+    // The indexed columns of a stored CREATE INDEX text, in order; empty when the text is not
+    // one plain index on named columns (an expression, a text that does not parse).
+    static QStringList indexColumns(const QString& sql);
+    // The columns of the table-wide PRIMARY KEY (…) of a stored CREATE TABLE text; empty when
+    // it declares none, or a UNIQUE constraint besides.
+    static QStringList keyColumns(const QString& createTable);
+    // The column names of a list "a, "b" DESC, c COLLATE NOCASE"; empty when one is no plain name.
+    static QStringList columnList(const QString& list);
+
+private:
+    QHash<QString, TableWitness> tables_;  // by the table's name in lower case
+};
+
+}  // namespace pel::core::tools
