@@ -15,6 +15,7 @@
 #include "journal/CashBook.h"
 #include "journal/ui/TInput3.h"
 #include "journal/ui/Tinput4.h"
+#include "masters/ui/Tkamoku_Pelm.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/ScriptedPrompt.h"
@@ -318,8 +319,9 @@ TEST_F(TypedWork, KeysLandWhereTheCursorShowsAndNothingTypedIsDroppedUnasked)
 }
 
 // The statements and schedules a clerk only looks at after a run leave the run standing: 活動区分資金
-// opened from 決算書 and closed, then 固定資産明細表, 借入金明細表 and 基本金明細表 each open on the
-// run's journal without "集計後にデータが変更されたか…", for an input department and for the total.
+// opened from 決算書 and closed, 活動区分資金科目の設定 opened and closed, then 固定資産明細表,
+// 借入金明細表 and 基本金明細表 each open on the run's journal without "集計後にデータが変更された
+// か…", for an input department and for the total.
 TEST_F(TypedWork, SchedulesStillOpenAfterScreensThatWereOnlyLookedAt)
 {
     for (int dept : {2, 0}) {
@@ -344,11 +346,13 @@ TEST_F(TypedWork, SchedulesStillOpenAfterScreensThatWereOnlyLookedAt)
             });
             core::ScreenRegistry::open(screen);
         };
+        look(QStringLiteral("Tkamoku_Pelm"), static_cast<masters::Tkamoku_Pelm*>(nullptr));
         look(QStringLiteral("Tkoteimeisai"), static_cast<statements::Tkoteimeisai*>(nullptr));
         look(QStringLiteral("Tkariiremeisai"), static_cast<statements::Tkariiremeisai*>(nullptr));
         look(QStringLiteral("Tkihonmeisai"), static_cast<statements::Tkihonmeisai*>(nullptr));
         EXPECT_EQ(script->texts(), QStringList{});
-        EXPECT_EQ(opened, (QStringList{QStringLiteral("活動区分資金収支計算書"), QStringLiteral("固定資産明細書"),
+        EXPECT_EQ(opened, (QStringList{QStringLiteral("活動区分資金収支計算書"),
+                                       QStringLiteral("活動区分資金収支計算書の科目連結"), QStringLiteral("固定資産明細書"),
                                        QStringLiteral("借入金明細書"), QStringLiteral("基本金明細表")}));
         EXPECT_TRUE(engine::readyWorkJournal(**dm, (*dm)->period(), nullptr).ready());
     }
