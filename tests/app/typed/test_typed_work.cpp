@@ -15,7 +15,14 @@
 #include "journal/CashBook.h"
 #include "journal/ui/TInput3.h"
 #include "journal/ui/Tinput4.h"
+#include "masters/ui/TBumonM.h"
 #include "masters/ui/Tkamoku_Pelm.h"
+#include "journal/ui/TWKTBL.h"
+#include "journal/ui/TkingakuCH.h"
+#include "migration/ui/TConvert.h"
+#include "statements/ui/Tcyuki.h"
+#include "statements/ui/U_syohizei.h"
+#include "statements/ui/U_syohizei_fm.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/ScriptedPrompt.h"
@@ -355,6 +362,32 @@ TEST_F(TypedWork, SchedulesStillOpenAfterScreensThatWereOnlyLookedAt)
                                        QStringLiteral("活動区分資金収支計算書の科目連結"), QStringLiteral("固定資産明細書"),
                                        QStringLiteral("借入金明細書"), QStringLiteral("基本金明細表")}));
         EXPECT_TRUE(engine::readyWorkJournal(**dm, (*dm)->period(), nullptr).ready());
+    }
+}
+
+// Every window is titled with its screen's caption, never with an internal form name.
+TEST_F(TypedWork, WindowsCarryTheirScreensCaptions)
+{
+    const QString prog = tmp.path();
+    const struct {
+        std::function<QDialog*()> make;
+        const char* title;
+    } cases[] = {
+        {[&] { return new masters::TBumonM(aaa(), st().WorkPath, prog, 0, 0, true); }, "部門登録"},
+        {[] { return new statements::Tsyohizei; }, "消費税計算（本則計算）"},
+        {[] { return new statements::Tsyohizei_fm; }, "消費税計算の結果（本則計算）"},
+        {[&] { return new journal::TWKTBL0(www(), aaa(), st()); }, "借方科目の学習箱"},
+        {[&] { return new journal::TWKTBL1(www(), aaa(), st()); }, "貸方科目の学習箱"},
+        {[&] { return new journal::TkingakuCH(aaa()); }, "小数点チェック"},
+        {[] { return new statements::Tkihonmeisai; }, "基本金明細表"},
+        {[&] { return new migration::TConvert(aaa(), www(), st(), prog + QStringLiteral("/Conv")); }, "カデナからのデータ変換"},
+        {[] { return new statements::Tcyuki2; }, "決算書の注記作成"},
+    };
+    runYear(2, engine::PeriodForm::Kikan);
+    ui::ScopedScript script;
+    for (const auto& c : cases) {
+        std::unique_ptr<QDialog> d(c.make());
+        EXPECT_EQ(d->windowTitle(), QString::fromUtf8(c.title));
     }
 }
 
