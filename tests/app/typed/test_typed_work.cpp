@@ -44,7 +44,7 @@ using namespace pel;
 
 namespace {
 
-enum class Screen { CashBook, Entry, Activity, DataPath };
+enum class Screen { CashBook, Entry, Correction, Activity, DataPath };
 
 const QString kAskSave = journal::kMsgAskSave;
 const QString kAddLine = journal::kMsgAddLineOrNew;
@@ -164,7 +164,7 @@ struct Case {
 
 const char* const kNewReceipt = "SELECT hizuke, Lcode, Rcode, Lkingaku FROM denpyou1 WHERE Lkingaku = 12345";
 const char* const kNewVoucher = "SELECT hizuke, Lcode, Rcode, Lkingaku FROM denpyou1 WHERE hizuke = '2024-06-15' AND Lkingaku = 1000";
-const QString kBook = QStringLiteral("12020:500,000 41220:500,000 41210:1,000,000");
+const char* const kVoucher9 = "SELECT hizuke FROM denpyou1 WHERE SNo = 9 ORDER BY Sub_No";
 
 TEST_F(TypedWork, KeysLandWhereTheCursorShowsAndNothingTypedIsDroppedUnasked)
 {
@@ -201,6 +201,13 @@ TEST_F(TypedWork, KeysLandWhereTheCursorShowsAndNothingTypedIsDroppedUnasked)
         {"entry: 閉じる, はい writes it", Screen::Entry, VOUCHER "{閉じる}", {A::Yes}, {kAskSave}, kNewVoucher,
          {"2024-06-15|12010|41010|1000"}, "closed"},
         {"entry: nothing typed closes unasked", Screen::Entry, "{Esc}", {}, {}, kNewVoucher, {}, "closed"},
+        // A stored voucher (9, 2024-05-20) whose day was typed anew.
+        {"entry: a corrected voucher, Escape, いいえ drops the correction", Screen::Correction, "21{Esc}", {A::No},
+         {kAskSave}, kVoucher9, {"2024-05-20", "2024-05-20"}, "closed"},
+        {"entry: a corrected voucher, 閉じる, はい writes it", Screen::Correction, "21{閉じる}", {A::Yes}, {kAskSave},
+         kVoucher9, {"2024-05-21", "2024-05-21"}, "closed"},
+        {"entry: a stored voucher only looked at closes unasked", Screen::Correction, "{Esc}", {}, {}, kVoucher9,
+         {"2024-05-20", "2024-05-20"}, "closed"},
 
         // The activity statement (6, 9, 10, 11). Its lines live in the work folder: the year is never
         // written, and the journal of the last run stays current.
@@ -248,7 +255,8 @@ TEST_F(TypedWork, KeysLandWhereTheCursorShowsAndNothingTypedIsDroppedUnasked)
         const QString markBefore = aaa().stateMark();
         ui::ScopedScript script;
         for (ui::Answer a : c.answers) script->answer(a);
-        st().DenpyoFlg = 1;
+        st().DenpyoFlg = c.screen == Screen::Correction ? 0 : 1;
+        st().OpenDenpyoNo = QStringLiteral("9");
 
         std::unique_ptr<QDialog> screen;
         journal::Tinput4* book = nullptr;
@@ -265,7 +273,8 @@ TEST_F(TypedWork, KeysLandWhereTheCursorShowsAndNothingTypedIsDroppedUnasked)
             screen = std::move(b);
             break;
         }
-        case Screen::Entry: {
+        case Screen::Entry:
+        case Screen::Correction: {
             auto e = std::make_unique<journal::TInput3>(aaa(), www(), (*dm)->HM(), st());
             e->refreshChartCopy = [this] { (*dm)->WkamokuCopy(); };
             screen = std::move(e);
@@ -300,7 +309,7 @@ TEST_F(TypedWork, KeysLandWhereTheCursorShowsAndNothingTypedIsDroppedUnasked)
 
         QStringList shown{screen->isVisible() ? QStringLiteral("open") : QStringLiteral("closed")};
         if (book && screen->isVisible()) shown << focusName(screen.get()) << bookRows(book);
-        if (c.screen == Screen::Entry && screen->isVisible())
+        if ((c.screen == Screen::Entry || c.screen == Screen::Correction) && screen->isVisible())
             shown << static_cast<journal::TInput3*>(screen.get())->debitTotal()->text().trimmed();
         if (activity) {
             if (screen->isVisible()) {
