@@ -108,13 +108,15 @@ private:
     bool commit(QWidget* editor) {
         if (grid_->committing_) return false;
         QPointer<QWidget> alive(editor);
+        const int refusedBefore = grid_->refusals_;
         grid_->committing_ = true;
         emit commitData(editor);
         grid_->committing_ = false;
         if (!alive) return false;
         const bool stillCurrent = grid_->indexWidget(grid_->currentIndex()) == editor;
         emit closeEditor(editor, QAbstractItemDelegate::NoHint);
-        return stillCurrent;
+        // A refused value keeps the cursor on its cell: the key goes no further.
+        return stillCurrent && grid_->refusals_ == refusedBefore;
     }
 
     TLibGrid* grid_;
@@ -236,6 +238,7 @@ void TLibGrid::applyColumnsToView() {
 }
 
 void TLibGrid::reportError(const QString& message) {
+    ++refusals_;
     beep();
     ui::Prompt::error(message, this);
 }

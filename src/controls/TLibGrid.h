@@ -194,6 +194,7 @@ private:
     bool syncing_ = false;
     bool columnsDirty_ = false;
     bool committing_ = false;  // a cell's text is being written into the row
+    int refusals_ = 0;         // values and rows refused with a message, counted
 };
 
 }  // namespace pel::controls

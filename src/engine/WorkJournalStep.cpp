@@ -90,4 +90,27 @@ WorkJournalReady readyWorkJournal(pel::core::TDM& dm, const pel::core::Period& p
     return {Outcome::Built, {}};
 }
 
+void rebuildKeepingRun(pel::core::TDM& dm, const std::function<void()>& rebuild)
+{
+    Database& aaa = dm.AAA();
+    if (!dm.isDataBound() || aaa.isReadOnly()) {
+        rebuild();
+        return;
+    }
+    std::optional<RunNote> note = RunNote::read(dm);
+    QString after;
+    bool current = false;
+    {
+        // Held from the comparison to the commit: no other clerk's save comes in between.
+        Transaction tx(aaa);
+        current = note && note->boot == bootId() && note->data == aaa.stateMark();
+        rebuild();
+        after = aaa.stateMark();
+        tx.commit();
+    }
+    if (!current || after == note->data) return;
+    note->data = after;
+    note->write(dm);
+}
+
 }  // namespace pel::engine

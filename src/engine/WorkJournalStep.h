@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace pel {
 class Progress;
 }
@@ -41,6 +43,14 @@ struct WorkJournalReady {
 // another clerk's save goes through; a save that comes during the build ends it as NotCurrent.
 // Anything else, an unreadable note included, is NotCurrent. The current department is kept.
 WorkJournalReady readyWorkJournal(pel::core::TDM& dm, const pel::core::Period& period, pel::Progress* progress);
+
+// Runs `rebuild`, which writes into the data folder figures made from the period's work tables
+// (a schedule's amounts, kept there beside what the clerk typed on its rows). The data folder's
+// change mark moves with any write; when the last run stood for the year before, its note is
+// moved along, since the rebuild changed nothing a run reads: a schedule that was only looked at
+// leaves the other readers of the run (the other schedules, the ledgers) as they were. A year the
+// program may not write (locked, view-only) is only read by the rebuild.
+void rebuildKeepingRun(pel::core::TDM& dm, const std::function<void()>& rebuild);
 
 // How many builds readyWorkJournal made (for tests and benchmarks).
 inline int workJournalBuilds = 0;

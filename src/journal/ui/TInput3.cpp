@@ -2,6 +2,7 @@
 
 #include "controls/DocumentOpener.h"
 #include "controls/FocusNav.h"
+#include "controls/TypedWork.h"
 #include "core/deptsel/BumonChk.h"
 #include "core/deptsel/DepartmentReader.h"
 #include "core/deptsel/ui/BumonChkDM.h"
@@ -390,8 +391,11 @@ void TInput3::saveOptions()
 
 void TInput3::done(int r)
 {
-    // Closing drops the lines of a new voucher that was not written, without a question. A
-    // view-only login keeps no options.
+    // Closing (閉じる, Escape, the window's close) asks before typed lines that were not written
+    // are dropped: はい writes them (a refusal keeps the screen open on them), いいえ drops them,
+    // キャンセル stays. A view-only login keeps no options.
+    if (shown_ && !controls::settleTypedWork(typedUnwritten(), kMsgAskSave, [this] { return writeVoucher(); }, this))
+        return;
     try {
         if (!hm_.isReadOnly()) saveOptions();
     } catch (const std::exception&) {
@@ -447,7 +451,37 @@ void TInput3::load()
     count_->setText(QString::number(list_.size()));
     activate();
     showTotals();
+    asShown_ = typedNow();
     if (tabs_->currentIndex() == 0) controls::enterField(day_);
+}
+
+TInput3::Typed TInput3::typedNow() const
+{
+    Typed t{year_->text(), month_->text(), day_->text(), seiri_->isChecked() ? QStringLiteral("1") : QString(),
+            mikessai_->isChecked() ? QStringLiteral("1") : QString()};
+    // What a line stores; the names beside the codes follow them.
+    for (const TDenpyou3& l : grid_->lines())
+        t << QStringList{l.LCode, l.LHCode, l.Lkingaku, l.LflgS, l.RCode, l.RHCode, l.Rkingaku, l.RflgS,
+                         l.tekiyou1, l.tekiyou2, l.flgT, l.Skisai}
+                 .join(QLatin1Char('|'));
+    return t;
+}
+
+bool TInput3::newVoucherTyped()
+{
+    if (st_.LockFlg == 1 || st_.DenpyoFlg != 1) return false;
+    // A new voucher counts as typed once its debit total, as shown, is not zero: lines with
+    // codes or texts only, or a template read with its amounts set to zero, are not offered.
+    showTotals();
+    return debitTotal_->text().simplified().remove(QLatin1Char(' ')) != QStringLiteral("0");
+}
+
+bool TInput3::typedUnwritten()
+{
+    if (st_.LockFlg == 1 || tooMany_) return false;
+    if (st_.DenpyoFlg == 1) return newVoucherTyped();
+    // A stored voucher: changed since it was loaded.
+    return typedNow() != asShown_;
 }
 
 void TInput3::loadNew()
@@ -708,11 +742,7 @@ void TInput3::searchEnter()
 
 bool TInput3::askSaveUnsaved()
 {
-    if (st_.LockFlg == 1 || st_.DenpyoFlg != 1) return true;
-    // A new voucher counts as typed once its debit total, as shown, is not zero: lines with
-    // codes or texts only, or a template read with its amounts set to zero, are not offered.
-    showTotals();
-    if (debitTotal_->text().simplified().remove(QLatin1Char(' ')) == QStringLiteral("0")) return true;
+    if (!newVoucherTyped()) return true;
     if (!ui::Prompt::yesNo(kMsgAskSave, this, ui::Icon::Warning)) return true;
     return writeVoucher();
 }

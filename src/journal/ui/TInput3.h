@@ -141,6 +141,14 @@ private:
     void openHelp(const QString& document);
     void saveOptions();
     int voucherDept() const { return voucher_.DenpyoBumonNo; }
+    // What the clerk can change of the voucher shown: the date fields, the two marks and each
+    // line's stored fields, one text per field or line.
+    using Typed = QStringList;
+    Typed typedNow() const;
+    // A new voucher with a debit total that is not zero (the rule of AskSaveUnsaved).
+    bool newVoucherTyped();
+    // Typed and not written: a new voucher by the rule above, a stored one changed since loaded.
+    bool typedUnwritten();
 
     db::Database& aaa_;
     db::Database& www_;
@@ -155,6 +163,7 @@ private:
     bool tooMany_ = false;
     bool shown_ = false;
     int lastTab_ = 0;
+    Typed asShown_;  // the voucher as last loaded
 
     DenpyoGrid* grid_ = nullptr;
     QTabWidget* tabs_ = nullptr;

@@ -21,7 +21,7 @@ TLearnListPicker::TLearnListPicker(Side side, db::Database& www, db::Database& a
     : QDialog(parent), side_(side), www_(www), aaa_(aaa), state_(state)
 {
     setObjectName(side == Side::Debit ? QStringLiteral("WKTBL0") : QStringLiteral("WKTBL1"));
-    setWindowTitle(side == Side::Debit ? QStringLiteral("WKTBL0") : QStringLiteral("WKTBL1"));
+    setWindowTitle(side == Side::Debit ? QStringLiteral("借方科目の学習箱") : QStringLiteral("貸方科目の学習箱"));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("科目の選択はエンターキーを押してください。"), this));

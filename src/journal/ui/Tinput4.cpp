@@ -2,10 +2,12 @@
 
 #include "controls/GridToExcel.h"
 #include "controls/TLibGrid.h"
+#include "controls/TypedWork.h"
 #include "core/deptsel/DepartmentReader.h"
 #include "core/dm/SharedState.h"
 #include "journal/CashBookReport.h"
 #include "journal/ui/LineTabsHost.h"
+#include "journal/ui/TInput3.h"
 #include "journal/ui/Ttekiyou.h"
 #include "masters/chart/ChartReader.h"
 #include "masters/ui/Thojo_SEL.h"
@@ -25,6 +27,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -73,9 +76,12 @@ Tinput4::Tinput4(db::Database& aaa, db::Database& www, db::Database& hm, core::S
     top->addWidget(new QLabel(QStringLiteral("補助科目"), this));
     fundSub_ = new QComboBox(this);
     top->addWidget(fundSub_);
-    top->addWidget(new QLabel(QStringLiteral("期間"), this));
+    // Alt+K puts the cursor back in the period from anywhere, the grid included.
+    auto* period = new QLabel(QStringLiteral("期間(&K)"), this);
+    top->addWidget(period);
     from_ = new QDateEdit(this);
     to_ = new QDateEdit(this);
+    period->setBuddy(from_);
     for (QDateEdit* d : {from_, to_}) {
         d->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
         d->setCalendarPopup(true);
@@ -95,7 +101,7 @@ Tinput4::Tinput4(db::Database& aaa, db::Database& www, db::Database& hm, core::S
     addButton(kWrite, [this] { putdata(); }, bar)
         ->setToolTip(QStringLiteral("終了時点で一括書込みが実行されますので、\n必ずしも実行する必要はありませんが、\n"
                                     "多数の仕訳を入力する場合は、時々実行すると安心できます。"));
-    addButton(kDelete, [this] { deleteRow(); }, bar);
+    addButton(kDelete, [this] { deleteRow(); }, bar)->setToolTip(QStringLiteral("Ctrl+Delete"));
     addButton(QStringLiteral("振替仕訳画面へ"), [this] { toEntry(); }, bar);
     addButton(QStringLiteral("閉じる"), [this] { close(); }, bar);
     addButton(QStringLiteral("印　　刷"), [this] { print(); }, bar);
@@ -158,12 +164,28 @@ Tinput4::Tinput4(db::Database& aaa, db::Database& www, db::Database& hm, core::S
         return false;
     };
     grid_->OnEnter = [this](controls::TLibGrid&) { return gridEnter(); };
+    // Ctrl+Delete in the grid is 削　除 with its checks and question; the grid's own delete of a
+    // row of the work table would leave its journal line in place.
+    grid_->AllowDelete = false;
+    auto* del = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete), grid_, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(del, &QShortcut::activated, this, [this] {
+        if (QPushButton* b = button(kDelete); b && b->isEnabled() && !ui::Prompt::isOpen()) deleteRow();
+    });
+    // Escape on a row being typed asks before the row is put back.
+    controls::guardTypedRows(grid_, kMsgAskSave, [this] { return putdata(); });
 
     connect(dept_, &QComboBox::activated, this, [this] { selectorChanged(dept_); });
     connect(fund_, &QComboBox::activated, this, [this] { selectorChanged(fund_); });
     connect(fundSub_, &QComboBox::activated, this, [this] { selectorChanged(fundSub_); });
-    connect(from_, &QDateEdit::dateChanged, this, [this] { selectorChanged(from_); });
-    connect(to_, &QDateEdit::dateChanged, this, [this] { selectorChanged(to_); });
+    // The book is read again once the whole date is in: on Enter or when the clerk leaves the
+    // field, not at each section typed; a date chosen in the calendar (the field does not hold the
+    // cursor then) is whole at once.
+    for (QDateEdit* d : {from_, to_}) {
+        connect(d, &QDateEdit::editingFinished, this, [this, d] { periodEntered(d); });
+        connect(d, &QDateEdit::dateChanged, this, [this, d] {
+            if (!d->hasFocus()) periodEntered(d);
+        });
+    }
 
     // Opening: the period, the department, the first fund account and its first sub-account.
     restoring_ = true;
@@ -501,12 +523,19 @@ void Tinput4::selectorChanged(QWidget* which)
         scope_.to = to_->date();
     }
     getdata();
-    grid_->setFocus();
+    // A changed period leaves the cursor in the period: the clerk may go on to the other date.
+    if (which != from_ && which != to_) grid_->setFocus();
     deptWas_ = dept_->currentIndex();
     fundWas_ = fund_->currentIndex();
     subWas_ = fundSub_->currentIndex();
     fromWas_ = from_->date();
     toWas_ = to_->date();
+}
+
+void Tinput4::periodEntered(QDateEdit* which)
+{
+    if (which->date() == (which == from_ ? scope_.from : scope_.to)) return;
+    selectorChanged(which);
 }
 
 bool Tinput4::rowChecks(db::Dataset& ds)

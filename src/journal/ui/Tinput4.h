@@ -76,6 +76,9 @@ private:
     void fillFunds();
     void fillSubs();
     void selectorChanged(QWidget* which);
+    // A date of the period entered whole (Enter, the field left, a calendar choice): read again
+    // when it changed.
+    void periodEntered(QDateEdit* which);
     void reopen();
     void fillNew(int sno, int lastSub);
     bool gridEnter();

@@ -14,7 +14,7 @@ namespace pel::journal {
 TkingakuCH::TkingakuCH(db::Database& aaa, QWidget* parent) : QDialog(parent), aaa_(aaa)
 {
     setObjectName(QStringLiteral("kingakuCH"));
-    setWindowTitle(QStringLiteral("TkingakuCH"));
+    setWindowTitle(QStringLiteral("小数点チェック"));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
     grid_ = new QTableWidget(0, 4, this);

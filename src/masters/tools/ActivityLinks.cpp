@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <vector>
 
 namespace pel::chart {
 
@@ -37,6 +38,49 @@ void numberRanges(Database& aaa, int level, const char* column, Value value) {
     }
 }
 
+// Whether the closing would leave every line and tie as it is: the section numbers NumberLinkSections
+// gives, and each department copy's tie equal to the chart's. A closing that would change nothing
+// writes nothing, so that the year's change mark stays (the statements run before it still count).
+bool linksAlreadyClosed(Database& aaa) {
+    struct Line {
+        qint64 id;
+        int level, flgB;
+        QVariant flgK, flgL;
+    };
+    std::vector<Line> lines;
+    for (const QVariantList& r : aaa.rows(QStringLiteral("SELECT ID, FlgA, FlgB, FlgK, FlgL FROM kamoku3 ORDER BY ID")))
+        lines.push_back({r[0].toLongLong(), r[1].toInt(), r[2].toInt(), r[3], r[4]});
+    std::vector<QVariant> K, L;
+    for (const Line& l : lines) {
+        K.push_back(l.flgK);
+        L.push_back(l.flgL);
+    }
+    auto number = [&](int level, std::vector<QVariant>& column, auto value) {
+        std::vector<qint64> headings;
+        for (const Line& l : lines)
+            if (l.level == level) headings.push_back(l.id);
+        for (size_t h = 0; h < headings.size(); ++h) {
+            const qint64 to = h + 1 < headings.size() ? headings[h + 1] - 1 : kLastId;
+            for (size_t i = 0; i < lines.size(); ++i)
+                if (lines[i].id >= headings[h] && lines[i].id <= to) column[i] = value(int(h) + 1);
+        }
+    };
+    number(LevelSectionHeading, K, [](int rank) { return rank; });
+    number(LevelSubsectionHeading, L, [](int rank) { return rank % 2 == 1 ? 1 : 2; });
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].level == LevelSectionHeading && lines[i].flgB == 2) L[i] = 1;
+        auto same = [](const QVariant& was, const QVariant& now) {
+            return was.isNull() == now.isNull() && (was.isNull() || was.toLongLong() == now.toLongLong());
+        };
+        if (!same(lines[i].flgK, K[i]) || !same(lines[i].flgL, L[i])) return false;
+    }
+    if (!aaa.tableExists(QStringLiteral("Mkamoku2"))) return true;
+    return aaa.scalar(QStringLiteral("SELECT COUNT(*) FROM Mkamoku2 WHERE EXISTS (SELECT 1 FROM kamoku2 k WHERE "
+                                     "k.SNo = Mkamoku2.SNo) AND FlgM IS NOT (SELECT k.FlgM FROM kamoku2 k WHERE "
+                                     "k.SNo = Mkamoku2.SNo)"))
+               .toLongLong() == 0;
+}
+
 }  // namespace
 
 void NumberLinkSections(Database& aaa) {
@@ -49,6 +93,10 @@ void NumberLinkSections(Database& aaa) {
 
 void closeActivityLinks(Database& aaa) {
     Transaction tx(aaa);
+    if (linksAlreadyClosed(aaa)) {
+        tx.commit();
+        return;
+    }
     NumberLinkSections(aaa);
     if (aaa.tableExists(QStringLiteral("Mkamoku2")))
         aaa.exec(QStringLiteral(

@@ -38,7 +38,7 @@ TBumonM::TBumonM(db::Database& aaa, const QString& workFolder, const QString& pr
                  int NaitoriMode, bool locked, QWidget* parent, const QString& templateUrl)
     : QDialog(parent), BumonTB(aaa), aaa_(aaa), workFolder_(workFolder), programDir_(programDir),
       HeadPM1_(HeadPM1), NaitoriMode_(NaitoriMode), locked_(locked), templateUrl_(templateUrl) {
-    setWindowTitle(QStringLiteral("BumonM"));
+    setWindowTitle(QStringLiteral("部門登録"));
     build();
 }
 

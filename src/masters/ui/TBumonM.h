@@ -1,5 +1,5 @@
 #pragma once
-// The department screen ("BumonM", main-menu command 部門登録): the departments of the data folder
+// The department screen ("部門登録", the main-menu command of that name): the departments of the data folder
 // with their names, levels (部門区分) and input flags; add, insert, delete and swap on a folder that
 // has its chart; the template choice and 実行 on a new folder. The table work is in
 // masters/bumon/Departments.h; this screen asks the questions and shows the answers.

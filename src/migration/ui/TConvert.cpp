@@ -60,7 +60,7 @@ const QStringList kOptions = {QStringLiteral("繰越金・前年実績"), QStrin
 TConvert::TConvert(db::Database& aaa, db::Database& www, core::SharedState& st, const QString& convFolder, QWidget* parent)
     : QDialog(parent), aaa_(aaa), www_(www), st_(st), conv_(convFolder)
 {
-    setWindowTitle(QStringLiteral("Convert"));
+    setWindowTitle(QStringLiteral("カデナからのデータ変換"));
     setObjectName(QStringLiteral("Convert"));
     setWindowState(Qt::WindowMaximized);
     const bool writable = st_.LockFlg != 1 && !aaa_.isReadOnly() && !www_.isReadOnly();

@@ -125,6 +125,11 @@ std::vector<KatudoLine> katudoLines(Database& www)
     return out;
 }
 
+bool katudoLevelAllowed(int flgA)
+{
+    return flgA == 0;
+}
+
 QString katudoShikinPrintSql()
 {
     return QStringLiteral("SELECT * FROM kamoku3 WHERE (FlgA >= 4) OR (\"残高合計\" <> 0) ORDER BY ID");

@@ -66,4 +66,17 @@ inline const QString kKatudoChangedQuestion = QStringLiteral(
     "変更した金額は保存されません。次にこの画面を開くと、資金収支計算書から集計し直した金額に戻ります。\n\n"
     "閉じる前に印刷しますか？");
 
+// Asked when Escape would put back an amount or level typed on a line and not yet entered:
+// はい enters it, いいえ puts the line back, キャンセル goes on typing.
+inline const QString kKatudoTypedQuestion = QStringLiteral(
+    "入力された金額はまだ確定していません。確定しますか？\n"
+    "（いいえ：入力前の金額に戻します）");
+
+// A detail line keeps FlgA 0: any other level takes its amount out of the sums (a heading, 9,
+// even resets the running subtotals) without a word. %1 is the level typed.
+inline const QString kKatudoLevelRefused = QStringLiteral(
+    "FlgAに%1は入力できません。\n"
+    "金額を入力する行（FlgA＝0）を集計行や見出しに変えると、その行の金額が合計から外れます。");
+bool katudoLevelAllowed(int flgA);
+
 }  // namespace pel::statements

@@ -59,7 +59,7 @@ bool editNotesText(QWidget* parent, const QString& heading, const QString& dataF
 Tcyuki2::Tcyuki2(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("cyuki2"));
-    setWindowTitle(QStringLiteral("cyuki2"));
+    setWindowTitle(QStringLiteral("決算書の注記作成"));
     auto* top = new QVBoxLayout(this);
     auto* title = new QLabel(QStringLiteral("決算書の注記作成"), this);
     top->addWidget(title);

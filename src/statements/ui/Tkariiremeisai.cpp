@@ -2,6 +2,7 @@
 
 #include "controls/TLibXGrid.h"
 #include "core/dm/DM.h"
+#include "engine/WorkJournalStep.h"
 #include "core/print/ui/PrintOptions.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
@@ -27,7 +28,8 @@ Tkariiremeisai::~Tkariiremeisai() = default;
 void Tkariiremeisai::openTable()
 {
     auto& dm = pel::core::DM();
-    table_ = &BuildBorrowings(dm.AAA(), dm.WWW(), locked_, dm.period());
+    // Only looking at the schedule leaves the last run standing for the year.
+    pel::engine::rebuildKeepingRun(dm, [&] { table_ = &BuildBorrowings(dm.AAA(), dm.WWW(), locked_, dm.period()); });
     // The codes, name and amounts come from the rebuild (the codes are the row's key); only the
     // rate, term and remark are typed.
     Table1 = openAnnexGrid(LibXGrid1, *table_, QStringLiteral("kariiremeisai"), QStringLiteral("kamoku_CD;hojo_CD"), {},

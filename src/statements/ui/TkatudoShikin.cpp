@@ -1,8 +1,10 @@
 #include "statements/ui/TkatudoShikin.h"
 
 #include "controls/DocumentOpener.h"
+#include "controls/FocusNav.h"
 #include "controls/GridToExcel.h"
 #include "controls/TLibXGrid.h"
+#include "controls/TypedWork.h"
 #include "core/dm/DM.h"
 #include "core/print/ui/ShowWithHead.h"
 #include "core/settings/ui/U_head.h"
@@ -58,6 +60,16 @@ TkatudoShikin::TkatudoShikin(QWidget* parent) : QDialog(parent)
         return locked_ || row.asInteger(QStringLiteral("FlgA")) != 0;
     };
     DBGrid1->setReadOnly(locked_);
+    // Only detail lines are typed, and they stay detail lines: a level slip would take the line's
+    // amount out of every sum without a word.
+    Table1->beforePost = [this](pel::db::Dataset& ds) {
+        const int level = ds.field(QStringLiteral("FlgA")).asInteger();
+        if (katudoLevelAllowed(level)) return true;
+        pel::controls::beep();
+        pel::ui::Prompt::show(kKatudoLevelRefused.arg(level), this);
+        return false;
+    };
+    pel::controls::guardTypedRows(DBGrid1, kKatudoTypedQuestion);
     body->addWidget(DBGrid1, 1);
 
     Memo1 = new QPlainTextEdit(this);
@@ -138,9 +150,13 @@ void TkatudoShikin::showEvent(QShowEvent* e)
 void TkatudoShikin::calculate()
 {
     if (!DBGrid1->postEdits()) return;
+    // The cursor stays on the line and column the clerk was on.
+    const QVariant id = Table1->isActive() && !Table1->isEmpty() ? Table1->value(QStringLiteral("ID")) : QVariant();
+    const int column = DBGrid1->selectedColumn();
     SumSections(pel::core::DM().WWW());
     DBGrid1->refresh();
-    Table1->first();
+    if (id.isNull() || !Table1->locate(QStringLiteral("ID"), {id})) Table1->first();
+    if (column >= 0) DBGrid1->setSelectedColumn(column);
 }
 
 void TkatudoShikin::print()

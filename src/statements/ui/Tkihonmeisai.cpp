@@ -25,7 +25,7 @@ namespace cp = pel::core::print;
 Tkihonmeisai::Tkihonmeisai(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("kihonmeisai"));
-    setWindowTitle(QStringLiteral("kihonmeisai"));
+    setWindowTitle(QStringLiteral("基本金明細表"));
     auto& dm = pel::core::DM();
     auto* top = new QVBoxLayout(this);
     LibXGrid1 = new pel::controls::TLibXGrid(this);

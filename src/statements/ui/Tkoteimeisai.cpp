@@ -2,6 +2,7 @@
 
 #include "controls/TLibXGrid.h"
 #include "core/dm/DM.h"
+#include "engine/WorkJournalStep.h"
 #include "core/print/ui/PrintOptions.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
@@ -27,7 +28,8 @@ Tkoteimeisai::~Tkoteimeisai() = default;
 void Tkoteimeisai::openTable()
 {
     auto& dm = pel::core::DM();
-    table_ = &BuildFixedAssets(dm.AAA(), dm.WWW(), locked_);
+    // Only looking at the schedule leaves the last run standing for the year.
+    pel::engine::rebuildKeepingRun(dm, [&] { table_ = &BuildFixedAssets(dm.AAA(), dm.WWW(), locked_); });
     Query1 = openAnnexGrid(LibXGrid1, *table_, QStringLiteral("koteimeisai"), QStringLiteral("code"),
                            QStringLiteral("kamoku not like '%累計額%' and (FlgA=2 or kisyukin<>0 or Lkin<>0 or "
                                           "Rkin<>0 or zankin<>0 or ruikei<>0)"),

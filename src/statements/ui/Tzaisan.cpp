@@ -3,6 +3,7 @@
 #include "controls/GridToExcel.h"
 #include "controls/TLibXGrid.h"
 #include "core/dm/DM.h"
+#include "engine/WorkJournalStep.h"
 #include "core/print/ui/PrintOptions.h"
 #include "core/print/ui/ShowWithHead.h"
 #include "platform/db/Database.h"
@@ -70,7 +71,8 @@ void Tzaisan::showEvent(QShowEvent* e)
     if (activated_) return;
     activated_ = true;
     auto& dm = pel::core::DM();
-    table_ = &openZaisan(dm.AAA(), dm.WWW(), locked_);
+    // Only looking at the inventory leaves the last run standing for the year.
+    pel::engine::rebuildKeepingRun(dm, [&] { table_ = &openZaisan(dm.AAA(), dm.WWW(), locked_); });
     Table1 = new pel::db::Dataset(*table_, this);
     Table1->setTableName(QStringLiteral("zaisan"));
     Table1->setIndexFieldNames(QStringLiteral("code"));

@@ -52,7 +52,7 @@ void addRunButtons(QDialog* dialog, QBoxLayout* top, QPushButton*& run, QPushBut
 Tsyohizei::Tsyohizei(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("syohizei"));
-    setWindowTitle(QStringLiteral("syohizei"));
+    setWindowTitle(QStringLiteral("消費税計算（本則計算）"));
     auto* top = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     period = new TaxPeriodEdits(this, grid);

@@ -73,7 +73,7 @@ Dataset* sumDataset(pel::db::Database& www, QObject* parent, const QString& cond
 Tsyohizei_fm::Tsyohizei_fm(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("syohizei_fm"));
-    setWindowTitle(QStringLiteral("syohizei_fm"));
+    setWindowTitle(QStringLiteral("消費税計算の結果（本則計算）"));
     pel::db::Database& www = pel::core::DM().WWW();
 
     Query1 = new Dataset(www, this);

@@ -279,7 +279,9 @@ TEST_F(TInput3Test, AskSaveUnsavedOnlyBeforeATabChangeWithADebitTotal)
              typeSide(F::RCode, "11100", "800");
          },
          toSearchTab, {ask}, {"20011|1|51100|11100|800"}, 2, "20011|800"},
-        {"closing drops the lines", debit, [this] { screen->close(); }, {}, {}, -1, ""},
+        // Closing asks too (はい writes: refused here, so the screen stays on the lines).
+        {"closing asks before dropping the lines", debit, [this] { screen->close(); },
+         {ask, "伝票が不備ですから登録できません。"}, {}, 0, "20011|800"},
         {"F5 drops the lines", debit, [this] { QTest::keyClick(focus(), Qt::Key_F5); }, {}, {}, 0, "20011|0"},
         {"the navigator drops the lines", debit, [this] { screen->navigate(0); }, {}, {}, 0, "20010|500"},
     };

@@ -55,7 +55,7 @@ TEST_F(KihonkinScreen, TickedBlocksDashesAndNotes)
     f.write(text::toCp932(QStringLiteral("基本金の組入れは取得時\r\n")));
     f.close();
     run([](Tkihonmeisai* d) {
-        EXPECT_EQ(d->windowTitle(), QStringLiteral("kihonmeisai"));
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("基本金明細表"));
         EXPECT_TRUE(annextest::typeCell(d->LibXGrid1, d->Table1, QStringLiteral("ID"), 1111, QStringLiteral("tekiyou"),
                                         QStringLiteral("校舎棟")));
         d->CheckBox2->setChecked(false);

@@ -8,7 +8,7 @@
 #include "platform/ui/Prompt.h"
 
 #include <QGridLayout>
-#include <QKeyEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,7 +19,6 @@ TDataPath::TDataPath(db::Database& hm, SharedState& st, QWidget* parent)
     : QDialog(parent), hm_(hm), st_(st) {
     setObjectName(QStringLiteral("DataPath"));
     setWindowTitle(QStringLiteral("データパス名の設定"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
     auto* g = new QGridLayout(this);
     LabelEx1 = new QLabel(this);
     LabelEx2 = new QLabel(this);
@@ -45,9 +44,17 @@ TDataPath::TDataPath(db::Database& hm, SharedState& st, QWidget* parent)
     BtnExec = new QPushButton(QStringLiteral("実　行"), this);
     BtnExec->setObjectName(QStringLiteral("BtnExec"));
     BtnExec->setDefault(true);
-    g->addWidget(BtnExec, 6, 1, Qt::AlignRight);
+    BtnCancel = new QPushButton(ui::caption::Cancel, this);
+    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
+    BtnCancel->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BtnExec);
+    buttons->addWidget(BtnCancel);
+    g->addLayout(buttons, 6, 1, 1, 2);
     connect(BtnBrowse, &QPushButton::clicked, this, [this] { BtnBrowseClick(); });
     connect(BtnExec, &QPushButton::clicked, this, [this] { BtnExecClick(); });
+    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
     FormActivate();
 }
 
@@ -69,12 +76,6 @@ void TDataPath::FormActivate() {
 void TDataPath::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     EditPath->setFocus();
-}
-
-void TDataPath::keyPressEvent(QKeyEvent* e) {
-    // No cancel button: Esc does not leave the dialog.
-    if (e->key() == Qt::Key_Escape) return;
-    QDialog::keyPressEvent(e);
 }
 
 void TDataPath::BtnBrowseClick() {

@@ -1,7 +1,8 @@
 #pragma once
 // The data-folder dialog TDataPath ("データパス名の設定"): a typed or browsed path, a new folder
-// created on request, an existing folder accepted only with this edition's data. It closes only
-// once 実　行 accepted a folder (or by the window's close, which the caller treats as giving up).
+// created on request, an existing folder accepted only with this edition's data. 実　行 closes it
+// once a folder is accepted; キャンセル, Escape and the window's close leave it with nothing
+// changed (accepted() false), which the caller treats as giving up.
 #include <QDialog>
 
 class QLabel;
@@ -28,6 +29,7 @@ public:
     QLabel* LabelProgramDir = nullptr;
     QPushButton* BtnBrowse = nullptr;  // 参照
     QPushButton* BtnExec = nullptr;    // 実　行
+    QPushButton* BtnCancel = nullptr;  // キャンセル
 
     void FormActivate();
     void BtnBrowseClick();
@@ -36,7 +38,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     db::Database& hm_;

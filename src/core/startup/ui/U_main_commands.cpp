@@ -195,6 +195,8 @@ void Tmain::commandDataPath() {
     {
         TDataPath dlg(dm_.HM(), st, this);
         dlg.exec();
+        // Left with キャンセル: the year stays as it was, open.
+        if (!dlg.accepted()) return;
     }
     if (!OpenDataFolder()) return;
     refreshWorkHeadDates(false);

@@ -1,0 +1,38 @@
+#pragma once
+// Typed work that is not written is never dropped without a question. A screen asks before a
+// command would drop it (closing, Escape): はい writes it, いいえ drops it, キャンセル keeps it and
+// the cursor where it was.
+//
+//   // a screen that closes: nothing typed closes at once
+//   if (!settleTypedWork(typed(), kMsgAskSave, [this] { return write(); }, this)) return;
+//
+//   // a grid: Escape on a cell or row with typed values asks first
+//   guardTypedRows(grid, kMsgAskSave, [this] { return putdata(); });
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace pel::controls {
+
+class TLibGrid;
+
+enum class TypedWorkChoice { Write, Discard, Stay };
+
+// Asks `question` (はい: write, いいえ: discard, キャンセル: stay) as a warning.
+TypedWorkChoice askTypedWork(const QString& question, QWidget* parent);
+
+// Whether the command that would drop the typed work may go on: true when nothing is typed, when
+// the clerk chose to discard it, or chose to write it and `write` succeeded; false when the clerk
+// stays or the write was refused (the write said why).
+bool settleTypedWork(bool typed, const QString& question, const std::function<bool()>& write, QWidget* parent);
+
+// Escape on `grid` while its open cell holds typed text or its current row holds typed values
+// that are not posted asks `question` first, instead of dropping them: はい runs `write` (none: the
+// grid's postEdits, which keeps them in the grid's table), いいえ drops the cell and the row as
+// Escape would have, キャンセル keeps both and the cursor. Escape with nothing typed goes on as
+// before (the grid's own, then the window's). The guard lives as long as the grid.
+void guardTypedRows(TLibGrid* grid, const QString& question, std::function<bool()> write = {});
+
+}  // namespace pel::controls
