@@ -176,6 +176,8 @@ TEST_F(TwoClerks, NeitherOverwritesNorMakesAgainWhatTheOtherStored)
          "30005|訂正モード|600,000|PC x2"},
         {"30005 redated by the other clerk while corrected in voucher entry: the date correction stays",
          [&] {
+             // Stored as voucher entry stores it: the other clerk's correction changes the date alone.
+             ASSERT_TRUE(OtherClerk(aaa.folder(), 3).correct(30005, [](std::vector<TDenpyou3>&) {}));
              openEntry(30005);
              retype("PC x2");
          },
