@@ -256,6 +256,13 @@ TEST_F(TwoClerks, NeitherOverwritesNorMakesAgainWhatTheOtherStored)
          {kMsgSaveChanges, "伝票番号【30012】は他のユーザーが削除しました。\n" + notWritten(30012) + reload},
          {"30005|1|500000|PC", "30013|1|1500|Paper"},
          "30005|1|500000|PC|0, 30013|1|1500|Paper|0"},
+        {"search list: 30013 changed, deleted by the other clerk and its number taken by a new voucher: told deleted",
+         [&] { correctInList("tekiyou1", {{30013, "paper 2"}}); },
+         renumbered,
+         confirmInList,
+         {kMsgSaveChanges, "伝票番号【30013】は他のユーザーが削除しました。\n" + notWritten(30013) + reload},
+         {"30005|1|500000|PC", "30012|1|330|Taxi", "30013|1|2500|Desk"},
+         "30005|1|500000|PC|0, 30012|1|330|Taxi|0, 30013|1|2500|Desk|0"},
         {"cash book: a new voucher past the department's block, the other clerk taking its last number",
          [&] {
              store(39998, QDate::currentDate().toString(Qt::ISODate), {"52100||100|11100||100|Pen|3"});
