@@ -291,11 +291,16 @@ void WorkFolderHold::shareLasting(db::Database& www, const QString& sharedFolder
                              .arg(db::Database::quoteIdent(baseAlias), db::Database::quoteIdent(table), list,
                                   db::Database::quoteIdent(fromAlias)));
             }
-            carryTable(www, t, fields, fromAlias, baseAlias, sharedAlias);
-            // This program's folder takes the shared tables as they now are; another folder is
-            // taken up by its next program, which takes them then.
-            if (fromAlias == mainAlias) copyRows(www, table, list, sharedAlias, mainAlias);
-            copyRows(www, table, list, fromAlias, baseAlias);
+            const bool carried = carryTable(www, t, fields, fromAlias, baseAlias, sharedAlias);
+            if (fromAlias == mainAlias) {
+                // This program's folder takes the shared tables as they now are.
+                copyRows(www, table, list, sharedAlias, mainAlias);
+                copyRows(www, table, list, mainAlias, baseAlias);
+            } else if (carried || !baseFits) {
+                // Another folder's changes are carried: its next program takes the shared tables
+                // then. Nothing is written where there was nothing to carry.
+                copyRows(www, table, list, fromAlias, baseAlias);
+            }
         }
         tx.commit();
     } catch (...) {
