@@ -203,11 +203,31 @@ QList<QVariantList> CashBook::shownRows(const CashScope& scope) const
 
 void CashBook::load(const CashScope& scope)
 {
-    const QList<QVariantList> lines = aaa_.rows(
-        QStringLiteral("SELECT %1 FROM denpyou1 WHERE COALESCE(FlgT, 0) = ? AND (Lcode = ? OR Rcode = ?) "
-                       "AND hizuke >= ? AND hizuke <= ? ORDER BY SNo, Sub_No")
-            .arg(core::journalColumnList()),
-        {scope.dept, scope.fund, scope.fund, scope.from.toString(Qt::ISODate), scope.to.toString(Qt::ISODate)});
+    static const QString inScope = QStringLiteral(
+        "COALESCE(FlgT, 0) = ? AND (Lcode = ? OR Rcode = ?) AND hizuke >= ? AND hizuke <= ?");
+    const db::Params scopeParams{scope.dept, scope.fund, scope.fund, scope.from.toString(Qt::ISODate),
+                                 scope.to.toString(Qt::ISODate)};
+    QList<QVariantList> lines;
+    std::map<int, std::vector<core::JournalLine>> vouchers;
+    std::map<int, int> deletions;
+    {
+        // The book's lines, their whole vouchers and the vouchers' deletions as of one moment.
+        db::Transaction read(aaa_, db::Transaction::Mode::Deferred);
+        lines = aaa_.rows(QStringLiteral("SELECT %1 FROM denpyou1 WHERE %2 ORDER BY SNo, Sub_No")
+                              .arg(core::journalColumnList(), inScope),
+                          scopeParams);
+        for (core::JournalLine& l : core::readJournalLines(
+                 aaa_, QStringLiteral("denpyou1"),
+                 {QStringLiteral("SNo IN (SELECT SNo FROM denpyou1 WHERE %1)").arg(inScope), scopeParams,
+                  QStringLiteral("SNo, Sub_No")}))
+            vouchers[l.SNo].push_back(std::move(l));
+        const std::map<int, int> deleted = voucherDeletions(aaa_);
+        for (const auto& [sno, voucher] : vouchers) {
+            const auto d = deleted.find(sno);
+            deletions[sno] = d == deleted.end() ? 0 : d->second;
+        }
+        read.commit();
+    }
     const J& c = j();
     std::map<Key, QVariantList> read;
     db::Transaction tx(www_);
@@ -223,6 +243,8 @@ void CashBook::load(const CashScope& scope)
     }
     tx.commit();
     asRead_ = std::move(read);
+    vouchersRead_ = std::move(vouchers);
+    deletionsRead_ = std::move(deletions);
     asShown_.clear();
     const db::Database::Select all =
         www_.selectFrom(QStringLiteral("InputMoto"), QString(), QStringLiteral("SNo;Sub_No"), columns());
@@ -288,6 +310,11 @@ CashWriteResult CashBook::write(const CashScope& scope)
     std::map<Key, Key> renamed;          // provisional key → written key
     std::map<Key, QVariantList> reread;  // the lines as written
     std::set<int> changedByOther, deletedByOther, lostEdits;
+    // What became of the stored vouchers this write adds lines to or changes, asked before it
+    // changes any; those still as read are read again as written, for the next write.
+    std::map<int, SinceRead> since;
+    std::map<int, std::vector<core::JournalLine>> rereadVouchers;
+    std::map<int, int> rereadDeletions;
     // The latest day among the lines written with a new date (added, or their date changed): a
     // line past the year's end is told once, when its date is stored, not at every later edit.
     QDate latest;
@@ -295,14 +322,20 @@ CashWriteResult CashBook::write(const CashScope& scope)
     try {
         db::Transaction tx(aaa_);
         for (const QVariantList& r : rows) {
+            const int sno = r[SNo].toInt();
+            if (since.count(sno) || newVouchers_.count(sno) || !changedHere(r)) continue;
+            since[sno] = sinceRead(sno);
+        }
+        for (const QVariantList& r : rows) {
             const Key key{r[SNo].toInt(), r[Sub].toInt()};
             if (isAdded(key.first, key.second) || !asShown_.count(key)) continue;
             const bool mine = changedHere(r);
             const QVariantList now = readLine(key);
             const auto was = asRead_.find(key);
-            if (was == asRead_.end() || now.isEmpty() || !sameRow(now, was->second)) {
-                // Another clerk's work stands; this book's copy of it is stale.
-                (voucherStored(aaa_, key.first) ? changedByOther : deletedByOther).insert(key.first);
+            if (was == asRead_.end() || now.isEmpty() || !sameRow(now, was->second) || deletedSinceRead(key.first)) {
+                // Another clerk's work stands; this book's copy of it is stale. A line that reads
+                // as it did may still be another voucher's, made under a number freed meanwhile.
+                (deletedSinceRead(key.first) ? deletedByOther : changedByOther).insert(key.first);
                 if (mine) lostEdits.insert(key.first);
                 continue;
             }
@@ -335,9 +368,11 @@ CashWriteResult CashBook::write(const CashScope& scope)
                     it = newNumber.emplace(sno, n).first;
                 }
                 realSno = it->second;
-            } else if (!voucherStored(aaa_, sno)) {
-                // A line added to a voucher another clerk deleted would make that voucher again.
-                deletedByOther.insert(sno);
+            } else if (const SinceRead s = since.at(sno); s != SinceRead::Same) {
+                // A line is added to the voucher the book read, not to what another clerk made of
+                // it since: a voucher deleted meanwhile would be made again, or the line would
+                // join a new voucher that took the freed number.
+                (s == SinceRead::Deleted ? deletedByOther : changedByOther).insert(sno);
                 lostEdits.insert(sno);
                 continue;
             }
@@ -371,6 +406,14 @@ CashWriteResult CashBook::write(const CashScope& scope)
             renamed[{sno, sub}] = {realSno, realSub};
             reread[{realSno, realSub}] = readLine({realSno, realSub});
             stored(r[Day]);
+            if (newVouchers_.count(sno)) since[realSno] = SinceRead::Same;
+        }
+        // Nobody else writes while this transaction stands: a voucher that was as read is now
+        // what was read with this write's changes.
+        for (const auto& [sno, s] : since) {
+            if (s != SinceRead::Same) continue;
+            rereadVouchers[sno] = storedVoucherLines(aaa_, sno);
+            rereadDeletions[sno] = voucherDeletions(aaa_, sno);
         }
         tx.commit();
     } catch (const std::exception& e) {
@@ -384,6 +427,8 @@ CashWriteResult CashBook::write(const CashScope& scope)
     // The journal holds the written rows now: whatever happens below, they are no longer rows to
     // add (a second write would store them twice).
     for (auto& [key, line] : reread) asRead_[key] = std::move(line);
+    for (auto& [sno, lines] : rereadVouchers) vouchersRead_[sno] = std::move(lines);
+    for (const auto& [sno, n] : rereadDeletions) deletionsRead_[sno] = n;
     for (const auto& [from, to] : renamed) added_.erase(from);
     for (auto it = newVouchers_.begin(); it != newVouchers_.end();)
         it = newNumber.count(*it) ? newVouchers_.erase(it) : std::next(it);
@@ -417,6 +462,29 @@ CashWriteResult CashBook::write(const CashScope& scope)
             otherClerksMessage(changedByOther, deletedByOther,
                                lostEdits.empty() ? QString() : kMsgEditNotWritten.arg(voucherNumbers(lostEdits))),
             notice};
+}
+
+SinceRead CashBook::sinceRead(int sno) const
+{
+    if (deletedSinceRead(sno)) return SinceRead::Deleted;
+    const auto v = vouchersRead_.find(sno);
+    if (v == vouchersRead_.end()) return SinceRead::Changed;
+    // Every line read is still stored as read, under its number; lines another clerk added to
+    // the voucher meanwhile stand beside them, as this book's added lines do beside theirs.
+    std::map<int, const core::JournalLine*> now;
+    const std::vector<core::JournalLine> stored = storedVoucherLines(aaa_, sno);
+    for (const core::JournalLine& l : stored) now[l.Sub_No] = &l;
+    for (const core::JournalLine& l : v->second) {
+        const auto it = now.find(l.Sub_No);
+        if (it == now.end() || !sameStoredLines({*it->second}, {l})) return SinceRead::Changed;
+    }
+    return SinceRead::Same;
+}
+
+bool CashBook::deletedSinceRead(int sno) const
+{
+    const auto d = deletionsRead_.find(sno);
+    return !voucherStored(aaa_, sno) || voucherDeletions(aaa_, sno) != (d == deletionsRead_.end() ? 0 : d->second);
 }
 
 bool CashBook::showsVoucher(int sno) const
@@ -471,9 +539,9 @@ CashWriteResult CashBook::remove(int sno, int sub)
         db::Transaction tx(aaa_);
         const QVariantList now = readLine(key);
         const auto was = asRead_.find(key);
-        if (was == asRead_.end() || now.isEmpty() || !sameRow(now, was->second)) {
+        if (was == asRead_.end() || now.isEmpty() || !sameRow(now, was->second) || deletedSinceRead(sno)) {
             // Deleting what another clerk changed would undo their work unseen.
-            const bool gone = !voucherStored(aaa_, sno);
+            const bool gone = deletedSinceRead(sno);
             return {CashWriteOutcome::Conflict,
                     otherClerksMessage(gone ? std::set<int>{} : std::set<int>{sno}, gone ? std::set<int>{sno} : std::set<int>{},
                                        kMsgLineNotDeleted.arg(voucherNumbers({sno}))),
@@ -484,6 +552,8 @@ CashWriteResult CashBook::remove(int sno, int sub)
         for (const QVariantList& r :
              aaa_.rows(QStringLiteral("SELECT Sub_No FROM denpyou1 WHERE SNo = ? ORDER BY Sub_No"), {sno}))
             aaa_.exec(QStringLiteral("UPDATE denpyou1 SET Sub_No = ? WHERE SNo = ? AND Sub_No = ?"), {++k, sno, r[0]});
+        // Its last line gone, the voucher is deleted.
+        if (k == 0) countVoucherDeletion(aaa_, sno);
         tx.commit();
         asRead_.erase(key);
         asShown_.erase(key);

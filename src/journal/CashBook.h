@@ -11,7 +11,9 @@
 // as it read it and writes back only the rows its clerk changed; a line that another clerk
 // changed or deleted since is never written over nor made again: the write names its voucher
 // and the screen reloads.
+#include "core/dm/JournalLine.h"
 #include "journal/OtherClerks.h"
+#include "journal/Voucher.h"
 #include "platform/db/Currency.h"
 
 #include <QDate>
@@ -21,6 +23,7 @@
 #include <map>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace pel::core {
 struct SharedState;
@@ -103,8 +106,10 @@ public:
     // are inserted as the voucher entry stores a typed line, with the voucher number / line
     // number taken again inside the transaction, never one the book still shows; a new voucher
     // whose number would lie past the department's number block is refused as voucher entry
-    // refuses it (Refused, nothing written); a line added to a voucher another clerk deleted is
-    // not stored (Conflict). A journal that refuses the write stores nothing (Refused, in the
+    // refuses it (Refused, nothing written); a line added to a stored voucher is stored only
+    // while that voucher still holds every line the book read of it (in the book or not) as read,
+    // lines another clerk added beside (otherwise Conflict: nothing of it is stored, and a voucher
+    // deleted since, its number empty or taken by a new voucher, is told as deleted). A journal that refuses the write stores nothing (Refused, in the
     // clerk's words); when the book cannot follow a stored write it reads the journal again. A
     // locked or view-only year writes nothing.
     CashWriteResult write(const CashScope& scope);
@@ -147,6 +152,15 @@ private:
     std::set<int> newVouchers_;             // provisional numbers of new vouchers
     std::map<Key, QVariantList> asRead_;    // the journal lines of the stored rows, as last read
     std::map<Key, QVariantList> asShown_;   // the stored rows as loaded or last written
+    // Every voucher the book shows a line of, whole (its lines outside the book too), and its
+    // deletions count (voucherDeletions), as loaded or last written.
+    std::map<int, std::vector<core::JournalLine>> vouchersRead_;
+    std::map<int, int> deletionsRead_;
+    // Whether voucher sno was deleted since the book read it (its number empty, or deleted and
+    // taken again); inside the write's transaction.
+    bool deletedSinceRead(int sno) const;
+    // What became of voucher sno, which the book read, for a line added to it.
+    SinceRead sinceRead(int sno) const;
     bool failed_ = false;
 };
 

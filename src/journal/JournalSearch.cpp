@@ -211,6 +211,9 @@ SearchTotals JournalSearch::run(const SearchCriteria& c)
 
     std::map<std::pair<int, int>, QVariantList> read;
     std::map<std::pair<int, int>, core::JournalLine> lines;
+    // Noted before the lines are read: a voucher deleted in between then counts as deleted since,
+    // and nothing is written over whatever took its number.
+    std::map<int, int> deletions = voucherDeletions(aaa_);
     {
         db::Query q = aaa_.query(searchStatement(cond.text), cond.params);
         db::Transaction tx(www_);
@@ -241,6 +244,7 @@ SearchTotals JournalSearch::run(const SearchCriteria& c)
     }
     read_ = std::move(read);
     lines_ = std::move(lines);
+    deletions_ = std::move(deletions);
     criteria_ = c;
     ran_ = true;
     return totals();
@@ -431,14 +435,19 @@ ConfirmResult JournalSearch::confirm()
     };
     std::set<int> changedByOther, deletedByOther;
     std::map<std::pair<int, int>, core::JournalLine> written;  // the lines as now stored
+    // The voucher the result shows is gone: its number is empty, or was freed and taken again.
+    auto deletedSince = [&](int sno) {
+        const auto d = deletions_.find(sno);
+        return !voucherStored(aaa_, sno) || voucherDeletions(aaa_, sno) != (d == deletions_.end() ? 0 : d->second);
+    };
     try {
         db::Transaction tx(aaa_);
         for (const Row* r : changed) {
             const std::pair<int, int> key{r->sno, r->sub};
             const auto was = lines_.find(key);
-            if (was == lines_.end() || !sameStoredLines(lineOf(r->sno, r->sub), {was->second})) {
+            if (was == lines_.end() || !sameStoredLines(lineOf(r->sno, r->sub), {was->second}) || deletedSince(r->sno)) {
                 // Another clerk's work stands; this row of the result is stale.
-                (voucherStored(aaa_, r->sno) ? changedByOther : deletedByOther).insert(r->sno);
+                (deletedSince(r->sno) ? deletedByOther : changedByOther).insert(r->sno);
                 continue;
             }
             Params p;

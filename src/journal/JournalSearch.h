@@ -152,6 +152,7 @@ private:
     bool ran_ = false;
     std::map<std::pair<int, int>, QVariantList> read_;  // the shown fields as the search read them
     std::map<std::pair<int, int>, core::JournalLine> lines_;  // the journal lines as read, whole
+    std::map<int, int> deletions_;  // voucherDeletions() noted before the lines were read
 };
 
 // ---- 仕訳点検 ---------------------------------------------------------------------------------

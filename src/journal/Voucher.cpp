@@ -1,5 +1,6 @@
 #include "journal/Voucher.h"
 
+#include "core/schema/Catalogue.h"
 #include "journal/VoucherWrite.h"
 #include "platform/db/Database.h"
 #include "platform/text/LibUtil.h"
@@ -205,6 +206,36 @@ bool voucherStored(Database& aaa, int sno)
     return aaa.scalar(QStringLiteral("SELECT COUNT(*) FROM denpyou1 WHERE SNo = ?"), {sno}).toLongLong() > 0;
 }
 
+int voucherDeletions(Database& aaa, int sno)
+{
+    if (!aaa.tableExists(QStringLiteral("SakujoDenpyou"))) return 0;
+    return aaa.scalar(QStringLiteral("SELECT Kaisu FROM SakujoDenpyou WHERE SNo = ?"), {sno}).toInt();
+}
+
+std::map<int, int> voucherDeletions(Database& aaa)
+{
+    std::map<int, int> out;
+    if (!aaa.tableExists(QStringLiteral("SakujoDenpyou"))) return out;
+    for (const QVariantList& r : aaa.rows(QStringLiteral("SELECT SNo, Kaisu FROM SakujoDenpyou"))) out[r[0].toInt()] = r[1].toInt();
+    return out;
+}
+
+void countVoucherDeletion(Database& aaa, int sno)
+{
+    if (!aaa.tableExists(QStringLiteral("SakujoDenpyou")))
+        aaa.createTable(schema::table(schema::Folder::Data, QStringLiteral("SakujoDenpyou")));
+    aaa.exec(QStringLiteral("INSERT INTO SakujoDenpyou (SNo, Kaisu) VALUES (?, 1) "
+                            "ON CONFLICT (SNo) DO UPDATE SET Kaisu = COALESCE(Kaisu, 0) + 1"),
+             {sno});
+}
+
+SinceRead voucherSinceRead(Database& aaa, int sno, const std::vector<core::JournalLine>& asRead, int deletionsAtRead)
+{
+    const std::vector<core::JournalLine> now = storedVoucherLines(aaa, sno);
+    if (now.empty() || voucherDeletions(aaa, sno) != deletionsAtRead) return SinceRead::Deleted;
+    return sameStoredLines(now, asRead) ? SinceRead::Same : SinceRead::Changed;
+}
+
 std::vector<core::JournalLine> storedVoucherLines(Database& aaa, int sno)
 {
     return core::readJournalLines(aaa, QStringLiteral("denpyou1"),
@@ -226,7 +257,15 @@ bool sameStoredLines(const std::vector<core::JournalLine>& a, const std::vector<
 
 std::optional<LoadedVoucher> loadVoucher(Database& aaa, Database& subAccounts, int sno)
 {
-    std::vector<core::JournalLine> stored = storedVoucherLines(aaa, sno);
+    std::vector<core::JournalLine> stored;
+    int deletions = 0;
+    {
+        // The lines and the deletions count as of one moment.
+        db::Transaction read(aaa, db::Transaction::Mode::Deferred);
+        stored = storedVoucherLines(aaa, sno);
+        deletions = voucherDeletions(aaa, sno);
+        read.commit();
+    }
     if (stored.empty()) return std::nullopt;
 
     db::Statement account(aaa, QStringLiteral("SELECT \"科目名\", FlgD, FlgF FROM kamoku WHERE code = ?"));
@@ -289,6 +328,7 @@ std::optional<LoadedVoucher> loadVoucher(Database& aaa, Database& subAccounts, i
         v.lines.push_back(std::move(l));
     }
     v.stored = std::move(stored);
+    v.deletions = deletions;
     return v;
 }
 

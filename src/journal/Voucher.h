@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <array>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -86,6 +87,7 @@ struct LoadedVoucher {
     std::vector<core::JournalLine> stored;  // the same lines as they were read, for the write to compare
     bool seiri = false;            // 整理伝票: FlgU 1 (as on the last line)
     bool mikessai = false;         // 未決済伝票: FlgV 1 (as on the last line)
+    int deletions = 0;             // voucherDeletions() read with the lines
 };
 // The voucher sno of the data folder aaa, the sub-account names from subAccounts (the work
 // folder's hojokamoku, which holds the department's copy); nullopt when it has no line.
@@ -93,6 +95,29 @@ std::optional<LoadedVoucher> loadVoucher(db::Database& aaa, db::Database& subAcc
 
 // Whether the journal holds a line of voucher sno.
 bool voucherStored(db::Database& aaa, int sno);
+
+// ---- vouchers deleted whole -----------------------------------------------------------------
+// A number freed by a deletion is taken again by the next new voucher of its department (the
+// last number + 1). A screen that still shows the deleted voucher must not take the new one for
+// a correction of it: their lines differ as a correction's would, and neither the line numbers
+// nor the row ids tell them apart (SQLite gives a new row the highest row id + 1, which is the
+// deleted voucher's own when it was the last one stored). So every delete of a whole voucher
+// that other clerks' screens may hold counts one more deletion of its number (SakujoDenpyou),
+// inside the delete's transaction; a screen notes the count when it reads the voucher, and a
+// count that moved since says that the voucher it shows was deleted, whatever now stands under
+// its number.
+//
+// The deletions counted for voucher sno (0 when none, or the year has no such table yet).
+int voucherDeletions(db::Database& aaa, int sno);
+// Every voucher number deleted so far with its count, for a screen that reads many vouchers.
+std::map<int, int> voucherDeletions(db::Database& aaa);
+// Inside the transaction that deleted voucher sno's last line: one more deletion of sno.
+void countVoucherDeletion(db::Database& aaa, int sno);
+// What became of a voucher a screen read (its lines `asRead` and its deletions count then),
+// inside the write's transaction: stored exactly so, changed by another clerk, or deleted (its
+// number empty, or taken by a new voucher since).
+enum class SinceRead { Same, Changed, Deleted };
+SinceRead voucherSinceRead(db::Database& aaa, int sno, const std::vector<core::JournalLine>& asRead, int deletionsAtRead);
 // The stored lines of voucher sno in Sub_No order, every column as read; empty when it has none.
 std::vector<core::JournalLine> storedVoucherLines(db::Database& aaa, int sno);
 // Whether two readings of a voucher hold the same lines, column by column as stored (NULL and 0
@@ -114,6 +139,7 @@ struct VoucherState {
     // clerks share a year: a write or a delete of an existing voucher goes ahead only while the
     // voucher is still stored exactly so.
     std::vector<core::JournalLine> asLoaded;
+    int deletionsAtLoad = 0;  // voucherDeletions() of DenpyoNo read with asLoaded
 
     // Empties line records 1 … maxGyou as for a new voucher: number sno, line numbers 1, 2, 3 …,
     // every other field empty (the record's date stays).

@@ -231,6 +231,8 @@ WriteResult VoucherWriter::write(VoucherInput& input)
         aaa_.exec(QStringLiteral("DELETE FROM denpyou1 WHERE SNo = :PM1"), Params::named({{"PM1", sno}}));
         aaa_.exec(QStringLiteral("DELETE FROM denpyou1Sub WHERE SNo = :PM1"), Params::named({{"PM1", sno}}));
         insertLines(input, date, sno);
+        // A correction that leaves no line deletes the voucher.
+        if (!isNew && !voucherStored(aaa_, sno)) countVoucherDeletion(aaa_, sno);
         tx.commit();
     } catch (const std::exception& e) {
         // Rolled back by the guard. The lines, the date and the mode stay as typed.
@@ -250,9 +252,7 @@ WriteResult VoucherWriter::write(VoucherInput& input)
 
 VoucherWriter::SinceLoaded VoucherWriter::sinceLoaded(int sno)
 {
-    const std::vector<core::JournalLine> now = storedVoucherLines(aaa_, sno);
-    if (now.empty()) return SinceLoaded::Deleted;
-    return sameStoredLines(now, voucher_.asLoaded) ? SinceLoaded::Same : SinceLoaded::Changed;
+    return voucherSinceRead(aaa_, sno, voucher_.asLoaded, voucher_.deletionsAtLoad);
 }
 
 ui::Outcome VoucherWriter::remove()
@@ -271,6 +271,7 @@ ui::Outcome VoucherWriter::remove()
         }
         aaa_.exec(QStringLiteral("DELETE FROM denpyou1 WHERE SNo = :PM1"), Params::named({{"PM1", sno}}));
         aaa_.exec(QStringLiteral("DELETE FROM denpyou1Sub WHERE SNo = :PM1"), Params::named({{"PM1", sno}}));
+        countVoucherDeletion(aaa_, sno);
         tx.commit();
     } catch (const DbError& e) {
         return ui::Outcome::refused(e.kind() == DbError::Kind::ReadOnly ? e.message()

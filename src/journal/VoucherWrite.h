@@ -123,7 +123,7 @@ public:
 private:
     WriteResult refuse(const QString& text, MessageKind kind);
     // Inside the transaction: whether voucher sno is still stored as it was loaded.
-    enum class SinceLoaded { Same, Changed, Deleted };
+    using SinceLoaded = SinceRead;
     SinceLoaded sinceLoaded(int sno);
     QString checkSubAccounts(std::vector<TDenpyou3>& grid);
     void copyToLines(const std::vector<TDenpyou3>& grid, const QDate& date);

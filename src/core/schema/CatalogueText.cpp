@@ -74,6 +74,9 @@ const TableText kProgram[] = {
 
 const TableText kData[] = {
     {"LockF", "Fkey", {}, "Fkey INTEGER; Fdate DATE;"},
+    // How many times each voucher number was deleted whole (see journal/Voucher.h): made at the
+    // first such deletion, so that opening an older year writes nothing.
+    {"SakujoDenpyou", "SNo", {}, "SNo INTEGER; Kaisu INTEGER;"},
     {"BUMON", "code", {}, PEL_BUMON},
     // FlgT;SNo: the last voucher number of a department is one seek (per-department numbering).
     {"denpyou1", "SNo;Sub_No", {{"hizuke", "hizuke;SNo;Sub_No"}, {"FlgT", "FlgT;SNo"}},

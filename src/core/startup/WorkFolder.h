@@ -12,9 +12,12 @@
 // is: whatever that run left, exactly as "WKData" after a start.
 //
 // Besides scratch, a work folder keeps the lasting tables every year shares: the description
-// dictionary, the entry templates and the learning lists. They are the ones of "WKData"; a
-// program on another work folder starts from a copy of them, taken once its tables are made, and
-// what it adds to them stays in its own folder.
+// dictionary, the entry templates and the learning lists. Every program reads them where it
+// reads its scratch; their home is "WKData". A program on another work folder starts from a
+// copy of them, taken once its tables are made. What a clerk registers there lasts: at the next
+// start of a program (on that folder, or on any other while no program holds that one) it is
+// carried back into "WKData" row by row, beside what other programs registered meanwhile, never
+// over it; the copy is then taken again.
 #include <QString>
 
 #include <utility>
@@ -50,15 +53,26 @@ public:
     // True when the folder taken is "WKData" itself.
     bool primary() const;
 
-    // For a folder other than "WKData": its lasting tables become those of "WKData" (read, never
-    // written), once per take; later calls do nothing. `www` is the work folder's database with
-    // its tables made. Raises pel::db::DbError.
+    // Once per take (later calls do nothing), `www` being the work folder's database with its
+    // tables made: every other work folder that no running program holds carries what its last
+    // program changed in the lasting tables back into "WKData"; and on a folder other than
+    // "WKData", what this folder's last program changed is carried back too, and its lasting
+    // tables become those of "WKData". Each folder's carrying is one transaction, written only
+    // where there is something to carry. Raises pel::db::DbError.
     void copyLastingTables(db::Database& www);
+
+    // Beside a work folder's tables: the lasting tables as the folder last took them from
+    // "WKData" (or last carried them back), in a folder of their own.
+    static constexpr const char* LastSharedFolder = "LastShared";
 
     // The name of the n-th work folder: "WKData", "WKData2", "WKData3" …
     static QString folderName(int n);
 
 private:
+    // Carries the changes of the lasting tables of otherFolder (this program's own folder when
+    // empty) into sharedFolder's ("WKData"; this program's own when empty); see the .cpp.
+    void shareLasting(db::Database& www, const QString& sharedFolder, const QString& otherFolder);
+
     int fd_ = -1;
     QString folder_;
     QString programDir_;

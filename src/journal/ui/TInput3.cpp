@@ -498,6 +498,7 @@ void TInput3::loadNew()
     }
     voucher_.clearLines(st_.DenpyoNo, grid_->maxGyou());
     voucher_.asLoaded.clear();
+    voucher_.deletionsAtLoad = 0;
     std::vector<TDenpyou3> lines(voucher_.DenpyoLines.begin() + 1,
                                  voucher_.DenpyoLines.begin() + 1 + grid_->maxGyou());
     grid_->setLines(std::move(lines));
@@ -518,6 +519,7 @@ bool TInput3::loadExisting()
     const int stored = int(loaded->lines.size());
     for (int k = 1; k <= maxGyou && k <= stored; ++k) voucher_.DenpyoLines[size_t(k)] = loaded->lines[size_t(k - 1)];
     voucher_.asLoaded = loaded->stored;
+    voucher_.deletionsAtLoad = loaded->deletions;
     const bool seiri = loaded->seiri, mikessai = loaded->mikessai;
     seiri_->setChecked(seiri);
     mikessai_->setChecked(mikessai);

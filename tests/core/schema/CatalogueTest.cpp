@@ -77,7 +77,8 @@ TEST(SchemaCatalogue, NumberedFieldRunsAndSharedTables) {
     EXPECT_NE(pel::schema::findTable(Folder::Data, "KAMOKU3"), nullptr);
     for (const auto& t : pel::schema::catalogue(Folder::Data)) EXPECT_NE(t.name, "kamoku3");
     EXPECT_EQ(pel::schema::catalogue(Folder::Work).back().name, "kamoku3");
-    EXPECT_EQ(pel::schema::catalogue(Folder::Data).size(), 32);
+    // 32 tables of the year and SakujoDenpyou, the count of each voucher number's deletions.
+    EXPECT_EQ(pel::schema::catalogue(Folder::Data).size(), 33);
 
     // Every key and index names fields of its own table.
     for (Folder f : {Folder::Program, Folder::Data, Folder::Work}) {

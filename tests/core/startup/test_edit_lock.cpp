@@ -1,6 +1,7 @@
 // The holds on a year and on the program folder's work folders: how they give way to each other,
 // and who may take them on a folder shared by several accounts.
 #include "common/TempDir.h"
+#include "core/schema/Catalogue.h"
 #include "core/startup/EditLock.h"
 #include "core/startup/NewYearRecord.h"
 #include "core/startup/WorkFolder.h"
@@ -71,6 +72,65 @@ TEST(WorkFolderHold, EachProgramTakesTheFirstFreeWorkFolder) {
     WorkFolderHold next;
     EXPECT_EQ(next.take(prog), prog + "/WKData/");
     EXPECT_TRUE(next.held());
+}
+
+// The lasting tables a program changed in a second work folder, that program ended: the next
+// program to start on "WKData" carries the changes there (a template registered, one deleted, an
+// account learned), beside what "WKData" gained meanwhile; carried once, a deletion made in
+// "WKData" afterwards stands.
+TEST(WorkFolderHold, AnEndedSecondProgramsRegistrationsReachTheNextFirstProgram) {
+    peltest::TempDir tmp;
+    const QString prog = tmp.path();
+    auto open = [&](pel::db::Database& db, const char* folder) {
+        db.open(prog + "/" + folder);
+        for (const char* t : {"TEKIYOU", "DMemH", "DMem", "WKTBL0", "WKTBL1"})
+            if (!db.tableExists(t)) db.createTable(pel::schema::table(pel::schema::Folder::Work, t));
+    };
+    auto rows = [](pel::db::Database& db, const char* sql) {
+        QStringList out;
+        for (const QVariantList& r : db.rows(sql)) out << r[0].toString() + "|" + r[1].toString();
+        return out;
+    };
+    auto first = std::make_unique<WorkFolderHold>();
+    ASSERT_EQ(first->take(prog), prog + "/WKData/");
+    {
+        pel::db::Database w;
+        open(w, "WKData");
+        w.exec("INSERT INTO DMemH (GID, ID, Name) VALUES (1, 5, 'Old'), (1, 6, 'Keep')");
+        w.exec("INSERT INTO WKTBL0 (renNo, code1) VALUES (1, '11100'), (2, '52100')");
+    }
+    {
+        WorkFolderHold second;
+        ASSERT_EQ(second.take(prog), prog + "/WKData2/");
+        pel::db::Database w;
+        open(w, "WKData2");
+        second.copyLastingTables(w);
+        EXPECT_EQ(rows(w, "SELECT ID, Name FROM DMemH ORDER BY ID"), (QStringList{"5|Old", "6|Keep"}));
+        w.exec("INSERT INTO DMemH (GID, ID, Name) VALUES (1, 7, 'ClipsTmpl')");
+        w.exec("DELETE FROM DMemH WHERE ID = 5");
+        w.exec("UPDATE WKTBL0 SET renNo = -renNo");
+        w.exec("UPDATE WKTBL0 SET renNo = 1 - renNo");
+        w.exec("INSERT INTO WKTBL0 (renNo, code1) VALUES (1, '41100')");
+    }
+    {
+        pel::db::Database w;
+        open(w, "WKData");
+        w.exec("INSERT INTO DMemH (GID, ID, Name) VALUES (1, 8, 'InkTmpl')");
+    }
+    first.reset();
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        WorkFolderHold next;
+        ASSERT_EQ(next.take(prog), prog + "/WKData/");
+        pel::db::Database w;
+        open(w, "WKData");
+        next.copyLastingTables(w);
+        const QStringList heads =
+            start == 1 ? QStringList{"6|Keep", "7|ClipsTmpl", "8|InkTmpl"} : QStringList{"6|Keep", "8|InkTmpl"};
+        EXPECT_EQ(rows(w, "SELECT ID, Name FROM DMemH ORDER BY ID"), heads);
+        EXPECT_EQ(rows(w, "SELECT renNo, code1 FROM WKTBL0 ORDER BY renNo"), (QStringList{"1|41100", "2|11100", "3|52100"}));
+        if (start == 1) w.exec("DELETE FROM DMemH WHERE ID = 7");
+    }
 }
 
 // The other account of the test below: a copy of this program that turns into the account it is

@@ -77,9 +77,11 @@ bool OtherClerk::correct(int sno, const std::function<void(std::vector<TDenpyou3
     st_.DenpyoFlg = 0;
     st_.DenpyoNo = sno;
     v_.asLoaded = loaded->stored;
+    v_.deletionsAtLoad = loaded->deletions;
     std::vector<TDenpyou3> lines = loaded->lines;
     edit(lines);
-    return write(loaded->lines.front().hizuke, std::move(lines));
+    const QDate day = lines.front().hizuke;  // line 1's date, as edit left it, is the voucher's
+    return write(day, std::move(lines));
 }
 
 bool OtherClerk::remove(int sno)
@@ -87,6 +89,7 @@ bool OtherClerk::remove(int sno)
     st_.DenpyoFlg = 0;
     st_.DenpyoNo = sno;
     v_.asLoaded = storedVoucherLines(data_, sno);
+    v_.deletionsAtLoad = voucherDeletions(data_, sno);
     return bool(VoucherWriter(data_, st_, v_).remove());
 }
 

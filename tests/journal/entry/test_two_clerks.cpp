@@ -126,6 +126,11 @@ TEST_F(TwoClerks, NeitherOverwritesNorMakesAgainWhatTheOtherStored)
     const auto correctTo600000 = [](OtherClerk& o) {
         return o.correct(30005, [](std::vector<TDenpyou3>& g) { g[0].Lkingaku = g[0].Rkingaku = "600000"; });
     };
+    // 30013, the department's last voucher, deleted; the next new voucher, a purchase on credit,
+    // takes its number again (the last number + 1).
+    const auto renumbered = [](OtherClerk& o) {
+        return o.remove(30013) && o.add(QDate::currentDate(), "52100", "21100", "2500", "Desk");
+    };
     // A payment of 110 for glue on the row a cash-book button adds.
     const auto typeRow = [&](const char* button) {
         book->button(button)->click();
@@ -169,6 +174,30 @@ TEST_F(TwoClerks, NeitherOverwritesNorMakesAgainWhatTheOtherStored)
          {"伝票番号【30005】は他のユーザーが訂正しました。\n" + notWritten(30005) + reload},
          {"30005|1|600000|PC x2", "30012|1|330|Taxi", "30013|1|1200|Paper"},
          "30005|訂正モード|600,000|PC x2"},
+        {"30005 redated by the other clerk while corrected in voucher entry: the date correction stays",
+         [&] {
+             // Stored as voucher entry stores it: the other clerk's correction changes the date alone.
+             ASSERT_TRUE(OtherClerk(aaa.folder(), 3).correct(30005, [](std::vector<TDenpyou3>&) {}));
+             openEntry(30005);
+             retype("PC x2");
+         },
+         [](OtherClerk& o) {
+             return o.correct(30005, [](std::vector<TDenpyou3>& g) { g[0].hizuke = g[0].hizuke.addDays(-1); });
+         },
+         [&] { key(Qt::Key_F7); },
+         {"伝票番号【30005】は他のユーザーが訂正しました。\n" + notWritten(30005) + reload},
+         {"30005|1|500000|PC", "30012|1|330|Taxi", "30013|1|1200|Paper"},
+         "30005|訂正モード|500,000|PC"},
+        {"30013 deleted and its number taken by a new voucher while corrected in voucher entry: told deleted",
+         [&] {
+             openEntry(30013);
+             retype("Paper x2");
+         },
+         renumbered,
+         [&] { key(Qt::Key_F7); },
+         {"伝票番号【30013】は他のユーザーが削除しました。\n" + notWritten(30013) + reload},
+         {"30005|1|500000|PC", "30012|1|330|Taxi", "30013|1|2500|Desk"},
+         "30013|訂正モード|2,500|Desk"},
         {"30012 deleted while corrected in voucher entry: not made again",
          [&] {
              openEntry(30012);
@@ -227,6 +256,13 @@ TEST_F(TwoClerks, NeitherOverwritesNorMakesAgainWhatTheOtherStored)
          {kMsgSaveChanges, "伝票番号【30012】は他のユーザーが削除しました。\n" + notWritten(30012) + reload},
          {"30005|1|500000|PC", "30013|1|1500|Paper"},
          "30005|1|500000|PC|0, 30013|1|1500|Paper|0"},
+        {"search list: 30013 changed, deleted by the other clerk and its number taken by a new voucher: told deleted",
+         [&] { correctInList("tekiyou1", {{30013, "paper 2"}}); },
+         renumbered,
+         confirmInList,
+         {kMsgSaveChanges, "伝票番号【30013】は他のユーザーが削除しました。\n" + notWritten(30013) + reload},
+         {"30005|1|500000|PC", "30012|1|330|Taxi", "30013|1|2500|Desk"},
+         "30005|1|500000|PC|0, 30012|1|330|Taxi|0, 30013|1|2500|Desk|0"},
         {"cash book: a new voucher past the department's block, the other clerk taking its last number",
          [&] {
              store(39998, QDate::currentDate().toString(Qt::ISODate), {"52100||100|11100||100|Pen|3"});
@@ -249,6 +285,29 @@ TEST_F(TwoClerks, NeitherOverwritesNorMakesAgainWhatTheOtherStored)
          {"伝票番号【30005】は他のユーザーが削除しました。\n" + notWritten(30005) + reload},
          {"30012|1|330|Taxi", "30013|1|1200|Paper"},
          "closed: 30012|1|330|Taxi, 30013|1|1200|Paper"},
+        {"cash book: a line added to 30005, whose line 2 the other clerk deletes: nothing written, no line number reused",
+         [&] {
+             store(30005, QDate::currentDate().toString(Qt::ISODate), {"52100||100|11100||100|Cable|3|2"});
+             openBook();
+             ASSERT_TRUE(book->rows().locate("SNo;Sub_No", {30005, 2}));
+             typeRow("枝番追加");
+         },
+         [](OtherClerk& o) { return o.correct(30005, [](std::vector<TDenpyou3>& g) { g[1] = TDenpyou3{}; }); },
+         closeTwice,
+         {"伝票番号【30005】は他のユーザーが訂正しました。\n" + notWritten(30005) + reload},
+         {"30005|1|500000|PC", "30012|1|330|Taxi", "30013|1|1200|Paper"},
+         "closed: 30005|1|500000|PC, 30012|1|330|Taxi, 30013|1|1200|Paper"},
+        {"cash book: a line added to the last voucher, deleted and its number taken by a new voucher: nothing written",
+         [&] {
+             openBook();
+             ASSERT_TRUE(book->rows().locate("SNo;Sub_No", {30013, 1}));
+             typeRow("枝番追加");
+         },
+         renumbered,
+         closeTwice,
+         {"伝票番号【30013】は他のユーザーが削除しました。\n" + notWritten(30013) + reload},
+         {"30005|1|500000|PC", "30012|1|330|Taxi", "30013|1|2500|Desk"},
+         "closed: 30005|1|500000|PC, 30012|1|330|Taxi"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,11 +1,15 @@
 // Two programs started from one program folder, each with a cash book open on the same department
 // and fund: each keeps its own work folder, so neither empties the other's book nor writes the
-// other's unsaved rows; the second starts with the dictionary of the first.
+// other's unsaved rows; the second starts with the dictionary of the first. What a clerk
+// registers in the second program (a template, an account the learning list learned) lasts, and
+// reaches the first.
 #include "core/startup/StartupFixture.h"
 
 #include "common/PeerProgram.h"
 
 #include "journal/CashBook.h"
+#include "journal/LearningLists.h"
+#include "journal/Templates.h"
 #include "platform/db/Database.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +29,21 @@ using namespace startup_test;
 namespace {
 
 constexpr const char* kPeerEnv = "PEL_TEST_SECOND_PROGRAM";
+constexpr const char* kRegisterEnv = "PEL_TEST_SECOND_PROGRAM_REGISTERS";
+
+// The template heads "GID ID Name" in ID order, and the credit accounts learned with 11140 in
+// their order.
+QString templatesOf(db::Database& www) {
+    QStringList out;
+    for (const journal::TemplateHead& h : journal::templateHeads(www, journal::TemplateListing::All, 1))
+        out << QStringLiteral("%1 %2 %3").arg(h.GID.value_or(-1)).arg(h.ID).arg(h.Name);
+    return out.join(',');
+}
+QString learnedWith11140(db::Database& www) {
+    QStringList out;
+    for (const journal::LearnedAccount& a : journal::creditList(www, QStringLiteral("11140"))) out << a.code;
+    return out.join(',');
+}
 
 journal::CashScope cashOfDepartment1() { return {1, QStringLiteral("11100"), {}, QDate(2024, 4, 1), QDate(2025, 3, 31)}; }
 
@@ -81,6 +100,68 @@ TEST(SecondProgram, KeepsACashBookOpen) {
     std::getline(std::cin, told);
     std::printf("written:%s\n", book.write(cashOfDepartment1()).message.toUtf8().constData());
     std::fflush(stdout);
+}
+
+// The second program again: started on the program folder it is given, it tells its work folder,
+// the templates and the learning list it finds, and with kRegisterEnv set registers template 7
+// "ClipsTmpl" and learns 31010 as a credit account of 11140, then ends as a clerk closes it.
+TEST(SecondProgram, RegistersATemplateAndLearns) {
+    const QString prog = qEnvironmentVariable(kPeerEnv);
+    if (prog.isEmpty()) GTEST_SKIP() << "only as the second program";
+    core::ScopedDM dm(prog);
+    std::unique_ptr<core::Tmain> w = startMenu(*dm);
+    db::Database& www = dm->WWW();
+    journal::prepareTemplateTables(www, true, 1);
+    std::printf("work:%s\n", dm->state().WorkPath.toUtf8().constData());
+    std::printf("templates:%s\n", templatesOf(www).toUtf8().constData());
+    std::printf("learned:%s\n", learnedWith11140(www).toUtf8().constData());
+    if (!qEnvironmentVariable(kRegisterEnv).isEmpty()) {
+        journal::addTemplateHead(www, 7, QStringLiteral("ClipsTmpl"), 1);
+        journal::TDenpyoLines lines{};
+        lines[1].LCode = QStringLiteral("52100");
+        lines[1].RCode = QStringLiteral("11100");
+        lines[1].Lkingaku = lines[1].Rkingaku = QStringLiteral("300");
+        lines[1].tekiyou1 = QStringLiteral("Clips");
+        lines[1].flgT = QStringLiteral("1");
+        if (!journal::registerTemplate(www, {1, 7, QStringLiteral("ClipsTmpl")}, 1, lines, 20)) std::printf("refused\n");
+        journal::learnCredit(www, QStringLiteral("11140"), QStringLiteral("31010"));
+        std::printf("registered:\n");
+    }
+    std::fflush(stdout);
+    w.reset();
+}
+
+TEST(TwoPrograms, WhatTheSecondRegistersLastsAndReachesTheFirst) {
+    MenuOnYear menu;
+    db::Database& www = menu.dm->WWW();
+    EXPECT_EQ(menu.dm->state().WorkPath, menu.prog.dir + "/WKData/");
+    journal::prepareTemplateTables(www, true, 1);
+    www.exec(QStringLiteral("INSERT INTO WKTBL1 (code1, renNo, code2) VALUES ('11140', 1, '21100')"));
+    const QString second = QString::fromLatin1(kPeerEnv);
+    {
+        peltest::PeerProgram b(QStringLiteral("SecondProgram.RegistersATemplateAndLearns"),
+                               {{second, menu.prog.dir}, {QString::fromLatin1(kRegisterEnv), QStringLiteral("1")}});
+        EXPECT_EQ(b.awaitLine("work:"), menu.prog.dir + "/WKData2/");
+        EXPECT_EQ(b.awaitLine("templates:"), QString());
+        EXPECT_EQ(b.awaitLine("learned:"), QStringLiteral("21100"));
+        ASSERT_TRUE(b.awaitLine("registered:")) << b.said();
+        ASSERT_TRUE(b.finish(30000));
+    }
+    // Meanwhile this program registers a template of its own and learns another account.
+    journal::addTemplateHead(www, 8, QStringLiteral("InkTmpl"), 1);
+    journal::learnCredit(www, QStringLiteral("11140"), QStringLiteral("21200"));
+
+    // Started again, the second program finds what it registered and what this one did.
+    peltest::PeerProgram b(QStringLiteral("SecondProgram.RegistersATemplateAndLearns"), {{second, menu.prog.dir}});
+    EXPECT_EQ(b.awaitLine("work:"), menu.prog.dir + "/WKData2/");
+    EXPECT_EQ(b.awaitLine("templates:"), QStringLiteral("1 7 ClipsTmpl,1 8 InkTmpl"));
+    EXPECT_EQ(b.awaitLine("learned:"), QStringLiteral("31010,21200,21100"));
+    ASSERT_TRUE(b.finish(30000)) << b.said();
+    // And this program finds them in its own, the template with its line.
+    EXPECT_EQ(templatesOf(www), QStringLiteral("1 7 ClipsTmpl,1 8 InkTmpl"));
+    EXPECT_EQ(learnedWith11140(www), QStringLiteral("31010,21200,21100"));
+    EXPECT_EQ(www.rows(QStringLiteral("SELECT GID, SNo, Sub_No, Lcode, Rcode, Lkingaku, tekiyou1 FROM DMem")).size(), 1);
+    EXPECT_EQ(www.scalar(QStringLiteral("SELECT tekiyou1 FROM DMem WHERE GID = 1 AND SNo = 7")).toString(), QStringLiteral("Clips"));
 }
 
 TEST(TwoPrograms, EachCashBookKeepsItsRowsAndWritesOnlyItsOwn) {

@@ -108,6 +108,14 @@ TEST_F(CashBookTest, WritesBackUnchangedFromEitherBook)
     EXPECT_EQ(b.write(scope(2, "11100")).message, QString());
     EXPECT_EQ(rows(aaa, "SELECT Lcode, Rcode, LflgS, RflgS, FlgV, FlgW FROM denpyou1 WHERE SNo = 20004"),
               QStringList{"52300|11100|1|-|1|3"});
+    // A payment's debit account (the counterpart) stays: so does the class set by hand on it,
+    // though its account has none of its own.
+    aaa.exec("UPDATE denpyou1 SET LflgS = 2 WHERE SNo = 20002");
+    b.load(scope(2, "11200", "001"));
+    www.exec("UPDATE InputMoto SET Okingaku = 310000 WHERE SNo = 20002");
+    EXPECT_EQ(b.write(scope(2, "11200", "001")).message, QString());
+    EXPECT_EQ(rows(aaa, "SELECT Lcode, Rcode, Lkingaku, LflgS, RflgS FROM denpyou1 WHERE SNo = 20002"),
+              QStringList{"51100|11200|310000|2|-"});
 }
 
 // The journal as another clerk leaves it while the book is open: 20003 corrected, 20004 deleted.

@@ -89,6 +89,7 @@ void JournalTest::existingVoucher(int sno)
     st.DenpyoFlg = 0;
     st.DenpyoNo = sno;
     voucher.asLoaded = storedVoucherLines(aaa, sno);  // as the screen loaded it
+    voucher.deletionsAtLoad = voucherDeletions(aaa, sno);
 }
 
 WriteResult JournalTest::write(std::vector<TDenpyou3> lines, const QString& day, const QString& month,

@@ -276,8 +276,11 @@ TEST_F(NewYearRun, ShinnendoScreenProposesTheBoundaryAndRunsOnYes) {
 
 // The vouchers already typed for the next year are counted on the screen, for the boundary shown:
 // 20010 and 20011 (2025-04-03) and 990005 (2025-04-01) after 2025-03-31; 20004 of 2025-03-31 too
-// once the boundary is moved back to 28 February.
+// once the boundary is moved back to 28 February. 20010 is given a second line here: a voucher is
+// counted once, whatever its lines.
 TEST_F(NewYearRun, ShinnendoScreenCountsTheVouchersTheNewYearCarries) {
+    aaa().exec("INSERT INTO denpyou1 (SNo, Sub_No, hizuke, Lcode, Rcode, Lkingaku, Rkingaku, tekiyou1, FlgT) "
+               "VALUES (20010, 2, '2025-04-03', '52000', '11100', 2000, 2000, '消耗品', 2)");
     pel::ui::ScopedScript script;
     TShinnendo f(**dm, calc());
     f.show();
