@@ -18,7 +18,6 @@ namespace pel::engine {
 
 using pel::db::Currency;
 using pel::db::Database;
-using pel::db::Params;
 using pel::db::Query;
 using pel::db::Transaction;
 
@@ -279,13 +278,15 @@ public:
         const QString sql = QStringLiteral(
             "INSERT INTO WTBL7 (code, FlgC, tekiyoumei, kin0, kinL, kinR, kin1, kin2, Cnt) "
             "VALUES (?,?,?,?,?,?,?,?,?)");
+        pel::db::Statement st(www, sql);
         for (const Description& d : rows_) {
             const Currency kin1 = forAccount(d.code, d.text, [&] {
                 return d.FlgC == 1 ? d.kin0 + d.kinR - d.kinL : d.kin0 + d.kinL - d.kinR;
             });
-            www.exec(sql, Params{d.code, d.FlgC, d.text, QVariant::fromValue(d.kin0),
-                                 QVariant::fromValue(d.kinL), QVariant::fromValue(d.kinR),
-                                 QVariant::fromValue(kin1), QVariant::fromValue(kin1 - d.kin0), d.Cnt});
+            st.bind(1, d.code).bind(2, d.FlgC).bind(3, d.text).bind(4, QVariant::fromValue(d.kin0));
+            st.bind(5, QVariant::fromValue(d.kinL)).bind(6, QVariant::fromValue(d.kinR));
+            st.bind(7, QVariant::fromValue(kin1)).bind(8, QVariant::fromValue(kin1 - d.kin0)).bind(9, d.Cnt);
+            st.exec();
         }
         www.tableChanged(QStringLiteral("WTBL7"));
     }
