@@ -110,7 +110,8 @@ int main(int argc, char** argv)
     };
     // The floor: the journal read once and the rows the run wrote inserted with SQLite alone.
     const std::vector<QString> chartTables{"kamoku", "kamoku2", "hojokamoku", "WTBL7", "Mkamoku", "Mkamoku2", "Mhojokamoku", "BUMON"};
-    double floorJournal = 1e300, floorChart = 1e300;
+    double floorJournal = 0, floorChart = 0;  // of the least round
+    double floor = 1e300;
     auto floorRun = [&] {
         const qint64 journalRows = dm->WWW().rowCount("denpyou1");
         double c0 = pel::bench::processCpuSeconds();
@@ -119,9 +120,7 @@ int main(int argc, char** argv)
         c0 = pel::bench::processCpuSeconds();
         pel::bench::tableFloorSeconds(dm->WWW().filePath(), tmp.path() + "/floor", chartTables);
         const double c = pel::bench::processCpuSeconds() - c0;
-        floorJournal = std::min(floorJournal, j);
-        floorChart = std::min(floorChart, c);
-        return j + c;
+        return std::pair{j, c};
     };
     // The least the period run's figures need: one GROUP BY over the journal that also splits the
     // department-0 lines over the members by the ratios.
@@ -136,7 +135,7 @@ int main(int argc, char** argv)
     floorRun();   // the floor folder's tables made once, outside the rounds
     Run best;
     best.period = best.copy = best.totals = 1e300;
-    double bestEngine = 1e300, floor = 1e300, groupBy = 1e300;
+    double bestEngine = 1e300, groupBy = 1e300;
     pel::engine::PeriodResult posting;
     for (int round = 0; round < rounds; ++round) {
         auto ours = [&] {
@@ -152,7 +151,12 @@ int main(int argc, char** argv)
             bestEngine = std::min(bestEngine, r.engine());
         };
         auto floors = [&] {
-            floor = std::min(floor, floorRun());
+            const auto [j, c] = floorRun();
+            if (j + c < floor) {
+                floor = j + c;
+                floorJournal = j;
+                floorChart = c;
+            }
             groupBy = std::min(groupBy, groupByRun());
         };
         if (round % 2 == 0) {
