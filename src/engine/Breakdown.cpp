@@ -1,5 +1,6 @@
 #include "engine/Breakdown.h"
 
+#include "engine/CodeIndex.h"
 #include "engine/EngineError.h"
 #include "engine/EngineProgress.h"
 #include "engine/FundRules.h"
@@ -394,7 +395,7 @@ PostingResult postBreakdown(Database& www, const BumonColumnMap& map, const Reme
     Table lines(www, true, map);
     const int columns = map.amountColumns();
 
-    QHash<QString, int> byCode;          // kubun 1 rows
+    CodeIndex byCode;                    // kubun 1 rows
     QHash<qint64, int> flowRow;          // (FlgC, FlgH) of the kubun 1 activity rows, first in code order
     for (std::size_t i = 0; i < accounts.rows.size(); ++i) {
         const Row& r = accounts.rows[i];
@@ -405,9 +406,9 @@ PostingResult postBreakdown(Database& www, const BumonColumnMap& map, const Reme
             if (!flowRow.contains(key)) flowRow.insert(key, int(i));
         }
     }
-    auto find = [&](const QString& code) -> Row* {
-        const auto it = byCode.constFind(code);
-        return it == byCode.constEnd() ? nullptr : &accounts.rows[std::size_t(*it)];
+    auto find = [&](QStringView code) -> Row* {
+        const int i = byCode.find(code);
+        return i < 0 ? nullptr : &accounts.rows[std::size_t(i)];
     };
     std::vector<int> fundRow;  // FundLines position → row of utiwake2
     std::vector<FundLine> fl;
@@ -418,6 +419,13 @@ PostingResult postBreakdown(Database& www, const BumonColumnMap& map, const Reme
         fundRow.push_back(int(i));
     }
     const FundLines fund(std::move(fl));
+    // The fund lines of each account's code, found once.
+    std::vector<FundCodeLines> fundOf(accounts.rows.size());
+    for (std::size_t i = 0; i < accounts.rows.size(); ++i)
+        if (accounts.rows[i].kubun == 1) fundOf[i] = fund.linesOf(accounts.rows[i].code);
+    auto fundLinesOf = [&](const Row* r, const QString& code) {
+        return r ? fundOf[std::size_t(r - accounts.rows.data())] : fund.linesOf(code);
+    };
 
     std::vector<Sums> A(5, Sums(std::size_t(columns)));
     // The closing funds are the cash and deposit accounts' own balance (the fund groups 10 and 20):
@@ -491,7 +499,8 @@ PostingResult postBreakdown(Database& www, const BumonColumnMap& map, const Reme
         if (l.hizuke >= K && l.hizuke <= E) {
             if (isCash(dr)) cash[c] += L;
             if (isCash(cr)) cash[c] -= R;
-            const FundRoute route = routeFundLine(fundAccountOf(dr, l.Lcode), fundAccountOf(cr, l.Rcode), L, R, fund);
+            const FundRoute route = routeFundLine(fundAccountOf(dr, QString()), fundLinesOf(dr, l.Lcode),
+                                                  fundAccountOf(cr, QString()), fundLinesOf(cr, l.Rcode), L, R, fund);
             auto post = [&](bool debit, const FundTarget& t, Currency amt) {
                 if (t.missing) result.invalidVouchers << breakdownInvalidVoucherMessage(l.SNo, l.Sub_No);
                 if (!t.posted()) return;

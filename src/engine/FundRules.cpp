@@ -46,6 +46,22 @@ FundLines::FundLines(std::vector<FundLine> lines) : lines_(std::move(lines))
         if ((l.FlgC == 0 || l.FlgC == 1) && !byFlgHSide_[l.FlgC].contains(l.FlgH))
             byFlgHSide_[l.FlgC].insert(l.FlgH, i);
     }
+    closingReceivable_ = receipt(fundcode::ClosingReceivable);
+    openingAdvance_ = receipt(fundcode::OpeningAdvance);
+    closingPayable_ = payment(fundcode::ClosingPayable);
+    closingNotes_ = payment(fundcode::ClosingNotes);
+    openingPrepaid_ = payment(fundcode::OpeningPrepaid);
+}
+
+FundCodeLines FundLines::linesOf(const QString& code) const
+{
+    FundCodeLines f;
+    // Also for an empty code: a side whose link number forces it looks for the line of its code,
+    // and a line may carry none.
+    f.hasCode = !code.isEmpty();
+    f.payment = payment(code);
+    f.receipt = receipt(code);
+    return f;
 }
 
 int FundLines::find(int flgC, const QString& code) const
@@ -66,6 +82,12 @@ int FundLines::byFlgH(int h, int flgC) const
 FundRoute routeFundLine(const FundAccount& dr, const FundAccount& cr, Currency L, Currency R,
                         const FundLines& lines)
 {
+    return routeFundLine(dr, lines.linesOf(dr.code), cr, lines.linesOf(cr.code), L, R, lines);
+}
+
+FundRoute routeFundLine(const FundAccount& dr, const FundCodeLines& drLines, const FundAccount& cr,
+                        const FundCodeLines& crLines, Currency L, Currency R, const FundLines& lines)
+{
     FundRoute route;
     const int GL = dr.present ? dr.FlgG : 0, GR = cr.present ? cr.FlgG : 0;
     const int HL = dr.present ? dr.FlgH : 0, HR = cr.present ? cr.FlgH : 0;
@@ -75,13 +97,13 @@ FundRoute routeFundLine(const FundAccount& dr, const FundAccount& cr, Currency L
     // 1. The fund side of each account: the debit looks for a payment line first, the credit
     //    for a receipt line first.
     Side ds = Side::None, cs = Side::None;
-    if (!dr.code.isEmpty()) {
-        if (lines.payment(dr.code) >= 0) ds = Side::Payment;
-        else if (lines.receipt(dr.code) >= 0) ds = Side::Receipt;
+    if (drLines.hasCode) {
+        if (drLines.payment >= 0) ds = Side::Payment;
+        else if (drLines.receipt >= 0) ds = Side::Receipt;
     }
-    if (!cr.code.isEmpty()) {
-        if (lines.receipt(cr.code) >= 0) cs = Side::Receipt;
-        else if (lines.payment(cr.code) >= 0) cs = Side::Payment;
+    if (crLines.hasCode) {
+        if (crLines.receipt >= 0) cs = Side::Receipt;
+        else if (crLines.payment >= 0) cs = Side::Payment;
     }
 
     // 2. A fund line moves money: unequal sides or a fund account on either side; some link
@@ -104,14 +126,14 @@ FundRoute routeFundLine(const FundAccount& dr, const FundAccount& cr, Currency L
     auto debitTarget = [&](bool searchByFlgH) {
         FundTarget t;
         if (ds == Side::Payment) {
-            t.line = lines.payment(dr.code);
+            t.line = drLines.payment;
             if (t.line < 0 && searchByFlgH && linkedBetween(HL, true))
                 t.line = CL == 1 ? lines.byFlgH(HL) : lines.byFlgH(HL, chart::PaymentLine);
         } else if (ds == Side::Receipt) {
-            if (HL == fundlink::Receivable) t.line = lines.receipt(fundcode::ClosingReceivable);
+            if (HL == fundlink::Receivable) t.line = lines.closingReceivable();
             else if (HL == fundlink::Advance && GR != role::FundAccount)
-                t.line = lines.receipt(fundcode::OpeningAdvance);
-            if (t.line < 0) t.line = lines.receipt(dr.code);
+                t.line = lines.openingAdvance();
+            if (t.line < 0) t.line = drLines.receipt;
         } else {
             return t;
         }
@@ -121,14 +143,14 @@ FundRoute routeFundLine(const FundAccount& dr, const FundAccount& cr, Currency L
     auto creditTarget = [&](bool searchByFlgH) {
         FundTarget t;
         if (cs == Side::Receipt) {
-            t.line = lines.receipt(cr.code);
+            t.line = crLines.receipt;
             if (t.line < 0 && searchByFlgH && linkedBetween(HR, true))
                 t.line = CR == 0 ? lines.byFlgH(HR) : lines.byFlgH(HR, chart::ReceiptLine);
         } else if (cs == Side::Payment) {
-            if (HR == fundlink::Payable) t.line = lines.payment(fundcode::ClosingPayable);
-            else if (HR == fundlink::NotesPayable) t.line = lines.payment(fundcode::ClosingNotes);
-            else if (HR == fundlink::Prepaid) t.line = lines.payment(fundcode::OpeningPrepaid);
-            if (t.line < 0) t.line = lines.payment(cr.code);
+            if (HR == fundlink::Payable) t.line = lines.closingPayable();
+            else if (HR == fundlink::NotesPayable) t.line = lines.closingNotes();
+            else if (HR == fundlink::Prepaid) t.line = lines.openingPrepaid();
+            if (t.line < 0) t.line = crLines.payment;
         } else {
             return t;
         }

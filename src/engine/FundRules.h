@@ -40,6 +40,14 @@ FundAccount fundAccountOf(const Row* r, const QString& code)
     return f;
 }
 
+// The fund lines carrying one side's code, found once per account (positions in
+// FundLines::lines(), -1 when none) so that routing a voucher line looks nothing up by text.
+struct FundCodeLines {
+    bool hasCode = false;  // the side's code is not empty
+    int payment = -1;      // the payment line carrying the code (an empty code too)
+    int receipt = -1;      // the receipt line carrying the code (an empty code too)
+};
+
 // One fund line as the rules need it.
 struct FundLine {
     int SNo = 0;
@@ -60,8 +68,16 @@ public:
     // SNo) order; -1 when none.
     int payment(const QString& code) const { return find(0, code); }
     int receipt(const QString& code) const { return find(1, code); }
+    // Both of the above for a side's code, for routing many lines of one account.
+    FundCodeLines linesOf(const QString& code) const;
     // The first line in (FlgC, code, SNo) order whose FlgH is h; -1 when none.
     int byFlgH(int h) const;
+    // The lines of the fixed codes the rules name (found once when the lines are read).
+    int closingReceivable() const { return closingReceivable_; }
+    int openingAdvance() const { return openingAdvance_; }
+    int closingPayable() const { return closingPayable_; }
+    int closingNotes() const { return closingNotes_; }
+    int openingPrepaid() const { return openingPrepaid_; }
     // The first line of the side (0 payment, 1 receipt) in (FlgC, code, SNo) order whose FlgH is h.
     int byFlgH(int h, int flgC) const;
 
@@ -71,6 +87,7 @@ private:
     QHash<QString, int> byCode_[2];
     QHash<int, int> byFlgH_;
     QHash<int, int> byFlgHSide_[2];
+    int closingReceivable_ = -1, openingAdvance_ = -1, closingPayable_ = -1, closingNotes_ = -1, openingPrepaid_ = -1;
 };
 
 // Where one side goes: a fund line (index into FundLines::lines()), or nowhere; missing is set
@@ -91,6 +108,11 @@ struct FundRoute {
 // amount R). Both targets unposted: the line leaves the fund statement alone.
 FundRoute routeFundLine(const FundAccount& dr, const FundAccount& cr, pel::db::Currency L,
                         pel::db::Currency R, const FundLines& lines);
+// The same with the lines of the two codes found beforehand (FundLines::linesOf): the form the
+// posting passes use once per journal line; the code texts of dr and cr are not read.
+FundRoute routeFundLine(const FundAccount& dr, const FundCodeLines& drLines, const FundAccount& cr,
+                        const FundCodeLines& crLines, pel::db::Currency L, pel::db::Currency R,
+                        const FundLines& lines);
 
 // The finding shown for a voucher whose fund side has no line to go to.
 QString invalidVoucherMessage(int SNo, int Sub_No);

@@ -1,5 +1,6 @@
 #include "engine/Posting.h"
 
+#include "engine/CodeIndex.h"
 #include "engine/EngineProgress.h"
 #include "masters/chart/ChartFlags.h"
 #include "engine/FundRules.h"
@@ -17,7 +18,6 @@ namespace pel::engine {
 
 using pel::db::Currency;
 using pel::db::Database;
-using pel::db::Params;
 using pel::db::Query;
 using pel::db::Transaction;
 
@@ -35,6 +35,7 @@ struct Account {
     Money kisyu;  // 期首繰越
     Money zen, kari, kashi, prior;           // 前残高, 借方, 貸方, 前年実績
     Money zen0, kari0, kashi0, prior0;       // as read
+    FundCodeLines fund;  // the fund lines carrying the code (set once the fund lines are read)
     bool changed() const { return zen != zen0 || kari != kari0 || kashi != kashi0 || prior != prior0; }
 };
 
@@ -72,11 +73,14 @@ public:
         }
     }
 
-    Account* find(const QString& code)
+    // The row of a code, -1 when it is not in the chart.
+    int indexOf(QStringView code) const { return byCode_.find(code); }
+    Account* find(QStringView code)
     {
-        const auto it = byCode_.constFind(code);
-        return it == byCode_.constEnd() ? nullptr : &rows[std::size_t(*it)];
+        const int i = byCode_.find(code);
+        return i < 0 ? nullptr : &rows[std::size_t(i)];
     }
+    int indexOf(const Account* a) const { return int(a - rows.data()); }
     // The activity row (FlgB 2) of the side (FlgC) with the link number FlgH.
     Account* fundFlow(int flgC, int flgH)
     {
@@ -104,7 +108,7 @@ public:
 
 private:
     static qint64 flowKey(int flgC, int flgH) { return (qint64(flgC) << 32) ^ quint32(flgH); }
-    QHash<QString, int> byCode_;
+    CodeIndex byCode_;
     QHash<qint64, int> flow_;
 };
 
@@ -117,11 +121,11 @@ struct SubAccount {
 };
 enum { SZen, SKari, SKashi, SZan, SGoukei, SSai };
 
-using SubKey = std::pair<QString, QString>;  // kamoku_CD, hojo_CD
-
 class SubAccounts {
 public:
-    explicit SubAccounts(Database& www)
+    // Keyed by the account's row in chart and the sub-account code; the rows of accounts that are
+    // not in the chart are kept (and written) but never posted to.
+    SubAccounts(Database& www, const Chart& chart)
     {
         rows.reserve(std::size_t(www.rowCount(QStringLiteral("hojokamoku"))));
         Query q = www.query(QStringLiteral(
@@ -135,15 +139,17 @@ public:
                 for (int i = 0; i < 6; ++i) s.v[std::size_t(i)] = moneyAt(q, 2 + i);
             });
             s.v0 = s.v;
-            byKey_.insert(SubKey(s.kamoku_CD, s.hojo_CD), int(rows.size()));
+            const int account = chart.indexOf(s.kamoku_CD);
+            if (account >= 0) byKey_.insert(account, s.hojo_CD, int(rows.size()));
             rows.push_back(std::move(s));
         }
     }
-    SubAccount* find(const QString& code, const QString& hcode)
+    // The sub-account hcode of the account at row `account` of the chart.
+    SubAccount* find(int account, QStringView hcode)
     {
         if (rows.empty()) return nullptr;
-        const auto it = byKey_.constFind(SubKey(code, hcode));
-        return it == byKey_.constEnd() ? nullptr : &rows[std::size_t(*it)];
+        const int i = byKey_.find(account, hcode);
+        return i < 0 ? nullptr : &rows[std::size_t(i)];
     }
     void write(Database& www)
     {
@@ -161,7 +167,7 @@ public:
     std::vector<SubAccount> rows;
 
 private:
-    QHash<SubKey, int> byKey_;
+    SubCodeIndex byKey_;
 };
 
 // ---- fund lines ------------------------------------------------------------------------------------
@@ -272,13 +278,15 @@ public:
         const QString sql = QStringLiteral(
             "INSERT INTO WTBL7 (code, FlgC, tekiyoumei, kin0, kinL, kinR, kin1, kin2, Cnt) "
             "VALUES (?,?,?,?,?,?,?,?,?)");
+        pel::db::Statement st(www, sql);
         for (const Description& d : rows_) {
             const Currency kin1 = forAccount(d.code, d.text, [&] {
                 return d.FlgC == 1 ? d.kin0 + d.kinR - d.kinL : d.kin0 + d.kinL - d.kinR;
             });
-            www.exec(sql, Params{d.code, d.FlgC, d.text, QVariant::fromValue(d.kin0),
-                                 QVariant::fromValue(d.kinL), QVariant::fromValue(d.kinR),
-                                 QVariant::fromValue(kin1), QVariant::fromValue(kin1 - d.kin0), d.Cnt});
+            st.bind(1, d.code).bind(2, d.FlgC).bind(3, d.text).bind(4, QVariant::fromValue(d.kin0));
+            st.bind(5, QVariant::fromValue(d.kinL)).bind(6, QVariant::fromValue(d.kinR));
+            st.bind(7, QVariant::fromValue(kin1)).bind(8, QVariant::fromValue(kin1 - d.kin0)).bind(9, d.Cnt);
+            st.exec();
         }
         www.tableChanged(QStringLiteral("WTBL7"));
     }
@@ -286,6 +294,32 @@ public:
 private:
     std::vector<Description> rows_;
     QHash<QString, int> byKey_;
+};
+
+// The descriptions lines are counted under, each text once: a line's tekiyou1 is looked up once
+// per journal line, and the description rows are then found by account row and text number.
+class DescriptionTexts {
+public:
+    // The number of the description tekiyou1 is counted under.
+    int of(const QString& tekiyou1)
+    {
+        const auto it = byTekiyou_.constFind(tekiyou1);
+        if (it != byTekiyou_.constEnd()) return *it;
+        const QString text = descriptionOf(tekiyou1);
+        auto t = byText_.constFind(text);
+        if (t == byText_.constEnd()) {
+            t = byText_.insert(text, int(texts_.size()));
+            texts_.push_back(text);
+        }
+        byTekiyou_.insert(tekiyou1, *t);
+        return *t;
+    }
+    const QString& text(int i) const { return texts_[std::size_t(i)]; }
+
+private:
+    QHash<QString, int> byTekiyou_;
+    QHash<QString, int> byText_;
+    std::vector<QString> texts_;
 };
 
 // ---- the journal ---------------------------------------------------------------------------------
@@ -315,7 +349,8 @@ struct LineLookup {
     Account* cr = nullptr;
     SubAccount* drSub = nullptr;
     SubAccount* crSub = nullptr;
-    QString text;               // the description counted under
+    FundCodeLines drFund, crFund;  // the fund lines carrying the two codes
+    int text = -1;                 // the description counted under (DescriptionTexts), -1: none kept
     int drText = -1, crText = -1;  // the description rows of the two sides (-1: none)
 
     bool matches(const JournalLine& l) const
@@ -347,8 +382,9 @@ PostingResult postPeriodFrom(Database& www, const PostingOptions& o, const Journ
     // work journal as it goes writes it in a transaction of its own, not in a savepoint, which
     // would copy every page the load reuses into a statement journal.
     Chart chart(www);
-    SubAccounts subs(www);
+    SubAccounts subs(www, chart);
     FundStatement fund(www);
+    for (Account& a : chart.rows) a.fund = fund.index.linesOf(a.code);
     DescriptionTotals descriptions(www);
     const bool describe = o.bumonNo != 999 && o.descriptions;
 
@@ -361,14 +397,16 @@ PostingResult postPeriodFrom(Database& www, const PostingOptions& o, const Journ
     PostingResult result;
 
     LineLookup seen;
-    // The description rows by account and description, without building the table's key text.
-    QHash<std::pair<const Account*, QString>, int> textRows;
+    // The description rows by account row and description number, without building the table's
+    // key text.
+    DescriptionTexts texts;
+    IntKeyMap textRows;
     auto textRow = [&](const Account* a) {
         if (!describe || !a) return -1;
-        const std::pair<const Account*, QString> key(a, seen.text);
-        auto it = textRows.constFind(key);
-        if (it != textRows.constEnd()) return *it;
-        const int i = descriptions.indexOf(a->code, a->FlgC, seen.text);
+        const quint64 key = (quint64(quint32(chart.indexOf(a))) << 32) | quint32(seen.text);
+        const int known = textRows.find(key);
+        if (known >= 0) return known;
+        const int i = descriptions.indexOf(a->code, a->FlgC, texts.text(seen.text));
         textRows.insert(key, i);
         return i;
     };
@@ -381,11 +419,15 @@ PostingResult postPeriodFrom(Database& www, const PostingOptions& o, const Journ
             seen.Rcode = l.Rcode;
             seen.LHcode = l.LHcode;
             seen.RHcode = l.RHcode;
-            seen.dr = chart.find(l.Lcode);
-            seen.cr = chart.find(l.Rcode);
-            seen.drSub = seen.dr ? subs.find(seen.dr->code, l.LHcode) : nullptr;
-            seen.crSub = seen.cr ? subs.find(seen.cr->code, l.RHcode) : nullptr;
-            if (l.tekiyou1 != seen.tekiyou1 || !seen.valid) seen.text = describe ? descriptionOf(l.tekiyou1) : QString();
+            const int drRow = chart.indexOf(l.Lcode), crRow = chart.indexOf(l.Rcode);
+            seen.dr = drRow < 0 ? nullptr : &chart.rows[std::size_t(drRow)];
+            seen.cr = crRow < 0 ? nullptr : &chart.rows[std::size_t(crRow)];
+            seen.drSub = seen.dr ? subs.find(drRow, l.LHcode) : nullptr;
+            seen.crSub = seen.cr ? subs.find(crRow, l.RHcode) : nullptr;
+            // A code that is not in the chart may still be a fund line's.
+            seen.drFund = seen.dr ? seen.dr->fund : fund.index.linesOf(l.Lcode);
+            seen.crFund = seen.cr ? seen.cr->fund : fund.index.linesOf(l.Rcode);
+            if (l.tekiyou1 != seen.tekiyou1 || !seen.valid) seen.text = describe ? texts.of(l.tekiyou1) : -1;
             seen.tekiyou1 = l.tekiyou1;
             seen.drText = textRow(seen.dr);
             seen.crText = textRow(seen.cr);
@@ -440,8 +482,8 @@ PostingResult postPeriodFrom(Database& www, const PostingOptions& o, const Journ
         postSide(false, cr, dr, seen.crSub, l.Rkingaku);
 
         // The fund statement.
-        const FundRoute route =
-            routeFundLine(fundAccountOf(dr, l.Lcode), fundAccountOf(cr, l.Rcode), l.Lkingaku, l.Rkingaku, fund.index);
+        const FundRoute route = routeFundLine(fundAccountOf(dr, QString()), seen.drFund, fundAccountOf(cr, QString()),
+                                              seen.crFund, l.Lkingaku, l.Rkingaku, fund.index);
         auto postLine = [&](bool debit, const FundTarget& t, Currency amt) {
             if (t.missing) result.invalidVouchers << invalidVoucherMessage(l.SNo, l.Sub_No);
             if (!t.posted()) return;

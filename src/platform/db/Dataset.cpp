@@ -232,6 +232,7 @@ void Dataset::open() {
         if (table_.isEmpty()) throw DbError(QStringLiteral("テーブル名が指定されていません。"), DbError::Kind::State);
         const TableDef def = db_->tableDef(table_);
         x.table = def.name;
+        x.quotedTable = Database::quoteIdent(def.name);
         x.tableKey = def.name.toLower();
         x.defs = def.fields;
         QStringList cols;
@@ -473,6 +474,7 @@ QVariant Dataset::currentValue(int index) const {
     const Impl& x = *d;
     if (state_ == State::Inactive) throw DbError(QStringLiteral("データセットが開かれていません。"), DbError::Kind::State);
     if (index >= x.ncols()) return x.calc.value(index - x.ncols());
+    if (state_ == State::Edit && !x.changed[size_t(index)]) return cellVariant(x.editCells[size_t(index)], x.editArena);
     if (state_ == State::Edit || state_ == State::Insert) return x.buf.value(index);
     if (x.pos < 0) return QVariant();
     const Cell* c = x.cellAt(x.pos, index);

@@ -264,6 +264,7 @@ private:
     QVariantList rowKey(qint64 id);
     QVariantList rowKeyAt(int pos);
     void readRow(qint64 id, void* cells);
+    void readFields(Statement& st, const QByteArray& mask, qint64 id, void* cells);
     QVariantList toKey(const QVariantList& values) const;
     int lowerBound(const QVariantList& key);
     void moveTo(int pos);

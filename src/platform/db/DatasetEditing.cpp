@@ -24,8 +24,21 @@ void Dataset::edit() {
         return;
     }
     loadCurrent();
+    // The row as it is now, copied as stored: a field becomes a value when it is read or set.
     x.buf.resize(x.ncols());
-    for (int i = 0; i < x.ncols(); ++i) x.buf[i] = cellVariant(*x.cellAt(x.pos, i), x.arenaOf());
+    x.buf.fill(QVariant());
+    x.editCells.resize(size_t(x.ncols()));
+    x.editArena.clear();
+    const std::string& arena = x.arenaOf();
+    for (int i = 0; i < x.ncols(); ++i) {
+        Cell c = *x.cellAt(x.pos, i);
+        if (c.type == SQLITE_TEXT || c.type == SQLITE_BLOB) {
+            const int off = int(x.editArena.size());
+            x.editArena.append(arena, size_t(c.off), size_t(c.len));
+            c.off = off;
+        }
+        x.editCells[size_t(i)] = c;
+    }
     x.changed.assign(size_t(x.ncols()), false);
     x.editId = x.ids[size_t(x.pos)];
     modified_ = false;
@@ -66,26 +79,36 @@ void Dataset::post() {
     const quint64 before = x.seen;
     const bool wasCurrent = db_->versions_.value(x.tableKey) + db_->rollbacks_ == before;
     qint64 id = x.editId;
-    const QString t = Database::quoteIdent(x.table);
+    const QString& t = x.quotedTable;
     bool keyChanged = state_ == State::Insert;
+    // The statement that reads the changed fields back, for a row that keeps its place (below).
+    Statement* readBack = nullptr;
     if (state_ == State::Edit) {
         // One prepared UPDATE per set of changed fields, kept while the dataset is open.
-        QByteArray mask(x.ncols(), '0');
+        QByteArray& mask = x.postMask;
+        mask.fill('0', x.ncols());
+        bool any = false;
         for (int i = 0; i < x.ncols(); ++i) {
             if (!x.changed[size_t(i)]) continue;
             mask[i] = '1';
+            any = true;
             if (x.orderIdx.contains(i)) keyChanged = true;
         }
-        if (mask.contains('1')) {
+        if (any) {
             auto it = x.updates.find(mask);
             if (it == x.updates.end()) {
-                QStringList sets;
+                QStringList sets, names;
                 for (int i = 0; i < x.ncols(); ++i)
-                    if (mask[i] == '1') sets << Database::quoteIdent(x.defs[i].name) + QLatin1String("=?");
-                it = x.updates.emplace(mask, Statement(*db_, "UPDATE " + t + " SET " + sets.join(QLatin1Char(',')) +
-                                                                 " WHERE rowid=?")).first;
+                    if (mask[i] == '1') {
+                        names << Database::quoteIdent(x.defs[i].name);
+                        sets << names.last() + QLatin1String("=?");
+                    }
+                Impl::Update u{Statement(*db_, "UPDATE " + t + " SET " + sets.join(QLatin1Char(',')) + " WHERE rowid=?"),
+                               Statement(*db_, "SELECT " + names.join(QLatin1Char(',')) + " FROM " + t + " WHERE rowid=?")};
+                it = x.updates.emplace(QByteArray(mask.constData(), mask.size()), std::move(u)).first;
             }
-            Statement& up = it->second;
+            readBack = &it->second.readBack;
+            Statement& up = it->second.write;
             int p = 1;
             for (int i = 0; i < x.ncols(); ++i)
                 if (mask[i] == '1') up.bind(p++, x.buf[i]);
@@ -118,9 +141,13 @@ void Dataset::post() {
         rebuild(id);
     } else if (!keyChanged && x.cond.sql.isEmpty() && oldPos >= 0 && oldPos < int(x.ids.size()) &&
                x.ids[size_t(oldPos)] == id) {
-        // Same key, no filter: the row stays where it was.
-        if (oldPos >= x.pageStart && oldPos < x.pageStart + x.pageCount)
-            readRow(id, &x.cells[size_t(oldPos - x.pageStart) * size_t(x.ncols())]);
+        // Same key, no filter: the row stays where it was. Only the fields the UPDATE wrote can
+        // differ from the page (as the table stores them): those are read back.
+        if (oldPos >= x.pageStart && oldPos < x.pageStart + x.pageCount) {
+            Cell* row = &x.cells[size_t(oldPos - x.pageStart) * size_t(x.ncols())];
+            if (readBack) readFields(*readBack, x.postMask, id, row);
+            else readRow(id, row);
+        }
         x.seen = db_->versions_.value(x.tableKey) + db_->rollbacks_;
         setState(State::Browse);
     } else {
@@ -186,6 +213,22 @@ void Dataset::post() {
     loadCurrent();
     emit afterPost();
     emitChange();
+}
+
+// Reads the fields of mask ('1') of one row into cells of the page (the page is dropped when the
+// row is gone).
+void Dataset::readFields(Statement& st, const QByteArray& mask, qint64 id, void* cells) {
+    Impl& x = *d;
+    st.bindInt(1, id);
+    const bool found = st.next();
+    if (found) {
+        Cell* row = static_cast<Cell*>(cells);
+        int k = 0;
+        for (int c = 0; c < x.ncols(); ++c)
+            if (mask[c] == '1') readCell(st.stmt_, k++, row[c], x.arena);
+    }
+    st.reset();
+    if (!found) x.clearPage();
 }
 
 // Reads one row into cells of the page (the page is dropped when the row is gone).

@@ -95,13 +95,19 @@ struct Dataset::Impl {
     bool queryMode = false;
     QList<FieldDef> defs;  // stored fields
     QString table;         // stored name
+    QString quotedTable;   // as SQL names it
     QString tableKey;      // lower case, for versions and locks
     bool locked = false;
     QStringList order;     // fields of the current order
     QList<int> orderIdx;
     QString keySql;        // reads the order fields of one row
     Statement rowStmt;     // reads one whole row by row id
-    std::map<QByteArray, Statement> updates;  // post's UPDATE by the fields it changes
+    // post's UPDATE by the fields it changes, and the read of those fields back into the page
+    struct Update {
+        Statement write, readBack;
+    };
+    std::map<QByteArray, Update> updates;
+    QByteArray postMask;   // the fields a post changes (kept to spare an allocation per post)
     SqlCondition cond;     // filter
     QString cols;          // quoted column list
     std::vector<qint64> ids;
@@ -118,8 +124,11 @@ struct Dataset::Impl {
     std::vector<detail::Cell> qcells;
     std::string qarena;
 
-    // edit buffer (storage form) and calculated values
+    // edit buffer (storage form) and calculated values. In Edit state a field not changed yet reads
+    // the row as it was when the edit began (editCells, editArena), made a value only when asked.
     QVector<QVariant> buf;
+    std::vector<detail::Cell> editCells;
+    std::string editArena;
     std::vector<bool> changed;
     QVector<QVariant> calc;
     qint64 editId = -1;

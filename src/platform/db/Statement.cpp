@@ -298,6 +298,24 @@ std::string_view Statement::utf8(int i) const {
 
 QDate Statement::toDate(int i) const {
     if (isNull(i)) return QDate();
+    // The stored form 'YYYY-MM-DD' (perhaps with a time after it) read straight from its bytes;
+    // anything else as before.
+    if (sqlite3_column_type(stmt_, i) == SQLITE_TEXT) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+        const int n = sqlite3_column_bytes(stmt_, i);
+        auto digits = [p](int from, int count) {
+            int v = 0;
+            for (int k = from; k < from + count; ++k) {
+                if (p[k] < '0' || p[k] > '9') return -1;
+                v = v * 10 + (p[k] - '0');
+            }
+            return v;
+        };
+        if (n == 10 && p[4] == '-' && p[7] == '-') {
+            const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+            if (y >= 0 && m >= 0 && d >= 0) return QDate(y, m, d);
+        }
+    }
     QString s = sqliteText(stmt_, i);
     QDate d = QDate::fromString(s.left(10), Qt::ISODate);
     if (!d.isValid()) d = QDate::fromString(s, QStringLiteral("yyyy/MM/dd"));

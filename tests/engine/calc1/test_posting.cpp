@@ -2,6 +2,7 @@
 // and side rules on a tiny chart, the fund-statement routes and the prior-year window.
 #include "EngineYear.h"
 
+#include "engine/CodeIndex.h"
 #include "engine/FundRules.h"
 #include "engine/Posting.h"
 #include "engine/WorkChart.h"
@@ -400,6 +401,27 @@ TEST(FundRules, VoucherShapesFindTheirLines)
                                                   Currency::fromYen(900), fundLines(true));
     EXPECT_TRUE(route.debit.posted());
     EXPECT_TRUE(route.credit.posted());
+}
+
+// The codes of a chart as integer keys: a code is found exactly as it is written, leading zeros,
+// signs, letters and full-width digits included.
+TEST(CodeIndex, FindsEveryCodeAsWritten)
+{
+    const QStringList chart{"10000", "010000", "0", "00", "-1011", "-0011", "A100", "１２", "123456789", "1234567890", ""};
+    pel::engine::CodeIndex index;
+    pel::engine::SubCodeIndex subs;
+    for (int i = 0; i < chart.size(); ++i) {
+        index.insert(chart[i], i);
+        subs.insert(i % 3, chart[i], i);
+    }
+    for (int i = 0; i < chart.size(); ++i) {
+        SCOPED_TRACE(chart[i].toStdString());
+        EXPECT_EQ(index.find(chart[i]), i);
+        EXPECT_EQ(subs.find(i % 3, chart[i]), i);
+        EXPECT_EQ(subs.find(i % 3 + 1, chart[i]), -1);
+    }
+    for (const char* absent : {"1000", "100000", "0010000", "000", "1011", "a100", "12", "12345678", " 10000"})
+        EXPECT_EQ(index.find(QString::fromUtf8(absent)), -1) << absent;
 }
 
 // ---- the prior-year column -----------------------------------------------------------------------

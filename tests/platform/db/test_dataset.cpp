@@ -260,6 +260,21 @@ TEST_F(DatasetTest, WritesCutTextToCp932BytesAndRoundMoney) {
     ds.field("予算").setAsString("");
     ds.post();
     EXPECT_TRUE(ds.field("予算").isNull());
+    // An edit of a stored row: a field not set reads as the row was, a set one as the table
+    // stores it once posted, and the row keeps its place with its other fields.
+    ASSERT_TRUE(ds.findKey({"1"}));
+    ds.edit();
+    EXPECT_EQ(ds.field("科目名").asString(), twenty);
+    ds.field("科目名").setAsString(QString(45, 'y'));
+    ds.field("予算").setAsFloat(7.00004);
+    EXPECT_EQ(ds.field("code").asString(), "1");
+    ds.post();
+    EXPECT_EQ(ds.field("code").asString(), "1");
+    EXPECT_EQ(ds.field("科目名").asString(), QString(40, 'y'));
+    EXPECT_EQ(ds.field("予算").asCurrency(), Currency::fromRaw(70000));
+    ds.next();
+    EXPECT_EQ(ds.field("code").asString(), "2");
+    EXPECT_EQ(ds.field("科目名").asString(), "a" + QString(19, QChar(0x6F22)));
 }
 
 TEST(CurrencyTest, RoundsAndTruncatesLikeTheEngine) {
