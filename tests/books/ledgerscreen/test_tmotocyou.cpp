@@ -3,6 +3,7 @@
 // the CSV of every account after a sub-account view, and the prints (一括印刷 read back from its
 // PDF, the ranges, the options kept in Regist row 600) and the spreadsheets of the grid.
 #include "books/ui/Tmotocyou.h"
+#include "books/ui/LedgerRows.h"
 #include "books/ui/TIndex.h"
 #include "books/ui/Tmotocyou_P.h"
 
@@ -38,7 +39,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTableWidget>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
@@ -75,7 +75,7 @@ protected:
     static QStringList column(Tmotocyou* s, int c)
     {
         QStringList out;
-        for (int r = 0; r < s->Grid->rowCount(); ++r) out << s->Grid->item(r, c)->text();
+        for (int r = 0; r < s->Grid->rowCount(); ++r) out << s->Grid->text(r, c);
         return out;
     }
     bool pickerSeen = false;
@@ -203,7 +203,7 @@ TEST_F(TmotocyouTest, VoucherCorrectionOnATotalDepartment)
     open(QStringLiteral("52000"), [&](Tmotocyou* s) {
         ran = true;
         const QStringList vouchers = column(s, 0);
-        const QString carried = s->Grid->item(0, 9)->text();
+        const QString carried = s->Grid->text(0, 9);
         const int row = int(vouchers.indexOf(QStringLiteral("990010")));
         ASSERT_GE(row, 0);
         s->Grid->setCurrentCell(row, 0);
@@ -218,7 +218,7 @@ TEST_F(TmotocyouTest, VoucherCorrectionOnATotalDepartment)
         s->BtnTeisei->click();
         EXPECT_EQ(openedIn, 0);
         EXPECT_EQ(st().CurBumonNo, department);
-        EXPECT_EQ(s->Grid->item(0, 9)->text(), carried) << script->texts().join(QLatin1Char('/')).toStdString();
+        EXPECT_EQ(s->Grid->text(0, 9), carried) << script->texts().join(QLatin1Char('/')).toStdString();
         EXPECT_EQ(s->currentOrderNumber(), sno);
     });
     EXPECT_TRUE(ran);
