@@ -246,6 +246,7 @@ int main(int argc, char** argv)
     const int reusedBefore = pel::engine::periodRunsReused;
     const int buildsBefore = pel::engine::workJournalBuilds;
     double period = 1e9, journal = 1e9, firstLedger = 1e9, journalFloor = 1e9;
+    qint64 journalRows = 0, accountRows = 0;  // of the whole year's rounds, as the times are
     for (int round = 0; round < kRounds; ++round) {
         const bool wholeYear = round % 2 == 0;
         if (!wholeYear)
@@ -262,14 +263,14 @@ int main(int argc, char** argv)
         if (wholeYear) {
             period = std::min(period, p);
             firstLedger = std::min(firstLedger, l);
+            journalRows = www.rowCount(QStringLiteral("denpyou1"));
+            accountRows = www.rowCount(QStringLiteral("WTBL2"));
         }
     }
     const bool full = pel::engine::periodRunsReused == reusedBefore &&
                       pel::engine::workJournalBuilds == buildsBefore + kRounds;
-    const qint64 journalRows = www.rowCount(QStringLiteral("denpyou1"));
-    const qint64 accountRows = www.rowCount(QStringLiteral("WTBL2"));
     std::printf("period run (ledgers, corporation total): CPU %.3f s; work journal made ready: CPU %.3f s (%lld rows); "
-                "first ledger of %s: CPU %.3f s (%lld rows); least of %d rounds%s\n",
+                "first ledger of %s: CPU %.3f s (%lld rows); whole year, least of %d rounds%s\n",
                 period, journal, journalRows, qPrintable(busy), firstLedger, accountRows, kRounds,
                 full ? "" : "  (not a full run and build each round: no figure)");
 
