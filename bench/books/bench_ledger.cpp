@@ -145,50 +145,6 @@ double ledgerFloorSeconds(const QString& workFile, const QString& floorFolder, c
     return s;
 }
 
-// What SQLite itself takes to write a work journal: the rows of the one the step wrote, copied in
-// key order into a fresh file's table of the same layout, then its indexes made, in one
-// transaction (CPU seconds). No step that writes this table can take less.
-double journalFloorSeconds(const QString& workFile, const QString& floorFolder)
-{
-    QDir().mkpath(floorFolder);
-    const QString file = floorFolder + "/journal.db";
-    QFile::remove(file);
-    sqlite3* db = nullptr;
-    check(sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), db,
-          "open");
-    const QByteArray attach = "ATTACH " + QByteArray("'") + workFile.toUtf8().replace("'", "''") + "' AS w";
-    check(sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr), db,
-          "pragma");
-    check(sqlite3_exec(db, attach.constData(), nullptr, nullptr, nullptr), db, "attach");
-    std::vector<std::string> table, indexes;
-    sqlite3_stmt* st = nullptr;
-    check(sqlite3_prepare_v2(db,
-                             "SELECT type, sql FROM w.sqlite_master WHERE tbl_name = 'denpyou1' AND sql IS NOT NULL"
-                             " ORDER BY type = 'index'",
-                             -1, &st, nullptr),
-          db, "schema");
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        (type == "table" ? table : indexes).push_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
-    }
-    sqlite3_finalize(st);
-    if (table.size() != 1) {
-        std::fprintf(stderr, "floor: the work journal's layout was not found\n");
-        std::exit(2);
-    }
-    check(sqlite3_exec(db, table.front().c_str(), nullptr, nullptr, nullptr), db, "create");
-    const double c0 = pel::bench::processCpuSeconds();
-    check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db, "begin");
-    check(sqlite3_exec(db, "INSERT INTO main.denpyou1 SELECT * FROM w.denpyou1 ORDER BY SNo, Sub_No, FlgT", nullptr,
-                       nullptr, nullptr),
-          db, "copy");
-    for (const std::string& ix : indexes) check(sqlite3_exec(db, ix.c_str(), nullptr, nullptr, nullptr), db, "index");
-    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-    const double s = pel::bench::processCpuSeconds() - c0;
-    sqlite3_close(db);
-    return s;
-}
-
 const QDate K(2024, 4, 1), E(2025, 3, 31);
 
 // One synthetic year in a program folder of its own, with the corporation total current as the
@@ -279,29 +235,42 @@ int main(int argc, char** argv)
     // alternates between the year and its second half) and each step a build. The floor copies
     // the step's table: right after the step in even rounds, first thing (the last round's table)
     // in odd ones.
+    // The `ledger` tool's balance report over the same postings, a round of it in each round.
+    const bool peerInstalled = pel::bench::ledgerInstalled();
+    const QString peerFile = year.tmp.path() + QStringLiteral("/journal.ledger");
+    const qint64 peerTransactions = peerInstalled ? pel::bench::writeLedgerJournal(aaa, peerFile) : 0;
+    double peer = 1e9;
+
     constexpr int kRounds = 6;
     const QString floorFolder = year.tmp.path() + QStringLiteral("/journal-floor");
     const int reusedBefore = pel::engine::periodRunsReused;
     const int buildsBefore = pel::engine::workJournalBuilds;
     double period = 1e9, journal = 1e9, firstLedger = 1e9, journalFloor = 1e9;
+    qint64 journalRows = 0, accountRows = 0;  // of the whole year's rounds, as the times are
     for (int round = 0; round < kRounds; ++round) {
         const bool wholeYear = round % 2 == 0;
-        if (!wholeYear) journalFloor = std::min(journalFloor, journalFloorSeconds(www.filePath(), floorFolder));
+        if (!wholeYear)
+            journalFloor = std::min(journalFloor, pel::bench::workJournalFloorSeconds(www.filePath(), floorFolder));
         const double p = year.periodRun(wholeYear ? K : K.addMonths(6));
         journal = std::min(journal, year.journalReady());
-        if (wholeYear) journalFloor = std::min(journalFloor, journalFloorSeconds(www.filePath(), floorFolder));
+        if (wholeYear)
+            journalFloor = std::min(journalFloor, pel::bench::workJournalFloorSeconds(www.filePath(), floorFolder));
         const double l = year.ledger(0, busy);
+        if (peerInstalled && peerTransactions > 0) {
+            const double c = pel::bench::ledgerBalanceCpuSeconds(peerFile);
+            if (c >= 0) peer = std::min(peer, c);
+        }
         if (wholeYear) {
             period = std::min(period, p);
             firstLedger = std::min(firstLedger, l);
+            journalRows = www.rowCount(QStringLiteral("denpyou1"));
+            accountRows = www.rowCount(QStringLiteral("WTBL2"));
         }
     }
     const bool full = pel::engine::periodRunsReused == reusedBefore &&
                       pel::engine::workJournalBuilds == buildsBefore + kRounds;
-    const qint64 journalRows = www.rowCount(QStringLiteral("denpyou1"));
-    const qint64 accountRows = www.rowCount(QStringLiteral("WTBL2"));
     std::printf("period run (ledgers, corporation total): CPU %.3f s; work journal made ready: CPU %.3f s (%lld rows); "
-                "first ledger of %s: CPU %.3f s (%lld rows); least of %d rounds%s\n",
+                "first ledger of %s: CPU %.3f s (%lld rows); whole year, least of %d rounds%s\n",
                 period, journal, journalRows, qPrintable(busy), firstLedger, accountRows, kRounds,
                 full ? "" : "  (not a full run and build each round: no figure)");
 
@@ -312,17 +281,20 @@ int main(int argc, char** argv)
                 journalRows, journalFloor);
     std::printf("work journal step against its floor: %.2f (must stay at or under %.2f)\n", stepRatio, kStepLimit);
 
-    const pel::bench::LedgerRun peer = pel::bench::runLedgerBalance(aaa, year.tmp.path());
-    if (!peer.installed) {
+    if (!peerInstalled) {
         std::printf("ledger not installed: comparison skipped\n");
     } else {
-        if (peer.transactions < 0) return 1;
-        std::printf("ledger: %lld transactions, balance in %.3f s, CPU %.3f s (exit %d)\n", peer.transactions,
-                    peer.seconds, peer.cpuSeconds, peer.exitCode);
+        if (peerTransactions < 0 || peer >= 1e9) return 1;
+        std::printf("ledger: %lld transactions, balance CPU %.3f s (least of %d rounds, in turn with ours)\n",
+                    peerTransactions, peer, kRounds);
         std::printf("period run and first ledger: ledger-balance ratio %.2f; with the step at its floor %.2f\n",
-                    (period + journal + firstLedger) / peer.cpuSeconds,
-                    (period + journalFloor + firstLedger) / peer.cpuSeconds);
+                    (period + journal + firstLedger) / peer, (period + journalFloor + firstLedger) / peer);
     }
+
+    // The rounds ended on the second half-year: what follows is measured on the whole year, as
+    // the five-times year below is.
+    year.periodRun(K);
+    year.journalReady();
 
     // Every posting account's ledger against the floor, in turn.
     year.ledger(1);
@@ -359,18 +331,22 @@ int main(int argc, char** argv)
                 double(longestWait) / 1000);
     // The least of a few of each, taken in turn: a busy machine's slow spell weighs on both sizes
     // alike rather than on the one measured in it.
+    // Both years' whole-year ledger of the same account, each row count read right after its own
+    // ledger.
     double small = 1e9, large = 1e9;
+    qint64 smallRows = 0, largeRows = 0;
     for (int i = 0; i < 5; ++i) {
         small = std::min(small, year.ledger(0, busy));
+        smallRows = www.rowCount(QStringLiteral("WTBL2"));
         large = std::min(large, big.ledger(0, busy));
+        largeRows = big.d().WWW().rowCount(QStringLiteral("WTBL2"));
     }
-    const qint64 smallRows = www.rowCount(QStringLiteral("WTBL2"));
-    const qint64 largeRows = big.d().WWW().rowCount(QStringLiteral("WTBL2"));
     // Per row of the ledger: the busy account of the larger year has more than five times the
     // rows, and the ledger is to grow with its rows, no faster.
     const double scaleRatio = (large / double(std::max<qint64>(1, largeRows))) /
                               (small / double(std::max<qint64>(1, smallRows)));
-    std::printf("one-account ledger of %s: CPU %.3f s (%lld rows) at %d lines, %.3f s (%lld rows) at %d lines\n",
+    std::printf("one-account ledger of %s, whole year: CPU %.3f s (%lld rows) at %d lines, %.3f s (%lld rows) at %d "
+                "lines\n",
                 qPrintable(busy), small, smallRows, lines, large, largeRows, lines * kScale);
     std::printf("one-account ledger 5x lines, time per row: ratio %.2f (must stay at or under %.2f)\n", scaleRatio,
                 kScaleLimit);

@@ -7,6 +7,7 @@
 #include "platform/db/Database.h"
 
 #include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -22,7 +23,13 @@
 
 #include <sys/resource.h>
 #include <sys/time.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 
 namespace pel::bench {
 
@@ -397,6 +404,14 @@ Year prepareYear(pel::core::TDM& dm, const QString& programDir, const YearOption
     return year;
 }
 
+void openYear(pel::core::TDM& dm, const QString& programDir)
+{
+    dm.state().DataPathName = programDir + "/2024";
+    dm.state().WorkPath = programDir + "/WKData";
+    dm.DataPath();
+    dm.setApportionWarnings(false);
+}
+
 double journalFloorSeconds(const QString& dataFile, const QString& floorFolder, qint64 rows)
 {
     {
@@ -414,8 +429,7 @@ double journalFloorSeconds(const QString& dataFile, const QString& floorFolder, 
     check(sqlite3_exec(dst, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
                        nullptr), dst, "pragma");
 
-    QElapsedTimer t;
-    t.start();
+    const double c0 = processCpuSeconds();
     check(sqlite3_exec(dst, "BEGIN IMMEDIATE; DELETE FROM denpyou1;", nullptr, nullptr, nullptr), dst, "begin");
     sqlite3_stmt* count = nullptr;
     check(sqlite3_prepare_v2(src, "SELECT COUNT(*) FROM denpyou1", -1, &count, nullptr), src, "count");
@@ -443,9 +457,50 @@ double journalFloorSeconds(const QString& dataFile, const QString& floorFolder, 
     sqlite3_finalize(sel);
     sqlite3_finalize(ins);
     check(sqlite3_exec(dst, "COMMIT", nullptr, nullptr, nullptr), dst, "commit");
-    const double s = double(t.nsecsElapsed()) / 1e9;
+    const double s = processCpuSeconds() - c0;
     sqlite3_close(src);
     sqlite3_close(dst);
+    return s;
+}
+
+double workJournalFloorSeconds(const QString& workFile, const QString& floorFolder)
+{
+    QDir().mkpath(floorFolder);
+    const QString file = floorFolder + "/journal.db";
+    QFile::remove(file);
+    sqlite3* db = nullptr;
+    check(sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), db,
+          "open");
+    const QByteArray attach = "ATTACH " + QByteArray("'") + workFile.toUtf8().replace("'", "''") + "' AS w";
+    check(sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr), db,
+          "pragma");
+    check(sqlite3_exec(db, attach.constData(), nullptr, nullptr, nullptr), db, "attach");
+    std::vector<std::string> table, indexes;
+    sqlite3_stmt* st = nullptr;
+    check(sqlite3_prepare_v2(db,
+                             "SELECT type, sql FROM w.sqlite_master WHERE tbl_name = 'denpyou1' AND sql IS NOT NULL"
+                             " ORDER BY type = 'index'",
+                             -1, &st, nullptr),
+          db, "schema");
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        (type == "table" ? table : indexes).push_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+    }
+    sqlite3_finalize(st);
+    if (table.size() != 1) {
+        std::fprintf(stderr, "floor: the work journal's layout was not found\n");
+        std::exit(2);
+    }
+    check(sqlite3_exec(db, table.front().c_str(), nullptr, nullptr, nullptr), db, "create");
+    const double c0 = processCpuSeconds();
+    check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db, "begin");
+    check(sqlite3_exec(db, "INSERT INTO main.denpyou1 SELECT * FROM w.denpyou1 ORDER BY SNo, Sub_No, FlgT", nullptr,
+                       nullptr, nullptr),
+          db, "copy");
+    for (const std::string& ix : indexes) check(sqlite3_exec(db, ix.c_str(), nullptr, nullptr, nullptr), db, "index");
+    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+    const double s = processCpuSeconds() - c0;
+    sqlite3_close(db);
     return s;
 }
 
@@ -466,8 +521,7 @@ double tableFloorSeconds(const QString& workFile, const QString& floorFolder,
                                  + " WHERE 0").c_str(),
                            nullptr, nullptr, nullptr), dst, "create");
     }
-    QElapsedTimer timer;
-    timer.start();
+    const double c0 = processCpuSeconds();
     check(sqlite3_exec(dst, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), dst, "begin");
     for (const QString& t : tables) {
         sqlite3_stmt* sel = nullptr;
@@ -490,7 +544,7 @@ double tableFloorSeconds(const QString& workFile, const QString& floorFolder,
         sqlite3_finalize(ins);
     }
     check(sqlite3_exec(dst, "COMMIT", nullptr, nullptr, nullptr), dst, "commit");
-    const double s = double(timer.nsecsElapsed()) / 1e9;
+    const double s = processCpuSeconds() - c0;
     sqlite3_close(dst);
     return s;
 }
@@ -621,6 +675,70 @@ double processCpuSeconds()
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
+double cpuSecondsOf(const std::function<void()>& fn)
+{
+    const double c0 = processCpuSeconds();
+    fn();
+    return processCpuSeconds() - c0;
+}
+
+Least leastInTurn(int rounds, const std::function<double()>& ours, const std::function<double()>& floor)
+{
+    Least l;
+    for (int r = 0; r < rounds; ++r) {
+        if (r % 2 == 0) {
+            l.ours = std::min(l.ours, ours());
+            l.floor = std::min(l.floor, floor());
+        } else {
+            l.floor = std::min(l.floor, floor());
+            l.ours = std::min(l.ours, ours());
+        }
+    }
+    return l;
+}
+
+double peakMiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return -1;
+}
+
+QByteArray runThisProgram(const QStringList& args)
+{
+    // Not QProcess: this program's own executable, and its output read whole.
+    std::vector<QByteArray> bytes;
+    for (const QString& a : args) bytes.push_back(a.toLocal8Bit());
+    std::vector<char*> argv{const_cast<char*>("bench")};
+    for (QByteArray& b : bytes) argv.push_back(b.data());
+    argv.push_back(nullptr);
+    int out[2];
+    if (pipe(out) != 0) std::exit(2);
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        execv("/proc/self/exe", argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    QByteArray text;
+    char buf[4096];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, n);
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "the run of %s failed\n", qPrintable(args.join(QLatin1Char(' '))));
+        std::exit(2);
+    }
+    return text;
+}
+
 LedgerRun runLedgerBalance(pel::db::Database& aaa, const QString& folder)
 {
     LedgerRun r;
@@ -643,6 +761,32 @@ LedgerRun runLedgerBalance(pel::db::Database& aaa, const QString& folder)
     r.cpuSeconds = childrenCpuSeconds() - childrenBefore;
     r.exitCode = p.exitCode();
     return r;
+}
+
+bool ledgerInstalled()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("ledger")).isEmpty();
+}
+
+double ledgerBalanceCpuSeconds(const QString& journalFile)
+{
+    const QByteArray tool = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("ledger")));
+    const QByteArray file = QFile::encodeName(journalFile);
+    if (tool.isEmpty()) return -1;
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Its report is not wanted, only its time.
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) dup2(null, STDOUT_FILENO);
+        execl(tool.constData(), "ledger", "-f", file.constData(), "balance", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (pid < 0) return -1;
+    int status = 0;
+    rusage u{};
+    if (wait4(pid, &status, 0, &u) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return secondsOf(u.ru_utime) + secondsOf(u.ru_stime);
 }
 
 }  // namespace pel::bench

@@ -10,9 +10,12 @@
 // entered for department 0 on apportioned accounts (each over about 20 departments), 5 %
 // adjusting, 2 % unsettled, 1 % internal-transaction lines; descriptions drawn from about 2,000
 // texts, each account using a few of them, half of them with a "／" label.
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
+#include <functional>
 #include <vector>
 
 namespace pel::db {
@@ -50,6 +53,10 @@ Year generateYear(pel::db::Database& aaa, const YearOptions& options = {});
 // to the data module (whose apportionment warnings are turned off); prints a line about the year.
 Year prepareYear(pel::core::TDM& dm, const QString& programDir, const YearOptions& options = {});
 
+// The year prepareYear left under programDir opened again by another data module (another
+// process of the benchmark, whose memory is measured apart).
+void openYear(pel::core::TDM& dm, const QString& programDir);
+
 // Makes the corporation total (department 0) current, as department selection leaves it (its
 // members marked by deptsel::buildHierarchy beforehand).
 void makeCorporationTotalCurrent(pel::core::SharedState& st);
@@ -58,13 +65,18 @@ void makeCorporationTotalCurrent(pel::core::SharedState& st);
 // member dialog's 実行 with the members it opens with. False when the choice was not saved.
 bool selectCorporationTotalAsTheMenuDoes(pel::core::TDM& dm);
 
-// The least any build of a work journal must do: read the data folder's journal once in key order
-// with the bare SQLite C API and insert `rows` rows of the work journal's layout (spread over the
-// journal lines) into a fresh table in floorFolder, in one transaction. Seconds.
+// Read the data folder's journal once in key order with the bare SQLite C API and insert `rows`
+// rows of the work journal's layout (spread over the journal lines) into a fresh table in
+// floorFolder, in one transaction. CPU seconds (processCpuSeconds).
 double journalFloorSeconds(const QString& dataFile, const QString& floorFolder, qint64 rows);
 
+// What SQLite itself takes to write a work journal, the least any build of one must do: the rows
+// of the one in workFile (table denpyou1) copied in key order into a fresh file's table of the
+// same layout, then its indexes made, in one transaction. CPU seconds.
+double workJournalFloorSeconds(const QString& workFile, const QString& floorFolder);
+
 // The same for other work tables: reads every row of each named table of workFile once and
-// inserts as many rows of the same layout into floorFolder, in one transaction. Seconds.
+// inserts as many rows of the same layout into floorFolder, in one transaction. CPU seconds.
 double tableFloorSeconds(const QString& workFile, const QString& floorFolder,
                          const std::vector<QString>& tables);
 
@@ -95,6 +107,31 @@ struct LedgerRun {
 // CPU time (user and system) this process has used so far, in seconds: on a machine busy with
 // other work, wall time would measure that work and the disk's queue too.
 double processCpuSeconds();
+// The CPU seconds fn takes.
+double cpuSecondsOf(const std::function<void()>& fn);
+
+// Two sides of a ratio, each the least CPU time of its rounds.
+struct Least {
+    double ours = 1e300;
+    double floor = 1e300;
+    double ratio() const { return ours / floor; }
+};
+// `rounds` rounds of each side (each returns its CPU seconds), the two taken in turn (ours first
+// in even rounds, the floor first in odd ones): a busy machine's slow spell weighs on one round
+// of one side, not on the figure, while work twice as slow is twice as slow in every round.
+Least leastInTurn(int rounds, const std::function<double()>& ours, const std::function<double()>& floor);
+
+// The peak resident memory of this process's own address space so far (VmHWM), in MiB.
+double peakMiB();
+// This program run again with `args` (a fresh address space, so that its peak is its own); its
+// standard output. Exits the benchmark when it fails.
+QByteArray runThisProgram(const QStringList& args);
 LedgerRun runLedgerBalance(pel::db::Database& aaa, const QString& folder);
+// Whether the `ledger` tool is installed.
+bool ledgerInstalled();
+// One balance report of the tool over a journal written by writeLedgerJournal: the CPU seconds
+// (user and system) of the tool's own process, -1 when it failed. Taken round by round beside
+// ours, so that both sides are the least of their rounds in CPU time.
+double ledgerBalanceCpuSeconds(const QString& journalFile);
 
 }  // namespace pel::bench

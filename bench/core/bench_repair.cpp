@@ -1,6 +1,6 @@
 // The repair of a damaged year of the synthetic generator's size: each leaf page of the table
 // list overwritten in turn, the journal's root, and an interior page of the journal. For each,
-// the time the repair takes, the rows of every table back as they were against the original
+// the CPU time the repair takes, the rows of every table back as they were against the original
 // (row by row), the rows kept apart, and the report's heading. Exits 1 when a row comes back
 // different, or a row whose pages were all left whole is neither back nor kept apart.
 //
@@ -11,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -118,10 +117,8 @@ int main(int argc, char** argv) {
         const QString file = dir + "/tables.db";
         QFile::copy(yearFile, file);
         for (int p : k.damaged) garbage(file, p, pageSize);
-        QElapsedTimer t;
-        t.start();
-        const core::FileRepair r = core::repairDatabaseFile(file, QDateTime::currentDateTime());
-        const qint64 ms = t.elapsed();
+        core::FileRepair r;
+        const double ms = bench::cpuSecondsOf([&] { r = core::repairDatabaseFile(file, QDateTime::currentDateTime()); }) * 1e3;
         const Rows now = readRows(file);
         long back = 0, total = 0, differ = 0, missing = 0;
         for (const auto& [table, rows] : original) {
@@ -140,8 +137,8 @@ int main(int argc, char** argv) {
         core::RepairReport rep;
         rep.files.push_back(r);
         const QString text = rep.problemsText();
-        std::printf("%-20s %6lld ms  %ld of %ld rows back, %ld different, %ld not back, %lld kept apart  %s\n", k.name.c_str(),
-                    static_cast<long long>(ms), back, total, differ, missing, static_cast<long long>(apart),
+        std::printf("%-20s CPU %6.0f ms  %ld of %ld rows back, %ld different, %ld not back, %lld kept apart  %s\n",
+                    k.name.c_str(), ms, back, total, differ, missing, static_cast<long long>(apart),
                     text.section('\n', 0, 0).toUtf8().constData());
         // Rows whose pages are whole come back or are kept apart; none comes back different.
         if (differ > 0 || missing > apart) ok = false;

@@ -2,8 +2,8 @@
 // grow with the chart, since a call walks only the rows above its account. Builds a chart of the
 // template's size and one a hundred times larger (same shape: major, semi-major, posting accounts,
 // a middle total with small accounts), asks the path of the same number of accounts in each, and
-// prints the CPU time per call and "ratio: X" (large chart / small chart, median of paired runs);
-// the ratio should stay near 1.
+// prints the CPU time per call and "ratio: X" (large chart / small chart, each the least of its
+// rounds, the two taken in turn); the ratio should stay near 1.
 #include "core/schema/MakeTable.h"
 #include "masters/pickers/TFanc.h"
 #include "platform/db/Database.h"
@@ -73,19 +73,19 @@ int main(int argc, char** argv) {
     qint64 chars = 0;
     run(fs, smallCodes, calls / 10, &chars);  // warm the statement cache and the file pages
     run(fl, largeCodes, calls / 10, &chars);
-    std::vector<double> ratios, ts, tl;
+    // Each chart the least of five rounds, the two taken in turn.
+    double ts = 1e300, tl = 1e300;
     for (int r = 0; r < 5; ++r) {
-        const double a = run(fs, smallCodes, calls, &chars);
-        const double b = run(fl, largeCodes, calls, &chars);
-        ts.push_back(a);
-        tl.push_back(b);
-        ratios.push_back(b / std::max(a, 1e-6));
+        if (r % 2 == 0) {
+            ts = std::min(ts, run(fs, smallCodes, calls, &chars));
+            tl = std::min(tl, run(fl, largeCodes, calls, &chars));
+        } else {
+            tl = std::min(tl, run(fl, largeCodes, calls, &chars));
+            ts = std::min(ts, run(fs, smallCodes, calls, &chars));
+        }
     }
-    std::sort(ratios.begin(), ratios.end());
-    std::sort(ts.begin(), ts.end());
-    std::sort(tl.begin(), tl.end());
-    std::printf("chart of %lld rows: %.2f us per call\n", small.rowCount(QStringLiteral("kamoku")), ts[2] * 1e3 / calls);
-    std::printf("chart of %lld rows: %.2f us per call\n", large.rowCount(QStringLiteral("kamoku")), tl[2] * 1e3 / calls);
-    std::printf("ratio: %.2f  (%lld characters)\n", ratios[2], chars);
+    std::printf("chart of %lld rows: CPU %.2f us per call\n", small.rowCount(QStringLiteral("kamoku")), ts * 1e3 / calls);
+    std::printf("chart of %lld rows: CPU %.2f us per call\n", large.rowCount(QStringLiteral("kamoku")), tl * 1e3 / calls);
+    std::printf("ratio: %.2f  (least of 5 rounds each, in turn; %lld characters)\n", tl / std::max(ts, 1e-6), chars);
     return 0;
 }

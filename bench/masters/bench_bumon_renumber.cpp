@@ -8,12 +8,15 @@
 // 3 or more.
 //
 //   bench_bumon_renumber [lines]
+#include "SyntheticYear.h"
+
 #include "core/schema/Catalogue.h"
 #include "masters/bumon/Departments.h"
 #include "platform/db/Database.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -115,8 +118,7 @@ double floorSeconds(const QString& dataFolder, const QString& workFolder) {
     check(sqlite3_exec(db, "PRAGMA synchronous=FULL; PRAGMA journal_mode=DELETE;", nullptr, nullptr, nullptr), db);
     const QByteArray attach = "ATTACH '" + (workFolder + QStringLiteral("/tables.db")).toUtf8() + "' AS wk";
     check(sqlite3_exec(db, attach.constData(), nullptr, nullptr, nullptr), db);
-    QElapsedTimer t;
-    t.start();
+    const double c0 = bench::processCpuSeconds();
     check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db);
     struct Job {
         const char* select;
@@ -148,7 +150,7 @@ double floorSeconds(const QString& dataFolder, const QString& workFolder) {
         sqlite3_finalize(upd);
     }
     check(sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr), db);
-    const double s = t.nsecsElapsed() / 1e9;
+    const double s = bench::processCpuSeconds() - c0;
     sqlite3_close(db);
     return s;
 }
@@ -164,20 +166,32 @@ int main(int argc, char** argv) {
     std::printf("generating %d lines ...\n", lines);
     generate(data, work, lines);
 
-    const double floor = floorSeconds(data, work);
-
-    Database aaa;
-    aaa.open(data);
-    masters::DeptContext ctx{aaa, work, 1, 0};
-    QElapsedTimer t;
-    t.start();
-    const masters::DeptResult r = masters::insertDepartment(ctx, 1);
-    const double ours = t.nsecsElapsed() / 1e9;
-    if (!r.ok) {
-        std::fprintf(stderr, "insert failed: %s\n", r.message.toLocal8Bit().constData());
-        return 2;
-    }
-    const double ratio = ours / floor;
-    std::printf("部門挿入 at 1: %.3f s, floor %.3f s, ratio %.2f\n", ours, floor, ratio);
+    // Each round of ours on a fresh copy of both folders (the copy not timed); the floor rolls its
+    // writes back, so it runs on the generated folders.
+    constexpr int kRounds = 3;
+    int round = 0;
+    const bench::Least least = bench::leastInTurn(
+        kRounds,
+        [&] {
+            const QString copy = tmp.path() + QStringLiteral("/round%1").arg(round++);
+            for (const QString& f : {QStringLiteral("/data"), QStringLiteral("/WKData")}) {
+                QDir().mkpath(copy + f);
+                QFile::copy(tmp.path() + f + QStringLiteral("/tables.db"), copy + f + QStringLiteral("/tables.db"));
+            }
+            Database aaa;
+            aaa.open(copy + QStringLiteral("/data"));
+            masters::DeptContext ctx{aaa, copy + QStringLiteral("/WKData"), 1, 0};
+            masters::DeptResult r;
+            const double s = bench::cpuSecondsOf([&] { r = masters::insertDepartment(ctx, 1); });
+            if (!r.ok) {
+                std::fprintf(stderr, "insert failed: %s\n", r.message.toLocal8Bit().constData());
+                std::exit(2);
+            }
+            return s;
+        },
+        [&] { return floorSeconds(data, work); });
+    const double ratio = least.ratio();
+    std::printf("部門挿入 at 1: CPU %.3f s, floor CPU %.3f s (least of %d rounds each, in turn), ratio %.2f\n",
+                least.ours, least.floor, kRounds, ratio);
     return ratio < 3.0 ? 0 : 1;
 }

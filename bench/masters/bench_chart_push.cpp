@@ -11,7 +11,8 @@
 #include "platform/db/Database.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -85,8 +86,7 @@ void writeCopies(sqlite3* db, const std::vector<int>& departments, const std::ve
 double floorSeconds(const QString& file) {
     sqlite3* db = nullptr;
     sqlite3_open(file.toUtf8().constData(), &db);
-    QElapsedTimer t;
-    t.start();
+    const double c0 = bench::processCpuSeconds();
     sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     std::vector<int> departments;
     sqlite3_stmt* st = nullptr;
@@ -115,7 +115,7 @@ double floorSeconds(const QString& file) {
     writeCopies(db, departments, subs,
                 "UPDATE Mhojokamoku SET 補助科目名=? WHERE B_ID=? AND kamoku_CD=? AND hojo_CD=?",
                 "INSERT INTO Mhojokamoku (B_ID, kamoku_CD, hojo_CD, 補助科目名) VALUES (?,?,?,?)", 2);
-    const double seconds = t.nsecsElapsed() / 1e9;
+    const double seconds = bench::processCpuSeconds() - c0;
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     return seconds;
@@ -137,12 +137,23 @@ int main(int argc, char** argv) {
     std::printf("chart push: %d departments + 999 + 1000, %d accounts, %d fund lines, %d sub-accounts\n",
                 int(aaa.rowCount(QStringLiteral("BUMON"))), year.accounts, year.fundLines, year.subAccounts);
 
-    const double floor = floorSeconds(aaa.filePath());
-    QElapsedTimer t;
-    t.start();
-    chart::PushChartToDepartments(aaa, chart::DepartmentNames::Overwrite);
-    const double push = t.nsecsElapsed() / 1e9;
-    const double ratio = push / floor;
-    std::printf("push %.3f s, floor %.3f s, ratio %.2f\n", push, floor, ratio);
+    // Each push on a fresh copy of the folder (the copy not timed), so that every round does the
+    // first push's work; the floor rolls its writes back.
+    constexpr int kRounds = 3;
+    int round = 0;
+    const bench::Least least = bench::leastInTurn(
+        kRounds,
+        [&] {
+            const QString copy = dir.filePath(QStringLiteral("round%1").arg(round++));
+            QDir().mkpath(copy);
+            QFile::copy(aaa.filePath(), copy + QStringLiteral("/") + db::Database::FileName);
+            db::Database c;
+            c.open(copy);
+            return bench::cpuSecondsOf([&] { chart::PushChartToDepartments(c, chart::DepartmentNames::Overwrite); });
+        },
+        [&] { return floorSeconds(aaa.filePath()); });
+    const double ratio = least.ratio();
+    std::printf("push CPU %.3f s, floor CPU %.3f s (least of %d rounds each, in turn), ratio %.2f\n", least.ours,
+                least.floor, kRounds, ratio);
     return ratio < 3.0 ? 0 : 1;
 }

@@ -9,9 +9,10 @@
 #include "platform/db/Database.h"
 #include "platform/text/Csv.h"
 
+#include "SyntheticYear.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -69,8 +70,7 @@ void generate(const QString& conv, db::Database& aaa, int lines)
 // transaction.
 double floorRun(const QString& csv, const QString& file)
 {
-    QElapsedTimer t;
-    t.start();
+    const double c0 = bench::processCpuSeconds();
     QList<QStringList> records;
     text::readCsvFile(csv, records);
     sqlite3* db = nullptr;
@@ -94,7 +94,7 @@ double floorRun(const QString& csv, const QString& file)
     sqlite3_finalize(st);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(db);
-    return double(t.nsecsElapsed()) / 1e6;
+    return (bench::processCpuSeconds() - c0) * 1e3;
 }
 
 }  // namespace
@@ -113,24 +113,28 @@ int main(int argc, char** argv)
     schema::TMakeTable::MakeTableW(www);
     generate(conv, aaa, lines);
 
-    std::vector<double> ours, floors;
-    for (int round = 0; round < 3; ++round) {
-        QElapsedTimer t;
-        t.start();
-        const migration::ConvertOutcome out = migration::runConversion(6, conv, aaa, www);
-        ours.push_back(double(t.nsecsElapsed()) / 1e6);
-        if (!out.ran) {
-            std::printf("conversion failed: %s\n", out.error.toUtf8().constData());
-            return 1;
-        }
-        aaa.close();
-        floors.push_back(floorRun(conv + QStringLiteral("/Convdenpyou1.csv"), tmp.path() + QStringLiteral("/data/tables.db")));
-        aaa.open(tmp.path() + QStringLiteral("/data"));
-    }
-    std::sort(ours.begin(), ours.end());
-    std::sort(floors.begin(), floors.end());
-    const double ratio = ours[1] / floors[1];
-    std::printf("lines: %d\nconversion: %.0f ms (median of 3)\nfloor: %.0f ms\nconversion ratio: %.2f\n", lines, ours[1],
-                floors[1], ratio);
+    // Rounds of the conversion and the floor, in turn (each writes the year's journal afresh).
+    const bench::Least least = bench::leastInTurn(
+        3,
+        [&] {
+            migration::ConvertOutcome out;
+            const double ms = bench::cpuSecondsOf([&] { out = migration::runConversion(6, conv, aaa, www); }) * 1e3;
+            if (!out.ran) {
+                std::printf("conversion failed: %s\n", out.error.toUtf8().constData());
+                std::exit(1);
+            }
+            return ms;
+        },
+        [&] {
+            aaa.close();
+            const double ms =
+                floorRun(conv + QStringLiteral("/Convdenpyou1.csv"), tmp.path() + QStringLiteral("/data/tables.db"));
+            aaa.open(tmp.path() + QStringLiteral("/data"));
+            return ms;
+        });
+    const double ratio = least.ratio();
+    std::printf("lines: %d\nconversion: CPU %.0f ms (least of 3 rounds, in turn with the floor)\nfloor: CPU %.0f ms\n"
+                "conversion ratio: %.2f\n",
+                lines, least.ours, least.floor, ratio);
     return ratio < 2 ? 0 : 1;
 }

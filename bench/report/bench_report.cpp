@@ -1,11 +1,14 @@
-// Lays out 2,000 master rows of the ledger test template (about 50 pages) and prints the time
-// and pages per second of the layout, of the PDF export and of the spreadsheet export.
+// Lays out 2,000 master rows of the ledger test template (about 50 pages) and prints the CPU time
+// and pages per second of the layout, of the PDF export and of the spreadsheet export, each the
+// least of a few rounds.
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <functional>
 #include <memory>
 
 #include "platform/report/Report.h"
@@ -42,23 +45,32 @@ int main(int argc, char** argv) {
             r.value("frxDBDataset1", "FlgA").toInt() == 3 ? QColor(0xE0, 0xE0, 0xE0) : QColor(Qt::white);
     });
 
+    // CPU time, each the least of a few rounds: other work on the machine slows a round, not the
+    // figure.
+    auto cpuMs = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+    };
+    auto least = [&](int rounds, const std::function<void()>& fn) {
+        double best = 1e300;
+        for (int i = 0; i < rounds; ++i) {
+            const double t0 = cpuMs();
+            fn();
+            best = std::min(best, cpuMs() - t0);
+        }
+        return best;
+    };
     Document doc;
-    QElapsedTimer t;
-    t.start();
     const int rounds = 5;
-    for (int i = 0; i < rounds; ++i) r.prepare(doc);
-    const double layoutMs = t.nsecsElapsed() / 1e6 / rounds;
-    std::printf("layout: %d master rows, %d pages in %.1f ms (%.0f pages/s)\n", rowsPerGroup * groups, doc.pageCount(),
-                layoutMs, doc.pageCount() / (layoutMs / 1000));
+    const double layoutMs = least(rounds, [&] { r.prepare(doc); });
+    std::printf("layout: %d master rows, %d pages in CPU %.1f ms (%.0f pages/s; least of %d)\n", rowsPerGroup * groups,
+                doc.pageCount(), layoutMs, doc.pageCount() / (layoutMs / 1000), rounds);
 
     QTemporaryDir tmp;
-    t.restart();
-    doc.exportPdf(tmp.path() + "/bench.pdf");
-    const double pdfMs = t.nsecsElapsed() / 1e6;
-    std::printf("pdf export: %.1f ms (%.0f pages/s)\n", pdfMs, doc.pageCount() / (pdfMs / 1000));
-    t.restart();
-    doc.exportXlsx(tmp.path() + "/bench.xlsx");
-    const double xlsxMs = t.nsecsElapsed() / 1e6;
-    std::printf("xlsx export: %.1f ms (%.0f pages/s)\n", xlsxMs, doc.pageCount() / (xlsxMs / 1000));
+    const double pdfMs = least(3, [&] { doc.exportPdf(tmp.path() + "/bench.pdf"); });
+    std::printf("pdf export: CPU %.1f ms (%.0f pages/s; least of 3)\n", pdfMs, doc.pageCount() / (pdfMs / 1000));
+    const double xlsxMs = least(3, [&] { doc.exportXlsx(tmp.path() + "/bench.xlsx"); });
+    std::printf("xlsx export: CPU %.1f ms (%.0f pages/s; least of 3)\n", xlsxMs, doc.pageCount() / (xlsxMs / 1000));
     return 0;
 }

@@ -1,7 +1,8 @@
 // The standard-method consumption-tax run for the corporation total over the synthetic year (work
 // journal, WTBL9a, WTBL9b) against the floor of reading the data folder's journal joined with the
-// chart once and inserting one row per taxed side with SQLite's C API in one transaction. Prints
-// the times and "consumption tax ratio: X"; exits 1 when X is 3 or more.
+// chart once and inserting one row per taxed side with SQLite's C API in one transaction, in CPU
+// time, each the least of its rounds with the two taken in turn. Prints the times and
+// "consumption tax ratio: X"; exits 1 when X is 3 or more.
 //
 //   bench_syohizei [lines]
 #include "SyntheticYear.h"
@@ -13,7 +14,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -37,8 +37,7 @@ double floorSeconds(const QString& dataFile, const QString& folder, qint64* writ
     QDir().mkpath(folder);
     const QByteArray out = (folder + "/floor.db").toUtf8();
     std::remove(out.constData());
-    QElapsedTimer t;
-    t.start();
+    const double c0 = pel::bench::processCpuSeconds();
     sqlite3* src = nullptr;
     sqlite3* dst = nullptr;
     check(sqlite3_open_v2(dataFile.toUtf8().constData(), &src, SQLITE_OPEN_READONLY, nullptr), src, "open");
@@ -86,7 +85,7 @@ double floorSeconds(const QString& dataFile, const QString& folder, qint64* writ
     sqlite3_close(dst);
     sqlite3_close(src);
     *written = n;
-    return double(t.nsecsElapsed()) / 1e9;
+    return pel::bench::processCpuSeconds() - c0;
 }
 
 }  // namespace
@@ -111,24 +110,20 @@ int main(int argc, char** argv)
         st.CurBumonCode = QStringLiteral("0");
         st.SelBumonNo = 0;
         st.InputBumon = 0;
-        QElapsedTimer t;
-        t.start();
         // The dialog's run: for a total department the members' rows are summed and listed as
         // the journal is read, without the work journal in between.
-        pel::statements::runStandardMethod(*dm, from, to);
-        const double all = double(t.nsecsElapsed()) / 1e9;
-        std::printf("standard-method run %.3f s\n", all);
-        return all;
+        return pel::bench::cpuSecondsOf([&] { pel::statements::runStandardMethod(*dm, from, to); });
     };
     run();  // both files into the page cache once
-    const double ours = run();
     qint64 floorRows = 0;
-    const double floor = floorSeconds(dm->AAA().filePath(), tmp.path() + "/floor", &floorRows);
-    const double ratio = ours / floor;
-    std::printf("standard-method run: %.3f s (%lld accounts, %lld taxed sides of the members)\n", ours,
+    constexpr int kRounds = 3;
+    const pel::bench::Least least = pel::bench::leastInTurn(
+        kRounds, run, [&] { return floorSeconds(dm->AAA().filePath(), tmp.path() + "/floor", &floorRows); });
+    const double ratio = least.ratio();
+    std::printf("standard-method run: CPU %.3f s (%lld accounts, %lld taxed sides of the members)\n", least.ours,
                 dm->WWW().rowCount(QStringLiteral("WTBL9a")), dm->WWW().rowCount(QStringLiteral("WTBL9b")));
-    std::printf("floor (journal with chart read once, one bare insert per taxed side): %.3f s (%lld rows)\n",
-                floor, floorRows);
-    std::printf("consumption tax ratio: %.2f\n", ratio);
+    std::printf("floor (journal with chart read once, one bare insert per taxed side): CPU %.3f s (%lld rows)\n",
+                least.floor, floorRows);
+    std::printf("consumption tax ratio: %.2f (least of %d rounds each, in turn)\n", ratio, kRounds);
     return ratio < 3.0 ? 0 : 1;
 }

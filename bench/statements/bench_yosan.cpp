@@ -1,7 +1,8 @@
 // The budget recalculation of one department's funds chart (the revision rule and the zero fill
 // over every department included) on the synthetic year's department copies, against the floor of
 // reading every Mkamoku and Mkamoku2 row once and writing every row once with SQLite's C API in
-// one transaction. Prints the times and "budget ratio: X"; exits 1 when X is 3 or more.
+// one transaction, in CPU time, each the least of its rounds with the two taken in turn. Prints
+// the times and "budget ratio: X"; exits 1 when X is 3 or more.
 //
 //   bench_yosan [lines]
 #include "SyntheticYear.h"
@@ -12,7 +13,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -30,20 +30,20 @@ int main(int argc, char** argv)
 
     const int bumon = 2;
     auto run = [&] {
-        QElapsedTimer t;
-        t.start();
-        pel::budget::recalcBudget(aaa, bumon, pel::budget::BudgetChart::Funds, ticks);
-        return double(t.nsecsElapsed()) / 1e9;
+        return pel::bench::cpuSecondsOf(
+            [&] { pel::budget::recalcBudget(aaa, bumon, pel::budget::BudgetChart::Funds, ticks); });
     };
     run();  // the file into the page cache once
-    const double ours = run();
     QDir().mkpath(tmp.path() + "/floor");
-    const double floor = pel::bench::tableFloorSeconds(aaa.filePath(), tmp.path() + "/floor", {"Mkamoku", "Mkamoku2"});
+    constexpr int kRounds = 3;
+    const pel::bench::Least least = pel::bench::leastInTurn(kRounds, run, [&] {
+        return pel::bench::tableFloorSeconds(aaa.filePath(), tmp.path() + "/floor", {"Mkamoku", "Mkamoku2"});
+    });
     std::printf("department copies: %lld Mkamoku + %lld Mkamoku2 rows, %lld departments\n", aaa.rowCount("Mkamoku"),
                 aaa.rowCount("Mkamoku2"), aaa.rowCount("BUMON"));
-    std::printf("RecalcBudget (funds chart): %.3f s\n", ours);
-    std::printf("floor (read every row once, write every row once): %.3f s\n", floor);
-    const double ratio = ours / floor;
-    std::printf("budget ratio: %.2f (must stay under 3)\n", ratio);
+    std::printf("RecalcBudget (funds chart): CPU %.3f s\n", least.ours);
+    std::printf("floor (read every row once, write every row once): CPU %.3f s\n", least.floor);
+    const double ratio = least.ratio();
+    std::printf("budget ratio: %.2f (least of %d rounds each, in turn; must stay under 3)\n", ratio, kRounds);
     return ratio < 3.0 ? 0 : 1;
 }

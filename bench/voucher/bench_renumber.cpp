@@ -1,8 +1,9 @@
 // 伝票番号の付替え of a synthetic year of 200,000 lines, once per numbering mode, each on a fresh
-// copy of the year. Floor, in the same run and on the same copy: the journal read in date order and
+// copy of the year. Floor, in the same run on a copy of its own: the journal read in date order and
 // the same rows written into a fresh table of the journal's layout (key and date index) with the
-// bare SQLite C API, in one transaction. Prints both times per mode and last the larger ratio;
-// exits 1 when it is 3 or more.
+// bare SQLite C API, in one transaction. CPU time, each side the least of its rounds with the two
+// taken in turn. Prints both times per mode and last the larger ratio; exits 1 when it is 3 or
+// more.
 //
 //   bench_renumber [lines]
 #include "SyntheticYear.h"
@@ -11,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -38,8 +38,7 @@ double floorSeconds(const QString& file)
     sqlite3* db = nullptr;
     check(sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), db, "open");
     check(sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr), db, "pragma");
-    QElapsedTimer t;
-    t.start();
+    const double c0 = bench::processCpuSeconds();
     check(sqlite3_exec(db,
                        "BEGIN IMMEDIATE; DROP TABLE IF EXISTS floor_copy;"
                        "CREATE TABLE floor_copy (SNo INTEGER, Sub_No INTEGER, hizuke DATE, Lcode VARCHAR(5), "
@@ -69,7 +68,7 @@ double floorSeconds(const QString& file)
     sqlite3_finalize(sel);
     sqlite3_finalize(ins);
     check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-    const double s = t.nsecsElapsed() / 1e9;
+    const double s = bench::processCpuSeconds() - c0;
     sqlite3_exec(db, "DROP TABLE floor_copy", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     return s;
@@ -92,23 +91,34 @@ int main(int argc, char** argv)
     }
     double worst = 0;
     for (int mode : {0, 1}) {
-        const QString folder = tmp.path() + QStringLiteral("/mode%1").arg(mode);
-        {
+        // Each renumbering on a fresh copy of the year (the copy not timed); the floor on a copy of
+        // its own, whose table it drops again.
+        int round = 0;
+        auto copyOfYear = [&](const QString& name) {
+            const QString folder = tmp.path() + QStringLiteral("/mode%1-%2").arg(mode).arg(name);
+            QDir(folder).removeRecursively();
             db::Database src;
             src.open(master);
             src.maintenance().backupTo(folder);
-        }
-        const double floor = floorSeconds(folder + "/" + db::Database::FileName);
-        db::Database aaa;
-        aaa.open(folder);
-        QElapsedTimer t;
-        t.start();
-        journal::renumberVouchers(aaa, mode);
-        const double s = t.nsecsElapsed() / 1e9;
-        const double ratio = s / floor;
+            return folder;
+        };
+        const QString floorFolder = copyOfYear(QStringLiteral("floor"));
+        const bench::Least least = bench::leastInTurn(
+            3,
+            [&] {
+                const QString folder = copyOfYear(QString::number(round++));
+                db::Database aaa;
+                aaa.open(folder);
+                const double s = bench::cpuSecondsOf([&] { journal::renumberVouchers(aaa, mode); });
+                aaa.close();
+                QDir(folder).removeRecursively();
+                return s;
+            },
+            [&] { return floorSeconds(floorFolder + "/" + db::Database::FileName); });
+        const double ratio = least.ratio();
         worst = std::max(worst, ratio);
-        std::printf("%s: renumbering %.3f s; floor %.3f s; ratio %.2f\n", mode == 0 ? "one series" : "per department", s,
-                    floor, ratio);
+        std::printf("%s: renumbering CPU %.3f s; floor CPU %.3f s (least of 3 rounds each, in turn); ratio %.2f\n",
+                    mode == 0 ? "one series" : "per department", least.ours, least.floor, ratio);
     }
     std::printf("ratio %.2f\n", worst);
     return worst < 3 ? 0 : 1;

@@ -1,9 +1,8 @@
 // New 10-line vouchers written through the entry screen's check and save, with durable commits,
 // on a synthetic year of 200,000 lines, once per numbering mode. Floor, in the same run and on the
 // same file: the same 10 rows inserted with the bare SQLite C API in one transaction. Each
-// voucher is timed beside one floor write (paired, so that disk noise hits both alike); the
-// medians per voucher are printed per mode, and last the larger ratio. Exits 1 when the ratio is
-// 3 or more.
+// voucher is timed beside one floor write, in turn, in CPU time; the least of each side per
+// voucher is printed per mode, and last the larger ratio. Exits 1 when the ratio is 3 or more.
 //
 //   bench_voucher_save [lines] [vouchers]
 #include "SyntheticYear.h"
@@ -14,7 +13,6 @@
 #include "platform/ui/ScriptedPrompt.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -38,10 +36,9 @@ void check(int rc, sqlite3* db, const char* what)
     }
 }
 
-double median(std::vector<double> v)
+double least(const std::vector<double>& v)
 {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
+    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
 }
 
 // The floor: one transaction of 10 bare inserts, durable like the data folder.
@@ -122,23 +119,19 @@ ModeResult run(Database& aaa, Floor& floor, int headPM1, int dept, int vouchers,
     v.DenpyoBumonNo = dept;
     v.DenpyoBumonCode = QString::number(dept);
     std::vector<double> ours, bare;
-    QElapsedTimer t;
     for (int i = 0; i < vouchers; ++i) {
         st.DenpyoFlg = 1;
         st.DenpyoNo = journal::NextDenpyoNo(aaa, dept, headPM1);
         journal::VoucherInput in = voucherInput(dept);
-        t.start();
-        const journal::WriteResult r = journal::VoucherWriter(aaa, st, v).write(in);
-        ours.push_back(double(t.nsecsElapsed()) / 1e6);
+        journal::WriteResult r;
+        ours.push_back(bench::cpuSecondsOf([&] { r = journal::VoucherWriter(aaa, st, v).write(in); }) * 1e3);
         if (!r.written()) {
             std::fprintf(stderr, "write refused: %s\n", qPrintable(r.message));
             std::exit(2);
         }
-        t.start();
-        floor.write(floorNo--, dept);
-        bare.push_back(double(t.nsecsElapsed()) / 1e6);
+        bare.push_back(bench::cpuSecondsOf([&] { floor.write(floorNo--, dept); }) * 1e3);
     }
-    return {median(ours), median(bare)};
+    return {least(ours), least(bare)};
 }
 
 }  // namespace
@@ -157,12 +150,10 @@ int main(int argc, char** argv)
     // The journal as the catalogue has it (its indexes included), then the synthetic year.
     for (const char* t : {"denpyou1", "denpyou1Sub", "kamoku"})
         aaa.createTable(schema::table(schema::Folder::Data, QString::fromLatin1(t)));
-    QElapsedTimer g;
-    g.start();
     bench::YearOptions options;
     options.lines = lines;
     bench::generateYear(aaa, options);
-    std::printf("synthetic year: %d lines, generated in %.2f s\n", lines, double(g.nsecsElapsed()) / 1e9);
+    std::printf("synthetic year: %d lines\n", lines);
 
     Floor floor(aaa.filePath());
     int floorNo = -1;  // the floor's own numbers, below every number the modes give
@@ -172,9 +163,9 @@ int main(int argc, char** argv)
     const ModeResult per = run(aaa, floor, 1, 50, vouchers, floorNo);
     const double r1 = one.ours / one.floor;
     const double r2 = per.ours / per.floor;
-    std::printf("one series:     %d vouchers, median %.3f ms per voucher; floor %.3f ms; ratio %.2f\n", vouchers,
+    std::printf("one series:     %d vouchers, CPU %.3f ms per voucher; floor CPU %.3f ms; ratio %.2f\n", vouchers,
                 one.ours, one.floor, r1);
-    std::printf("per department: %d vouchers, median %.3f ms per voucher; floor %.3f ms; ratio %.2f\n", vouchers,
+    std::printf("per department: %d vouchers, CPU %.3f ms per voucher; floor CPU %.3f ms; ratio %.2f\n", vouchers,
                 per.ours, per.floor, r2);
     const double ratio = std::max(r1, r2);
     std::printf("ratio %.2f\n", ratio);

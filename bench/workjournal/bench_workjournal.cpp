@@ -1,6 +1,9 @@
-// The work journal of the corporation total over the synthetic year (bench/common), against the
-// floor of reading the journal once and inserting the same number of rows with SQLite's C API
-// alone. Prints both times and their ratio; exits 1 when the ratio is 3 or more.
+// The work journal of the corporation total over the synthetic year (bench/common): its CPU time,
+// the least of several rounds, and its peak memory beside its time in a process of its own (the
+// year opened, a warm-up build, then the build measured; the peak resident memory counts the work
+// file's pages read mapped while the indexes are made). The build's limit against what SQLite
+// alone takes to write the same rows with the same indexes is bench_ledger's ("work journal step
+// against its floor", at most 1.3): the step there is this build.
 //
 //   bench_workjournal [lines] [--loop]   (--loop also times the member-by-member build)
 #include "SyntheticYear.h"
@@ -9,17 +12,37 @@
 #include "platform/db/Database.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace pel::core;
 using namespace pel::db;
 
+namespace {
+
+// A process of its own: the build over the year in `folder`; prints its CPU seconds and the
+// process's peak resident memory.
+int buildChild(const QString& folder)
+{
+    ScopedDM dm(folder);
+    pel::bench::openYear(*dm, folder);
+    std::vector<int> inputs;
+    for (const QVariantList& r : dm->AAA().rows(QStringLiteral("SELECT code FROM BUMON WHERE F1 = 1 ORDER BY code")))
+        inputs.push_back(r.value(0).toInt());
+    dm->WdenpyoMakeTotal(inputs);
+    const double cpu = pel::bench::cpuSecondsOf([&] { dm->WdenpyoMakeTotal(inputs); });
+    std::printf("%.4f %.1f\n", cpu, pel::bench::peakMiB());
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 3 && QString(argv[1]) == QLatin1String("--build")) return buildChild(QString::fromLocal8Bit(argv[2]));
     pel::bench::YearOptions options;
     bool loop = false;
     for (int i = 1; i < argc; ++i) {
@@ -34,27 +57,31 @@ int main(int argc, char** argv)
     // Warm both files into the page cache once.
     dm->WdenpyoMakeTotal(year.inputs);
 
-    QElapsedTimer t;
-    t.start();
-    const WorkJournalResult r = dm->WdenpyoMakeTotal(year.inputs);
-    const double ours = double(t.nsecsElapsed()) / 1e9;
-    const double floor = pel::bench::journalFloorSeconds(dm->AAA().filePath(), tmp.path() + "/floor", r.rows);
-    const double ratio = ours / floor;
-    std::printf("WdenpyoMake, corporation total: %d rows in %.3f s\n", r.rows, ours);
-    std::printf("floor (read once, bare inserts): %d rows in %.3f s\n", r.rows, floor);
-    std::printf("ratio: %.2f (must stay under 3)\n", ratio);
+    constexpr int kRounds = 3;
+    int rows = 0;
+    double least = 1e9;
+    for (int r = 0; r < kRounds; ++r)
+        least = std::min(least, pel::bench::cpuSecondsOf([&] { rows = dm->WdenpyoMakeTotal(year.inputs).rows; }));
+    std::printf("WdenpyoMake, corporation total: %d rows, CPU %.3f s (least of %d rounds)\n", rows, least, kRounds);
+
+    // The build's peak beside its time, in a process of its own.
+    double cpu = 0, peak = 0;
+    const QByteArray out = pel::bench::runThisProgram({QStringLiteral("--build"), tmp.path()});
+    if (std::sscanf(out.constData(), "%lf %lf", &cpu, &peak) != 2) return 1;
+    std::printf("work journal build at %d lines in a process of its own: CPU %.3f s, peak %.0f MiB\n",
+                year.journalLines, cpu, peak);
 
     if (loop) {
-        QElapsedTimer l;
-        l.start();
-        dm->WWW().exec("DELETE FROM denpyou1");
-        for (int m : year.inputs) {
-            dm->state().CurBumonNo = m;
-            dm->state().CurBumonCode = QString::number(m);
-            dm->state().InputBumon = 0;
-            dm->WdenpyoMake();
-        }
-        std::printf("member-by-member build: %.3f s\n", double(l.nsecsElapsed()) / 1e9);
+        const double l = pel::bench::cpuSecondsOf([&] {
+            dm->WWW().exec("DELETE FROM denpyou1");
+            for (int m : year.inputs) {
+                dm->state().CurBumonNo = m;
+                dm->state().CurBumonCode = QString::number(m);
+                dm->state().InputBumon = 0;
+                dm->WdenpyoMake();
+            }
+        });
+        std::printf("member-by-member build: CPU %.3f s\n", l);
     }
-    return ratio < 3.0 ? 0 : 1;
+    return 0;
 }

@@ -4,7 +4,6 @@
 
 #include "core/tools/TableCsv.h"
 #include "platform/db/Database.h"
-#include "platform/db/Dataset.h"
 #include "platform/text/LibUtil.h"
 #include "platform/text/Progress.h"
 
@@ -604,21 +603,27 @@ bool BuildBatchLedgers(Database& www, LedgerState& state, const LedgerSelection&
     return true;
 }
 
-pel::core::CsvWriteResult LedgerCsv(Database& www, const QString& fileName, bool overwrite)
+pel::core::CsvWriteResult LedgerCsv(Database& www, const QString& fileName, bool overwrite, pel::Progress* progress)
 {
-    pel::db::Dataset ds(www);
-    ds.setSql(QStringLiteral(
-        "SELECT Denpyou_No, Sub_No, hizuke, aitekamoku, Ahojokamoku, Lkingaku, Rkingaku, zandaka, tekiyou1,"
-        " tekiyou2, Bhojokamoku, SNo, Flg,"
-        " CASE WHEN hizuke IS NULL THEN '' ELSE substr(hizuke, 1, 4) || substr(hizuke, 6, 2) END AS nengatu,"
-        " aiteCode, Bumonmei, zei, FlgT, FlgU, FlgX FROM WTBL2 ORDER BY rowid"));
-    ds.open();
-    const std::pair<const char*, const char*> labels[] = {
-        {"Denpyou_No", "伝票番号"}, {"Sub_No", "枝番号"},   {"hizuke", "日付"},    {"aitekamoku", "相手科目"},
-        {"Ahojokamoku", "補助科目"}, {"Lkingaku", "借方金額"}, {"Rkingaku", "貸方金額"}, {"zandaka", "残高"},
-        {"tekiyou1", "摘要名１"},   {"tekiyou2", "摘要名２"},   {"zei", "税区分"},     {"FlgU", "決算整理"}};
-    for (const auto& [name, label] : labels) ds.field(QString::fromLatin1(name)).setDisplayLabel(QString::fromUtf8(label));
-    return pel::core::TableToCsv(ds, fileName, overwrite);
+    const QStringList labels{QStringLiteral("伝票番号"), QStringLiteral("枝番号"),   QStringLiteral("日付"),
+                             QStringLiteral("相手科目"), QStringLiteral("補助科目"), QStringLiteral("借方金額"),
+                             QStringLiteral("貸方金額"), QStringLiteral("残高"),     QStringLiteral("摘要名１"),
+                             QStringLiteral("摘要名２"), {}, {}, {}, {}, {}, {}, QStringLiteral("税区分"), {},
+                             QStringLiteral("決算整理")};
+    pel::core::CsvFileOptions options;
+    options.overwrite = overwrite;
+    options.progress = progress;
+    options.what = QStringLiteral("総勘定元帳を書き出しています");
+    // WTBL2 is written afresh by every build: its last row id is its count.
+    options.rows = www.scalar(QStringLiteral("SELECT COALESCE(max(rowid), 0) FROM WTBL2")).toLongLong();
+    return pel::core::QueryToCsvFile(
+        www,
+        QStringLiteral(
+            "SELECT Denpyou_No, Sub_No, hizuke, aitekamoku, Ahojokamoku, Lkingaku, Rkingaku, zandaka, tekiyou1,"
+            " tekiyou2, Bhojokamoku, SNo, Flg,"
+            " CASE WHEN hizuke IS NULL THEN '' ELSE substr(hizuke, 1, 4) || substr(hizuke, 6, 2) END AS nengatu,"
+            " aiteCode, Bumonmei, zei, FlgT, FlgU, FlgX FROM WTBL2 ORDER BY rowid"),
+        {}, fileName, labels, options);
 }
 
 }  // namespace pel::books

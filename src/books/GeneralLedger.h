@@ -95,7 +95,9 @@ namespace pel::books {
 // 相手科目, 補助科目, 借方金額, 貸方金額, 残高, 摘要名１, 摘要名２, Bhojokamoku, SNo, Flg, nengatu
 // (yyyymm of the row's date; empty for a row without one), aiteCode, Bumonmei, 税区分, FlgT,
 // 決算整理, FlgX; rows in the order written. An existing file is written over only with overwrite
-// (the screen asks first).
-pel::core::CsvWriteResult LedgerCsv(pel::db::Database& www, const QString& fileName, bool overwrite = false);
+// (the screen asks first). The rows go to the file as they are read (a ledger of every account
+// holds millions), told to the progress, which may stop the write (nothing written).
+pel::core::CsvWriteResult LedgerCsv(pel::db::Database& www, const QString& fileName, bool overwrite = false,
+                                    pel::Progress* progress = nullptr);
 
 }  // namespace pel::books

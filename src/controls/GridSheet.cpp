@@ -2,8 +2,11 @@
 
 #include "platform/sheet/Workbook.h"
 #include "platform/text/Cp932.h"
+#include "platform/text/Progress.h"
 
 #include <QRegularExpression>
+
+#include <vector>
 
 namespace pel::controls {
 
@@ -17,11 +20,11 @@ bool sheetNumber(const QString& text, double* value) {
     return ok;
 }
 
-bool writeGridSheet(const QString& path, const QList<GridSheetColumn>& columns,
-                    const QList<QStringList>& rows, const GridSheetStyle& style, QString* error) {
-    sheet::Workbook book;
-    sheet::Worksheet& ws = book.addSheet(style.sheetName);
+namespace {
 
+bool writeSheets(sheet::Workbook& book, const QString& path, const QList<GridSheetColumn>& columns,
+                 const std::function<bool(QStringList*)>& next, const GridSheetStyle& style, QString* error,
+                 pel::Progress* progress, qint64 rowsExpected) {
     sheet::CellFormat base;
     base.border = style.border;
     base.borderLine = style.borderLine;
@@ -44,15 +47,29 @@ bool writeGridSheet(const QString& path, const QList<GridSheetColumn>& columns,
 
     QList<double> widths;
     for (const auto& c : columns) widths << (style.autoFit ? 4.0 : c.width);
+    std::vector<sheet::Worksheet*> sheets;
     int r = 0;
-    if (style.header) {
+    // A sheet with its heading row; the row to write next in r.
+    auto newSheet = [&] {
+        sheets.push_back(&book.addSheet(style.sheetName));
+        r = 0;
+        if (!style.header) return;
         for (int c = 0; c < columns.size(); ++c) {
-            ws.writeText(0, c, columns[c].title, title);
+            sheets.back()->writeText(0, c, columns[c].title, title);
             if (style.autoFit) widths[c] = qMax(4.0, double(text::cp932Length(columns[c].title)) + 2);
         }
         r = 1;
-    }
-    for (const QStringList& row : rows) {
+    };
+    newSheet();
+    pel::ProgressScope scope(progress, QStringLiteral("Excelに出力しています"), rowsExpected);
+    QStringList row;
+    for (qint64 n = 0; next(&row); ++n) {
+        if (n % 1024 == 0 && !scope.step(n)) {
+            if (error) error->clear();
+            return false;
+        }
+        if (r == sheet::kSheetRows) newSheet();
+        sheet::Worksheet& ws = *sheets.back();
         for (int c = 0; c < columns.size(); ++c) {
             const QString v = row.value(c);
             double number = 0;
@@ -68,10 +85,34 @@ bool writeGridSheet(const QString& path, const QList<GridSheetColumn>& columns,
         }
         ++r;
     }
-    for (int c = 0; c < columns.size(); ++c) ws.setColumnWidth(c, widths[c]);
-    ws.setLandscape(style.landscape);
-    if (!style.pageHeader.isEmpty()) ws.setHeader(style.pageHeader);
+    for (sheet::Worksheet* ws : sheets) {
+        for (int c = 0; c < columns.size(); ++c) ws->setColumnWidth(c, widths[c]);
+        ws->setLandscape(style.landscape);
+        if (!style.pageHeader.isEmpty()) ws->setHeader(style.pageHeader);
+    }
     return book.save(path, error);
+}
+
+}  // namespace
+
+bool writeGridSheet(const QString& path, const QList<GridSheetColumn>& columns,
+                    const QList<QStringList>& rows, const GridSheetStyle& style, QString* error) {
+    sheet::Workbook book;
+    qsizetype i = 0;
+    return writeSheets(book, path, columns,
+                       [&](QStringList* row) {
+                           if (i == rows.size()) return false;
+                           *row = rows[i++];
+                           return true;
+                       },
+                       style, error, nullptr, 0);
+}
+
+bool writeGridSheetRows(const QString& path, const QList<GridSheetColumn>& columns,
+                        const std::function<bool(QStringList*)>& next, const GridSheetStyle& style,
+                        QString* error, pel::Progress* progress, qint64 rows) {
+    sheet::Workbook book(true);
+    return writeSheets(book, path, columns, next, style, error, progress, rows);
 }
 
 }  // namespace pel::controls

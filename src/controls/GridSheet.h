@@ -10,6 +10,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+namespace pel {
+class Progress;
+}
+
 namespace pel::controls {
 
 struct GridSheetColumn {
@@ -35,8 +41,18 @@ struct GridSheetStyle {
 };
 
 // rows: one text per column. False with a message for the user when the file cannot be written.
+// Rows past a sheet's last row go on in another sheet named after the first ("name(2)", …) under
+// the same heading row.
 bool writeGridSheet(const QString& path, const QList<GridSheetColumn>& columns,
                     const QList<QStringList>& rows, const GridSheetStyle& style, QString* error);
+
+// The same from rows read once, in order: next(row) fills the next row's texts and returns false
+// after the last. Each row goes to the file as it comes (Workbook's rowByRow), so that rows of
+// any number are never held. The progress, when given, counts the rows against `rows` and may
+// stop the write: false with *error empty, nothing written.
+bool writeGridSheetRows(const QString& path, const QList<GridSheetColumn>& columns,
+                        const std::function<bool(QStringList* row)>& next, const GridSheetStyle& style,
+                        QString* error, pel::Progress* progress = nullptr, qint64 rows = 0);
 
 // Reads a number the way the grid shows it ("1,234", "-5.5"); false for anything else.
 bool sheetNumber(const QString& text, double* value);

@@ -1,9 +1,12 @@
 #include "books/ui/Tmotocyou.h"
 
+#include "books/ui/LedgerRows.h"
 #include "books/ui/LedgerScreenParts.h"
 #include "books/ui/Tmotocyou2.h"
 #include "books/GeneralLedgerPrint.h"
-#include "books/ui/GridExport.h"
+#include "controls/GridSheet.h"
+#include "controls/DocumentOpener.h"
+#include "controls/GridToExcel.h"
 #include "books/ui/TIndex.h"
 #include "core/settings/ui/U_head.h"
 #include "books/ui/Tmotocyou_P.h"
@@ -33,8 +36,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QDateTime>
+#include <QDir>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <optional>
@@ -143,7 +147,9 @@ Tmotocyou::Tmotocyou(QWidget* parent) : QDialog(parent)
     second->addWidget(BtnExcelAll);
     second->addWidget(BtnCsvAll);
 
-    Grid = ledgerGrid(kColumns);
+    std::vector<std::pair<QString, QString>> columns;
+    for (const auto& c : kColumns) columns.emplace_back(QString::fromLatin1(c.first), QString::fromUtf8(c.second));
+    Grid = new LedgerRowsView(new LedgerRowsModel(std::move(columns)));
     auto* bottom = ledgerTotalsRow(&EditEx1, &EditEx2, &EditEx3);
 
     auto* v = new QVBoxLayout(this);
@@ -249,22 +255,19 @@ bool Tmotocyou::build(int kind)
     // A total's journal may still have to be built, with its own progress.
     if (!engine::workJournalReady(this)) return false;
     WaitCursor wait;
-    Grid->setUpdatesEnabled(false);
-    struct UpdatesOn {
-        QTableWidget* g;
-        ~UpdatesOn() { g->setUpdatesEnabled(true); }
-    } on{Grid};
-    // The ledger shows a progress when it lasts (a busy account's as well as every account's);
-    // stopped while it is made, the grid keeps the ledger it had; stopped while it is shown, the
-    // grid and the totals are left empty.
+    // The ledger shows a progress when it lasts (a busy account's as well as every account's).
+    // While WTBL2 is written the grid reads nothing of it; stopped, the table and the grid keep
+    // the ledger they had.
     ui::DialogProgress progress(this);
+    Grid->rows()->hold();
     const LedgerTotals t = kind == 2 ? BuildSubAccountLedger(core::DM().WWW(), ledgerState(), selection(), &progress)
                                      : BuildAccountLedger(core::DM().WWW(), ledgerState(), selection(), &progress);
-    if (t.stopped) return false;
-    if (!fillGrid(&progress)) {
-        showTotals(LedgerTotals());
+    if (t.stopped) {
+        Grid->rows()->release();
         return false;
     }
+    Grid->rows()->reload(core::DM().WWW());
+    if (Grid->rowCount() > 0) Grid->setCurrentCell(0, 0);
     showTotals(t);
     return true;
 }
@@ -274,49 +277,9 @@ void Tmotocyou::showTotals(const LedgerTotals& t)
     showLedgerTotals(t, EditEx1, EditEx2, EditEx3, Edit3);
 }
 
-bool Tmotocyou::fillGrid(pel::Progress* progress)
-{
-    QStringList fields{QStringLiteral("SNo")};
-    for (const auto& c : kColumns) fields << QString::fromLatin1(c.first);
-    db::Database& www = core::DM().WWW();
-    // The rows are shown as they are read, under the progress from the first one: a ledger of
-    // every account holds millions. The table is written afresh, so its last row id is its count
-    // (read from the table's last page rather than by counting the rows).
-    const qint64 count = www.scalar(QStringLiteral("SELECT COALESCE(max(rowid), 0) FROM WTBL2")).toLongLong();
-    pel::ProgressScope scope(progress, QStringLiteral("総勘定元帳を表示しています"), count);
-    Grid->setRowCount(int(count));
-    db::Query row = www.query(QStringLiteral("SELECT ") + fields.join(QStringLiteral(", "))
-                              + QStringLiteral(" FROM WTBL2 ORDER BY rowid"));
-    int r = 0;
-    for (; row.next(); ++r) {
-        if (!scope.step(r)) {
-            Grid->setRowCount(0);
-            return false;
-        }
-        for (int c = 0; c < int(std::size(kColumns)); ++c) {
-            const QVariant v = row.value(c + 1);
-            const QString name = QString::fromLatin1(kColumns[c].first);
-            QString text;
-            if (name == QLatin1String("hizuke")) text = v.isNull() ? QString() : v.toDate().toString(QStringLiteral("yy/MM/dd"));
-            else if (name.endsWith(QLatin1String("kingaku")) || name == QLatin1String("zandaka")) text = ledgerAmountText(v);
-            else text = v.toString();
-            auto* item = new QTableWidgetItem(text);
-            if (c >= 7 && c <= 9) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            if (c == 2) item->setTextAlignment(Qt::AlignCenter);
-            if (c == 0) item->setData(Qt::UserRole, row.value(0));
-            Grid->setItem(r, c, item);
-        }
-    }
-    Grid->setRowCount(r);
-    if (r > 0) Grid->setCurrentCell(0, 0);
-    return true;
-}
-
 qint64 Tmotocyou::currentOrderNumber() const
 {
-    const int r = Grid->currentRow();
-    if (r < 0 || !Grid->item(r, 0)) return -1;
-    return Grid->item(r, 0)->data(Qt::UserRole).toLongLong();
+    return Grid->rows()->orderNumber(Grid->currentRow());
 }
 
 void Tmotocyou::restoreAccount(const QString& code, const QString& flgC)
@@ -343,7 +306,9 @@ void Tmotocyou::csvAll()
     if (!file.isEmpty()) {
         QString name = file;
         if (!name.contains(QLatin1Char('.'))) name += QStringLiteral(".csv");
-        core::writeCsvAsking([&](bool overwrite) { return LedgerCsv(core::DM().WWW(), name, overwrite); }, this);
+        ui::DialogProgress progress(this);
+        core::writeCsvAsking(
+            [&](bool overwrite) { return LedgerCsv(core::DM().WWW(), name, overwrite, &progress); }, this);
     }
     restoreAccount(code, flgC);
 }
@@ -354,7 +319,28 @@ bool Tmotocyou::excel()
     for (int c = 0; c < int(std::size(kColumns)); ++c)
         columns << controls::GridSheetColumn{QString::fromUtf8(kColumns[c].second), c == 5 || c == 6 ? 30.0 : 12.0,
                                              c >= 7 && c <= 9};
-    return exportShownGrid(Grid, columns, QStringLiteral("motocyou"), QStringLiteral("勘定元帳"), this, &lastExport_);
+    if (!ui::Prompt::yesNo(QStringLiteral("Excelに出力しますか？"), this, ui::Icon::Information)) return false;
+    const QString folder = controls::excelExportFolder();
+    QDir().mkpath(folder);
+    const QString file = QDir(folder).filePath(
+        QStringLiteral("motocyou-%1.xlsx").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmsszzz"))));
+    controls::GridSheetStyle style;
+    style.sheetName = QStringLiteral("勘定元帳");
+    // The ledger's rows read once, in order, each handed to the file as it is read.
+    QString why;
+    ui::DialogProgress progress(this);
+    if (!controls::writeGridSheetRows(file, columns, Grid->rows()->readRows(), style, &why, &progress,
+                                      Grid->rowCount())) {
+        // Stopped through the progress: nothing written, nothing to say.
+        if (!why.isEmpty()) ui::Prompt::error(QStringLiteral("Excelを起動できません。"), this);
+        return false;
+    }
+    if (!controls::openDocument(file)) {
+        ui::Prompt::error(QStringLiteral("Excelを起動できません。"), this);
+        return false;
+    }
+    lastExport_ = file;
+    return true;
 }
 
 bool Tmotocyou::excelAll()
@@ -384,6 +370,8 @@ bool Tmotocyou::print(bool batch)
             WaitCursor wait;
             auto& www = dm.WWW();
             ui::DialogProgress progress(this);
+            // The print's ledgers take WTBL2; the grid reads nothing until its ledger is back.
+            Grid->rows()->hold();
             const bool built = batch ? BuildLedgerBatch(www, ls, selection(), dlg.pruning(), &progress)
                                      : BuildLedgerRange(www, ls, selection(), dlg.range(), dlg.bounds(),
                                                         dlg.pruning(), &progress);
@@ -409,13 +397,13 @@ bool Tmotocyou::print(bool batch)
 void Tmotocyou::voucherCorrection()
 {
     const int r = Grid->currentRow();
-    const QTableWidgetItem* dno = r >= 0 ? Grid->item(r, 0) : nullptr;
-    if (!dno || dno->text().isEmpty()) {
+    const QString dno = r >= 0 ? Grid->text(r, 0) : QString();
+    if (dno.isEmpty()) {
         ui::Prompt::show(kMsgNoVoucher, this);
         return;
     }
     const qint64 sno = currentOrderNumber();
-    const int department = Grid->item(r, 10)->text().toInt();
+    const int department = Grid->text(r, 10).toInt();
     auto& st = core::DM().state();
     const int keptNo = st.CurBumonNo, keptInput = st.InputBumon;
     const QString keptCode = st.CurBumonCode, keptName = st.CurBumonMei;
@@ -423,19 +411,18 @@ void Tmotocyou::voucherCorrection()
     st.CurBumonCode = QString::number(department);
     // The ledger stays on screen under the entry screen: hiding a dialog that runs modally would
     // end it.
-    journal::openVoucherCorrection(dno->text().toInt(), this);
+    journal::openVoucherCorrection(dno.toInt(), this);
     st.CurBumonNo = keptNo;
     st.CurBumonCode = keptCode;
     st.InputBumon = keptInput;
     st.CurBumonMei = keptName;
+    // The work tables are made again: the grid reads nothing until the ledger is.
+    Grid->rows()->hold();
     if (st.InputBumon > 0) core::DM().WdenpyoMake();
     else engine::kikan1B().execute();
     build(ledgerState().LedgerKind == 2 ? 2 : 1);
-    for (int i = 0; i < Grid->rowCount(); ++i)
-        if (Grid->item(i, 0)->data(Qt::UserRole).toLongLong() == sno) {
-            Grid->setCurrentCell(i, 0);
-            break;
-        }
+    const int again = Grid->rows()->rowOfOrderNumber(sno);
+    if (again >= 0) Grid->setCurrentCell(again, 0);
 }
 
 void registerLedgerScreens()

@@ -9,9 +9,10 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
 
 namespace pel::books {
+
+class LedgerRowsView;
 
 inline const QString kMsgNoVoucher = QStringLiteral("選択行には伝票が存在しません。");
 // The setting "Help.総勘定元帳" holds the address of the screen's help document.
@@ -43,7 +44,8 @@ public:
     QLineEdit* EditEx1 = nullptr;  // 借方累計
     QLineEdit* EditEx2 = nullptr;  // 貸方累計
     QLineEdit* EditEx3 = nullptr;  // 残高
-    QTableWidget* Grid = nullptr;
+    // The ledger in WTBL2, read as it is painted (a ledger of every account holds millions of rows).
+    LedgerRowsView* Grid = nullptr;
 
     void kamokuSelect();
     void hojoSelect();
@@ -55,8 +57,9 @@ public:
     // cancelled 一括印刷, which leaves the screen as it was). True when a preview was shown.
     bool print(bool batch);
     // エクセル出力: the grid as shown into a new spreadsheet, amounts as numbers. 全科目エクセル:
-    // every posting account's ledger the same way, then the kept account's ledger. True when a
-    // file was written and opened (lastExport()).
+    // every posting account's ledger the same way, then the kept account's ledger. The rows go
+    // from the ledger to the file as they are read, under a progress that may stop them. True when
+    // a file was written and opened (lastExport()).
     bool excel();
     bool excelAll();
     QString lastExport() const { return lastExport_; }
@@ -75,8 +78,6 @@ protected:
 private:
     // False when the user stopped an all-account build (the grid keeps its ledger).
     bool build(int kind);
-    // The grid from WTBL2, told to progress row by row; false (the grid emptied) when stopped.
-    bool fillGrid(pel::Progress* progress);
     void showTotals(const LedgerTotals& t);
     void showPeriod();
     // The kept account's ledger again after an all-account build.

@@ -819,6 +819,15 @@ WorkJournalResult buildTotalJournal(const WorkJournalSource& src, std::vector<in
     return result;
 }
 
+namespace {
+bool visitCachesWholeYear = true;
+}
+
+void setVisitCachesWholeYear(bool on)
+{
+    visitCachesWholeYear = on;
+}
+
 WorkJournalResult forEachTotalJournalRow(const WorkJournalSource& src, std::vector<int> members,
                                          const TotalJournalVisitor& visit)
 {
@@ -827,7 +836,8 @@ WorkJournalResult forEachTotalJournalRow(const WorkJournalSource& src, std::vect
     const Layout l = layoutOf(src);
     const ApportionRatios ratios(*src.ratios);
     if (members.empty()) return {};
-    const WholeYearCache yearCache(*src.journal);
+    std::optional<WholeYearCache> yearCache;
+    if (visitCachesWholeYear) yearCache.emplace(*src.journal);
     BuildProgress progress = totalProgress(src, 0);
     WorkJournalResult result;
     const TotalSplit split(members, l, ratios);

@@ -104,4 +104,9 @@ struct TotalJournalRow {
 WorkJournalResult forEachTotalJournalRow(const WorkJournalSource& src, std::vector<int> members,
                                          const TotalJournalVisitor& visit);
 
+// Whether forEachTotalJournalRow holds the whole year in the journal connection's cache while it
+// reads, as buildTotalJournal does (the year is read in key order, seldom the order of its pages).
+// On by default; the benchmarks turn it off to weigh its memory against its time.
+void setVisitCachesWholeYear(bool on);
+
 }  // namespace pel::core

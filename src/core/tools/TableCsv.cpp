@@ -2,6 +2,7 @@
 
 #include "platform/db/Currency.h"
 #include "platform/text/Cp932.h"
+#include "platform/text/Progress.h"
 
 #include <QFileInfo>
 
@@ -247,6 +248,12 @@ CsvWriteResult TableToCsv(Database& db, const QString& table, const QString& fil
 
 CsvWriteResult QueryToCsv(Database& db, const QString& sql, const Params& params,
                           const QString& fileName, const QStringList& labels) {
+    return QueryToCsvFile(db, sql, params, fileName, labels);
+}
+
+CsvWriteResult QueryToCsvFile(Database& db, const QString& sql, const Params& params, const QString& fileName,
+                              const QStringList& labels, const CsvFileOptions& options) {
+    if (CsvWriteResult r; refusedOverwrite(fileName, options.overwrite, r)) return r;
     pel::db::Query q = db.query(sql, params);
     QStringList names;
     QList<FieldDef> kinds;
@@ -258,15 +265,33 @@ CsvWriteResult QueryToCsv(Database& db, const QString& sql, const Params& params
         kinds << pel::db::fieldFromDeclared(names.last(), d, &ok);
         declared << (!d.isEmpty() && ok);
     }
-    pel::text::CsvWriter w;
+    CsvWriteResult r;
+    pel::ProgressScope progress(options.progress, options.what, options.rows);
+    pel::text::CsvFileWriter w(fileName);
     w.addLine(headerLine(names, labels));
-    while (q.next()) {
-        QList<CsvValue> values;
+    QList<CsvValue> values;
+    for (qint64 n = 0; q.next(); ++n) {
+        // Told every few rows: a step is cheap, but millions of them are not.
+        if (n % 1024 == 0 && !progress.step(n)) {
+            r.stopped = true;
+            return r;
+        }
+        values.clear();
         for (int i = 0; i < names.size(); ++i)
             values << (declared[i] ? csvValueOf(kinds[i], q.value(i)) : csvValueOfPlain(q.value(i)));
-        w.addValues(values);
+        if (!w.addValues(values)) break;
     }
-    return save(w, fileName);
+    r.rows = w.lineCount() - 1;
+    if (!w.commit()) {
+        r.error = w.error();
+        r.messages.append({QStringLiteral("ファイルに書き込めません。\n") + fileName + QLatin1Char('\n') + r.error,
+                           ui::Message::Box::Error});
+        return r;
+    }
+    r.written = true;
+    r.lossy = w.lossy();
+    if (!r.lossy.isEmpty()) r.messages.append({cp932ReportText(r.lossy, true), ui::Message::Box::Warning});
+    return r;
 }
 
 namespace {

@@ -25,6 +25,10 @@
 
 #include <functional>
 
+namespace pel {
+class Progress;
+}
+
 namespace pel::core {
 
 // Key mode of CopyTableData and CsvToTable: 0 no key; 1, 2 or 3 the first one, two or three
@@ -33,6 +37,7 @@ struct CsvWriteResult {
     bool written = false;  // false: the file exists and was not to be overwritten, or the write failed
     bool exists = false;   // not written because the file exists (the screen asks kAskOverwrite)
     int rows = 0;
+    bool stopped = false;  // the user stopped the write through its progress: no file was written
     QString error;
     // Lines with characters CP932 cannot hold; they are written as "?" and reported.
     QList<pel::text::CsvLossyLine> lossy;
@@ -72,6 +77,21 @@ CsvWriteResult TableToCsv(pel::db::Database& db, const QString& table, const QSt
 CsvWriteResult QueryToCsv(pel::db::Database& db, const QString& sql,
                           const pel::db::Params& params, const QString& fileName,
                           const QStringList& labels = {});
+
+// QueryToCsvFile: the same layout written row by row as the rows are read, so that a result of
+// millions of rows is never held (neither its rows nor the file's text); the file appears whole
+// or not at all. Without overwrite an existing file is left alone (the result says exists). The
+// progress, when given, counts the rows written against `rows` and may stop the write: nothing is
+// written then and the result says stopped.
+struct CsvFileOptions {
+    bool overwrite = true;
+    pel::Progress* progress = nullptr;
+    QString what;   // the progress's text
+    qint64 rows = 0;  // the rows expected, 0 when not known
+};
+CsvWriteResult QueryToCsvFile(pel::db::Database& db, const QString& sql, const pel::db::Params& params,
+                              const QString& fileName, const QStringList& labels = {},
+                              const CsvFileOptions& options = {});
 
 struct CsvReadOptions {
     // false: a line whose key is not found is not appended (the filtered-table case: the table

@@ -313,7 +313,12 @@ bool Database::execAside(const QString& sql, const std::function<bool()>& waitin
     }
     bool stopped = false;
     while (stepped.wait_for(std::chrono::milliseconds(std::max(1, everyMs))) != std::future_status::ready) {
-        if (stopped) continue;
+        // Told again while it runs: SQLite forgets an interrupt that comes before the statement
+        // has begun (the other thread may not have started it yet).
+        if (stopped) {
+            sqlite3_interrupt(db_);
+            continue;
+        }
         bool go = false;
         try {
             go = waiting();

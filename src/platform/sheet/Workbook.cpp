@@ -14,7 +14,7 @@ namespace pel::sheet {
 namespace {
 
 // Excel's limits: 1,048,576 rows, 16,384 columns, 32,767 characters in a cell.
-constexpr int kMaxRows = 1048576;
+constexpr int kMaxRows = kSheetRows;
 constexpr int kMaxCols = 16384;
 constexpr int kMaxCellChars = 32767;
 
@@ -64,15 +64,27 @@ QString columnName(int col) {
 struct Workbook::Impl {
     QTemporaryDir tmp{QDir::tempPath() + "/pel-xlsx-XXXXXX"};
     QString tmpFile;
+    QByteArray rowsFolder;  // kept for the book's life: libxlsxwriter may hold the pointer
     lxw_workbook* wb = nullptr;
     std::map<QString, lxw_format*> formats;
     QSet<QString> names;  // lower-case sheet names in use (Excel compares them ignoring case)
     bool saved = false;
 };
 
-Workbook::Workbook() : d_(std::make_unique<Impl>()) {
+Workbook::Workbook(bool rowByRow) : d_(std::make_unique<Impl>()) {
     d_->tmpFile = d_->tmp.path() + "/book.xlsx";
-    if (d_->tmp.isValid()) d_->wb = workbook_new(QFile::encodeName(d_->tmpFile).constData());
+    if (!d_->tmp.isValid()) return;
+    const QByteArray file = QFile::encodeName(d_->tmpFile);
+    if (!rowByRow) {
+        d_->wb = workbook_new(file.constData());
+        return;
+    }
+    // The rows' temporary files go to the book's own temporary folder.
+    d_->rowsFolder = QFile::encodeName(d_->tmp.path());
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = d_->rowsFolder.data();
+    d_->wb = workbook_new_opt(file.constData(), &options);
 }
 
 Workbook::~Workbook() {
@@ -149,16 +161,22 @@ bool Workbook::save(const QString& path, QString* error) {
 
     QFile in(d_->tmpFile);
     if (!in.open(QIODevice::ReadOnly)) return fail(in.errorString());
-    const QByteArray bytes = in.readAll();
-    in.close();
     // Written beside the target and renamed over it, so that a failed export never leaves a
-    // half-written file in place of a good one.
+    // half-written file in place of a good one; copied a piece at a time (a book may be large).
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly)) return fail(out.errorString());
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return fail(out.errorString());
+    QByteArray piece;
+    while (!(piece = in.read(1 << 20)).isEmpty()) {
+        if (out.write(piece) != piece.size()) {
+            out.cancelWriting();
+            return fail(out.errorString());
+        }
     }
+    if (in.error() != QFileDevice::NoError) {
+        out.cancelWriting();
+        return fail(in.errorString());
+    }
+    in.close();
     if (!out.commit()) return fail(out.errorString());
     QFile::remove(d_->tmpFile);
     return true;

@@ -93,7 +93,11 @@ private:
 
 class Workbook {
 public:
-    Workbook();
+    // rowByRow: each row goes to the sheet's temporary file as soon as a later row is written, so
+    // that a sheet of a million rows is never held (for exports of any length). Rows must then
+    // be written in order (a cell above the last row written is lost with a warning), and texts
+    // are kept in their cells rather than in the book's shared list; a spreadsheet shows the same.
+    explicit Workbook(bool rowByRow = false);
     ~Workbook();
     Workbook(const Workbook&) = delete;
     Workbook& operator=(const Workbook&) = delete;
@@ -122,6 +126,9 @@ private:
     std::vector<std::unique_ptr<Worksheet>> sheets_;
     QString warning_;
 };
+
+// The rows a sheet holds.
+inline constexpr int kSheetRows = 1048576;
 
 // Excel's column letters for a 0-based column: 0 -> "A", 27 -> "AB".
 QString columnName(int col);

@@ -67,6 +67,42 @@ bool CsvWriter::save(const QString& path, QList<CsvLossyLine>* lossy, QString* e
     return true;
 }
 
+struct CsvFileWriter::File {
+    explicit File(const QString& path) : f(path) {}
+    QSaveFile f;
+    bool open = false;
+};
+
+CsvFileWriter::CsvFileWriter(const QString& path) : file_(new File(path)) {
+    file_->open = file_->f.open(QIODevice::WriteOnly);
+    if (!file_->open) fail();
+}
+
+CsvFileWriter::~CsvFileWriter() {
+    delete file_;  // without commit() the temporary file is removed
+}
+
+bool CsvFileWriter::addLine(const QString& line) {
+    if (failed_) return false;
+    ++lines_;
+    bool bad = false;
+    QByteArray bytes = toCp932(line, &bad);
+    bytes += "\r\n";
+    if (bad) lossy_.append({lines_, cp932Unencodable(line)});
+    if (file_->f.write(bytes) != bytes.size()) fail();
+    return !failed_;
+}
+
+void CsvFileWriter::fail() {
+    failed_ = true;
+    error_ = file_->f.errorString();
+}
+
+bool CsvFileWriter::commit() {
+    if (!failed_ && !file_->f.commit()) fail();
+    return !failed_;
+}
+
 QString decodeCsvBytes(const QByteArray& bytes) {
     if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
     if (bytes.startsWith("\xFF\xFE")) {

@@ -59,6 +59,37 @@ private:
     QStringList lines_;
 };
 
+// The same file written as its lines come, for files of any length: each line is encoded and
+// handed to the file at once, so nothing of the file is held. The file appears, whole, only at
+// commit(); a writer dropped before commit() leaves any file of that name as it was.
+class CsvFileWriter {
+public:
+    explicit CsvFileWriter(const QString& path);
+    ~CsvFileWriter();
+    CsvFileWriter(const CsvFileWriter&) = delete;
+    CsvFileWriter& operator=(const CsvFileWriter&) = delete;
+
+    // False when the file cannot be written (error() says why); later lines are then ignored.
+    bool addLine(const QString& line);
+    bool addValues(const QList<CsvValue>& values) { return addLine(csvLine(values)); }
+    int lineCount() const { return lines_; }
+    // Every line so far holding characters CP932 cannot hold (written as "?").
+    const QList<CsvLossyLine>& lossy() const { return lossy_; }
+
+    // Puts the file in place. False with error() set when it could not be written whole.
+    bool commit();
+    QString error() const { return error_; }
+
+private:
+    void fail();
+    struct File;
+    File* file_;
+    bool failed_ = false;
+    int lines_ = 0;
+    QList<CsvLossyLine> lossy_;
+    QString error_;
+};
+
 // The text of a file's bytes: UTF-8 or UTF-16 when a byte-order mark says so, CP932 otherwise.
 QString decodeCsvBytes(const QByteArray& bytes);
 

@@ -355,6 +355,18 @@ TEST_F(BuildAccountLedgerTest, LedgerCsv)
     EXPECT_FALSE(LedgerCsv(www, file).written);
     EXPECT_TRUE(script->texts().isEmpty());  // the question is the screen's (writeCsvAsking)
     EXPECT_EQ(read(), bytes);
+
+    // Told to its progress against the ledger's rows; stopped there, nothing is written over.
+    qint64 total = -1;
+    pel::FunctionProgress stop([&](qint64, qint64 rows) {
+        total = rows;
+        return false;
+    });
+    const auto stopped = LedgerCsv(www, file, true, &stop);
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_FALSE(stopped.written);
+    EXPECT_EQ(total, www.rowCount(QStringLiteral("WTBL2")));
+    EXPECT_EQ(read(), bytes);
 }
 
 TEST_F(BuildAccountLedgerTest, WorkFolderPreparedAgainOverEitherLayout)

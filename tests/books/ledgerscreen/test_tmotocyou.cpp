@@ -3,6 +3,7 @@
 // the CSV of every account after a sub-account view, and the prints (一括印刷 read back from its
 // PDF, the ranges, the options kept in Regist row 600) and the spreadsheets of the grid.
 #include "books/ui/Tmotocyou.h"
+#include "books/ui/LedgerRows.h"
 #include "books/ui/TIndex.h"
 #include "books/ui/Tmotocyou_P.h"
 
@@ -38,7 +39,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTableWidget>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,7 @@ protected:
     static QStringList column(Tmotocyou* s, int c)
     {
         QStringList out;
-        for (int r = 0; r < s->Grid->rowCount(); ++r) out << s->Grid->item(r, c)->text();
+        for (int r = 0; r < s->Grid->rowCount(); ++r) out << s->Grid->text(r, c);
         return out;
     }
     bool pickerSeen = false;
@@ -202,7 +203,7 @@ TEST_F(TmotocyouTest, VoucherCorrectionOnATotalDepartment)
     open(QStringLiteral("52000"), [&](Tmotocyou* s) {
         ran = true;
         const QStringList vouchers = column(s, 0);
-        const QString carried = s->Grid->item(0, 9)->text();
+        const QString carried = s->Grid->text(0, 9);
         const int row = int(vouchers.indexOf(QStringLiteral("990010")));
         ASSERT_GE(row, 0);
         s->Grid->setCurrentCell(row, 0);
@@ -217,7 +218,7 @@ TEST_F(TmotocyouTest, VoucherCorrectionOnATotalDepartment)
         s->BtnTeisei->click();
         EXPECT_EQ(openedIn, 0);
         EXPECT_EQ(st().CurBumonNo, department);
-        EXPECT_EQ(s->Grid->item(0, 9)->text(), carried) << script->texts().join(QLatin1Char('/')).toStdString();
+        EXPECT_EQ(s->Grid->text(0, 9), carried) << script->texts().join(QLatin1Char('/')).toStdString();
         EXPECT_EQ(s->currentOrderNumber(), sno);
     });
     EXPECT_TRUE(ran);
@@ -380,6 +381,60 @@ TEST_F(TmotocyouTest, Tmotocyou_PRangesAndKeptOptions)
     EXPECT_EQ(kept[0].value(3).toInt(), 0);
 }
 
+namespace {
+
+QString zipPart(const QString& xlsx, const QString& member)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, member});
+    unzip.waitForFinished(10000);
+    return QString::fromUtf8(unzip.readAllStandardOutput());
+}
+
+// What a spreadsheet shows of an .xlsx, however its texts are stored (shared or inline): per sheet
+// its name and column widths, then one line per cell with its style, and its number or text.
+QString sheetCells(const QString& xlsx)
+{
+    QStringList shared;
+    for (QXmlStreamReader x(zipPart(xlsx, QStringLiteral("xl/sharedStrings.xml"))); !x.atEnd();) {
+        x.readNext();
+        if (x.isStartElement() && x.name() == QLatin1String("si")) shared << QString();
+        else if (x.isStartElement() && x.name() == QLatin1String("t")) shared.last() += x.readElementText();
+    }
+    QStringList sheets;
+    for (QXmlStreamReader x(zipPart(xlsx, QStringLiteral("xl/workbook.xml"))); !x.atEnd();)
+        if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("sheet"))
+            sheets << x.attributes().value(QLatin1String("name")).toString();
+    QString out;
+    for (int i = 0; i < sheets.size(); ++i) {
+        out += QStringLiteral("sheet %1\n").arg(sheets[i]);
+        QXmlStreamReader x(zipPart(xlsx, QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1)));
+        QString cell, style, type, value;
+        while (!x.atEnd()) {
+            x.readNext();
+            const auto a = x.attributes();
+            if (x.isStartElement() && x.name() == QLatin1String("col")) {
+                out += QStringLiteral("col %1-%2 %3\n")
+                           .arg(a.value(QLatin1String("min")), a.value(QLatin1String("max")), a.value(QLatin1String("width")));
+            } else if (x.isStartElement() && x.name() == QLatin1String("c")) {
+                cell = a.value(QLatin1String("r")).toString();
+                style = a.value(QLatin1String("s")).toString();
+                type = a.value(QLatin1String("t")).toString();
+                value.clear();
+            } else if (x.isStartElement() && (x.name() == QLatin1String("v") || x.name() == QLatin1String("t"))) {
+                value += x.readElementText();
+            } else if (x.isEndElement() && x.name() == QLatin1String("c")) {
+                const bool text = type == QLatin1String("s") || type == QLatin1String("inlineStr");
+                if (type == QLatin1String("s")) value = shared.value(value.toInt());
+                out += QStringLiteral("%1 s%2 %3 %4\n").arg(cell, style, text ? QStringLiteral("t") : QStringLiteral("n"), value);
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 TEST_F(TmotocyouTest, ExcelOfTheGridAndOfEveryAccount)
 {
     pel::ui::ScopedScript script;
@@ -419,6 +474,9 @@ TEST_F(TmotocyouTest, ExcelOfTheGridAndOfEveryAccount)
             EXPECT_TRUE(strings.contains(QString::fromUtf8(name))) << name;
         EXPECT_EQ(ledgerState().LedgerCode, QStringLiteral("52000"));
         EXPECT_EQ(s->Grid->rowCount(), rows);
+        // Both files cell for cell as the grid's own export wrote them.
+        expectText(QStringLiteral("motocyou_excel_one"), sheetCells(one));
+        expectText(QStringLiteral("motocyou_excel_all"), sheetCells(s->lastExport()));
     });
     EXPECT_TRUE(ran);
     EXPECT_EQ(script->texts(), QStringList(3, QStringLiteral("Excelに出力しますか？")));

@@ -3,7 +3,11 @@
 #include "GridFixture.h"
 #include "controls/DocumentOpener.h"
 #include "controls/ExportProgress.h"
+#include "controls/GridSheet.h"
 #include "controls/GridToExcel.h"
+#include "common/TempDir.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/text/Progress.h"
 #include "platform/ui/ScriptedPrompt.h"
 
 #include <QDir>
@@ -46,7 +50,7 @@ QByteArray unzipMember(const QString& zip, const QString& member) {
     return p.readAllStandardOutput();
 }
 
-QMap<QString, Cell> sheetCells(const QString& xlsx) {
+QMap<QString, Cell> sheetCells(const QString& xlsx, int sheet = 1) {
     QStringList shared;
     QXmlStreamReader ss(unzipMember(xlsx, QStringLiteral("xl/sharedStrings.xml")));
     QString current;
@@ -57,7 +61,7 @@ QMap<QString, Cell> sheetCells(const QString& xlsx) {
         if (ss.isEndElement() && ss.name() == QLatin1String("si")) shared << current;
     }
     QMap<QString, Cell> cells;
-    QXmlStreamReader x(unzipMember(xlsx, QStringLiteral("xl/worksheets/sheet1.xml")));
+    QXmlStreamReader x(unzipMember(xlsx, QStringLiteral("xl/worksheets/sheet%1.xml").arg(sheet)));
     QString ref;
     while (!x.atEnd()) {
         x.readNext();
@@ -302,4 +306,58 @@ TEST(GridToExcel, ARowThatCannotBeReadWritesNoFile) {
         EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
         setExcelExportFolder(QString());
     }
+}
+
+// Rows read one at a time go to the file as they come; the rows a sheet cannot hold go on in a
+// second sheet under the same heading, none lost.
+TEST(GridSheet, RowsPastASheetsLastGoOnInAnotherUnderTheHeading) {
+    peltest::TempDir tmp;
+    const QString file = tmp.sub(QStringLiteral("rows.xlsx"));
+    const QList<GridSheetColumn> columns{{QStringLiteral("番号"), 10, true}, {QStringLiteral("摘要"), 20, false}};
+    GridSheetStyle style;
+    style.sheetName = QStringLiteral("元帳");
+    const qint64 rows = pel::sheet::kSheetRows + 1;  // the heading and these: two rows past the first sheet
+    qint64 n = 0;
+    QString error;
+    ASSERT_TRUE(writeGridSheetRows(
+        file, columns,
+        [&](QStringList* row) {
+            if (n == rows) return false;
+            ++n;
+            // Empty rows between the first and the last few: a sheet's worth of rows, quickly.
+            row->clear();
+            if (n <= 2 || n >= rows - 3) *row = QStringList{QString::number(n), n > rows - 2 ? QStringLiteral("末尾") : QString()};
+            return true;
+        },
+        style, &error))
+        << error.toStdString();
+    const QString book = QString::fromUtf8(unzipMember(file, QStringLiteral("xl/workbook.xml")));
+    EXPECT_TRUE(book.contains(QStringLiteral("name=\"元帳\"")));
+    EXPECT_TRUE(book.contains(QStringLiteral("name=\"元帳(2)\"")));
+    const auto second = sheetCells(file, 2);
+    EXPECT_EQ(second.value("A1").value, QStringLiteral("番号"));
+    EXPECT_EQ(second.value("A2").value.toLongLong(), rows - 1);
+    EXPECT_EQ(second.value("B2").value, QStringLiteral("末尾"));
+    EXPECT_EQ(second.value("A3").value.toLongLong(), rows);
+    EXPECT_FALSE(second.contains("A4"));
+    // The first sheet ends with the row before them.
+    const QByteArray first = unzipMember(file, QStringLiteral("xl/worksheets/sheet1.xml"));
+    const qsizetype last = first.indexOf("r=\"A1048576\"");
+    ASSERT_GE(last, 0);
+    EXPECT_TRUE(first.mid(last, first.indexOf("</c>", last) - last).contains(QByteArray("<v>") + QByteArray::number(rows - 2)))
+        << first.mid(last, 80).toStdString();
+
+    // A progress that says stop: nothing is written, and nothing said.
+    const QString stopped = tmp.sub(QStringLiteral("stopped.xlsx"));
+    pel::FunctionProgress stop([](qint64, qint64) { return false; });
+    n = 0;
+    EXPECT_FALSE(writeGridSheetRows(
+        stopped, columns,
+        [&](QStringList* row) {
+            *row = QStringList{QString::number(++n)};
+            return n < 10;
+        },
+        style, &error, &stop, 10));
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_FALSE(QFile::exists(stopped));
 }

@@ -265,13 +265,29 @@ TEST(DataLock, ARowWithAnotherKeyDoesNotLock) {
     EXPECT_EQ(writeLock(aaa, QDate(2025, 2, 2)), LockResult::AlreadyLocked);
 }
 
+namespace {
+
+// Whether a setting holds the number in clear. A digest's salt and key are random hexadecimal
+// digits, in which any four digits turn up now and then: a digest is no number in clear, and
+// whether it is the number's digest is checked with verifyPassword.
+bool inClear(pel::db::Database& hm, const QString& number) {
+    for (const QVariantList& row : hm.rows("SELECT Value FROM PelSettings")) {
+        const QString value = row.value(0).toString();
+        if (!isPasswordDigest(value) && value.contains(number)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 TEST(InstallSettings, SecretsAreKeptAsDigestsAndOldNumbersMigrate) {
     ProgramFolder prog;
     pel::db::Database hm;
     hm.open(prog.dir);
     const QString master = readSetting(hm, setting::MasterCodeDigest);
     EXPECT_TRUE(isPasswordDigest(master));
-    EXPECT_FALSE(master.contains(kMasterCode));
+    EXPECT_TRUE(verifyPassword(kMasterCode, master));
+    EXPECT_FALSE(inClear(hm, kMasterCode));
     EXPECT_EQ(readSetting(hm, setting::DefaultUserPassword), kDefaultPassword);
     // A second installation keeps what is there.
     InstallValues again;
@@ -289,7 +305,8 @@ TEST(InstallSettings, SecretsAreKeptAsDigestsAndOldNumbersMigrate) {
     EXPECT_EQ(checkLogin(s, "00345"), LoginResult::ViewOnly);
     EXPECT_EQ(checkLogin(s, kDefaultPassword), LoginResult::Refused);
     EXPECT_EQ(checkLogin(s, kMasterCode), LoginResult::Full);
-    EXPECT_FALSE(hm.scalar("SELECT group_concat(Value) FROM PelSettings").toString().contains("0012"));
+    EXPECT_FALSE(inClear(hm, "0012"));
+    EXPECT_FALSE(inClear(hm, "00345"));
     // A number above four digits stays in headM for the year-settings screen and is what counts.
     hm.exec("UPDATE headM SET PM5 = 12345");
     const LoginSecrets marked = TPassChk::readSecrets(hm);

@@ -2,6 +2,10 @@
 #include "common/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <future>
 
 using namespace pel::db;
 
@@ -109,7 +113,15 @@ TEST(ExecAside, TellsTheWaitingThreadAndStopsWhenAsked) {
     {
         Transaction tx(db);
         db.exec("INSERT INTO kept VALUES (1)");
-        EXPECT_FALSE(db.execAside(numbers.arg("endless").arg(1000000000), [&] { return ++told < 3; }, 5));
+        // The stop is waited for with a limit of its own: a stop that does not reach the statement
+        // fails here at once instead of running the endless statement to the suite's timeout.
+        auto aside = std::async(std::launch::async, [&] {
+            return db.execAside(numbers.arg("endless").arg(1000000000), [&] { return ++told < 3; }, 5);
+        });
+        const bool ended = aside.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        EXPECT_TRUE(ended) << "told to stop, the statement went on";
+        if (!ended) sqlite3_interrupt(db.handle());
+        EXPECT_FALSE(aside.get());
         EXPECT_EQ(told, 3);
     }
     EXPECT_FALSE(db.inTransaction());
