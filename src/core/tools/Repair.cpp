@@ -240,7 +240,7 @@ private:
     bool prepareInsert(TableSalvage& s) {
         if (cols_.isEmpty()) {
             s.lost = -1;
-            s.note = QStringLiteral("項目が読めません");
+            s.note = repairtext::columnsUnreadable();
             return false;
         }
         QStringList quoted, marks;
@@ -280,13 +280,11 @@ private:
         if (!clashes_.isEmpty()) {
             s.clashes = clashes_;
             s.lost += clashes_.size();
-            s.note += (s.note.isEmpty() ? QString() : QStringLiteral("、")) +
-                      QStringLiteral("%1 行はキーが既に復旧した行と重複しています").arg(clashes_.size());
+            s.note = repairtext::joined(s.note, repairtext::keyClashes(clashes_.size()));
         }
         if (rejected_ > 0) {
             s.lost += rejected_;
-            s.note += (s.note.isEmpty() ? QString() : QStringLiteral("、")) +
-                      QStringLiteral("%1 行は書き込めませんでした").arg(rejected_);
+            s.note = repairtext::joined(s.note, repairtext::notWritten(rejected_));
         }
     }
 
@@ -413,8 +411,7 @@ private:
                 kept = rowText(cols_, k);
             }
         }
-        return QStringLiteral("キー %1：残した行［%2］／重複した行［%3］")
-            .arg(keyText.join(QLatin1Char(' ')), kept, rowText(cols_, vals));
+        return repairtext::clash(keyText.join(QLatin1Char(' ')), kept, rowText(cols_, vals));
     }
 
     QList<StoredValue> readRow(const Statement& st, int first) {
@@ -466,8 +463,8 @@ private:
         s.lost = qMin(s.lost, mostRows);
         QStringList ranges;
         for (const auto& g : gaps)
-            ranges << between(g.first == kMinRowid ? QString() : describe(g.first),
-                              g.second == kMaxRowid ? QString() : describe(g.second));
+            ranges << repairtext::place(g.first == kMinRowid ? QString() : describe(g.first),
+                                        g.second == kMaxRowid ? QString() : describe(g.second));
         s.note = ranges.join(QStringLiteral("、"));
     }
 
@@ -487,13 +484,6 @@ private:
         return parts.join(QLatin1Char(' '));
     }
     QString describe(qint64 rowid) { return describeIn(to_, rowid); }
-
-    static QString between(const QString& before, const QString& after) {
-        if (before.isEmpty() && after.isEmpty()) return QStringLiteral("読めない行の位置は不明");
-        if (before.isEmpty()) return QStringLiteral("%1 より前の行").arg(after);
-        if (after.isEmpty()) return QStringLiteral("%1 より後の行").arg(before);
-        return QStringLiteral("%1 と %2 の間の行").arg(before, after);
-    }
 
     // Tables without row numbers: read forwards until the damage, then backwards from the end.
     void copyWithoutRowid(TableSalvage& s) {
@@ -532,7 +522,7 @@ private:
         }
         if (damaged) {
             s.tailLost = true;
-            s.note = QStringLiteral("一部の行が読めません");
+            s.note = repairtext::someRowsUnreadable();
         }
     }
 };
@@ -606,13 +596,13 @@ void optimise(db::Database& db, FileRepair& r) {
     try {
         db.maintenance().reindex();
     } catch (const db::DbError& e) {
-        r.failures << QStringLiteral("索引の再構築に失敗しました（%1）").arg(e.message());
+        r.failures << repairtext::reindexFailed(e.message());
     }
     try {
         db.exec(QStringLiteral("ANALYZE"));
         db.maintenance().vacuum();
     } catch (const db::DbError& e) {
-        r.failures << QStringLiteral("最適化に失敗しました（%1）").arg(e.message());
+        r.failures << repairtext::optimiseFailed(e.message());
     }
 }
 
@@ -643,7 +633,7 @@ TableSalvage notCreated(const QString& table, const QString& why) {
     TableSalvage s;
     s.table = table;
     s.lost = -1;
-    s.note = QStringLiteral("テーブルを作れません（%1）").arg(why);
+    s.note = repairtext::tableNotCreated(why);
     return s;
 }
 
@@ -670,7 +660,7 @@ bool createFresh(db::Database& fresh, schema::Folder folder, StoredTable& t, QSt
     }
     QList<db::FieldDef> parsed;
     if (!db::checkCreateTableText(t.sql, t.name, &parsed)) {
-        *why = QStringLiteral("ファイルにあるテーブルの定義が CREATE TABLE 文一つではないため、使いません");
+        *why = repairtext::storedTextRefused();
         return false;
     }
     if (t.fields.isEmpty()) t.fields = parsed;
@@ -934,8 +924,7 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
             unknown.sort();
             namedLost = !unknown.isEmpty();
             if (namedLost)
-                r.failures << QStringLiteral("テーブルの一覧の一部が読めないため、次のテーブルは見つかりませんでした：%1")
-                                  .arg(unknown.join(QStringLiteral("、")));
+                r.failures << repairtext::tablesNotFound(unknown);
         }
         // Who could own each tree: every row must fit.
         QList<int> open;
@@ -1020,12 +1009,12 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
         for (const Target& x : targets) placed |= !x.strays.isEmpty();
         for (const auto& [o, mayBeDeleted] : apart) placed |= !o->owners.isEmpty() || !o->named.isEmpty();
         if (foundTargets == 0 && !placed) {
-            r.failures << QStringLiteral("テーブルの一覧が読めないため、修復できません");
+            r.failures << repairtext::listUnreadable();
             return false;
         }
         keepApart(pages, out, targets, apart, r);
     } else if (!listWhole) {
-        r.failures << QStringLiteral("テーブルの一覧の一部が読めないため、そこにあったテーブルは復旧できませんでした");
+        r.failures << repairtext::listPartLost();
     }
 
     // Every row is accounted for when every page is: a place of a tree that could not be read
@@ -1055,7 +1044,7 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
         } else {
             s.table = x.t.name;
             s.lost = -1;
-            s.note = QStringLiteral("テーブルの場所が読めません");
+            s.note = repairtext::rootUnreadable();
         }
         if (x.mayOwnApart) {
             s.table = x.t.name;
@@ -1065,15 +1054,13 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
         if (progress) progress(++done, int(targets.size()));
     }
     if (!foundByLayout.isEmpty())
-        r.notes << QStringLiteral("テーブルの一覧の一部が読めないため、次のテーブルはページに残っていた行をテーブルの形と照らし合わせて見つけ、復旧しました：%1")
-                       .arg(foundByLayout.join(QStringLiteral("、")));
+        r.notes << repairtext::foundByLayout(foundByLayout);
     if (!empty.isEmpty())
-        r.failures << QStringLiteral("テーブルの一覧が読めないため、次のテーブルは行が見つからず、空で作りました（行があったかどうかは分かりません）：%1")
-                          .arg(empty.join(QStringLiteral("、")));
+        r.failures << repairtext::madeEmpty(empty);
     // Tables the catalogue does not know, with their entries lost, leave no trace but their
     // pages: only when every page is accounted for can none have been lost.
     if (pagesOpen && !listWhole && !counted && !namedLost)
-        r.failures << QStringLiteral("テーブルの一覧の一部が読めないため、一覧から失われたテーブルがほかにもあったかどうかは分かりません");
+        r.failures << repairtext::moreTablesMayBeLost();
     restoreMeta(out, meta);
     restoreSequences(out, sequences);
     return true;
@@ -1095,7 +1082,7 @@ void recover(db::Database& db, const QString& dbFile, schema::Folder folder, Fil
     if (!byEngine) {
         tables.clear();
         if (!pagesOpen) {
-            r.failures << QStringLiteral("テーブルの一覧が読めないため、修復できません（%1）").arg(listError);
+            r.failures << repairtext::listUnreadable(listError);
             return;
         }
         pageList = pages.schema(&listLoss);
@@ -1148,27 +1135,23 @@ void recover(db::Database& db, const QString& dbFile, schema::Folder folder, Fil
                 return;
             }
             if (budget.spent())
-                r.failures << QStringLiteral("読み取りが終わらない部分があったため、そこは読み飛ばしました");
+                r.failures << repairtext::readCutShort();
             tr.commit();
             const QStringList problems = out.maintenance().integrityCheck();
             if (!problems.isEmpty()) {
-                fail(QStringLiteral("修復したファイルの検査に失敗しました"));
+                fail(repairtext::checkFailed());
                 out.close();
                 QDir(freshDir).removeRecursively();
                 return;
             }
             out.close();
         } catch (const db::DbError& e) {
-            fail(diskFull(e) ? QStringLiteral("ディスクに空きがないため、修復したデータを書き込めませんでした。"
-                                              "破損したファイルは元のまま残してあり、何も変更していません")
-                             : QStringLiteral("修復したデータを書き込めませんでした（%1）。破損したファイルは元のまま残してあり、"
-                                              "何も変更していません").arg(e.message()));
+            fail(diskFull(e) ? repairtext::diskFull() : repairtext::writeFailed(e.message()));
             out.close();
             QDir(freshDir).removeRecursively();
             return;
         } catch (const std::exception& e) {
-            fail(QStringLiteral("修復したデータを書き込めませんでした（%1）。破損したファイルは元のまま残してあり、"
-                                    "何も変更していません").arg(QString::fromUtf8(e.what())));
+            fail(repairtext::writeFailed(QString::fromUtf8(e.what())));
             out.close();
             QDir(freshDir).removeRecursively();
             return;
@@ -1179,8 +1162,7 @@ void recover(db::Database& db, const QString& dbFile, schema::Folder folder, Fil
     // the fresh file.
     QFile::remove(dbFile + QStringLiteral("-journal"));
     if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(dbFile).constData()) != 0) {
-        r.failures << QStringLiteral("修復したファイルを置き換えられません（%1）")
-                          .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        r.failures << repairtext::cannotReplace(QString::fromLocal8Bit(std::strerror(errno)));
         return;
     }
     QDir(freshDir).removeRecursively();
@@ -1188,14 +1170,6 @@ void recover(db::Database& db, const QString& dbFile, schema::Folder folder, Fil
 }
 
 }  // namespace
-
-bool FileRepair::clean() const {
-    return failures.isEmpty() && keptApart.isEmpty() &&
-           std::all_of(tables.begin(), tables.end(), [](const TableSalvage& t) { return t.lostNothing(); }) &&
-           (healthy || recovered);
-}
-
-QString keptApartTable() { return QStringLiteral("修復保留行"); }
 
 FileRepair repairDatabaseFile(const QString& dbFile, const QDateTime& now, schema::Folder folder,
                               const RepairProgress& progress) {
@@ -1209,7 +1183,7 @@ FileRepair repairDatabaseFile(const QString& dbFile, const QDateTime& now, schem
     db::Database db;
     QString openError;
     if (!openForRepair(db, dbFile, &openError)) {
-        r.failures << QStringLiteral("ファイルを開けません（%1）").arg(openError);
+        r.failures << repairtext::cannotOpen(openError);
         return r;
     }
     r.opened = true;
@@ -1239,7 +1213,7 @@ FileRepair repairDatabaseFile(const QString& dbFile, const QDateTime& now, schem
         const QString part = aside + QLatin1String(kPartial);
         if (!copyFileBytes(dbFile, part, &err) || !QFile::rename(part, aside)) {
             QFile::remove(part);
-            r.failures << QStringLiteral("破損したファイルを残せないため、修復を中止しました（%1）").arg(err);
+            r.failures << repairtext::cannotKeepAside(err);
             return r;
         }
     }
@@ -1247,7 +1221,7 @@ FileRepair repairDatabaseFile(const QString& dbFile, const QDateTime& now, schem
         copyFileBytes(dbFile + QStringLiteral("-journal"), aside + QStringLiteral("-journal"), &err);
     r.keptAside = aside;
     if (!openForRepair(db, dbFile, &openError)) {
-        r.failures << QStringLiteral("ファイルを開けません（%1）").arg(openError);
+        r.failures << repairtext::cannotOpen(openError);
         return r;
     }
     recover(db, dbFile, folder, r, progress);
@@ -1262,25 +1236,25 @@ QStringList rebuildDataFolderKeys(const QString& dbFile) {
     if (!openForRepair(db, dbFile, &error)) return {error};
     // The file may still be damaged (its repair failed): no step may run unbounded on it.
     ReadBudget budget(db, fileBytes(dbFile));
-    auto attempt = [&](const QString& what, const std::function<void()>& work) {
+    auto attempt = [&](QString (*what)(const QString&), const std::function<void()>& work) {
         try {
             budget.arm();
             work();
         } catch (const db::DbError& e) {
-            failures << what.arg(e.message());
+            failures << what(e.message());
         }
     };
     QString bumon, mk;
-    attempt(QStringLiteral("BUMON のキーを再構築できません（%1）"), [&] {
+    attempt(repairtext::bumonKeyFailed, [&] {
         bumon = db.storedTableName(QStringLiteral("BUMON"));
         if (!bumon.isEmpty()) db.maintenance().reindex(bumon);
     });
-    attempt(QStringLiteral("Mkamoku のキーを再構築できません（%1）"), [&] {
+    attempt(repairtext::mkamokuKeyFailed, [&] {
         mk = db.storedTableName(QStringLiteral("Mkamoku"));
         if (!mk.isEmpty()) db.maintenance().reindex(mk);
     });
     if (!mk.isEmpty())
-        attempt(QStringLiteral("Mkamoku の索引 FlgCBcode を作れません（%1）"), [&] {
+        attempt(repairtext::flgCBcodeFailed, [&] {
             db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (\"B_ID\",\"FlgC\",\"FlgB\",\"code\")")
                         .arg(db::Database::quoteIdent(mk + QStringLiteral("_FlgCBcode")), db::Database::quoteIdent(mk)));
         });
@@ -1337,97 +1311,4 @@ RepairReport repairFolders(const QString& dataFolder, const QString& workFolder,
     return rep;
 }
 
-bool RepairReport::lostNothing() const {
-    return keyFailures.isEmpty() && std::all_of(files.begin(), files.end(), [](const FileRepair& f) { return f.clean(); });
-}
-
-QString RepairReport::problemsText() const {
-    QStringList out;
-    const bool unrepaired = !lostNothing();
-    bool anyDamaged = false, lostAny = !keyFailures.isEmpty();
-    for (const FileRepair& f : files) {
-        if (f.clean() && f.healthy) continue;
-        const bool lostRows = !f.failures.isEmpty() ||
-                              std::any_of(f.tables.begin(), f.tables.end(), [](const TableSalvage& t) { return !t.lostNothing(); });
-        lostAny |= lostRows;
-        QStringList lines;
-        lines << f.file;
-        if (!f.healthy && f.opened) {
-            anyDamaged = true;
-            lines << QStringLiteral("　破損が見つかりました。");
-            if (!f.keptAside.isEmpty())
-                lines << QStringLiteral("　破損したファイルは %1 に残してあります。").arg(f.keptAside);
-            if (f.recovered) {
-                if (lostRows)
-                    lines << QStringLiteral("　読み取れたデータで作り直しました。次のデータは読み取れず、失われました。");
-                else if (!f.keptApart.isEmpty())
-                    lines << QStringLiteral("　読み取れたデータで作り直しました。読み取れた行はすべて残してありますが、"
-                                            "次の行はどのテーブルの行か確かめられないため、元のテーブルには戻していません。");
-                else
-                    lines << QStringLiteral("　読み取れたデータで作り直しました。失われたデータはありません。");
-            }
-        }
-        for (const TableSalvage& t : f.tables) {
-            QString l = QStringLiteral("　・%1：").arg(t.table);
-            QStringList notes;
-            if (t.lost < 0) {
-                l += QStringLiteral("テーブルを復旧できませんでした");
-            } else if (t.lostNothing()) {
-                // The damage lay only over pages that held no rows of their own.
-                l += QStringLiteral("%1 行を復旧、失った行はありません").arg(t.recovered);
-                if (!t.note.isEmpty()) notes << QStringLiteral("読めないページがあった場所：") + t.note;
-            } else if (t.tailLost) {
-                l += QStringLiteral("%1 行を復旧、読めない部分の行を失いました").arg(t.recovered);
-                // Rows counted where the damage still tells are only part of what was lost: no count.
-                notes << QStringLiteral("失った行の数は分かりません");
-            } else {
-                l += QStringLiteral("%1 行を復旧、約 %2 行を失いました").arg(t.recovered).arg(t.lost);
-            }
-            if (t.apartMayHold)
-                notes << QStringLiteral("テーブル「%1」に分けて残した行の中に、このテーブルの行があるかもしれません").arg(keptApartTable());
-            if (!t.lostNothing() && !t.note.isEmpty()) notes << t.note;
-            if (!notes.isEmpty()) l += QStringLiteral("（%1）").arg(notes.join(QStringLiteral("、")));
-            lines << l;
-            for (const QString& c : t.clashes) lines << QStringLiteral("　　") + c;
-        }
-        if (!f.keptApart.isEmpty()) {
-            lines << QStringLiteral("　・次の行は、テーブル「%1」に分けて残しました（行を読んだページ、行番号、候補のテーブルと値が入っています。"
-                                    "内容を確かめてから使ってください）：").arg(keptApartTable());
-            for (const KeptApart& k : f.keptApart) {
-                QString why;
-                if (k.tables.isEmpty())
-                    why = QStringLiteral("どのテーブルの行か分からない行");
-                else if (k.tables.size() > 1)
-                    why = QStringLiteral("%1 のどちらの行か分からない行").arg(k.tables.join(QStringLiteral(" と ")));
-                else
-                    why = QStringLiteral("%1 の行の形をした行").arg(k.tables[0]);
-                if (k.mayBeDeleted) why += QStringLiteral("（空きページの一覧が読めないため、削除済みの行かもしれません）");
-                lines << QStringLiteral("　　%1：%2 行").arg(why).arg(k.rows);
-            }
-        }
-        for (const QString& n : f.notes) lines << QStringLiteral("　・") + n;
-        for (const QString& e : f.failures) lines << QStringLiteral("　・") + e;
-        out << lines.join(QLatin1Char('\n'));
-    }
-    if (!keyFailures.isEmpty()) {
-        QStringList lines;
-        for (const QString& e : keyFailures) lines << QStringLiteral("　・") + e;
-        out << lines.join(QLatin1Char('\n'));
-    }
-    if (out.isEmpty()) return {};
-    // "Repaired" whenever nothing was lost or left over; the failure heading only when it was.
-    const QString head = !unrepaired && anyDamaged ? QStringLiteral("破損したデータファイルを修復しました。")
-                                                   : QStringLiteral("修復できなかったものがあります。");
-    QString text = head + QStringLiteral("\n\n") + out.join(QStringLiteral("\n\n"));
-    if (lostAny)
-        text += QStringLiteral("\n\n失われたデータは、障害が生じる前にバックアップをしたデータファイルで復旧させてください。");
-    return text;
-}
-
-QString repairDoneMessage() {
-    return QStringLiteral("データ修復及びインデックスの再構築が終わりました。");
-}
-QString repairErrorMessage() {
-    return QStringLiteral("エラーが発生しました。ヴェルタまでご連絡ください。");
-}
 }  // namespace pel::core
