@@ -1,15 +1,21 @@
 #include "core/tools/Repair.h"
 
+#include "core/schema/RatioTable.h"
 #include "core/tools/PageReader.h"
 #include "core/tools/ReadBudget.h"
 #include "platform/db/Database.h"
+#include "platform/db/DiskFull.h"
 #include "platform/db/SchemaText.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -113,7 +119,6 @@ bool cannotWrite(const db::DbError& e) {
     const int primary = e.sqliteCode() & 0xff;
     return primary == SQLITE_FULL || primary == SQLITE_IOERR;
 }
-bool diskFull(const db::DbError& e) { return (e.sqliteCode() & 0xff) == SQLITE_FULL; }
 
 // The column of a table that is its row number under another name (a single INTEGER PRIMARY
 // KEY): its value is the row number and the record holds NULL for it. -1 when there is none.
@@ -369,6 +374,9 @@ private:
         }
         std::sort(keys.begin(), keys.end());
         for (const auto& k : keys) keyCols_ << k.second;
+        // The rows kept apart by an earlier repair are told apart by where they were read.
+        if (keyCols_.isEmpty() && table_.compare(keptApartTable(), Qt::CaseInsensitive) == 0)
+            keyCols_ = keptApartKey();
         if (keyCols_.isEmpty() && !first.isEmpty()) keyCols_ << first;
         return keyCols_;
     }
@@ -461,11 +469,38 @@ private:
             if (!gaps.contains(qMakePair(before, after))) gaps << qMakePair(before, after);
         }
         s.lost = qMin(s.lost, mostRows);
-        QStringList ranges;
+        s.note = namedInKeyOrder(gaps);
+    }
+
+    // The places, each named by the rows read around it, in the order of the table's key (the
+    // order the user knows its rows by): row numbers follow the order the rows were written in,
+    // which need not be the key's.
+    QString namedInKeyOrder(QList<QPair<qint64, qint64>> gaps) {
+        QStringList ids;
         for (const auto& g : gaps)
-            ranges << repairtext::place(g.first == kMinRowid ? QString() : describe(g.first),
-                                        g.second == kMaxRowid ? QString() : describe(g.second));
-        s.note = ranges.join(QStringLiteral("、"));
+            for (qint64 id : {g.first, g.second})
+                if (id != kMinRowid && id != kMaxRowid) ids << QString::number(id);
+        QHash<qint64, int> rank;
+        QStringList order;
+        for (const QString& c : keyColumns()) order << db::Database::quoteIdent(c);
+        order << QStringLiteral("rowid");
+        if (auto st = tryPrepare(to_, QStringLiteral("SELECT rowid FROM %1 WHERE rowid IN (%2) ORDER BY %3")
+                                          .arg(db::Database::quoteIdent(table_), ids.join(QLatin1Char(',')),
+                                               order.join(QLatin1Char(',')))))
+            while (step(*st) == Step::Row) rank.insert(st->toInt(0), int(rank.size()));
+        auto rankOf = [&](qint64 id) { return id == kMinRowid ? -1 : id == kMaxRowid ? int(rank.size()) : rank.value(id); };
+        for (auto& g : gaps)
+            if (g.first != kMinRowid && g.second != kMaxRowid && rankOf(g.first) > rankOf(g.second)) std::swap(g.first, g.second);
+        std::stable_sort(gaps.begin(), gaps.end(), [&](const auto& a, const auto& b) {
+            return std::pair(rankOf(a.first), rankOf(a.second)) < std::pair(rankOf(b.first), rankOf(b.second));
+        });
+        QStringList ranges;
+        for (const auto& g : gaps) {
+            const QString place = repairtext::place(g.first == kMinRowid ? QString() : describe(g.first),
+                                                    g.second == kMaxRowid ? QString() : describe(g.second));
+            if (!ranges.contains(place)) ranges << place;
+        }
+        return ranges.join(QStringLiteral("、"));
     }
 
     // "SNo=236 Sub_No=1": the key of the row with this row number, read from db.
@@ -527,13 +562,42 @@ private:
     }
 };
 
+// Copies the file byte for byte into `to` (made, or emptied). A write the disk refuses for want
+// of room says so in words: the user has to free space, not look for a fault.
 bool copyFileBytes(const QString& from, const QString& to, QString* error) {
-    QFile::remove(to);
     QFile in(from);
-    if (!in.copy(to)) {
+    if (!in.open(QIODevice::ReadOnly)) {
         if (error) *error = in.errorString();
         return false;
     }
+    auto failed = [&](int code) {
+        if (error)
+            *error = code == ENOSPC || code == EDQUOT ? repairtext::diskFullWord()
+                                                      : QString::fromLocal8Bit(std::strerror(code));
+        return false;
+    };
+    const int fd = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return failed(errno);
+    QByteArray chunk;
+    while (!(chunk = in.read(1 << 20)).isEmpty()) {
+        for (qsizetype at = 0; at < chunk.size();) {
+            const ssize_t n = ::write(fd, chunk.constData() + at, size_t(chunk.size() - at));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                const int code = n < 0 ? errno : ENOSPC;
+                ::close(fd);
+                return failed(code);
+            }
+            at += n;
+        }
+    }
+    if (in.error() != QFileDevice::NoError) {
+        ::close(fd);
+        if (error) *error = in.errorString();
+        return false;
+    }
+    if (::close(fd) != 0) return failed(errno);
+    QFile::setPermissions(to, in.permissions());
     return true;
 }
 
@@ -747,6 +811,7 @@ struct Target {
     PageWalkLoss loss;     // what the walk of its tree lost (a table found in the list)
     QList<qint64> strays;  // leaves of trees no walk reached that were given to it
     int strayBadCells = 0;
+    bool strayPagesLost = false;  // a tree given to it leads to pages that cannot be read
     bool mayOwnApart = false;     // rows kept apart could be its
 };
 
@@ -759,24 +824,42 @@ struct Orphan {
     QSet<qint64> pages;  // the pages its rows were read from
     int badCells = 0;
     bool rows = false;
+    bool keptBefore = false;  // rows an earlier repair kept apart (their table's entry lost)
 };
+
+// The number of departments (BUMON rows, the total's included) when the table list gave BUMON's
+// tree and every page of it was read; -1 otherwise.
+int departmentsRead(PageReader& pages, const QList<Target>& targets) {
+    for (const Target& x : targets) {
+        if (x.lost || x.t.root <= 0 || x.t.name.compare(QLatin1String("BUMON"), Qt::CaseInsensitive) != 0) continue;
+        PageWalkLoss loss;
+        const qsizetype rows = pages.rows(x.t.root, &loss).size();
+        return loss.badPages + loss.badCells == 0 && loss.places.isEmpty() ? int(rows) : -1;
+    }
+    return -1;
+}
 
 // Writes the rows of the trees that could not be placed into the table kept apart, made (or
 // widened) for them: the page, the row number, the tables that could own it and the values.
 void keepApart(PageReader& pages, db::Database& out, const QList<Target>& targets,
-               const QList<std::pair<const Orphan*, bool>>& apart, FileRepair& r) {
+               QList<std::pair<const Orphan*, bool>> apart, FileRepair& r) {
     if (apart.isEmpty()) return;
+    // The rows an earlier repair kept apart go back as they were, first, so that they keep their
+    // row numbers: the page, the row number and the candidates they were read with stay theirs.
+    std::stable_partition(apart.begin(), apart.end(), [](const auto& a) { return a.first->keptBefore; });
     int width = 0;
     for (const auto& [o, mayBeDeleted] : apart)
         for (qint64 leaf : o->tree.leaves)
-            for (const PageRow& row : pages.leafRows(leaf, nullptr, nullptr)) width = qMax(width, int(row.values.size()));
+            for (const PageRow& row : pages.leafRows(leaf, nullptr, nullptr))
+                width = qMax(width, int(row.values.size()) - (o->keptBefore ? 3 : 0));
     const QString table = keptApartTable();
     const QString q = db::Database::quoteIdent(table);
     auto column = [](int i) { return db::Database::quoteIdent(QStringLiteral("値%1").arg(i)); };
-    out.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1(\"ページ\" INTEGER, \"行番号\" INTEGER, \"候補\" VARCHAR(200))").arg(q));
+    QStringList cols, marks{"?", "?", "?"};
+    for (const QString& c : keptApartColumns()) cols << db::Database::quoteIdent(c);
+    out.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1(%2 INTEGER, %3 INTEGER, %4 VARCHAR(200))").arg(q, cols[0], cols[1], cols[2]));
     QStringList have;
     for (Statement st(out, QStringLiteral("PRAGMA table_info(%1)").arg(q)); st.next();) have << st.toString(1);
-    QStringList cols{QStringLiteral("\"ページ\""), QStringLiteral("\"行番号\""), QStringLiteral("\"候補\"")}, marks{"?", "?", "?"};
     for (int i = 1; i <= width; ++i) {
         // Untyped as BLOB: each value stays exactly as the damaged file held it.
         if (!have.contains(QStringLiteral("値%1").arg(i)))
@@ -784,8 +867,34 @@ void keepApart(PageReader& pages, db::Database& out, const QList<Target>& target
         cols << column(i);
         marks << QStringLiteral("?");
     }
-    Statement ins(out, QStringLiteral("INSERT INTO %1(%2) VALUES(%3)").arg(q, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+    const QString list = cols.join(QLatin1Char(',')), values = marks.join(QLatin1Char(','));
+    Statement ins(out, QStringLiteral("INSERT INTO %1(%2) VALUES(%3)").arg(q, list, values));
+    Statement insAt(out, QStringLiteral("INSERT INTO %1(rowid,%2) VALUES(?,%3)").arg(q, list, values));
+    auto count = [&](const QStringList& could, bool mayBeDeleted, qint64 n) {
+        auto group = std::find_if(r.keptApart.begin(), r.keptApart.end(), [&](const KeptApart& k) {
+            return k.tables == could && k.mayBeDeleted == mayBeDeleted;
+        });
+        if (group == r.keptApart.end()) group = r.keptApart.insert(r.keptApart.end(), KeptApart{could, mayBeDeleted, 0});
+        group->rows += n;
+    };
     for (const auto& [o, mayBeDeleted] : apart) {
+        if (o->keptBefore) {
+            for (qint64 leaf : o->tree.leaves)
+                for (const PageRow& row : pages.leafRows(leaf, nullptr, nullptr)) {
+                    insAt.clearBindings();
+                    insAt.bindInt(1, row.rowid);
+                    for (int i = 0; i < row.values.size(); ++i) bindValue(insAt, 2 + i, row.values[i]);
+                    try {
+                        insAt.exec();
+                    } catch (const db::DbError& e) {
+                        if (e.kind() != db::DbError::Kind::RowIdClash) throw;
+                        ins.clearBindings();
+                        for (int i = 0; i < row.values.size(); ++i) bindValue(ins, 1 + i, row.values[i]);
+                        ins.exec();
+                    }
+                }
+            continue;
+        }
         QStringList could;
         for (int i : o->owners + o->named) could << targets[i].t.name;
         qint64 n = 0;
@@ -798,12 +907,22 @@ void keepApart(PageReader& pages, db::Database& out, const QList<Target>& target
                 ins.exec();
                 ++n;
             }
-        auto group = std::find_if(r.keptApart.begin(), r.keptApart.end(), [&](const KeptApart& k) {
-            return k.tables == could && k.mayBeDeleted == mayBeDeleted;
-        });
-        if (group == r.keptApart.end()) group = r.keptApart.insert(r.keptApart.end(), KeptApart{could, mayBeDeleted, 0});
-        group->rows += n;
+        count(could, mayBeDeleted, n);
     }
+}
+
+// Whether the rows are those of the table an earlier repair kept rows apart in, whose entry in the
+// list was lost: each the page and the row number it was read from, and the tables it could be a
+// row of (none, or tables of the file), before its values.
+bool keptApartShaped(const QList<PageRow>& rows, const std::function<bool(const QString&)>& isTable) {
+    using K = StoredValue::Kind;
+    for (const PageRow& row : rows) {
+        const auto& v = row.values;
+        if (v.size() < 4 || v[0].kind != K::Integer || v[1].kind != K::Integer || v[2].kind != K::Text) return false;
+        for (const QString& t : v[2].toString().split(QStringLiteral("、"), Qt::SkipEmptyParts))
+            if (!isTable(t)) return false;
+    }
+    return !rows.isEmpty();
 }
 
 // The tables of the file, each created fresh and its rows copied; with the table list damaged,
@@ -904,9 +1023,14 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
                 if (named.contains(k3->name.toLower()) &&
                     std::none_of(defs.begin(), defs.end(), [&](const db::TableDef& d) { return d.name == k3->name; }))
                     defs.append(*k3);
+            // The ratio table has a column per department beyond its layout: with the departments
+            // read whole, its whole layout is known.
+            const int departments = folder == schema::Folder::Data ? departmentsRead(pages, targets) : -1;
             for (const db::TableDef& def : defs) {
                 if (listed(def.name)) continue;
                 StoredTable t{def.name, QString(), 0, def.fields};
+                if (departments > 0 && def.name.compare(QLatin1String("anbunwari"), Qt::CaseInsensitive) == 0)
+                    t.fields = schema::ratioTable(departments - 1).fields;
                 QString why;
                 if (!createFresh(out, folder, t, &why)) {
                     r.tables.append(notCreated(t.name, why));
@@ -983,12 +1107,18 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
                 if (pages.freeListKnown() || (x.lost && fitting[o.owners[0]] == 1 && o.tree.consistent)) {
                     x.strays += o.tree.leaves;
                     x.strayBadCells += o.badCells;
+                    x.strayPagesLost |= !o.tree.missing.isEmpty();
                     pages.settle(o.pages);
                     continue;
                 }
             }
             // Unowned pages are worth keeping only while a table may have lost its entry.
-            if (o.owners.isEmpty() && !listWhole) o.named = widerRowsOf(o);
+            if (o.owners.isEmpty() && !listWhole && !listed(keptApartTable())) {
+                QList<PageRow> rows;
+                for (qint64 leaf : o.tree.leaves) rows += pages.leafRows(leaf, nullptr, nullptr);
+                o.keptBefore = keptApartShaped(rows, [&](const QString& t) { return listed(t) || schema::findTable(folder, t); });
+            }
+            if (o.owners.isEmpty() && !listWhole && !o.keptBefore) o.named = widerRowsOf(o);
             if (!o.owners.isEmpty() || !listWhole) apart.append({&o, !pages.freeListKnown()});
         }
         // Those kept apart are accounted for (their rows are kept), but the tables they could
@@ -1020,7 +1150,12 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
     // Every row is accounted for when every page is: a place of a tree that could not be read
     // then held no rows but those found by themselves (placed, or kept apart).
     const bool counted = pagesOpen && pages.everyPageKnown();
+    // No table whose entry was lost can have had rows on a page not accounted for: every such page
+    // is one a tree led to, and that tree's.
+    const bool noneElsewhere = pagesOpen && pages.everyPageKnown(true);
     QStringList foundByLayout, empty;
+    if (std::any_of(orphans.begin(), orphans.end(), [](const Orphan& o) { return o.keptBefore; }))
+        foundByLayout << keptApartTable();
     int done = 0;
     for (Target& x : targets) {
         TableCopier copier(db, out, x.t.name, fieldNames(x.t.fields));
@@ -1028,12 +1163,12 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
         for (qint64 leaf : x.strays) strays += pages.leafRows(leaf, nullptr, nullptr);
         TableSalvage s;
         if (x.lost && strays.isEmpty()) {
-            if (x.inFile && !counted && !x.mayOwnApart) empty << x.t.name;
+            if (x.inFile && !noneElsewhere && !x.mayOwnApart) empty << x.t.name;
         } else if (x.lost) {
             foundByLayout << x.t.name;
             s = copier.run({}, strays, PageWalkLoss(), pages.mostRows(), counted);
             s.lost += x.strayBadCells;
-            if (!counted) s.tailLost = true;
+            if (!noneElsewhere || x.strayPagesLost) s.tailLost = true;
         } else if (byPages(x)) {
             PageWalkLoss loss;
             const QList<PageRow> rows = pages.rows(x.t.root, &loss);
@@ -1059,7 +1194,7 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
         r.failures << repairtext::madeEmpty(empty);
     // Tables the catalogue does not know, with their entries lost, leave no trace but their
     // pages: only when every page is accounted for can none have been lost.
-    if (pagesOpen && !listWhole && !counted && !namedLost)
+    if (pagesOpen && !listWhole && !noneElsewhere && !namedLost)
         r.failures << repairtext::moreTablesMayBeLost();
     restoreMeta(out, meta);
     restoreSequences(out, sequences);
@@ -1076,7 +1211,11 @@ void recover(db::Database& db, const QString& dbFile, schema::Folder folder, Fil
     // The rows themselves are always read page by page: a walk of the pages visits each page
     // once, where the engine's own search through a damaged tree need not end.
     const bool pagesOpen = pages.open(dbFile);
-    const bool byEngine = readTableList(db, budget, tables, &listError);
+    // The engine reads pages of the size the header gives: where the pages show another, nothing
+    // it reads is where it thinks.
+    const bool sizeWrong = pagesOpen && pages.headerPageSizeWrong();
+    if (sizeWrong) r.notes << repairtext::pageSizeFromPages(pages.headerPageSizeWrong(), pages.pageSize());
+    const bool byEngine = !sizeWrong && readTableList(db, budget, tables, &listError);
     PageWalkLoss listLoss;
     QList<tools::PageSchemaEntry> pageList;
     if (!byEngine) {
@@ -1146,7 +1285,7 @@ void recover(db::Database& db, const QString& dbFile, schema::Folder folder, Fil
             }
             out.close();
         } catch (const db::DbError& e) {
-            fail(diskFull(e) ? repairtext::diskFull() : repairtext::writeFailed(e.message()));
+            fail(db::diskFull(e) ? repairtext::diskFull() : repairtext::writeFailed(e.message()));
             out.close();
             QDir(freshDir).removeRecursively();
             return;

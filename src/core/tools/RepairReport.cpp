@@ -1,5 +1,7 @@
 #include "core/tools/RepairReport.h"
 
+#include "platform/db/DiskFull.h"
+
 #include <algorithm>
 
 namespace pel::core {
@@ -11,6 +13,8 @@ bool FileRepair::clean() const {
 }
 
 QString keptApartTable() { return QStringLiteral("修復保留行"); }
+QStringList keptApartColumns() { return {QStringLiteral("ページ"), QStringLiteral("行番号"), QStringLiteral("候補")}; }
+QStringList keptApartKey() { return keptApartColumns().mid(0, 2); }
 
 bool RepairReport::lostNothing() const {
     return keyFailures.isEmpty() && std::all_of(files.begin(), files.end(), [](const FileRepair& f) { return f.clean(); });
@@ -118,6 +122,8 @@ QString place(const QString& before, const QString& after) {
     if (before.isEmpty() && after.isEmpty()) return QStringLiteral("読めない行の位置は不明");
     if (before.isEmpty()) return QStringLiteral("%1 より前の行").arg(after);
     if (after.isEmpty()) return QStringLiteral("%1 より後の行").arg(before);
+    // Rows of a table without a key that read alike on both sides.
+    if (before == after) return QStringLiteral("%1 の行の中").arg(before);
     return QStringLiteral("%1 と %2 の間の行").arg(before, after);
 }
 QString someRowsUnreadable() { return QStringLiteral("一部の行が読めません"); }
@@ -137,6 +143,11 @@ QString cannotKeepAside(const QString& why) {
     return QStringLiteral("破損したファイルを残せないため、修復を中止しました（%1）").arg(why);
 }
 QString diskFullWord() { return QStringLiteral("ディスクに空きがありません"); }
+QString pageSizeFromPages(int header, int pages) {
+    return QStringLiteral("ファイルの先頭に記録されたページの大きさ（%1 バイト）がページと合わないため、ページが示す大きさ（%2 バイト）で読みました")
+        .arg(header)
+        .arg(pages);
+}
 QString listUnreadable() { return QStringLiteral("テーブルの一覧が読めないため、修復できません"); }
 QString listUnreadable(const QString& why) { return QStringLiteral("テーブルの一覧が読めないため、修復できません（%1）").arg(why); }
 QString listPartLost() {
@@ -161,7 +172,8 @@ QString moreTablesMayBeLost() {
 QString readCutShort() { return QStringLiteral("読み取りが終わらない部分があったため、そこは読み飛ばしました"); }
 QString checkFailed() { return QStringLiteral("修復したファイルの検査に失敗しました"); }
 QString diskFull() {
-    return QStringLiteral("ディスクに空きがないため、修復したデータを書き込めませんでした。破損したファイルは元のまま残してあり、何も変更していません");
+    return db::diskFullMessage(QStringLiteral("修復したデータ")) +
+           QStringLiteral("破損したファイルは元のまま残してあり、何も変更していません");
 }
 QString writeFailed(const QString& why) {
     return QStringLiteral("修復したデータを書き込めませんでした（%1）。破損したファイルは元のまま残してあり、何も変更していません").arg(why);

@@ -70,6 +70,10 @@ struct RepairReport {
 // The table of a repaired file that holds the rows kept apart: the page each row was read from,
 // its row number, the tables it could be a row of, and its values as the file held them.
 QString keptApartTable();  // 修復保留行
+// Its columns before the values: the page, the row number, the tables it could be a row of.
+QStringList keptApartColumns();  // ページ, 行番号, 候補
+// What tells its rows apart: where each was read (the page and the row number).
+QStringList keptApartKey();
 
 // The closing messages.
 QString repairDoneMessage();      // データ修復及びインデックスの再構築が終わりました。
@@ -100,6 +104,7 @@ QString optimiseFailed(const QString& why);
 QString cannotOpen(const QString& why);
 QString cannotKeepAside(const QString& why);
 QString diskFullWord();                                     // why a copy could not be written
+QString pageSizeFromPages(int header, int pages);
 QString listUnreadable();
 QString listUnreadable(const QString& why);
 QString listPartLost();
