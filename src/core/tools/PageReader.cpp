@@ -59,8 +59,10 @@ bool PageReader::open(const QString& path) {
         // The header's page size is one field of it: a damaged one that still reads as a size
         // (8192 for a file of 4096-byte pages) would have every page read in the wrong place.
         // What the pages show wins whenever they disagree with it.
-        const int shown = guessPageSize();
-        if (shown && shown != ps && shown - data_[20] >= 480 && treePages(shown) > treePages(ps)) {
+        // The first pages tell it as well as all would: a large file is not read through for it.
+        const qint64 sample = qMin(size_, qint64(64) << 20);
+        const int shown = guessPageSize(sample);
+        if (shown && shown != ps && shown - data_[20] >= 480 && treePages(shown, sample) > treePages(ps, sample)) {
             headerSize_ = ps;
             pageSize_ = shown;
             usable_ = shown - data_[20];
@@ -69,7 +71,7 @@ bool PageReader::open(const QString& path) {
         // The header is lost: the pages themselves tell their size. The program never keeps
         // bytes at the end of a page for itself, so the whole page is usable.
         headerLost_ = true;
-        pageSize_ = usable_ = guessPageSize();
+        pageSize_ = usable_ = guessPageSize(size_);
         if (!pageSize_) {
             data_ = nullptr;
             return false;
@@ -157,21 +159,23 @@ bool PageReader::plausibleTreePage(const uchar* pg, int size, int hdr) const {
     return true;
 }
 
-// How many pages past the first look like tree pages when pages are `ps` bytes.
-qint64 PageReader::treePages(int ps) const {
+// How many pages past the first, within the first `bytes` of the file, look like tree pages when
+// pages are `ps` bytes.
+qint64 PageReader::treePages(int ps, qint64 bytes) const {
     qint64 count = 0;
-    for (qint64 n = 2; n * ps <= size_; ++n)
+    for (qint64 n = 2; n * ps <= bytes; ++n)
         if (plausibleTreePage(data_ + (n - 1) * ps, ps, 0)) ++count;
     return count;
 }
 
-// The page size under which most pages look like tree pages; 0 when none does.
-int PageReader::guessPageSize() const {
+// The page size under which most pages within the first `bytes` of the file look like tree
+// pages; 0 when none does.
+int PageReader::guessPageSize(qint64 bytes) const {
     int best = 0;
     qint64 bestCount = 0;
     for (int ps = 512; ps <= 65536; ps *= 2) {
-        if (size_ < 2 * qint64(ps)) break;
-        const qint64 count = treePages(ps);
+        if (bytes < 2 * qint64(ps)) break;
+        const qint64 count = treePages(ps, bytes);
         if (count > bestCount) {
             bestCount = count;
             best = ps;

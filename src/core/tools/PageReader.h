@@ -147,8 +147,8 @@ private:
     static bool decodeRecord(const QByteArray& rec, QList<StoredValue>* out);
     static bool schemaShaped(const QList<StoredValue>& v);
     bool plausibleTreePage(const uchar* pg, int size, int hdr) const;
-    int guessPageSize() const;
-    qint64 treePages(int pageSize) const;
+    int guessPageSize(qint64 bytes) const;
+    qint64 treePages(int pageSize, qint64 bytes) const;
     QList<PageSchemaEntry> scanSchema();
 
     QFile file_;

@@ -15,14 +15,17 @@
 //
 // The rows are read page by page from the table trees (each page once), so that the repair ends
 // in time proportional to the file however the damaged trees point; a file cut short keeps the
-// whole rows of its last page, and a file whose header or first page is lost has its table list
-// found among its pages. Every table of the catalogue is made. Pages that no tree leads to any
+// whole rows of its last page, a file whose header or first page is lost has its table list
+// found among its pages, and one whose header gives a page size its pages do not show is read by
+// the size the pages show. Every table of the catalogue is made. Pages that no tree leads to any
 // more (the page above them lost or cut off, or their table's entry in the list) are joined into
 // the trees their interior pages still make, and such a tree goes to a table only when no other
 // table could own it: a table that lost rows where its rows lie, or a table whose entry was lost
 // and whose layout its rows fit. What cannot be placed with certainty (rows two tables could
 // own, rows that may come from free pages when the free list cannot be read) is kept apart in
-// its own table and named in the report. A column that is the row number (a single INTEGER key)
+// its own table and named in the report; rows an earlier repair kept apart stay there as they
+// were. The ratio table, whose columns beyond its layout follow from the departments, is laid out
+// from the departments read whole. A column that is the row number (a single INTEGER key)
 // takes the row number, so keys stay as they were. A loss is counted only where the file tells
 // it; otherwise the report says that the number is not known.
 // The format marks and the database layer's notes are kept; the file's change mark is not, so
