@@ -870,13 +870,6 @@ void keepApart(PageReader& pages, db::Database& out, const QList<Target>& target
     const QString list = cols.join(QLatin1Char(',')), values = marks.join(QLatin1Char(','));
     Statement ins(out, QStringLiteral("INSERT INTO %1(%2) VALUES(%3)").arg(q, list, values));
     Statement insAt(out, QStringLiteral("INSERT INTO %1(rowid,%2) VALUES(?,%3)").arg(q, list, values));
-    auto count = [&](const QStringList& could, bool mayBeDeleted, qint64 n) {
-        auto group = std::find_if(r.keptApart.begin(), r.keptApart.end(), [&](const KeptApart& k) {
-            return k.tables == could && k.mayBeDeleted == mayBeDeleted;
-        });
-        if (group == r.keptApart.end()) group = r.keptApart.insert(r.keptApart.end(), KeptApart{could, mayBeDeleted, 0});
-        group->rows += n;
-    };
     for (const auto& [o, mayBeDeleted] : apart) {
         if (o->keptBefore) {
             for (qint64 leaf : o->tree.leaves)
@@ -907,7 +900,11 @@ void keepApart(PageReader& pages, db::Database& out, const QList<Target>& target
                 ins.exec();
                 ++n;
             }
-        count(could, mayBeDeleted, n);
+        auto group = std::find_if(r.keptApart.begin(), r.keptApart.end(), [&](const KeptApart& k) {
+            return k.tables == could && k.mayBeDeleted == mayBeDeleted;
+        });
+        if (group == r.keptApart.end()) group = r.keptApart.insert(r.keptApart.end(), KeptApart{could, mayBeDeleted, 0});
+        group->rows += n;
     }
 }
 
