@@ -478,10 +478,15 @@ void numberedBackwards(const QString& file) {
     ASSERT_TRUE(db.exec("UPDATE denpyou1 SET SNo = 100000 - SNo")) << db.error().toStdString();
 }
 
-// A year repaired once with the journal's and the staging table's roots lost: rows of the two are
-// kept apart in their own table, over several pages.
+// A year repaired once with the journal's and the staging table's roots lost, and the roots of
+// their indexes: no index tells whose each leaf is, so rows of the two are kept apart in their own
+// table, over several pages.
 void repairedWithRowsKeptApart(const QString& file) {
-    garbageOverRoots({"denpyou1", "denpyou1CSV"})(file);
+    QList<int> roots;
+    for (const QString& root :
+         column(file, "SELECT rootpage FROM sqlite_schema WHERE tbl_name IN ('denpyou1', 'denpyou1CSV') ORDER BY rootpage"))
+        roots << root.toInt();
+    for (int root : roots) garbagePage(file, root);
     const FileRepair r = repairDatabaseFile(file, kAt);
     ASSERT_TRUE(r.recovered);
     ASSERT_GT(pageOf(file, QString("SELECT count(*) FROM dbstat WHERE name='%1' AND pagetype='leaf'").arg(keptApartTable())), 2);
@@ -598,15 +603,19 @@ std::vector<Case> cases(const QString& year) {
         {"PageSizeFieldReads8192", Fixture::Year, pageSizeField(8192), {}, {}, Aside::Room, readByThePagesSize(8192)},
         {"PageSizeFieldReads1024", Fixture::Year, pageSizeField(1024), {}, {}, Aside::Room, readByThePagesSize(1024)},
         // The departments' entry and a journal leaf: the tables found by their layout came back
-        // whole, which their lines say.
+        // whole, which their lines say. The same list leaf holds the journal's entry and its
+        // indexes': with no index to witness its rows, an empty free list beside pages no tree
+        // reaches that cannot be trusted, and its tree not whole, the journal's rows may be free
+        // pages' deleted ones and are kept apart.
         {"ListLeafOfTheDepartmentsAndAJournalLeaf", Fixture::Year,
          [](const QString& f) {
              const int list = listLeafOf(f, "BUMON"), leaf = journalLeaf(f, 40);
+             EXPECT_EQ(listLeafOf(f, "denpyou1"), list);
              garbagePage(f, list);
              garbagePage(f, leaf);
              return Damage{{list, leaf}};
          },
-         {}, {}, Aside::Room, noLineSaysLossOfATableThatCameBackWhole},
+         {"denpyou1"}, {}, Aside::Room, noLineSaysLossOfATableThatCameBackWhole},
         {"JournalLeafOfKeysAgainstTheRowOrder", Fixture::Year, [](const QString& f) { return garbagePage(f, journalLeaf(f, 30)); },
          {}, numberedBackwards, Aside::Room, placesInKeyOrder},
         {"LeafOfTheRowsKeptApart", Fixture::Year,
@@ -725,7 +734,8 @@ QMultiMap<qint64, QPair<QStringList, std::string>> keptApart(const QString& file
 }
 
 // How many rows kept apart are no live row of any table the original held (a row deleted
-// before the damage, left on a free page).
+// before the damage, left on a free page). Rows an earlier repair kept apart, back as they were,
+// are rows the original held.
 qint64 apartRowsNotLive(const QString& file, const Tables& original) {
     const QString table = keptApartTable();
     const int have = column(file, QString("SELECT count(*) FROM pragma_table_info('%1') WHERE name LIKE '値%'").arg(table))
@@ -735,16 +745,23 @@ qint64 apartRowsNotLive(const QString& file, const Tables& original) {
     for (const Table& t : original)
         for (auto row = t.rows.begin(); row != t.rows.end(); ++row)
             live.insert(std::to_string(row.key()) + "|" + t.recorded(row.key()));
+    const Table& before = original.value(table);
+    QStringList whole;
+    for (const QString& c : column(file, QString("SELECT name FROM pragma_table_info('%1') ORDER BY cid").arg(table)))
+        whole << QString("quote(\"%1\")").arg(c);
     QStringList vals;
     for (int i = 1; i <= have; ++i) vals << QString("quote(\"値%1\")").arg(i);
     qint64 stale = 0;
-    for (const QString& r : column(file, QString("SELECT \"行番号\" || '\t' || %1 FROM \"%2\"").arg(vals.join(" || '|' || "), table))) {
-        QStringList v = r.section('\t', 1).split('|');
+    for (const QString& r : column(file, QString("SELECT rowid || '\t' || %3 || '\t' || \"行番号\" || '\t' || %1 FROM \"%2\"")
+                                             .arg(vals.join(" || '|' || "), table, whole.join(" || '|' || ")))) {
+        const QStringList parts = r.split('\t');
+        if (before.rows.value(parts[0].toLongLong()) == parts[1].toStdString()) continue;
+        QStringList v = r.section('\t', 3).split('|');
         // The row's own values, the columns kept apart beyond them empty.
         while (!v.isEmpty() && v.last() == "NULL") v.removeLast();
         bool found = false;
         for (QStringList w = v; !found && w.size() <= have; w << "NULL")
-            found = live.contains(r.section('\t', 0, 0).toStdString() + "|" + w.join('|').toStdString());
+            found = live.contains(r.section('\t', 2, 2).toStdString() + "|" + w.join('|').toStdString());
         stale += !found;
     }
     return stale;
