@@ -85,6 +85,10 @@ WorkJournalReady readyWorkJournal(pel::core::TDM& dm, const pel::core::Period& p
         return {Outcome::Stopped, pel::cancelledMessage()};
     } catch (const YearChanged&) {
         return notCurrent();
+    } catch (const pel::db::DbError& e) {
+        // The transaction undid what was written; the next reader builds the journal again.
+        if (pel::db::diskFull(e)) return {Outcome::DiskFull, kWorkJournalDiskFullMessage};
+        throw;
     }
     ++workJournalBuilds;
     return {Outcome::Built, {}};

@@ -5,6 +5,7 @@
 // step writes it then, from the data folder as the run read it, or refuses when that is no longer
 // so. Reading the table never writes it.
 #include "core/dm/Period.h"
+#include "platform/db/DiskFull.h"
 
 #include <QString>
 
@@ -23,12 +24,18 @@ namespace pel::engine {
 inline const QString kWorkJournalNotCurrentMessage =
     QStringLiteral("集計後にデータが変更されたか、集計結果が見つかりません。集計期間を設定し直して集計してください。");
 
+// The readers' answer when the disk had no room for the journal the build wrote.
+inline const QString kWorkJournalDiskFullMessage =
+    pel::db::diskFullMessage(QStringLiteral("集計した仕訳")) +
+    QStringLiteral("ディスクの空きを増やしてから、もう一度実行してください。");
+
 struct WorkJournalReady {
     enum class Outcome {
         Current,     // the journal stands for the run and was there already
         Built,       // the journal was built now, from the data the run read
         Stopped,     // the user stopped the build; the work journal is as it was
         NotCurrent,  // the period must be run again (message)
+        DiskFull,    // the disk had no room for the journal; the work journal is as it was (message)
     };
     Outcome outcome = Outcome::NotCurrent;
     QString message;
@@ -39,8 +46,9 @@ struct WorkJournalReady {
 // through the work folder's note of the last run that the work tables were made for this period
 // and from the data folder as it is now (its change mark), in the boot that wrote them; when the
 // run left the journal to be built, builds it in its own transaction with progress (a stop rolls
-// it back). The build reads the year in pieces and holds it only while it reads one, so that
-// another clerk's save goes through; a save that comes during the build ends it as NotCurrent.
+// it back, as does a full disk). The build reads the year in pieces and holds it only while it
+// reads one, so that another clerk's save goes through; a save that comes during the build ends it
+// as NotCurrent.
 // Anything else, an unreadable note included, is NotCurrent. The current department is kept.
 WorkJournalReady readyWorkJournal(pel::core::TDM& dm, const pel::core::Period& period, pel::Progress* progress);
 

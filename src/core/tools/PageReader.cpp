@@ -56,11 +56,22 @@ bool PageReader::open(const QString& path) {
     if (headerOk) {
         pageSize_ = ps;
         usable_ = ps - data_[20];
+        // The header's page size is one field of it: a damaged one that still reads as a size
+        // (8192 for a file of 4096-byte pages) would have every page read in the wrong place.
+        // What the pages show wins whenever they disagree with it.
+        // The first pages tell it as well as all would: a large file is not read through for it.
+        const qint64 sample = qMin(size_, qint64(64) << 20);
+        const int shown = guessPageSize(sample);
+        if (shown && shown != ps && shown - data_[20] >= 480 && treePages(shown, sample) > treePages(ps, sample)) {
+            headerSize_ = ps;
+            pageSize_ = shown;
+            usable_ = shown - data_[20];
+        }
     } else {
         // The header is lost: the pages themselves tell their size. The program never keeps
         // bytes at the end of a page for itself, so the whole page is usable.
         headerLost_ = true;
-        pageSize_ = usable_ = guessPageSize();
+        pageSize_ = usable_ = guessPageSize(size_);
         if (!pageSize_) {
             data_ = nullptr;
             return false;
@@ -148,15 +159,23 @@ bool PageReader::plausibleTreePage(const uchar* pg, int size, int hdr) const {
     return true;
 }
 
-// The page size under which most pages look like tree pages; 0 when none does.
-int PageReader::guessPageSize() const {
+// How many pages past the first, within the first `bytes` of the file, look like tree pages when
+// pages are `ps` bytes.
+qint64 PageReader::treePages(int ps, qint64 bytes) const {
+    qint64 count = 0;
+    for (qint64 n = 2; n * ps <= bytes; ++n)
+        if (plausibleTreePage(data_ + (n - 1) * ps, ps, 0)) ++count;
+    return count;
+}
+
+// The page size under which most pages within the first `bytes` of the file look like tree
+// pages; 0 when none does.
+int PageReader::guessPageSize(qint64 bytes) const {
     int best = 0;
     qint64 bestCount = 0;
     for (int ps = 512; ps <= 65536; ps *= 2) {
-        if (size_ < 2 * qint64(ps)) break;
-        qint64 count = 0;
-        for (qint64 n = 2; n * ps <= size_; ++n)
-            if (plausibleTreePage(data_ + (n - 1) * ps, ps, 0)) ++count;
+        if (bytes < 2 * qint64(ps)) break;
+        const qint64 count = treePages(ps, bytes);
         if (count > bestCount) {
             bestCount = count;
             best = ps;
@@ -425,7 +444,7 @@ bool PageReader::orphanCandidate(qint64 n) const {
     return (t == 0x05 || t == 0x0d) && plausibleTreePage(page(n), pageSize_, 0);
 }
 
-QList<OrphanTree> PageReader::orphanTrees() const {
+QList<OrphanTree> PageReader::orphanTrees() {
     QSet<qint64> candidates, led;
     auto children = [&](qint64 n) {
         QList<qint64> out;
@@ -446,6 +465,12 @@ QList<OrphanTree> PageReader::orphanTrees() const {
     std::function<void(qint64, int, OrphanTree&)> down = [&](qint64 n, int depth, OrphanTree& t) {
         if (!candidates.contains(n) || taken.contains(n) || depth > kMaxDepth) {
             t.consistent = false;
+            // A page the tree leads to that is no readable page of it: the tree's, lost.
+            if (!taken.contains(n) && n >= 2 && n <= pageCount_ && !reached_.contains(n) && !free_.contains(n) &&
+                !candidates.contains(n)) {
+                t.missing << n;
+                lostPages_.insert(n);
+            }
             return;
         }
         taken.insert(n);
@@ -464,7 +489,7 @@ QList<OrphanTree> PageReader::orphanTrees() const {
         if (!t.leaves.isEmpty()) out << t;
     }
     for (qint64 n = 2; n <= pageCount_; ++n)
-        if (candidates.contains(n) && !taken.contains(n) && pageType(n) == 0x0d) out << OrphanTree{n, false, {n}};
+        if (candidates.contains(n) && !taken.contains(n) && pageType(n) == 0x0d) out << OrphanTree{n, false, {n}, {}};
     return out;
 }
 
@@ -475,11 +500,14 @@ QList<PageRow> PageReader::leafRows(qint64 page, PageWalkLoss* loss, QSet<qint64
     return out;
 }
 
-bool PageReader::everyPageKnown() const {
+bool PageReader::everyPageKnown(bool lostAreTheirs) const {
     if (cut_) return false;
     for (qint64 n = 2; n <= pageCount_; ++n) {
         if (reached_.contains(n) || free_.contains(n)) continue;
-        if (lostPages_.contains(n)) return false;
+        if (lostPages_.contains(n)) {
+            if (lostAreTheirs) continue;
+            return false;
+        }
         // The trees of the indexes are not walked, and interior pages above stray leaves are
         // only there when their rows are: both hold no rows of their own; nor does an empty leaf
         // (the root of an empty table or index).

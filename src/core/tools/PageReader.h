@@ -9,8 +9,9 @@
 // a walk takes time proportional to the file.
 //
 // A file cut short keeps the rows of its last, partial page whose bytes are all there. A file
-// whose header (or whole first page) is lost still has its page size told by its pages, and the
-// leaves of its table list are then found by looking at every page.
+// whose header (or whole first page) is lost, or whose header gives a page size its pages do not
+// show, has its page size told by its pages; when its first page is lost, the leaves of its table
+// list are found by looking at every page.
 #include <QByteArray>
 #include <QFile>
 #include <QList>
@@ -71,6 +72,8 @@ struct OrphanTree {
     // Every page below the root was an unreached table page of the right kind, each met once.
     bool consistent = true;
     QList<qint64> leaves;
+    // Pages its interior pages lead to that are no readable table page: lost, with what they held.
+    QList<qint64> missing;
 };
 
 class PageReader {
@@ -84,6 +87,10 @@ public:
     int pageType(qint64 n) const;
     bool isOpen() const { return data_ != nullptr; }
     int pageSize() const { return pageSize_; }
+    // The page size the header gives when the pages show another one (and were read by theirs);
+    // 0 when the header agrees with them or is lost. The engine, which believes the header,
+    // cannot read such a file.
+    int headerPageSizeWrong() const { return headerSize_; }
     qint64 pageCount() const { return pageCount_; }
 
     // The entries of the table list that can be read (pages of the list that are lost are
@@ -110,8 +117,9 @@ public:
     // The table pages that no walk so far has reached (their tree above them lost, or the entry
     // of their table in the list), free pages left out, grouped into the trees their interior
     // pages still make, in the order of the file. A leaf shaped by chance is possible: whoever
-    // takes its rows checks them against a table's layout.
-    QList<OrphanTree> orphanTrees() const;
+    // takes its rows checks them against a table's layout. A page such a tree leads to that
+    // cannot be read is that tree's, lost.
+    QList<OrphanTree> orphanTrees();
     // The rows of one table leaf; the pages read (the leaf, its rows' overflow pages) are added
     // to *pages, and count as accounted for only once they are settled.
     QList<PageRow> leafRows(qint64 page, PageWalkLoss* loss, QSet<qint64>* pages);
@@ -119,8 +127,10 @@ public:
     void settle(const QSet<qint64>& pages) { reached_.unite(pages); }
     // True when every page past the first is a page of a tree reached so far, a page of the
     // tree the rows' long values continue on, free, or settled, and the file was not cut short:
-    // nothing else can have held rows.
-    bool everyPageKnown() const;
+    // nothing else can have held rows. `lostAreTheirs`: a page a tree led to and that could not
+    // be read counts as known too, as that tree's, for the rows of trees no entry of the list
+    // leads to (a page belongs to one tree).
+    bool everyPageKnown(bool lostAreTheirs = false) const;
 
     // The bytes of page n as the engine would read it (a page cut short filled up with zeros),
     // nullptr past the end; how many of them the file holds; the bytes of a page that hold cells.
@@ -149,13 +159,15 @@ private:
     int payload(const uchar* pg, int limit, int cellOffset, qint64* rowid, QByteArray* out) const;
     static bool schemaShaped(const QList<StoredValue>& v);
     bool plausibleTreePage(const uchar* pg, int size, int hdr) const;
-    int guessPageSize() const;
+    int guessPageSize(qint64 bytes) const;
+    qint64 treePages(int pageSize, qint64 bytes) const;
     QList<PageSchemaEntry> scanSchema();
 
     QFile file_;
     const uchar* data_ = nullptr;
     qint64 size_ = 0;
     int pageSize_ = 0;
+    int headerSize_ = 0;  // the header's page size, when the pages disagree with it
     int usable_ = 0;
     qint64 pageCount_ = 0;
     bool headerLost_ = false;

@@ -1,17 +1,23 @@
 #include "core/tools/Repair.h"
 
+#include "core/schema/RatioTable.h"
 #include "core/tools/PageReader.h"
 #include "core/tools/ReadBudget.h"
 #include "core/tools/Witness.h"
 #include "platform/db/Database.h"
+#include "platform/db/DiskFull.h"
 #include "platform/db/SchemaText.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMap>
 
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -115,7 +121,6 @@ bool cannotWrite(const db::DbError& e) {
     const int primary = e.sqliteCode() & 0xff;
     return primary == SQLITE_FULL || primary == SQLITE_IOERR;
 }
-bool diskFull(const db::DbError& e) { return (e.sqliteCode() & 0xff) == SQLITE_FULL; }
 
 // The column of a table that is its row number under another name (a single INTEGER PRIMARY
 // KEY): its value is the row number and the record holds NULL for it. -1 when there is none.
@@ -264,7 +269,7 @@ private:
     bool prepareInsert(TableSalvage& s) {
         if (cols_.isEmpty()) {
             s.lost = -1;
-            s.note = QStringLiteral("項目が読めません");
+            s.note = repairtext::columnsUnreadable();
             return false;
         }
         QStringList quoted, marks;
@@ -304,13 +309,11 @@ private:
         if (!clashes_.isEmpty()) {
             s.clashes = clashes_;
             s.lost += clashes_.size();
-            s.note += (s.note.isEmpty() ? QString() : QStringLiteral("、")) +
-                      QStringLiteral("%1 行はキーが既に復旧した行と重複しています").arg(clashes_.size());
+            s.note = repairtext::joined(s.note, repairtext::keyClashes(clashes_.size()));
         }
         if (rejected_ > 0) {
             s.lost += rejected_;
-            s.note += (s.note.isEmpty() ? QString() : QStringLiteral("、")) +
-                      QStringLiteral("%1 行は書き込めませんでした").arg(rejected_);
+            s.note = repairtext::joined(s.note, repairtext::notWritten(rejected_));
         }
     }
 
@@ -395,6 +398,9 @@ private:
         }
         std::sort(keys.begin(), keys.end());
         for (const auto& k : keys) keyCols_ << k.second;
+        // The rows kept apart by an earlier repair are told apart by where they were read.
+        if (keyCols_.isEmpty() && table_.compare(keptApartTable(), Qt::CaseInsensitive) == 0)
+            keyCols_ = keptApartKey();
         if (keyCols_.isEmpty() && !first.isEmpty()) keyCols_ << first;
         return keyCols_;
     }
@@ -437,8 +443,7 @@ private:
                 kept = rowText(cols_, k);
             }
         }
-        return QStringLiteral("キー %1：残した行［%2］／重複した行［%3］")
-            .arg(keyText.join(QLatin1Char(' ')), kept, rowText(cols_, vals));
+        return repairtext::clash(keyText.join(QLatin1Char(' ')), kept, rowText(cols_, vals));
     }
 
     QList<StoredValue> readRow(const Statement& st, int first) {
@@ -488,11 +493,38 @@ private:
             if (!gaps.contains(qMakePair(before, after))) gaps << qMakePair(before, after);
         }
         s.lost = qMin(s.lost, mostRows);
-        QStringList ranges;
+        s.note = namedInKeyOrder(gaps);
+    }
+
+    // The places, each named by the rows read around it, in the order of the table's key (the
+    // order the user knows its rows by): row numbers follow the order the rows were written in,
+    // which need not be the key's.
+    QString namedInKeyOrder(QList<QPair<qint64, qint64>> gaps) {
+        QStringList ids;
         for (const auto& g : gaps)
-            ranges << between(g.first == kMinRowid ? QString() : describe(g.first),
-                              g.second == kMaxRowid ? QString() : describe(g.second));
-        s.note = ranges.join(QStringLiteral("、"));
+            for (qint64 id : {g.first, g.second})
+                if (id != kMinRowid && id != kMaxRowid) ids << QString::number(id);
+        QHash<qint64, int> rank;
+        QStringList order;
+        for (const QString& c : keyColumns()) order << db::Database::quoteIdent(c);
+        order << QStringLiteral("rowid");
+        if (auto st = tryPrepare(to_, QStringLiteral("SELECT rowid FROM %1 WHERE rowid IN (%2) ORDER BY %3")
+                                          .arg(db::Database::quoteIdent(table_), ids.join(QLatin1Char(',')),
+                                               order.join(QLatin1Char(',')))))
+            while (step(*st) == Step::Row) rank.insert(st->toInt(0), int(rank.size()));
+        auto rankOf = [&](qint64 id) { return id == kMinRowid ? -1 : id == kMaxRowid ? int(rank.size()) : rank.value(id); };
+        for (auto& g : gaps)
+            if (g.first != kMinRowid && g.second != kMaxRowid && rankOf(g.first) > rankOf(g.second)) std::swap(g.first, g.second);
+        std::stable_sort(gaps.begin(), gaps.end(), [&](const auto& a, const auto& b) {
+            return std::pair(rankOf(a.first), rankOf(a.second)) < std::pair(rankOf(b.first), rankOf(b.second));
+        });
+        QStringList ranges;
+        for (const auto& g : gaps) {
+            const QString place = repairtext::place(g.first == kMinRowid ? QString() : describe(g.first),
+                                                    g.second == kMaxRowid ? QString() : describe(g.second));
+            if (!ranges.contains(place)) ranges << place;
+        }
+        return ranges.join(QStringLiteral("、"));
     }
 
     // "SNo=236 Sub_No=1": the key of the row with this row number, read from db.
@@ -511,13 +543,6 @@ private:
         return parts.join(QLatin1Char(' '));
     }
     QString describe(qint64 rowid) { return describeIn(to_, rowid); }
-
-    static QString between(const QString& before, const QString& after) {
-        if (before.isEmpty() && after.isEmpty()) return QStringLiteral("読めない行の位置は不明");
-        if (before.isEmpty()) return QStringLiteral("%1 より前の行").arg(after);
-        if (after.isEmpty()) return QStringLiteral("%1 より後の行").arg(before);
-        return QStringLiteral("%1 と %2 の間の行").arg(before, after);
-    }
 
     // Tables without row numbers: read forwards until the damage, then backwards from the end.
     void copyWithoutRowid(TableSalvage& s) {
@@ -556,18 +581,47 @@ private:
         }
         if (damaged) {
             s.tailLost = true;
-            s.note = QStringLiteral("一部の行が読めません");
+            s.note = repairtext::someRowsUnreadable();
         }
     }
 };
 
+// Copies the file byte for byte into `to` (made, or emptied). A write the disk refuses for want
+// of room says so in words: the user has to free space, not look for a fault.
 bool copyFileBytes(const QString& from, const QString& to, QString* error) {
-    QFile::remove(to);
     QFile in(from);
-    if (!in.copy(to)) {
+    if (!in.open(QIODevice::ReadOnly)) {
         if (error) *error = in.errorString();
         return false;
     }
+    auto failed = [&](int code) {
+        if (error)
+            *error = code == ENOSPC || code == EDQUOT ? repairtext::diskFullWord()
+                                                      : QString::fromLocal8Bit(std::strerror(code));
+        return false;
+    };
+    const int fd = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return failed(errno);
+    QByteArray chunk;
+    while (!(chunk = in.read(1 << 20)).isEmpty()) {
+        for (qsizetype at = 0; at < chunk.size();) {
+            const ssize_t n = ::write(fd, chunk.constData() + at, size_t(chunk.size() - at));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                const int code = n < 0 ? errno : ENOSPC;
+                ::close(fd);
+                return failed(code);
+            }
+            at += n;
+        }
+    }
+    if (in.error() != QFileDevice::NoError) {
+        ::close(fd);
+        if (error) *error = in.errorString();
+        return false;
+    }
+    if (::close(fd) != 0) return failed(errno);
+    QFile::setPermissions(to, in.permissions());
     return true;
 }
 
@@ -630,13 +684,13 @@ void optimise(db::Database& db, FileRepair& r) {
     try {
         db.maintenance().reindex();
     } catch (const db::DbError& e) {
-        r.failures << QStringLiteral("索引の再構築に失敗しました（%1）").arg(e.message());
+        r.failures << repairtext::reindexFailed(e.message());
     }
     try {
         db.exec(QStringLiteral("ANALYZE"));
         db.maintenance().vacuum();
     } catch (const db::DbError& e) {
-        r.failures << QStringLiteral("最適化に失敗しました（%1）").arg(e.message());
+        r.failures << repairtext::optimiseFailed(e.message());
     }
 }
 
@@ -674,7 +728,7 @@ TableSalvage notCreated(const QString& table, const QString& why) {
     TableSalvage s;
     s.table = table;
     s.lost = -1;
-    s.note = QStringLiteral("テーブルを作れません（%1）").arg(why);
+    s.note = repairtext::tableNotCreated(why);
     return s;
 }
 
@@ -701,7 +755,7 @@ bool createFresh(db::Database& fresh, schema::Folder folder, StoredTable& t, QSt
     }
     QList<db::FieldDef> parsed;
     if (!db::checkCreateTableText(t.sql, t.name, &parsed)) {
-        *why = QStringLiteral("ファイルにあるテーブルの定義が CREATE TABLE 文一つではないため、使いません");
+        *why = repairtext::storedTextRefused();
         return false;
     }
     if (t.fields.isEmpty()) t.fields = parsed;
@@ -789,6 +843,7 @@ struct Target {
     QList<qint64> strays;  // leaves of trees no walk reached that were given to it
     QList<PageRow> strayRows;  // rows of such leaves given to it one by one, by its indexes
     int strayBadCells = 0;
+    bool strayPagesLost = false;  // a tree given to it leads to pages that cannot be read
     bool mayOwnApart = false;     // rows kept apart could be its
     qint64 apartOwn = 0;          // rows kept apart that no other table could own
     QSet<qint64> apartRowids;     // the row numbers of the rows kept apart that could be its
@@ -817,6 +872,7 @@ struct Orphan {
     QSet<qint64> pages;  // the pages its rows were read from
     int badCells = 0;
     bool rows = false;
+    bool keptBefore = false;  // rows an earlier repair kept apart (their table's entry lost)
     // The rows the indexes of one table name, by table; those two tables' indexes name alike
     // (by the tables that name them); and the rest, which only the layouts can place.
     QMap<int, QList<LeafPart>> witnessed;
@@ -832,26 +888,46 @@ struct Apart {
     bool mayBeDeleted = false;
     bool notLive = false;  // the whole indexes of the tables they fit do not name them
     QList<PageRow> rows;   // rows read from a table's own tree, their page not kept
+    // Rows an earlier repair kept apart (its table's entry lost): they go back as they were.
+    bool keptBefore = false;
 };
+
+// The number of departments (BUMON rows, the total's included) when the table list gave BUMON's
+// tree and every page of it was read; -1 otherwise.
+int departmentsRead(PageReader& pages, const QList<Target>& targets) {
+    for (const Target& x : targets) {
+        if (x.lost || x.t.root <= 0 || x.t.name.compare(QLatin1String("BUMON"), Qt::CaseInsensitive) != 0) continue;
+        PageWalkLoss loss;
+        const qsizetype rows = pages.rows(x.t.root, &loss).size();
+        return loss.badPages + loss.badCells == 0 && loss.places.isEmpty() ? int(rows) : -1;
+    }
+    return -1;
+}
 
 // Writes the rows that could not be placed into the table kept apart, made (or widened) for
 // them: the page, the row number, the tables that could own it and the values.
-void keepApart(PageReader& pages, db::Database& out, QList<Target>& targets, const QList<Apart>& apart, FileRepair& r) {
+void keepApart(PageReader& pages, db::Database& out, QList<Target>& targets, QList<Apart> apart, FileRepair& r) {
     if (apart.isEmpty()) return;
+    // The rows an earlier repair kept apart go back as they were, first, so that they keep their
+    // row numbers: the page, the row number and the candidates they were read with stay theirs.
+    std::stable_partition(apart.begin(), apart.end(), [](const Apart& a) { return a.keptBefore; });
     int width = 0;
     for (const Apart& a : apart) {
+        // A row kept apart before holds its page, row number and candidates before its values.
+        const int own = a.keptBefore ? 3 : 0;
         for (const LeafPart& p : a.parts)
             for (const PageRow& row : pages.leafRows(p.leaf, nullptr, nullptr))
-                if (p.takes(row.rowid)) width = qMax(width, int(row.values.size()));
-        for (const PageRow& row : a.rows) width = qMax(width, int(row.values.size()));
+                if (p.takes(row.rowid)) width = qMax(width, int(row.values.size()) - own);
+        for (const PageRow& row : a.rows) width = qMax(width, int(row.values.size()) - own);
     }
     const QString table = keptApartTable();
     const QString q = db::Database::quoteIdent(table);
     auto column = [](int i) { return db::Database::quoteIdent(QStringLiteral("値%1").arg(i)); };
-    out.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1(\"ページ\" INTEGER, \"行番号\" INTEGER, \"候補\" VARCHAR(200))").arg(q));
+    QStringList cols, marks{"?", "?", "?"};
+    for (const QString& c : keptApartColumns()) cols << db::Database::quoteIdent(c);
+    out.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1(%2 INTEGER, %3 INTEGER, %4 VARCHAR(200))").arg(q, cols[0], cols[1], cols[2]));
     QStringList have;
     for (Statement st(out, QStringLiteral("PRAGMA table_info(%1)").arg(q)); st.next();) have << st.toString(1);
-    QStringList cols{QStringLiteral("\"ページ\""), QStringLiteral("\"行番号\""), QStringLiteral("\"候補\"")}, marks{"?", "?", "?"};
     for (int i = 1; i <= width; ++i) {
         // Untyped as BLOB: each value stays exactly as the damaged file held it.
         if (!have.contains(QStringLiteral("値%1").arg(i)))
@@ -859,8 +935,28 @@ void keepApart(PageReader& pages, db::Database& out, QList<Target>& targets, con
         cols << column(i);
         marks << QStringLiteral("?");
     }
-    Statement ins(out, QStringLiteral("INSERT INTO %1(%2) VALUES(%3)").arg(q, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+    const QString list = cols.join(QLatin1Char(',')), values = marks.join(QLatin1Char(','));
+    Statement ins(out, QStringLiteral("INSERT INTO %1(%2) VALUES(%3)").arg(q, list, values));
+    Statement insAt(out, QStringLiteral("INSERT INTO %1(rowid,%2) VALUES(?,%3)").arg(q, list, values));
     for (const Apart& a : apart) {
+        if (a.keptBefore) {
+            for (const LeafPart& p : a.parts)
+                for (const PageRow& row : pages.leafRows(p.leaf, nullptr, nullptr)) {
+                    if (!p.takes(row.rowid)) continue;
+                    insAt.clearBindings();
+                    insAt.bindInt(1, row.rowid);
+                    for (int i = 0; i < row.values.size(); ++i) bindValue(insAt, 2 + i, row.values[i]);
+                    try {
+                        insAt.exec();
+                    } catch (const db::DbError& e) {
+                        if (e.kind() != db::DbError::Kind::RowIdClash) throw;
+                        ins.clearBindings();
+                        for (int i = 0; i < row.values.size(); ++i) bindValue(ins, 1 + i, row.values[i]);
+                        ins.exec();
+                    }
+                }
+            continue;
+        }
         QStringList could;
         for (int i : a.could) could << targets[i].t.name;
         qint64 n = 0;
@@ -891,12 +987,28 @@ void keepApart(PageReader& pages, db::Database& out, QList<Target>& targets, con
     }
 }
 
+// Whether the rows are those of the table an earlier repair kept rows apart in, whose entry in the
+// list was lost: each the page and the row number it was read from, and the tables it could be a
+// row of (none, or tables of the file), before its values.
+bool keptApartShaped(const QList<PageRow>& rows, const std::function<bool(const QString&)>& isTable) {
+    using K = StoredValue::Kind;
+    for (const PageRow& row : rows) {
+        const auto& v = row.values;
+        if (v.size() < 4 || v[0].kind != K::Integer || v[1].kind != K::Integer || v[2].kind != K::Text) return false;
+        for (const QString& t : v[2].toString().split(QStringLiteral("、"), Qt::SkipEmptyParts))
+            if (!isTable(t)) return false;
+    }
+    return !rows.isEmpty();
+}
+
 // Who could own each row of the trees no walk reached. A row the indexes of exactly one table
 // name (its row number and its key values) is that table's, wherever it lies. The rest goes by
 // layout: a tree to a table that could own every such row of it, none whose whole indexes deny
-// it (a row they do not name is no live row of that table). Returns the rows kept apart.
+// it (a row they do not name is no live row of that table). Rows no table owns that have the
+// shape of the rows an earlier repair kept apart (`keptBefore`: false for every row while that
+// table is listed) go back there as they were. Returns the rows kept apart.
 QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orphan>& orphans, bool freeKnown,
-                          bool listWhole) {
+                          bool listWhole, const std::function<bool(const QList<PageRow>&)>& keptBefore) {
     QList<int> open;
     for (int i = 0; i < targets.size(); ++i)
         if (targets[i].lost ? targets[i].inFile : !targets[i].loss.places.isEmpty()) open << i;
@@ -964,8 +1076,10 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
         }
         return could;
     };
-    // Rows given to a table: a leaf whole, or its rows one by one.
-    auto give = [&](Target& x, const QList<LeafPart>& parts) {
+    // Rows given to a table: a leaf whole, or its rows one by one. A page the tree leads to that
+    // cannot be read is the tree's, lost: its rows were the table's too.
+    auto give = [&](Target& x, const Orphan& o, const QList<LeafPart>& parts) {
+        x.strayPagesLost |= !o.tree.missing.isEmpty();
         for (const LeafPart& p : parts) {
             if (p.rowids.isEmpty()) {
                 x.strays << p.leaf;
@@ -981,7 +1095,7 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
     QList<Apart> apart;
     for (Orphan& o : orphans) {
         if (!o.rows) continue;
-        for (auto it = o.witnessed.cbegin(); it != o.witnessed.cend(); ++it) give(targets[it.key()], it.value());
+        for (auto it = o.witnessed.cbegin(); it != o.witnessed.cend(); ++it) give(targets[it.key()], o, it.value());
         for (auto it = o.namedTwice.cbegin(); it != o.namedTwice.cend(); ++it)
             apart.append({it.value(), it.key(), !freeKnown, false, {}});
         bool settled = true;
@@ -989,7 +1103,7 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
             if (o.owners.size() == 1) {
                 Target& x = targets[o.owners[0]];
                 if (freeKnown || (x.lost && fitting[o.owners[0]] == 1 && o.tree.consistent)) {
-                    give(x, o.rest);
+                    give(x, o, o.rest);
                     x.strayBadCells += o.badCells;
                     pages.settle(o.pages);
                     continue;
@@ -998,8 +1112,17 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
             // Unowned rows are worth keeping while a table may have lost its entry, or when
             // they have a table's layout though its indexes do not name them: no live rows
             // then, most likely deleted ones, never put back.
-            if (o.owners.isEmpty() && !listWhole) o.named = widerRowsOf(o);
-            if (!o.owners.isEmpty())
+            if (o.owners.isEmpty() && !listWhole) {
+                QList<PageRow> rows;
+                for (const LeafPart& p : o.rest)
+                    for (const PageRow& row : pages.leafRows(p.leaf, nullptr, nullptr))
+                        if (p.takes(row.rowid)) rows << row;
+                o.keptBefore = keptBefore(rows);
+            }
+            if (o.owners.isEmpty() && !listWhole && !o.keptBefore) o.named = widerRowsOf(o);
+            if (o.keptBefore)
+                apart.append({o.rest, {}, false, false, {}, true});
+            else if (!o.owners.isEmpty())
                 apart.append({o.rest, o.owners, !freeKnown, false, {}});
             else if (!o.named.isEmpty() || (!listWhole && o.denied.isEmpty()))
                 apart.append({o.rest, o.named, !freeKnown, false, {}});
@@ -1123,9 +1246,14 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
                 if (named.contains(k3->name.toLower()) &&
                     std::none_of(defs.begin(), defs.end(), [&](const db::TableDef& d) { return d.name == k3->name; }))
                     defs.append(*k3);
+            // The ratio table has a column per department beyond its layout: with the departments
+            // read whole, its whole layout is known.
+            const int departments = folder == schema::Folder::Data ? departmentsRead(pages, targets) : -1;
             for (const db::TableDef& def : defs) {
                 if (listed(def.name)) continue;
                 StoredTable t{def.name, QString(), 0, def.fields};
+                if (departments > 0 && def.name.compare(QLatin1String("anbunwari"), Qt::CaseInsensitive) == 0)
+                    t.fields = schema::ratioTable(departments - 1).fields;
                 QString why;
                 if (!createFresh(out, folder, t, &why)) {
                     r.tables.append(notCreated(t.name, why));
@@ -1143,8 +1271,7 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
             unknown.sort();
             namedLost = !unknown.isEmpty();
             if (namedLost)
-                r.failures << QStringLiteral("テーブルの一覧の一部が読めないため、次のテーブルは見つかりませんでした：%1")
-                                  .arg(unknown.join(QStringLiteral("、")));
+                r.failures << repairtext::tablesNotFound(unknown);
         }
         // What the indexes say of the rows, for the tables whose rows are read page by page.
         witnesses.read(
@@ -1161,8 +1288,15 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
         // its fields may have been lost, and those pages may be free ones still holding rows
         // deleted long ago.
         const bool freeKnown = pages.freeListKnown() && !(pages.freeListEmpty() && !orphans.isEmpty());
+        // Rows kept apart by an earlier repair, the entry of their table lost, are known by their
+        // shape; while that table is listed, its own tree holds them.
+        const bool apartListed = listed(keptApartTable());
+        auto keptBefore = [&](const QList<PageRow>& rows) {
+            return !apartListed &&
+                   keptApartShaped(rows, [&](const QString& t) { return listed(t) || schema::findTable(folder, t); });
+        };
 
-        QList<Apart> apart = placeOrphans(pages, targets, orphans, freeKnown, listWhole);
+        QList<Apart> apart = placeOrphans(pages, targets, orphans, freeKnown, listWhole, keptBefore);
         // A lost root whose rows were found below it (placed, or kept apart as maybe its) held
         // none of its own.
         for (const Apart& a : apart)
@@ -1178,19 +1312,24 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
         for (const Target& x : targets) placed |= !x.strays.isEmpty() || !x.strayRows.isEmpty();
         for (const Apart& a : apart) placed |= !a.could.isEmpty();
         if (foundTargets == 0 && !placed) {
-            r.failures << QStringLiteral("テーブルの一覧が読めないため、修復できません");
+            r.failures << repairtext::listUnreadable();
             return false;
         }
         keepApart(pages, out, targets, apart, r);
     } else if (!listWhole) {
-        r.failures << QStringLiteral("テーブルの一覧の一部が読めないため、そこにあったテーブルは復旧できませんでした");
+        r.failures << repairtext::listPartLost();
     }
 
     // Every row is accounted for when every page is: a place of a tree that could not be read
     // then held no rows but those found by themselves (placed, or kept apart).
     const bool counted = pagesOpen && pages.everyPageKnown();
+    // No table whose entry was lost can have had rows on a page not accounted for: every such page
+    // is one a tree led to, and that tree's.
+    const bool noneElsewhere = pagesOpen && pages.everyPageKnown(true);
     QStringList foundByLayout, empty;
     QList<Apart> denied;
+    if (std::any_of(orphans.begin(), orphans.end(), [](const Orphan& o) { return o.keptBefore; }))
+        foundByLayout << keptApartTable();
     int done = 0;
     for (Target& x : targets) {
         TableCopier copier(db, out, x.t.name, fieldNames(x.t.fields));
@@ -1201,7 +1340,7 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
         s.table = x.t.name;
         const bool witnessed = x.witness && x.witness->whole;
         if (x.lost && strays.isEmpty()) {
-            if (x.inFile && !counted && !x.mayOwnApart && !witnessed) empty << x.t.name;
+            if (x.inFile && !noneElsewhere && !x.mayOwnApart && !witnessed) empty << x.t.name;
             // Rows kept apart may be all it had, or only part of it: unless every page is known,
             // what it lost cannot be told.
             if (x.mayOwnApart && !counted) s.tailLost = true;
@@ -1209,7 +1348,7 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
             foundByLayout << x.t.name;
             s = copier.run({}, strays, PageWalkLoss(), pages.mostRows(), counted);
             s.lost += x.strayBadCells;
-            if (!counted) s.tailLost = true;
+            if (!noneElsewhere || x.strayPagesLost) s.tailLost = true;
         } else if (byPages(x)) {
             PageWalkLoss loss;
             QList<PageRow> rows = pages.rows(x.t.root, &loss);
@@ -1240,7 +1379,7 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
         } else {
             s.table = x.t.name;
             s.lost = -1;
-            s.note = QStringLiteral("テーブルの場所が読めません");
+            s.note = repairtext::rootUnreadable();
         }
         // Its indexes name the rows it had: those neither back nor kept apart as maybe its are
         // lost, and counted; with an index read whole, that is all it lost.
@@ -1252,15 +1391,13 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
     }
     keepApart(pages, out, targets, denied, r);
     if (!foundByLayout.isEmpty())
-        r.notes << QStringLiteral("テーブルの一覧の一部が読めないため、次のテーブルはページに残っていた行をテーブルの形と照らし合わせて見つけ、復旧しました：%1")
-                       .arg(foundByLayout.join(QStringLiteral("、")));
+        r.notes << repairtext::foundByLayout(foundByLayout);
     if (!empty.isEmpty())
-        r.failures << QStringLiteral("テーブルの一覧が読めないため、次のテーブルは行が見つからず、空で作りました（行があったかどうかは分かりません）：%1")
-                          .arg(empty.join(QStringLiteral("、")));
+        r.failures << repairtext::madeEmpty(empty);
     // Tables the catalogue does not know, with their entries lost, leave no trace but their
     // pages: only when every page is accounted for can none have been lost.
-    if (pagesOpen && !listWhole && !counted && !namedLost)
-        r.failures << QStringLiteral("テーブルの一覧の一部が読めないため、一覧から失われたテーブルがほかにもあったかどうかは分かりません");
+    if (pagesOpen && !listWhole && !noneElsewhere && !namedLost)
+        r.failures << repairtext::moreTablesMayBeLost();
     restoreMeta(out, meta);
     restoreSequences(out, sequences);
     return true;
@@ -1276,14 +1413,18 @@ void recover(db::Database& db, const QString& dbFile, schema::Folder folder, Fil
     // The rows themselves are always read page by page: a walk of the pages visits each page
     // once, where the engine's own search through a damaged tree need not end.
     const bool pagesOpen = pages.open(dbFile);
+    // The engine reads pages of the size the header gives: where the pages show another, nothing
+    // it reads is where it thinks.
+    const bool sizeWrong = pagesOpen && pages.headerPageSizeWrong();
+    if (sizeWrong) r.notes << repairtext::pageSizeFromPages(pages.headerPageSizeWrong(), pages.pageSize());
     QList<tools::IndexEntry> indexes;
-    const bool byEngine = readTableList(db, budget, tables, indexes, &listError);
+    const bool byEngine = !sizeWrong && readTableList(db, budget, tables, indexes, &listError);
     PageWalkLoss listLoss;
     QList<tools::PageSchemaEntry> pageList;
     if (!byEngine) {
         tables.clear();
         if (!pagesOpen) {
-            r.failures << QStringLiteral("テーブルの一覧が読めないため、修復できません（%1）").arg(listError);
+            r.failures << repairtext::listUnreadable(listError);
             return;
         }
         pageList = pages.schema(&listLoss);
@@ -1339,27 +1480,23 @@ void recover(db::Database& db, const QString& dbFile, schema::Folder folder, Fil
                 return;
             }
             if (budget.spent())
-                r.failures << QStringLiteral("読み取りが終わらない部分があったため、そこは読み飛ばしました");
+                r.failures << repairtext::readCutShort();
             tr.commit();
             const QStringList problems = out.maintenance().integrityCheck();
             if (!problems.isEmpty()) {
-                fail(QStringLiteral("修復したファイルの検査に失敗しました"));
+                fail(repairtext::checkFailed());
                 out.close();
                 QDir(freshDir).removeRecursively();
                 return;
             }
             out.close();
         } catch (const db::DbError& e) {
-            fail(diskFull(e) ? QStringLiteral("ディスクに空きがないため、修復したデータを書き込めませんでした。"
-                                              "破損したファイルは元のまま残してあり、何も変更していません")
-                             : QStringLiteral("修復したデータを書き込めませんでした（%1）。破損したファイルは元のまま残してあり、"
-                                              "何も変更していません").arg(e.message()));
+            fail(db::diskFull(e) ? repairtext::diskFull() : repairtext::writeFailed(e.message()));
             out.close();
             QDir(freshDir).removeRecursively();
             return;
         } catch (const std::exception& e) {
-            fail(QStringLiteral("修復したデータを書き込めませんでした（%1）。破損したファイルは元のまま残してあり、"
-                                    "何も変更していません").arg(QString::fromUtf8(e.what())));
+            fail(repairtext::writeFailed(QString::fromUtf8(e.what())));
             out.close();
             QDir(freshDir).removeRecursively();
             return;
@@ -1370,8 +1507,7 @@ void recover(db::Database& db, const QString& dbFile, schema::Folder folder, Fil
     // the fresh file.
     QFile::remove(dbFile + QStringLiteral("-journal"));
     if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(dbFile).constData()) != 0) {
-        r.failures << QStringLiteral("修復したファイルを置き換えられません（%1）")
-                          .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        r.failures << repairtext::cannotReplace(QString::fromLocal8Bit(std::strerror(errno)));
         return;
     }
     QDir(freshDir).removeRecursively();
@@ -1379,14 +1515,6 @@ void recover(db::Database& db, const QString& dbFile, schema::Folder folder, Fil
 }
 
 }  // namespace
-
-bool FileRepair::clean() const {
-    return failures.isEmpty() && keptApart.isEmpty() &&
-           std::all_of(tables.begin(), tables.end(), [](const TableSalvage& t) { return t.lostNothing(); }) &&
-           (healthy || recovered);
-}
-
-QString keptApartTable() { return QStringLiteral("修復保留行"); }
 
 FileRepair repairDatabaseFile(const QString& dbFile, const QDateTime& now, schema::Folder folder,
                               const RepairProgress& progress) {
@@ -1400,7 +1528,7 @@ FileRepair repairDatabaseFile(const QString& dbFile, const QDateTime& now, schem
     db::Database db;
     QString openError;
     if (!openForRepair(db, dbFile, &openError)) {
-        r.failures << QStringLiteral("ファイルを開けません（%1）").arg(openError);
+        r.failures << repairtext::cannotOpen(openError);
         return r;
     }
     r.opened = true;
@@ -1430,7 +1558,7 @@ FileRepair repairDatabaseFile(const QString& dbFile, const QDateTime& now, schem
         const QString part = aside + QLatin1String(kPartial);
         if (!copyFileBytes(dbFile, part, &err) || !QFile::rename(part, aside)) {
             QFile::remove(part);
-            r.failures << QStringLiteral("破損したファイルを残せないため、修復を中止しました（%1）").arg(err);
+            r.failures << repairtext::cannotKeepAside(err);
             return r;
         }
     }
@@ -1438,7 +1566,7 @@ FileRepair repairDatabaseFile(const QString& dbFile, const QDateTime& now, schem
         copyFileBytes(dbFile + QStringLiteral("-journal"), aside + QStringLiteral("-journal"), &err);
     r.keptAside = aside;
     if (!openForRepair(db, dbFile, &openError)) {
-        r.failures << QStringLiteral("ファイルを開けません（%1）").arg(openError);
+        r.failures << repairtext::cannotOpen(openError);
         return r;
     }
     recover(db, dbFile, folder, r, progress);
@@ -1453,25 +1581,25 @@ QStringList rebuildDataFolderKeys(const QString& dbFile) {
     if (!openForRepair(db, dbFile, &error)) return {error};
     // The file may still be damaged (its repair failed): no step may run unbounded on it.
     ReadBudget budget(db, fileBytes(dbFile));
-    auto attempt = [&](const QString& what, const std::function<void()>& work) {
+    auto attempt = [&](QString (*what)(const QString&), const std::function<void()>& work) {
         try {
             budget.arm();
             work();
         } catch (const db::DbError& e) {
-            failures << what.arg(e.message());
+            failures << what(e.message());
         }
     };
     QString bumon, mk;
-    attempt(QStringLiteral("BUMON のキーを再構築できません（%1）"), [&] {
+    attempt(repairtext::bumonKeyFailed, [&] {
         bumon = db.storedTableName(QStringLiteral("BUMON"));
         if (!bumon.isEmpty()) db.maintenance().reindex(bumon);
     });
-    attempt(QStringLiteral("Mkamoku のキーを再構築できません（%1）"), [&] {
+    attempt(repairtext::mkamokuKeyFailed, [&] {
         mk = db.storedTableName(QStringLiteral("Mkamoku"));
         if (!mk.isEmpty()) db.maintenance().reindex(mk);
     });
     if (!mk.isEmpty())
-        attempt(QStringLiteral("Mkamoku の索引 FlgCBcode を作れません（%1）"), [&] {
+        attempt(repairtext::flgCBcodeFailed, [&] {
             db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (\"B_ID\",\"FlgC\",\"FlgB\",\"code\")")
                         .arg(db::Database::quoteIdent(mk + QStringLiteral("_FlgCBcode")), db::Database::quoteIdent(mk)));
         });
@@ -1528,115 +1656,4 @@ RepairReport repairFolders(const QString& dataFolder, const QString& workFolder,
     return rep;
 }
 
-bool RepairReport::lostNothing() const {
-    return keyFailures.isEmpty() && std::all_of(files.begin(), files.end(), [](const FileRepair& f) { return f.clean(); });
-}
-
-QString RepairReport::problemsText() const {
-    QStringList out;
-    const bool unrepaired = !lostNothing();
-    bool anyDamaged = false, lostAny = !keyFailures.isEmpty();
-    for (const FileRepair& f : files) {
-        if (f.clean() && f.healthy) continue;
-        const bool lostRows = !f.failures.isEmpty() ||
-                              std::any_of(f.tables.begin(), f.tables.end(), [](const TableSalvage& t) { return !t.lostNothing(); });
-        lostAny |= lostRows;
-        QStringList lines;
-        lines << f.file;
-        if (!f.healthy && f.opened) {
-            anyDamaged = true;
-            lines << QStringLiteral("　破損が見つかりました。");
-            if (!f.keptAside.isEmpty())
-                lines << QStringLiteral("　破損したファイルは %1 に残してあります。").arg(f.keptAside);
-            if (f.recovered) {
-                if (lostRows)
-                    lines << QStringLiteral("　読み取れたデータで作り直しました。次のデータは読み取れず、失われました。");
-                else if (!f.keptApart.isEmpty())
-                    lines << QStringLiteral("　読み取れたデータで作り直しました。読み取れた行はすべて残してありますが、"
-                                            "次の行はどのテーブルの行か確かめられないため、元のテーブルには戻していません。");
-                else
-                    lines << QStringLiteral("　読み取れたデータで作り直しました。失われたデータはありません。");
-            }
-        }
-        for (const TableSalvage& t : f.tables) {
-            // A table's line speaks of its own rows: found, kept apart, lost.
-            QString l = QStringLiteral("　・%1：").arg(t.table);
-            const QString found = QStringLiteral("%1 行を復旧").arg(t.recovered) +
-                                  (t.keptApart > 0 ? QStringLiteral("、%1 行を分けて残し").arg(t.keptApart) : QString());
-            QStringList notes;
-            if (t.lost < 0) {
-                l += QStringLiteral("テーブルを復旧できませんでした");
-            } else if (t.lostNothing()) {
-                // The damage lay only over pages that held no rows of their own.
-                l += found + QStringLiteral("、失った行はありません");
-                if (!t.note.isEmpty()) notes << QStringLiteral("読めないページがあった場所：") + t.note;
-            } else if (t.tailLost) {
-                l += found + QStringLiteral("、読めない部分の行を失いました");
-                // Rows counted where the damage still tells are only part of what was lost: no count.
-                notes << QStringLiteral("失った行の数は分かりません");
-            } else {
-                l += found + QStringLiteral("、約 %1 行を失いました").arg(t.lost);
-            }
-            // Rows kept apart as its alone are counted above; those another table could own too
-            // are only maybe its.
-            const bool shared = std::any_of(f.keptApart.begin(), f.keptApart.end(), [&](const KeptApart& k) {
-                return !k.notLive && k.tables.size() != 1 && k.tables.contains(t.table);
-            });
-            if (t.apartMayHold && (shared || t.keptApart == 0))
-                notes << QStringLiteral("テーブル「%1」に分けて残した行の中に、このテーブルの行があるかもしれません").arg(keptApartTable());
-            if (!t.lostNothing() && !t.note.isEmpty()) notes << t.note;
-            if (!notes.isEmpty()) l += QStringLiteral("（%1）").arg(notes.join(QStringLiteral("、")));
-            lines << l;
-            for (const QString& c : t.clashes) lines << QStringLiteral("　　") + c;
-        }
-        if (!f.keptApart.isEmpty()) {
-            lines << QStringLiteral("　・次の行は、テーブル「%1」に分けて残しました（行を読んだページ、行番号、候補のテーブルと値が入っています。"
-                                    "内容を確かめてから使ってください）：").arg(keptApartTable());
-            for (const KeptApart& k : f.keptApart) {
-                QString why;
-                if (k.notLive)
-                    why = QStringLiteral("%1 の行の形をした行（索引にないため、削除済みの行かもしれません）").arg(k.tables.join(QStringLiteral("、")));
-                else if (k.tables.isEmpty())
-                    why = QStringLiteral("どのテーブルの行か分からない行");
-                else if (k.tables.size() > 1)
-                    why = QStringLiteral("%1 のどちらの行か分からない行").arg(k.tables.join(QStringLiteral(" と ")));
-                else
-                    why = QStringLiteral("%1 の行の形をした行").arg(k.tables[0]);
-                if (k.mayBeDeleted && !k.notLive) why += QStringLiteral("（空きページの一覧が確かめられないため、削除済みの行かもしれません）");
-                lines << QStringLiteral("　　%1：%2 行").arg(why).arg(k.rows);
-            }
-        }
-        for (const QString& n : f.notes) lines << QStringLiteral("　・") + n;
-        for (const QString& e : f.failures) lines << QStringLiteral("　・") + e;
-        out << lines.join(QLatin1Char('\n'));
-    }
-    if (!keyFailures.isEmpty()) {
-        QStringList lines;
-        for (const QString& e : keyFailures) lines << QStringLiteral("　・") + e;
-        out << lines.join(QLatin1Char('\n'));
-    }
-    if (out.isEmpty()) return {};
-    // "Repaired" whenever nothing was lost or left over; the failure heading only when it was.
-    QString head = !unrepaired && anyDamaged ? QStringLiteral("破損したデータファイルを修復しました。")
-                                             : QStringLiteral("修復できなかったものがあります。");
-    // Rows kept apart that may be live rows of a table are missing from the year's figures
-    // until they are put back.
-    const bool apartLive = std::any_of(files.begin(), files.end(), [](const FileRepair& f) {
-        return std::any_of(f.keptApart.begin(), f.keptApart.end(), [](const KeptApart& k) { return !k.notLive; });
-    });
-    if (apartLive)
-        head += QStringLiteral("テーブル「%1」に分けて残した行を元のテーブルに戻すまで、この年度の集計は完全ではありません。")
-                    .arg(keptApartTable());
-    QString text = head + QStringLiteral("\n\n") + out.join(QStringLiteral("\n\n"));
-    if (lostAny)
-        text += QStringLiteral("\n\n失われたデータは、障害が生じる前にバックアップをしたデータファイルで復旧させてください。");
-    return text;
-}
-
-QString repairDoneMessage() {
-    return QStringLiteral("データ修復及びインデックスの再構築が終わりました。");
-}
-QString repairErrorMessage() {
-    return QStringLiteral("エラーが発生しました。ヴェルタまでご連絡ください。");
-}
 }  // namespace pel::core

@@ -14,6 +14,7 @@ bool workJournalReady(QWidget* parent)
     const WorkJournalReady r = readyWorkJournal(dm, dm.period(), &progress);
     progress.end();
     if (r.outcome == WorkJournalReady::Outcome::NotCurrent) pel::ui::Prompt::warning(r.message, parent);
+    if (r.outcome == WorkJournalReady::Outcome::DiskFull) pel::ui::Prompt::error(r.message, parent);
     return r.ready();
 }
 

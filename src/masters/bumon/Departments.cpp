@@ -1,6 +1,7 @@
 #include "masters/bumon/Departments.h"
 
 #include "core/schema/Catalogue.h"
+#include "core/schema/RatioTable.h"
 #include "masters/chart/ChartTemplate.h"
 #include "platform/db/Database.h"
 
@@ -29,12 +30,7 @@ QStringList baseRatioColumns() {
 }
 
 // The layout of the ratio table for departments 1 … count.
-db::TableDef ratioLayout(int count) {
-    db::TableDef def = schema::table(schema::Folder::Data, kRatios);
-    def.name = kRatios;
-    for (int k = 1; k <= count; ++k) def.fields.append(db::Int(ratioColumn(k)));
-    return def;
-}
+db::TableDef ratioLayout(int count) { return schema::ratioTable(count); }
 
 // Rebuilds the ratio table with `count` department columns, taking `source` columns of the old
 // table (positions 1 … into `target` columns).

@@ -21,10 +21,18 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace pel::core;
 using peltest::FileDb;
@@ -338,11 +346,41 @@ struct OlderRoot {
 
 enum class Fixture { Year, TwoPages, JournalOnly, Work };
 
+// While set, the disk has no room for the copies a repair keeps of damaged files: a write to one
+// fails as a full disk makes it fail.
+std::atomic<bool> fullDiskForCopies{false};
+
+}  // namespace
+
+extern "C" ssize_t write(int fd, const void* buf, size_t n) {
+    if (fullDiskForCopies.load()) {
+        char link[64], path[4096];
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+        const ssize_t len = ::readlink(link, path, sizeof path - 1);
+        if (len > 0) {
+            path[len] = '\0';
+            if (std::strstr(path, ".damaged-") && std::strstr(path, ".part")) {
+                errno = ENOSPC;
+                return -1;
+            }
+        }
+    }
+    return ::syscall(SYS_write, fd, buf, n);
+}
+
+namespace {
+
+// Where the copy of the damaged file goes: room for it, a folder in the way, a full disk.
+enum class Aside { Room, FolderInTheWay, FullDisk };
+
 struct Case {
     using Damaging = std::function<Damage(const QString& file)>;
     using Preparing = std::function<void(const QString& file)>;
-    Case(std::string n, Fixture f, Damaging d, QStringList a = {}, Preparing p = {}, bool noRoom = false)
-        : name(std::move(n)), fixture(f), damage(std::move(d)), apart(std::move(a)), prepare(std::move(p)), noRoomAside(noRoom) {}
+    // The report's words beyond those every case is held to, with the tables before and after.
+    using Checking = std::function<void(const QString& text, const FileRepair& r, const Tables& was, const Tables& now)>;
+    Case(std::string n, Fixture f, Damaging d, QStringList a = {}, Preparing p = {}, Aside s = Aside::Room, Checking w = {})
+        : name(std::move(n)), fixture(f), damage(std::move(d)), apart(std::move(a)), prepare(std::move(p)), aside(s),
+          words(std::move(w)) {}
     std::string name;
     Fixture fixture;
     Damaging damage;
@@ -350,7 +388,8 @@ struct Case {
     // they are. Every other whole row must be back in its table.
     QStringList apart;
     Preparing prepare;  // done to the file before it is read as the original
-    bool noRoomAside;   // the damaged file cannot be kept aside: the repair stops and writes nothing
+    Aside aside;        // without room for the copy the repair stops and writes nothing
+    Checking words;
 };
 
 // Garbage over the root page of each of the tables.
@@ -370,8 +409,110 @@ Damage firstPageZeroed(const QString& f) {
 }
 
 // The ratio table has columns beyond its layout (one per department): with its entry in the
-// table list lost, its rows cannot be placed.
+// table list lost, its rows can be placed only while the departments tell its columns.
 const QStringList kListLost{"anbunwari"};
+
+// The header's page size set to another size the engine would take.
+Case::Damaging pageSizeField(int size) {
+    return [size](const QString& f) {
+        EXPECT_EQ(pageSizeOf(f), 4096);
+        QByteArray field(2, '\0');
+        field[0] = char(size >> 8);
+        field[1] = char(size & 0xff);
+        overwrite(f, 16, field);
+        return Damage{};
+    };
+}
+
+Case::Checking readByThePagesSize(int header) {
+    return [header](const QString& text, const FileRepair& r, const Tables&, const Tables&) {
+        EXPECT_TRUE(text.startsWith(QStringLiteral("破損したデータファイルを修復しました。"))) << text.toStdString();
+        EXPECT_TRUE(r.tables.isEmpty()) << text.toStdString();
+        EXPECT_EQ(r.notes, QStringList(QStringLiteral("ファイルの先頭に記録されたページの大きさ（%1 バイト）がページと合わないため、"
+                                                      "ページが示す大きさ（4096 バイト）で読みました").arg(header)));
+    };
+}
+
+// The ratio table, its entry lost, found whole by its layout: all its columns (one per department)
+// and every row, nothing said lost.
+void ratiosFoundWhole(const QString& text, const FileRepair& r, const Tables& was, const Tables& now) {
+    EXPECT_EQ(now.value("anbunwari").columns, was.value("anbunwari").columns);
+    EXPECT_EQ(now.value("anbunwari").rows, was.value("anbunwari").rows);
+    EXPECT_TRUE(r.notes.value(0).section(QStringLiteral("："), -1).split(QStringLiteral("、")).contains("anbunwari")) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("破損したデータファイルを修復しました。"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("・anbunwari："))) << text.toStdString();
+}
+
+int journalLeaf(const QString& f, int nth) {
+    return pageOf(f, QString("SELECT pageno FROM dbstat WHERE name='denpyou1' AND pagetype='leaf' ORDER BY path LIMIT 1 "
+                             "OFFSET %1").arg(nth));
+}
+
+// A table whose every row came back is never said to have lost rows.
+void noLineSaysLossOfATableThatCameBackWhole(const QString& text, const FileRepair&, const Tables& was, const Tables& now) {
+    for (auto t = was.begin(); t != was.end(); ++t) {
+        if (now.value(t.key()).rows != t.value().rows) continue;
+        EXPECT_FALSE(text.contains(QStringLiteral("・%1：").arg(t.key()) + QString::number(t.value().rows.size()) +
+                                   QStringLiteral(" 行を復旧、読めない部分の行を失いました")))
+            << text.toStdString();
+    }
+}
+
+// The places of lost rows are named in key order: of the two rows named around a place, the one
+// with the lower key first, and the places one after the other in key order.
+void placesInKeyOrder(const QString& text, const FileRepair&, const Tables&, const Tables&) {
+    static const QRegularExpression between(QStringLiteral("SNo=(\\d+) Sub_No=(\\d+)[^、]* と SNo=(\\d+) Sub_No=(\\d+)"));
+    int named = 0;
+    for (auto m = between.globalMatch(text); m.hasNext(); ++named) {
+        const auto g = m.next();
+        EXPECT_LT(std::pair(g.captured(1).toLongLong(), g.captured(2).toInt()), std::pair(g.captured(3).toLongLong(), g.captured(4).toInt()))
+            << g.captured(0).toStdString();
+    }
+    EXPECT_GT(named, 0) << text.toStdString();
+}
+
+// The journal numbered against the order its lines were written in.
+void numberedBackwards(const QString& file) {
+    FileDb db;
+    ASSERT_TRUE(db.open(file, FileDb::Mode::ReadWrite));
+    ASSERT_TRUE(db.exec("UPDATE denpyou1 SET SNo = 100000 - SNo")) << db.error().toStdString();
+}
+
+// A year repaired once with the journal's and the staging table's roots lost, and the roots of
+// their indexes: no index tells whose each leaf is, so rows of the two are kept apart in their own
+// table, over several pages.
+void repairedWithRowsKeptApart(const QString& file) {
+    QList<int> roots;
+    for (const QString& root :
+         column(file, "SELECT rootpage FROM sqlite_schema WHERE tbl_name IN ('denpyou1', 'denpyou1CSV') ORDER BY rootpage"))
+        roots << root.toInt();
+    for (int root : roots) garbagePage(file, root);
+    const FileRepair r = repairDatabaseFile(file, kAt);
+    ASSERT_TRUE(r.recovered);
+    ASSERT_GT(pageOf(file, QString("SELECT count(*) FROM dbstat WHERE name='%1' AND pagetype='leaf'").arg(keptApartTable())), 2);
+}
+
+// A place in the table of rows kept apart is named by the page and the row number read around it.
+void keptApartPlacesNamedByWhereTheyWereRead(const QString& text, const FileRepair&, const Tables&, const Tables&) {
+    static const QRegularExpression twice(QStringLiteral("(ページ=\\d+) と \\1 の間"));
+    EXPECT_FALSE(twice.match(text).hasMatch()) << text.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("・%1：\\d+ 行を復旧、[^\n]*ページ=\\d+ 行番号=\\d+ と ページ=\\d+ 行番号=\\d+ の間の行")
+                                       .arg(keptApartTable()))
+                    .match(text)
+                    .hasMatch())
+        << text.toStdString();
+}
+
+// Rows kept apart by an earlier repair are back as they were, their table found by its layout:
+// never nested in rows of their own, nor told as kept apart anew.
+void keptApartRowsAsTheyWere(const QString& text, const FileRepair& r, const Tables& was, const Tables& now) {
+    EXPECT_EQ(now.value(keptApartTable()).rows, was.value(keptApartTable()).rows) << text.toStdString();
+    EXPECT_EQ(now.value(keptApartTable()).columns, was.value(keptApartTable()).columns);
+    EXPECT_TRUE(r.keptApart.isEmpty()) << text.toStdString();
+    EXPECT_TRUE(r.notes.value(0).startsWith(QStringLiteral("テーブルの一覧の一部が読めないため、次のテーブルはページに残っていた行を")) &&
+                r.notes.value(0).section(QStringLiteral("："), -1).split(QStringLiteral("、")).contains(keptApartTable()))
+        << text.toStdString();
+}
 
 std::vector<Case> cases(const QString& year) {
     const OlderRoot older, olderLost;
@@ -457,7 +598,35 @@ std::vector<Case> cases(const QString& year) {
         // the year is still rebuilt.
         {"JournalOnlyWithoutFormatMarksFirstPageZeroed", Fixture::JournalOnly, firstPageZeroed, {"denpyou1"}, dropFormatMarks},
         {"WorkJournalsLoseTheSameRowIds", Fixture::Work, garbageOverRoots({"denpyou1", "denpyou1B"}), {"denpyou1", "denpyou1B"}},
-        {"NoRoomToKeepTheDamagedFile", Fixture::Year, garbageOverRoots({"denpyou1"}), {}, {}, true},
+        {"NoRoomToKeepTheDamagedFile", Fixture::Year, garbageOverRoots({"denpyou1"}), {}, {}, Aside::FolderInTheWay},
+        {"FullDiskForTheDamagedFilesCopy", Fixture::Year, garbageOverRoots({"denpyou1"}), {}, {}, Aside::FullDisk},
+        {"PageSizeFieldReads8192", Fixture::Year, pageSizeField(8192), {}, {}, Aside::Room, readByThePagesSize(8192)},
+        {"PageSizeFieldReads1024", Fixture::Year, pageSizeField(1024), {}, {}, Aside::Room, readByThePagesSize(1024)},
+        // The departments' entry and a journal leaf: the tables found by their layout came back
+        // whole, which their lines say. The same list leaf holds the journal's entry and its
+        // indexes': with no index to witness its rows, an empty free list beside pages no tree
+        // reaches that cannot be trusted, and its tree not whole, the journal's rows may be free
+        // pages' deleted ones and are kept apart.
+        {"ListLeafOfTheDepartmentsAndAJournalLeaf", Fixture::Year,
+         [](const QString& f) {
+             const int list = listLeafOf(f, "BUMON"), leaf = journalLeaf(f, 40);
+             EXPECT_EQ(listLeafOf(f, "denpyou1"), list);
+             garbagePage(f, list);
+             garbagePage(f, leaf);
+             return Damage{{list, leaf}};
+         },
+         {"denpyou1"}, {}, Aside::Room, noLineSaysLossOfATableThatCameBackWhole},
+        {"JournalLeafOfKeysAgainstTheRowOrder", Fixture::Year, [](const QString& f) { return garbagePage(f, journalLeaf(f, 30)); },
+         {}, numberedBackwards, Aside::Room, placesInKeyOrder},
+        {"LeafOfTheRowsKeptApart", Fixture::Year,
+         [](const QString& f) {
+             return garbagePage(f, pageOf(f, QString("SELECT pageno FROM dbstat WHERE name='%1' AND pagetype='leaf' ORDER BY path "
+                                                     "LIMIT 1 OFFSET 1").arg(keptApartTable())));
+         },
+         {}, repairedWithRowsKeptApart, Aside::Room, keptApartPlacesNamedByWhereTheyWereRead},
+        {"ListEntryOfTheRowsKeptApart", Fixture::Year,
+         [](const QString& f) { return garbagePage(f, listLeafOf(f, keptApartTable())); },
+         kListLost, repairedWithRowsKeptApart, Aside::Room, keptApartRowsAsTheyWere},
         // A whole, valid leaf where another one was: its rows lie outside the bounds its parent
         // gives, so it is not that place's leaf, and the journal's key index counts the loss.
         {"JournalLeafOverwrittenByAnotherJournalLeaf", Fixture::Year,
@@ -534,9 +703,15 @@ std::vector<Case> cases(const QString& year) {
     const QStringList leaves = column(year, "SELECT pageno FROM dbstat WHERE name IN ('sqlite_schema', 'sqlite_master') "
                                             "AND pagetype='leaf' ORDER BY pageno");
     EXPECT_GT(leaves.size(), 2);
+    // The ratio table's columns follow from the departments: its rows go back to it unless the
+    // departments' entry was lost with its own.
+    const int departments = listLeafOf(year, "BUMON"), ratios = listLeafOf(year, "anbunwari");
+    EXPECT_NE(ratios, departments);
     for (const QString& leaf : leaves)
         out.push_back({"GarbageOverListLeaf" + leaf.toStdString(), Fixture::Year,
-                       [n = leaf.toInt()](const QString& f) { return garbagePage(f, n); }, kListLost});
+                       [n = leaf.toInt()](const QString& f) { return garbagePage(f, n); },
+                       leaf.toInt() == departments ? kListLost : QStringList(), {}, Aside::Room,
+                       leaf.toInt() == ratios ? Case::Checking(ratiosFoundWhole) : Case::Checking()});
     return out;
 }
 
@@ -559,7 +734,8 @@ QMultiMap<qint64, QPair<QStringList, std::string>> keptApart(const QString& file
 }
 
 // How many rows kept apart are no live row of any table the original held (a row deleted
-// before the damage, left on a free page).
+// before the damage, left on a free page). Rows an earlier repair kept apart, back as they were,
+// are rows the original held.
 qint64 apartRowsNotLive(const QString& file, const Tables& original) {
     const QString table = keptApartTable();
     const int have = column(file, QString("SELECT count(*) FROM pragma_table_info('%1') WHERE name LIKE '値%'").arg(table))
@@ -569,16 +745,23 @@ qint64 apartRowsNotLive(const QString& file, const Tables& original) {
     for (const Table& t : original)
         for (auto row = t.rows.begin(); row != t.rows.end(); ++row)
             live.insert(std::to_string(row.key()) + "|" + t.recorded(row.key()));
+    const Table& before = original.value(table);
+    QStringList whole;
+    for (const QString& c : column(file, QString("SELECT name FROM pragma_table_info('%1') ORDER BY cid").arg(table)))
+        whole << QString("quote(\"%1\")").arg(c);
     QStringList vals;
     for (int i = 1; i <= have; ++i) vals << QString("quote(\"値%1\")").arg(i);
     qint64 stale = 0;
-    for (const QString& r : column(file, QString("SELECT \"行番号\" || '\t' || %1 FROM \"%2\"").arg(vals.join(" || '|' || "), table))) {
-        QStringList v = r.section('\t', 1).split('|');
+    for (const QString& r : column(file, QString("SELECT rowid || '\t' || %3 || '\t' || \"行番号\" || '\t' || %1 FROM \"%2\"")
+                                             .arg(vals.join(" || '|' || "), table, whole.join(" || '|' || ")))) {
+        const QStringList parts = r.split('\t');
+        if (before.rows.value(parts[0].toLongLong()) == parts[1].toStdString()) continue;
+        QStringList v = r.section('\t', 3).split('|');
         // The row's own values, the columns kept apart beyond them empty.
         while (!v.isEmpty() && v.last() == "NULL") v.removeLast();
         bool found = false;
         for (QStringList w = v; !found && w.size() <= have; w << "NULL")
-            found = live.contains(r.section('\t', 0, 0).toStdString() + "|" + w.join('|').toStdString());
+            found = live.contains(r.section('\t', 2, 2).toStdString() + "|" + w.join('|').toStdString());
         stale += !found;
     }
     return stale;
@@ -625,18 +808,28 @@ TEST(Repair, DamagedYearComesBackRowByRowWithItsKeysAndTheLossCounted) {
         const Tables& original = c.prepare ? prepared : originals[c.fixture];
         const Damage damage = c.damage(file);
 
-        if (c.noRoomAside) {
-            // The copy cannot be written (a folder stands where it would go): the repair stops,
-            // and neither it nor the key rebuild after it writes to the damaged file.
-            ASSERT_TRUE(QDir().mkpath(file + ".damaged-20241007-130542.part"));
+        if (c.aside != Aside::Room) {
+            // The copy cannot be written (a folder stands where it would go, or the disk is full):
+            // the repair stops, and neither it nor the key rebuild after it writes to the damaged
+            // file.
+            if (c.aside == Aside::FolderInTheWay) {
+                ASSERT_TRUE(QDir().mkpath(file + ".damaged-20241007-130542.part"));
+            }
+            fullDiskForCopies = c.aside == Aside::FullDisk;
             const QByteArray damaged = bytesOf(file);
             const RepairReport report = repairFolders(dir, workDir, kAt);
+            fullDiskForCopies = false;
             EXPECT_EQ(bytesOf(file), damaged);
             ASSERT_FALSE(report.files.isEmpty());
             EXPECT_FALSE(report.files[0].recovered);
             EXPECT_TRUE(report.files[0].failures.value(0).startsWith(QStringLiteral("破損したファイルを残せないため、修復を中止しました")));
             EXPECT_TRUE(report.problemsText().startsWith(QStringLiteral("修復できなかったものがあります。")));
             EXPECT_FALSE(QFileInfo::exists(file + ".recovering"));
+            if (c.aside == Aside::FullDisk) {
+                EXPECT_EQ(report.files[0].failures,
+                          QStringList(QStringLiteral("破損したファイルを残せないため、修復を中止しました（ディスクに空きがありません）")));
+                EXPECT_EQ(QDir(dir).entryList({"tables.db.*"}, QDir::AllEntries | QDir::System), QStringList());
+            }
             continue;
         }
 
@@ -759,7 +952,13 @@ TEST(Repair, DamagedYearComesBackRowByRowWithItsKeysAndTheLossCounted) {
         // is back, rows kept apart named with the table that holds them.
         qint64 apartTotal = 0;
         for (const KeptApart& k : r.keptApart) apartTotal += k.rows;
-        EXPECT_EQ(column(file, QString("SELECT count(*) FROM \"%1\"").arg(keptApartTable())).value(0, "0").toLongLong(), apartTotal);
+        // Beside the rows an earlier repair kept apart, as they were.
+        qint64 keptBefore = 0;
+        const Table& apartWas = original.value(keptApartTable());
+        for (auto row = apartWas.rows.begin(); row != apartWas.rows.end(); ++row)
+            keptBefore += repaired.value(keptApartTable()).rows.value(row.key()) == row.value();
+        EXPECT_EQ(column(file, QString("SELECT count(*) FROM \"%1\"").arg(keptApartTable())).value(0, "0").toLongLong(),
+                  apartTotal + keptBefore);
         if (apartTotal > 0) {
             EXPECT_TRUE(text.contains(QStringLiteral("テーブル「%1」に分けて残しました").arg(keptApartTable()))) << text.toStdString();
         }
@@ -773,6 +972,7 @@ TEST(Repair, DamagedYearComesBackRowByRowWithItsKeysAndTheLossCounted) {
         const bool mayHaveLost = anyLost || !r.failures.isEmpty() ||
                                  std::any_of(r.tables.begin(), r.tables.end(), [](const TableSalvage& t) { return t.tailLost; });
         EXPECT_EQ(text.contains(QStringLiteral("バックアップをしたデータファイルで復旧")), mayHaveLost) << text.toStdString();
+        if (c.words) c.words(text, r, original, repaired);
         // The tables' format marks come back with them.
         if (c.fixture == Fixture::Year) {
             for (const QString& f : column(file, "SELECT name || '=' || format FROM _meta WHERE name NOT LIKE '.%'"))

@@ -5,6 +5,7 @@
 // damaged or gone, after the tax run. Reading the table never writes it.
 #include "PeriodYear.h"
 
+#include "common/FullDisk.h"
 #include "common/TempDir.h"
 #include "engine/PeriodRun.h"
 #include "engine/RunNote.h"
@@ -14,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -298,6 +300,35 @@ TEST_F(WorkJournalStep, AStopDuringTheBuildLeavesTheJournalAsItWas)
     EXPECT_EQ(journalRows(), 0);
     EXPECT_EQ(ready().outcome, Outcome::Built);
     EXPECT_EQ(journal(), builtNow());
+}
+
+// The disk fills up while the step writes a total's journal: the user is told that the disk is
+// full (not the engine's own words), the work journal stays as it was and the run's note unbuilt,
+// and once there is room again the next reader builds it whole.
+TEST_F(WorkJournalStep, AFullDiskDuringTheBuildSaysSoAndLeavesTheJournalAsItWas)
+{
+    select(0);
+    (*dm)->closeData();
+    {
+        // The work folder's files are opened again on a disk that has room for what they hold.
+        peltest::FullDisk disk(std::numeric_limits<qint64>::max(), QDir(st().WorkPath).path().toStdString() + "/tables.db");
+        (*dm)->DataPath();
+        ASSERT_GT(run(), 0);
+        ASSERT_EQ(journalRows(), 0);
+        www().exec(QStringLiteral("VACUUM"));
+        peltest::FullDisk::limitTo(QFileInfo(QDir(st().WorkPath).filePath(QStringLiteral("tables.db"))).size());
+        const WorkJournalReady r = ready();
+        EXPECT_GT(peltest::FullDisk::refused(), 0);
+        EXPECT_EQ(r.outcome, Outcome::DiskFull);
+        EXPECT_EQ(r.message, QStringLiteral("ディスクに空きがないため、集計した仕訳を書き込めませんでした。"
+                                            "ディスクの空きを増やしてから、もう一度実行してください。"));
+        EXPECT_EQ(journalRows(), 0);
+        peltest::FullDisk::limitTo(std::numeric_limits<qint64>::max());
+        EXPECT_EQ(ready().outcome, Outcome::Built);
+        EXPECT_EQ(journal(), builtNow());
+        (*dm)->closeData();
+    }
+    (*dm)->DataPath();
 }
 
 }  // namespace
