@@ -3,6 +3,7 @@
 #include "platform/db/Database.h"
 
 #include <QHash>
+#include <QVariant>
 #include <QSet>
 
 namespace pel::core {
@@ -20,6 +21,11 @@ struct GuardState {
 QHash<const db::Database*, GuardState>& guardStates() {
     static QHash<const db::Database*, GuardState> states;
     return states;
+}
+
+std::function<void(db::Database&)>& lockMetListener() {
+    static std::function<void(db::Database&)> listener;
+    return listener;
 }
 
 bool isLockTable(const QString& table) {
@@ -82,7 +88,26 @@ LockResult writeLock(db::Database& aaa, const QDate& date) {
 void applyLockGuard(db::Database& aaa, bool locked) {
     guardStates()[&aaa].locked = locked;
     installGuard(aaa);
+    // A lock another program takes later is read where the write happens: inside its
+    // transaction, under the file's write lock, so no write of this program lands after it.
+    db::Database* year = &aaa;
+    aaa.setWriteCheck([year](db::Database& via, const QString& schema) {
+        if (guardStates().value(year).locked) return;
+        QVariant key;
+        try {
+            key = via.scalar(QStringLiteral("SELECT Fkey FROM %1.LockF ORDER BY Fkey LIMIT 1")
+                                 .arg(db::Database::quoteIdent(schema)));
+        } catch (const db::DbError&) {
+            return;  // no lock table: an unlocked year
+        }
+        if (key.isNull() || key.toLongLong() != LockKey) return;
+        guardStates()[year].locked = true;
+        installGuard(*year);
+        if (lockMetListener()) lockMetListener()(*year);
+    });
 }
+
+void setLockMetListener(std::function<void(db::Database&)> listener) { lockMetListener() = std::move(listener); }
 
 WritePass::WritePass(db::Database& db, QStringList tables) : db_(db), tables_(std::move(tables)) {
     GuardState& s = guardStates()[&db_];

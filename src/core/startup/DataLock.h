@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace pel::db {
 class Database;
 }
@@ -29,8 +31,15 @@ enum class LockResult { Locked, AlreadyLocked };
 // Appends the lock row unless LockF already has a row.
 LockResult writeLock(db::Database& aaa, const QDate& date);
 
-// Installs (locked) or removes (not locked) the write guard on the data folder's database.
+// Installs (locked) or removes (not locked) the write guard on the data folder's database, and
+// the check that reads the lock row again inside every write transaction: a lock another program
+// took since the folder was opened refuses the write (and every later one) as the guard does.
 void applyLockGuard(db::Database& aaa, bool locked);
+
+// Told, once, when a write of this program finds the year locked by another program since it was
+// opened (the write itself is refused); called inside that write, so it only takes note. One
+// listener: the main menu. An empty function removes it.
+void setLockMetListener(std::function<void(db::Database&)> listener);
 
 inline const QString kLockedMessage = QStringLiteral("このデータはロックされていますので、変更できません。（%1）");
 

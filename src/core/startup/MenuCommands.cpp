@@ -13,9 +13,9 @@ const std::vector<MenuCommand>& menuCommands() {
         {"BtnBumon", 0, QStringLiteral("部門登録"), D::None, true, true, false},
         {"BtnDataPath", 0, QStringLiteral("データパス名"), D::None, false, false, false},
         {"BtnAnbun", 0, QStringLiteral("按分比設定"), D::None, true, true, false},
-        {"BtnKatudo", 0, QStringLiteral("活動区分資金科目の設定"), D::None, false, false, false},
-        {"BtnZenjitu", 0, QStringLiteral("前年度実績"), D::AnyNoDialog, true, false, true},
-        {"BtnLock", 0, QStringLiteral("データロック"), D::None, false, false, false},
+        {"BtnKatudo", 0, QStringLiteral("活動区分資金科目の設定"), D::None, false, false, false, true},
+        {"BtnZenjitu", 0, QStringLiteral("前年度実績"), D::AnyNoDialog, true, false, true, true},
+        {"BtnLock", 0, QStringLiteral("データロック"), D::None, false, false, false, true},
         // メインメニュー
         {"BtnInput3", 1, QStringLiteral("振替仕訳入力"), D::Input, false, true, true},
         {"BtnInput4", 1, QStringLiteral("現金・預金入力"), D::Input, false, true, false},
@@ -32,9 +32,9 @@ const std::vector<MenuCommand>& menuCommands() {
         {"BtnShinnendo", 2, QStringLiteral("新年度更新処理"), D::None, true, true, false},
         {"BtnReIndex", 2, QStringLiteral("破損ファイルの修復"), D::None, true, true, false},
         {"BtnBumonInOut", 2, QStringLiteral("部門別データの入力・出力"), D::None, true, true, false},
-        {"BtnConvert", 2, QStringLiteral("カデナからのデータ変換"), D::None, false, false, false},
-        {"BtnLinkD", 2, QStringLiteral("ソルダのインポート"), D::None, true, false, false},
-        {"BtnKingakuCH", 2, QStringLiteral("小数点チェック"), D::None, false, false, false},
+        {"BtnConvert", 2, QStringLiteral("カデナからのデータ変換"), D::None, false, false, false, true},
+        {"BtnLinkD", 2, QStringLiteral("ソルダのインポート"), D::None, true, false, false, true},
+        {"BtnKingakuCH", 2, QStringLiteral("小数点チェック"), D::None, false, false, false, true},
     };
     return table;
 }

@@ -22,6 +22,10 @@ struct MenuCommand {
     bool exclusive;   // CheckExclusive first; the screen then holds the year exclusively
     bool viewOnlyDisabled;
     bool resetDir;    // the current directory goes back to the program folder afterwards
+    // Writes the year although a view-only login may run it (the lock, the settings of the
+    // activity sections, the prior year's actuals, the imports, the decimal check): disabled
+    // where the data folder cannot be written at all.
+    bool writesYear = false;
 };
 
 const std::vector<MenuCommand>& menuCommands();

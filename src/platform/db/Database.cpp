@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -76,6 +77,7 @@ void Database::openPath(const QString& path, const QString& dir, const OpenOptio
     sqlite3_commit_hook(db_, &Database::onCommit, this);
     sqlite3_rollback_hook(db_, &Database::onRollback, this);
     markedInTx_.clear();
+    checkedInTx_.clear();
     alone_ = nullptr;
     registerCollations(db_);
     detail::registerRowFeed(db_, &feed_);
@@ -140,8 +142,19 @@ void Database::close() {
     savepointDepth_ = 0;
     marked_ = false;
     markedInTx_.clear();
+    checkedInTx_.clear();
+    writeCheck_ = {};
     alone_ = nullptr;
     ++generation_;
+}
+
+bool Database::openElsewhere() const {
+    if (!db_ || locks_.lockFd_ < 0) return false;
+    // On the same open file description the shared hold turns exclusive in place (the request
+    // fails, and the shared hold stays, while another description holds the byte) and back.
+    if (!detail::ofdLock(locks_.lockFd_, F_WRLCK, 0)) return errno == EAGAIN || errno == EACCES;
+    detail::ofdLock(locks_.lockFd_, F_RDLCK, 0);
+    return false;
 }
 
 void Database::setReadOnly(bool readOnly) {

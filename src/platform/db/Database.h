@@ -106,6 +106,22 @@ public:
     void setWriteGuard(WriteGuard guard, const QString& message = {});
     void refreshWriteGuard();
 
+    // A check that must see what other programs committed since (a lock another program took):
+    // run inside each write transaction before its first write to this database (through this
+    // connection or one it is attached to), on the connection that writes, under the file's write
+    // lock, so that what it reads stays true until the transaction ends. A write outside a
+    // transaction is put into one of its own for it. `via` reads this database's tables under
+    // the schema name `schema` ("main" or the alias). The check may change the write guard; the
+    // statement's writes are then checked again and refused as the guard now says. It goes with
+    // the connection: set it again after each open.
+    using WriteCheck = std::function<void(Database& via, const QString& schema)>;
+    void setWriteCheck(WriteCheck check) { writeCheck_ = std::move(check); }
+
+    // Whether any other connection, of this program or another, has this folder open: this
+    // connection's folder-in-use hold is made exclusive for a moment (refused while anyone else
+    // holds it) and shared again. False on a file opened by openFile().
+    bool openElsewhere() const;
+
     // ---- SQL ----------------------------------------------------------------------------------
     // Runs one statement or a script of several (each statement gets the named parameters it
     // uses; positional ones go to a single statement). Returns the rows changed by the last one.
@@ -234,6 +250,11 @@ private:
     // A statement about to run: its writes checked and the change mark renewed ahead of them (see
     // markAhead); when refused, the statement goes back and the refusal is thrown.
     std::shared_ptr<detail::StmtInfo> readyToRun(sqlite3_stmt* st, bool cached);
+    // Before each run of a statement that writes: its writes checked, the write checks run once
+    // per transaction (checked again when one changed a guard), the change mark renewed ahead.
+    void beforeWrites(detail::StmtInfo& info, const sqlite3_stmt* stmt);
+    // True when a write check changed a guard.
+    bool runWriteChecks(const detail::StmtInfo& info, const sqlite3_stmt* stmt);
     void bumpWritten(const detail::StmtInfo& info);
     void bumpTable(const QString& table);
     void noteRollback();
@@ -250,6 +271,7 @@ private:
     void renewMark(const QString& alias);
     bool marked_ = false;                  // this file keeps a change mark
     QSet<QString> markedInTx_;             // aliases given a new mark in the open transaction
+    QSet<QString> checkedInTx_;            // aliases whose write check ran in the open transaction
     const sqlite3_stmt* alone_ = nullptr;  // the statement running in a transaction of its own
     static int onCommit(void* self);
     static void onRollback(void* self);
@@ -284,6 +306,7 @@ private:
     bool threads_ = false;
     bool openedReadOnly_ = false;
     WriteGuard guard_;
+    WriteCheck writeCheck_;
     QString guardMessage_;
     quint64 generation_ = 0;  // bumped when guard or read-only change: older statements are dropped
     quint64 rollbacks_ = 0;

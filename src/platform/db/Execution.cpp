@@ -135,6 +135,7 @@ void Database::bumpWritten(const StmtInfo& info) {
 void Database::noteRollback() {
     // A savepoint rolled back may have taken the transaction's new mark with it.
     markedInTx_.clear();
+    checkedInTx_.clear();
     ++rollbacks_;
     ++anyChange_;
     // What was written through an attachment went back as well.
@@ -194,8 +195,10 @@ void Database::fail(int rc, const QString& context) const {
     if (rc == SQLITE_CONSTRAINT_ROWID)
         throw DbError(QStringLiteral("行番号が重複しています。(%1)").arg(msg), DbError::Kind::RowIdClash, rc);
     if (primary == SQLITE_AUTH) failRefused(rc);
+    // The file or its folder is not this account's to write (a read-only medium or share): said
+    // in the user's words, the engine's own text would tell them nothing.
     if (primary == SQLITE_READONLY)
-        throw DbError(QStringLiteral("読み取り専用のため書き込みできません。(%1)").arg(msg), DbError::Kind::ReadOnly, rc);
+        throw DbError(QStringLiteral("読み取り専用のため書き込みできません。"), DbError::Kind::ReadOnly, rc);
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         throw DbError(QStringLiteral("他のユーザーが使用中です。しばらくしてからやり直してください。(%1)").arg(msg),
                       DbError::Kind::Locked, rc);
@@ -240,11 +243,46 @@ int Database::execFed(const QString& sql, RowFeed& feed) {
     }
 }
 
+void Database::beforeWrites(StmtInfo& info, const sqlite3_stmt* stmt) {
+    checkWrites(info);
+    if (runWriteChecks(info, stmt)) {
+        try {
+            checkWrites(info);
+        } catch (...) {
+            undoAlone(stmt);
+            throw;
+        }
+    }
+    markAhead(info, stmt);
+}
+
+bool Database::runWriteChecks(const StmtInfo& info, const sqlite3_stmt* stmt) {
+    const quint64 before = guardEpoch;
+    for (const WriteTarget& w : info.writes) {
+        if (w.key == QLatin1String("_meta") || checkedInTx_.contains(w.alias)) continue;
+        const bool own = w.alias == QLatin1String("main");
+        Database* target = own ? this : attached_.value(w.alias);
+        if (!target || !target->writeCheck_) continue;
+        if (!inTransaction()) {
+            // Under the write lock from the start: nobody commits between the check and the write.
+            exec(QStringLiteral("BEGIN IMMEDIATE"));
+            alone_ = stmt;
+        }
+        checkedInTx_.insert(w.alias);
+        try {
+            target->writeCheck_(*this, own ? QStringLiteral("main") : w.alias);
+        } catch (...) {
+            undoAlone(stmt);
+            throw;
+        }
+    }
+    return guardEpoch != before;
+}
+
 std::shared_ptr<StmtInfo> Database::readyToRun(sqlite3_stmt* st, bool cached) {
     const std::shared_ptr<StmtInfo> info = infoOf(st);
     try {
-        checkWrites(*info);
-        markAhead(*info, st);
+        beforeWrites(*info, st);
     } catch (...) {
         release(st, cached);
         throw;

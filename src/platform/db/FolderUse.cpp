@@ -58,6 +58,10 @@ void FolderUse::release() {
 
 QString FolderUse::inUseMessage() { return QStringLiteral("他のユーザーが使用中なので実行できません。"); }
 
+QString FolderUse::endOthersMessage() {
+    return inUseMessage() + QStringLiteral("\nこのデータを開いている他のプログラムを終了してから、もう一度実行してください。");
+}
+
 bool FolderUse::holdShared(int lockFd) {
     if (lockFd < 0) return true;
     if (lockFolderByte(lockFd, F_RDLCK)) return true;

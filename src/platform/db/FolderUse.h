@@ -32,6 +32,9 @@ public:
 
     // The message when the folder is in use: 他のユーザーが使用中なので実行できません。
     static QString inUseMessage();
+    // The same, for a command that needs the folder to itself, with what the user must do: end the
+    // other programs that have it open.
+    static QString endOthersMessage();
 
     // For Database::open: the shared hold on the folder through the lock file it keeps open.
     // False when someone holds the folder exclusively.

@@ -95,8 +95,7 @@ void Statement::close() {
 void Statement::start() {
     if (!stmt_) throw DbError(QStringLiteral("SQL文が準備されていません。"), DbError::Kind::State);
     if (db_->handle() != conn_) throw DbError(QStringLiteral("データベースが開かれていません。"), DbError::Kind::State);
-    db_->checkWrites(*info_);
-    db_->markAhead(*info_, stmt_);
+    db_->beforeWrites(*info_, stmt_);
     started_ = true;
 }
 

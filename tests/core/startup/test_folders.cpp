@@ -250,6 +250,11 @@ TEST(DataLock, LockOnceAndGuardTheFolder) {
     EXPECT_THROW(aaa.exec("INSERT INTO denpyou1 (SNo, Sub_No) VALUES (1, 1)"), pel::db::DbError);
     EXPECT_THROW(aaa.exec("DELETE FROM BUMON"), pel::db::DbError);
     EXPECT_NO_THROW(aaa.exec("UPDATE LockF SET Fdate = Fdate"));
+    // The lock row is read again inside every write: a guard lifted while the row is there does
+    // not open the year; once the row is gone it does.
+    applyLockGuard(aaa, false);
+    EXPECT_THROW(aaa.exec("INSERT INTO denpyou1 (SNo, Sub_No) VALUES (1, 1)"), pel::db::DbError);
+    aaa.exec("DELETE FROM LockF");
     applyLockGuard(aaa, false);
     EXPECT_NO_THROW(aaa.exec("INSERT INTO denpyou1 (SNo, Sub_No) VALUES (1, 1)"));
 }

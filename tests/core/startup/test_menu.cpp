@@ -2,7 +2,9 @@
 // later screens and what runs afterwards.
 #include "StartupFixture.h"
 
+#include "common/ClerkPeer.h"
 #include "common/PeerProgram.h"
+#include "common/widgets/Modal.h"
 
 #include "core/deptsel/BumonHierarchy.h"
 #include "core/deptsel/ui/U_Heigou.h"
@@ -17,8 +19,10 @@
 #include "core/startup/ui/U_PW.h"
 #include "core/startup/ui/U_main.h"
 #include "core/startup/ui/EditScreenLock.h"
+#include "core/tools/ui/ToolScreens.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
+#include "platform/db/FolderUse.h"
 #include "platform/ui/ScriptedPrompt.h"
 
 #include <QCoreApplication>
@@ -35,6 +39,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 using namespace pel::core;
 using namespace startup_test;
@@ -283,6 +288,91 @@ TEST(MainMenu, LockCommandLocksAndReopens) {
     EXPECT_TRUE(m.w->commandButton("BtnLock")->isHidden());
     EXPECT_EQ(m.w->LabelLock->text(), QStringLiteral("このデータはロックされています。\nロック期日：2025/03/31"));
     EXPECT_THROW(m.dm->AAA().exec("INSERT INTO denpyou1 (SNo, Sub_No) VALUES (1, 1)"), pel::db::DbError);
+}
+
+// The commands that hold or replace the whole year, beside a clerk in voucher entry of another
+// program or beside another program that merely has the year open at its menu: each is refused
+// before any question or dialog, saying what stands in the way, and writes nothing; the menu keeps
+// its title.
+TEST(MainMenu, YearWideCommandsAreRefusedBeforeTheirQuestion) {
+    Menu m;
+    FakeScreen newYear("TShinnendo");
+    FakeScreen repair("TReIndex");
+    const QString editing = QStringLiteral("他のユーザーが編集中なので実行できません。");
+    const QString endOthers = QStringLiteral("他のユーザーが使用中なので実行できません。\n"
+                                             "このデータを開いている他のプログラムを終了してから、もう一度実行してください。");
+    auto year = [&] {
+        QStringList out;
+        for (const char* t : {"LockF", "Mkamoku", "kamoku", "denpyou1"})
+            out << QString::fromLatin1(t) + ":" + dataScalar(m.data, QStringLiteral("SELECT count(*) FROM %1").arg(t)).toString();
+        return out;
+    };
+    m.dm->AAA().exec("CREATE TABLE MkamokuAAA AS SELECT * FROM Mkamoku");
+    const QStringList before = year();
+    const struct {
+        const char* name;
+        std::function<void()> run;
+        QString told;
+    } cases[] = {
+        {"データロック beside a clerk in voucher entry", [&] { m.w->runCommand("BtnLock"); }, editing},
+        {"the hidden repair of the department charts beside a clerk", [&] { m.w->BtnReIndex2->click(); }, editing},
+        {"新年度更新処理 beside a program at its menu", [&] { m.w->runCommand("BtnShinnendo"); }, endOthers},
+        {"破損ファイルの修復 beside a program at its menu", [&] { m.w->runCommand("BtnReIndex"); }, endOthers},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<peltest::ClerkInVoucherEntry> clerk;
+        std::optional<peltest::PeerProgram> atMenu;
+        if (c.told == editing) {
+            clerk.emplace(m.data);
+            ASSERT_TRUE(clerk->holding()) << clerk->said();
+        } else {
+            atMenu.emplace(QStringLiteral("YearOpenPeer.DISABLED_HoldsTheYearOpenUntilKilled"),
+                           std::initializer_list<std::pair<QString, QString>>{{QStringLiteral("PEL_HOLD_YEAR_OPEN"), m.data}});
+            ASSERT_TRUE(atMenu->awaitLine("held")) << atMenu->said();
+        }
+        pel::ui::ScopedScript script;
+        {
+            peltest::NoModalWhile noDialog;
+            c.run();
+        }
+        EXPECT_EQ(script->texts(), QStringList{c.told});
+        EXPECT_EQ(newYear.opened + repair.opened, 0);
+        EXPECT_EQ(year(), before);
+        EXPECT_EQ(m.w->windowTitle(), QStringLiteral("データパス名【2024/】"));
+    }
+}
+
+// The other program of the test above: has the year open, as a program sitting at its menu, until
+// it is killed. Skipped when run on its own.
+TEST(YearOpenPeer, DISABLED_HoldsTheYearOpenUntilKilled) {
+    const QString folder = qEnvironmentVariable("PEL_HOLD_YEAR_OPEN");
+    if (folder.isEmpty()) GTEST_SKIP() << "run by YearWideCommandsAreRefusedBeforeTheirQuestion";
+    pel::db::Database year;
+    year.open(folder);
+    std::fputs("held\n", stdout);
+    std::fflush(stdout);
+    QThread::sleep(30);
+}
+
+// A repair that finds the year in use after its question (the other program opened it meanwhile)
+// says so and leaves the menu's title as the path is stored.
+TEST(MainMenu, RefusedRepairKeepsTheStoredPathInTheTitle) {
+    Menu m;
+    registerToolScreens();
+    pel::db::Database other;
+    pel::ui::ScopedScript script;
+    script->answer(Answer::Yes);
+    // The other program opens the year between the question and the repair.
+    script->whileOpen = [&](const pel::ui::Shown&) {
+        if (!other.isOpen()) other.open(m.data);
+    };
+    m.w->runCommand("BtnReIndex");
+    EXPECT_EQ(script->texts().value(1), pel::db::FolderUse::endOthersMessage());
+    EXPECT_EQ(m.w->windowTitle(), QStringLiteral("データパス名【2024/】"));
+    EXPECT_EQ(m.dm->state().DataPathName, QStringLiteral("2024/"));
+    ScreenRegistry::remove(QStringLiteral("TReIndex"));
+    ScreenRegistry::remove(QStringLiteral("TdataBackUpB"));
 }
 
 TEST(MainMenu, ImportNeedsACurrentDepartment) {

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 
 using namespace pel::core;
 using namespace startup_test;
@@ -61,45 +63,82 @@ TEST(LoginPeer, LogsInAndSaysWhatItSaw) {
     std::printf("shown:%s\n", script->texts().join('|').toUtf8().constData());
     std::printf("open:%d\n", dm->state().StartAbort ? 0 : 1);
     std::printf("entry:%d\n", w.commandButton(QStringLiteral("BtnInput3"))->isEnabled() ? 1 : 0);
+    // The commands a view-only login keeps that write the year all the same.
+    QStringList writers;
+    for (const char* id : {"BtnLock", "BtnKatudo", "BtnZenjitu", "BtnConvert", "BtnLinkD", "BtnKingakuCH"})
+        if (w.commandButton(QString::fromLatin1(id))->isEnabled()) writers << QString::fromLatin1(id);
+    std::printf("writers:%s\n", writers.join(' ').toUtf8().constData());
+    // Whether the database layer itself refuses the year's writes.
+    std::printf("layer:%d\n", dm->AAA().isOpen() && dm->AAA().isReadOnly() ? 1 : 0);
     std::fflush(stdout);
 }
 
 TEST(SecondLogin, WritesNothingIntoTheYearAndOpensAReadOnlyFolderReadOnly) {
     MenuOnYear menu;  // this clerk's program, open on the year
-    const QString data = menu.prog.dir + QStringLiteral("/2024");
+    const QString prog = menu.prog.dir;
+    const QString data = prog + QStringLiteral("/2024");
     const QString file = data + QStringLiteral("/tables.db");
-    handToTheOtherAccount(menu.prog.dir);
-    const QString readOnly = QStringLiteral("データフォルダ【%1】は読み取り専用のため、参照のみで開きます。")
-                                 .arg(QDir::toNativeSeparators(resolveDataPath(QStringLiteral("2024/"), menu.prog.dir)));
+    handToTheOtherAccount(prog);
+    const QString shownData = QDir::toNativeSeparators(resolveDataPath(QStringLiteral("2024/"), prog));
+    const QString readOnly = QStringLiteral("データフォルダ【%1】は読み取り専用のため、参照のみで開きます。").arg(shownData);
+    const QString allWriters = QStringLiteral("BtnLock BtnKatudo BtnZenjitu BtnConvert BtnLinkD BtnKingakuCH");
+    // The data folder as another account finds it on a read-only share.
+    auto readOnlyData = [&] {
+        setMode(file, 0444);
+        setMode(data, 0555);
+    };
+    // Every folder and file of the program folder, settings, work folders and year alike.
+    auto setAll = [&](mode_t folders, mode_t files) {
+        QDirIterator it(prog, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString p = it.next();
+            setMode(p, QFileInfo(p).isDir() ? folders : files);
+        }
+        setMode(prog, folders);
+    };
+    // The whole program folder on a read-only medium.
+    auto readOnlyProgram = [&] { setAll(0555, 0444); };
     const struct {
         const char* name;
         QString password;
-        bool readOnlyFolder;
+        std::function<void()> before;
         QString shown;
+        int open;
         int entry;  // 振替仕訳入力 enabled
+        QString writers;
+        int layer;  // the year's database refuses writes
     } cases[] = {
-        {"a colleague's login", kDefaultPassword, false, QString(), 1},
-        {"a view-only login", QStringLiteral("00000"), false, QString(), 0},
-        {"a login where the folder is read-only", kDefaultPassword, true, readOnly, 0},
+        {"a colleague's login", kDefaultPassword, [] {}, QString(), 1, 1, allWriters, 0},
+        {"a view-only login", QStringLiteral("00000"), [] {}, QString(), 1, 0, allWriters, 1},
+        {"a login where the folder is read-only", kDefaultPassword, readOnlyData, readOnly, 1, 0, QString(), 1},
+        {"the whole program folder read-only", kDefaultPassword, readOnlyProgram,
+         QStringLiteral("プログラムフォルダ【%1】は読み取り専用のため開けません。").arg(QDir::toNativeSeparators(prog)), 0,
+         0, QString(), 0},
+        {"a read-only year that needs a write to open (its start date unset)", kDefaultPassword,
+         [&] {
+             menu.dm->AAA().exec(QStringLiteral("UPDATE head SET \"会計期首\" = NULL"));
+             readOnlyData();
+         },
+         QStringLiteral("データフォルダ【%1】は読み取り専用のため開けません。").arg(shownData), 0, 0, QString(), 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.readOnlyFolder) {
-            setMode(file, 0444);
-            setMode(data, 0555);
-        }
+        c.before();
         const QByteArray before = peltest::bytesOf(file);
         const QString mark = menu.dm->AAA().changeMark();
         ASSERT_FALSE(before.isEmpty());
         peltest::PeerProgram colleague(QStringLiteral("LoginPeer.LogsInAndSaysWhatItSaw"),
-                                       {{QString::fromLatin1(kLoginEnv), menu.prog.dir + '|' + c.password}});
+                                       {{QString::fromLatin1(kLoginEnv), prog + '|' + c.password}});
         EXPECT_EQ(colleague.awaitLine("shown:"), c.shown) << colleague.said();
-        EXPECT_EQ(colleague.awaitLine("open:"), QStringLiteral("1"));
-        EXPECT_EQ(colleague.awaitLine("entry:"), QString::number(c.entry));
+        EXPECT_EQ(colleague.awaitLine("open:"), QString::number(c.open));
+        if (c.open == 1) {
+            EXPECT_EQ(colleague.awaitLine("entry:"), QString::number(c.entry));
+            EXPECT_EQ(colleague.awaitLine("writers:"), c.writers);
+            EXPECT_EQ(colleague.awaitLine("layer:"), QString::number(c.layer));
+        }
         EXPECT_TRUE(colleague.finish());
         EXPECT_TRUE(peltest::bytesOf(file) == before) << "the year's file was written";
         EXPECT_EQ(menu.dm->AAA().changeMark().toStdString(), mark.toStdString());
-        setMode(data, 0755);
-        setMode(file, 0644);
+        setAll(0755, 0644);
     }
 }

@@ -342,18 +342,23 @@ TEST(StartSequence, DamagedStartNamesTheWorkFolderAndEndsWhenTheRepairFails) {
 
 // The next start after a new-year run was killed, from the folders the kill left: a new year that
 // was finished (renamed, with the run's mark) but not registered is registered and opened; a run
-// killed before the rename leaves only its staging folder, which goes, and the old year opens.
+// killed before the rename leaves only its staging folder, which goes, the clerk is told that no
+// new year was made, and the old year opens.
 TEST(StartSequence, FinishesOrClearsANewYearRunThatWasKilled) {
     const struct {
         const char* name;
         bool renamed;
         QString title;
         QStringList register_;
+        QStringList told;
     } cases[] = {
         {"killed after the rename", true, QStringLiteral("データパス名【2025/】"),
-         {QStringLiteral("1|2024 年度会計|2024/"), QStringLiteral("2|2025 年度会計|2025/")}},
+         {QStringLiteral("1|2024 年度会計|2024/"), QStringLiteral("2|2025 年度会計|2025/")},
+         {}},
         {"killed before the rename", false, QStringLiteral("データパス名【2024/】"),
-         {QStringLiteral("1|2024 年度会計|2024/")}},
+         {QStringLiteral("1|2024 年度会計|2024/")},
+         {QStringLiteral("前回の新年度更新処理は途中で終了したため、新年度【2025/】は作成されていません。\n"
+                         "もう一度、新年度更新処理を実行してください。")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -377,7 +382,7 @@ TEST(StartSequence, FinishesOrClearsANewYearRunThatWasKilled) {
         LoginAs login(kDefaultPassword);
         Tmain w(*dm);
         w.startSequence();
-        EXPECT_TRUE(script->texts().isEmpty()) << script->texts().join('|').toStdString();
+        EXPECT_EQ(script->texts(), c.told) << script->texts().join('|').toStdString();
         EXPECT_EQ(w.windowTitle(), c.title);
         QStringList reg;
         for (const QVariantList& r : dm->HM().rows("SELECT No, 会計年度, データパス名 FROM PathRec ORDER BY No"))

@@ -72,7 +72,8 @@ TEST(Repair, RefusedWhileAnotherProgramHasTheFolderOpen) {
     {
         pel::ui::ScopedScript script;
         f.Work();
-        EXPECT_EQ(script->texts(), QStringList({QStringLiteral("他のユーザーが使用中なので実行できません。")}));
+        EXPECT_EQ(script->texts(), QStringList({QStringLiteral("他のユーザーが使用中なので実行できません。\n"
+                                                               "このデータを開いている他のプログラムを終了してから、もう一度実行してください。")}));
     }
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(reopened, 1);

@@ -3,6 +3,7 @@
 #include "controls/TLibGrid.h"
 #include "core/schema/Catalogue.h"
 #include "core/schema/MakeTable.h"
+#include "core/startup/DataLock.h"
 #include "journal/VoucherWrite.h"
 #include "platform/db/Dataset.h"
 
@@ -104,6 +105,11 @@ bool OtherClerk::add(const QDate& day, const QString& lcode, const QString& rcod
     l.tekiyou1 = t1;
     l.flgT = v_.DenpyoBumonCode;
     return write(day, {l});
+}
+
+bool OtherClerk::lockYear()
+{
+    return core::writeLock(data_, QDate(2025, 3, 31)) == core::LockResult::Locked;
 }
 
 QString fieldName(DenpyoGrid::Field f)

@@ -72,6 +72,8 @@ public:
     bool remove(int sno);
     // A new one-line voucher dated day: debit, credit, amount, description.
     bool add(const QDate& day, const QString& lcode, const QString& rcode, const QString& amount, const QString& t1);
+    // データロック run in the other program: the year is locked from now on.
+    bool lockYear();
 
 private:
     bool write(const QDate& day, std::vector<pel::journal::TDenpyou3> lines);

@@ -5,6 +5,9 @@
 #include "EntryFixture.h"
 
 #include "core/schema/Catalogue.h"
+#include "core/startup/DataLock.h"
+#include "journal/tools/AuxTasks.h"
+#include "journal/ui/TInput_Work2.h"
 #include "journal/JournalSearch.h"
 #include "journal/VoucherWrite.h"
 #include "journal/ui/SearchTab.h"
@@ -39,9 +42,13 @@ protected:
         // The year holds today, the day the vouchers carry: none of them belongs to the next year.
         const QDate today = QDate::currentDate();
         st.KisyuDate = QDate(today.year() - (today.month() < 4 ? 1 : 0), 4, 1);
+        // As the main menu does: a write that meets a lock taken since makes the year locked for
+        // every screen.
+        core::setLockMetListener([this](db::Database&) { st.LockFlg = 1; });
     }
     void TearDown() override
     {
+        core::setLockMetListener({});
         if (book) book->hide();
         book.reset();
         EntryTest::TearDown();
@@ -49,6 +56,10 @@ protected:
     // Department 3's vouchers, dated today so that the cash book's period shows them.
     void storeYear()
     {
+        // Unlocked, as the menu opens it: the lock row read, and read again inside every write.
+        aaa.exec("DELETE FROM LockF");
+        core::applyLockGuard(aaa, false);
+        st.LockFlg = -1;
         aaa.exec("DELETE FROM denpyou1");
         const QString today = QDate::currentDate().toString(Qt::ISODate);
         store(30005, today, {"52100||500000|11100||500000|PC|3"});
@@ -309,7 +320,61 @@ TEST_F(TwoClerks, NeitherOverwritesNorMakesAgainWhatTheOtherStored)
          {"30005|1|500000|PC", "30012|1|330|Taxi", "30013|1|2500|Desk"},
          "closed: 30005|1|500000|PC, 30012|1|330|Taxi"},
     };
-    for (const Case& c : cases) {
+    // A year another program locked after this clerk's screen opened (its lock flag read before):
+    // every write of this clerk is refused with the lock's message, and nothing is stored.
+    const QString locked = core::kLockedMessage.arg("denpyou1");
+    const QStringList unchanged{"30005|1|500000|PC", "30012|1|330|Taxi", "30013|1|1200|Paper"};
+    const auto lockYear = [](OtherClerk& o) { return o.lockYear(); };
+    const Case lockedCases[] = {
+        {"locked since: a correction in voucher entry",
+         [&] {
+             openEntry(30005);
+             retype("PC x2");
+         },
+         lockYear,
+         [&] { key(Qt::Key_F7); },
+         {locked},
+         unchanged,
+         "30005|訂正モード|500,000|PC x2"},
+        {"locked since: a new voucher copied in voucher entry",
+         [&] { openEntry(30012); },
+         lockYear,
+         [&] {
+             prompt->answer(ui::Answer::Yes);
+             screen->button("複写")->click();
+             key(Qt::Key_F7);
+         },
+         {kMsgCopyVoucher, locked},
+         unchanged,
+         "30014|新規登録モード|330|Taxi"},
+        {"locked since: a cash-book row",
+         [&] {
+             openBook();
+             typeRow("新規伝票");
+         },
+         lockYear,
+         closeTwice,
+         {locked},
+         unchanged,
+         // Told once; the book then reads the year as locked and closes, its row not stored.
+         "closed: 30005|1|500000|PC, 30012|1|330|Taxi, 30013|1|1200|Paper, 30014|1|110|Glue"},
+        {"locked since: 伝票番号の付替え from voucher entry",
+         [&] { openEntry(30005); },
+         lockYear,
+         [&] {
+             TInput_Work2 w(aaa, www, hm, st, screen.get());
+             prompt->answer(ui::Answer::Yes);
+             w.button("伝票番号の付替え")->click();
+         },
+         {kAskRenumber, core::kLockedMessage.arg("Head")},
+         unchanged,
+         "30005|訂正モード|500,000|PC"},
+    };
+    std::vector<const Case*> all;
+    for (const Case& c : cases) all.push_back(&c);
+    for (const Case& c : lockedCases) all.push_back(&c);
+    for (const Case* pc : all) {
+        const Case& c = *pc;
         SCOPED_TRACE(c.name);
         storeYear();
         c.before();
@@ -320,9 +385,9 @@ TEST_F(TwoClerks, NeitherOverwritesNorMakesAgainWhatTheOtherStored)
                   }),
                   0);
         c.after();
-        EXPECT_EQ(prompt->texts(), c.told);
+        EXPECT_EQ(prompt->texts(), c.told) << prompt->texts().join('|').toStdString();
         EXPECT_EQ(rows(aaa, "SELECT SNo, Sub_No, Lkingaku, tekiyou1 FROM denpyou1 ORDER BY SNo, Sub_No"), c.journal);
-        EXPECT_EQ(shown(), c.shown);
+        EXPECT_EQ(shown(), c.shown) << shown().toStdString();
         close();
         if (book) book->hide();
         book.reset();

@@ -47,7 +47,10 @@ const QString kOlderProgram =
     QStringLiteral("データのバージョンが異なるので、このソフトでは実行できませんので、終了します。");
 const QString kOpenFailed = QStringLiteral("問題が発生していますので、システムを終了します。　");
 const QString kReadOnlyOpened = QStringLiteral("データフォルダ【%1】は読み取り専用のため、参照のみで開きます。");
-const QString kReadOnlyRefused = QStringLiteral("データフォルダ【%1】は読み取り専用のため開けません。");
+const QString kReadOnlyRefused = QStringLiteral("%1は読み取り専用のため開けません。");
+const QString kNewYearNotMade =
+    QStringLiteral("前回の新年度更新処理は途中で終了したため、新年度【%1】は作成されていません。\n"
+                   "もう一度、新年度更新処理を実行してください。");
 const QString kDepartmentsChanged =
     QStringLiteral("部門の一覧が他のユーザーによって変更されていましたので、読み直しました。部門を確かめてから、もう一度実行してください。");
 // Whether this account can write the year's file at all: SQLite opens a file it may not write
@@ -56,6 +59,12 @@ const QString kDepartmentsChanged =
 bool fileWritable(const db::Database& d) {
     if (!d.handle() || sqlite3_db_readonly(d.handle(), "main") == 1) return false;
     return ::access(QFile::encodeName(d.folder()).constData(), W_OK | X_OK) == 0;
+}
+// Whether this account can make and write files in the folder (and write its tables' file).
+bool folderWritable(const QString& folder) {
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0) return false;
+    const QByteArray file = QFile::encodeName(QDir(folder).filePath(QString::fromLatin1(db::Database::FileName)));
+    return ::access(file.constData(), F_OK) != 0 || ::access(file.constData(), W_OK) == 0;
 }
 }  // namespace
 
@@ -66,9 +75,17 @@ Tmain::Tmain(TDM& dm, QWidget* parent) : QMainWindow(parent), dm_(dm) {
     PageControl1->setCurrentIndex(1);
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
     setWindowTitle(QStringLiteral("ミルテ"));
+    // A write that met a lock another program took: the year is locked for every screen from
+    // now on (they read LockFlg), and the menu shows it once the write is over.
+    setLockMetListener([this](db::Database& year) {
+        if (&year != &dm_.AAA()) return;
+        dm_.state().LockFlg = 1;
+        QTimer::singleShot(0, this, [this] { applyLockState(); });
+    });
 }
 
 Tmain::~Tmain() {
+    setLockMetListener({});
     if (BumonTB) {
         DBGrid1->setDataset(nullptr);
         BumonTB->close();
@@ -145,7 +162,11 @@ void Tmain::startSequence() {
         // A new-year run that was killed: its finished year is registered (and opened below),
         // its staging folder removed.
         try {
-            newYearRegistered = recoverNewYear(hm, st.ProgramDir).kind == NewYearRecovery::Registered;
+            const NewYearRecovery left = recoverNewYear(hm, st.ProgramDir);
+            newYearRegistered = left.kind == NewYearRecovery::Registered;
+            // A run ended before its new year was whole: the clerk must learn that there is none.
+            if (left.kind == NewYearRecovery::Cleared)
+                ui::Prompt::show(kNewYearNotMade.arg(left.pending.to), this);
         } catch (const db::DbError& e) {
             // The record stays for the next start; this one opens the year the settings name.
             ui::Prompt::error(e.message(), this);
@@ -186,7 +207,8 @@ void Tmain::startSequence() {
 void Tmain::applyViewOnly() {
     const bool viewOnly = dm_.state().MirudakeFlg == 1 || dataReadOnly_;
     for (const auto& c : menuCommands())
-        if (c.viewOnlyDisabled) buttons_.value(c.id)->setEnabled(!viewOnly);
+        if (c.viewOnlyDisabled || c.writesYear)
+            buttons_.value(c.id)->setEnabled(!((viewOnly && c.viewOnlyDisabled) || (dataReadOnly_ && c.writesYear)));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -198,6 +220,14 @@ bool Tmain::OpenDataFolder() {
     // "WKData", unless another running program from this program folder holds it.
     st.WorkPath = workFolder_.take(st.ProgramDir);
     const QString folder = resolveDataPath(st.DataPathName, st.ProgramDir);
+    // Every total and print writes the work folder: a program folder on a read-only medium (no
+    // work folder of its own can be made) is named, before anything of the year is opened.
+    if (const QString obstacle = readOnlyObstacle(false); !obstacle.isEmpty()) {
+        ui::Prompt::show(kReadOnlyRefused.arg(obstacle), this);
+        dm_.state().StartAbort = true;
+        close();
+        return false;
+    }
     try {
         forceDataFolder(folder);
         // The data module binds the resolved folder; the menu keeps the path as stored (it is
@@ -208,6 +238,14 @@ bool Tmain::OpenDataFolder() {
         st.DataPathName = stored;
     } catch (const db::DbError& e) {
         if (auto reopened = repairDamagedStart(e)) return *reopened;
+        // A work folder the program cannot write (a program folder on a read-only medium) is
+        // named for what it is.
+        if (const QString obstacle = readOnlyObstacle(false); !obstacle.isEmpty()) {
+            ui::Prompt::show(kReadOnlyRefused.arg(obstacle), this);
+            dm_.state().StartAbort = true;
+            close();
+            return false;
+        }
         ui::Prompt::error(e.message(), this);
         ui::Prompt::show(kOpenFailed, this);
         close();
@@ -221,7 +259,6 @@ bool Tmain::OpenDataFolder() {
     // told which folder and why. Without it every write of the opening would fail.
     dataReadOnly_ = st.MirudakeFlg != 1 && !fileWritable(aaa);
     if (dataReadOnly_) aaa.setReadOnly(true);
-    const QString shownFolder = QDir::toNativeSeparators(folder);
 
     // Tables of the older format: upgraded only with the user's consent.
     bool older = false;
@@ -329,9 +366,10 @@ bool Tmain::OpenDataFolder() {
         LabelPath->setText(caption);
     } catch (const std::exception& e) {
         if (auto reopened = repairDamagedStart(e)) return *reopened;
-        // A read-only year that still needs a write to open (an empty year's settings) is refused
-        // for what it is.
-        ui::Prompt::show(dataReadOnly_ ? kReadOnlyRefused.arg(shownFolder) : kOpenFailed, this);
+        // A read-only year that still needs a write to open (an empty year's settings), or a work
+        // folder the program cannot write, is refused naming the folder that stands in the way.
+        const QString obstacle = readOnlyObstacle(dataReadOnly_);
+        ui::Prompt::show(obstacle.isEmpty() ? kOpenFailed : kReadOnlyRefused.arg(obstacle), this);
         dm_.state().StartAbort = true;
         close();
         return false;
@@ -347,8 +385,23 @@ bool Tmain::OpenDataFolder() {
     if (st.MirudakeFlg == 1) aaa.setReadOnly(true);
     applyViewOnly();
     dataOpen_ = true;
-    if (dataReadOnly_) ui::Prompt::show(kReadOnlyOpened.arg(shownFolder), this);
+    if (dataReadOnly_) ui::Prompt::show(kReadOnlyOpened.arg(QDir::toNativeSeparators(folder)), this);
     return true;
+}
+
+QString Tmain::readOnlyObstacle(bool dataReadOnly) const {
+    const SharedState& st = dm_.state();
+    if (!st.WorkPath.isEmpty() && !folderWritable(st.WorkPath)) {
+        // The work folder lies in the program folder: when that cannot be written either, no
+        // other work folder can be made there, and the program folder is what must change.
+        if (!folderWritable(st.ProgramDir))
+            return QStringLiteral("プログラムフォルダ【") + QDir::toNativeSeparators(st.ProgramDir) + QStringLiteral("】");
+        return QStringLiteral("作業フォルダ【") + QDir::toNativeSeparators(QDir::cleanPath(st.WorkPath)) +
+               QStringLiteral("】");
+    }
+    if (!dataReadOnly) return {};
+    return QStringLiteral("データフォルダ【") +
+           QDir::toNativeSeparators(resolveDataPath(st.DataPathName, st.ProgramDir)) + QStringLiteral("】");
 }
 
 namespace {
@@ -410,6 +463,16 @@ void Tmain::applyLockState() {
     LabelLock->setVisible(lock.locked);
     buttons_.value(QStringLiteral("BtnLock"))->setVisible(!lock.locked);
     applyLockGuard(dm_.AAA(), lock.locked);
+}
+
+void Tmain::refreshLockState() {
+    if (!dataOpen_ || dm_.state().LockFlg == 1) return;
+    bool locked = false;
+    try {
+        locked = readLock(dm_.AAA()).locked;
+    } catch (const db::DbError&) {
+    }
+    if (locked) applyLockState();
 }
 
 bool Tmain::CheckExclusive() { return checkEditLockFree(dm_.AAA(), this); }

@@ -100,6 +100,9 @@ private:
     void commandPathRec();
     void commandLock();
     void commandReIndex();
+    // For the commands that replace the year's files (the new year, the repair): false, the user
+    // told to end them, while another program has the data folder open.
+    bool folderAlone();
     void commandConvert();
     void commandLinkD();
     void commandVersionUp();
@@ -116,8 +119,15 @@ private:
     // user told) when the row then holds another department than the one shown.
     bool cursorDepartmentAsShown();
     void applyLockState();
+    // A lock another program took since the folder was opened: the menu and every screen opened
+    // from now on treat the year as locked.
+    void refreshLockState();
     bool fallbackBumonChk(int code, bool Bchk);
     void abortStart();
+    // The folder that keeps the data folder from opening because it cannot be written, as the
+    // message names it ("作業フォルダ【…】"): the work folder (or the program folder holding it), or
+    // the data folder when `dataReadOnly`; empty when nothing stands in the way.
+    QString readOnlyObstacle(bool dataReadOnly) const;
     // Opening the data folder failed on a damaged database file: names the folder and offers the
     // repair (once per start). Nothing when the failure was no damage or the user declined (the
     // caller ends as before); otherwise whether the folder opened after the repair.

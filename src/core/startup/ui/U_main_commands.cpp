@@ -16,6 +16,7 @@
 #include "core/startup/ui/U_PathRec.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FolderUse.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/Tell.h"
 
@@ -53,7 +54,8 @@ void Tmain::resetDir() { QDir::setCurrent(dm_.state().ProgramDir); }
 void Tmain::runCommand(const QString& id) {
     const MenuCommand* c = findMenuCommand(id);
     QPushButton* b = buttons_.value(id);
-    if (!c || !b || !b->isEnabled()) return;
+    refreshLockState();
+    if (!c || !b || !b->isEnabled() || b->isHidden()) return;
     // The department under the cursor is the one the list shows, read again now: another
     // program may have inserted, deleted or moved departments since the list was read.
     if (c->dept != DeptMode::None && dataOpen_ && !cursorDepartmentAsShown()) return;
@@ -131,6 +133,7 @@ void Tmain::runAfter(const QString& id, int /*rowCode*/) {
     } else if (id == QLatin1String("BtnPathRec")) {
         commandPathRec();
     } else if (id == QLatin1String("BtnShinnendo")) {
+        if (!folderAlone()) return;
         open("TShinnendo");
         OpenDataFolder();
     } else if (id == QLatin1String("BtnReIndex")) {
@@ -215,13 +218,26 @@ void Tmain::commandPathRec() {
 
 void Tmain::commandLock() {
     {
+        // The lock closes the year for every clerk: nobody may be in voucher entry or the cash
+        // book when it is taken, and nobody comes in while the dialog is open.
+        EditLock hold;
+        if (!takeEditLock(hold, dm_.AAA().folder(), EditHold::Exclusive, this)) return;
         TLockFm dlg(dm_.AAA(), dm_.state().DataPathName, this);
         dlg.exec();
     }
     OpenDataFolder();
 }
 
+bool Tmain::folderAlone() {
+    // Another program that merely has the year open at its menu counts: the run replaces the
+    // files under it. Asked before any question, so that nobody answers one for nothing.
+    if (!dataOpen_ || !dm_.AAA().openElsewhere()) return true;
+    ui::Prompt::show(db::FolderUse::endOthersMessage(), this);
+    return false;
+}
+
 void Tmain::commandReIndex() {
+    if (!folderAlone()) return;
     if (!ui::Prompt::yesNo(repairWarning(), this, ui::Icon::Warning)) return;
     ScreenRegistry::open(QStringLiteral("TReIndex"), this);
     // The repair may have replaced the data and work files: the department list and the state

@@ -36,7 +36,7 @@ void TReIndex::Work() {
         if (dataUse && !oneFolder) workUse = db::FolderUse::tryExclusive(workFolder);
         if (!dataUse || (!oneFolder && !workUse)) {
             dataUse.release();
-            ui::Prompt::show(db::FolderUse::inUseMessage(), this);
+            ui::Prompt::show(db::FolderUse::endOthersMessage(), this);
             if (reopenData) reopenData();
             return;
         }

@@ -26,10 +26,16 @@ int runTReIndex(QWidget* parent) {
     EditLock hold;
     if (QFileInfo(folder).isDir() && !takeEditLock(hold, folder, EditHold::Exclusive, parent)) return 0;
     TReIndex f(parent);
-    f.dataFolder = dm.state().DataPathName;
+    f.dataFolder = folder;
     f.workFolder = dm.state().WorkPath;
     f.closeData = [&dm] { dm.closeData(); };
-    f.reopenData = [&dm] { dm.DataPath(); };
+    // The data module binds the resolved folder; the menu keeps the path as stored (its title
+    // shows it, the settings hold it).
+    f.reopenData = [&dm] {
+        const QString stored = dm.state().DataPathName;
+        dm.DataPath();
+        dm.state().DataPathName = stored;
+    };
     f.Work();
     return 1;
 }
