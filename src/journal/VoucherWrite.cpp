@@ -165,6 +165,16 @@ void VoucherWriter::insertLines(const VoucherInput& input, const QDate& date, in
     }
 }
 
+bool taxClassListed(const core::SharedState& st, const QString& code)
+{
+    if (code.isEmpty()) return true;
+    bool ok = false;
+    const int n = code.toInt(&ok);
+    if (!ok || n < 0 || n >= int(st.TaxCodeName.size()) || code != QString::number(n)) return false;
+    // 13 (使途特定の特定収入8%) is listed by the standard method though it has no caption.
+    return !st.TaxCodeName[size_t(n)].isEmpty() || (st.SyohizeiMode == 0 && n == 13);
+}
+
 WriteResult VoucherWriter::write(VoucherInput& input)
 {
     // 1-2: the date, not before the start of the fiscal year (its end is not tested: the
@@ -179,6 +189,10 @@ WriteResult VoucherWriter::write(VoucherInput& input)
     const QString noted = checkSubAccounts(input.grid);
     copyToLines(input.grid, date);
     if (!noted.isEmpty()) return refuse(kMsgNoSubAccount.arg(noted), MessageKind::Message);
+    // A tax class the year's method does not have would be summed under no class at all.
+    for (const TDenpyou3& l : input.grid)
+        for (const QString* tax : {&l.LflgS, &l.RflgS})
+            if (!l.isBlank() && !taxClassListed(state_, *tax)) return refuse(kMsgNoTaxClass.arg(*tax), MessageKind::Message);
 
     const int maxGyou = std::min(state_.MaxGyou, kMaxLines);
     std::vector<TDenpyou3> lines(voucher_.DenpyoLines.begin() + 1, voucher_.DenpyoLines.begin() + 1 + maxGyou);
