@@ -170,9 +170,10 @@ bool taxClassListed(const core::SharedState& st, const QString& code)
     if (code.isEmpty()) return true;
     bool ok = false;
     const int n = code.toInt(&ok);
-    if (!ok || n < 0 || n >= int(st.TaxCodeName.size()) || code != QString::number(n)) return false;
-    // 13 (使途特定の特定収入8%) is listed by the standard method though it has no caption.
-    return !st.TaxCodeName[size_t(n)].isEmpty() || (st.SyohizeiMode == 0 && n == 13);
+    if (!ok || code != QString::number(n)) return false;
+    // The classes of the screen's legend for the year's method.
+    static const QList<int> standard{0, 1, 2, 3, 4, 5, 6, 11, 12, 13, 21, 22, 31, 32, 41, 42, 51, 52};
+    return st.SyohizeiMode == 0 ? standard.contains(n) : n >= 0 && n <= 12;
 }
 
 WriteResult VoucherWriter::write(VoucherInput& input)
