@@ -60,9 +60,13 @@ class Watch {
 public:
     std::vector<Measured> seen;
 
+    // The watch armed for a window that never came ends with the test.
+    ~Watch() { delete timer_; }
+
     void arm()
     {
         auto* timer = new QTimer(qApp);
+        timer_ = timer;
         timer->setInterval(2);
         QObject::connect(timer, &QTimer::timeout, [this, timer] {
             QWidget* w = QApplication::activeModalWidget();
@@ -105,6 +109,7 @@ private:
     }
 
     int depth_ = 0;
+    QPointer<QTimer> timer_;
 };
 
 }  // namespace
