@@ -2,6 +2,7 @@
 // checks, the data folder) when it is first shown, and the message loop.
 #include "app/Application.h"
 #include "app/Screens.h"
+#include "controls/FocusNav.h"
 #include "core/dm/DM.h"
 #include "core/startup/ui/U_main.h"
 #include "engine/Calc1.h"
@@ -20,6 +21,8 @@ int main(int argc, char* argv[]) {
     app.setApplicationDisplayName(title);
     pel::ui::Prompt::setDefaultCaption(title);
     pel::ui::Prompt::install(std::make_shared<pel::ui::WidgetPrompt>());
+    // Enter on a button, Ctrl+Tab out of a grid: one keyboard rule for every window.
+    pel::controls::installKeyboardRule();
 
     // The program folder is the current directory at start.
     pel::core::TDM dm(QDir::currentPath());

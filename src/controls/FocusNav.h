@@ -27,7 +27,16 @@ void selectOnEntry(QWidget* field);
 // whose text the program has just replaced).
 void enterField(QWidget* field);
 // The year, month or day of a date typed in a dialog: a spin box over lo..hi, selected on entry.
+// Enter moves on to the next field (year → month → day → the field after the date); it never
+// presses the dialog's default button, so a command runs only once the whole date is typed.
 QSpinBox* dateSpin(QWidget* parent, int lo, int hi, const QString& name = {});
+
+// The keyboard rule every window follows, watched for the whole program (installed once; the
+// shared controls install it when they are made, the program at its start):
+// - Enter on a focused push button presses it, as Space does;
+// - Ctrl+Tab and Ctrl+Shift+Tab leave any grid or list for the next (previous) control, and so
+//   do Tab from a grid's last cell and Shift+Tab from its first where Tab moves between cells.
+void installKeyboardRule();
 
 // Beeps (and counts the beeps, so that tests can see a refused key or value).
 void beep();

@@ -7,10 +7,14 @@
 
 namespace pel::controls {
 
-TLibBtBtn::TLibBtBtn(QWidget* parent) : QPushButton(parent) { setOriginalStyle(true); }
+TLibBtBtn::TLibBtBtn(QWidget* parent) : QPushButton(parent) {
+    setOriginalStyle(true);
+    installKeyboardRule();
+}
 
 TLibBtBtn::TLibBtBtn(const QString& text, QWidget* parent) : QPushButton(text, parent) {
     setOriginalStyle(true);
+    installKeyboardRule();
 }
 
 void TLibBtBtn::setOriginalStyle(bool on) {

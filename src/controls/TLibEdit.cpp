@@ -99,6 +99,7 @@ TLibEdit::TLibEdit(QWidget* parent) : QLineEdit(parent) {
     connect(this, &QLineEdit::cursorPositionChanged, this, [this] {
         if (overWrite_) update();
     });
+    installKeyboardRule();
 }
 
 TLibEdit::~TLibEdit() = default;

@@ -142,6 +142,7 @@ TLibGrid::TLibGrid(QWidget* parent) : QTableView(parent) {
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     SelectedLine = QPen(palette().color(QPalette::WindowText));
     connect(qApp, &QApplication::focusChanged, this, &TLibGrid::onFocusChanged);
+    installKeyboardRule();
 }
 
 TLibGrid::~TLibGrid() {
@@ -252,6 +253,14 @@ void TLibGrid::setReadOnly(bool on) {
 void TLibGrid::setRowSelect(bool on) {
     rowSelect_ = on;
     setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    // A list of whole rows has no cells to step through: Tab goes on to the next control.
+    setTabKeyNavigation(!on);
+}
+
+void TLibGrid::keyboardSearch(const QString& search) {
+    // Only a list of whole rows finds a row by its first letters; in a grid of cells a typed
+    // digit is an amount, and moving the cursor by it would put the rest on another row.
+    if (rowSelect_) QTableView::keyboardSearch(search);
 }
 
 void TLibGrid::setRowColor2(const QColor& c) {
@@ -601,6 +610,17 @@ void TLibGrid::keyPressEvent(QKeyEvent* e) {
         break;
     default:
         break;
+    }
+    // Typing on a cell that cannot be edited (a heading row, a worked-out column) changes nothing
+    // and leaves the cursor where it is.
+    if (!rowSelect_ && state() != QAbstractItemView::EditingState && !e->text().isEmpty() &&
+        e->text().at(0).isPrint() && !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        const QModelIndex cur = currentIndex();
+        if (!cur.isValid() || !(model_->flags(cur) & Qt::ItemIsEditable)) {
+            e->accept();
+            beep();
+            return;
+        }
     }
     QTableView::keyPressEvent(e);
 }

@@ -14,7 +14,8 @@
 // second Escape the row. Down on the last row appends a row and Insert inserts one, Ctrl+Delete
 // deletes the current row after a question; screens refuse them with AllowInsert/AllowDelete or
 // the dataset's before-hooks. setReadOnly(true) turns the whole grid read-only at run time (the
-// data lock).
+// data lock). Ctrl+Tab (Ctrl+Shift+Tab) leaves the grid for the next (previous) control, as Tab
+// does from the last cell (FocusNav's keyboard rule).
 #include <QColor>
 #include <QPen>
 #include <QPointer>
@@ -106,7 +107,9 @@ public:
     bool AllowDelete = true;
     EnterMode enterMode() const { return enterMode_; }
     void setEnterMode(EnterMode m) { enterMode_ = m; }
-    // Whole-row selection (the list screens); cells otherwise.
+    // Whole-row selection (the list screens; Tab leaves them, typed letters find a row); cells
+    // otherwise (Tab steps through the cells and leaves after the last; typed text never moves
+    // the cursor, and on a cell that cannot be edited it changes nothing but a beep).
     void setRowSelect(bool on);
     bool rowSelect() const { return rowSelect_; }
     // Columns at the left that stay in view while scrolling sideways.
@@ -151,6 +154,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void keyboardSearch(const QString& search) override;
     void wheelEvent(QWheelEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;

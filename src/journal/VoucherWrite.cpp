@@ -165,6 +165,17 @@ void VoucherWriter::insertLines(const VoucherInput& input, const QDate& date, in
     }
 }
 
+bool taxClassListed(const core::SharedState& st, const QString& code)
+{
+    if (code.isEmpty()) return true;
+    bool ok = false;
+    const int n = code.toInt(&ok);
+    if (!ok || code != QString::number(n)) return false;
+    // The classes of the screen's legend for the year's method.
+    static const QList<int> standard{0, 1, 2, 3, 4, 5, 6, 11, 12, 13, 21, 22, 31, 32, 41, 42, 51, 52};
+    return st.SyohizeiMode == 0 ? standard.contains(n) : n >= 0 && n <= 12;
+}
+
 WriteResult VoucherWriter::write(VoucherInput& input)
 {
     // 1-2: the date, not before the start of the fiscal year (its end is not tested: the
@@ -179,6 +190,10 @@ WriteResult VoucherWriter::write(VoucherInput& input)
     const QString noted = checkSubAccounts(input.grid);
     copyToLines(input.grid, date);
     if (!noted.isEmpty()) return refuse(kMsgNoSubAccount.arg(noted), MessageKind::Message);
+    // A tax class the year's method does not have would be summed under no class at all.
+    for (const TDenpyou3& l : input.grid)
+        for (const QString* tax : {&l.LflgS, &l.RflgS})
+            if (!l.isBlank() && !taxClassListed(state_, *tax)) return refuse(kMsgNoTaxClass.arg(*tax), MessageKind::Message);
 
     const int maxGyou = std::min(state_.MaxGyou, kMaxLines);
     std::vector<TDenpyou3> lines(voucher_.DenpyoLines.begin() + 1, voucher_.DenpyoLines.begin() + 1 + maxGyou);

@@ -55,6 +55,13 @@ inline const QString kMsgTooManyLines =
 inline const QString kMsgNumberTaken =
     QStringLiteral("伝票番号【%1】は他の部門の伝票に使われていますので、登録できません。");
 inline const QString kMsgNotInteger = QStringLiteral("「%1」は正しい整数ではありません。");
+// A tax class typed that the year's consumption-tax method does not have (%1 the class).
+inline const QString kMsgNoTaxClass = QStringLiteral("消費税区分【%1】はありません。");
+
+// Whether a line may carry the tax class `code`: empty (no consumption tax), or one of the classes
+// the entry screen lists for the year's method (SyohizeiMode 0: 0-6, 11-13, 21, 22, 31, 32, 41,
+// 42, 51, 52; otherwise 0-12).
+bool taxClassListed(const core::SharedState& st, const QString& code);
 inline const QString kErrorPrefix = QStringLiteral("[エラー] ");
 inline const QString kAskDelete = QStringLiteral("画面の仕訳を削除します。\n削除してもよろしいですか。");
 

@@ -1,5 +1,6 @@
 #include "journal/ui/DenpyoGrid.h"
 
+#include "controls/FocusNav.h"
 #include "core/deptsel/BumonChk.h"
 #include "core/deptsel/DepartmentReader.h"
 #include "core/deptsel/ui/BumonChkDM.h"
@@ -7,6 +8,7 @@
 #include "journal/JournalSearch.h"
 #include "journal/LearningLists.h"
 #include "journal/RecordingExceptions.h"
+#include "journal/VoucherWrite.h"
 #include "journal/ui/TInput_Work3.h"
 #include "journal/ui/TWKTBL.h"
 #include "journal/ui/Ttekiyou.h"
@@ -172,6 +174,8 @@ DenpyoGrid::DenpyoGrid(db::Database& aaa, db::Database& www, db::Database& hm, c
     outer->setContentsMargins(0, 0, 0, 0);
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);
+    // The cursor goes from field to field, never to the frame around them.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     auto* inner = new QWidget(scroll_);
     auto* rows = new QVBoxLayout(inner);
     rows->setSpacing(0);
@@ -204,7 +208,10 @@ DenpyoGrid::DenpyoGrid(db::Database& aaa, db::Database& www, db::Database& hm, c
             e->setObjectName(QStringLiteral("line%1_%2").arg(k + 1).arg(fi));
             e->setFixedWidth(fieldWidth(f));
             e->setReadOnly(isReadOnly(f));
+            // Tab goes from one typed field to the next; a click on a name still passes the
+            // cursor on to the field it belongs to.
             if (f == No) e->setFocusPolicy(Qt::NoFocus);
+            else if (isReadOnly(f)) e->setFocusPolicy(Qt::ClickFocus);
             if (f == LCode) e->setToolTip(debitHint);
             if (f == RCode) e->setToolTip(creditHint);
             if (f == LAmt) e->setToolTip(QStringLiteral("金額を入れて、\nエンターキーを押してください。"));
@@ -478,6 +485,20 @@ void DenpyoGrid::entered(int line, Field f)
         e->setText(f == LAmt ? lines_[size_t(line - 1)].Lkingaku : lines_[size_t(line - 1)].Rkingaku);
         showing_ = false;
     }
+    // Whichever way the cursor arrived (Enter, an arrow, Tab, the program), what is typed
+    // replaces the value; a click puts the caret where it was clicked afterwards.
+    e->selectAll();
+}
+
+bool DenpyoGrid::taxClassTaken(int line, Field f)
+{
+    const QString typed = text(line, f);
+    if (taxClassListed(st_, typed)) return true;
+    ui::Prompt::show(kMsgNoTaxClass.arg(typed), this);
+    backToScreen();
+    focusField(line, f);
+    edit(line, f)->selectAll();
+    return false;
 }
 
 void DenpyoGrid::left(int line, Field f)
@@ -528,6 +549,16 @@ bool DenpyoGrid::key(int line, Field f, QKeyEvent* e)
         ed->setText(ed->text() + QStringLiteral("000"));
         store(line, f);
         emit edited();
+        return true;
+    }
+    // A tax class the list does not have is not left behind by a move either.
+    const bool moves = k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_Left || k == Qt::Key_Right ||
+                       k == Qt::Key_Tab || k == Qt::Key_Backtab;
+    if (!readOnly_ && (f == LTax || f == RTax) && moves && !taxClassTaken(line, f)) return true;
+    // Ctrl+Tab leaves the grid for the control after it (Ctrl+Shift+Tab: before it).
+    if ((k == Qt::Key_Tab || k == Qt::Key_Backtab) && ctrl) {
+        const bool back = k == Qt::Key_Backtab || (e->modifiers() & Qt::ShiftModifier);
+        controls::focusNeighbour(back ? edit(1, LCode) : edit(maxGyou(), oneSeries_ ? Dept : Kisai), !back);
         return true;
     }
     const bool d = !text(line, f == LCode ? LHCode : f == RCode ? RHCode : f == LAmt ? LTax : RTax).isEmpty();
@@ -604,10 +635,12 @@ void DenpyoGrid::enter(int line, Field f)
     case LAmt: amountRules(line, true); break;
     case RAmt: amountRules(line, false); break;
     case LTax:
+        if (!taxClassTaken(line, LTax)) break;
         captions(line);
         move(line, RCode);
         break;
     case RTax:
+        if (!taxClassTaken(line, RTax)) break;
         captions(line);
         move(line, T1);
         break;

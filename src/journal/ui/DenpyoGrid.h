@@ -2,7 +2,9 @@
 // The line grid of the voucher entry screen: one panel per voucher line (MaxGyou of them), typed
 // with the keyboard. Enter on a code field opens a picker or a learning list when the code is
 // incomplete, fills the names and moves on; amounts and tax categories take defaults from the
-// chosen accounts. Nothing is written to the journal here: the screen hands lines() to the write.
+// chosen accounts. Arriving in a field selects its text, so that typing replaces it; Tab skips the
+// names and captions, and Ctrl+Tab (Ctrl+Shift+Tab) leaves the grid. Nothing is written to the
+// journal here: the screen hands lines() to the write.
 #include "journal/Voucher.h"
 
 #include <QWidget>
@@ -99,6 +101,9 @@ private:
     void chooseAccount(int line, bool debit);
     void chooseSubAccount(int line, bool debit);
     void amountRules(int line, bool debit);
+    // The tax class typed in f is one the screen lists; otherwise it is refused with a message
+    // and the cursor stays on it, its text selected.
+    bool taxClassTaken(int line, Field f);
     void descriptionRules(int line);
     void departmentRules(int line);
     void copyAbove(int line);

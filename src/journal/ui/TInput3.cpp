@@ -102,7 +102,8 @@ TInput3::TInput3(db::Database& aaa, db::Database& www, db::Database& hm, core::S
     auto addButton = [this](QLayout* to, const QString& caption, const QString& hint, auto slot) {
         auto* b = new QPushButton(caption, this);
         b->setToolTip(hint);
-        b->setFocusPolicy(Qt::NoFocus);
+        // Reached by Tab and pressed by Enter or Space; a click leaves the cursor where it was.
+        b->setFocusPolicy(Qt::TabFocus);
         connect(b, &QPushButton::clicked, this, slot);
         to->addWidget(b);
         buttons_.push_back(b);
@@ -129,7 +130,7 @@ TInput3::TInput3(db::Database& aaa, db::Database& www, db::Database& hm, core::S
                                        std::pair{QStringLiteral("ひな型"), QStringLiteral("shiwake_mem.pdf")}}) {
         auto* help = new QPushButton(caption, entryBar_);
         help->setFlat(true);
-        help->setFocusPolicy(Qt::NoFocus);
+        help->setFocusPolicy(Qt::TabFocus);
         const QString d = doc;
         connect(help, &QPushButton::clicked, this, [this, d] { openHelp(d); });
         eb->addWidget(help);
@@ -151,7 +152,8 @@ TInput3::TInput3(db::Database& aaa, db::Database& www, db::Database& hm, core::S
     outer->addLayout(bar);
 
     tabs_ = new QTabWidget(this);
-    tabs_->setFocusPolicy(Qt::NoFocus);
+    // The tab bar is in the Tab order (Left and Right change the tab); a click keeps the cursor.
+    tabs_->setFocusPolicy(Qt::TabFocus);
     auto* entry = new QWidget(tabs_);
     auto* el = new QVBoxLayout(entry);
 
@@ -183,6 +185,7 @@ TInput3::TInput3(db::Database& aaa, db::Database& www, db::Database& hm, core::S
     search_ = new QLineEdit(entry);
     search_->setFixedWidth(80);
     search_->installEventFilter(this);
+    controls::selectOnEntry(search_);
     h1->addWidget(search_);
     h1->addStretch();
     el->addLayout(h1);
@@ -735,6 +738,8 @@ void TInput3::searchEnter()
         ui::Prompt::show(kMsgNoSuchVoucher.arg(typed), this);
         if (shown) moveListTo(shown);
         count_->setText(QString::number(list_.size()));
+        // The next number typed replaces the one that was not found.
+        controls::enterField(search_);
         return;
     }
     moveListTo(n);
@@ -812,20 +817,28 @@ void TInput3::openHelp(const QString& document)
 
 // ---- tabs and header fields -------------------------------------------------------------------
 
+void TInput3::showBar(int tab)
+{
+    // What leaves the bar goes first: showing a widget lays its window out at once, and a bar
+    // holding both would widen the window past the screen, where it stays.
+    QWidget* shown = tab == 0 ? entryBar_ : tab == 2 ? searchNotes_ : nullptr;
+    for (QWidget* w : {entryBar_, searchNotes_})
+        if (w != shown) w->hide();
+    if (shown) shown->show();
+}
+
 void TInput3::tabChanged(int index)
 {
     const int from = lastTab_;
     lastTab_ = index;
-    entryBar_->setVisible(index == 0);
-    searchNotes_->setVisible(index == 2);
+    showBar(index);
     searchTab_->confirm();
     if (from == 0 && index != 0 && !askSaveUnsaved()) {
         // The write was refused: back to the typed lines instead of losing them.
         const QSignalBlocker block(tabs_);
         tabs_->setCurrentIndex(0);
         lastTab_ = 0;
-        entryBar_->setVisible(true);
-        searchNotes_->hide();
+        showBar(0);
         return;
     }
     if (index != 0) st_.DenpyoFlg = 0;

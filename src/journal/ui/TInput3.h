@@ -134,6 +134,8 @@ private:
     void setMode(bool isNew);
     void selectDept(int code);
     void setVoucherDept(int code);  // voucher and current department, InputBumon
+    // The top bar of a tab: the entry commands on 仕訳入力, the notes on 仕訳検索.
+    void showBar(int tab);
     void tabChanged(int index);
     LineTabsHost lineTabsHost();
     bool dateLeft(QLineEdit* field);

@@ -89,7 +89,8 @@ Tinput4::Tinput4(db::Database& aaa, db::Database& www, db::Database& hm, core::S
     }
     auto addButton = [&](const QString& caption, auto slot, QLayout* to) {
         auto* b = new QPushButton(caption, this);
-        b->setFocusPolicy(Qt::NoFocus);
+        // In the Tab order (Ctrl+Tab leaves the grid for them); a click keeps the grid's cursor.
+        b->setFocusPolicy(Qt::TabFocus);
         connect(b, &QPushButton::clicked, this, slot);
         to->addWidget(b);
         buttons_.push_back(b);

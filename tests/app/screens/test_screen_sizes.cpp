@@ -11,9 +11,13 @@
 #include "engine/Calc1.h"
 #include "engine/Calc5.h"
 #include "engine/ui/TPeriodDialog.h"
+#include "common/TempDir.h"
+#include "journal/ui/SearchTab.h"
+#include "journal/ui/TInput3.h"
 #include "platform/ui/ScriptedPrompt.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QDialog>
 #include <QHash>
 #include <QMainWindow>
@@ -58,9 +62,13 @@ class Watch {
 public:
     std::vector<Measured> seen;
 
+    // The watch armed for a window that never came ends with the test.
+    ~Watch() { delete timer_; }
+
     void arm()
     {
         auto* timer = new QTimer(qApp);
+        timer_ = timer;
         timer->setInterval(2);
         QObject::connect(timer, &QTimer::timeout, [this, timer] {
             QWidget* w = QApplication::activeModalWidget();
@@ -103,6 +111,7 @@ private:
     }
 
     int depth_ = 0;
+    QPointer<QTimer> timer_;
 };
 
 }  // namespace
@@ -176,4 +185,47 @@ TEST(ScreenSizes, EveryScreenAndDialogFits1280x1024)
     core::print::setPreviewRunner(nullptr);
     engine::installCalc5(previous5);
     engine::installCalc1(previous1);
+}
+
+// Windows as they are after use: 振替仕訳入力 back on 仕訳入力 after a search over a year with
+// vouchers (the session year of tests/fixtures/entry_session), a found line opened with a
+// double click, keeps the size it had; the search notes and the entry commands once shared the
+// top bar for a moment and widened the window past the screen for good.
+TEST(ScreenSizes, VoucherEntryAfterASearchFits1280x1024)
+{
+    ProgramFolder prog;
+    ASSERT_TRUE(peltest::copyFixture(QStringLiteral("entry_session"), prog.dir));
+    prog.exec(QStringLiteral("UPDATE headM SET PathName1 = '2026/'"));
+    core::ScopedDM dm(prog.dir);
+    std::unique_ptr<core::Tmain> w = startMenu(*dm);
+    app::registerScreens();
+    ui::ScopedScript script;
+    ASSERT_TRUE(w->locateBumon(2));
+    QSize before, after, needs;
+    int rows = -1, tab = -1;
+    onModal<journal::TInput3>([&](journal::TInput3* s) {
+        QApplication::processEvents();
+        before = s->size();
+        s->tabs()->setCurrentIndex(2);
+        s->searchTab()->button(QStringLiteral("検索実行"))->click();
+        auto* found = s->searchTab()->findChild<QAbstractItemView*>();
+        rows = found->model()->rowCount();
+        const QModelIndex first = found->model()->index(0, 3);
+        found->setCurrentIndex(first);
+        emit found->doubleClicked(first);
+        QApplication::processEvents();
+        tab = s->tabs()->currentIndex();
+        after = s->size();
+        needs = s->minimumSizeHint();
+        s->close();
+    });
+    w->runCommand(QStringLiteral("BtnInput3"));
+    EXPECT_GT(rows, 0);
+    EXPECT_EQ(tab, 0);
+    // The window keeps its size; a screen smaller than the window's least size (the test
+    // platform's) lets it grow to that least size and no further.
+    EXPECT_LE(after.width(), std::max(before.width(), needs.width()));
+    EXPECT_LE(after.height(), std::max(before.height(), needs.height()));
+    EXPECT_LE(needs.width(), kFits.width());
+    EXPECT_LE(needs.height(), kFits.height());
 }

@@ -1,6 +1,7 @@
 // Layout of the main form: heading, three tabs of command buttons, the department list.
 #include "core/startup/MenuCommands.h"
 #include "core/startup/ui/U_main.h"
+#include "controls/FocusNav.h"
 #include "controls/TLibXGrid.h"
 #include "core/startup/InstallSettings.h"
 #include "platform/shell/Shell.h"
@@ -166,6 +167,19 @@ QWidget* Tmain::buildTab(int tab) {
         right->addLayout(grid);
         BtnClose = makeButton(QStringLiteral("終　　了"), QStringLiteral("BtnClose"), page);
         connect(BtnClose, &QPushButton::clicked, this, &QWidget::close);
+        // From the department list, Tab (or Enter, the department chosen) goes on to the
+        // commands in their order, 振替仕訳入力 first, and 終了 after them.
+        QWidget* previous = DBGrid1;
+        for (const auto& c : menuCommands()) {
+            if (c.tab != 1) continue;
+            QWidget::setTabOrder(previous, buttons_.value(c.id));
+            previous = buttons_.value(c.id);
+        }
+        QWidget::setTabOrder(previous, BtnClose);
+        DBGrid1->OnEnter = [](controls::TLibGrid& g) {
+            controls::focusNeighbour(&g, true);
+            return true;
+        };
         right->addWidget(BtnClose);
         auto* web = new QWidget(page);
         web->setObjectName(QStringLiteral("PanelWeb"));

@@ -1,0 +1,209 @@
+#include "KeyboardFixture.h"
+
+#include "app/Screens.h"
+#include "common/TempDir.h"
+#include "core/print/ui/ShowWithHead.h"
+#include "core/startup/ui/U_main.h"
+#include "engine/Calc1.h"
+#include "engine/Calc5.h"
+#include "platform/db/Database.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QHash>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+namespace keyboardtest {
+
+using namespace pel;
+
+namespace {
+
+struct Press {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+};
+
+const QHash<QString, Press>& named()
+{
+    static const QHash<QString, Press> keys{
+        {QStringLiteral("Enter"), {Qt::Key_Return, Qt::NoModifier}},
+        {QStringLiteral("Esc"), {Qt::Key_Escape, Qt::NoModifier}},
+        {QStringLiteral("Tab"), {Qt::Key_Tab, Qt::NoModifier}},
+        {QStringLiteral("BackTab"), {Qt::Key_Backtab, Qt::ShiftModifier}},
+        {QStringLiteral("Ctrl+Tab"), {Qt::Key_Tab, Qt::ControlModifier}},
+        {QStringLiteral("Ctrl+Shift+Tab"), {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier}},
+        {QStringLiteral("Up"), {Qt::Key_Up, Qt::NoModifier}},
+        {QStringLiteral("Down"), {Qt::Key_Down, Qt::NoModifier}},
+        {QStringLiteral("Left"), {Qt::Key_Left, Qt::NoModifier}},
+        {QStringLiteral("Right"), {Qt::Key_Right, Qt::NoModifier}},
+        {QStringLiteral("Space"), {Qt::Key_Space, Qt::NoModifier}},
+        {QStringLiteral("F5"), {Qt::Key_F5, Qt::NoModifier}},
+        {QStringLiteral("F7"), {Qt::Key_F7, Qt::NoModifier}},
+    };
+    return keys;
+}
+
+QWidget* cursor()
+{
+    QWidget* w = QApplication::focusWidget();
+    if (!w) w = QApplication::activeModalWidget();
+    if (!w) w = QApplication::activeWindow();
+    return w;
+}
+
+// A window the clerk types into has the keyboard.
+void activate(QWidget* w)
+{
+    // Over a shown main window the platform leaves the activation where it was: given here.
+    QApplication::setActiveWindow(w);
+    QTest::qWaitForWindowActive(w, 2000);
+}
+
+QString plain(QString s)
+{
+    s.remove(QLatin1Char(' ')).remove(QChar(0x3000)).remove(QLatin1Char('&'));
+    return s;
+}
+
+}  // namespace
+
+void keys(const QString& script)
+{
+    for (const QString& word : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (auto it = named().find(word); it != named().end()) {
+            if (QWidget* w = cursor()) QTest::keyClick(w, it->key, it->mods);
+            continue;
+        }
+        for (QChar c : word)
+            if (QWidget* w = cursor()) QTest::keyClick(w, c.toLatin1());
+    }
+}
+
+bool tabTo(QWidget* target, bool back, int most)
+{
+    if (!target) return false;
+    for (int i = 0; i < most && !target->hasFocus(); ++i) keys(back ? QStringLiteral("BackTab") : QStringLiteral("Tab"));
+    return target->hasFocus();
+}
+
+QStringList tabbedButtons(int most, bool back)
+{
+    QStringList met;
+    for (int i = 0; i < most; ++i) {
+        keys(back ? QStringLiteral("BackTab") : QStringLiteral("Tab"));
+        if (auto* b = qobject_cast<QAbstractButton*>(QApplication::focusWidget()); b && !met.contains(plain(b->text())))
+            met << plain(b->text());
+    }
+    return met;
+}
+
+QString cursorAt()
+{
+    QWidget* w = QApplication::focusWidget();
+    if (!w) return QStringLiteral("nothing");
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        return QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + plain(b->text());
+    return QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
+}
+
+void onWindow(const QString& className, std::function<void(QWidget*)> act)
+{
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(5);
+    auto* waited = new int(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, act, className, waited] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (w && QString::fromLatin1(w->metaObject()->className()).endsWith(className)) {
+            timer->stop();
+            timer->deleteLater();
+            delete waited;
+            activate(w);
+            act(w);
+            return;
+        }
+        if ((*waited += 5) < peltest::kModalDeadlineMs) return;
+        timer->stop();
+        timer->deleteLater();
+        delete waited;
+        ADD_FAILURE() << "no window " << className.toStdString();
+        if (QWidget* blocking = QApplication::activeModalWidget()) blocking->close();
+    });
+    timer->start();
+}
+
+void KeyboardTest::SetUp()
+{
+    ASSERT_TRUE(peltest::copyFixture(QStringLiteral("entry_session"), prog.dir));
+    prog.exec(QStringLiteral("UPDATE headM SET PathName1 = '2026/'"));
+    today = std::make_unique<startup_test::TodayIs>(QDate(2026, 6, 15));
+    dm = std::make_unique<core::ScopedDM>(prog.dir);
+    calc1_ = new engine::TCalc1(**dm);
+    calc5_ = new engine::TCalc5(**dm);
+    engine::installCalc1(calc1_);
+    engine::installCalc5(calc5_);
+    app::registerScreens();
+    core::print::setPreviewRunner([this](const report::Document&, const QString&) { ++previews; });
+    menu = startup_test::startMenu(**dm);
+    menu->show();
+    menu->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(menu.get()));
+}
+
+void KeyboardTest::TearDown()
+{
+    menu.reset();
+    core::print::setPreviewRunner(nullptr);
+    engine::installCalc1(nullptr);
+    engine::installCalc5(nullptr);
+    delete calc5_;
+    delete calc1_;
+}
+
+void KeyboardTest::run(const KeyCase& c)
+{
+    SCOPED_TRACE(c.name);
+    script->clear();
+    ASSERT_TRUE(menu->locateBumon(c.dept));
+    QString result = QStringLiteral("(screen never opened)");
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* w = QApplication::activeModalWidget()) w->close();
+    });
+    // The screen is found as the modal window the command opens.
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w) return;
+        timer.stop();
+        QPointer<QWidget> opened(w);
+        activate(w);
+        result = c.drive(w);
+        if (opened && opened->isVisible()) opened->close();
+        // What the command opens after its first window (a report after its period) is closed.
+        closer.start();
+    });
+    timer.start();
+    menu->runCommand(QString::fromLatin1(c.command));
+    timer.stop();
+    closer.stop();
+    if (!script->texts().isEmpty()) result += QStringLiteral(" boxes:") + script->texts().join(QLatin1Char('/'));
+    EXPECT_EQ(result.toStdString(), c.expected.toStdString());
+}
+
+QString KeyboardTest::stored(const QString& sql)
+{
+    QStringList out;
+    for (const QVariantList& r : (*dm)->AAA().rows(sql)) {
+        QStringList cells;
+        for (const QVariant& v : r) cells << (v.isNull() ? QStringLiteral("-") : v.toString());
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out.join(QStringLiteral(", "));
+}
+
+}  // namespace keyboardtest
