@@ -604,9 +604,10 @@ std::vector<Case> cases(const QString& year) {
         {"PageSizeFieldReads1024", Fixture::Year, pageSizeField(1024), {}, {}, Aside::Room, readByThePagesSize(1024)},
         // The departments' entry and a journal leaf: the tables found by their layout came back
         // whole, which their lines say. The same list leaf holds the journal's entry and its
-        // indexes': with no index to witness its rows, an empty free list beside pages no tree
-        // reaches that cannot be trusted, and its tree not whole, the journal's rows may be free
-        // pages' deleted ones and are kept apart.
+        // indexes'. The file has no free pages: every tree no walk reached is the one tree of
+        // one lost table, the journal's whole but for the leaf overwritten, so the header's empty
+        // free list is believed and the journal's rows go back (the lost leaf's, uncounted with
+        // no index, said to be lost), none kept apart.
         {"ListLeafOfTheDepartmentsAndAJournalLeaf", Fixture::Year,
          [](const QString& f) {
              const int list = listLeafOf(f, "BUMON"), leaf = journalLeaf(f, 40);
@@ -615,7 +616,7 @@ std::vector<Case> cases(const QString& year) {
              garbagePage(f, leaf);
              return Damage{{list, leaf}};
          },
-         {"denpyou1"}, {}, Aside::Room, noLineSaysLossOfATableThatCameBackWhole},
+         {}, {}, Aside::Room, noLineSaysLossOfATableThatCameBackWhole},
         {"JournalLeafOfKeysAgainstTheRowOrder", Fixture::Year, [](const QString& f) { return garbagePage(f, journalLeaf(f, 30)); },
          {}, numberedBackwards, Aside::Room, placesInKeyOrder},
         {"LeafOfTheRowsKeptApart", Fixture::Year,
