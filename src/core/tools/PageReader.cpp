@@ -470,6 +470,11 @@ QList<OrphanTree> PageReader::orphanTrees() {
                 !candidates.contains(n)) {
                 t.missing << n;
                 lostPages_.insert(n);
+                const int type = pageType(n);
+                if ((type == 0x02 || type == 0x05 || type == 0x0a || type == 0x0d) && plausibleTreePage(page(n), pageSize_, 0))
+                    t.wholeButDamaged = false;
+            } else {
+                t.wholeButDamaged = false;
             }
             return;
         }
@@ -489,7 +494,7 @@ QList<OrphanTree> PageReader::orphanTrees() {
         if (!t.leaves.isEmpty()) out << t;
     }
     for (qint64 n = 2; n <= pageCount_; ++n)
-        if (candidates.contains(n) && !taken.contains(n) && pageType(n) == 0x0d) out << OrphanTree{n, false, {n}, {}};
+        if (candidates.contains(n) && !taken.contains(n) && pageType(n) == 0x0d) out << OrphanTree{n, false, false, {n}, {}};
     return out;
 }
 

@@ -71,6 +71,9 @@ struct OrphanTree {
     qint64 root = 0;
     // Every page below the root was an unreached table page of the right kind, each met once.
     bool consistent = true;
+    // Not whole only where a page it leads to is no tree page of any kind (a page overwritten by
+    // damage): never a page of another tree, a free page, a loop or a page past the end.
+    bool wholeButDamaged = true;
     QList<qint64> leaves;
     // Pages its interior pages lead to that are no readable table page: lost, with what they held.
     QList<qint64> missing;

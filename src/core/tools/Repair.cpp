@@ -1008,7 +1008,8 @@ bool keptApartShaped(const QList<PageRow>& rows, const std::function<bool(const 
 // shape of the rows an earlier repair kept apart (`keptBefore`: false for every row while that
 // table is listed) go back there as they were. Returns the rows kept apart.
 QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orphan>& orphans, bool freeKnown,
-                          bool listWhole, const std::function<bool(const QList<PageRow>&)>& keptBefore) {
+                          bool freeReadEmpty, bool listWhole,
+                          const std::function<bool(const QList<PageRow>&)>& keptBefore) {
     QList<int> open;
     for (int i = 0; i < targets.size(); ++i)
         if (targets[i].lost ? targets[i].inFile : !targets[i].loss.places.isEmpty()) open << i;
@@ -1053,6 +1054,16 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
             o.denied = denied.values();
             std::sort(o.denied.begin(), o.denied.end());
         }
+    }
+    // The header's free list, read whole and empty, is believed when no tree no walk reached
+    // needs it to be wrong: each holds rows its indexes place, or is the one tree of the one lost
+    // table that could own its rows, whole but for pages damage overwrote. A free page still
+    // holding deleted rows would be a tree besides (a leaf no table or a second tree of one).
+    bool emptyFreeListBelieved = freeReadEmpty;
+    for (const Orphan& o : orphans) {
+        if (o.tree.leaves.isEmpty() || o.rest.isEmpty()) continue;
+        emptyFreeListBelieved = emptyFreeListBelieved && o.owners.size() == 1 && targets[o.owners[0]].lost &&
+                                fitting[o.owners[0]] == 1 && (o.tree.consistent || o.tree.wholeButDamaged);
     }
     // Rows that fit no table may still be rows of a lost table with more columns than its
     // layout (the ratio table's department columns): such a table is named with them, never
@@ -1102,7 +1113,8 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
         if (!o.rest.isEmpty()) {
             if (o.owners.size() == 1) {
                 Target& x = targets[o.owners[0]];
-                if (freeKnown || (x.lost && fitting[o.owners[0]] == 1 && o.tree.consistent)) {
+                if (freeKnown || (x.lost && fitting[o.owners[0]] == 1 &&
+                                  (o.tree.consistent || (emptyFreeListBelieved && o.tree.wholeButDamaged)))) {
                     give(x, o, o.rest);
                     x.strayBadCells += o.badCells;
                     pages.settle(o.pages);
@@ -1296,7 +1308,8 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
                    keptApartShaped(rows, [&](const QString& t) { return listed(t) || schema::findTable(folder, t); });
         };
 
-        QList<Apart> apart = placeOrphans(pages, targets, orphans, freeKnown, listWhole, keptBefore);
+        QList<Apart> apart = placeOrphans(pages, targets, orphans, freeKnown,
+                                          pages.freeListKnown() && pages.freeListEmpty(), listWhole, keptBefore);
         // A lost root whose rows were found below it (placed, or kept apart as maybe its) held
         // none of its own.
         for (const Apart& a : apart)

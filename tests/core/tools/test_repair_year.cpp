@@ -302,13 +302,17 @@ void deleteWithoutClearing(const QString& file) {
 // The table list's entries of the journal (its own and its indexes') lost, with the header:
 // the journal is then found by its layout alone, with no index to witness its rows, and the
 // free pages are not known.
-Damage journalsEntriesAndTheHeaderLost(const QString& f) {
+Damage journalsEntriesLost(const QString& f) {
     QSet<int> leaves;
     for (const QString& name : column(f, "SELECT name FROM sqlite_schema WHERE tbl_name='denpyou1'")) leaves.insert(listLeafOf(f, name));
     EXPECT_FALSE(leaves.contains(0));
     for (int leaf : leaves) garbagePage(f, leaf);
-    overwrite(f, 0, QByteArray(100, '\0'));
     return Damage{leaves};
+}
+Damage journalsEntriesAndTheHeaderLost(const QString& f) {
+    const Damage d = journalsEntriesLost(f);
+    overwrite(f, 0, QByteArray(100, '\0'));
+    return d;
 }
 
 // The root pages of the journal's indexes lost (with its own, `withRoot`): nothing witnesses
@@ -515,7 +519,7 @@ void keptApartRowsAsTheyWere(const QString& text, const FileRepair& r, const Tab
 }
 
 std::vector<Case> cases(const QString& year) {
-    const OlderRoot older, olderLost;
+    const OlderRoot older, olderLost, olderListZeroed;
     std::vector<Case> out{
         {"GarbageOverAJournalLeaf", Fixture::Year,
          [](const QString& f) {
@@ -604,9 +608,10 @@ std::vector<Case> cases(const QString& year) {
         {"PageSizeFieldReads1024", Fixture::Year, pageSizeField(1024), {}, {}, Aside::Room, readByThePagesSize(1024)},
         // The departments' entry and a journal leaf: the tables found by their layout came back
         // whole, which their lines say. The same list leaf holds the journal's entry and its
-        // indexes': with no index to witness its rows, an empty free list beside pages no tree
-        // reaches that cannot be trusted, and its tree not whole, the journal's rows may be free
-        // pages' deleted ones and are kept apart.
+        // indexes'. The file has no free pages: every tree no walk reached is the one tree of
+        // one lost table, the journal's whole but for the leaf overwritten, so the header's empty
+        // free list is believed and the journal's rows go back (the lost leaf's, uncounted with
+        // no index, said to be lost), none kept apart.
         {"ListLeafOfTheDepartmentsAndAJournalLeaf", Fixture::Year,
          [](const QString& f) {
              const int list = listLeafOf(f, "BUMON"), leaf = journalLeaf(f, 40);
@@ -615,7 +620,7 @@ std::vector<Case> cases(const QString& year) {
              garbagePage(f, leaf);
              return Damage{{list, leaf}};
          },
-         {"denpyou1"}, {}, Aside::Room, noLineSaysLossOfATableThatCameBackWhole},
+         {}, {}, Aside::Room, noLineSaysLossOfATableThatCameBackWhole},
         {"JournalLeafOfKeysAgainstTheRowOrder", Fixture::Year, [](const QString& f) { return garbagePage(f, journalLeaf(f, 30)); },
          {}, numberedBackwards, Aside::Room, placesInKeyOrder},
         {"LeafOfTheRowsKeptApart", Fixture::Year,
@@ -697,6 +702,17 @@ std::vector<Case> cases(const QString& year) {
              return d;
          },
          kListLost + QStringList{"denpyou1"}, [olderLost](const QString& f) { olderLost.prepare(f); }},
+        // The same with the header there but its free-list fields reading as an empty list: the
+        // older root's tree leads into the staging table's pages, so it is no tree whole but for
+        // pages damage overwrote, and the empty list is not believed for it.
+        {"JournalRootOverwrittenByItsOlderCopyWithTheJournalsEntriesLostAndTheFreeListFieldsZeroed", Fixture::Year,
+         [olderListZeroed](const QString& f) {
+             Damage d = olderListZeroed.writeBack(f);
+             d.lost.unite(journalsEntriesLost(f).lost);
+             overwrite(f, 32, QByteArray(8, '\0'));
+             return d;
+         },
+         kListLost + QStringList{"denpyou1"}, [olderListZeroed](const QString& f) { olderListZeroed.prepare(f); }},
     };
     // Each leaf page of the table list in turn: the tables whose entries it held are found by
     // their layouts.
