@@ -91,6 +91,9 @@ Tinput4::Tinput4(db::Database& aaa, db::Database& www, db::Database& hm, core::S
         auto* b = new QPushButton(caption, this);
         // In the Tab order (Ctrl+Tab leaves the grid for them); a click keeps the grid's cursor.
         b->setFocusPolicy(Qt::TabFocus);
+        // Enter in the period or the lines never presses a command the cursor is not on: a
+        // dialog's first such button would otherwise be its default (新規伝票 on Enter in 自).
+        b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, slot);
         to->addWidget(b);
         buttons_.push_back(b);
@@ -127,6 +130,9 @@ Tinput4::Tinput4(db::Database& aaa, db::Database& www, db::Database& hm, core::S
         figures_[caption] = l;
     }
     addButton(QStringLiteral("再  計  算"), [this] { recalc(); }, bottom);
+    // Tab from 至 goes to the book's lines, where the clerk works; Ctrl+Tab leaves them for the
+    // commands above, and Alt+K returns to the period.
+    setTabOrder(to_, grid_);
     bottom->addStretch();
     layout->addLayout(bottom);
     leftOut_ = new QLabel(this);
