@@ -5,8 +5,13 @@
 #include "platform/text/Progress.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <tuple>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace pel::books::ledgerjournal {
 
@@ -75,6 +80,25 @@ void orderLines(std::vector<JournalLine>& lines)
     }
 }
 
+// Room for n lines, made before the read. The list is fresh memory on every read, and its first
+// touch costs the system a page fault per 4 KiB: at a million lines about a fifth of one
+// account's read, where a smaller year's list comes from memory the process already holds. A
+// long list is therefore backed by huge pages where the system offers them (a fault per 2 MiB).
+// Only a hint: where it is refused, the list is the same.
+void reserveLines(std::vector<JournalLine>& lines, qint64 n)
+{
+    lines.reserve(std::size_t(std::max<qint64>(n, 0)));
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+    const std::uintptr_t bytes = lines.capacity() * sizeof(JournalLine);
+    if (bytes < 4 * kHuge) return;
+    const auto start = reinterpret_cast<std::uintptr_t>(lines.data());
+    const std::uintptr_t from = (start + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t to = (start + bytes) & ~(kHuge - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#endif
+}
+
 }  // namespace
 
 namespace {
@@ -125,7 +149,7 @@ std::optional<Journal> readLines(Database& www, const LineSelection& s, qint64 a
 {
     Journal j;
     readNames(www, j);
-    j.lines.reserve(std::size_t(std::max<qint64>(atMost, 0)));
+    reserveLines(j.lines, atMost);
     try {
         if (s.code.isEmpty()) {
             pel::core::readJournalLines(www, QStringLiteral("denpyou1"), {kPeriodWhere, periodParams(s), kLineOrder},
