@@ -1,5 +1,7 @@
 #include "core/tools/PageReader.h"
 
+#include "core/tools/PageBytes.h"
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -7,30 +9,6 @@
 namespace pel::core::tools {
 
 namespace {
-
-constexpr int kMaxDepth = 20;  // the engine's own limit for the depth of a tree
-
-// A variable-length integer at p (at most 9 bytes, none past end); its length, 0 when cut off.
-int readVarint(const uchar* p, const uchar* end, quint64* v) {
-    quint64 x = 0;
-    for (int i = 0; i < 9; ++i) {
-        if (p + i >= end) return 0;
-        if (i == 8) {
-            x = (x << 8) | p[i];
-            *v = x;
-            return 9;
-        }
-        x = (x << 7) | (p[i] & 0x7f);
-        if (!(p[i] & 0x80)) {
-            *v = x;
-            return i + 1;
-        }
-    }
-    return 0;
-}
-
-quint32 be32(const uchar* p) { return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | p[3]; }
-int be16(const uchar* p) { return (p[0] << 8) | p[1]; }
 
 // Width of the value of a serial type in a record's body; -1 for the reserved types.
 qint64 serialWidth(quint64 t) {

@@ -1,5 +1,7 @@
 #include "core/tools/Witness.h"
 
+#include "core/tools/PageBytes.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -8,28 +10,6 @@
 namespace pel::core::tools {
 
 namespace {
-
-constexpr int kMaxDepth = 20;  // the engine's own limit for the depth of a tree
-
-int readVarint(const uchar* p, const uchar* end, quint64* v) {
-    quint64 x = 0;
-    for (int i = 0; i < 9; ++i) {
-        if (p + i >= end) return 0;
-        if (i == 8) {
-            *v = (x << 8) | p[i];
-            return 9;
-        }
-        x = (x << 7) | (p[i] & 0x7f);
-        if (!(p[i] & 0x80)) {
-            *v = x;
-            return i + 1;
-        }
-    }
-    return 0;
-}
-
-quint32 be32(const uchar* p) { return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | p[3]; }
-int be16(const uchar* p) { return (p[0] << 8) | p[1]; }
 
 // A fingerprint of values as the engine compares them in an index: a number the same whether
 // stored as an integer or as a real of that value, text and blobs by their bytes.
