@@ -183,7 +183,14 @@ void KeyboardTest::run(const KeyCase& c)
         QPointer<QWidget> opened(w);
         activate(w);
         result = c.drive(w);
-        if (opened && opened->isVisible()) opened->close();
+        if (opened && opened->isVisible()) {
+            // Leaving the screen drops what the case typed: いいえ to the question a screen asks
+            // before typed work is dropped, which is no part of what the case shows.
+            const auto seen = script->shown.size();
+            script->answer(ui::Answer::No);
+            opened->close();
+            while (script->shown.size() > seen) script->shown.removeLast();
+        }
         // What the command opens after its first window (a report after its period) is closed.
         closer.start();
     });
