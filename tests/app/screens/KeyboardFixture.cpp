@@ -1,5 +1,7 @@
 #include "KeyboardFixture.h"
 
+#include "common/widgets/KeyNames.h"
+
 #include "app/Screens.h"
 #include "common/TempDir.h"
 #include "core/print/ui/ShowWithHead.h"
@@ -20,31 +22,6 @@ namespace keyboardtest {
 using namespace pel;
 
 namespace {
-
-struct Press {
-    Qt::Key key;
-    Qt::KeyboardModifiers mods;
-};
-
-const QHash<QString, Press>& named()
-{
-    static const QHash<QString, Press> keys{
-        {QStringLiteral("Enter"), {Qt::Key_Return, Qt::NoModifier}},
-        {QStringLiteral("Esc"), {Qt::Key_Escape, Qt::NoModifier}},
-        {QStringLiteral("Tab"), {Qt::Key_Tab, Qt::NoModifier}},
-        {QStringLiteral("BackTab"), {Qt::Key_Backtab, Qt::ShiftModifier}},
-        {QStringLiteral("Ctrl+Tab"), {Qt::Key_Tab, Qt::ControlModifier}},
-        {QStringLiteral("Ctrl+Shift+Tab"), {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier}},
-        {QStringLiteral("Up"), {Qt::Key_Up, Qt::NoModifier}},
-        {QStringLiteral("Down"), {Qt::Key_Down, Qt::NoModifier}},
-        {QStringLiteral("Left"), {Qt::Key_Left, Qt::NoModifier}},
-        {QStringLiteral("Right"), {Qt::Key_Right, Qt::NoModifier}},
-        {QStringLiteral("Space"), {Qt::Key_Space, Qt::NoModifier}},
-        {QStringLiteral("F5"), {Qt::Key_F5, Qt::NoModifier}},
-        {QStringLiteral("F7"), {Qt::Key_F7, Qt::NoModifier}},
-    };
-    return keys;
-}
 
 QWidget* cursor()
 {
@@ -73,7 +50,7 @@ QString plain(QString s)
 void keys(const QString& script)
 {
     for (const QString& word : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (auto it = named().find(word); it != named().end()) {
+        if (auto it = peltest::namedKeys().find(word); it != peltest::namedKeys().end()) {
             if (QWidget* w = cursor()) QTest::keyClick(w, it->key, it->mods);
             continue;
         }

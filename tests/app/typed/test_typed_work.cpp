@@ -3,6 +3,7 @@
 // and the activity-section statement, Ctrl+Delete in the cash book, a level slip in the statement,
 // the statement opened and closed without a change, and the data-folder dialog's way out. One
 // fixture year (the school year, department 2 高等学校), one table of cases, keys only.
+#include "common/widgets/KeyNames.h"
 #include "statements/schoolyear/SchoolYear.h"
 
 #include "app/Screens.h"
@@ -68,7 +69,7 @@ protected:
     }
 
     // Keys into the control that has the cursor, as a clerk types them: text, and in braces
-    // {Enter} {Esc} {Tab} {Backtab} {Up} {Down} {Left} {Right} {Alt+K} {Ctrl+Del}; {閉じる} and the
+    // {Enter} {Esc} {Tab} {BackTab} {Up} {Down} {Left} {Right} {Alt+K} {Ctrl+Del}; {閉じる} and the
     // like press the button of that caption with the space bar. Queued work (a question the grid
     // asks after its key) runs between keys, as the event loop runs it.
     void press(QWidget* screen, const QString& keys)
@@ -81,20 +82,8 @@ protected:
                 const int end = keys.indexOf(QLatin1Char('}'), i);
                 const QString name = keys.mid(i + 1, end - i - 1);
                 i = end;
-                static const QHash<QString, QPair<int, Qt::KeyboardModifiers>> named{
-                    {QStringLiteral("Enter"), {Qt::Key_Return, Qt::NoModifier}},
-                    {QStringLiteral("Esc"), {Qt::Key_Escape, Qt::NoModifier}},
-                    {QStringLiteral("Tab"), {Qt::Key_Tab, Qt::NoModifier}},
-                    {QStringLiteral("Backtab"), {Qt::Key_Backtab, Qt::ShiftModifier}},
-                    {QStringLiteral("Up"), {Qt::Key_Up, Qt::NoModifier}},
-                    {QStringLiteral("Down"), {Qt::Key_Down, Qt::NoModifier}},
-                    {QStringLiteral("Left"), {Qt::Key_Left, Qt::NoModifier}},
-                    {QStringLiteral("Right"), {Qt::Key_Right, Qt::NoModifier}},
-                    {QStringLiteral("Alt+K"), {Qt::Key_K, Qt::AltModifier}},
-                    {QStringLiteral("Ctrl+Del"), {Qt::Key_Delete, Qt::ControlModifier}},
-                };
-                if (const auto it = named.find(name); it != named.end()) {
-                    QTest::keyClick(at, Qt::Key(it->first), it->second);
+                if (const auto it = peltest::namedKeys().find(name); it != peltest::namedKeys().end()) {
+                    QTest::keyClick(at, it->key, it->mods);
                 } else {
                     QPushButton* button = nullptr;
                     for (QPushButton* b : screen->findChildren<QPushButton*>())
@@ -158,7 +147,7 @@ struct Case {
 // A receipt typed on the new row that Down below the last row offers (いいえ: a new voucher).
 #define NEW_ROW PERIOD "{Tab}{Down}{Enter}41010{Enter}12345{Enter}"
 // A balanced voucher of 2024-06-15 typed from the day field.
-#define VOUCHER "{Backtab}{Backtab}2024{Enter}06{Enter}15{Enter}12010{Enter}1000{Enter}41010{Enter}{Enter}"
+#define VOUCHER "{BackTab}{BackTab}2024{Enter}06{Enter}15{Enter}12010{Enter}1000{Enter}41010{Enter}{Enter}"
 // The activity statement's 学生生徒等納付金収入 (ID 30), its 金額 cell.
 #define AMOUNT "{Down}{Down}{Right}{Right}"
 
