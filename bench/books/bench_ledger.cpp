@@ -241,7 +241,9 @@ int main(int argc, char** argv)
     const qint64 peerTransactions = peerInstalled ? pel::bench::writeLedgerJournal(aaa, peerFile) : 0;
     double peer = 1e9;
 
-    constexpr int kRounds = 6;
+    // A busy machine's slow spells last several seconds, sometimes a few rounds: the step and its
+    // floor get twelve rounds each, the `ledger` tool (four seconds a round) the first six.
+    constexpr int kRounds = 12, kPeerRounds = 6;
     const QString floorFolder = year.tmp.path() + QStringLiteral("/journal-floor");
     const int reusedBefore = pel::engine::periodRunsReused;
     const int buildsBefore = pel::engine::workJournalBuilds;
@@ -256,7 +258,7 @@ int main(int argc, char** argv)
         if (wholeYear)
             journalFloor = std::min(journalFloor, pel::bench::workJournalFloorSeconds(www.filePath(), floorFolder));
         const double l = year.ledger(0, busy);
-        if (peerInstalled && peerTransactions > 0) {
+        if (peerInstalled && peerTransactions > 0 && round < kPeerRounds) {
             const double c = pel::bench::ledgerBalanceCpuSeconds(peerFile);
             if (c >= 0) peer = std::min(peer, c);
         }
@@ -286,7 +288,7 @@ int main(int argc, char** argv)
     } else {
         if (peerTransactions < 0 || peer >= 1e9) return 1;
         std::printf("ledger: %lld transactions, balance CPU %.3f s (least of %d rounds, in turn with ours)\n",
-                    peerTransactions, peer, kRounds);
+                    peerTransactions, peer, kPeerRounds);
         std::printf("period run and first ledger: ledger-balance ratio %.2f; with the step at its floor %.2f\n",
                     (period + journal + firstLedger) / peer, (period + journalFloor + firstLedger) / peer);
     }
@@ -300,7 +302,7 @@ int main(int argc, char** argv)
     year.ledger(1);
     double all = 1e9, floor = 1e9;
     qint64 ledgerRows = 0;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 4; ++round) {
         all = std::min(all, year.ledger(1));
         ledgerRows = www.rowCount(QStringLiteral("WTBL2"));
         floor = std::min(floor, ledgerFloorSeconds(www.filePath(), year.tmp.path() + QStringLiteral("/floor"), K, E,
@@ -335,7 +337,7 @@ int main(int argc, char** argv)
     // ledger.
     double small = 1e9, large = 1e9;
     qint64 smallRows = 0, largeRows = 0;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 8; ++i) {
         small = std::min(small, year.ledger(0, busy));
         smallRows = www.rowCount(QStringLiteral("WTBL2"));
         large = std::min(large, big.ledger(0, busy));

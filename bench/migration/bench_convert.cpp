@@ -114,8 +114,9 @@ int main(int argc, char** argv)
     generate(conv, aaa, lines);
 
     // Rounds of the conversion and the floor, in turn (each writes the year's journal afresh).
+    constexpr int kRounds = 6;
     const bench::Least least = bench::leastInTurn(
-        3,
+        kRounds,
         [&] {
             migration::ConvertOutcome out;
             const double ms = bench::cpuSecondsOf([&] { out = migration::runConversion(6, conv, aaa, www); }) * 1e3;
@@ -133,8 +134,8 @@ int main(int argc, char** argv)
             return ms;
         });
     const double ratio = least.ratio();
-    std::printf("lines: %d\nconversion: CPU %.0f ms (least of 3 rounds, in turn with the floor)\nfloor: CPU %.0f ms\n"
+    std::printf("lines: %d\nconversion: CPU %.0f ms (least of %d rounds, in turn with the floor)\nfloor: CPU %.0f ms\n"
                 "conversion ratio: %.2f\n",
-                lines, least.ours, least.floor, ratio);
+                lines, least.ours, kRounds, least.floor, ratio);
     return ratio < 2 ? 0 : 1;
 }

@@ -116,7 +116,7 @@ int main(int argc, char** argv)
     };
     run();  // both files into the page cache once
     qint64 floorRows = 0;
-    constexpr int kRounds = 3;
+    constexpr int kRounds = 6;
     const pel::bench::Least least = pel::bench::leastInTurn(
         kRounds, run, [&] { return floorSeconds(dm->AAA().filePath(), tmp.path() + "/floor", &floorRows); });
     const double ratio = least.ratio();

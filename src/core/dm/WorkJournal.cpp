@@ -284,9 +284,38 @@ void dropIndexes(Database& db, const QString& table, const std::vector<pel::db::
 // callback): telling it paints every window, and a window over a work table would then read the
 // connection in the middle of the statement, which SQLite does not allow; a window that reads it
 // while the index is made on the other thread waits for the index instead.
+// While the indexes are made the connection's cache is SQLite's default size. The sort that makes
+// an index takes its working memory from the cache size: with the work folder's large cache each
+// run it sorts outgrows the processor's caches, and the index takes about a quarter longer than
+// sorting runs of the default size and merging them.
+class IndexSortCache {
+public:
+    explicit IndexSortCache(Database& db) : db_(db), before_(db.scalar(QStringLiteral("PRAGMA cache_size")).toLongLong())
+    {
+        if (before_ != kDefault) db_.exec(QStringLiteral("PRAGMA cache_size=%1").arg(kDefault));
+    }
+    ~IndexSortCache()
+    {
+        try {
+            if (before_ != kDefault) db_.exec(QStringLiteral("PRAGMA cache_size=%1").arg(before_));
+        } catch (const DbError&) {
+            // Only speed: the connection works the same with either cache.
+        }
+    }
+    IndexSortCache(const IndexSortCache&) = delete;
+    IndexSortCache& operator=(const IndexSortCache&) = delete;
+
+private:
+    static constexpr qint64 kDefault = -2000;  // SQLite's own: about 2 MiB
+    Database& db_;
+    qint64 before_;
+};
+
 void createIndexes(Database& db, const QString& table, const std::vector<pel::db::IndexDef>& indexes,
                    BuildProgress* progress = nullptr)
 {
+    if (indexes.empty()) return;
+    const IndexSortCache sortCache(db);
     for (const pel::db::IndexDef& ix : indexes) {
         if (!progress || !progress->told()) {
             db.createIndex(table, ix);

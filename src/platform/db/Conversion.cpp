@@ -29,7 +29,43 @@ double checkedMoney(const FieldDef& f, const QString& text, double v) {
     return v;
 }
 
+// Digits of s from `at`, at least `least` and at most `most` of them; -1 when there are fewer.
+int digitsAt(const QString& s, qsizetype& at, int least, int most) {
+    int n = 0, v = 0;
+    while (at < s.size() && n < most && s[at] >= u'0' && s[at] <= u'9') {
+        v = v * 10 + (s[at].unicode() - u'0');
+        ++at;
+        ++n;
+    }
+    return n >= least ? v : -1;
+}
+
+// The forms a converted file nearly always holds, read without Qt's general date parser (a
+// journal has a date on every one of its hundreds of thousands of lines): "yyyy/M/d", "yyyy-M-d"
+// (one or two digits each), "yyyy.MM.dd" and "yyyyMMdd". Anything else is left to the formats.
+QDate quickDate(const QString& s) {
+    qsizetype at = 0;
+    const int y = digitsAt(s, at, 4, 4);
+    if (y < 0) return QDate();
+    if (at == s.size()) return QDate();
+    if (s.size() == 8 && at == 4) {
+        const int m = digitsAt(s, at, 2, 2), d = digitsAt(s, at, 2, 2);
+        return m >= 0 && d >= 0 && at == s.size() ? QDate(y, m, d) : QDate();
+    }
+    const QChar sep = s[at];
+    if (sep != u'/' && sep != u'-' && sep != u'.') return QDate();
+    const int least = sep == u'.' ? 2 : 1;
+    ++at;
+    const int m = digitsAt(s, at, least, 2);
+    if (m < 0 || at >= s.size() || s[at] != sep) return QDate();
+    ++at;
+    const int d = digitsAt(s, at, least, 2);
+    if (d < 0 || at != s.size()) return QDate();
+    return QDate(y, m, d);
+}
+
 QDate parseDate(const QString& s) {
+    if (const QDate quick = quickDate(s); quick.isValid()) return quick;
     static const char* formats[] = {"yyyy/MM/dd", "yyyy-MM-dd", "yyyy/M/d", "yyyy-M-d", "yyyyMMdd", "yyyy.MM.dd"};
     for (const char* f : formats) {
         QDate d = QDate::fromString(s, QLatin1String(f));
