@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
         QDir(folder).removeRecursively();
         return s;
     };
-    constexpr int kRounds = 2;
+    constexpr int kRounds = 4;
     const pel::bench::Least least = pel::bench::leastInTurn(kRounds, ours, floorRound);
     std::printf("departments %zu, journal lines %d, remaining %lld\n", year.inputs.size(), year.journalLines,
                 static_cast<long long>(remaining));
