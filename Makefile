@@ -14,7 +14,7 @@ PACKAGES := build-essential cmake ninja-build pkg-config \
             poppler-utils unzip xvfb xauth
 
 # Debian packages only the benchmarks use (the engine benchmark's peer).
-BENCH_PACKAGES := ledger
+BENCH_PACKAGES := ledger hledger
 
 .PHONY: all deps build test run program bench clean
 
@@ -57,7 +57,7 @@ run: program
 # The engine benchmark compares itself with the ledger tool when it is installed. Every benchmark
 # exits non-zero when over its limit; the target then names those and fails.
 bench: build
-	@command -v ledger >/dev/null || { DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q --no-install-recommends $(BENCH_PACKAGES) || echo "ledger not installed"; }
+	@{ command -v ledger && command -v hledger; } >/dev/null || { DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q --no-install-recommends $(BENCH_PACKAGES) || echo "ledger or hledger not installed"; }
 	@failed=""; \
 	for b in $(BUILD)/bench/*/bench_*; do \
 	  [ -f "$$b" ] && [ -x "$$b" ] || continue; \

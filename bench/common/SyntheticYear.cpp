@@ -763,14 +763,14 @@ LedgerRun runLedgerBalance(pel::db::Database& aaa, const QString& folder)
     return r;
 }
 
-bool ledgerInstalled()
+bool ledgerInstalled(const char* program)
 {
-    return !QStandardPaths::findExecutable(QStringLiteral("ledger")).isEmpty();
+    return !QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty();
 }
 
-double ledgerBalanceCpuSeconds(const QString& journalFile)
+double ledgerBalanceCpuSeconds(const QString& journalFile, const char* program)
 {
-    const QByteArray tool = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("ledger")));
+    const QByteArray tool = QFile::encodeName(QStandardPaths::findExecutable(QString::fromLatin1(program)));
     const QByteArray file = QFile::encodeName(journalFile);
     if (tool.isEmpty()) return -1;
     std::fflush(stdout);
@@ -779,7 +779,7 @@ double ledgerBalanceCpuSeconds(const QString& journalFile)
         // Its report is not wanted, only its time.
         const int null = open("/dev/null", O_WRONLY);
         if (null >= 0) dup2(null, STDOUT_FILENO);
-        execl(tool.constData(), "ledger", "-f", file.constData(), "balance", static_cast<char*>(nullptr));
+        execl(tool.constData(), program, "-f", file.constData(), "balance", static_cast<char*>(nullptr));
         _exit(127);
     }
     if (pid < 0) return -1;

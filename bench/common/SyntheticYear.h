@@ -127,11 +127,11 @@ double peakMiB();
 // standard output. Exits the benchmark when it fails.
 QByteArray runThisProgram(const QStringList& args);
 LedgerRun runLedgerBalance(pel::db::Database& aaa, const QString& folder);
-// Whether the `ledger` tool is installed.
-bool ledgerInstalled();
+// Whether the `ledger` tool (or another that reads its journals, such as `hledger`) is installed.
+bool ledgerInstalled(const char* program = "ledger");
 // One balance report of the tool over a journal written by writeLedgerJournal: the CPU seconds
 // (user and system) of the tool's own process, -1 when it failed. Taken round by round beside
 // ours, so that both sides are the least of their rounds in CPU time.
-double ledgerBalanceCpuSeconds(const QString& journalFile);
+double ledgerBalanceCpuSeconds(const QString& journalFile, const char* program = "ledger");
 
 }  // namespace pel::bench

@@ -305,6 +305,25 @@ int main(int argc, char** argv)
         std::printf("period run (%s): CPU %.3f s\n", qPrintable(stages.join(QStringLiteral(", "))), periodCpu);
         std::printf("statements run: ledger-balance ratio %.2f (must stay at or under %.2f)\n", periodRatio, kPeriodLimit);
     }
+    // hledger's balance over the same journal, printed beside: its rounds in turn with the run's.
+    const QString journalFile = tmp.path() + QStringLiteral("/journal.ledger");
+    if (!peer.installed || !pel::bench::ledgerInstalled("hledger")) {
+        std::printf("hledger: not installed, comparison skipped\n");
+    } else {
+        double hledger = 1e300, ours = periodCpu;
+        for (int round = 0; round < ledgerRounds && hledger >= 0; ++round) {
+            if (round % 2 == 1) ours = std::min(ours, run().period);
+            const double c = pel::bench::ledgerBalanceCpuSeconds(journalFile, "hledger");
+            hledger = c < 0 ? -1 : std::min(hledger, c);
+            if (round % 2 == 0) ours = std::min(ours, run().period);
+        }
+        if (hledger < 0)
+            std::printf("hledger: its balance report failed on the journal, comparison skipped\n");
+        else
+            std::printf("hledger: balance CPU %.3f s (least of %d rounds, in turn with ours); statements run: "
+                        "hledger-balance ratio %.2f\n",
+                        hledger, ledgerRounds, ours / hledger);
+    }
     const bool over =
         reused || ratio >= 3.0 || breakdownRatio >= 3.0 || periodRatio > kPeriodLimit || groupByRatio > kGroupByLimit;
     if (over) std::printf("bench_engine: over its limit\n");
