@@ -277,6 +277,34 @@ void dropIndexes(Database& db, const QString& table, const std::vector<pel::db::
     for (const pel::db::IndexDef& ix : indexes) db.dropIndex(table, ix.name);
 }
 
+// A setting of the connection (a pragma that takes a number) held at `value` while this lives, and
+// as it was afterwards. Each such setting here only changes how fast the connection works, not
+// what it reads or writes: when it cannot be put back, it is left.
+class PragmaWhile {
+public:
+    PragmaWhile(Database& db, const char* name, qint64 value)
+        : db_(db), name_(QString::fromLatin1(name)),
+          before_(db.scalar(QStringLiteral("PRAGMA %1").arg(name_)).toLongLong()), value_(value)
+    {
+        if (before_ != value_) db_.exec(QStringLiteral("PRAGMA %1=%2").arg(name_).arg(value_));
+    }
+    ~PragmaWhile()
+    {
+        try {
+            if (before_ != value_) db_.exec(QStringLiteral("PRAGMA %1=%2").arg(name_).arg(before_));
+        } catch (const DbError&) {
+            // Only speed: the connection works the same either way.
+        }
+    }
+    PragmaWhile(const PragmaWhile&) = delete;
+    PragmaWhile& operator=(const PragmaWhile&) = delete;
+
+private:
+    Database& db_;
+    QString name_;
+    qint64 before_, value_;
+};
+
 // Makes the indexes one after the other, telling the screen after each (a stop asked for there
 // ends the build, and the transaction undoes the journal). An index over a large journal takes
 // seconds: it is made on a thread of its own while the screen is told meanwhile and may stop it.
@@ -284,38 +312,15 @@ void dropIndexes(Database& db, const QString& table, const std::vector<pel::db::
 // callback): telling it paints every window, and a window over a work table would then read the
 // connection in the middle of the statement, which SQLite does not allow; a window that reads it
 // while the index is made on the other thread waits for the index instead.
-// While the indexes are made the connection's cache is SQLite's default size. The sort that makes
-// an index takes its working memory from the cache size: with the work folder's large cache each
-// run it sorts outgrows the processor's caches, and the index takes about a quarter longer than
-// sorting runs of the default size and merging them.
-class IndexSortCache {
-public:
-    explicit IndexSortCache(Database& db) : db_(db), before_(db.scalar(QStringLiteral("PRAGMA cache_size")).toLongLong())
-    {
-        if (before_ != kDefault) db_.exec(QStringLiteral("PRAGMA cache_size=%1").arg(kDefault));
-    }
-    ~IndexSortCache()
-    {
-        try {
-            if (before_ != kDefault) db_.exec(QStringLiteral("PRAGMA cache_size=%1").arg(before_));
-        } catch (const DbError&) {
-            // Only speed: the connection works the same with either cache.
-        }
-    }
-    IndexSortCache(const IndexSortCache&) = delete;
-    IndexSortCache& operator=(const IndexSortCache&) = delete;
-
-private:
-    static constexpr qint64 kDefault = -2000;  // SQLite's own: about 2 MiB
-    Database& db_;
-    qint64 before_;
-};
-
 void createIndexes(Database& db, const QString& table, const std::vector<pel::db::IndexDef>& indexes,
                    BuildProgress* progress = nullptr)
 {
     if (indexes.empty()) return;
-    const IndexSortCache sortCache(db);
+    // While the indexes are made the connection's cache is SQLite's default size (about 2 MiB). The
+    // sort that makes an index takes its working memory from the cache size: with the work folder's
+    // large cache each run it sorts outgrows the processor's caches, and the index takes about a
+    // quarter longer than sorting runs of the default size and merging them.
+    const PragmaWhile sortCache(db, "cache_size", -2000);
     for (const pel::db::IndexDef& ix : indexes) {
         if (!progress || !progress->told()) {
             db.createIndex(table, ix);
@@ -716,32 +721,6 @@ private:
     qint64 before_;
 };
 
-// The work file read through its pages mapped into memory while a build runs, and as before
-// afterwards: each index of the new journal reads the whole table, which does not fit the cache,
-// and mapped, a page is read where the system keeps it instead of being copied out at every read.
-// Only the program's own work file: a data folder may lie on a network share.
-class MappedReads {
-public:
-    explicit MappedReads(Database& db) : db_(db), before_(db.scalar(QStringLiteral("PRAGMA mmap_size")).toLongLong())
-    {
-        db_.exec(QStringLiteral("PRAGMA mmap_size=%1").arg(kMapped));
-    }
-    ~MappedReads()
-    {
-        try {
-            db_.exec(QStringLiteral("PRAGMA mmap_size=%1").arg(before_));
-        } catch (const DbError&) {
-            // The mapping only makes reads cheaper; a connection that keeps it reads the same.
-        }
-    }
-    MappedReads(const MappedReads&) = delete;
-    MappedReads& operator=(const MappedReads&) = delete;
-
-private:
-    static constexpr qint64 kMapped = 0x7fff0000;  // SQLite's own limit
-    Database& db_;
-    qint64 before_;
-};
 
 // Where a total's new journal is written. Into a table of its own beside the old one, which takes
 // the old one's place once it is whole: its rows then take pages that were free before the
@@ -818,7 +797,11 @@ WorkJournalResult buildTotalJournal(const WorkJournalSource& src, std::vector<in
     const ApportionRatios ratios(*src.ratios);
     const std::vector<pel::db::IndexDef> indexes = secondaryIndexes(src.workTable, l);
     const WholeYearCache yearCache(*src.journal);
-    const MappedReads mappedWork(*src.work);
+    // The work file read through its pages mapped into memory while the build runs: each index of
+    // the new journal reads the whole table, which does not fit the cache, and mapped, a page is read
+    // where the system keeps it instead of being copied out at every read. Only the program's own
+    // work file: a data folder may lie on a network share. 0x7fff0000: SQLite's own limit.
+    const PragmaWhile mappedWork(*src.work, "mmap_size", 0x7fff0000);
     pel::db::Transaction tx(*src.work);
     NewTable into(*src.work, src.workTable, indexes);
     if (members.empty()) {
