@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 
 #include <functional>
@@ -56,8 +60,20 @@ TEST(WidgetChoosers, ReadInJapanese) {
                 for (QAbstractButton* b : m->buttons())
                     if (b->text() == QStringLiteral("はい")) b->click();
             });
-            d->selectFile(existing);
-            static_cast<QDialog*>(d)->accept();  // QFileDialog's own accept: the file as chosen
+            // As a clerk saves over a file: the name typed into the name field, then 保存. Typing
+            // does not depend on whether the field already has the focus (selectFile() leaves a
+            // focused field as it is, so the outcome would hang on how fast the dialog is activated).
+            auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->selectAll();
+            for (QChar ch : QFileInfo(existing).fileName()) {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(name, &press);
+            }
+            ASSERT_EQ(name->text(), QFileInfo(existing).fileName());
+            for (QDialogButtonBox* box : d->findChildren<QDialogButtonBox*>())
+                for (QAbstractButton* b : box->buttons())
+                    if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) b->click();  // 保存
         });
         EXPECT_EQ(QDir::cleanPath(c.run()), QDir::cleanPath(c.chosen));
         buttons.sort();
