@@ -25,9 +25,7 @@ inline const QString kWorkJournalNotCurrentMessage =
     QStringLiteral("集計後にデータが変更されたか、集計結果が見つかりません。集計期間を設定し直して集計してください。");
 
 // The readers' answer when the disk had no room for the journal the build wrote.
-inline const QString kWorkJournalDiskFullMessage =
-    pel::db::diskFullMessage(QStringLiteral("集計した仕訳")) +
-    QStringLiteral("ディスクの空きを増やしてから、もう一度実行してください。");
+inline const QString kWorkJournalDiskFullMessage = pel::db::diskFullRunAgainMessage(QStringLiteral("集計した仕訳"));
 
 struct WorkJournalReady {
     enum class Outcome {

@@ -417,12 +417,9 @@ CashWriteResult CashBook::write(const CashScope& scope)
         }
         tx.commit();
     } catch (const std::exception& e) {
-        // Rolled back: nothing of this write is stored, and the rows stay as typed. The engine's
-        // own words tell the clerk nothing; a locked or read-only year says why it refused.
+        // Rolled back: nothing of this write is stored, and the rows stay as typed.
         failed_ = true;
-        const auto* dbe = dynamic_cast<const db::DbError*>(&e);
-        return {CashWriteOutcome::Refused,
-                dbe && dbe->kind() == db::DbError::Kind::ReadOnly ? dbe->message() : kMsgWriteErrorB, {}};
+        return {CashWriteOutcome::Refused, writeFailedMessage(e), {}};
     }
     // The journal holds the written rows now: whatever happens below, they are no longer rows to
     // add (a second write would store them twice).

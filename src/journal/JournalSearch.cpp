@@ -458,9 +458,8 @@ ConfirmResult JournalSearch::confirm()
         }
         tx.commit();
     } catch (const db::DbError& e) {
-        // Rolled back: nothing stored, the changes stay pending. A locked or read-only year says
-        // why it refused; the engine's own words tell the clerk nothing.
-        return {Outcome::Refused, e.kind() == db::DbError::Kind::ReadOnly ? e.message() : kMsgWriteErrorB};
+        // Rolled back: nothing stored, the changes stay pending.
+        return {Outcome::Refused, writeFailedMessage(e)};
     }
 
     // What was written is now what the search read.

@@ -4,6 +4,7 @@
 #include "core/settings/YearSettings.h"
 #include "masters/chart/ChartReader.h"
 #include "platform/db/Database.h"
+#include "platform/db/DiskFull.h"
 #include "platform/text/LibUtil.h"
 
 namespace pel::journal {
@@ -252,9 +253,7 @@ WriteResult VoucherWriter::write(VoucherInput& input)
     } catch (const std::exception& e) {
         // Rolled back by the guard. The lines, the date and the mode stay as typed.
         for (int k = 1; k <= maxGyou; ++k) voucher_.DenpyoLines[k].SNo = state_.DenpyoNo;
-        const auto* dbe = dynamic_cast<const DbError*>(&e);
-        const bool refusedWrite = dbe && dbe->kind() == DbError::Kind::ReadOnly;
-        WriteResult r = refuse(refusedWrite ? dbe->message() : kMsgWriteErrorB, MessageKind::Message);
+        WriteResult r = refuse(writeFailedMessage(e), MessageKind::Message);
         r.outcome = WriteOutcome::Failed;
         return r;
     }
@@ -263,6 +262,13 @@ WriteResult VoucherWriter::write(VoucherInput& input)
     r.outcome = WriteOutcome::Written;
     r.DenpyoNo = sno;
     return r;
+}
+
+QString writeFailedMessage(const std::exception& e)
+{
+    const auto* dbe = dynamic_cast<const DbError*>(&e);
+    if (dbe && (dbe->kind() == DbError::Kind::ReadOnly || db::diskFull(*dbe))) return dbe->message();
+    return kMsgWriteErrorB;
 }
 
 VoucherWriter::SinceLoaded VoucherWriter::sinceLoaded(int sno)

@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QString>
 
+#include <exception>
 #include <vector>
 
 
@@ -38,6 +39,10 @@ inline const QString kMsgCompound =
     QStringLiteral("番号【%1】の仕訳は複合仕訳になっていますので、伝票登録は出来ません。");
 inline const QString kMsgWriteErrorB = QStringLiteral("書込み時のエラーB　　ヴェルタにご連絡ください。");
 inline const QString kMsgWriteErrorD = QStringLiteral("書込み時のエラーD　　ヴェルタにご連絡ください。");
+// What a write that failed and went back tells the clerk: a refused write (a locked or read-only
+// year) and a full disk say so in the database layer's words, which the clerk can act on; any
+// other failure is error B.
+QString writeFailedMessage(const std::exception& e);
 // After a write of a voucher dated after the year's last day (%1 the voucher's date, %2 that day).
 inline const QString kMsgNextYearVoucher =
     QStringLiteral("伝票の日付 %1 は今年度の期末 %2 より後ですので、次年度の伝票として登録しました。"

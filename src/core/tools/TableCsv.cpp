@@ -2,6 +2,7 @@
 
 #include "platform/db/Currency.h"
 #include "platform/text/Cp932.h"
+#include "platform/text/FileProblem.h"
 #include "platform/text/Progress.h"
 
 #include <QFileInfo>
@@ -306,7 +307,8 @@ bool readCsvRecords(const QString& fileName, CsvReadResult& r, QList<pel::text::
     QString error;
     QList<pel::text::CsvRecord> all;
     if (!pel::text::readCsvFileRecords(fileName, all, &error))
-        throw DbError(QStringLiteral("ファイルを読めません。\n%1\n%2").arg(fileName, error), DbError::Kind::Conversion);
+        throw DbError(QStringLiteral("ファイルを読めません。\n%1\n%2").arg(fileName, pel::text::unreadableFileReason(fileName, error)),
+                      DbError::Kind::Conversion);
     records = all.mid(1);
     // Blank lines between data lines are rows, as they always were; lines that are all blank
     // are no data.

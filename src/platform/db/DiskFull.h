@@ -15,4 +15,10 @@ inline QString diskFullMessage(const QString& what) {
     return QStringLiteral("ディスクに空きがないため、%1を書き込めませんでした。").arg(what);
 }
 
+// The same for a command that can simply be run again: what it wrote went back with its
+// transaction, so nothing of it is stored, and the user is told what to do.
+inline QString diskFullRunAgainMessage(const QString& what = QStringLiteral("データ")) {
+    return diskFullMessage(what) + QStringLiteral("ディスクの空きを増やしてから、もう一度実行してください。");
+}
+
 }  // namespace pel::db

@@ -1,6 +1,7 @@
 #include "platform/db/Database.h"
 
 #include "platform/db/DbDetail.h"
+#include "platform/db/DiskFull.h"
 
 #include "platform/text/Format.h"
 
@@ -202,6 +203,10 @@ void Database::fail(int rc, const QString& context) const {
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         throw DbError(QStringLiteral("他のユーザーが使用中です。しばらくしてからやり直してください。(%1)").arg(msg),
                       DbError::Kind::Locked, rc);
+    // No room on the disk: the statement, and with it the transaction its caller runs, went back,
+    // so nothing of it is stored. Said once here for every command; the engine's text and the
+    // statement would tell the user nothing.
+    if (primary == SQLITE_FULL) throw DbError(diskFullRunAgainMessage(), DbError::Kind::General, rc);
     if (msg.startsWith(QLatin1String("no such table")))
         throw DbError(QStringLiteral("テーブルがありません。(%1)").arg(msg), DbError::Kind::NoSuchTable, rc);
     if (msg.startsWith(QLatin1String("no such column")) || msg.contains(QLatin1String("has no column")))

@@ -32,6 +32,9 @@ LockFileOpen openLockFile(const QString& path) {
     const int err = errno;
     if (err == EROFS) {
         out.problem = LockFileProblem::ReadOnlyFolder;
+    } else if (err == ENOENT || err == ENOTDIR) {
+        // With O_CREAT only a missing folder (or a file in its place) leaves no lock file to open.
+        out.problem = LockFileProblem::NoFolder;
     } else if (err == EACCES || err == EPERM) {
         // A lock file that is there but not writable is the lock file's problem; one that cannot
         // even be made is the folder's.
@@ -50,6 +53,9 @@ QString lockFileRefusal(LockFileProblem problem, const QString& path) {
     case LockFileProblem::NoPermission:
         return QStringLiteral("ロックファイル %1 に書き込む権限がないので実行できません。")
             .arg(QDir::toNativeSeparators(path));
+    case LockFileProblem::NoFolder:
+        return QStringLiteral("フォルダ %1 が見つからないので実行できません。")
+            .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
     case LockFileProblem::None:
         break;
     }

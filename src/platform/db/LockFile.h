@@ -13,6 +13,7 @@ enum class LockFileProblem {
     None,
     ReadOnlyFolder,  // the folder (or its file system) takes no writes: no hold is needed or possible
     NoPermission,    // the lock file is there, but this account may not write it
+    NoFolder,        // the folder is not there (a share gone, a folder moved or deleted)
 };
 
 struct LockFileOpen {
@@ -31,7 +32,8 @@ LockFileOpen openLockFile(const QString& path);
 bool lockByte(int fd, short type, long long offset = 0);
 
 // The refusal for a problem: for a read-only folder the save's own text "読み取り専用のため
-// 書き込みできません。(folder)", for a lock file this account may not write one that names it.
+// 書き込みできません。(folder)", for a lock file this account may not write one that names it, for a
+// folder that is not there one that says it cannot be found.
 QString lockFileRefusal(LockFileProblem problem, const QString& path);
 
 }  // namespace pel::db

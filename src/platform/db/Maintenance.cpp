@@ -3,6 +3,7 @@
 #include "platform/db/Database.h"
 
 #include "platform/db/DbDetail.h"
+#include "platform/db/DiskFull.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,6 +105,8 @@ void Maintenance::copyFileTo(const QString& targetFile, int timeoutMs) const {
         const int primary = rc & 0xff;
         if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
             throw DbError(QStringLiteral("他のユーザーが使用中のため読み取れません（%1）").arg(why), DbError::Kind::Locked, rc);
+        // The unfinished copy is its caller's to remove (each writes it under a name of its own).
+        if (primary == SQLITE_FULL) throw DbError(diskFullRunAgainMessage(), DbError::Kind::General, rc);
         throw DbError(QStringLiteral("コピーに失敗しました: %1 (%2)").arg(targetFile, why), DbError::Kind::General, rc);
     }
     sqlite3_stmt* st = nullptr;

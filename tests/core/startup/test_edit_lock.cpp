@@ -56,6 +56,41 @@ TEST(EditLock, DowngradeLetsOtherClerksInAndKeepsYearWideCommandsOut) {
     EXPECT_EQ(screen.hold(), EditHold::Shared);
 }
 
+// A folder that is not there (a share gone, a folder moved away) is not one that another user
+// holds: the edit hold and the new year's run lock say that the folder cannot be found, and take
+// nothing.
+TEST(EditLock, AFolderThatIsNotThereIsSaidToBeMissing) {
+    peltest::TempDir tmp;
+    QFile file(tmp.sub("afile"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    struct Case {
+        const char* name;
+        QString folder;
+        QString shown;  // the folder as the message names it
+    };
+    const Case cases[] = {
+        {"Missing", tmp.sub("gone"), tmp.sub("gone")},
+        {"MissingWithItsParent", tmp.sub("share/2024"), tmp.sub("share/2024")},
+        {"AFileInItsPlace", tmp.sub("afile"), tmp.sub("afile")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString message = QStringLiteral("フォルダ %1 が見つからないので実行できません。").arg(c.shown);
+        for (EditHold hold : {EditHold::Shared, EditHold::Exclusive}) {
+            EditLock edit;
+            EXPECT_FALSE(edit.tryAcquire(c.folder, hold));
+            EXPECT_FALSE(edit.held());
+            EXPECT_EQ(edit.refusal(), message);
+        }
+        NewYearRunLock run;
+        EXPECT_FALSE(run.tryAcquire(c.folder));
+        EXPECT_EQ(run.refusal(), message);
+        EXPECT_FALSE(QFileInfo::exists(tmp.sub("gone")));
+        EXPECT_FALSE(QFileInfo::exists(tmp.sub("share")));
+    }
+}
+
 // Each running program has a work folder of its own: "WKData" for the first, then the first of
 // "WKData2" … that nobody holds. A folder given up (or left by a killed program) is taken again.
 TEST(WorkFolderHold, EachProgramTakesTheFirstFreeWorkFolder) {

@@ -346,3 +346,72 @@ TEST(Login, StartIntShowsTheRefusalAndSetsViewOnly) {
                                         : QStringList{QStringLiteral("ユーザーパスワードが違いますので、終了します。")});
     }
 }
+
+// Settings stored with another type than the program writes (a settings file edited by hand or by
+// an older tool) are read by what they mean: a digest that is no digest is missing, so the
+// installation's default stands and the clerk is told before the prompt; a password number with a
+// fraction is no password; a whole number stored as a real is its digits. Each case logs in with
+// every text it names, each time as a program starts, and reads back what the login allowed.
+TEST(Login, SettingsOfAnotherTypeAreReadByWhatTheyMean) {
+    const QString userUnreadable = QStringLiteral("ユーザーパスワードの設定が読み取れないため、初期値で受け付けます。"
+                                                  "初期設定１でユーザーパスワードを設定し直してください。");
+    const QString viewUnreadable = QStringLiteral("見るだけパスワードの設定が読み取れないため、初期値で受け付けます。"
+                                                  "初期設定１で見るだけパスワードを設定し直してください。");
+    const QString refused = QStringLiteral("ユーザーパスワードが違いますので、終了します。");
+    enum Allowed { Refused, Full, ViewOnly };
+    struct Case {
+        const char* name;
+        QStringList sql;
+        QString prefill;
+        QStringList notices;
+        std::vector<std::pair<QString, Allowed>> logins;
+        QString pm5After;  // headM.PM5 after the logins (quote()); empty: not looked at
+    };
+    const Case cases[] = {
+        {"UserDigestIsTheNumberZero",
+         {"INSERT INTO PelSettings (Name, Value) VALUES ('UserPasswordDigest', 0)"},
+         kDefaultPassword, {userUnreadable}, {{kDefaultPassword, Full}, {"0", Refused}, {kMasterCode, Full}}, {}},
+        {"ViewDigestIsTheNumberZero",
+         {"INSERT INTO PelSettings (Name, Value) VALUES ('ViewPasswordDigest', 0)"},
+         kDefaultPassword, {viewUnreadable}, {{"00000", ViewOnly}, {"0", Refused}, {kDefaultPassword, Full}}, {}},
+        {"NeitherDigestIsOne",
+         {"INSERT INTO PelSettings (Name, Value) VALUES ('UserPasswordDigest', 'pbkdf2-sha256$')",
+          "INSERT INTO PelSettings (Name, Value) VALUES ('ViewPasswordDigest', 12345.0)"},
+         kDefaultPassword, {userUnreadable, viewUnreadable},
+         {{kDefaultPassword, Full}, {"00000", ViewOnly}, {"12345", Refused}}, {}},
+        {"OldUserPasswordWithAFraction", {"UPDATE headM SET PM5 = 1357.6"}, kDefaultPassword, {},
+         {{"1357", Refused}, {"1358", Refused}, {kDefaultPassword, Full}}, "1357.6"},
+        {"OldUserPasswordAsAWholeReal", {"UPDATE headM SET PM5 = 1357.0"}, kDefaultPassword, {},
+         {{"1357", Full}, {kDefaultPassword, Refused}}, "0"},
+        {"DefaultPasswordStoredAsANumber",
+         {"UPDATE PelSettings SET Value = 1111.0 WHERE Name = 'DefaultUserPassword'"}, "1111", {},
+         {{"1111", Full}, {"1111.0", Refused}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramFolder prog;
+        for (const QString& sql : c.sql) prog.exec(sql);
+        pel::db::Database hm;
+        hm.open(prog.dir);
+        for (const auto& [typed, allowed] : c.logins) {
+            SCOPED_TRACE(typed.toStdString());
+            SharedState st;
+            TPassChk chk;
+            pel::ui::ScopedScript script;
+            QString prefill;
+            TPW::setAnswerer([&, typed = typed](const QString& shown) {
+                prefill = shown;
+                return typed;
+            });
+            const bool ok = chk.StartInt(hm, st);
+            TPW::setAnswerer({});
+            EXPECT_EQ(prefill, c.prefill);
+            EXPECT_EQ(ok, allowed != Refused);
+            EXPECT_EQ(st.MirudakeFlg, allowed == ViewOnly ? 1 : 0);
+            EXPECT_EQ(script->texts(), allowed == Refused ? c.notices + QStringList{refused} : c.notices);
+        }
+        if (!c.pm5After.isEmpty()) {
+            EXPECT_EQ(hm.scalar("SELECT quote(PM5) FROM headM").toString(), c.pm5After);
+        }
+    }
+}

@@ -4,6 +4,9 @@
 // for viewing and printing only; anything else ends the program.
 #include "core/startup/LoginRules.h"
 
+#include <QString>
+#include <QStringList>
+
 class QWidget;
 
 namespace pel::db {
@@ -14,6 +17,10 @@ namespace pel::core {
 
 struct SharedState;
 
+// What the login tells the clerk before it asks when a password's setting cannot be read
+// (caption: "ユーザーパスワード", "見るだけパスワード").
+QString unreadablePasswordNotice(const QString& caption);
+
 class TPassChk {
 public:
     // Returns true when the program may go on (MirudakeFlg tells how), false when it must end;
@@ -22,8 +29,10 @@ public:
 
     // The secrets as the installation keeps them. A password number still held in clear in
     // headM.PM5 / PM4 (an older installation) is turned into its digest here and the number
-    // cleared.
-    static LoginSecrets readSecrets(db::Database& hm);
+    // cleared; a number with a fraction there is no password and stays as it is. A digest setting
+    // that is no digest counts as missing (the default password, or "00000", stands); *notices
+    // then receives what the clerk is told (unreadablePasswordNotice).
+    static LoginSecrets readSecrets(db::Database& hm, QStringList* notices = nullptr);
 
 private:
     bool asked_ = false;
