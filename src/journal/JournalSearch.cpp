@@ -127,22 +127,29 @@ SqlCondition searchCondition(const SearchCriteria& c)
         out.params.add(*c.dept);
     }
 
-    // Amounts: either side within the range; an upper 0 means no upper limit.
-    auto amount = [&](const QString& typed, bool upper, bool* given) -> std::optional<double> {
+    // Amounts: either side within the range; an upper 0 means no upper limit. A bound is read as
+    // every amount is read (the money type's own reading): it means the same figure as the same
+    // text typed into a voucher.
+    auto amount = [&](const QString& typed, bool upper, bool* given, bool* beyond) -> std::optional<double> {
         const QString t = QString(typed).remove(QLatin1Char(',')).trimmed();
         *given = !t.isEmpty();
         if (t.isEmpty()) return 0.0;
         bool ok = false;
         const Currency v = Currency::fromString(t, &ok);
-        if (!ok) return std::nullopt;
+        if (!ok) {
+            // A number the money type refuses is beyond its range, not "no number".
+            *beyond = Currency::isNumberText(t);
+            return std::nullopt;
+        }
         if (upper && v == Currency()) return 99999999999.9;
         return v.toDouble();
     };
-    bool hasX = false, hasY = false;
-    const auto x = amount(c.lowerAmount, false, &hasX);
-    const auto y = amount(c.upperAmount, true, &hasY);
+    bool hasX = false, hasY = false, beyondX = false, beyondY = false;
+    const auto x = amount(c.lowerAmount, false, &hasX, &beyondX);
+    const auto y = amount(c.upperAmount, true, &hasY, &beyondY);
     if (!x || !y) {
-        out.error = kMsgBadAmountRange;
+        const bool notNumber = (!x && !beyondX) || (!y && !beyondY);
+        out.error = notNumber ? kMsgBadAmountRange : kMsgAmountRangeTooLarge;
         out.params = Params();
         return out;
     }

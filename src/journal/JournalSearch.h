@@ -27,6 +27,9 @@ inline const QString kMsgBadSearchLine = QStringLiteral("伝票番号【%1-%2】
 inline const QString kMsgCheckClean =
     QStringLiteral("点検の結果、不正な伝票はありませんでした。ただし、仕訳の間違いなどは点検の対象外です。");
 inline const QString kMsgBadAmountRange = QStringLiteral("金額範囲には数値を入力してください。");
+// A number, but beyond what an amount can be.
+inline const QString kMsgAmountRangeTooLarge =
+    QStringLiteral("金額範囲の数値が扱える範囲（±922,337,203,685,477円）を超えます。");
 inline const QString kMsgBadPeriod = QStringLiteral("期間範囲には正しい日付を入力してください。");
 
 // The entry rule: an account lines may be posted to (a detail account, not a taxable heading of
@@ -66,7 +69,8 @@ struct SearchCriteria {
 // The condition as SQL text with every typed value bound (the order and the meaning of the terms
 // are those of the search: equal codes either side, different codes both sides, the same for
 // the sub-accounts, the description on both fields, the department, the amounts, the period, the
-// kind). error is set, and the text empty, when an amount is not a number or a date is missing.
+// kind). error is set, and the text empty, when an amount is not a number (or a number beyond the
+// money range) or a date is missing.
 struct SqlCondition {
     QString text;
     db::Params params;

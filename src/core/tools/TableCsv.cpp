@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <new>
 
 namespace pel::core {
 
@@ -306,10 +307,18 @@ bool readCsvRecords(const QString& fileName, CsvReadResult& r, QList<pel::text::
     r.fileFound = true;
     QString error;
     QList<pel::text::CsvRecord> all;
-    if (!pel::text::readCsvFileRecords(fileName, all, &error))
+    bool read = false;
+    try {
+        if (pel::text::readCsvFileRecords(fileName, all, &error)) {
+            records = all.mid(1);
+            read = true;
+        }
+    } catch (const std::bad_alloc&) {
+        error = pel::text::csvFileFailureText(pel::text::CsvFileFailure::NoMemory);
+    }
+    if (!read)
         throw DbError(QStringLiteral("ファイルを読めません。\n%1\n%2").arg(fileName, pel::text::unreadableFileReason(fileName, error)),
                       DbError::Kind::Conversion);
-    records = all.mid(1);
     // Blank lines between data lines are rows, as they always were; lines that are all blank
     // are no data.
     if (std::all_of(records.cbegin(), records.cend(), isBlank)) {

@@ -9,7 +9,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <iterator>
+#include <new>
 #include <optional>
 
 namespace pel::journal {
@@ -39,11 +41,15 @@ constexpr Column kColumns[18] = {
 };
 // A line with fewer columns cannot be read (the columns after these may be missing).
 constexpr int kMinColumns = 12;
-constexpr int kColSNo = 0, kColSubNo = 1, kColDept = 13;
+constexpr int kColSNo = 0, kColSubNo = 1, kColDate = 2, kColDept = 13;
 
 const QString kColumnCount = QStringLiteral("列数");
 const QString kOutOfRange = QStringLiteral("：扱える金額の範囲外");
 const QString kTooLong = QStringLiteral("：%1文字を超えています");
+const QString kBlankLine = QStringLiteral("空白行");
+const QString kNoDebitCode = QStringLiteral("借方コードが空白");
+const QString kCannotRead = QStringLiteral("ファイル【%1】を読み込めませんでした。");
+const QString kNoMemory = QStringLiteral("メモリが足りないため、CSVファイルの読み込みを中止しました。何も書き込んでいません。");
 
 // A date written yyyy/mm/dd (month and day also with one digit); invalid otherwise.
 QDate slashDate(const QString& s)
@@ -93,8 +99,12 @@ QString label(int col)
 // the text is not what the field holds.
 QVariant convert(int col, const QString& s, int line)
 {
-    if (s.isEmpty()) return {};
     const Column& c = kColumns[col];
+    if (s.isEmpty()) {
+        // A line without a date would be stored and left out of every period's figures.
+        if (c.kind == Kind::Date) throw ToolError(badCsvLineMessage(line, label(col)));
+        return {};
+    }
     switch (c.kind) {
     case Kind::Int:
         if (auto v = integer(s)) return *v;
@@ -124,6 +134,14 @@ QString columnText(const text::CsvRecord& r, int col)
 bool isEmptyLine(const text::CsvRecord& r)
 {
     return r.values.size() == 1 && r.values[0].text.isEmpty() && !r.values[0].quoted;
+}
+
+// The header is a line of labels: where a line of data holds its voucher number (or nothing, in
+// append mode) and its date, it holds text that is neither. A first line of data is read as data.
+bool isHeaderLine(const text::CsvRecord& r)
+{
+    const QString sno = columnText(r, kColSNo), date = columnText(r, kColDate);
+    return !sno.isEmpty() && !integer(sno) && !date.isEmpty() && !slashDate(date).isValid();
 }
 
 QString decode(const QByteArray& bytes)
@@ -182,9 +200,40 @@ QString withSkipped(const QString& message, const QList<int>& skipped)
 
 }  // namespace
 
-QString importedMessage(int lines, const QList<int>& skipped)
+QString readEndText(const CsvReadEnd& end)
 {
-    return withSkipped(QStringLiteral(" %1 件の仕訳を読込見ました。").arg(lines), skipped);
+    if (end.linesAfter <= 0) return {};
+    return QStringLiteral("%1行目（%2）で読み込みを終えました。その後の %3 行は読み込んでいません。")
+        .arg(end.line)
+        .arg(end.why)
+        .arg(end.linesAfter);
+}
+
+namespace {
+
+QString withEnd(const QString& message, const CsvReadEnd& end)
+{
+    const QString t = readEndText(end);
+    return t.isEmpty() ? message : message + QLatin1Char('\n') + t;
+}
+
+}  // namespace
+
+QString importedMessage(int lines, const QList<int>& skipped, const CsvReadEnd& end)
+{
+    return withEnd(withSkipped(QStringLiteral(" %1 件の仕訳を読込見ました。").arg(lines), skipped), end);
+}
+
+QByteArray readCsvImportFile(const QString& path)
+{
+    QByteArray bytes;
+    QString why;
+    switch (text::readCsvFileBytes(path, bytes, &why)) {
+    case text::CsvFileFailure::None: return bytes;
+    case text::CsvFileFailure::Open:
+    case text::CsvFileFailure::Read: throw ToolError(kCannotRead.arg(path));
+    default: throw ToolError(kCannotRead.arg(path) + QLatin1Char('\n') + why);
+    }
 }
 
 QByteArray exportVoucherCsv(Database& aaa, int from, int to, QList<text::CsvLossyLine>* lossy)
@@ -218,7 +267,10 @@ QByteArray exportVoucherCsv(Database& aaa, int from, int to, QList<text::CsvLoss
     return w.encode(lossy);
 }
 
-int importVoucherCsv(Database& aaa, const QByteArray& bytes, const VoucherCsvImport& how, QList<int>* skipped)
+namespace {
+
+int importVoucherLines(Database& aaa, const QByteArray& bytes, const VoucherCsvImport& how, QList<int>* skipped,
+                       CsvReadEnd* end)
 {
     const QList<text::CsvRecord> records = text::parseCsvRecords(decode(bytes));
     const bool perDept = how.headPM1 == 1;
@@ -230,9 +282,18 @@ int importVoucherCsv(Database& aaa, const QByteArray& bytes, const VoucherCsvImp
         QVariantList values;    // columns 0 … 17 converted
     };
     std::vector<Row> rows;
-    for (int i = 1; i < records.size(); ++i) {
+    const int first = !records.isEmpty() && isHeaderLine(records[0]) ? 1 : 0;
+    for (int i = first; i < records.size(); ++i) {
         const text::CsvRecord& r = records[i];
-        if (isEmptyLine(r)) break;
+        if (isEmptyLine(r)) {
+            // The lines after it are not read; say how many hold anything.
+            if (end)
+                *end = {r.line,
+                        int(std::count_if(records.cbegin() + i + 1, records.cend(),
+                                          [](const text::CsvRecord& x) { return !isEmptyLine(x); })),
+                        kBlankLine};
+            break;
+        }
         if (r.values.size() < kMinColumns) throw ToolError(badCsvLineMessage(r.line, kColumnCount));
         const QString dept = columnText(r, kColDept);
         // More columns than the layout: a value split at a comma, every column after it shifted.
@@ -302,6 +363,19 @@ int importVoucherCsv(Database& aaa, const QByteArray& bytes, const VoucherCsvImp
     return int(rows.size());
 }
 
+}  // namespace
+
+int importVoucherCsv(Database& aaa, const QByteArray& bytes, const VoucherCsvImport& how, QList<int>* skipped,
+                     CsvReadEnd* end)
+{
+    try {
+        return importVoucherLines(aaa, bytes, how, skipped, end);
+    } catch (const std::bad_alloc&) {
+        // Thrown before the write, or in it, which the transaction then rolled back.
+        throw ToolError(kNoMemory);
+    }
+}
+
 // ---- the customer file ----------------------------------------------------------------------------
 
 QStringList splitCustomerLine(const QString& line)
@@ -325,9 +399,9 @@ QStringList splitCustomerLine(const QString& line)
     return out;
 }
 
-QString customerDoneMessage(int read, const QList<int>& skipped)
+QString customerDoneMessage(int read, const QList<int>& skipped, const CsvReadEnd& end)
 {
-    return withSkipped(QStringLiteral("仕訳件数【%1】のデータ読込が完了しました。").arg(read), skipped);
+    return withEnd(withSkipped(QStringLiteral("仕訳件数【%1】のデータ読込が完了しました。").arg(read), skipped), end);
 }
 
 QString customerFileName(const QString& houjinMei)
@@ -338,8 +412,10 @@ QString customerFileName(const QString& houjinMei)
     return name + QStringLiteral(".CSV");
 }
 
-CustomerImportResult importCustomerCsv(Database& aaa, const QByteArray& bytes, int bumon, int headPM1, int maxGyou,
-                                       const QDate& today)
+namespace {
+
+CustomerImportResult importCustomerLines(Database& aaa, const QByteArray& bytes, int bumon, int headPM1, int maxGyou,
+                                         const QDate& today)
 {
     constexpr int kFieldChars = 100;
     constexpr int kCustomerFields = 11;
@@ -356,15 +432,28 @@ CustomerImportResult importCustomerCsv(Database& aaa, const QByteArray& bytes, i
     std::vector<Row> rows;
     CustomerImportResult res;
     std::optional<QDate> prevDate;
-    for (int i = 1; i < lines.size(); ++i) {
+    // The lines after the one that ends the reading: counted when they hold anything.
+    auto endAt = [&](int i, const QString& why) {
+        res.end = {i + 1, int(std::count_if(lines.cbegin() + i + 1, lines.cend(), [](const QString& l) { return !l.isEmpty(); })),
+                   why};
+    };
+    // The header holds a label where data holds its department's number.
+    const bool header = !lines.isEmpty() && !integer(splitCustomerLine(lines[0]).value(0).trimmed());
+    for (int i = header ? 1 : 0; i < lines.size(); ++i) {
         const QString& raw = lines[i];
-        if (raw.isEmpty()) break;
+        if (raw.isEmpty()) {
+            endAt(i, kBlankLine);
+            break;
+        }
         QStringList f = splitCustomerLine(raw);
         const bool split = f.size() > kCustomerFields;
         while (f.size() < kCustomerFields) f << QString();
         const QStringList whole = f;
         for (QString& s : f) s = s.left(kFieldChars);
-        if (f[3].isEmpty()) break;
+        if (f[3].isEmpty()) {
+            endAt(i, kNoDebitCode);
+            break;
+        }
         ++res.read;
         Row row;
         row.date = slashDate(f[2]);
@@ -411,6 +500,18 @@ CustomerImportResult importCustomerCsv(Database& aaa, const QByteArray& bytes, i
     }
     tx.commit();
     return res;
+}
+
+}  // namespace
+
+CustomerImportResult importCustomerCsv(Database& aaa, const QByteArray& bytes, int bumon, int headPM1, int maxGyou,
+                                       const QDate& today)
+{
+    try {
+        return importCustomerLines(aaa, bytes, bumon, headPM1, maxGyou, today);
+    } catch (const std::bad_alloc&) {
+        throw ToolError(kNoMemory);
+    }
 }
 
 CsvImportMode readCsvImportMode(Database& hm)

@@ -51,16 +51,36 @@ QString badCsvLineMessage(int line, const QString& what);
 // the importing department's block.
 QString outOfBlockCsvMessage(int line, qint64 sno, int bumon);
 
+// The bytes of the file chosen for an import: a regular file within the CSV readers' limit.
+// Throws ToolError naming the file for anything else (a named pipe or a device is refused at
+// once, never waited on), and for a lack of memory.
+QByteArray readCsvImportFile(const QString& path);
+
+// Where the reading stopped before the end of the file: the line that ended it (a blank line),
+// why, and how many lines with something on them came after it and were not read.
+struct CsvReadEnd {
+    int line = 0;
+    int linesAfter = 0;
+    QString why;
+};
+// "5行目（空白行）で読み込みを終えました。その後の 2 行は読み込んでいません。"; empty when no line
+// was left unread.
+QString readEndText(const CsvReadEnd& end);
+
 // Reads the file's bytes into the journal; returns the lines written. Throws ToolError for a bad
 // file (nothing written); a DbError of the write (a locked year, a key of another department)
 // propagates with nothing written. A line whose columns cannot be placed (more than the layout
 // has, as an unquoted "1,000" makes) or that names no department is not read: its number goes
 // to `skipped` (the file's line numbers, the header being line 1). Lines of another department,
 // which the import leaves out by design, are not counted there.
+// The first line is the header when it is a line of labels (text, neither a number nor a date,
+// where data holds its voucher number and date); any other first line is data and is read. A
+// blank line ends the reading: `end` says where and how many lines after it were left.
 int importVoucherCsv(db::Database& aaa, const QByteArray& bytes, const VoucherCsvImport& how,
-                     QList<int>* skipped = nullptr);
-// " 12 件の仕訳を読込見ました。", and the lines not read after it (skippedLinesText).
-QString importedMessage(int lines, const QList<int>& skipped = {});
+                     QList<int>* skipped = nullptr, CsvReadEnd* end = nullptr);
+// " 12 件の仕訳を読込見ました。", the lines not read after it (skippedLinesText) and where the
+// reading stopped (readEndText).
+QString importedMessage(int lines, const QList<int>& skipped = {}, const CsvReadEnd& end = {});
 // "次の行は読み込みませんでした：3行目、7行目"; empty when none.
 QString skippedLinesText(const QList<int>& lines);
 
@@ -72,13 +92,16 @@ struct CustomerImportResult {
     // Lines with more fields than the layout (an unquoted "1,000" splits a line): their columns
     // cannot be placed, so they are never written. The file's line numbers.
     QList<int> skipped;
+    // A blank line, or a line without a debit code, ends the reading; the lines after it.
+    CsvReadEnd end;
 };
 
 // The customer splitter: a double quote switches between inside and outside and is dropped, a
 // comma inside quotes is dropped, every other comma ends a field.
 QStringList splitCustomerLine(const QString& line);
 
-// Reads the customer file into department `bumon`'s vouchers: a new voucher where the date
+// Reads the customer file into department `bumon`'s vouchers (the first line is the header
+// unless its department column holds a number, when it is data): a new voucher where the date
 // changes (or a voucher reaches maxGyou lines); a line of another department or with a read mark
 // is counted but not written, and takes no number; so is a line with more fields than the
 // layout, which is named in `skipped`. Throws ToolError for a bad file, an amount longer than a
@@ -86,7 +109,7 @@ QStringList splitCustomerLine(const QString& line);
 CustomerImportResult importCustomerCsv(db::Database& aaa, const QByteArray& bytes, int bumon, int headPM1,
                                        int maxGyou, const QDate& today);
 // "仕訳件数【n】のデータ読込が完了しました。", and the lines not read after it (skippedLinesText).
-QString customerDoneMessage(int read, const QList<int>& skipped = {});
+QString customerDoneMessage(int read, const QList<int>& skipped = {}, const CsvReadEnd& end = {});
 // The proposed file name: the corporation's name + ".CSV", characters a file name cannot hold
 // replaced by "_".
 QString customerFileName(const QString& houjinMei);

@@ -11,7 +11,6 @@
 #include "platform/ui/Prompt.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QIntValidator>
@@ -131,12 +130,6 @@ void TCSV_Out::importFile()
     if (!alone) return;
     const QString path = Prompt::openFile(QStringLiteral("CSV入力"), kDefaultName, kFilter, this);
     if (path.isEmpty()) return;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        Prompt::error(QStringLiteral("ファイル【%1】を読み込めませんでした。").arg(path), this);
-        return;
-    }
-    const QByteArray bytes = f.readAll();
     VoucherCsvImport how;
     how.mode = append_->isChecked() ? CsvImportMode::Append : CsvImportMode::Overwrite;
     how.headPM1 = st_.HeadPM1;
@@ -145,8 +138,9 @@ void TCSV_Out::importFile()
     how.maxGyou = st_.MaxGyou;
     int n = 0;
     QList<int> skipped;
-    if (runTool(this, [&] { n = importVoucherCsv(aaa_, bytes, how, &skipped); }))
-        Prompt::show(importedMessage(n, skipped), this);
+    CsvReadEnd end;
+    if (runTool(this, [&] { n = importVoucherCsv(aaa_, readCsvImportFile(path), how, &skipped, &end); }))
+        Prompt::show(importedMessage(n, skipped, end), this);
 }
 
 void TCSV_Out::done(int r)

@@ -15,7 +15,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -78,15 +77,12 @@ void TCSV_denpyo::execute()
         reject();
         return;
     }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        Prompt::error(QStringLiteral("ファイル【%1】を読み込めませんでした。").arg(path), this);
-        return;
-    }
     CustomerImportResult r;
-    if (!runTool(this, [&] { r = importCustomerCsv(aaa_, f.readAll(), code, st_.HeadPM1, st_.MaxGyou, core::today()); }))
+    if (!runTool(this, [&] {
+            r = importCustomerCsv(aaa_, readCsvImportFile(path), code, st_.HeadPM1, st_.MaxGyou, core::today());
+        }))
         return;
-    Prompt::show(customerDoneMessage(r.read, r.skipped), this);
+    Prompt::show(customerDoneMessage(r.read, r.skipped, r.end), this);
     accept();
 }
 

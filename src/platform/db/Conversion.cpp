@@ -114,8 +114,12 @@ double toReal(const FieldDef& f, const QVariant& v) {
             if (!ok) {
                 QString t = s;
                 t.remove(QLatin1Char(','));
+                // A number, but not one the currency holds: beyond the range even where the
+                // nearest double is not (922337203685477.0001 reads as the top amount) and where
+                // there is none (four hundred digits).
                 const double d = t.toDouble(&ok);
-                if (ok) checkedMoney(f, s, d);  // a number, but not one the currency holds
+                if ((ok && std::isfinite(d)) || Currency::isNumberText(t))
+                    throw DbError(QStringLiteral("'%1' は金額として範囲外です（%2）。").arg(s, f.name), DbError::Kind::Conversion);
                 conversionError(f, s, QStringLiteral("数値"));
             }
             return c.toDouble();

@@ -2,6 +2,8 @@
 
 #include "platform/text/Format.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace pel::db {
@@ -85,13 +87,23 @@ Currency Currency::fromString(const QString& text, bool* ok) {
             break;
         }
         for (int k = std::min(fracDigits, 4); k < 4; ++k) frac *= 10;
-        result = whole * Scale + frac + (roundUp ? 1 : 0);
-        if (result > MaxRaw) break;
+        // Checked before the sum is formed: the top whole yen with a fraction of .5808 or more
+        // would pass what 64 bits hold and come back as an amount of the other sign.
+        const std::int64_t rest = frac + (roundUp ? 1 : 0);
+        if (whole * Scale > MaxRaw - rest) break;
+        result = whole * Scale + rest;
         if (neg) result = -result;
         good = true;
     } while (false);
     if (ok) *ok = good;
     return good ? Currency(result) : Currency();
+}
+
+bool Currency::isNumberText(const QString& text) {
+    static const QRegularExpression form(QStringLiteral("^[-+]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][-+]?\\d+)?$"));
+    QString s = text.trimmed();
+    s.remove(QLatin1Char(','));
+    return form.match(s).hasMatch();
 }
 
 QString Currency::toString() const {

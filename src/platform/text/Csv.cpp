@@ -6,6 +6,13 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <cerrno>
+#include <new>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace pel::text {
 
 QString csvQuote(const QString& value) {
@@ -103,7 +110,8 @@ bool CsvFileWriter::commit() {
     return !failed_;
 }
 
-QString decodeCsvBytes(const QByteArray& bytes) {
+namespace {
+QString decodeByMark(const QByteArray& bytes) {
     if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
     if (bytes.startsWith("\xFF\xFE")) {
         QStringDecoder d(QStringConverter::Utf16LE);
@@ -114,6 +122,13 @@ QString decodeCsvBytes(const QByteArray& bytes) {
         return d(bytes.mid(2));
     }
     return fromCp932(bytes);
+}
+}  // namespace
+
+QString decodeCsvBytes(const QByteArray& bytes) {
+    QString text = decodeByMark(bytes);
+    if (text.endsWith(QChar(0x1A))) text.chop(1);
+    return text;
 }
 
 QList<QStringList> parseCsv(const QString& text, int maxValues) {
@@ -227,19 +242,62 @@ bool decodeCsvBytesChecked(const QByteArray& bytes, QString* text, int* badLine,
     return true;
 }
 
+QString csvFileFailureText(CsvFileFailure failure, qint64 maxBytes) {
+    switch (failure) {
+    case CsvFileFailure::NotAFile:
+        return QStringLiteral("通常のファイルではありません（名前付きパイプ、装置、フォルダーなど）。");
+    case CsvFileFailure::TooLarge:
+        return QStringLiteral("ファイルが大きすぎます（読み込めるのは %1 MB までです）。").arg(maxBytes / (1024 * 1024));
+    case CsvFileFailure::NoMemory:
+        return QStringLiteral("メモリが足りないため、ファイルを読み込めません。");
+    default: return {};
+    }
+}
+
+CsvFileFailure readCsvFileBytes(const QString& path, QByteArray& bytes, QString* error, qint64 maxBytes) {
+    bytes.clear();
+    auto failed = [&](CsvFileFailure why, const QString& text) {
+        bytes = QByteArray();
+        if (error) *error = text.isEmpty() ? csvFileFailureText(why, maxBytes) : text;
+        return why;
+    };
+    // Opened without waiting and only then looked at, so that what is read is what was looked
+    // at: a named pipe opened the usual way waits for a writer that never comes, and a device
+    // such as /dev/zero never ends.
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return failed(CsvFileFailure::Open, qt_error_string(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return failed(CsvFileFailure::NotAFile, {});
+    if (st.st_size > maxBytes) return failed(CsvFileFailure::TooLarge, {});
+    try {
+        bytes.reserve(qsizetype(st.st_size));
+        // The size said is not trusted: a file that grows while it is read is still cut off at
+        // the limit.
+        char buf[1 << 16];
+        for (;;) {
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return failed(CsvFileFailure::Read, qt_error_string(errno));
+            }
+            if (n == 0) break;
+            if (bytes.size() + n > maxBytes) return failed(CsvFileFailure::TooLarge, {});
+            bytes.append(buf, n);
+        }
+    } catch (const std::bad_alloc&) {
+        return failed(CsvFileFailure::NoMemory, {});
+    }
+    return CsvFileFailure::None;
+}
+
 namespace {
 bool readBytes(const QString& path, QByteArray& bytes, QString* error) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error) *error = f.errorString();
-        return false;
-    }
-    bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        if (error) *error = f.errorString();
-        return false;
-    }
-    return true;
+    return readCsvFileBytes(path, bytes, error) == CsvFileFailure::None;
 }
 }  // namespace
 
@@ -265,16 +323,8 @@ bool readCsvFileRecords(const QString& path, QList<CsvRecord>& records, QString*
 }
 
 bool readCsvFile(const QString& path, QList<QStringList>& records, QString* error, int maxValues) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error) *error = f.errorString();
-        return false;
-    }
-    QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        if (error) *error = f.errorString();
-        return false;
-    }
+    QByteArray bytes;
+    if (!readBytes(path, bytes, error)) return false;
     records = parseCsv(decodeCsvBytes(bytes), maxValues);
     return true;
 }

@@ -90,7 +90,31 @@ private:
     QString error_;
 };
 
+// The largest file a CSV reader takes: a year of several hundred thousand journal lines fits
+// many times over, whereas an endless source (a device, a file grown without end) is stopped
+// before it takes the memory.
+inline constexpr qint64 kCsvMaxBytes = qint64(256) * 1024 * 1024;
+
+// Why a file chosen as CSV could not be read.
+enum class CsvFileFailure {
+    None,
+    Open,        // the system refused to open it (error: the system's text)
+    NotAFile,    // a named pipe, a device, a folder or a socket: refused at once, never waited on
+    TooLarge,    // more than the limit
+    NoMemory,    // not enough memory to hold it
+    Read,        // the system failed while reading (error: the system's text)
+};
+
+// Reads a file chosen as CSV whole: only a regular file (a link to one included), at most
+// maxBytes. *error, when given, receives the reason: our own words for NotAFile, TooLarge and
+// NoMemory (csvFileFailureText), the system's text for Open and Read.
+CsvFileFailure readCsvFileBytes(const QString& path, QByteArray& bytes, QString* error = nullptr,
+                                qint64 maxBytes = kCsvMaxBytes);
+// "通常のファイルではありません…" and the like, for the failures described in our words.
+QString csvFileFailureText(CsvFileFailure failure, qint64 maxBytes = kCsvMaxBytes);
+
 // The text of a file's bytes: UTF-8 or UTF-16 when a byte-order mark says so, CP932 otherwise.
+// A Ctrl-Z at the very end is the end-of-file mark older programs write, not a line of the file.
 QString decodeCsvBytes(const QByteArray& bytes);
 
 // The text of a read file's bytes as decodeCsvBytes gives it, refusing what cannot be text of the

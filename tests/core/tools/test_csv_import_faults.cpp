@@ -12,6 +12,13 @@
 
 #include <QFile>
 
+#include <chrono>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace pel::core;
 using namespace pel::db;
 
@@ -61,6 +68,18 @@ QList<CsvCase> cases(const QString& file) {
          QStringLiteral("2 行目の 金額：'1e20' は金額として範囲外です（金額）。")},
         {"MoneyFarTooSmall", kHead + "\"10\",\"a\",,-1e19\r\n", 0,
          QStringLiteral("2 行目の 金額：'-1e19' は金額として範囲外です（金額）。")},
+        // The top whole yen with a fraction passes 64 bits from .5808 on: refused, never stored
+        // with the other sign.
+        {"MoneyAFractionBeyondWithin64Bits", kHead + "\"10\",\"a\",,922337203685477.5807\r\n", 0,
+         QStringLiteral("2 行目の 金額：'922337203685477.5807' は金額として範囲外です（金額）。")},
+        {"MoneyAFractionBeyondPast64Bits", kHead + "\"10\",\"a\",,922337203685477.5808\r\n", 0,
+         QStringLiteral("2 行目の 金額：'922337203685477.5808' は金額として範囲外です（金額）。")},
+        {"MoneyTheLargestFractionBeyondNegative", kHead + "\"10\",\"a\",,-922337203685477.9999\r\n", 0,
+         QStringLiteral("2 行目の 金額：'-922337203685477.9999' は金額として範囲外です（金額）。")},
+        {"MoneyATenThousandthBeyond", kHead + "\"10\",\"a\",,922337203685477.0001\r\n", 0,
+         QStringLiteral("2 行目の 金額：'922337203685477.0001' は金額として範囲外です（金額）。")},
+        // The end-of-file mark some programs write is no line of data.
+        {"HeaderAndCtrlZ", kHead + "\x1A", 0, {}},
         {"MoneyNotANumber", kHead + "\"10\",\"a\",,NaN\r\n", 0,
          QStringLiteral("2 行目の 金額：'NaN' は数値として無効です（金額）。")},
         {"MoneyInfinite", kHead + "\"10\",\"a\",,inf\r\n", 0,
@@ -113,4 +132,41 @@ TEST(CsvImport, EmptyOrBadFilesImportNothingAndNameTheLine) {
             }
         }
     }
+}
+
+// A file that is no regular file is refused at once (a named pipe would be waited on for ever, a
+// device read without end), naming the file; the table keeps its rows.
+TEST(CsvImport, SpecialFilesAreRefusedAtOnce) {
+    peltest::TempDir tmp;
+    const QString fifo = tmp.sub("pipe.csv");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // Held open for writing, so that a reader that waits would wait on the read, which closing
+    // this end then ends: the test fails instead of hanging.
+    int writer = ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    Database db;
+    db.open(tmp.sub("data", true));
+    db.createTable(kamokuDef());
+    db.exec("INSERT INTO k(code, \"科目名\") VALUES('1', 'x')");
+    const QList<QVariantList> before = db.rows("SELECT * FROM k ORDER BY code");
+    for (const QString& path : {fifo, QStringLiteral("/dev/zero"), tmp.path()}) {
+        SCOPED_TRACE(path.toStdString());
+        auto read = std::async(std::launch::async, [&] {
+            try {
+                CsvToTable(path, db, "k", 0);
+            } catch (const DbError& e) {
+                return e.message();
+            }
+            return QStringLiteral("read");
+        });
+        if (read.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+            ADD_FAILURE() << "still reading";
+            ::close(writer);
+            writer = -1;
+        }
+        EXPECT_EQ(read.get(), QStringLiteral("ファイルを読めません。\n%1\n通常のファイルではありません（名前付きパイプ、装置、フォルダーなど）。")
+                                  .arg(path));
+        EXPECT_EQ(db.rows("SELECT * FROM k ORDER BY code"), before);
+    }
+    if (writer >= 0) ::close(writer);
 }

@@ -2,11 +2,27 @@
 // customer layout.
 #include "ToolsFixture.h"
 
+#include "core/tools/TableCsv.h"
+#include "journal/JournalSearch.h"
+#include "journal/Voucher.h"
+#include "journal/VoucherWrite.h"
 #include "journal/tools/ToolError.h"
 #include "journal/tools/VoucherCsv.h"
 #include "platform/text/Cp932.h"
 
+#include <QFile>
 #include <QRegularExpression>
+
+#include <chrono>
+#include <functional>
+#include <future>
+
+#include <cstdio>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace pel;
 using namespace pel::journal;
@@ -142,6 +158,10 @@ TEST_F(VoucherCsv, BadFileIsRefusedWhole)
     const Case cases[] = {
         {"short line", "5,3,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",100,100,\"a\",\"\"", CsvImportMode::Append, "列数"},
         {"month 13", "5,3,\"2024-13-01\",\"51100\",\"11100\",\"\",\"\",100,100,\"a\",\"\",,,2,,,,", CsvImportMode::Append, "日付"},
+        // A line without a date would be stored and left out of every period's figures.
+        {"empty quoted date, append", "5,3,\"\",\"51100\",\"11100\",\"\",\"\",100,100,\"a\",\"\",,,2,,,,", CsvImportMode::Append,
+         "日付"},
+        {"no date, overwrite", "5,3,,\"51100\",\"11100\",\"\",\"\",100,100,\"a\",\"\",,,2,,,,", CsvImportMode::Overwrite, "日付"},
         {"amount 12a", "5,3,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",12a,100,\"a\",\"\",,,2,,,,", CsvImportMode::Append,
          "借方金額"},
         {"empty key", ",3,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",100,100,\"a\",\"\",,,2,,,,", CsvImportMode::Overwrite,
@@ -167,66 +187,129 @@ TEST_F(VoucherCsv, BadFileIsRefusedWhole)
     EXPECT_EQ(badCsvLineMessage(7, "日付"), "CSVファイルの7行目が正しくありませんので、読み込みを中止しました。（日付）");
 }
 
-// An amount the currency cannot hold (beyond about 922 trillion yen) refuses the file naming the
-// line and the column, in both layouts; nothing is imported. The largest amounts that fit go in.
-TEST_F(VoucherCsv, AmountsBeyondTheCurrencyRefuseTheFile)
+// The edge of the money range is the same through every way an amount comes in: the voucher CSV
+// (both modes, both sides), the customer file (both sides), the table CSV reader, voucher entry
+// and the journal search's bounds. The largest amounts that fit go in as they are; beyond them
+// (one yen, a ten-thousandth, the fractions that pass 64 bits and would come back with the other
+// sign) each way refuses with its own message naming the line, and nothing is written.
+TEST_F(VoucherCsv, TheMoneyRangesEdgeIsTheSameThroughEveryReader)
 {
     add({{5, 1, "2024-04-01", "51100", "11100", "100", "kept", 2}});
-    enum class File { Overwrite, Append, Customer };
-    struct Case {
+    struct Amount {
         const char* name;
-        File file;
-        bool debit;          // the amount is the debit one (else the credit one)
-        QString amount;
-        const char* stored;  // nullptr: refused
+        QString text;
+        const char* stored;  // whole yen as stored; nullptr: refused
     };
-    const Case cases[] = {
-        {"fifteen nines, overwrite", File::Overwrite, true, "999999999999999", nullptr},
-        {"four hundred digits, append", File::Append, false, QString(400, QLatin1Char('9')), nullptr},
-        {"minus fifteen nines with decimals, append", File::Append, true, "-999999999999999.5", nullptr},
-        {"fifteen nines, customer file", File::Customer, true, "999999999999999", nullptr},
-        {"four hundred digits, customer file", File::Customer, false, QString(400, QLatin1Char('9')), nullptr},
-        {"a large amount, overwrite", File::Overwrite, true, "922337203685000", "922337203685000"},
-        {"a large negative amount, customer file", File::Customer, false, "-922337203685000", "-922337203685000"},
-        // The edge the message names (±922,337,203,685,477), the same in both layouts.
-        {"the largest amount, overwrite", File::Overwrite, true, "922337203685477", "922337203685477"},
-        {"the largest amount, append", File::Append, false, "922337203685477", "922337203685477"},
-        {"the largest amount, customer file", File::Customer, true, "922337203685477", "922337203685477"},
-        {"the largest negative amount, append", File::Append, true, "-922337203685477", "-922337203685477"},
-        {"seven yen below it, overwrite", File::Overwrite, false, "922337203685470", "922337203685470"},
-        {"one yen below it, customer file", File::Customer, false, "922337203685476", "922337203685476"},
-        {"one yen beyond, overwrite", File::Overwrite, true, "922337203685478", nullptr},
-        {"one yen beyond, append", File::Append, false, "-922337203685478", nullptr},
-        {"one yen beyond, customer file", File::Customer, true, "922337203685478", nullptr},
-        {"a ten-thousandth beyond, append", File::Append, true, "922337203685477.0001", nullptr},
+    const Amount amounts[] = {
+        {"fifteen nines", "999999999999999", nullptr},
+        {"four hundred digits", QString(400, QLatin1Char('9')), nullptr},
+        {"minus fifteen nines with decimals", "-999999999999999.5", nullptr},
+        {"a large amount", "922337203685000", "922337203685000"},
+        {"a large negative amount", "-922337203685000", "-922337203685000"},
+        {"the largest amount", "922337203685477", "922337203685477"},
+        {"the largest negative amount", "-922337203685477", "-922337203685477"},
+        {"seven yen below it", "922337203685470", "922337203685470"},
+        {"one yen below it", "922337203685476", "922337203685476"},
+        {"one yen beyond", "922337203685478", nullptr},
+        {"one yen beyond, negative", "-922337203685478", nullptr},
+        {"a ten-thousandth beyond", "922337203685477.0001", nullptr},
+        {"a fraction beyond, within 64 bits", "922337203685477.5807", nullptr},
+        {"a fraction beyond, past 64 bits", "922337203685477.5808", nullptr},
+        {"the largest fraction beyond", "922337203685477.9999", nullptr},
+        {"the largest fraction beyond, negative", "-922337203685477.9999", nullptr},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QStringList before = dump(aaa);
-        const QString debit = c.debit ? c.amount : QStringLiteral("1"), credit = c.debit ? QStringLiteral("1") : c.amount;
-        const QString what = QString::fromUtf8(c.debit ? "借方金額" : "貸方金額") + QStringLiteral("：扱える金額の範囲外");
-        try {
-            if (c.file == File::Customer) {
-                importCustomerCsv(aaa,
-                                  cp932("h\r\n2,高校,2024/05/01,51100,給与," + debit + ",11100,現金," + credit + ",big,\r\n"),
-                                  2, 1, 20, QDate(2024, 6, 30));
-            } else {
-                import(header + "\r\n6,1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\"," + debit + "," + credit +
-                           ",\"big\",\"\",,,2,,,,\r\n",
-                       c.file == File::Overwrite ? CsvImportMode::Overwrite : CsvImportMode::Append);
+    // One way in: the figure it takes (whole yen), or its refusal.
+    struct Way {
+        const char* name;
+        std::function<QString(const QString&)> read;
+        std::function<QString(const QString&)> refusal;
+    };
+    const QString beyond = QStringLiteral("：扱える金額の範囲外");
+    auto stored = [&](const char* column) {
+        const QStringList v = rows(aaa, QStringLiteral("SELECT CAST(%1 AS INTEGER) FROM denpyou1 WHERE tekiyou1 = 'big'").arg(column));
+        aaa.exec("DELETE FROM denpyou1 WHERE tekiyou1 = 'big'");
+        return v.value(0);
+    };
+    auto voucherFile = [&](CsvImportMode mode, bool debit) {
+        return [=, this](const QString& a) {
+            try {
+                import(header + "\r\n6,1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\"," + (debit ? a : "1") + "," +
+                           (debit ? "1" : a) + ",\"big\",\"\",,,2,,,,\r\n",
+                       mode);
+            } catch (const ToolError& e) {
+                return e.message();
             }
-            if (!c.stored) ADD_FAILURE() << "not refused";
-        } catch (const ToolError& e) {
-            EXPECT_EQ(c.stored, nullptr) << e.message().toStdString();
-            EXPECT_EQ(e.message(), badCsvLineMessage(2, what));
+            return stored(debit ? "Lkingaku" : "Rkingaku");
+        };
+    };
+    auto customerFile = [&](bool debit) {
+        return [=, this](const QString& a) {
+            try {
+                importCustomerCsv(aaa,
+                                  cp932("h\r\n2,高校,2024/05/01,51100,給与," + (debit ? a : "1") + ",11100,現金," +
+                                        (debit ? "1" : a) + ",big,\r\n"),
+                                  2, 1, 20, QDate(2024, 6, 30));
+            } catch (const ToolError& e) {
+                return e.message();
+            }
+            return stored(debit ? "Lkingaku" : "Rkingaku");
+        };
+    };
+    auto fileRefusal = [&](const char* column) {
+        return [=](const QString&) { return badCsvLineMessage(2, QString::fromUtf8(column) + beyond); };
+    };
+    const QString tableFile = tmp.path() + "/denpyou1.csv";
+    auto search = [](bool upper) {
+        return [=](const QString& a) {
+            SearchCriteria c;
+            (upper ? c.upperAmount : c.lowerAmount) = a;
+            c.from = QDate(2024, 4, 1);
+            c.to = QDate(2025, 3, 31);
+            const SqlCondition q = searchCondition(c);
+            if (!q.error.isEmpty()) return q.error;
+            return QString::number(qint64(q.params.positional().value(0).toDouble()));
+        };
+    };
+    const Way ways[] = {
+        {"voucher CSV, overwrite, debit", voucherFile(CsvImportMode::Overwrite, true), fileRefusal("借方金額")},
+        {"voucher CSV, append, credit", voucherFile(CsvImportMode::Append, false), fileRefusal("貸方金額")},
+        {"customer file, debit", customerFile(true), fileRefusal("借方金額")},
+        {"customer file, credit", customerFile(false), fileRefusal("貸方金額")},
+        {"table CSV reader",
+         [&](const QString& a) {
+             QFile f(tableFile);
+             f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+             f.write(cp932(header + "\r\n6,1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\"," + a + ",1,\"big\",\"\",,,2,,,,\r\n"));
+             f.close();
+             try {
+                 core::CsvToTable(tableFile, aaa, "denpyou1", 2);
+             } catch (const db::DbError& e) {
+                 return e.message();
+             }
+             return stored("Lkingaku");
+         },
+         [](const QString& a) {
+             const QString shown = a.size() > 30 ? a.left(30) + "…" : a;
+             return QStringLiteral("2 行目の Lkingaku：'%1' は金額として範囲外です（Lkingaku）。").arg(shown);
+         }},
+        {"voucher entry",
+         [](const QString& a) {
+             TDenpyou3 line;
+             line.Lkingaku = line.Rkingaku = a;
+             const VoucherTotals t = voucherTotals({line});
+             return t.outOfRange ? kMsgTotalOutOfRange : QString::number(t.debit.roundYen());
+         },
+         [](const QString&) { return kMsgTotalOutOfRange; }},
+        {"journal search, lower bound", search(false), [](const QString&) { return kMsgAmountRangeTooLarge; }},
+        {"journal search, upper bound", search(true), [](const QString&) { return kMsgAmountRangeTooLarge; }},
+    };
+    const QStringList before = dump(aaa);
+    for (const Way& w : ways) {
+        for (const Amount& a : amounts) {
+            SCOPED_TRACE(std::string(w.name) + ": " + a.name);
+            EXPECT_EQ(w.read(a.text), a.stored ? QString::fromUtf8(a.stored) : w.refusal(a.text));
+            EXPECT_EQ(dump(aaa), before);
         }
-        if (c.stored) {
-            EXPECT_EQ(rows(aaa, QString::fromUtf8(c.debit ? "SELECT CAST(Lkingaku AS INTEGER) FROM denpyou1 WHERE tekiyou1 = 'big'"
-                                                          : "SELECT CAST(Rkingaku AS INTEGER) FROM denpyou1 WHERE tekiyou1 = 'big'")),
-                      QStringList{QString::fromUtf8(c.stored)});
-            aaa.exec("DELETE FROM denpyou1 WHERE tekiyou1 = 'big'");
-        }
-        EXPECT_EQ(dump(aaa), before);
     }
 }
 
@@ -288,6 +371,154 @@ TEST_F(VoucherCsv, LinesThatCannotBeReadAreNamed)
     EXPECT_EQ(rows(aaa, "SELECT SNo, tekiyou1 FROM denpyou1 WHERE SNo > 20000"), QStringList{"20001|good"});
     EXPECT_EQ(importedMessage(1, skipped), " 1 件の仕訳を読込見ました。\n次の行は読み込みませんでした：3行目、4行目");
     EXPECT_EQ(importedMessage(4), " 4 件の仕訳を読込見ました。");
+}
+
+// The shapes a file comes in: with or without its header, ended by a Ctrl-Z, cut short by a
+// blank line. No line is dropped without a word: a first line of data is read, and the lines a
+// blank line leaves unread are counted in the closing message.
+TEST_F(VoucherCsv, FileShapes)
+{
+    auto line = [](const char* t1, const char* date = "2024/05/01") {
+        return QStringLiteral("7,%1,\"%2\",\"51100\",\"11100\",\"\",\"\",100,100,\"%1\",\"\",,,2,,,,\r\n").arg(t1, date);
+    };
+    auto customer = [](const char* t1) { return QStringLiteral("2,高校,2024/05/01,51100,給与,100,11100,現金,100,%1,\r\n").arg(t1); };
+    const QString data = line("1") + line("2") + line("3");
+    const QString customers = customer("1") + customer("2") + customer("3");
+    struct Case {
+        const char* name;
+        bool customerFile;
+        QByteArray bytes;
+        QString message;  // the closing message, or the refusal
+        QStringList stored;  // tekiyou1 of the lines written, in order
+    };
+    const QStringList all{"1", "2", "3"};
+    const Case cases[] = {
+        {"with the header", false, cp932(header + "\r\n" + data), " 3 件の仕訳を読込見ました。", all},
+        {"without the header", false, cp932(data), " 3 件の仕訳を読込見ました。", all},
+        {"a header of other labels", false, cp932("\"No\",\"Line\",\"Day\"\r\n" + data), " 3 件の仕訳を読込見ました。", all},
+        {"a first line of data with a bad date", false, cp932(line("1", "2024/13/01") + data),
+         badCsvLineMessage(1, "日付"), {}},
+        {"a Ctrl-Z after the last line end", false, cp932(header + "\r\n" + data) + "\x1A", " 3 件の仕訳を読込見ました。", all},
+        {"a Ctrl-Z ending the last line", false, cp932(header + "\r\n" + data).chopped(2) + "\x1A",
+         " 3 件の仕訳を読込見ました。", all},
+        {"a blank line before two lines", false, cp932(header + "\r\n" + line("1") + "\r\n" + line("2") + line("3")),
+         " 1 件の仕訳を読込見ました。\n3行目（空白行）で読み込みを終えました。その後の 2 行は読み込んでいません。", {"1"}},
+        {"blank lines at the end", false, cp932(header + "\r\n" + data + "\r\n\r\n"), " 3 件の仕訳を読込見ました。", all},
+        {"a blank first line", false, cp932("\r\n" + header + "\r\n" + data),
+         " 0 件の仕訳を読込見ました。\n1行目（空白行）で読み込みを終えました。その後の 4 行は読み込んでいません。", {}},
+        {"customer file with the header", true, cp932("部門コード,部門名,年月日\r\n" + customers),
+         "仕訳件数【3】のデータ読込が完了しました。", all},
+        {"customer file without the header", true, cp932(customers), "仕訳件数【3】のデータ読込が完了しました。", all},
+        {"customer file with a Ctrl-Z", true, cp932("h\r\n" + customers) + "\x1A", "仕訳件数【3】のデータ読込が完了しました。", all},
+        {"customer file with a blank line", true, cp932("h\r\n" + customer("1") + "\r\n" + customer("2") + customer("3")),
+         "仕訳件数【1】のデータ読込が完了しました。\n3行目（空白行）で読み込みを終えました。その後の 2 行は読み込んでいません。", {"1"}},
+        {"customer file with a line without a debit code", true,
+         cp932("h\r\n" + customer("1") + "2,高校,2024/05/01,,,,,,,,\r\n" + customer("2")),
+         "仕訳件数【1】のデータ読込が完了しました。\n3行目（借方コードが空白）で読み込みを終えました。その後の 1 行は読み込んでいません。", {"1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        aaa.exec("DELETE FROM denpyou1");
+        QString message;
+        try {
+            if (c.customerFile) {
+                const CustomerImportResult r = importCustomerCsv(aaa, c.bytes, 2, 1, 20, QDate(2024, 6, 30));
+                message = customerDoneMessage(r.read, r.skipped, r.end);
+            } else {
+                QList<int> skipped;
+                CsvReadEnd end;
+                const int n = importVoucherCsv(aaa, c.bytes, {CsvImportMode::Append, 1, "2", 2, 20}, &skipped, &end);
+                message = importedMessage(n, skipped, end);
+            }
+        } catch (const ToolError& e) {
+            message = e.message();
+        }
+        EXPECT_EQ(message, c.message);
+        EXPECT_EQ(rows(aaa, "SELECT tekiyou1 FROM denpyou1 ORDER BY SNo, Sub_No"), c.stored);
+    }
+}
+
+// A file chosen for an import that is no regular file is refused at once, never waited on or
+// read without end; a file beyond the readers' limit is refused before it is read.
+TEST_F(VoucherCsv, SpecialFilesAreRefusedAtOnce)
+{
+    const QString fifo = tmp.path() + "/pipe.csv";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // Held open for writing, so that a reader that waits would wait on the read, which closing
+    // this end then ends: the test fails instead of hanging.
+    int writer = ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    const QString large = tmp.path() + "/large.csv";
+    {
+        QFile f(large);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(text::kCsvMaxBytes + 1));  // sparse: nothing is written
+    }
+    const QString notAFile = "\n通常のファイルではありません（名前付きパイプ、装置、フォルダーなど）。";
+    struct Case {
+        const char* name;
+        QString path;
+        QString message;
+    };
+    const Case cases[] = {
+        {"a named pipe", fifo, notAFile},
+        {"an endless device", "/dev/zero", notAFile},
+        {"a folder", tmp.path(), notAFile},
+        {"one byte beyond the limit", large, "\nファイルが大きすぎます（読み込めるのは 256 MB までです）。"},
+        {"a file that is not there", tmp.path() + "/none.csv", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto read = std::async(std::launch::async, [&] {
+            try {
+                readCsvImportFile(c.path);
+            } catch (const ToolError& e) {
+                return e.message();
+            }
+            return QStringLiteral("read");
+        });
+        if (read.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+            ADD_FAILURE() << "still reading";
+            ::close(writer);
+            writer = -1;
+        }
+        EXPECT_EQ(read.get(), QStringLiteral("ファイル【%1】を読み込めませんでした。").arg(c.path) + c.message);
+    }
+    if (writer >= 0) ::close(writer);
+}
+
+// A file the memory left cannot hold is told as a lack of memory, not as a crash; nothing is
+// written. Run in a child process whose address space is held to what it uses and a little more.
+TEST_F(VoucherCsv, ALackOfMemoryIsToldAsSuch)
+{
+    const QByteArray line = cp932("5,1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",100,100,\"a\",\"\",,,2,,,,\r\n");
+    QByteArray bytes = cp932(header + "\r\n");
+    while (bytes.size() < 64 * 1024 * 1024) bytes += line;
+    const QStringList before = dump(aaa);
+    EXPECT_EXIT(
+        {
+            long pages = 0;
+            if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+                if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+                std::fclose(f);
+            }
+            rlimit r{};
+            ::getrlimit(RLIMIT_AS, &r);
+            r.rlim_cur = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(48) << 20);
+            ::setrlimit(RLIMIT_AS, &r);
+            int code = 3;
+            try {
+                importVoucherCsv(aaa, bytes, {CsvImportMode::Append, 0, "2", 2, 20});
+                code = 2;
+            } catch (const ToolError& e) {
+                std::fputs(e.message().toLocal8Bit().constData(), stderr);
+                code = e.message() == QStringLiteral("メモリが足りないため、CSVファイルの読み込みを中止しました。何も書き込んでいません。") ? 0 : 1;
+            }
+            std::fflush(stderr);
+            std::_Exit(code);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(dump(aaa), before);
 }
 
 TEST_F(VoucherCsv, ImportInterrupted)

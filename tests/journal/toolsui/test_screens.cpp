@@ -417,6 +417,25 @@ TEST_F(TCSV_OutTest, ExportAndImportThroughTheChoosers)
     csv.importFile();
     EXPECT_EQ(prompt->lastText(), " 1 件の仕訳を読込見ました。\n次の行は読み込みませんでした：3行目");
     EXPECT_EQ(rows(aaa, "SELECT tekiyou1 FROM denpyou1 WHERE tekiyou1 IN ('whole', 'split')"), QStringList{"whole"});
+
+    // A blank line ends the reading, and the message counts the lines it left.
+    QFile blank(tmp.sub("blank.CSV"));
+    ASSERT_TRUE(blank.open(QIODevice::WriteOnly));
+    blank.write(text::toCp932("1,1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",1,1,\"before\",\"\",,,2,,,,\r\n\r\n"
+                              "1,1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",1,1,\"after\",\"\",,,2,,,,\r\n"));
+    blank.close();
+    prompt->answer(tmp.sub("blank.CSV"));
+    csv.importFile();
+    EXPECT_EQ(prompt->lastText(), " 1 件の仕訳を読込見ました。\n2行目（空白行）で読み込みを終えました。その後の 1 行は読み込んでいません。");
+    EXPECT_EQ(rows(aaa, "SELECT tekiyou1 FROM denpyou1 WHERE tekiyou1 IN ('before', 'after')"), QStringList{"before"});
+
+    // Something that is no file, chosen as one, is refused with the reason.
+    const QStringList before = rows(aaa, "SELECT * FROM denpyou1 ORDER BY SNo, Sub_No");
+    prompt->answer(tmp.path());
+    csv.importFile();
+    EXPECT_EQ(prompt->lastText(), "ファイル【" + tmp.path() + "】を読み込めませんでした。\n"
+                                  "通常のファイルではありません（名前付きパイプ、装置、フォルダーなど）。");
+    EXPECT_EQ(rows(aaa, "SELECT * FROM denpyou1 ORDER BY SNo, Sub_No"), before);
     csv.reject();
     EXPECT_EQ(readCsvImportMode(hm), CsvImportMode::Append);
 }

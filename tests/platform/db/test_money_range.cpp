@@ -142,6 +142,12 @@ TEST(Money, TheEdgeOfTheRangeIsTheSameOnEveryWayIn) {
         {"one yen beyond", QStringLiteral("922337203685478"), 922337203685478.0, false},
         {"one yen beyond, negative", QStringLiteral("-922337203685478"), -922337203685478.0, false},
         {"an eighth of a yen beyond", QStringLiteral("922337203685477.125"), 922337203685477.125, false},
+        // The top whole yen with a fraction: the count of ten-thousandths passes 64 bits from
+        // .5808 on and must not come back with the other sign.
+        {"a fraction beyond, within 64 bits", QStringLiteral("922337203685477.5807"), 922337203685477.5807, false},
+        {"a fraction beyond, past 64 bits", QStringLiteral("922337203685477.5808"), 922337203685477.5808, false},
+        {"the largest fraction beyond", QStringLiteral("922337203685477.9999"), 922337203685477.9999, false},
+        {"the largest fraction beyond, negative", QStringLiteral("-922337203685477.9999"), -922337203685477.9999, false},
     };
     peltest::TempDir tmp;
     Database db;
