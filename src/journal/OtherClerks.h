@@ -16,6 +16,10 @@ inline const QString kMsgEditNotWritten =
     QStringLiteral("この画面で変更した伝票番号%1の内容は書き込んでいませんので、もう一度入力してください。");
 inline const QString kMsgLineNotDeleted = QStringLiteral("伝票番号%1の行は削除していません。");
 inline const QString kMsgReloading = QStringLiteral("最新の内容を読み込み直します。");
+// A list read earlier shows a voucher whose number now holds other lines: the vouchers were
+// renumbered, or the voucher corrected, since the list was read.
+inline const QString kMsgRenumberedOrChanged =
+    QStringLiteral("伝票番号%1は他のユーザーが訂正したか、伝票番号の付替えで別の伝票の番号になりました。");
 
 // "【20002】【20003】".
 QString voucherNumbers(const std::set<int>& numbers);

@@ -1,5 +1,6 @@
 #include "books/ui/Tmotocyou.h"
 
+#include "books/LedgerVoucher.h"
 #include "books/ui/LedgerRows.h"
 #include "books/ui/LedgerScreenParts.h"
 #include "books/ui/Tmotocyou2.h"
@@ -19,6 +20,7 @@
 #include "core/startup/ui/ScreenRegistry.h"
 #include "core/tools/TableCsv.h"
 #include "engine/ui/Tkikan1B.h"
+#include "journal/OtherClerks.h"
 #include "journal/ui/JournalScreens.h"
 #include "masters/ui/Thojo_SEL.h"
 #include "masters/ui/Tkamoku_SEL.h"
@@ -42,6 +44,7 @@
 #include <QVBoxLayout>
 
 #include <optional>
+#include <set>
 
 namespace pel::books {
 
@@ -254,6 +257,8 @@ bool Tmotocyou::build(int kind)
 {
     // A total's journal may still have to be built, with its own progress.
     if (!engine::workJournalReady(this)) return false;
+    // The work journal stands for the year as it now is: what 伝票の訂正 compares with.
+    read_ = noteLedgerRead(core::DM().AAA());
     WaitCursor wait;
     // The ledger shows a progress when it lasts (a busy account's as well as every account's).
     // While WTBL2 is written the grid reads nothing of it; stopped, the table and the grid keep
@@ -405,17 +410,35 @@ void Tmotocyou::voucherCorrection()
     const qint64 sno = currentOrderNumber();
     const int department = Grid->text(r, 10).toInt();
     auto& st = core::DM().state();
-    const int keptNo = st.CurBumonNo, keptInput = st.InputBumon;
-    const QString keptCode = st.CurBumonCode, keptName = st.CurBumonMei;
-    st.CurBumonNo = department;
-    st.CurBumonCode = QString::number(department);
-    // The ledger stays on screen under the entry screen: hiding a dialog that runs modally would
-    // end it.
-    journal::openVoucherCorrection(dno.toInt(), this);
-    st.CurBumonNo = keptNo;
-    st.CurBumonCode = keptCode;
-    st.InputBumon = keptInput;
-    st.CurBumonMei = keptName;
+    // The row shows the voucher as the ledger read it: deleted since (and its number perhaps taken
+    // by a new voucher) or renumbered, another voucher stands under the number, and opening it
+    // would let the clerk correct that one in the row's place.
+    const QList<QVariantList> shown =
+        core::DM().WWW().rows(QStringLiteral("SELECT Sub_No, FlgT FROM WTBL2 WHERE SNo = ? LIMIT 1"), {sno});
+    const ShownVoucher since =
+        shown.isEmpty() ? ShownVoucher::Changed
+                        : shownVoucherSince(core::DM().AAA(), core::DM().WWW(), dno.toInt(), shown.front()[0].toInt(),
+                                            shown.front()[1], read_);
+    if (since != ShownVoucher::Same) {
+        const std::set<int> number{dno.toInt()};
+        ui::Prompt::show(since == ShownVoucher::Deleted
+                             ? journal::otherClerksMessage({}, number, {})
+                             : journal::kMsgRenumberedOrChanged.arg(journal::voucherNumbers(number)) +
+                                   QLatin1Char('\n') + journal::kMsgReloading,
+                         this);
+    } else {
+        const int keptNo = st.CurBumonNo, keptInput = st.InputBumon;
+        const QString keptCode = st.CurBumonCode, keptName = st.CurBumonMei;
+        st.CurBumonNo = department;
+        st.CurBumonCode = QString::number(department);
+        // The ledger stays on screen under the entry screen: hiding a dialog that runs modally
+        // would end it.
+        journal::openVoucherCorrection(dno.toInt(), this);
+        st.CurBumonNo = keptNo;
+        st.CurBumonCode = keptCode;
+        st.InputBumon = keptInput;
+        st.CurBumonMei = keptName;
+    }
     // The work tables are made again: the grid reads nothing until the ledger is.
     Grid->rows()->hold();
     if (st.InputBumon > 0) core::DM().WdenpyoMake();

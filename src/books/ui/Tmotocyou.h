@@ -3,6 +3,7 @@
 // period of the last period run, its totals, the pickers, the period change, the voucher
 // correction with the ledger rebuilt afterwards, and the CSV of every posting account's ledger.
 #include "books/GeneralLedger.h"
+#include "books/LedgerVoucher.h"
 
 #include <QDialog>
 
@@ -63,7 +64,9 @@ public:
     bool excel();
     bool excelAll();
     QString lastExport() const { return lastExport_; }
-    // 伝票の訂正 of the grid's current row.
+    // 伝票の訂正 of the grid's current row: the entry screen on its voucher, unless the voucher was
+    // deleted or renumbered since the ledger read it (then the clerk is told, and the ledger is
+    // made again as after a correction).
     void voucherCorrection();
     // The order number (SNo) of the grid's current row, -1 without one.
     qint64 currentOrderNumber() const;
@@ -84,6 +87,7 @@ private:
     void restoreAccount(const QString& code, const QString& flgC);
     bool activated_ = false;
     QString lastExport_;
+    LedgerRead read_;  // what the ledger shown was built from
 };
 
 void registerLedgerScreens();

@@ -59,9 +59,11 @@ Try tryHold(const QString& folder, int& fd) {
 //  - the recency lists (the dictionary per account pair, the debit accounts, the credit accounts
 //    per debit account): the entries the folder added lead the shared list, in its order; the
 //    entries it removed leave it; the others stay in the shared order; numbered 1, 2, 3 … again;
-//  - the templates, head by head and their lines template by template: one the folder added,
-//    changed or deleted is so in "WKData", unless another program changed that one too (then
-//    the other program's stands).
+//  - the templates, each a head with its lines: one the folder added, changed or deleted is so in
+//    "WKData" when "WKData" still holds it as the folder took it. When another program changed
+//    the same template meanwhile, neither registration is lost: the other program's stays under
+//    the template's code and the folder's is added under the first free code of the same block
+//    (the clerk told which); a template one program deleted and the other changed stays, changed.
 struct LastingTable {
     const char* name;
     QStringList group;  // the columns that name one list, or one template
@@ -73,8 +75,6 @@ struct LastingTable {
 const std::vector<LastingTable>& lastingTables() {
     static const std::vector<LastingTable> tables = {
         {"TEKIYOU", {"code1", "code2"}, {"摘要名", "BMNFlg"}, "RenNo"},
-        {"DMemH", {"GID", "ID"}, {}, {}},
-        {"DMem", {"GID", "SNo"}, {}, {}},
         // The debit list keeps 21 entries at most, as voucher entry's learning leaves it.
         {"WKTBL0", {}, {"code1"}, "renNo", 21},
         {"WKTBL1", {"code1"}, {"code2"}, "renNo"},
@@ -137,12 +137,9 @@ bool carryTable(db::Database& www, const LastingTable& t, const QStringList& fie
     const auto group = positions(t.group), item = positions(t.item);
     const auto order = positions(t.order.isEmpty() ? QStringList() : QStringList{t.order});
     if (!group || !item || !order) return false;
-    std::vector<int> all(size_t(fields.size()));
-    std::iota(all.begin(), all.end(), 0);
     QStringList quoted;
     for (const QString& f : fields) quoted << db::Database::quoteIdent(f);
     const QString list = quoted.join(QStringLiteral(", "));
-    const bool isList = !t.item.isEmpty();
     const Groups mine = groupsOf(www, from, table, list, *group, t.order);
     const Groups before = groupsOf(www, base, table, list, *group, t.order);
     const Groups theirs = groupsOf(www, into, table, list, *group, t.order);
@@ -169,7 +166,7 @@ bool carryTable(db::Database& www, const LastingTable& t, const QStringList& fie
         const std::vector<QVariantList>& b = rowsIn(before, k);
         const std::vector<QVariantList>& s = rowsIn(theirs, k);
         std::vector<QVariantList> result;
-        if (isList) {
+        {
             std::set<QString> inBase, inMine;
             for (const QVariantList& r : b) inBase.insert(keyOf(r, *item));
             for (const QVariantList& r : m) inMine.insert(keyOf(r, *item));
@@ -187,11 +184,6 @@ bool carryTable(db::Database& www, const LastingTable& t, const QStringList& fie
             }
             if (t.keep > 0 && int(result.size()) > t.keep) result.resize(size_t(t.keep));
             for (size_t i = 0; i < result.size(); ++i) result[i][(*order)[0]] = qlonglong(i + 1);
-        } else {
-            const auto mm = sortedRows(m, all), bb = sortedRows(b, all), ss = sortedRows(s, all);
-            // Unchanged here, or already so there; changed there too: the other program's stands.
-            if (mm == bb || mm == ss || ss != bb) continue;
-            result = m;
         }
         db::Params keyValues;
         const QVariantList& any = !m.empty() ? m.front() : b.front();
@@ -199,6 +191,131 @@ bool carryTable(db::Database& www, const LastingTable& t, const QStringList& fie
         www.exec(del, keyValues);
         for (const QVariantList& r : result) www.exec(ins, db::Params(r));
         wrote = true;
+    }
+    return wrote;
+}
+
+int fieldAt(const QStringList& fields, const char* name) {
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+// The templates of `from` changed against `base` go into `into`, each head (DMemH: GID, ID) with
+// its lines (DMem: GID, SNo) as one; true when something was written. A template that `into`
+// changed too (or added under the same code) is kept there, and the one of `from` is added under
+// the first free code of its block; notes tells the clerk of it, and of a template that stays
+// because one program changed what the other deleted.
+bool carryTemplates(db::Database& www, const QStringList& headFields, const QStringList& lineFields,
+                    const QString& from, const QString& base, const QString& into, ui::Messages& notes) {
+    const int hG = fieldAt(headFields, "GID"), hId = fieldAt(headFields, "ID"), hName = fieldAt(headFields, "Name");
+    const int lG = fieldAt(lineFields, "GID"), lId = fieldAt(lineFields, "SNo");
+    if (hG < 0 || hId < 0 || lG < 0 || lId < 0) return false;
+    auto listOf = [](const QStringList& fields) {
+        QStringList quoted;
+        for (const QString& f : fields) quoted << db::Database::quoteIdent(f);
+        return quoted.join(QStringLiteral(", "));
+    };
+    const QString heads = listOf(headFields), lines = listOf(lineFields);
+    struct Copy {
+        std::vector<QVariantList> heads, lines;
+        bool empty() const { return heads.empty() && lines.empty(); }
+    };
+    using Templates = std::map<QString, Copy>;
+    auto read = [&](const QString& alias) {
+        Templates out;
+        const QString a = db::Database::quoteIdent(alias);
+        for (const QVariantList& r : www.rows(QStringLiteral("SELECT %1 FROM %2.DMemH").arg(heads, a)))
+            out[keyOf(r, {hG, hId})].heads.push_back(r);
+        for (const QVariantList& r : www.rows(QStringLiteral("SELECT %1 FROM %2.DMem").arg(lines, a)))
+            out[keyOf(r, {lG, lId})].lines.push_back(r);
+        return out;
+    };
+    const Templates mine = read(from), before = read(base), theirs = read(into);
+    std::vector<int> allHead(size_t(headFields.size())), allLine(size_t(lineFields.size()));
+    std::iota(allHead.begin(), allHead.end(), 0);
+    std::iota(allLine.begin(), allLine.end(), 0);
+    auto same = [&](const Copy& a, const Copy& b) {
+        return sortedRows(a.heads, allHead) == sortedRows(b.heads, allHead) &&
+               sortedRows(a.lines, allLine) == sortedRows(b.lines, allLine);
+    };
+    // The codes each department's templates take in any of the three: a code is free only where
+    // none of them holds it, so that a template moved to it meets no later one of `from`.
+    std::map<QString, std::set<qint64>> used;
+    for (const Templates* t : {&mine, &before, &theirs})
+        for (const auto& [k, c] : *t) {
+            for (const QVariantList& r : c.heads) used[keyOf(r, {hG})].insert(r[hId].toLongLong());
+            for (const QVariantList& r : c.lines) used[keyOf(r, {lG})].insert(r[lId].toLongLong());
+        }
+    // A code of the same block: the department's numbers d × 10000 + 1 … d × 10000 + 9999 (the
+    // typed numbers 1 … 9999 without one); the first after the template's, then from the start.
+    auto freeCode = [&](const QString& department, qint64 id) -> std::optional<qint64> {
+        const std::set<qint64>& taken = used[department];
+        const qint64 block = id / 10000 * 10000;
+        for (qint64 c = id + 1; c <= block + 9999; ++c)
+            if (!taken.count(c)) return c;
+        for (qint64 c = block + 1; c < id; ++c)
+            if (!taken.count(c)) return c;
+        return std::nullopt;
+    };
+    const QString intoAlias = db::Database::quoteIdent(into);
+    auto nameOf = [&](const Copy& c) { return c.heads.empty() || hName < 0 ? QString() : c.heads.front()[hName].toString(); };
+    auto put = [&](const Copy& c) {
+        for (const QVariantList& r : c.heads)
+            www.exec(QStringLiteral("INSERT INTO %1.DMemH (%2) VALUES (%3)")
+                         .arg(intoAlias, heads, QStringList(headFields.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+                     db::Params(r));
+        for (const QVariantList& r : c.lines)
+            www.exec(QStringLiteral("INSERT INTO %1.DMem (%2) VALUES (%3)")
+                         .arg(intoAlias, lines, QStringList(lineFields.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+                     db::Params(r));
+    };
+    std::set<QString> keys;
+    for (const auto& [k, c] : mine) keys.insert(k);
+    for (const auto& [k, c] : before) keys.insert(k);
+    const Copy none;
+    auto copyIn = [&](const Templates& t, const QString& k) -> const Copy& {
+        const auto it = t.find(k);
+        return it == t.end() ? none : it->second;
+    };
+    bool wrote = false;
+    for (const QString& k : keys) {
+        const Copy& m = copyIn(mine, k);
+        const Copy& b = copyIn(before, k);
+        const Copy& s = copyIn(theirs, k);
+        // Unchanged here, or already so there.
+        if (same(m, b) || same(m, s)) continue;
+        const QVariantList& any = !m.heads.empty() ? m.heads.front() : !m.lines.empty() ? m.lines.front()
+                                                      : !b.heads.empty() ? b.heads.front() : b.lines.front();
+        const bool isHead = !m.heads.empty() || (m.lines.empty() && !b.heads.empty());
+        const QVariant gid = any[isHead ? hG : lG];
+        const qint64 id = any[isHead ? hId : lId].toLongLong();
+        if (same(s, b) || s.empty()) {
+            // Nobody else changed it (or it was deleted there, and this one's change stays).
+            www.exec(QStringLiteral("DELETE FROM %1.DMemH WHERE GID IS ? AND ID IS ?").arg(intoAlias), {gid, id});
+            www.exec(QStringLiteral("DELETE FROM %1.DMem WHERE GID IS ? AND SNo IS ?").arg(intoAlias), {gid, id});
+            put(m);
+            wrote = true;
+            continue;
+        }
+        // Changed in both programs, each its own way.
+        if (m.empty()) {
+            notes << ui::Message{kMsgTemplateNotDeleted.arg(id).arg(nameOf(s)), ui::Message::Box::Information};
+            continue;
+        }
+        const QString department = isHead ? keyOf(any, {hG}) : keyOf(any, {lG});
+        const std::optional<qint64> code = freeCode(department, id);
+        if (!code) {
+            notes << ui::Message{kMsgTemplateNotKept.arg(id).arg(nameOf(m)), ui::Message::Box::Warning};
+            continue;
+        }
+        used[department].insert(*code);
+        Copy moved = m;
+        for (QVariantList& r : moved.heads) r[hId] = *code;
+        for (QVariantList& r : moved.lines) r[lId] = *code;
+        put(moved);
+        wrote = true;
+        notes << ui::Message{kMsgTemplateKeptUnder.arg(id).arg(nameOf(m)).arg(*code), ui::Message::Box::Information};
     }
     return wrote;
 }
@@ -247,7 +364,8 @@ bool WorkFolderHold::primary() const {
     return folder_.isEmpty() || QDir::cleanPath(folder_) == QDir::cleanPath(QDir(programDir_).filePath(folderName(1)));
 }
 
-void WorkFolderHold::shareLasting(db::Database& www, const QString& sharedFolder, const QString& otherFolder) {
+void WorkFolderHold::shareLasting(db::Database& www, const QString& sharedFolder, const QString& otherFolder,
+                                  ui::Messages& notes) {
     // The connection is that of this program's folder ("main"); "WKData" is attached unless it is
     // that folder; another folder's tables are carried from "other".
     const QString mainAlias = QStringLiteral("main");
@@ -269,38 +387,58 @@ void WorkFolderHold::shareLasting(db::Database& www, const QString& sharedFolder
         // One transaction over the files: "WKData" is written by no other program meanwhile,
         // and the carried changes and the copies taken stand or fall together.
         db::Transaction tx(www);
-        for (const LastingTable& t : lastingTables()) {
-            const QString table = QString::fromUtf8(t.name);
+        // The fields of a table that both folders have, by name (either folder may have been made
+        // by another version); the base copy made when it has none that fits them.
+        struct Fields {
+            QStringList names;
+            QString list;
+            bool baseFits = false;
+        };
+        auto fieldsOf = [&](const QString& table) -> std::optional<Fields> {
             const QStringList theirs = columnsOf(www, sharedAlias, table);
             const QStringList inBase = columnsOf(www, baseAlias, table);
-            // The fields both have, by name: either folder may have been made by another version.
-            QStringList fields;
-            for (const QString& f : columnsOf(www, fromAlias, table))
-                if (theirs.contains(f, Qt::CaseInsensitive)) fields << f;
-            if (fields.isEmpty()) continue;
+            Fields f;
+            for (const QString& n : columnsOf(www, fromAlias, table))
+                if (theirs.contains(n, Qt::CaseInsensitive)) f.names << n;
+            if (f.names.isEmpty()) return std::nullopt;
             QStringList quoted;
-            for (const QString& f : fields) quoted << db::Database::quoteIdent(f);
-            const QString list = quoted.join(QStringLiteral(", "));
-            bool baseFits = !inBase.isEmpty();
-            for (const QString& f : fields) baseFits = baseFits && inBase.contains(f, Qt::CaseInsensitive);
-            if (!baseFits) {
+            for (const QString& n : f.names) quoted << db::Database::quoteIdent(n);
+            f.list = quoted.join(QStringLiteral(", "));
+            f.baseFits = !inBase.isEmpty();
+            for (const QString& n : f.names) f.baseFits = f.baseFits && inBase.contains(n, Qt::CaseInsensitive);
+            if (!f.baseFits) {
                 // No copy yet (a folder of an earlier version, or a new one): everything the folder
                 // holds counts as its own.
                 www.exec(QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(db::Database::quoteIdent(baseAlias), db::Database::quoteIdent(table)));
                 www.exec(QStringLiteral("CREATE TABLE %1.%2 AS SELECT %3 FROM %4.%2 WHERE 0")
-                             .arg(db::Database::quoteIdent(baseAlias), db::Database::quoteIdent(table), list,
+                             .arg(db::Database::quoteIdent(baseAlias), db::Database::quoteIdent(table), f.list,
                                   db::Database::quoteIdent(fromAlias)));
             }
-            const bool carried = carryTable(www, t, fields, fromAlias, baseAlias, sharedAlias);
+            return f;
+        };
+        auto settle = [&](const QString& table, const Fields& f, bool carried) {
             if (fromAlias == mainAlias) {
                 // This program's folder takes the shared tables as they now are.
-                copyRows(www, table, list, sharedAlias, mainAlias);
-                copyRows(www, table, list, mainAlias, baseAlias);
-            } else if (carried || !baseFits) {
+                copyRows(www, table, f.list, sharedAlias, mainAlias);
+                copyRows(www, table, f.list, mainAlias, baseAlias);
+            } else if (carried || !f.baseFits) {
                 // Another folder's changes are carried: its next program takes the shared tables
                 // then. Nothing is written where there was nothing to carry.
-                copyRows(www, table, list, fromAlias, baseAlias);
+                copyRows(www, table, f.list, fromAlias, baseAlias);
             }
+        };
+        for (const LastingTable& t : lastingTables()) {
+            const QString table = QString::fromUtf8(t.name);
+            const std::optional<Fields> f = fieldsOf(table);
+            if (!f) continue;
+            settle(table, *f, carryTable(www, t, f->names, fromAlias, baseAlias, sharedAlias));
+        }
+        const QString headTable = QStringLiteral("DMemH"), lineTable = QStringLiteral("DMem");
+        const std::optional<Fields> h = fieldsOf(headTable), l = fieldsOf(lineTable);
+        if (h && l) {
+            const bool carried = carryTemplates(www, h->names, l->names, fromAlias, baseAlias, sharedAlias, notes);
+            settle(headTable, *h, carried);
+            settle(lineTable, *l, carried);
         }
         tx.commit();
     } catch (...) {
@@ -310,19 +448,14 @@ void WorkFolderHold::shareLasting(db::Database& www, const QString& sharedFolder
     for (const QString& a : attached) www.detach(a);
 }
 
-void WorkFolderHold::copyLastingTables(db::Database& www) {
+void WorkFolderHold::copyLastingTables(db::Database& www, ui::Messages& notes) {
     if (lastingCopied_) return;
     lastingCopied_ = true;
     const QDir dir(programDir_);
     const QString shared = dir.filePath(folderName(1));
     if (!QFileInfo::exists(QDir(shared).filePath(QString::fromLatin1(db::Database::FileName)))) return;
-    if (!primary()) {
-        // This folder's own: what its last program registered goes back, then it takes the
-        // shared tables as they now are.
-        shareLasting(www, shared, QString());
-    }
-    // A folder no running program holds keeps what its last program registered: carried back
-    // now, whichever folder this program took.
+    // First every folder no running program holds: what its last program registered is carried
+    // back now, whichever folder this program took, so that this folder then takes it too.
     const QString own = QDir::cleanPath(folder_);
     for (int n = 2; n <= MaxFolders; ++n) {
         const QString folder = dir.filePath(folderName(n));
@@ -331,12 +464,17 @@ void WorkFolderHold::copyLastingTables(db::Database& www) {
         int fd = -1;
         if (tryHold(folder, fd) != Try::Taken) continue;
         try {
-            shareLasting(www, primary() ? QString() : shared, folder);
+            shareLasting(www, primary() ? QString() : shared, folder, notes);
         } catch (...) {
             ::close(fd);
             throw;
         }
         ::close(fd);
+    }
+    if (!primary()) {
+        // Then this folder's own: what its last program registered goes back, and it takes the
+        // shared tables as they now are.
+        shareLasting(www, shared, QString(), notes);
     }
 }
 

@@ -17,7 +17,10 @@
 // copy of them, taken once its tables are made. What a clerk registers there lasts: at the next
 // start of a program (on that folder, or on any other while no program holds that one) it is
 // carried back into "WKData" row by row, beside what other programs registered meanwhile, never
-// over it; the copy is then taken again.
+// over it; the copy is then taken again. A template two programs changed each its own way is kept
+// twice, the one carried later under a free code, and the clerk at the start is told.
+#include "platform/ui/Message.h"
+
 #include <QString>
 
 #include <utility>
@@ -27,6 +30,15 @@ class Database;
 }
 
 namespace pel::core {
+
+// What the start tells of a template two programs changed each its own way. %1 the template's
+// code, %2 its name, %3 the free code it was registered under.
+inline const QString kMsgTemplateKeptUnder = QStringLiteral(
+    "仕訳の雛型【%1】は二つのプログラムで別々に変更されていましたので、一方の「%2」を登録コード【%3】で登録しました。");
+inline const QString kMsgTemplateNotKept = QStringLiteral(
+    "仕訳の雛型【%1】は二つのプログラムで別々に変更されていましたが、空いている登録コードがありませんので、一方の「%2」は登録されていません。");
+inline const QString kMsgTemplateNotDeleted = QStringLiteral(
+    "仕訳の雛型【%1】「%2」は一方のプログラムで削除され、もう一方のプログラムで変更されていましたので、削除していません。");
 
 class WorkFolderHold {
 public:
@@ -54,12 +66,14 @@ public:
     bool primary() const;
 
     // Once per take (later calls do nothing), `www` being the work folder's database with its
-    // tables made: every other work folder that no running program holds carries what its last
-    // program changed in the lasting tables back into "WKData"; and on a folder other than
+    // tables made: first every other work folder that no running program holds carries what its
+    // last program changed in the lasting tables back into "WKData"; then, on a folder other than
     // "WKData", what this folder's last program changed is carried back too, and its lasting
-    // tables become those of "WKData". Each folder's carrying is one transaction, written only
-    // where there is something to carry. Raises pel::db::DbError.
-    void copyLastingTables(db::Database& www);
+    // tables become those of "WKData" (with what the other folders brought). Each folder's
+    // carrying is one transaction, written only where there is something to carry. notes gets
+    // what the clerk is to read of a template not kept as it was registered. Raises
+    // pel::db::DbError.
+    void copyLastingTables(db::Database& www, ui::Messages& notes);
 
     // Beside a work folder's tables: the lasting tables as the folder last took them from
     // "WKData" (or last carried them back), in a folder of their own.
@@ -71,7 +85,7 @@ public:
 private:
     // Carries the changes of the lasting tables of otherFolder (this program's own folder when
     // empty) into sharedFolder's ("WKData"; this program's own when empty); see the .cpp.
-    void shareLasting(db::Database& www, const QString& sharedFolder, const QString& otherFolder);
+    void shareLasting(db::Database& www, const QString& sharedFolder, const QString& otherFolder, ui::Messages& notes);
 
     int fd_ = -1;
     QString folder_;

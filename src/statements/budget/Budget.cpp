@@ -7,6 +7,7 @@
 #include "masters/chart/ChartFlags.h"
 #include "platform/db/Database.h"
 
+#include <QCryptographicHash>
 #include <QHash>
 
 #include <vector>
@@ -76,15 +77,67 @@ void checkInRange(Database& aaa, const QString& table, const QString& expression
                                                                            hit.first()[1].toString()));
 }
 
-// Runs work in the data folder's transaction; a database failure rolls it back and is told in
-// the budget's words.
+// The figures of both budget charts as one digest: every row of Mkamoku and Mkamoku2 in row
+// order, every column by value, a number and an empty amount (NULL counts as 0) alike, so that
+// a value stored again as it was, or an empty amount filled with 0, changes nothing.
+QByteArray budgetFigures(Database& aaa)
+{
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    for (const char* t : {"Mkamoku", "Mkamoku2"}) {
+        const QString table = QString::fromLatin1(t);
+        if (!aaa.tableExists(table)) continue;
+        Query q = aaa.query(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(Database::quoteIdent(table)));
+        const int n = q.columnCount();
+        while (q.next()) {
+            for (int i = 0; i < n; ++i) {
+                switch (q.stored(i)) {
+                case Query::Stored::Null:
+                case Query::Stored::Integer:
+                case Query::Stored::Real: {
+                    const double v = q.toDouble(i) + 0.0;  // -0.0 and 0.0 alike
+                    h.addData(QByteArrayView("n", 1));
+                    h.addData(QByteArrayView(reinterpret_cast<const char*>(&v), sizeof v));
+                    break;
+                }
+                case Query::Stored::Text:
+                case Query::Stored::Blob: {
+                    const std::string_view b = q.utf8(i);
+                    const qint64 size = qint64(b.size());
+                    h.addData(QByteArrayView("t", 1));
+                    h.addData(QByteArrayView(reinterpret_cast<const char*>(&size), sizeof size));
+                    h.addData(QByteArrayView(b.data(), qsizetype(b.size())));
+                    break;
+                }
+                }
+            }
+            h.addData(QByteArrayView("\n", 1));
+        }
+        h.addData(QByteArrayView("|", 1));
+    }
+    return h.result();
+}
+
+// Runs work in one transaction on the data folder and keeps it only when a figure of the budget
+// changed: a recalculation that finds every figure as stored is rolled back, so that a budget
+// that was only looked at leaves the year's file, and its change mark, exactly as they were
+// (another clerk's totals of the year stay current).
+template <typename Fn>
+void keptIfChanged(Database& aaa, Fn work)
+{
+    Transaction tx(aaa);
+    const QByteArray before = budgetFigures(aaa);
+    work();
+    if (budgetFigures(aaa) == before) tx.rollback();
+    else tx.commit();
+}
+
+// Runs work as keptIfChanged does; a database failure rolls it back and is told in the budget's
+// words.
 template <typename Fn>
 void guarded(Database& aaa, Fn work)
 {
     try {
-        Transaction tx(aaa);
-        work();
-        tx.commit();
+        keptIfChanged(aaa, work);
     } catch (const DbError& e) {
         throw pel::engine::EngineError(budgetFailureMessage(e.message()));
     }
@@ -283,21 +336,21 @@ QString budgetFailureMessage(const QString& databaseMessage)
 void applyBudgetCorrections(Database& aaa, const Ticks& ticks)
 {
     const QString budget = budgetExpression(ticks);
-    Transaction tx(aaa);
-    for (const char* t : {"Mkamoku", "Mkamoku2"}) {
-        const QString table = QString::fromLatin1(t);
-        const QString where = QStringLiteral(" WHERE B_ID>=0 AND B_ID<999 AND FlgB=2");
-        checkInRange(aaa, table, budget, where, {});
-        checkInRange(aaa, table, QStringLiteral("%1 - %2").arg(budget, money("前年度予算")), where, {});
-        checkInRange(aaa, table, QStringLiteral("%1 - %2").arg(money("次年度予算"), budget), where, {});
-        aaa.exec(QStringLiteral("UPDATE %1 SET \"予算\"=NULLIF(ROUND(%2, 4), 0)").arg(table, budget) + where);
-        aaa.exec(QStringLiteral("UPDATE %1 SET \"予算増減額\"=NULLIF(ROUND(%2 - %3, 4), 0)")
-                     .arg(table, money("予算"), money("前年度予算")) + where);
-        aaa.exec(QStringLiteral("UPDATE %1 SET \"予算増減額２\"=NULLIF(ROUND(%2 - %3, 4), 0)")
-                     .arg(table, money("次年度予算"), money("予算")) + where);
-        aaa.tableChanged(table);
-    }
-    tx.commit();
+    keptIfChanged(aaa, [&] {
+        for (const char* t : {"Mkamoku", "Mkamoku2"}) {
+            const QString table = QString::fromLatin1(t);
+            const QString where = QStringLiteral(" WHERE B_ID>=0 AND B_ID<999 AND FlgB=2");
+            checkInRange(aaa, table, budget, where, {});
+            checkInRange(aaa, table, QStringLiteral("%1 - %2").arg(budget, money("前年度予算")), where, {});
+            checkInRange(aaa, table, QStringLiteral("%1 - %2").arg(money("次年度予算"), budget), where, {});
+            aaa.exec(QStringLiteral("UPDATE %1 SET \"予算\"=NULLIF(ROUND(%2, 4), 0)").arg(table, budget) + where);
+            aaa.exec(QStringLiteral("UPDATE %1 SET \"予算増減額\"=NULLIF(ROUND(%2 - %3, 4), 0)")
+                         .arg(table, money("予算"), money("前年度予算")) + where);
+            aaa.exec(QStringLiteral("UPDATE %1 SET \"予算増減額２\"=NULLIF(ROUND(%2 - %3, 4), 0)")
+                         .arg(table, money("次年度予算"), money("予算")) + where);
+            aaa.tableChanged(table);
+        }
+    });
 }
 
 void zeroFillBudget(Database& aaa)
@@ -393,9 +446,9 @@ QStringList sumCorporationBudget(Database& aaa, Database& www, int bumon, const 
             aaa.tableChanged(table);
             if (differ) messages << kChartsDifferMessage;
         }
+        recalcBudget(aaa, bumon, BudgetChart::Funds, ticks);
+        recalcBudget(aaa, bumon, BudgetChart::Activity, ticks);
     });
-    recalcBudget(aaa, bumon, BudgetChart::Funds, ticks);
-    recalcBudget(aaa, bumon, BudgetChart::Activity, ticks);
     return messages;
 }
 

@@ -283,13 +283,9 @@ void Tyosan::FormShow()
     PageControl1->setTabText(1, st.StmtName[21]);
     PageControl1->setTabText(2, QStringLiteral("次年度") + st.StmtName[20]);
     PageControl1->setTabText(3, QStringLiteral("次年度") + st.StmtName[21]);
-    // An empty revision check counts as ticked; a locked folder is left as it is.
+    // An empty revision check counts as ticked (budgetTicks reads it so); it is stored when the
+    // clerk changes it, not on opening: a screen only looked at writes nothing to the year.
     pel::db::Database& aaa = dm_.AAA();
-    if (!locked_)
-        guarded([&] {
-            for (int n = 1; n <= 4; ++n)
-                aaa.exec(QStringLiteral("UPDATE Head SET chk%1 = 1 WHERE chk%1 IS NULL").arg(n));
-        });
     const pel::budget::Ticks stored = pel::budget::budgetTicks(aaa);
     for (int n = 0; n < 4; ++n) {
         QSignalBlocker block(DBCheckBox[n]);

@@ -7,6 +7,7 @@
 #include "books/ui/TIndex.h"
 #include "books/ui/Tmotocyou_P.h"
 
+#include "common/PeerProgram.h"
 #include "common/widgets/Modal.h"
 #include "controls/DocumentOpener.h"
 #include "controls/GridToExcel.h"
@@ -17,6 +18,9 @@
 #include "engine/Calc5.h"
 #include "engine/PeriodRun.h"
 #include "engine/WorkJournalStep.h"
+#include "journal/OtherClerks.h"
+#include "journal/VoucherWrite.h"
+#include "journal/tools/Renumbering.h"
 #include "journal/ui/JournalScreens.h"
 #include "journal/ui/TInput3.h"
 #include "masters/ui/Thojo_SEL.h"
@@ -42,6 +46,8 @@
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 using namespace pel::books;
 
@@ -225,6 +231,155 @@ TEST_F(TmotocyouTest, VoucherCorrectionOnATotalDepartment)
     pel::engine::kikan1B().ZAhyoji = false;
     pel::engine::installCalc5(previousCalc5);
 }
+
+namespace {
+
+constexpr const char* kPeerYearEnv = "PEL_LEDGER_PEER_YEAR";
+constexpr const char* kPeerActionEnv = "PEL_LEDGER_PEER_ACTION";
+
+}  // namespace
+
+// The other clerk, in a program of its own on the same year (department 2, vouchers numbered per
+// department): with kPeerActionEnv "delete" it deletes 20025 and stores a new voucher, which takes
+// the freed number; "renumber" stores a voucher dated 1 May and renumbers the vouchers by date;
+// "add" stores a voucher of 15 May. It tells each number it stored. Does nothing in an ordinary
+// run.
+TEST(LedgerPeer, ChangesTheYear)
+{
+    const QString year = qEnvironmentVariable(kPeerYearEnv);
+    if (year.isEmpty()) GTEST_SKIP() << "only as the other clerk";
+    pel::db::Database aaa;
+    aaa.open(year);
+    pel::core::SharedState st;
+    st.KisyuDate = QDate(2024, 4, 1);
+    st.HeadPM1 = 1;
+    st.MaxGyou = 20;
+    pel::journal::VoucherState v;
+    v.DenpyoBumonNo = 2;
+    v.DenpyoBumonCode = QStringLiteral("2");
+    const auto store = [&](const QDate& day, const QString& text, const QString& amount) {
+        st.DenpyoFlg = 1;
+        st.DenpyoNo = pel::journal::NextDenpyoNo(aaa, 2, 1);
+        v.asLoaded.clear();
+        v.deletionsAtLoad = 0;
+        pel::journal::VoucherInput in;
+        in.year = QString::number(day.year());
+        in.month = QString::number(day.month());
+        in.day = QString::number(day.day());
+        in.grid.resize(size_t(st.MaxGyou));
+        for (int k = 0; k < st.MaxGyou; ++k) in.grid[size_t(k)].SuB_No = k + 1;
+        pel::journal::TDenpyou3& l = in.grid[0];
+        l.LCode = QStringLiteral("52000");
+        l.RCode = QStringLiteral("11100");
+        l.RHCode = QStringLiteral("001");
+        l.Lkingaku = l.Rkingaku = amount;
+        l.tekiyou1 = text;
+        l.flgT = QStringLiteral("2");
+        const pel::journal::WriteResult r = pel::journal::VoucherWriter(aaa, st, v).write(in);
+        std::printf("%s:%d\n", r.written() ? "stored" : "refused", st.DenpyoNo);
+    };
+    const QString action = qEnvironmentVariable(kPeerActionEnv);
+    if (action == QLatin1String("delete")) {
+        st.DenpyoFlg = 0;
+        st.DenpyoNo = 20025;
+        v.asLoaded = pel::journal::storedVoucherLines(aaa, 20025);
+        v.deletionsAtLoad = pel::journal::voucherDeletions(aaa, 20025);
+        std::printf("deleted:%d\n", int(bool(pel::journal::VoucherWriter(aaa, st, v).remove())));
+        store(QDate(2024, 5, 31), QStringLiteral("Taxi2"), QStringLiteral("66"));
+    } else if (action == QLatin1String("renumber")) {
+        store(QDate(2024, 5, 1), QStringLiteral("Bus"), QStringLiteral("250"));
+        pel::journal::renumberVouchers(aaa, 1);
+    } else if (action == QLatin1String("add")) {
+        store(QDate(2024, 5, 15), QStringLiteral("Pens"), QStringLiteral("120"));
+    }
+    std::printf("done:\n");
+    std::fflush(stdout);
+}
+
+// 伝票の訂正 on a row of the ledger after another clerk's program changed the year: a voucher
+// deleted and its number taken by a new one, or the vouchers renumbered so that the number holds
+// another voucher, is told and the ledger made again, the voucher now under the number not
+// opened; a voucher another clerk left alone opens though the year changed beside it.
+namespace {
+
+struct OtherClerkCase {
+    const char* name;
+    bool renumberedBefore;  // the year renumbered by date before the ledger read it
+    const char* action;     // what the other clerk does (LedgerPeer.ChangesTheYear)
+    const char* row;        // the ledger row's voucher number
+    const char* text;       // and its description
+    const char* message;    // empty: the entry screen opens on the row's voucher
+    const char* nowShown;   // the description the ledger made again shows under the row's number
+};
+
+class LedgerAfterAnotherClerk : public TmotocyouTest, public ::testing::WithParamInterface<OtherClerkCase> {};
+
+}  // namespace
+
+TEST_P(LedgerAfterAnotherClerk, VoucherCorrectionOpensOnlyTheRowsVoucher)
+{
+    const OtherClerkCase& c = GetParam();
+    pel::journal::registerJournalScreens();
+    programFolder();
+    pel::engine::TCalc5 calc5(**dm);
+    pel::engine::TCalc5* previousCalc5 = pel::engine::installCalc5(&calc5);
+    if (c.renumberedBefore) {
+        pel::journal::renumberVouchers(aaa(), 1);
+        run(1);
+    }
+    // The period dialog as the menu left it: May 2024.
+    auto& k = pel::engine::kikan1B();
+    k.SpinEdit1->setValue(2024);
+    k.SpinEdit2->setValue(5);
+    k.SpinEdit3->setValue(1);
+    k.SpinEdit4->setValue(2024);
+    k.SpinEdit5->setValue(5);
+    k.SpinEdit6->setValue(31);
+    const QString message = QString::fromUtf8(c.message);
+    pel::ui::ScopedScript script;
+    bool ran = false;
+    open(QStringLiteral("52000"), [&](Tmotocyou* s) {
+        ran = true;
+        const int row = int(column(s, 0).indexOf(QString::fromLatin1(c.row)));
+        ASSERT_GE(row, 0);
+        ASSERT_EQ(s->Grid->text(row, 5), QString::fromUtf8(c.text));
+        s->Grid->setCurrentCell(row, 0);
+        {
+            peltest::PeerProgram other(QStringLiteral("LedgerPeer.ChangesTheYear"),
+                                       {{QString::fromLatin1(kPeerYearEnv), aaa().folder()},
+                                        {QString::fromLatin1(kPeerActionEnv), QString::fromLatin1(c.action)}});
+            ASSERT_TRUE(other.awaitLine("done:")) << other.said();
+            ASSERT_TRUE(other.finish());
+            EXPECT_EQ(QString::fromStdString(other.said()).count(QStringLiteral("refused:")), 0) << other.said();
+        }
+        QString opened;
+        peltest::onModal<pel::journal::TInput3>([&](pel::journal::TInput3* v) {
+            opened = v->numberField()->text();
+            v->reject();
+        });
+        s->BtnTeisei->click();
+        EXPECT_EQ(opened, message.isEmpty() ? QString::fromLatin1(c.row) : QString());
+        EXPECT_EQ(script->texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        // The ledger shows the year as it now is.
+        const int again = int(column(s, 0).indexOf(QString::fromLatin1(c.row)));
+        ASSERT_GE(again, 0);
+        EXPECT_EQ(s->Grid->text(again, 5), QString::fromUtf8(c.nowShown));
+    });
+    EXPECT_TRUE(ran);
+    pel::engine::installCalc5(previousCalc5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ledger, LedgerAfterAnotherClerk,
+    ::testing::Values(
+        OtherClerkCase{"DeletedAndItsNumberTaken", false, "delete", "20025", "会議費／未払",
+                       "伝票番号【20025】は他のユーザーが削除しました。\n最新の内容を読み込み直します。", "Taxi2"},
+        OtherClerkCase{"Renumbered", true, "renumber", "20003", "会議費",
+                       "伝票番号【20003】は他のユーザーが訂正したか、伝票番号の付替えで別の伝票の番号になりました。\n"
+                       "最新の内容を読み込み直します。",
+                       "Bus"},
+        OtherClerkCase{"AnotherVoucherAdded", false, "add", "20025", "会議費／未払", "", "会議費／未払"}),
+    [](const auto& i) { return std::string(i.param.name); });
 
 namespace {
 

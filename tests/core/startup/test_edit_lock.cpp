@@ -139,7 +139,9 @@ TEST(WorkFolderHold, AnEndedSecondProgramsRegistrationsReachTheNextFirstProgram)
         ASSERT_EQ(second.take(prog), prog + "/WKData2/");
         pel::db::Database w;
         open(w, "WKData2");
-        second.copyLastingTables(w);
+        pel::ui::Messages notes;
+        second.copyLastingTables(w, notes);
+        EXPECT_TRUE(notes.isEmpty());
         EXPECT_EQ(rows(w, "SELECT ID, Name FROM DMemH ORDER BY ID"), (QStringList{"5|Old", "6|Keep"}));
         w.exec("INSERT INTO DMemH (GID, ID, Name) VALUES (1, 7, 'ClipsTmpl')");
         w.exec("DELETE FROM DMemH WHERE ID = 5");
@@ -159,12 +161,113 @@ TEST(WorkFolderHold, AnEndedSecondProgramsRegistrationsReachTheNextFirstProgram)
         ASSERT_EQ(next.take(prog), prog + "/WKData/");
         pel::db::Database w;
         open(w, "WKData");
-        next.copyLastingTables(w);
+        pel::ui::Messages notes;
+        next.copyLastingTables(w, notes);
+        EXPECT_TRUE(notes.isEmpty());
         const QStringList heads =
             start == 1 ? QStringList{"6|Keep", "7|ClipsTmpl", "8|InkTmpl"} : QStringList{"6|Keep", "8|InkTmpl"};
         EXPECT_EQ(rows(w, "SELECT ID, Name FROM DMemH ORDER BY ID"), heads);
         EXPECT_EQ(rows(w, "SELECT renNo, code1 FROM WKTBL0 ORDER BY renNo"), (QStringList{"1|41100", "2|11100", "3|52100"}));
         if (start == 1) w.exec("DELETE FROM DMemH WHERE ID = 7");
+    }
+}
+
+// What the second work folder's program changed in the lasting tables, against what "WKData"
+// changed meanwhile, carried back at the next start: a list entry "WKData" removed stays removed
+// while the folder's additions lead; the debit list keeps its 21 entries; a template changed in
+// both is kept twice (the folder's under the first free code, the clerk told), one deleted in one
+// and changed in the other stays changed, and one changed only in the folder takes its change.
+TEST(WorkFolderHold, CarryingBackLosesNoProgramsRegistration) {
+    auto debitList = [](const char* first, int from, int to) {
+        QStringList values{QStringLiteral("(1, '%1')").arg(QString::fromLatin1(first))};
+        for (int i = from; i <= to; ++i) values << QStringLiteral("(%1, 'c%2')").arg(values.size() + 1).arg(i, 3, 10, QLatin1Char('0'));
+        return QStringLiteral("DELETE FROM WKTBL0; INSERT INTO WKTBL0 (renNo, code1) VALUES ") + values.join(", ");
+    };
+    const QString template7 =
+        "INSERT INTO DMemH (GID, ID, Name) VALUES (1, 7, 'Clips'); "
+        "INSERT INTO DMem (GID, SNo, Sub_No, tekiyou1) VALUES (1, 7, 1, 'Clips')";
+    auto change7 = [](const char* name) {
+        return QStringLiteral("UPDATE DMemH SET Name = '%1' WHERE ID = 7; UPDATE DMem SET tekiyou1 = '%1' WHERE SNo = 7")
+            .arg(QString::fromLatin1(name));
+    };
+    const QString delete7 = "DELETE FROM DMemH WHERE ID = 7; DELETE FROM DMem WHERE SNo = 7";
+    const QString templates = "SELECT h.ID || ' ' || h.Name || ' ' || COALESCE(GROUP_CONCAT(l.tekiyou1), '') FROM DMemH h "
+                              "LEFT JOIN DMem l ON l.GID = h.GID AND l.SNo = h.ID GROUP BY h.GID, h.ID ORDER BY h.ID";
+    const struct {
+        const char* name;
+        QString before;     // "WKData" when the second program took its copy
+        QString second;     // what the second program changed in its folder
+        QString meanwhile;  // what "WKData" changed meanwhile
+        QString query;      // read back from "WKData" after the carrying
+        QStringList rows;
+        QStringList notes;
+    } cases[] = {
+        {"a credit entry WKData removed", "INSERT INTO WKTBL1 (code1, renNo, code2) VALUES ('11140', 1, '21100'), ('11140', 2, '21200')",
+         "UPDATE WKTBL1 SET renNo = -renNo; UPDATE WKTBL1 SET renNo = 1 - renNo; INSERT INTO WKTBL1 (code1, renNo, code2) VALUES ('11140', 1, '31010')",
+         "DELETE FROM WKTBL1 WHERE code2 = '21100'; UPDATE WKTBL1 SET renNo = 1",
+         "SELECT renNo || ' ' || code2 FROM WKTBL1 ORDER BY renNo", {"1 31010", "2 21200"}, {}},
+        {"the debit list's 21 entries", debitList("c000", 1, 20), debitList("m01", 1, 20), debitList("t01", 1, 20),
+         "SELECT code1 FROM WKTBL0 ORDER BY renNo",
+         [] {
+             QStringList l{"m01", "t01"};
+             for (int i = 1; i <= 19; ++i) l << QStringLiteral("c%1").arg(i, 3, 10, QLatin1Char('0'));
+             return l;
+         }(),
+         {}},
+        {"a template changed in both", template7, change7("ClipsB"), change7("ClipsA"), templates,
+         {"7 ClipsA ClipsA", "8 ClipsB ClipsB"}, {kMsgTemplateKeptUnder.arg(7).arg("ClipsB").arg(8)}},
+        {"a template added under one code in both", "INSERT INTO DMemH (GID, ID, Name) VALUES (1, 10, 'Ten')",
+         "INSERT INTO DMemH (GID, ID, Name) VALUES (1, 9, 'C9again')", "INSERT INTO DMemH (GID, ID, Name) VALUES (1, 9, 'C9')",
+         templates, {"9 C9 ", "10 Ten ", "11 C9again "}, {kMsgTemplateKeptUnder.arg(9).arg("C9again").arg(11)}},
+        {"a template deleted in WKData and changed here", template7, change7("ClipsB"), delete7, templates,
+         {"7 ClipsB ClipsB"}, {}},
+        {"a template deleted here and changed in WKData", template7, delete7, change7("ClipsA"), templates,
+         {"7 ClipsA ClipsA"}, {kMsgTemplateNotDeleted.arg(7).arg("ClipsA")}},
+        {"a template changed here only", template7, change7("ClipsB"), "INSERT INTO DMemH (GID, ID, Name) VALUES (1, 8, 'Ink')",
+         templates, {"7 ClipsB ClipsB", "8 Ink "}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        peltest::TempDir tmp;
+        const QString prog = tmp.path();
+        auto open = [&](pel::db::Database& db, const char* folder) {
+            db.open(prog + "/" + folder);
+            for (const char* t : {"TEKIYOU", "DMemH", "DMem", "WKTBL0", "WKTBL1"})
+                if (!db.tableExists(t)) db.createTable(pel::schema::table(pel::schema::Folder::Work, t));
+        };
+        auto first = std::make_unique<WorkFolderHold>();
+        ASSERT_EQ(first->take(prog), prog + "/WKData/");
+        {
+            pel::db::Database w;
+            open(w, "WKData");
+            w.exec(c.before);
+        }
+        {
+            WorkFolderHold second;
+            ASSERT_EQ(second.take(prog), prog + "/WKData2/");
+            pel::db::Database w;
+            open(w, "WKData2");
+            pel::ui::Messages notes;
+            second.copyLastingTables(w, notes);
+            w.exec(c.second);
+        }
+        {
+            pel::db::Database w;
+            open(w, "WKData");
+            w.exec(c.meanwhile);
+        }
+        first.reset();
+        WorkFolderHold next;
+        ASSERT_EQ(next.take(prog), prog + "/WKData/");
+        pel::db::Database w;
+        open(w, "WKData");
+        pel::ui::Messages notes;
+        next.copyLastingTables(w, notes);
+        QStringList rows, told;
+        for (const QVariantList& r : w.rows(c.query)) rows << r[0].toString();
+        for (const pel::ui::Message& m : notes) told << m.text;
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(told, c.notes);
     }
 }
 

@@ -10,6 +10,8 @@
 #include "journal/CashBook.h"
 #include "journal/LearningLists.h"
 #include "journal/Templates.h"
+#include "core/startup/WorkFolder.h"
+#include "platform/ui/ScriptedPrompt.h"
 #include "platform/db/Database.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +22,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -129,6 +132,134 @@ TEST(SecondProgram, RegistersATemplateAndLearns) {
     }
     std::fflush(stdout);
     w.reset();
+}
+
+// Another program, started on the program folder it is given as a clerk starts it: it tells its
+// work folder, its templates and what its start told the clerk, then registers templates as told
+// on its input ("register ID NAME": the head named NAME with one line of that description) until
+// told "end", when it ends as a clerk closes it. Does nothing in an ordinary run.
+TEST(SecondProgram, RegistersTemplatesUntilEnded) {
+    const QString prog = qEnvironmentVariable(kPeerEnv);
+    if (prog.isEmpty()) GTEST_SKIP() << "only as a second program";
+    core::ScopedDM dm(prog);
+    std::unique_ptr<core::Tmain> w;
+    {
+        pel::ui::ScopedScript start;
+        LoginAs login(kDefaultPassword);
+        w = std::make_unique<core::Tmain>(*dm);
+        w->startSequence();
+        for (const QString& t : start->texts()) std::printf("said:%s\n", t.toUtf8().constData());
+    }
+    db::Database& www = dm->WWW();
+    journal::prepareTemplateTables(www, true, 1);
+    std::printf("work:%s\n", dm->state().WorkPath.toUtf8().constData());
+    std::printf("templates:%s\n", templatesOf(www).toUtf8().constData());
+    std::fflush(stdout);
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        const QStringList told = QString::fromStdString(line).split(' ');
+        if (told.value(0) != QLatin1String("register")) break;
+        const int id = told.value(1).toInt();
+        const QString name = told.value(2);
+        if (www.scalar(QStringLiteral("SELECT COUNT(*) FROM DMemH WHERE GID = 1 AND ID = ?"), {id}).toInt() == 0)
+            journal::addTemplateHead(www, id, name, 1);
+        else
+            journal::renameTemplateHead(www, {1, id, QString()}, name);
+        journal::TDenpyoLines lines{};
+        lines[1].LCode = QStringLiteral("52100");
+        lines[1].RCode = QStringLiteral("11100");
+        lines[1].Lkingaku = lines[1].Rkingaku = QStringLiteral("300");
+        lines[1].tekiyou1 = name;
+        lines[1].flgT = QStringLiteral("1");
+        std::printf("%s:%d\n", journal::registerTemplate(www, {1, id, name}, 1, lines, 20) ? "registered" : "refused", id);
+        std::fflush(stdout);
+    }
+    w.reset();
+    std::printf("ended:\n");
+    std::fflush(stdout);
+}
+
+// The template heads with the description of their line: "ID Name/tekiyou1".
+QString templatesWithLines(db::Database& www) {
+    QStringList out;
+    for (const QVariantList& r : www.rows(QStringLiteral(
+             "SELECT h.ID, h.Name, COALESCE(l.tekiyou1, '') FROM DMemH h LEFT JOIN DMem l ON l.GID = h.GID AND l.SNo = h.ID "
+             "ORDER BY h.ID")))
+        out << QStringLiteral("%1 %2/%3").arg(r[0].toInt()).arg(r[1].toString(), r[2].toString());
+    return out.join(',');
+}
+
+// A (this program, "WKData") runs throughout; B ("WKData2") registers template 10 and C
+// ("WKData3") template 9; B ends, then C. Started again, C takes "WKData2" and finds both,
+// its own 9 too; what it registers then lasts to its next start.
+TEST(TwoPrograms, ARestartOnAnotherFreeFolderFindsEveryRegistration) {
+    MenuOnYear menu;
+    db::Database& www = menu.dm->WWW();
+    journal::prepareTemplateTables(www, true, 1);
+    const QString second = QString::fromLatin1(kPeerEnv);
+    const auto start = [&] {
+        return std::make_unique<peltest::PeerProgram>(QStringLiteral("SecondProgram.RegistersTemplatesUntilEnded"),
+                                                      std::initializer_list<std::pair<QString, QString>>{{second, menu.prog.dir}});
+    };
+    auto b = start();
+    ASSERT_EQ(b->awaitLine("work:"), menu.prog.dir + "/WKData2/") << b->said();
+    auto c = start();
+    ASSERT_EQ(c->awaitLine("work:"), menu.prog.dir + "/WKData3/") << c->said();
+    b->say("register 10 B10");
+    ASSERT_TRUE(b->awaitLine("registered:")) << b->said();
+    c->say("register 9 C9");
+    ASSERT_TRUE(c->awaitLine("registered:")) << c->said();
+    b->say("end");
+    ASSERT_TRUE(b->finish(30000)) << b->said();
+    c->say("end");
+    ASSERT_TRUE(c->finish(30000)) << c->said();
+
+    c = start();
+    EXPECT_EQ(c->awaitLine("work:"), menu.prog.dir + "/WKData2/");
+    EXPECT_EQ(c->awaitLine("templates:"), QStringLiteral("1 9 C9,1 10 B10"));
+    c->say("register 9 C9again");
+    ASSERT_TRUE(c->awaitLine("registered:")) << c->said();
+    c->say("end");
+    ASSERT_TRUE(c->finish(30000)) << c->said();
+
+    c = start();
+    EXPECT_EQ(c->awaitLine("work:"), menu.prog.dir + "/WKData2/");
+    EXPECT_EQ(c->awaitLine("templates:"), QStringLiteral("1 9 C9again,1 10 B10"));
+    c->say("end");
+    ASSERT_TRUE(c->finish(30000)) << c->said();
+    EXPECT_EQ(c->said().find("said:"), std::string::npos) << c->said();
+    EXPECT_EQ(templatesWithLines(www), QStringLiteral("9 C9again/C9again,10 B10/B10"));
+}
+
+// Template 7 "Clips" changed in A ("ClipsA", in "WKData") and in B ("ClipsB", in "WKData2"). When
+// B starts again its change is carried back beside A's under the first free code, and its clerk is
+// told; A's stays under 7.
+TEST(TwoPrograms, TheSameTemplateChangedInTwoProgramsIsKeptTwice) {
+    MenuOnYear menu;
+    db::Database& www = menu.dm->WWW();
+    journal::prepareTemplateTables(www, true, 1);
+    journal::addTemplateHead(www, 7, QStringLiteral("Clips"), 1);
+    const QString second = QString::fromLatin1(kPeerEnv);
+    const auto start = [&] {
+        return std::make_unique<peltest::PeerProgram>(QStringLiteral("SecondProgram.RegistersTemplatesUntilEnded"),
+                                                      std::initializer_list<std::pair<QString, QString>>{{second, menu.prog.dir}});
+    };
+    auto b = start();
+    ASSERT_EQ(b->awaitLine("work:"), menu.prog.dir + "/WKData2/") << b->said();
+    EXPECT_EQ(b->awaitLine("templates:"), QStringLiteral("1 7 Clips"));
+    b->say("register 7 ClipsB");
+    ASSERT_TRUE(b->awaitLine("registered:")) << b->said();
+    journal::renameTemplateHead(www, {1, 7, QString()}, QStringLiteral("ClipsA"));
+    b->say("end");
+    ASSERT_TRUE(b->finish(30000)) << b->said();
+
+    b = start();
+    EXPECT_EQ(b->awaitLine("said:"), core::kMsgTemplateKeptUnder.arg(7).arg(QStringLiteral("ClipsB")).arg(8));
+    EXPECT_EQ(b->awaitLine("work:"), menu.prog.dir + "/WKData2/");
+    EXPECT_EQ(b->awaitLine("templates:"), QStringLiteral("1 7 ClipsA,1 8 ClipsB"));
+    b->say("end");
+    ASSERT_TRUE(b->finish(30000)) << b->said();
+    EXPECT_EQ(templatesWithLines(www), QStringLiteral("7 ClipsA/,8 ClipsB/ClipsB"));
 }
 
 TEST(TwoPrograms, WhatTheSecondRegistersLastsAndReachesTheFirst) {

@@ -2,6 +2,8 @@
 // folder that the screen shows without writing.
 #include "core/startup/StartupFixture.h"
 
+#include "common/FileBytes.h"
+
 #include "controls/TLibXGrid.h"
 #include "core/startup/EditLock.h"
 #include "core/startup/ui/ScreenRegistry.h"
@@ -12,6 +14,8 @@
 #include "statements/ui/Tyosan.h"
 
 #include <QCheckBox>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -143,5 +147,72 @@ TEST(YosanHold, HoldsTheYearWhileOpenAndWaitsForOtherHolders)
     // Closed: the year is free again.
     EXPECT_TRUE(pel::core::EditLock::isFree(folder));
 }
+
+// 予算設定 opened from the menu and closed without a key typed: the year's file stays byte for
+// byte (SHA-256), whether the budget is as the screen last left it, was never worked out (its
+// amounts and revision checks empty), or is a total department's sums of its members.
+struct LookCase {
+    const char* name;
+    bool fresh;      // amounts and checks empty, as a new year has them
+    int department;  // the department the menu stands on
+};
+
+class YosanLookedAt : public ::testing::TestWithParam<LookCase> {};
+
+TEST_P(YosanLookedAt, LeavesTheYearsFileByteForByte)
+{
+    const LookCase& c = GetParam();
+    ProgramFolder prog;
+    makeDataFolder(prog.dir + "/2024");
+    {
+        pel::db::Database d;
+        d.open(prog.dir + "/2024");
+        for (int b : {0, 1, 2}) {
+            const QVariant amount = c.fresh ? QVariant() : QVariant(100 * (b + 1));
+            d.exec("INSERT INTO Mkamoku (B_ID, code, 科目名, FlgA, FlgB, FlgC, \"当初予算\", \"補正額１\") VALUES "
+                   "(?, '4000', '収入計', 3, 2, 1, NULL, NULL), (?, '4100', '学生納付金', 0, 2, 1, ?, ?), "
+                   "(?, '4200', '寄付金', 0, 2, 1, ?, NULL)",
+                   {b, b, amount, amount, b, amount});
+            d.exec("INSERT INTO Mkamoku2 (B_ID, SNo, code, 科目名, FlgA, FlgB, FlgC, \"当初予算\") VALUES "
+                   "(?, 1, '4100', '学生納付金収入', 0, 2, 1, ?), (?, 2, '#0020', '翌年度繰越支払資金', 0, 2, 0, NULL)",
+                   {b, amount, b});
+        }
+        if (!c.fresh) d.exec("UPDATE Head SET chk1 = 0, chk2 = 1, chk3 = 1, chk4 = 1");
+    }
+    prog.exec("UPDATE headM SET PathName1 = '2024/'");
+    pel::core::ScopedDM dm(prog.dir);
+    std::unique_ptr<pel::core::Tmain> w = startMenu(*dm);
+    pel::statements::registerStatementScreens();
+    ASSERT_TRUE(w->locateBumon(c.department));
+    const QString file = QDir(dm->AAA().folder()).filePath(QString::fromLatin1(pel::db::Database::FileName));
+    const auto sha = [&] { return QCryptographicHash::hash(peltest::bytesOf(file), QCryptographicHash::Sha256).toHex(); };
+    pel::ui::ScopedScript script;
+    const auto lookAndClose = [&] {
+        bool opened = false;
+        onModal<Tyosan>([&](Tyosan* d) {
+            opened = true;
+            d->reject();
+        });
+        w->runCommand("BtnYosan");
+        return opened;
+    };
+    // A budget typed before and not yet worked out: the screen works it out and stores it.
+    if (!c.fresh) {
+        const QByteArray typed = sha();
+        ASSERT_TRUE(lookAndClose());
+        ASSERT_NE(sha(), typed);
+    }
+    const QByteArray before = sha();
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_TRUE(lookAndClose());
+    EXPECT_EQ(sha(), before);
+    EXPECT_TRUE(script->texts().isEmpty()) << script->texts().join('|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Yosan, YosanLookedAt,
+                         ::testing::Values(LookCase{"AsLastLeft", false, 1}, LookCase{"NeverWorkedOut", true, 1},
+                                           LookCase{"TotalDepartment", false, 0},
+                                           LookCase{"TotalDepartmentNeverWorkedOut", true, 0}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -124,7 +124,10 @@ TEST_F(YosanScreen, EnterWorksOutTheRowAndTheFooterTotalsFollowAtRecalculation)
     });
     pel::core::ScreenRegistry::open(QStringLiteral("Tyosan"));
     EXPECT_EQ(script->texts(), QStringList{pel::statements::kYosanRecalcNotice});
-    EXPECT_EQ(aaa().rows("SELECT chk1, chk2, chk3, chk4 FROM Head"), (QList<QVariantList>{{1, 1, 1, 1}}));
+    // The empty revision checks count as ticked and stay as stored: nothing was ticked or unticked.
+    EXPECT_EQ(aaa().rows("SELECT chk1, chk2, chk3, chk4 FROM Head"),
+              (QList<QVariantList>{{QVariant(), QVariant(), QVariant(), QVariant()}}));
+    EXPECT_EQ(pel::budget::budgetTicks(aaa()), (pel::budget::Ticks{true, true, true, true}));
     EXPECT_EQ((*dm)->HM().scalar("SELECT COUNT(*) FROM Regist WHERE ID = 207").toInt(), 1);
     EXPECT_EQ(aaa().rowCount(QStringLiteral("Mkamoku")), 9);
 }

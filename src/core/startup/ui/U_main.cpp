@@ -331,7 +331,7 @@ bool Tmain::OpenDataFolder() {
         forceDataFolder(st.WorkPath);
         ui::tellAsItGoes(this, [&](ui::Messages& notes) { schema::MkTableW(www, aaa, notes); });
         // A second program's own work folder starts from the dictionary and templates of "WKData".
-        workFolder_.copyLastingTables(www);
+        ui::tellAsItGoes(this, [&](ui::Messages& notes) { workFolder_.copyLastingTables(www, notes); });
 
         // Department list: department 0 is the level-0 row, input departments are members of
         // the total chosen first.
