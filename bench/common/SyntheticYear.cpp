@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 
 namespace pel::bench {
@@ -329,7 +330,26 @@ Year generateYear(Database& aaa, const YearOptions& options)
         "INSERT INTO denpyou1 (SNo, Sub_No, hizuke, Lcode, Rcode, LHcode, RHcode, Lkingaku, "
         "Rkingaku, tekiyou1, FlgT, FlgU, FlgV, FlgW) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     const QDate start(2024, 4, 1);
+    // Voucher numbers per department: department d numbers in its block d × 10000 + 1 … 9999 as
+    // the program does, department 0 from 990000 + 1. A big year gives a department more than
+    // 9,999 vouchers, which its block cannot hold; it then goes on in the block of a code no
+    // department of the year has (41 and up), so that no number is taken twice and every input
+    // department's numbers stay below department 0's.
     std::vector<int> next(kDepartments + 1, 0);
+    std::vector<int> block(kDepartments + 1, 0);
+    for (int d = 1; d <= kDepartments; ++d) block[std::size_t(d)] = d * 10000;
+    int spareBlock = kDepartments + 1;
+    auto number = [&](int dept) {
+        if (dept == 0) return 990000 + ++next[0];
+        int& n = next[std::size_t(dept)];
+        if (n == 9999) {
+            if (spareBlock * 10000 >= 990000)
+                throw std::runtime_error("synthetic year: more vouchers than the department blocks hold");
+            block[std::size_t(dept)] = spareBlock++ * 10000;
+            n = 0;
+        }
+        return block[std::size_t(dept)] + ++n;
+    };
     auto pick = [&](const std::vector<int>& v) { return v[rng.bounded(quint32(v.size()))]; };
     auto sub = [&](int account) -> QVariant {
         const Acct& a = chart.rows[std::size_t(account)];
@@ -340,7 +360,7 @@ Year generateYear(Database& aaa, const YearOptions& options)
     while (written < options.lines) {
         const bool shared = rng.bounded(10) == 0;
         const int dept = shared ? 0 : pick(year.inputs);
-        const int sno = dept == 0 ? 990000 + ++next[0] : dept * 10000 + ++next[std::size_t(dept)];
+        const int sno = number(dept);
         const QString date = start.addDays(int(rng.bounded(365))).toString(Qt::ISODate);
         const QVariant U = rng.bounded(20) == 0 ? QVariant(1) : QVariant();
         const QVariant V = rng.bounded(50) == 0 ? QVariant(1) : QVariant();
@@ -704,6 +724,13 @@ double peakMiB()
     for (const QByteArray& line : f.readAll().split('\n'))
         if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
     return -1;
+}
+
+bool resetPeak()
+{
+    // "5" sets the high-water mark back to what the process holds now (Linux 4.0 and later).
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
 }
 
 QByteArray runThisProgram(const QStringList& args)

@@ -123,6 +123,9 @@ Least leastInTurn(int rounds, const std::function<double()>& ours, const std::fu
 
 // The peak resident memory of this process's own address space so far (VmHWM), in MiB.
 double peakMiB();
+// Sets the peak back to what the process holds now, so that peakMiB() afterwards is the peak of
+// what runs after; false where the system cannot.
+bool resetPeak();
 // This program run again with `args` (a fresh address space, so that its peak is its own); its
 // standard output. Exits the benchmark when it fails.
 QByteArray runThisProgram(const QStringList& args);

@@ -65,7 +65,7 @@ int main(int argc, char** argv)
     request.form = pel::engine::PeriodForm::Kikan;
     request.from = K;
     request.to = E;
-    const QStringList stages = pel::engine::describePlan(pel::engine::stagePlan(request.form, true, request.choices));
+    const QStringList stages = pel::engine::describeRun(pel::engine::stagePlan(request.form, true, request.choices), true);
 
     // Every figure is CPU time of this process (of the tool's process for the ledger), each side
     // the least of its rounds, the sides taken in turn: other work on the machine slows a round,

@@ -1,7 +1,7 @@
 // The work journal of the corporation total over the synthetic year (bench/common): its CPU time,
 // the least of several rounds, and its peak memory beside its time in a process of its own (the
-// year opened, a warm-up build, then the build measured; the peak resident memory counts the work
-// file's pages read mapped while the indexes are made). The build's limit against what SQLite
+// year opened, a warm-up build, the peak set back, then the build measured; the peak resident
+// memory counts the work file's pages read mapped while the indexes are made). The build's limit against what SQLite
 // alone takes to write the same rows with the same indexes is bench_ledger's ("work journal step
 // against its floor", at most 1.3): the step there is this build.
 //
@@ -32,6 +32,8 @@ int buildChild(const QString& folder)
     for (const QVariantList& r : dm->AAA().rows(QStringLiteral("SELECT code FROM BUMON WHERE F1 = 1 ORDER BY code")))
         inputs.push_back(r.value(0).toInt());
     dm->WdenpyoMakeTotal(inputs);
+    // The warm-up's own peak is not the measured build's.
+    if (!pel::bench::resetPeak()) std::fprintf(stderr, "the peak could not be reset\n");
     const double cpu = pel::bench::cpuSecondsOf([&] { dm->WdenpyoMakeTotal(inputs); });
     std::printf("%.4f %.1f\n", cpu, pel::bench::peakMiB());
     return 0;

@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QSet>
 #include <QVariant>
 
 #include <optional>
@@ -318,8 +319,10 @@ const QString kLedgerProgressText = QStringLiteral("総勘定元帳を作成し�
 
 // The journal lines of each ledger key, in the journal's order; a line with the key on both sides
 // counts once. going is asked now and then: nothing when it says stop.
+// only, when given: the keys kept (the accounts of a piece; the counter sides' are not needed).
 std::optional<QHash<QString, std::vector<int>>> groupLines(const std::vector<JournalLine>& all, bool sub,
-                                                           const std::function<bool()>& going)
+                                                           const std::function<bool()>& going,
+                                                           const QSet<QString>* only = nullptr)
 {
     QHash<QString, std::vector<int>> by;
     for (int k = 0; k < int(all.size()); ++k) {
@@ -327,8 +330,8 @@ std::optional<QHash<QString, std::vector<int>>> groupLines(const std::vector<Jou
         const JournalLine& l = all[size_t(k)];
         const QString a = sub ? l.Lcode + l.LHcode : l.Lcode;
         const QString b = sub ? l.Rcode + l.RHcode : l.Rcode;
-        by[a].push_back(k);
-        if (b != a) by[b].push_back(k);
+        if (!only || only->contains(a)) by[a].push_back(k);
+        if (b != a && (!only || only->contains(b))) by[b].push_back(k);
     }
     return by;
 }
@@ -381,6 +384,95 @@ private:
     std::optional<Grouped> byAccount_, bySub_;
 };
 
+LedgerAccount accountOf(const QVariantList& a, int mode)
+{
+    LedgerAccount acct;
+    acct.code = a.value(0).toString();
+    acct.flgC = a.value(2).isNull() ? QString() : QString::number(a.value(2).toInt());
+    acct.opening = a.value(3).isNull() ? Currency() : Currency::fromDouble(a.value(3).toDouble());
+    acct.openingText =
+        mode == 1 ? cutHalfPair(QStringLiteral("【") + TrimSpaces(a.value(1).toString()) + QStringLiteral("】    繰越"), true)
+                  : QStringLiteral("繰越");
+    return acct;
+}
+
+// The ledgers of several accounts (every posting account, or a range of them), a piece of
+// accounts at a time: each piece's lines are read through the indexes of the two sides, put in
+// the ledger's order and written, and let go before the next piece is read. So the build holds
+// about ledgerPieceLines lines however long the year is (a piece of one busy account holds its
+// own), where reading the whole period at once held every line of it. A line is read once for
+// each piece one of its sides falls in.
+LedgerTotals buildLedgersInPieces(Database& www, LedgerState& state, const LedgerSelection& sel,
+                                  pel::Progress* progress, const QList<QVariantList>& accounts)
+{
+    const LedgerState before = state;
+    // The steps: each piece's lines as they are read (about twice the period's lines in all, a
+    // line counted for each side), then each of its accounts as it is written.
+    pel::ProgressScope scope(progress, kLedgerProgressText,
+                             2 * linesAtMost(www, LineSelection{sel.from, sel.to}) + qint64(accounts.size()));
+    qint64 linesRead = 0, done = 0;
+    auto stopped = [&] {
+        state = before;
+        return stoppedTotals();
+    };
+    // The next piece: the accounts from `first` on while their lines stay within the piece's size,
+    // each account's lines counted in the indexes as the piece is made (a busy account's count
+    // takes a moment; counting every account beforehand would be a wait without progress).
+    struct Piece {
+        int first = 0, end = 0;  // accounts [first, end)
+        qint64 lines = 0;        // at most
+    };
+    std::vector<qint64> counted(size_t(accounts.size()), -1);
+    auto pieceFrom = [&](int first) {
+        Piece piece{first, first, 0};
+        while (piece.end < int(accounts.size())) {
+            qint64& n = counted[size_t(piece.end)];
+            if (n < 0) n = linesOfAccount(www, accounts[piece.end].value(0).toString());
+            if (piece.lines > 0 && piece.lines + n > ledgerPieceLines) break;
+            piece.lines += n;
+            ++piece.end;
+        }
+        return piece;
+    };
+    LedgerTotals totals;
+    pel::db::Transaction tx(www);
+    createLedgerTable(www);
+    LedgerWriter w(www);
+    static const std::vector<int> none;
+    for (Piece piece = pieceFrom(0); piece.first < int(accounts.size()); piece = pieceFrom(piece.end)) {
+        LineSelection which{sel.from, sel.to};
+        QSet<QString> codes;
+        for (int i = piece.first; i < piece.end; ++i) {
+            which.codes << accounts[i].value(0).toString();
+            codes.insert(which.codes.back());
+        }
+        std::optional<Journal> j = readLines(www, which, piece.lines, [&](qint64 read) {
+            return scope.step(linesRead + std::min(read, piece.lines) + done);
+        });
+        if (!j) return stopped();
+        linesRead += piece.lines;
+        auto here = [&] { return scope.step(linesRead + done); };
+        const auto grouped = groupLines(j->lines, false, here, &codes);
+        if (!grouped) return stopped();
+        for (int i = piece.first; i < piece.end; ++i) {
+            if (!here()) return stopped();
+            ++done;
+            const LedgerAccount acct = accountOf(accounts[i], state.LedgerMode);
+            state.LedgerCode = acct.code;
+            state.LedgerFlgC = acct.flgC;
+            const auto it = grouped->constFind(acct.code);
+            const auto lines = selectLines(j->lines, it == grouped->cend() ? none : *it, sel, true);
+            totals = writeLedger(w, acct, *j, lines, sel, here);
+            if (totals.stopped) return stopped();
+        }
+    }
+    tx.commit();
+    state.LedgerHojoCode.clear();
+    state.LedgerKind = 1;
+    state.LedgerMode = 0;
+    return totals;
+}
+
 }  // namespace
 
 LedgerTotals BuildAccountLedger(Database& www, LedgerState& state, const LedgerSelection& sel, pel::Progress* progress)
@@ -404,6 +496,7 @@ LedgerTotals BuildAccountLedger(Database& www, LedgerState& state, const LedgerS
 
     // Every account a step; one account's ledger counts its lines instead.
     const bool one = accounts.size() == 1;
+    if (!one && state.LedgerMode != 0) return buildLedgersInPieces(www, state, sel, progress, accounts);
     LedgerRead read(www, LineSelection{p.from, p.to, state.LedgerMode == 0 ? state.LedgerCode : QString()}, progress,
                     one, accounts.size());
     const auto* byAccount = read.byKey(false);
@@ -422,15 +515,7 @@ LedgerTotals BuildAccountLedger(Database& www, LedgerState& state, const LedgerS
             state = before;
             return stoppedTotals();
         }
-        LedgerAccount acct;
-        acct.code = a.value(0).toString();
-        acct.flgC = a.value(2).isNull() ? QString() : QString::number(a.value(2).toInt());
-        acct.opening = a.value(3).isNull() ? Currency() : Currency::fromDouble(a.value(3).toDouble());
-        acct.openingText = state.LedgerMode == 1
-                               ? cutHalfPair(QStringLiteral("【") + TrimSpaces(a.value(1).toString())
-                                                 + QStringLiteral("】    繰越"),
-                                             true)
-                               : QStringLiteral("繰越");
+        const LedgerAccount acct = accountOf(a, state.LedgerMode);
         state.LedgerCode = acct.code;
         state.LedgerFlgC = acct.flgC;
         const auto it = grouped.constFind(acct.code);

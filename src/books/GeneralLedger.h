@@ -67,8 +67,13 @@ QString ledgerMonthText(int month);
 // LedgerCode/LedgerFlgC the last account built, LedgerMode 0. A code the chart lacks (mode 0)
 // leaves WTBL2 empty and the totals zero.
 // A progress (one step per ledger) may stop the build.
+// The ledgers of several accounts are built a piece of accounts at a time, each piece holding
+// about ledgerPieceLines of the journal's lines (see buildLedgersInPieces), never the whole period.
 LedgerTotals BuildAccountLedger(pel::db::Database& www, LedgerState& state, const LedgerSelection& sel,
                                 pel::Progress* progress = nullptr);
+// Lines a piece of the all-accounts ledger holds at most (a line counted once per side), unless one
+// account has more by itself. Tests make it small to build a small year in several pieces.
+inline qint64 ledgerPieceLines = 250'000;
 // The sub-account ledger of LedgerCode + LedgerHojoCode (modes 0 and 2; LedgerFlgC must hold the
 // account's side) or of the sub-account range (mode 1) into the emptied WTBL2 (re-created when it
 // holds another layout); LedgerKind becomes 2, LedgerMode 0.

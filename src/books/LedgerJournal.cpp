@@ -103,23 +103,33 @@ void reserveLines(std::vector<JournalLine>& lines, qint64 n)
 
 namespace {
 
-// One side's lines of the selection's account ("%1" the side's letter).
+// One side's lines of the selection's account or accounts ("%1" the side's letter).
 QString sideLines(const LineSelection& s, QChar side)
 {
+    if (!s.codes.isEmpty()) {
+        QStringList marks(s.codes.size(), QStringLiteral("?"));
+        return QStringLiteral("FROM denpyou1 WHERE %1code IN (%2)").arg(side).arg(marks.join(QLatin1Char(',')));
+    }
     return (s.sub ? QStringLiteral("FROM denpyou1 WHERE %1code = ? AND %1Hcode = ?")
                   : QStringLiteral("FROM denpyou1 WHERE %1code = ?"))
         .arg(side);
 }
 
-// The account (and sub-account) once per side.
+// The account (and sub-account), or the accounts, once per side.
 pel::db::Params sideParams(const LineSelection& s, pel::db::Params params = {})
 {
     for (int k = 0; k < 2; ++k) {
+        if (!s.codes.isEmpty()) {
+            for (const QString& c : s.codes) params.add(c);
+            continue;
+        }
         params.add(s.code);
         if (s.sub) params.add(s.hojo);
     }
     return params;
 }
+
+bool everyAccount(const LineSelection& s) { return s.code.isEmpty() && s.codes.isEmpty(); }
 
 pel::db::Params periodParams(const LineSelection& s)
 {
@@ -133,7 +143,7 @@ qint64 linesAtMost(Database& www, const LineSelection& s)
     // The date index counts the period's lines without reading one.
     const qint64 inPeriod =
         www.scalar(QStringLiteral("SELECT count(*) FROM denpyou1 WHERE ") + kPeriodWhere, periodParams(s)).toLongLong();
-    if (s.code.isEmpty()) return std::max<qint64>(inPeriod, 0);
+    if (everyAccount(s)) return std::max<qint64>(inPeriod, 0);
     // The side indexes count the account's lines of the whole year on either side (a line with
     // the account on both sides twice): with the period's count, at least as many as the read
     // finds.
@@ -151,7 +161,7 @@ std::optional<Journal> readLines(Database& www, const LineSelection& s, qint64 a
     readNames(www, j);
     reserveLines(j.lines, atMost);
     try {
-        if (s.code.isEmpty()) {
+        if (everyAccount(s)) {
             pel::core::readJournalLines(www, QStringLiteral("denpyou1"), {kPeriodWhere, periodParams(s), kLineOrder},
                                         j.lines, going);
             return j;
@@ -169,6 +179,15 @@ std::optional<Journal> readLines(Database& www, const LineSelection& s, qint64 a
     }
     orderLines(j.lines);
     return j;
+}
+
+qint64 linesOfAccount(Database& www, const QString& code)
+{
+    return www
+        .scalar(QStringLiteral("SELECT (SELECT count(*) FROM denpyou1 WHERE Lcode = ?) + "
+                               "(SELECT count(*) FROM denpyou1 WHERE Rcode = ?)"),
+                {code, code})
+        .toLongLong();
 }
 
 Journal readLines(Database& www, const LineSelection& s)

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -46,7 +47,15 @@ struct LineSelection {
     QString code;  // empty: every account
     bool sub = false;
     QString hojo;  // with sub: the sub-account of code
+    // Several accounts, in place of code: the lines with one of them on either side (a piece of
+    // the ledger of every account).
+    QStringList codes;
 };
+
+// How many lines of the whole year carry the account, a line counted once per side; counted in
+// the indexes of the two sides alone (the time grows with the account's lines). The pieces of an
+// all-accounts ledger are sized by it.
+qint64 linesOfAccount(pel::db::Database& www, const QString& code);
 
 // How many lines a read of the selection hands over at most, from the indexes alone (no line is
 // read): the size the read makes its list, and the length of a progress over the read.

@@ -90,7 +90,11 @@ bool writeSheets(sheet::Workbook& book, const QString& path, const QList<GridShe
         ws->setLandscape(style.landscape);
         if (!style.pageHeader.isEmpty()) ws->setHeader(style.pageHeader);
     }
-    return book.save(path, error);
+    if (!progress) return book.save(path, error);
+    // Packing a long book into its file takes seconds after the last row: a progress of its own,
+    // which keeps the window alive and may stop the save (nothing written).
+    pel::ProgressScope saving(progress, QStringLiteral("Excelファイルを保存しています"), 0);
+    return book.save(path, error, [&] { return saving.step(0); });
 }
 
 }  // namespace

@@ -48,8 +48,9 @@ bool writeGridSheet(const QString& path, const QList<GridSheetColumn>& columns,
 
 // The same from rows read once, in order: next(row) fills the next row's texts and returns false
 // after the last. Each row goes to the file as it comes (Workbook's rowByRow), so that rows of
-// any number are never held. The progress, when given, counts the rows against `rows` and may
-// stop the write: false with *error empty, nothing written.
+// any number are never held. The progress, when given, counts the rows against `rows`, then
+// stays with the packing of the file after the last row (its length unknown); either may stop
+// the write: false with *error empty, nothing written.
 bool writeGridSheetRows(const QString& path, const QList<GridSheetColumn>& columns,
                         const std::function<bool(QStringList* row)>& next, const GridSheetStyle& style,
                         QString* error, pel::Progress* progress = nullptr, qint64 rows = 0);

@@ -250,6 +250,24 @@ QStringList describePlan(const std::vector<StageStep>& plan)
     return out;
 }
 
+QStringList describeRun(const std::vector<StageStep>& plan, bool aggregate)
+{
+    QStringList out = describePlan(plan);
+    const std::optional<bool> fused = aggregate ? postsWhileBuilding(plan) : std::nullopt;
+    if (!fused) return out;
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        switch (plan[i].stage) {
+        case Stage::MakeDenpyou: out[qsizetype(i)] = QStringLiteral("work journal: nothing of its own (built in the posting)"); break;
+        case Stage::CreateTable:
+            out[qsizetype(i)] = QStringLiteral("chart set-up, work journal built and posted (makeDenpyouAndPost)");
+            break;
+        case Stage::Calc1: out[qsizetype(i)] = QStringLiteral("posting's findings (posted while built)"); break;
+        default: break;
+        }
+    }
+    return out;
+}
+
 PeriodResult runPeriod(pel::core::TDM& dm, TCalc1& calc1, TCalc5& calc5, const PeriodRequest& r,
                        EngineProgress* progress, const std::function<void(int, int)>& stageDone)
 {

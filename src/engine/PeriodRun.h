@@ -54,6 +54,10 @@ struct StageStep {
 std::vector<StageStep> stagePlan(PeriodForm form, bool aggregate, const PeriodChoices& choices);
 // The plan as text, one call a line ("CreateTable(False)", "Calc1(K, S, E, True)" …).
 QStringList describePlan(const std::vector<StageStep>& plan);
+// What each stage of the plan does when runPeriod runs it, one line a stage: a total's work
+// journal is posted as it is built, so there the journal's stage does nothing of its own and the
+// posting's stage only hands on what the build found.
+QStringList describeRun(const std::vector<StageStep>& plan, bool aggregate);
 
 struct PeriodRequest {
     PeriodForm form = PeriodForm::Kikan;

@@ -117,4 +117,25 @@ void rebuildKeepingRun(pel::core::TDM& dm, const std::function<void()>& rebuild)
     note->write(dm);
 }
 
+void writeScratchKeepingRun(pel::core::TDM& dm, const std::function<void()>& write)
+{
+    Database& www = dm.WWW();
+    std::optional<RunNote> note = RunNote::read(dm);
+    QString after;
+    bool current = false;
+    {
+        // One transaction from the comparison to the commit: the mark found is the one the run
+        // left only if nothing but `write` comes after it.
+        Transaction tx(www);
+        const QString before = www.changeMark();
+        current = note && !before.isEmpty() && note->work == before && note->boot == bootId();
+        write();
+        after = www.changeMark();
+        tx.commit();
+    }
+    if (!current || after == note->work) return;
+    note->work = after;
+    note->write(dm);
+}
+
 }  // namespace pel::engine

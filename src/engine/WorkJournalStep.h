@@ -58,6 +58,14 @@ WorkJournalReady readyWorkJournal(pel::core::TDM& dm, const pel::core::Period& p
 // program may not write (locked, view-only) is only read by the rebuild.
 void rebuildKeepingRun(pel::core::TDM& dm, const std::function<void()>& rebuild);
 
+// Runs `write`, which writes a screen's own scratch tables in the work folder (the ledger's WTBL2,
+// the statements' WTBL): tables no period run reads or writes. The work folder's change mark
+// moves with any write; when the last run's note stood for the work folder before, it is moved
+// along, so that opening the same screen again on an unchanged year takes the run as it is. Any
+// other write to the work folder, before or after, still makes the next run a full one. `write`
+// must write nothing else.
+void writeScratchKeepingRun(pel::core::TDM& dm, const std::function<void()>& write);
+
 // How many builds readyWorkJournal made (for tests and benchmarks).
 inline int workJournalBuilds = 0;
 

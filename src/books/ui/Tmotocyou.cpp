@@ -26,6 +26,7 @@
 #include "masters/ui/Tkamoku_SEL.h"
 #include "platform/db/Database.h"
 #include "platform/text/LibUtil.h"
+#include "engine/WorkJournalStep.h"
 #include "engine/ui/WorkJournalReady.h"
 #include "platform/ui/DialogProgress.h"
 #include "platform/ui/Prompt.h"
@@ -265,8 +266,12 @@ bool Tmotocyou::build(int kind)
     // the ledger they had.
     ui::DialogProgress progress(this);
     Grid->rows()->hold();
-    const LedgerTotals t = kind == 2 ? BuildSubAccountLedger(core::DM().WWW(), ledgerState(), selection(), &progress)
-                                     : BuildAccountLedger(core::DM().WWW(), ledgerState(), selection(), &progress);
+    // WTBL2 is the screen's own: writing it leaves the period run standing for the next opening.
+    LedgerTotals t;
+    engine::writeScratchKeepingRun(core::DM(), [&] {
+        t = kind == 2 ? BuildSubAccountLedger(core::DM().WWW(), ledgerState(), selection(), &progress)
+                      : BuildAccountLedger(core::DM().WWW(), ledgerState(), selection(), &progress);
+    });
     if (t.stopped) {
         Grid->rows()->release();
         return false;

@@ -73,6 +73,9 @@ public:
 
     // The lines the ledger shows under the current department and the period dialog's choices.
     static LedgerSelection selection();
+    // The account's ledger (flgC its side), as the picker shows it; also the kept account's
+    // ledger again after an all-account build.
+    void restoreAccount(const QString& code, const QString& flgC);
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -83,8 +86,6 @@ private:
     bool build(int kind);
     void showTotals(const LedgerTotals& t);
     void showPeriod();
-    // The kept account's ledger again after an all-account build.
-    void restoreAccount(const QString& code, const QString& flgC);
     bool activated_ = false;
     QString lastExport_;
     LedgerRead read_;  // what the ledger shown was built from

@@ -9,6 +9,10 @@
 
 #include <xlsxwriter.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 namespace pel::sheet {
 
 namespace {
@@ -67,6 +71,9 @@ struct Workbook::Impl {
     QByteArray rowsFolder;  // kept for the book's life: libxlsxwriter may hold the pointer
     lxw_workbook* wb = nullptr;
     std::map<QString, lxw_format*> formats;
+    // The formats met last, compared whole: a sheet of a million rows asks for the same few
+    // formats for every cell, and making the key each time cost more than writing the cell.
+    std::vector<std::pair<CellFormat, void*>> recent;
     QSet<QString> names;  // lower-case sheet names in use (Excel compares them ignoring case)
     bool saved = false;
 };
@@ -111,6 +118,16 @@ Worksheet& Workbook::addSheet(const QString& name) {
 
 void* Workbook::formatFor(const CellFormat& f) {
     if (!d_->wb) return nullptr;
+    for (const auto& [known, fmt] : d_->recent)
+        if (known == f) return fmt;
+    void* fmt = formatByKey(f);
+    constexpr std::size_t kRecent = 8;
+    if (d_->recent.size() == kRecent) d_->recent.erase(d_->recent.begin());
+    d_->recent.emplace_back(f, fmt);
+    return fmt;
+}
+
+void* Workbook::formatByKey(const CellFormat& f) {
     const QString k = f.key();
     if (k == CellFormat().key()) return nullptr;
     auto it = d_->formats.find(k);
@@ -147,17 +164,39 @@ void* Workbook::formatFor(const CellFormat& f) {
     return fmt;
 }
 
-bool Workbook::save(const QString& path, QString* error) {
+bool Workbook::save(const QString& path, QString* error, const std::function<bool()>& waiting) {
     auto fail = [&](const QString& why) {
         if (error) *error = QStringLiteral("ファイル「%1」を保存できませんでした。\n%2").arg(path, why);
+        return false;
+    };
+    bool stopped = false;
+    auto going = [&] {
+        if (waiting && !stopped && !waiting()) stopped = true;
+        return !stopped;
+    };
+    auto stop = [&] {
+        if (error) error->clear();
         return false;
     };
     if (!d_->wb || d_->saved) return fail(QStringLiteral("ブックが作成されていません。"));
     if (sheets_.empty()) addSheet();
     d_->saved = true;
-    lxw_error rc = workbook_close(d_->wb);
+    lxw_error rc = LXW_NO_ERROR;
+    if (!waiting) {
+        rc = workbook_close(d_->wb);
+    } else {
+        // Packing the sheets into the file takes seconds for a long book: it runs on a thread of
+        // its own while the caller is told to wait. Nothing else touches the book meanwhile.
+        std::promise<lxw_error> packed;
+        std::future<lxw_error> result = packed.get_future();
+        std::thread packer([wb = d_->wb, &packed] { packed.set_value(workbook_close(wb)); });
+        while (result.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) going();
+        packer.join();
+        rc = result.get();
+    }
     d_->wb = nullptr;
     if (rc != LXW_NO_ERROR) return fail(QString::fromUtf8(lxw_strerror(rc)));
+    if (!going()) return stop();
 
     QFile in(d_->tmpFile);
     if (!in.open(QIODevice::ReadOnly)) return fail(in.errorString());
@@ -167,6 +206,10 @@ bool Workbook::save(const QString& path, QString* error) {
     if (!out.open(QIODevice::WriteOnly)) return fail(out.errorString());
     QByteArray piece;
     while (!(piece = in.read(1 << 20)).isEmpty()) {
+        if (!going()) {
+            out.cancelWriting();
+            return stop();
+        }
         if (out.write(piece) != piece.size()) {
             out.cancelWriting();
             return fail(out.errorString());

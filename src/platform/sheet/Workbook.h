@@ -14,6 +14,7 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -51,6 +52,7 @@ struct CellFormat {
     }
     // A key that identifies equal formats, so that one libxlsxwriter format serves all of them.
     QString key() const;
+    bool operator==(const CellFormat&) const = default;
 };
 
 class Workbook;
@@ -111,7 +113,11 @@ public:
     // Writes the workbook to path (an existing file is replaced only when writing succeeded).
     // On failure returns false and puts a Japanese message for the user in *error. A workbook
     // is saved once; a second save fails.
-    bool save(const QString& path, QString* error = nullptr);
+    // waiting, when given, is called about every 50 ms while the book is packed and copied (a
+    // book of a million rows takes seconds): the caller keeps its window alive there. When it
+    // answers false the save ends as soon as the packing does: false with *error empty, and
+    // nothing written to path.
+    bool save(const QString& path, QString* error = nullptr, const std::function<bool()>& waiting = {});
 
     // The first problem met while writing cells (a text too long for a cell, a row outside the
     // sheet), empty when none. Such a cell is written cut or skipped, and save() still succeeds.
@@ -120,6 +126,7 @@ public:
 private:
     friend class Worksheet;
     void* formatFor(const CellFormat& fmt);  // lxw_format*, nullptr for the default
+    void* formatByKey(const CellFormat& fmt);  // the same, found or made by the format's key
 
     struct Impl;
     std::unique_ptr<Impl> d_;

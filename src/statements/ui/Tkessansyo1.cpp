@@ -6,6 +6,7 @@
 #include "core/dm/DM.h"
 #include "core/settings/ui/U_head.h"
 #include "core/startup/ui/ScreenRegistry.h"
+#include "engine/WorkJournalStep.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/Prompt.h"
@@ -182,7 +183,8 @@ void Tkessansyo1::showEvent(QShowEvent* e)
     activated_ = true;
     auto& dm = pel::core::DM();
     pel::db::Database& www = dm.WWW();
-    prepareStatementTables(www);
+    // WTBL is the screen's own: making it afresh leaves the period run standing for the next opening.
+    pel::engine::writeScratchKeepingRun(dm, [&] { prepareStatementTables(www); });
     setWindowTitle(QStringLiteral("データパス名【") + dm.state().DataPathName + QStringLiteral("】") +
                    dm.state().CurBumonMei);
     for (int t = 0; t < 4; ++t) {

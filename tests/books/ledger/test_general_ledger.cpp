@@ -268,6 +268,21 @@ TEST_F(BuildAccountLedgerTest, EveryPostingAccountEqualsOneByOne)
     }
     EXPECT_EQ(all, oneByOne);
 
+    // Built a piece of accounts at a time (each account a piece of its own, pieces of a few
+    // accounts that end inside a voucher's two sides): the same rows in the same order.
+    const qint64 wholePiece = ledgerPieceLines;
+    for (const qint64 piece : {qint64(1), qint64(6), qint64(13)}) {
+        SCOPED_TRACE(piece);
+        ledgerPieceLines = piece;
+        LedgerState inPieces;
+        inPieces.LedgerMode = 1;
+        const LedgerTotals t = BuildAccountLedger(www, inPieces, sel);
+        EXPECT_FALSE(t.stopped);
+        EXPECT_EQ(ledger(), all);
+        EXPECT_EQ(inPieces.LedgerCode, QStringLiteral("99999"));
+    }
+    ledgerPieceLines = wholePiece;
+
     st.LedgerMode = 2;
     st.LedgerFrom = QStringLiteral("41000");
     st.LedgerTo = QStringLiteral("51000");

@@ -3,11 +3,13 @@
 // the CSV of every account after a sub-account view, and the prints (一括印刷 read back from its
 // PDF, the ranges, the options kept in Regist row 600) and the spreadsheets of the grid.
 #include "books/ui/Tmotocyou.h"
+#include "books/GeneralLedger.h"
 #include "books/ui/LedgerRows.h"
 #include "books/ui/TIndex.h"
 #include "books/ui/Tmotocyou_P.h"
 
 #include "common/PeerProgram.h"
+#include "common/TempDir.h"
 #include "common/widgets/Modal.h"
 #include "controls/DocumentOpener.h"
 #include "controls/GridToExcel.h"
@@ -727,4 +729,41 @@ TEST_F(TmotocyouTest, ATotalsLedgerFromThePickerHasItsJournalBuiltOrIsRefused)
     open(QStringLiteral("11100"), [&](Tmotocyou* s) { shown = s->Grid->rowCount(); });
     EXPECT_EQ(shown, 0);
     EXPECT_EQ(script->texts(), QStringList{pel::engine::kWorkJournalNotCurrentMessage});
+}
+
+// The grid reads WTBL2 a page at a time, in whatever order it is painted: every row shows once, in
+// its place, on either side of each page boundary and at the last row; the exports' reading in
+// order hands over the same rows.
+TEST(LedgerRows, EveryRowOnceAtThePageBoundaries)
+{
+    peltest::TempDir tmp;
+    pel::db::Database www;
+    www.open(tmp.path());
+    www.createTable(ledgerTableDef());
+    // Two whole pages of 256 rows and three more; each row names its place.
+    constexpr int kRows = 2 * 256 + 3;
+    www.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?)"
+                            " INSERT INTO WTBL2 (SNo, tekiyou1) SELECT i, '行' || i FROM n"),
+             {kRows});
+    LedgerRowsModel model({{QStringLiteral("tekiyou1"), QStringLiteral("摘要")}});
+    model.reload(www);
+    ASSERT_EQ(model.rowCount(), kRows);
+    auto expected = [](int row) { return QStringLiteral("行%1").arg(row + 1); };
+    // Painted around the boundaries first, the pages then read in another order.
+    for (int row : {255, 256, 0, 511, 512, 257, kRows - 1, 254, 1, 513}) {
+        EXPECT_EQ(model.text(row, 0), expected(row)) << row;
+        EXPECT_EQ(model.orderNumber(row), row + 1) << row;
+    }
+    QStringList shown, wanted;
+    for (int row = kRows - 1; row >= 0; --row) {
+        shown.prepend(model.text(row, 0));
+        wanted.prepend(expected(row));
+    }
+    EXPECT_EQ(shown, wanted);
+    EXPECT_EQ(model.rowOfOrderNumber(257), 256);
+    QStringList read;
+    QStringList row;
+    const auto next = model.readRows();
+    while (next(&row)) read << row.value(0);
+    EXPECT_EQ(read, wanted);
 }

@@ -3,7 +3,9 @@
 // a full one.
 #include "PeriodYear.h"
 
+#include "books/GeneralLedger.h"
 #include "books/TrialBalance.h"
+#include "books/ui/Tmotocyou.h"
 #include "books/ui/TrialBalanceScreen.h"
 #include "books/ui/Tshisanhyou1.h"
 #include "common/widgets/Modal.h"
@@ -12,8 +14,10 @@
 #include "core/startup/ui/ScreenRegistry.h"
 #include "engine/PeriodRun.h"
 #include "engine/RunNote.h"
+#include "engine/WorkJournalStep.h"
 #include "engine/ui/Tkikan1B.h"
 #include "platform/db/Database.h"
+#include "statements/kessan/StatementData.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -128,6 +132,61 @@ TEST_F(PeriodReuse, AWriteOfEachKindMakesTheNextRunFull)
     EXPECT_GT(run(), 0);
     EXPECT_EQ(kamokuValue(QStringLiteral("11100"), QStringLiteral("残高合計")).toLongLong(), cash + 1000);
     EXPECT_EQ(run(), 0);
+}
+
+// A screen's own scratch tables (the ledger's WTBL2, the statements' WTBL) are no change of what
+// the run read: the next run takes the work tables as they are. A real write after the scratch,
+// or before it, still makes the next run full.
+TEST_F(PeriodReuse, AScreensScratchKeepsTheRunAndARealChangeStillCounts)
+{
+    select(2);
+    struct Case {
+        const char* what;
+        std::function<void()> scratch;
+    };
+    const Case cases[] = {
+        {"the ledger of every account",
+         [&] {
+             // As the screen takes it first (refused after a change of the year: the ledger is
+             // then built over what the work folder holds, a scratch write all the same).
+             readyWorkJournal(**dm, (*dm)->period(), nullptr);
+             pel::books::LedgerState ls;
+             ls.LedgerMode = 1;
+             const pel::books::LedgerTotals t =
+                 pel::books::BuildAccountLedger(www(), ls, pel::books::Tmotocyou::selection());
+             ASSERT_FALSE(t.stopped);
+             ASSERT_GT(www().rowCount(QStringLiteral("WTBL2")), 0);
+         }},
+        {"the statements' table", [&] { pel::statements::prepareStatementTables(www()); }},
+    };
+    const QString workWrite = QStringLiteral("DELETE FROM kamoku WHERE rowid = (SELECT max(rowid) FROM kamoku)");
+    const QString dataWrite =
+        QStringLiteral("UPDATE denpyou1 SET Lkingaku = Lkingaku + 1 WHERE rowid = (SELECT min(rowid) FROM denpyou1)");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_GT(run(1), 0);
+        ASSERT_GT(run(), 0);
+        const QString mark = www().changeMark();
+        writeScratchKeepingRun(**dm, c.scratch);
+        ASSERT_NE(www().changeMark(), mark) << "the scratch was written";
+        EXPECT_EQ(run(), 0);
+        writeScratchKeepingRun(**dm, c.scratch);
+        EXPECT_EQ(run(), 0) << "again";
+        // A real change after the scratch: to the work tables, to the year.
+        for (const QString& write : {workWrite, dataWrite}) {
+            writeScratchKeepingRun(**dm, c.scratch);
+            (write == workWrite ? www() : aaa()).exec(write);
+            EXPECT_GT(run(), 0) << qPrintable(write);
+            // A real change before the scratch: the scratch does not make the run current again.
+            (write == workWrite ? www() : aaa()).exec(write);
+            writeScratchKeepingRun(**dm, c.scratch);
+            EXPECT_GT(run(), 0) << qPrintable(write);
+        }
+        // The scratch written the plain way is a write like any other.
+        EXPECT_EQ(run(), 0);
+        c.scratch();
+        EXPECT_GT(run(), 0);
+    }
 }
 
 // The request's key is every field of the shared state the stages are handed: a setting that no

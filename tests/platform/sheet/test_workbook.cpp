@@ -93,6 +93,44 @@ TEST(SheetWorkbook, SaveFailureIsReportedAndKeepsNoFile) {
     EXPECT_FALSE(book.save(tmp.sub("again.xlsx"), &err));
 }
 
+// The caller is asked to wait while a book is packed and copied; stopped there, the save writes
+// nothing and leaves a file of the same name as it was; let go on, the book is written whole.
+TEST(SheetWorkbook, SaveWaitsThroughTheCallerAndMayBeStopped) {
+    peltest::TempDir tmp;
+    const QString path = tmp.sub("w.xlsx");
+    {
+        QFile before(path);
+        ASSERT_TRUE(before.open(QIODevice::WriteOnly));
+        before.write("kept");
+    }
+    for (const bool go : {false, true}) {
+        SCOPED_TRACE(go);
+        Workbook book(true);
+        auto& ws = book.addSheet("元帳");
+        for (int r = 0; r < 2000; ++r) {
+            ws.writeNumber(r, 0, r, CellFormat::number("#,##0"));
+            ws.writeText(r, 1, QStringLiteral("摘要%1").arg(r));
+        }
+        int asked = 0;
+        QString err = "unchanged";
+        EXPECT_EQ(book.save(path, &err, [&] {
+            ++asked;
+            return go;
+        }), go);
+        EXPECT_GE(asked, 1);
+        if (!go) {
+            EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), QByteArray("kept"));
+        } else {
+            const QString xml = unzipPart(path, "xl/worksheets/sheet1.xml");
+            EXPECT_TRUE(xml.contains("<v>1999</v>")) << xml.left(200).toStdString();
+            EXPECT_TRUE(xml.contains("摘要1999"));
+        }
+    }
+}
+
 TEST(SheetWorkbook, OutOfRangeCellIsAWarningNotAFailure) {
     peltest::TempDir tmp;
     Workbook book;
