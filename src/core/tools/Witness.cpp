@@ -180,20 +180,33 @@ bool TableWitness::names(qint64 rowid) const {
     return std::any_of(indexes.cbegin(), indexes.cend(), [&](const IndexKeys& ix) { return find(ix, rowid) != nullptr; });
 }
 
-bool TableWitness::names(const PageRow& row, int rowidCol) const {
-    bool named = false;
+namespace {
+
+struct Votes {
+    int for_ = 0, against = 0;
+};
+
+Votes votesOf(const QList<IndexKeys>& indexes, const PageRow& row, int rowidCol) {
+    Votes v;
     for (const IndexKeys& ix : indexes) {
-        const auto* e = find(ix, row.rowid);
-        if (!e) continue;
-        if (e->second != fingerprint(keyOf(row, ix.columns, rowidCol))) return false;
-        named = true;
+        if (const auto* e = find(ix, row.rowid))
+            ++(e->second == fingerprint(keyOf(row, ix.columns, rowidCol)) ? v.for_ : v.against);
+        else if (ix.whole)
+            ++v.against;
     }
-    return named;
+    return v;
 }
 
-bool TableWitness::denies(const PageRow& row, int rowidCol) const {
-    if (names(row, rowidCol)) return false;
-    return whole || names(row.rowid);
+}  // namespace
+
+bool TableWitness::names(const PageRow& row, int rowidCol) const {
+    const Votes v = votesOf(indexes, row, rowidCol);
+    return v.for_ > v.against;
+}
+
+bool TableWitness::denies(const PageRow& row, int rowidCol, bool fromTree) const {
+    const Votes v = votesOf(indexes, row, rowidCol);
+    return v.against > v.for_ + (fromTree ? 1 : 0);
 }
 
 QList<qint64> TableWitness::rowids() const {

@@ -935,10 +935,11 @@ TEST(Repair, DamagedYearComesBackRowByRowWithItsKeysAndTheLossCounted) {
                 EXPECT_TRUE(text.contains(found + QStringLiteral("、読めない部分の行を失いました（失った行の数は分かりません")))
                     << text.toStdString();
             } else {
-                // A count is given only where it is known, and rows kept apart are not lost.
+                // A count is given only where it is known, and rows kept apart are not lost; a
+                // count the file tells exactly is written without "約".
                 EXPECT_EQ(s->recovered, now.rows.size());
                 EXPECT_EQ(s->lost, lostRows);
-                EXPECT_TRUE(text.contains(found + QStringLiteral("、約 %1 行を失いました").arg(lostRows)))
+                EXPECT_TRUE(text.contains(found + QStringLiteral("、%1 行を失いました").arg(lostRows)))
                     << text.toStdString();
             }
             EXPECT_EQ(s->apartMayHold, namedApart);
