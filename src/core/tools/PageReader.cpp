@@ -598,11 +598,13 @@ QList<PageRow> PageReader::leafRows(qint64 page, PageWalkLoss* loss, QSet<qint64
 bool PageReader::everyPageKnown(bool lostAreTheirs) const {
     if (cut_) return false;
     for (qint64 n = 2; n <= pageCount_; ++n) {
-        if (reached_.contains(n) || free_.contains(n)) continue;
+        // A page a tree led to and could not read as its own lost the rows of that place,
+        // whatever was found on it since (a copy of another page, settled).
         if (lostPages_.contains(n)) {
             if (lostAreTheirs) continue;
             return false;
         }
+        if (reached_.contains(n) || free_.contains(n)) continue;
         // The trees of the indexes are not walked, and interior pages above stray leaves are
         // only there when their rows are: both hold no rows of their own; nor does an empty leaf
         // (the root of an empty table or index).

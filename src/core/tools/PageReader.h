@@ -142,6 +142,12 @@ public:
     QList<PageRow> leafRows(qint64 page, PageWalkLoss* loss, QSet<qint64>* pages);
     // Pages whose rows went to a table, or a lost page known to have held none: accounted for.
     void settle(const QSet<qint64>& pages) { reached_.unite(pages); }
+    // A page a tree lost that is known to have held none of its rows (a lost root whose rows
+    // were all found below it): accounted for.
+    void heldNone(qint64 page) {
+        lostPages_.remove(page);
+        reached_.insert(page);
+    }
     // True when every page past the first is a page of a tree reached so far, a page of the
     // tree the rows' long values continue on, free, or settled, and the file was not cut short:
     // nothing else can have held rows. `lostAreTheirs`: a page a tree led to and that could not

@@ -1056,15 +1056,19 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
     for (int i = 0; i < targets.size(); ++i)
         if (targets[i].lost ? targets[i].inFile : !targets[i].loss.places.isEmpty()) open << i;
     QList<int> fitting(targets.size(), 0);
-    // A row the tree of a table found in the list holds at its row number, value for value, on
-    // another page.
-    auto heldByATree = [&](const PageRow& row) {
-        for (const Target& x : targets) {
-            PageRow held;
+    // A row a tree holds at its row number, value for value, on another page: the tree of a table
+    // found in the list, or (for a leaf no interior page leads to, `lone`) a tree no walk reached.
+    auto heldByATree = [&](const PageRow& row, bool lone) {
+        PageRow held;
+        for (const Target& x : targets)
             if (x.walked && x.fits(row) && pages.rowAt(x.t.root, row.rowid, &held) && held.page != row.page &&
                 sameStored(x.t.fields, held.values, row.values))
                 return true;
-        }
+        if (lone)
+            for (const Orphan& o : orphans)
+                if (o.tree.leaves.size() > 1 && pages.rowAt(o.tree.root, row.rowid, &held) && held.page != row.page &&
+                    sameStored({}, held.values, row.values))
+                    return true;
         return false;
     };
     for (Orphan& o : orphans) {
@@ -1082,7 +1086,7 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
             constexpr int kCopy = -1, kOlder = -2;
             QMap<QList<int>, QSet<qint64>> byNames;
             for (const PageRow& row : rows) {
-                if (heldByATree(row)) {
+                if (heldByATree(row, o.tree.leaves.size() == 1 && o.tree.root == leaf)) {
                     byNames[{kCopy}].insert(row.rowid);
                     continue;
                 }
@@ -1392,7 +1396,7 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
         for (Target& x : targets)
             if (!x.lost && (!x.strays.isEmpty() || !x.strayRows.isEmpty() || x.mayOwnApart))
                 for (tools::LostRows& p : x.loss.places)
-                    if (p.depth == 0 && p.page > 0) pages.settle({p.page});
+                    if (p.depth == 0 && p.page > 0) pages.heldNone(p.page);
         // With the whole list lost, a file of which nothing fits the catalogue is no file of
         // this program's: it is left as it is rather than rebuilt empty.
         bool placed = false;

@@ -79,8 +79,10 @@ public:
 
     bool whole = true;
     QSet<qint64> overflow;  // overflow pages its entries continue on
+    QSet<qint64> led;       // every page of the file the tree leads to, read or not
 
     void walk(qint64 n, int depth) {
+        if (n >= 2 && n <= pages_.pageCount()) led.insert(n);
         const uchar* pg = pages_.pageData(n);
         const int avail = pages_.pageBytes(n);
         const int hdr = n == 1 ? 100 : 0;
@@ -288,8 +290,13 @@ void Witnesses::read(PageReader& pages, const QList<IndexEntry>& indexes,
         TableWitness& t = tables_[ix.table.toLower()];
         t.whole |= keys.whole;
         t.indexes << keys;
-        // Its overflow pages held no rows of a table.
+        // Its overflow pages held no rows of a table; nor did a page it leads to that is no page
+        // of a table's tree (one of its own, or one damage wrote over).
         pages.settle(w.overflow);
+        QSet<qint64> own;
+        for (qint64 n : w.led)
+            if (const int type = pages.pageType(n); type != 0x0d && type != 0x05) own.insert(n);
+        pages.settle(own);
     }
 }
 
