@@ -337,10 +337,13 @@ Year generateYear(Database& aaa, const YearOptions& options)
         return QString::number(1 + int(rng.bounded(quint32(a.subs)))).rightJustified(3, QLatin1Char('0'));
     };
     int written = 0;
+    // Each department numbers its vouchers from its code times the stride: a year of more than a
+    // million lines has more than 9,999 vouchers a department, and a wider stride keeps them apart.
+    const int stride = options.lines > 1'000'000 ? 100000 : 10000;
     while (written < options.lines) {
         const bool shared = rng.bounded(10) == 0;
         const int dept = shared ? 0 : pick(year.inputs);
-        const int sno = dept == 0 ? 990000 + ++next[0] : dept * 10000 + ++next[std::size_t(dept)];
+        const int sno = dept == 0 ? 99 * stride + ++next[0] : dept * stride + ++next[std::size_t(dept)];
         const QString date = start.addDays(int(rng.bounded(365))).toString(Qt::ISODate);
         const QVariant U = rng.bounded(20) == 0 ? QVariant(1) : QVariant();
         const QVariant V = rng.bounded(50) == 0 ? QVariant(1) : QVariant();

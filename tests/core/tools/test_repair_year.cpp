@@ -613,6 +613,18 @@ void keptApartRowsAsTheyWere(const QString& text, const FileRepair& r, const Tab
         << text.toStdString();
 }
 
+// The staging table holding the journal's first 600 lines as they are, under the same row
+// numbers (an import staged from the journal itself): the two tables' indexes name those rows alike.
+void stagedFromTheJournal(const QString& file) {
+    FileDb db;
+    ASSERT_TRUE(db.open(file, FileDb::Mode::ReadWrite));
+    ASSERT_TRUE(db.exec("DELETE FROM denpyou1CSV; INSERT INTO denpyou1CSV SELECT * FROM denpyou1 WHERE rowid <= 600"))
+        << db.error().toStdString();
+    ASSERT_EQ(column(file, "SELECT count(*) FROM denpyou1CSV c JOIN denpyou1 j ON j.rowid = c.rowid AND j.SNo = c.SNo AND "
+                           "j.Sub_No = c.Sub_No AND j.tekiyou1 = c.tekiyou1"),
+              QStringList({"600"}));
+}
+
 // The year comes back whole and is said to: no table's line, nothing kept apart, no backup.
 void everyRowBackAndSaidSo(const QString& text, const FileRepair& r, const Tables& was, const Tables& now) {
     EXPECT_EQ(now.keys(), was.keys());
@@ -702,6 +714,10 @@ std::vector<Case> cases(const QString& year) {
          kListLost},
         // Both roots lost: the tables' key indexes tell whose each leaf is.
         {"SameLayoutTablesLoseTheSameRowIds", Fixture::Year, garbageOverRoots({"denpyou1", "denpyou1CSV"})},
+        // The same when their indexes name the same rows alike: those are kept apart, and are
+        // no loss of either table.
+        {"SameLayoutTablesNamingTheSameRowsLoseTheirRoots", Fixture::Year, garbageOverRoots({"denpyou1", "denpyou1CSV"}),
+         {"denpyou1", "denpyou1CSV"}, stagedFromTheJournal},
         // Leaves of the two that no tree leads to, over row numbers only one of them lost: each
         // goes back to its own table.
         {"SameLayoutTablesLoseDifferentRowIds", Fixture::Year,
