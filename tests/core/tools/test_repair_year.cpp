@@ -625,6 +625,21 @@ void stagedFromTheJournal(const QString& file) {
               QStringList({"600"}));
 }
 
+// A journal leaf as it was before its lines were deleted, left as a page past the last page the
+// header counts (the file grew and the header's write was lost): a page no tree leads to and
+// no free list names, holding lines deleted since, outside any place the journal's tree lost.
+void deletedLinesLeftPastTheEnd(const QString& file) {
+    const int ps = pageSizeOf(file);
+    const int leaf = pageOf(file, "SELECT pageno FROM dbstat WHERE name='denpyou1' AND pagetype='leaf' ORDER BY path LIMIT 1 OFFSET 45");
+    const QByteArray older = bytesOf(file).mid(qint64(leaf - 1) * ps, ps);
+    ASSERT_GT(rowidsOnLeaf(older).first(), 1000);
+    ASSERT_LE(rowidsOnLeaf(older).last(), 1600);
+    deleteWithoutClearing(file);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write(older);
+}
+
 // The year comes back whole and is said to: no table's line, nothing kept apart, no backup.
 void everyRowBackAndSaidSo(const QString& text, const FileRepair& r, const Tables& was, const Tables& now) {
     EXPECT_EQ(now.keys(), was.keys());
@@ -714,6 +729,16 @@ std::vector<Case> cases(const QString& year) {
          kListLost},
         // Both roots lost: the tables' key indexes tell whose each leaf is.
         {"SameLayoutTablesLoseTheSameRowIds", Fixture::Year, garbageOverRoots({"denpyou1", "denpyou1CSV"})},
+        // A leaf of deleted lines no tree leads to, past the end the header knows, while a journal
+        // leaf elsewhere and the journal's indexes are lost: its rows lie outside the place the
+        // journal's tree lost, so they are no rows of it, and are not put back.
+        {"DeletedLinesPastTheEndAndAJournalLeafWithTheJournalsIndexesLost", Fixture::Year,
+         [](const QString& f) {
+             Damage d = garbagePage(f, journalLeaf(f, 20));
+             d.lost.unite(journalsIndexesLost(f).lost);
+             return d;
+         },
+         {}, deletedLinesLeftPastTheEnd},
         // The same when their indexes name the same rows alike: those are kept apart, and are
         // no loss of either table.
         {"SameLayoutTablesNamingTheSameRowsLoseTheirRoots", Fixture::Year, garbageOverRoots({"denpyou1", "denpyou1CSV"}),
