@@ -1,10 +1,15 @@
 // The repair of a damaged year of the synthetic generator's size: each leaf page of the table
 // list overwritten in turn, the journal's root, and an interior page of the journal. For each,
-// the CPU time the repair takes, the rows of every table back as they were against the original
-// (row by row), the rows kept apart, and the report's heading. Exits 1 when a row comes back
-// different, or a row whose pages were all left whole is neither back nor kept apart.
+// the CPU time the repair takes and its peak resident memory (the repair runs in a process of its
+// own, so that the peak is the repair's alone), the rows of every table back as they were against
+// the original (row by row), the rows kept apart, and the report's heading.
 //
-//   bench_repair [journal lines, default 300000]
+// Without arguments: the year of 300,000 journal lines, every kind; then the year of 2,200,000
+// lines, the journal's kinds (the largest tables to read and write). Exits 1 when a row comes
+// back different, a row whose pages were all left whole is neither back nor kept apart, or the
+// repair of the 2,200,000-line year needs more than 600 MiB.
+//
+//   bench_repair [journal lines …]
 #include "SyntheticYear.h"
 #include "core/tools/Repair.h"
 #include "platform/db/Database.h"
@@ -25,6 +30,9 @@
 using namespace pel;
 
 namespace {
+
+constexpr int kLargeYear = 2'200'000;
+constexpr double kPeakLimitMiB = 600;  // the repair of the large year
 
 // Every table of the file: per table, per row number, the row's values as text.
 using Rows = std::map<std::string, std::map<sqlite3_int64, std::string>>;
@@ -80,14 +88,26 @@ void garbage(const QString& file, int page, int pageSize) {
     f.write(b);
 }
 
-}  // namespace
+// In the process of its own: the repair of one file. Prints its CPU milliseconds, its peak
+// resident memory in MiB, the rows it kept apart and the report's heading.
+int repairAlone(const QString& file) {
+    core::FileRepair r;
+    const double ms = bench::cpuSecondsOf([&] { r = core::repairDatabaseFile(file, QDateTime::currentDateTime()); }) * 1e3;
+    qint64 apart = 0;
+    for (const core::KeptApart& a : r.keptApart) apart += a.rows;
+    core::RepairReport rep;
+    rep.files.push_back(r);
+    std::printf("%.0f %.1f %lld %s\n", ms, bench::peakMiB(), static_cast<long long>(apart),
+                rep.problemsText().section('\n', 0, 0).toUtf8().constData());
+    return 0;
+}
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+// One year of `lines` journal lines, damaged kind by kind and repaired. False when a row is
+// wrong or the peak is over the limit.
+bool runYear(int lines, const QString& tmpDir) {
     bench::YearOptions options;
-    options.lines = argc > 1 ? std::atoi(argv[1]) : 300'000;
-    QTemporaryDir tmp;
-    const QString yearDir = tmp.path() + "/year";
+    options.lines = lines;
+    const QString yearDir = tmpDir + "/year" + QString::number(lines);
     QDir().mkpath(yearDir);
     {
         db::Database aaa;
@@ -104,21 +124,31 @@ int main(int argc, char** argv) {
         std::vector<int> damaged;
     };
     std::vector<Kind> kinds;
-    for (int p : pages(yearFile, "SELECT pageno FROM dbstat WHERE name IN ('sqlite_schema','sqlite_master') AND pagetype='leaf'"))
-        kinds.push_back({"list leaf " + std::to_string(p), {p}});
+    // The large year is repaired where the journal is hit: its whole tree is read and written.
+    if (lines < kLargeYear)
+        for (int p : pages(yearFile, "SELECT pageno FROM dbstat WHERE name IN ('sqlite_schema','sqlite_master') AND pagetype='leaf'"))
+            kinds.push_back({"list leaf " + std::to_string(p), {p}});
     kinds.push_back({"journal root", pages(yearFile, "SELECT rootpage FROM sqlite_schema WHERE name='denpyou1'")});
     kinds.push_back({"journal interior", pages(yearFile, "SELECT pageno FROM dbstat WHERE name='denpyou1' AND pagetype='internal' "
                                                        "AND path <> '/' ORDER BY path LIMIT 1")});
     bool ok = true;
+    double peakMost = 0;
     for (const Kind& k : kinds) {
         if (k.damaged.empty()) continue;
-        const QString dir = tmp.path() + "/" + QString::number(&k - &kinds[0]);
+        const QString dir = yearDir + "/" + QString::number(&k - &kinds[0]);
         QDir().mkpath(dir);
         const QString file = dir + "/tables.db";
         QFile::copy(yearFile, file);
         for (int p : k.damaged) garbage(file, p, pageSize);
-        core::FileRepair r;
-        const double ms = bench::cpuSecondsOf([&] { r = core::repairDatabaseFile(file, QDateTime::currentDateTime()); }) * 1e3;
+        const QByteArray out = bench::runThisProgram({QStringLiteral("--repair"), file});
+        double ms = 0, peak = 0;
+        long long apart = 0;
+        int used = 0;
+        if (std::sscanf(out.constData(), "%lf %lf %lld %n", &ms, &peak, &apart, &used) != 3) {
+            std::fprintf(stderr, "the repair's own run printed %s\n", out.constData());
+            return false;
+        }
+        peakMost = std::max(peakMost, peak);
         const Rows now = readRows(file);
         long back = 0, total = 0, differ = 0, missing = 0;
         for (const auto& [table, rows] : original) {
@@ -132,16 +162,35 @@ int main(int argc, char** argv) {
                 (it->second.at(id) == text ? back : differ)++;
             }
         }
-        qint64 apart = 0;
-        for (const core::KeptApart& a : r.keptApart) apart += a.rows;
-        core::RepairReport rep;
-        rep.files.push_back(r);
-        const QString text = rep.problemsText();
-        std::printf("%-20s CPU %6.0f ms  %ld of %ld rows back, %ld different, %ld not back, %lld kept apart  %s\n",
-                    k.name.c_str(), ms, back, total, differ, missing, static_cast<long long>(apart),
-                    text.section('\n', 0, 0).toUtf8().constData());
+        std::printf("%d lines, %-20s CPU %6.0f ms, peak %5.0f MiB  %ld of %ld rows back, %ld different, %ld not back, "
+                    "%lld kept apart  %s\n",
+                    lines, k.name.c_str(), ms, peak, back, total, differ, missing, apart,
+                    out.mid(used).trimmed().constData());
+        std::fflush(stdout);
         // Rows whose pages are whole come back or are kept apart; none comes back different.
         if (differ > 0 || missing > apart) ok = false;
+        QDir(dir).removeRecursively();
     }
+    if (lines >= kLargeYear) {
+        std::printf("repair of the %d-line year: peak %.0f MiB (limit %.0f MiB)\n", lines, peakMost, kPeakLimitMiB);
+        if (peakMost > kPeakLimitMiB) ok = false;
+    } else {
+        std::printf("repair of the %d-line year: peak %.0f MiB\n", lines, peakMost);
+    }
+    QDir(yearDir).removeRecursively();
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && std::string(argv[1]) == "--repair") return repairAlone(QString::fromLocal8Bit(argv[2]));
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty()) sizes = {300'000, kLargeYear};
+    QTemporaryDir tmp;
+    bool ok = true;
+    for (int lines : sizes) ok = runYear(lines, tmp.path()) && ok;
     return ok ? 0 : 1;
 }

@@ -2,6 +2,8 @@
 
 #include "core/tools/PageBytes.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -95,8 +97,20 @@ bool PageReader::readFreeList() {
     return whole && qint64(free_.size()) == told;
 }
 
+// How many page reads may pass before the mapped pages read are given back: some 64 MiB of
+// 4096-byte pages, each page read a few times.
+constexpr qint64 kReadsBetweenReleases = 1 << 16;
+
+void PageReader::release() const {
+    readsSinceRelease_ = 0;
+    // The map is of the file, read only: pages given back are read from the file again when
+    // they are next looked at, and every pointer into the map stays good.
+    if (data_) ::madvise(const_cast<uchar*>(data_), size_t(size_), MADV_DONTNEED);
+}
+
 const uchar* PageReader::page(qint64 n) const {
     if (!data_ || n < 1 || n > pageCount_) return nullptr;
+    if (++readsSinceRelease_ >= kReadsBetweenReleases) release();
     if (n == pageCount_ && !lastPage_.isEmpty()) return reinterpret_cast<const uchar*>(lastPage_.constData());
     return data_ + (n - 1) * pageSize_;
 }
@@ -259,7 +273,7 @@ bool PageReader::decodeRecord(const QByteArray& rec, QList<StoredValue>* out) {
     return true;
 }
 
-void PageReader::walk(qint64 pageNo, int depth, Range range, QSet<qint64>& seen, QList<PageRow>* out,
+void PageReader::walk(qint64 pageNo, int depth, Range range, QSet<qint64>& seen, const LeafSink* sink,
                       PageWalkLoss& loss) {
     auto lose = [&](const Range& r, qint64 rows) { loss.places.append({r.lo, r.hi, r.loOpen, r.hiOpen, rows}); };
     // A whole page lost: where it lay is kept, so that what it held can be told later.
@@ -323,14 +337,14 @@ void PageReader::walk(qint64 pageNo, int depth, Range range, QSet<qint64>& seen,
             child.hi = qint64(key);
             if (skipped) lose(child, -1);
             skipped = false;
-            walk(be32(pg + off), depth + 1, child, seen, out, loss);
+            walk(be32(pg + off), depth + 1, child, seen, sink, loss);
             child.lo = qint64(key);
             child.loOpen = false;
         }
         child.hi = range.hi;
         child.hiOpen = range.hiOpen;
         if (skipped) lose(child, -1);
-        walk(be32(pg + hdr + 8), depth + 1, child, seen, out, loss);
+        walk(be32(pg + hdr + 8), depth + 1, child, seen, sink, loss);
         return;
     }
     if (type != 0x0d) {
@@ -359,10 +373,10 @@ void PageReader::walk(qint64 pageNo, int depth, Range range, QSet<qint64>& seen,
             return;
         }
         if (state[i] == 1 && !decodeRecord(rec, &row.values)) state[i] = 0;
-        if (state[i] == 1 && out) read.append(std::move(row));
+        if (state[i] == 1 && sink) read.append(std::move(row));
     }
     accountFor();
-    if (out) out->append(std::move(read));
+    if (sink && !read.isEmpty()) (*sink)(std::move(read));
     for (int i = 0; i < cells;) {
         if (state[i] == 1) {
             ++i;
@@ -388,18 +402,19 @@ void PageReader::walk(qint64 pageNo, int depth, Range range, QSet<qint64>& seen,
     }
 }
 
-PageWalkLoss PageReader::walkTree(qint64 root, QList<PageRow>* out, QSet<qint64>* touched, bool listTree) {
+PageWalkLoss PageReader::walkTree(qint64 root, const LeafSink* sink, QSet<qint64>* touched, bool listTree) {
     PageWalkLoss l;
     QSet<qint64> seen;
     levelType_.clear();
     touch_ = touched;
-    walk(root, 0, Range{}, seen, out, l);
+    walk(root, 0, Range{}, seen, sink, l);
     touch_ = nullptr;
     // A B-tree keeps all its leaves at one depth: a lost page at a depth where the tree has
     // interior pages was one of them.
     for (LostRows& p : l.places) {
         if (!p.page) continue;
         p.interior = listTree || levelType_.value(p.depth) == 0x05;
+        p.leaf = !listTree && p.depth > 0 && levelType_.value(p.depth) == 0x0d;
         if (p.interior && touched) touched->insert(p.page);
         // A leaf the tree lost held rows, whatever it holds now (zeros included).
         if (!p.interior) lostPages_.insert(p.page);
@@ -409,9 +424,62 @@ PageWalkLoss PageReader::walkTree(qint64 root, QList<PageRow>* out, QSet<qint64>
 
 QList<PageRow> PageReader::rows(qint64 root, PageWalkLoss* loss) {
     QList<PageRow> out;
-    const PageWalkLoss l = walkTree(root, &out, &reached_);
+    const LeafSink collect = [&out](QList<PageRow>&& rows) { out.append(std::move(rows)); };
+    const PageWalkLoss l = walkTree(root, &collect, &reached_);
     if (loss) *loss = l;
     return out;
+}
+
+PageWalkLoss PageReader::eachLeaf(qint64 root, const LeafSink& sink) { return walkTree(root, &sink, &reached_); }
+
+bool PageReader::rowAt(qint64 root, qint64 rowid, PageRow* out) const {
+    qint64 n = root;
+    Range range;
+    QByteArray rec;
+    for (int depth = 0; depth <= kMaxDepth; ++depth) {
+        const uchar* pg = page(n);
+        const int avail = present(n);
+        const int hdr = n == 1 ? 100 : 0;
+        if (!pg || n < 2 || hdr + 12 > avail) return false;
+        const int limit = qMin(usable_, avail);
+        const int cells = be16(pg + hdr + 3);
+        if (pg[hdr] == 0x05) {
+            // The first child whose key is at or above the row number holds it; past every key, the
+            // right-most child.
+            const int ptrs = hdr + 12;
+            if (ptrs + 2 * cells > limit) return false;
+            qint64 next = be32(pg + hdr + 8);
+            Range child{range.lo, range.hi, range.loOpen, range.hiOpen};
+            for (int i = 0; i < cells; ++i) {
+                const int off = be16(pg + ptrs + 2 * i);
+                quint64 key = 0;
+                if (off < ptrs || off + 4 >= limit || !readVarint(pg + off + 4, pg + limit, &key)) return false;
+                if (rowid <= qint64(key)) {
+                    next = be32(pg + off);
+                    child.hi = qint64(key);
+                    child.hiOpen = false;
+                    break;
+                }
+                child.lo = qint64(key);
+                child.loOpen = false;
+            }
+            n = next;
+            range = child;
+            continue;
+        }
+        // A leaf outside the bounds its parent gives is no leaf of that place.
+        if (pg[hdr] != 0x0d || hdr + 8 + 2 * cells > limit || (hdr == 0 && !withinBounds(n, range))) return false;
+        for (int i = 0; i < cells; ++i) {
+            qint64 id = 0;
+            const int state = payload(pg, avail, be16(pg + hdr + 8 + 2 * i), &id, &rec);
+            if (state < 0 || id != rowid) continue;
+            out->rowid = id;
+            out->page = n;
+            return state == 1 && decodeRecord(rec, &out->values);
+        }
+        return false;
+    }
+    return false;
 }
 
 PageWalkLoss PageReader::mark(qint64 root) { return walkTree(root, nullptr, &reached_); }
@@ -440,7 +508,10 @@ QList<OrphanTree> PageReader::orphanTrees() {
                 if (c != n && candidates.contains(c)) led.insert(c);
     QList<OrphanTree> out;
     QSet<qint64> taken;
-    std::function<void(qint64, int, OrphanTree&)> down = [&](qint64 n, int depth, OrphanTree& t) {
+    // Walked with the same bounds as a tree reached from the table list: a page whose rows lie
+    // outside the bounds its parent gives is no page of that place (a page copied over it), and
+    // the place is lost as it is under any other damage.
+    std::function<void(qint64, int, Range, OrphanTree&)> down = [&](qint64 n, int depth, Range range, OrphanTree& t) {
         if (!candidates.contains(n) || taken.contains(n) || depth > kMaxDepth) {
             t.consistent = false;
             // A page the tree leads to that is no readable page of it: the tree's, lost.
@@ -456,19 +527,38 @@ QList<OrphanTree> PageReader::orphanTrees() {
             }
             return;
         }
+        if (!withinBounds(n, range)) {
+            t.consistent = false;
+            t.missing << n;
+            lostPages_.insert(n);
+            return;
+        }
         taken.insert(n);
         if (pageType(n) == 0x0d) {
             t.leaves << n;
             return;
         }
-        for (qint64 c : children(n)) down(c, depth + 1, t);
+        const uchar* pg = page(n);
+        const QList<qint64> kids = children(n);
+        Range child{range.lo, 0, range.loOpen, false};
+        for (int i = 0; i + 1 < kids.size(); ++i) {
+            quint64 key = 0;
+            readVarint(pg + be16(pg + 12 + 2 * i) + 4, pg + pageSize_, &key);
+            child.hi = qint64(key);
+            down(kids[i], depth + 1, child, t);
+            child.lo = qint64(key);
+            child.loOpen = false;
+        }
+        child.hi = range.hi;
+        child.hiOpen = range.hiOpen;
+        down(kids.last(), depth + 1, child, t);
     };
     // Roots first; then what only a loop of interior pages leads to, leaf by leaf.
     for (qint64 n = 2; n <= pageCount_; ++n) {
         if (!candidates.contains(n) || led.contains(n)) continue;
         OrphanTree t;
         t.root = n;
-        down(n, 0, t);
+        down(n, 0, Range{}, t);
         if (!t.leaves.isEmpty()) out << t;
     }
     for (qint64 n = 2; n <= pageCount_; ++n)
@@ -476,9 +566,31 @@ QList<OrphanTree> PageReader::orphanTrees() {
     return out;
 }
 
+bool PageReader::withinBounds(qint64 n, const Range& range) const {
+    if (range.loOpen && range.hiOpen) return true;
+    const uchar* pg = page(n);
+    const int limit = qMin(usable_, present(n));
+    const bool interior = pg[0] == 0x05;
+    const int cells = be16(pg + 3);
+    for (int i = 0; i < cells; ++i) {
+        const int off = be16(pg + (interior ? 12 : 8) + 2 * i);
+        const uchar* p = pg + off + (interior ? 4 : 0);
+        quint64 size = 0, id = 0;
+        if (!interior) {
+            const int k = readVarint(p, pg + limit, &size);
+            if (!k) continue;
+            p += k;
+        }
+        if (!readVarint(p, pg + limit, &id)) continue;
+        if ((!range.loOpen && qint64(id) <= range.lo) || (!range.hiOpen && qint64(id) > range.hi)) return false;
+    }
+    return true;
+}
+
 QList<PageRow> PageReader::leafRows(qint64 page, PageWalkLoss* loss, QSet<qint64>* pages) {
     QList<PageRow> out;
-    const PageWalkLoss l = walkTree(page, &out, pages);
+    const LeafSink collect = [&out](QList<PageRow>&& rows) { out.append(std::move(rows)); };
+    const PageWalkLoss l = walkTree(page, &collect, pages);
     if (loss) *loss = l;
     return out;
 }
@@ -486,11 +598,13 @@ QList<PageRow> PageReader::leafRows(qint64 page, PageWalkLoss* loss, QSet<qint64
 bool PageReader::everyPageKnown(bool lostAreTheirs) const {
     if (cut_) return false;
     for (qint64 n = 2; n <= pageCount_; ++n) {
-        if (reached_.contains(n) || free_.contains(n)) continue;
+        // A page a tree led to and could not read as its own lost the rows of that place,
+        // whatever was found on it since (a copy of another page, settled).
         if (lostPages_.contains(n)) {
             if (lostAreTheirs) continue;
             return false;
         }
+        if (reached_.contains(n) || free_.contains(n)) continue;
         // The trees of the indexes are not walked, and interior pages above stray leaves are
         // only there when their rows are: both hold no rows of their own; nor does an empty leaf
         // (the root of an empty table or index).
@@ -561,7 +675,8 @@ QList<PageSchemaEntry> PageReader::schema(PageWalkLoss* loss) {
     const bool firstIsTree = first && present(1) >= 112 && (first[100] == 0x05 || first[100] == 0x0d) &&
                              100 + (first[100] == 0x05 ? 12 : 8) + 2 * be16(first + 103) <= usable_;
     if (firstIsTree) {
-        l = walkTree(1, &rows, &reached_, true);
+        const LeafSink collect = [&rows](QList<PageRow>&& leaf) { rows.append(std::move(leaf)); };
+        l = walkTree(1, &collect, &reached_, true);
     } else {
         // The first page is lost. When the list was larger than one page, it held only the
         // pointers to its leaves, and those are all still somewhere in the file.

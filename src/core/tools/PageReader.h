@@ -19,6 +19,8 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+
 namespace pel::core::tools {
 
 // One entry of the file's table list.
@@ -45,6 +47,10 @@ struct PageRow {
     qint64 page = 0;  // the leaf it was read from
 };
 
+// The rows of one leaf, handed on as the leaf is read, so that a tree of millions of rows is
+// never held whole.
+using LeafSink = std::function<void(QList<PageRow>&& rows)>;
+
 // One place of a tree whose rows could not be read: rows with row numbers above `lo` and up to
 // `hi` (as far as the tree tells; an open end when it does not).
 struct LostRows {
@@ -56,6 +62,9 @@ struct LostRows {
     // The lost page lay where the tree has interior pages: it held no rows, only the way to
     // the leaves below it, which may still be found by themselves.
     bool interior = false;
+    // The lost page lay where the tree's other pages are leaves: it was the one leaf of that
+    // place, and a page elsewhere that holds rows of the place is no live leaf of it.
+    bool leaf = false;
 };
 
 // What a walk of one tree could not read.
@@ -103,6 +112,11 @@ public:
 
     // Every readable row of the table tree rooted at `root`, in the order of the tree.
     QList<PageRow> rows(qint64 root, PageWalkLoss* loss = nullptr);
+    // The same, leaf by leaf: each leaf's rows go to `sink` as the leaf is read.
+    PageWalkLoss eachLeaf(qint64 root, const LeafSink& sink);
+    // The row numbered `rowid` as the tree rooted at `root` leads to it (each page's bounds
+    // followed down); false when the tree does not lead to such a row or cannot be read there.
+    bool rowAt(qint64 root, qint64 rowid, PageRow* out) const;
     // What a walk of the tree would lose, without keeping its rows: the walk only marks its pages.
     PageWalkLoss mark(qint64 root);
 
@@ -128,6 +142,12 @@ public:
     QList<PageRow> leafRows(qint64 page, PageWalkLoss* loss, QSet<qint64>* pages);
     // Pages whose rows went to a table, or a lost page known to have held none: accounted for.
     void settle(const QSet<qint64>& pages) { reached_.unite(pages); }
+    // A page a tree lost that is known to have held none of its rows (a lost root whose rows
+    // were all found below it): accounted for.
+    void heldNone(qint64 page) {
+        lostPages_.remove(page);
+        reached_.insert(page);
+    }
     // True when every page past the first is a page of a tree reached so far, a page of the
     // tree the rows' long values continue on, free, or settled, and the file was not cut short:
     // nothing else can have held rows. `lostAreTheirs`: a page a tree led to and that could not
@@ -150,12 +170,17 @@ private:
         bool loOpen = true, hiOpen = true;
     };
     const uchar* page(qint64 n) const;  // nullptr past the end of the file
+    // Lets the system take back the mapped pages read so far: a file of hundreds of megabytes is
+    // read through once, and what was read is not kept resident (the bytes stay mapped).
+    void release() const;
     int present(qint64 n) const;        // bytes of page n that the file holds
-    void walk(qint64 pageNo, int depth, Range range, QSet<qint64>& seen, QList<PageRow>* out, PageWalkLoss& loss);
+    void walk(qint64 pageNo, int depth, Range range, QSet<qint64>& seen, const LeafSink* sink, PageWalkLoss& loss);
     // A whole walk from `root`: the pages it reads go to *touched, and each whole page it lost is
     // told interior when pages at its depth are interior pages. `listTree`: the table list's own
     // tree, whose lost pages held entries, never rows, and count as accounted for.
-    PageWalkLoss walkTree(qint64 root, QList<PageRow>* out, QSet<qint64>* touched, bool listTree = false);
+    PageWalkLoss walkTree(qint64 root, const LeafSink* sink, QSet<qint64>* touched, bool listTree = false);
+    // Whether the rows (or, on an interior page, the keys) of page n lie within `range`.
+    bool withinBounds(qint64 n, const Range& range) const;
     bool readFreeList();
     bool orphanCandidate(qint64 n) const;
     // 1: read; 0: the contents cannot be read but the row number can; -1: neither.
@@ -183,6 +208,7 @@ private:
     bool freeListKnown_ = false;
     bool listScanned_ = false;
     bool cut_ = false;              // the file lost pages at its end
+    mutable qint64 readsSinceRelease_ = 0;
 };
 
 }  // namespace pel::core::tools

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <new>
 #include <optional>
 
 namespace pel::core {
@@ -190,6 +191,17 @@ bool inLostPlace(const PageWalkLoss& loss, qint64 rowid) {
     return false;
 }
 
+// Whether two records of a table hold the same values (a record written before columns were
+// added holds fewer: those read as NULL).
+bool sameStored(const QList<db::FieldDef>& fields, const QList<StoredValue>& a, const QList<StoredValue>& b) {
+    for (qsizetype i = 0; i < qMax(qMax(a.size(), b.size()), fields.size()); ++i) {
+        const StoredValue x = i < a.size() ? a[i] : StoredValue(), y = i < b.size() ? b[i] : StoredValue();
+        if (x.kind != y.kind || x.i != y.i || x.bytes != y.bytes || (x.kind == StoredValue::Kind::Real && x.d != y.d))
+            return false;
+    }
+    return true;
+}
+
 // ---- copying rows -----------------------------------------------------------------------------
 
 // Copies the rows of one table of a damaged file into the fresh file, skipping what cannot be
@@ -211,28 +223,35 @@ public:
         return s;
     }
 
-    // Rows read page by page, with the places of the tree that could not be read, and the rows
-    // of leaves found in those places that no page of the tree led to any more (`strays`: a
-    // row already read from the tree wins). `mostRows` is the most rows the whole file could
-    // hold; `counted`: every page of the file is accounted for.
-    TableSalvage run(const QList<PageRow>& rows, const QList<PageRow>& strays, const PageWalkLoss& loss,
-                     qint64 mostRows, bool counted) {
-        TableSalvage s;
+    // Rows read page by page are written as they are read: begin, then each row of the table's
+    // tree (`take`) and each row of leaves found in the places the tree could not read that no
+    // page of it led to any more (`takeStray`: a row already read from the tree wins), then
+    // `finish` with the places of the tree that could not be read. `mostRows` is the most rows
+    // the whole file could hold; `counted`: every page of the file is accounted for. False from
+    // begin when the table cannot take rows (told in s).
+    bool begin(TableSalvage& s) {
         s.table = table_;
-        if (!prepareInsert(s)) return s;
-        for (const PageRow& r : rows)
-            if (insertRow(r.rowid, r.values, true)) ++s.recovered;
-        for (const PageRow& r : strays)
-            if (insertStray(r)) ++s.recovered;
+        return prepareInsert(s);
+    }
+    void take(const PageRow& r, TableSalvage& s) {
+        if (insertRow(r.rowid, r.values, true)) ++s.recovered;
+    }
+    void takeStray(const PageRow& r, TableSalvage& s) {
+        if (insertStray(r)) ++s.recovered;
+    }
+    void finish(TableSalvage& s, const PageWalkLoss& loss, qint64 mostRows, bool counted) {
         reportLoss(s, loss, mostRows, counted);
         finishNotes(s);
-        return s;
     }
 
-    // The rows the table's indexes name that are neither back in it nor kept apart as maybe
-    // its: lost. An index read whole names every row the table had, so the count is then the
-    // loss; an index read in part gives only the least the loss can be.
-    void countByWitness(TableSalvage& s, const tools::TableWitness& w, const QSet<qint64>& apart) {
+    // The rows the table's indexes name in the places its tree could not read (`places`; null
+    // for a table found by its layout, whose every place is unknown), or that were read but
+    // could not be written, that are neither back in it nor kept apart as maybe its: lost. Where the tree read whole, it is the witness of which
+    // rows live: an index naming more there is stale. An index read whole names every row the
+    // table had, so the count is then the loss; an index read in part gives only the least the
+    // loss can be.
+    void countByWitness(TableSalvage& s, const tools::TableWitness& w, const QSet<qint64>& apart,
+                        const PageWalkLoss* places) {
         QList<qint64> back;
         if (auto st = tryPrepare(to_, QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(db::Database::quoteIdent(table_))))
             while (step(*st) == Step::Row) back << st->toInt(0);
@@ -240,6 +259,7 @@ public:
         qint64 missing = 0;
         auto it = back.cbegin();
         for (qint64 id : named) {
+            if (places && !inLostPlace(*places, id) && !notWritten_.contains(id)) continue;
             while (it != back.cend() && *it < id) ++it;
             if ((it == back.cend() || *it != id) && !apart.contains(id)) ++missing;
         }
@@ -261,6 +281,7 @@ private:
     Statement insNoRowid_;  // without it, when the number is taken
     qint64 rejected_ = 0;
     QStringList clashes_;
+    QSet<qint64> notWritten_;  // row numbers of rows read that could not be written
     QStringList keyCols_;
     int rowidCol_ = -1;  // the column that is the row number, when there is one
     std::optional<Statement> taken_;  // whether a row number is taken in the fresh table
@@ -365,6 +386,7 @@ private:
             refused = write(insNoRowid_, rowid, vals, false);
         }
         if (!refused) return true;
+        notWritten_.insert(rowid);
         if (refused == db::DbError::Kind::DuplicateKey)
             clashes_ << clashText(vals);
         else
@@ -492,7 +514,10 @@ private:
             if (heldNone && p.loOpen && p.hiOpen) continue;
             if (!gaps.contains(qMakePair(before, after))) gaps << qMakePair(before, after);
         }
-        s.lost = qMin(s.lost, mostRows);
+        if (s.lost > mostRows) {
+            s.lost = mostRows;
+            s.lostExact = false;
+        }
         s.note = namedInKeyOrder(gaps);
     }
 
@@ -839,6 +864,7 @@ struct Target {
     bool lost = false;     // its entry in the table list was lost: its rows are found by their layout
     bool inFile = true;    // the file's format marks name it (or they cannot be read)
     int rowidCol = -1;
+    bool walked = false;   // its tree, found in the list, is read page by page
     PageWalkLoss loss;     // what the walk of its tree lost (a table found in the list)
     QList<qint64> strays;  // leaves of trees no walk reached that were given to it
     QList<PageRow> strayRows;  // rows of such leaves given to it one by one, by its indexes
@@ -852,7 +878,18 @@ struct Target {
     bool fits(const PageRow& row) const { return rowFits(t.fields, rowidCol, row, lost); }
     // Its indexes name the row with the values it holds.
     bool namedBy(const PageRow& row) const { return witness && witness->names(row, rowidCol) && fits(row); }
-    bool deniedBy(const PageRow& row) const { return witness && fits(row) && witness->denies(row, rowidCol); }
+    bool deniedBy(const PageRow& row, bool fromTree = false) const {
+        return witness && fits(row) && witness->denies(row, rowidCol, fromTree);
+    }
+    // The row lies where its tree lost the one leaf of that place, yet was read from another
+    // page (`page`), one the free list cannot tell from a free page still holding an older copy.
+    bool replacedLeafHolds(qint64 rowid, qint64 page) const {
+        if (lost) return false;
+        for (const tools::LostRows& p : loss.places)
+            if (p.leaf && p.page > 0 && p.page != page && (p.loOpen || rowid > p.lo) && (p.hiOpen || rowid <= p.hi))
+                return true;
+        return false;
+    }
 };
 
 // Rows of one leaf no walk reached that go the same way: all of the leaf's, or those numbered.
@@ -869,6 +906,7 @@ struct Orphan {
     QList<int> owners;  // the targets that could own every row of it no index names
     QList<int> named;   // owned by none: the lost tables whose layout its rows begin with
     QList<int> denied;  // the tables whose whole indexes deny rows no other table could own
+    QList<int> olderOf;  // the tables in whose replaced leaves' places its unnamed rows lie
     QSet<qint64> pages;  // the pages its rows were read from
     int badCells = 0;
     bool rows = false;
@@ -876,6 +914,7 @@ struct Orphan {
     // The rows the indexes of one table name, by table; those two tables' indexes name alike
     // (by the tables that name them); and the rest, which only the layouts can place.
     QMap<int, QList<LeafPart>> witnessed;
+    QMap<int, QList<LeafPart>> older;  // named rows where their table's tree lost the leaf of their place
     QMap<QList<int>, QList<LeafPart>> namedTwice;
     QList<LeafPart> rest;
 };
@@ -890,6 +929,9 @@ struct Apart {
     QList<PageRow> rows;   // rows read from a table's own tree, their page not kept
     // Rows an earlier repair kept apart (its table's entry lost): they go back as they were.
     bool keptBefore = false;
+    // Rows of the tables' places whose live leaf was lost, read from a page that is no live leaf:
+    // maybe older copies. The live rows count as lost.
+    bool older = false;
 };
 
 // The number of departments (BUMON rows, the total's included) when the table list gave BUMON's
@@ -968,7 +1010,7 @@ void keepApart(PageReader& pages, db::Database& out, QList<Target>& targets, QLi
             for (int i = 0; i < row.values.size(); ++i) bindValue(ins, 4 + i, row.values[i]);
             ins.exec();
             ++n;
-            if (a.notLive) return;
+            if (a.notLive || a.older) return;
             for (int i : a.could) targets[i].apartRowids.insert(row.rowid);
             if (a.could.size() == 1) ++targets[a.could[0]].apartOwn;
         };
@@ -979,10 +1021,10 @@ void keepApart(PageReader& pages, db::Database& out, QList<Target>& targets, QLi
         if (!a.notLive)
             for (int i : a.could) targets[i].mayOwnApart = true;
         auto group = std::find_if(r.keptApart.begin(), r.keptApart.end(), [&](const KeptApart& k) {
-            return k.tables == could && k.mayBeDeleted == a.mayBeDeleted && k.notLive == a.notLive;
+            return k.tables == could && k.mayBeDeleted == a.mayBeDeleted && k.notLive == a.notLive && k.older == a.older;
         });
         if (group == r.keptApart.end())
-            group = r.keptApart.insert(r.keptApart.end(), KeptApart{could, a.mayBeDeleted, 0, a.notLive});
+            group = r.keptApart.insert(r.keptApart.end(), KeptApart{could, a.mayBeDeleted, 0, a.notLive, a.older});
         group->rows += n;
     }
 }
@@ -1014,6 +1056,21 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
     for (int i = 0; i < targets.size(); ++i)
         if (targets[i].lost ? targets[i].inFile : !targets[i].loss.places.isEmpty()) open << i;
     QList<int> fitting(targets.size(), 0);
+    // A row a tree holds at its row number, value for value, on another page: the tree of a table
+    // found in the list, or (for a leaf no interior page leads to, `lone`) a tree no walk reached.
+    auto heldByATree = [&](const PageRow& row, bool lone) {
+        PageRow held;
+        for (const Target& x : targets)
+            if (x.walked && x.fits(row) && pages.rowAt(x.t.root, row.rowid, &held) && held.page != row.page &&
+                sameStored(x.t.fields, held.values, row.values))
+                return true;
+        if (lone)
+            for (const Orphan& o : orphans)
+                if (o.tree.leaves.size() > 1 && pages.rowAt(o.tree.root, row.rowid, &held) && held.page != row.page &&
+                    sameStored({}, held.values, row.values))
+                    return true;
+        return false;
+    };
     for (Orphan& o : orphans) {
         if (o.tree.leaves.isEmpty()) continue;
         QList<int> alive = open;
@@ -1023,16 +1080,30 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
             const QList<PageRow> rows = pages.leafRows(leaf, &l, &o.pages);
             o.badCells += l.badCells;
             o.rows |= !rows.isEmpty();
-            QMap<QList<int>, QSet<qint64>> byNames;  // the tables whose indexes name a row
+            // The way each row goes, by the tables whose indexes name it; {kCopy}: a row a table's
+            // own tree holds as it is here (a page copied over another), nothing to place;
+            // {kOlder, i}: a row table i's indexes name where its tree lost the live leaf.
+            constexpr int kCopy = -1, kOlder = -2;
+            QMap<QList<int>, QSet<qint64>> byNames;
             for (const PageRow& row : rows) {
+                if (heldByATree(row, o.tree.leaves.size() == 1 && o.tree.root == leaf)) {
+                    byNames[{kCopy}].insert(row.rowid);
+                    continue;
+                }
                 QList<int> names;
                 for (int i = 0; i < targets.size(); ++i)
                     if (targets[i].namedBy(row)) names << i;
+                if (names.size() == 1 && !freeKnown && targets[names[0]].replacedLeafHolds(row.rowid, leaf)) {
+                    byNames[{kOlder, names[0]}].insert(row.rowid);
+                    continue;
+                }
                 byNames[names].insert(row.rowid);
                 if (!names.isEmpty()) continue;
                 alive.removeIf([&](int i) {
                     const Target& x = targets[i];
-                    return !x.fits(row) || (!x.lost && !inLostPlace(x.loss, row.rowid)) || x.deniedBy(row);
+                    const bool older = !freeKnown && x.fits(row) && x.replacedLeafHolds(row.rowid, leaf);
+                    if (older && !o.olderOf.contains(i)) o.olderOf << i;
+                    return !x.fits(row) || (!x.lost && !inLostPlace(x.loss, row.rowid)) || x.deniedBy(row) || older;
                 });
                 for (int i = 0; i < targets.size(); ++i)
                     if (targets[i].deniedBy(row)) denied.insert(i);
@@ -1043,6 +1114,8 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
             };
             for (auto it = byNames.cbegin(); it != byNames.cend(); ++it) {
                 if (it.key().isEmpty()) o.rest << part(it.value());
+                else if (it.key()[0] == kOlder) o.older[it.key()[1]] << part(it.value());
+                else if (it.key()[0] == kCopy) continue;
                 else if (it.key().size() == 1) o.witnessed[it.key()[0]] << part(it.value());
                 else o.namedTwice[it.key()] << part(it.value());
             }
@@ -1109,6 +1182,8 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
         for (auto it = o.witnessed.cbegin(); it != o.witnessed.cend(); ++it) give(targets[it.key()], o, it.value());
         for (auto it = o.namedTwice.cbegin(); it != o.namedTwice.cend(); ++it)
             apart.append({it.value(), it.key(), !freeKnown, false, {}});
+        for (auto it = o.older.cbegin(); it != o.older.cend(); ++it)
+            apart.append({it.value(), {it.key()}, !freeKnown, false, {}, false, true});
         bool settled = true;
         if (!o.rest.isEmpty()) {
             if (o.owners.size() == 1) {
@@ -1136,6 +1211,8 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
                 apart.append({o.rest, {}, false, false, {}, true});
             else if (!o.owners.isEmpty())
                 apart.append({o.rest, o.owners, !freeKnown, false, {}});
+            else if (!o.olderOf.isEmpty())
+                apart.append({o.rest, o.olderOf, !freeKnown, false, {}, false, true});
             else if (!o.named.isEmpty() || (!listWhole && o.denied.isEmpty()))
                 apart.append({o.rest, o.named, !freeKnown, false, {}});
             else if (!o.denied.isEmpty())
@@ -1227,6 +1304,7 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
         for (Target& x : targets) {
             if (!byPages(x)) continue;
             x.loss = pages.mark(x.t.root);
+            x.walked = true;
             x.rowidCol = rowidColumn(out, x.t.name, fieldNames(x.t.fields));
         }
         for (const tools::OrphanTree& tree : pages.orphanTrees()) orphans << Orphan(tree);
@@ -1318,7 +1396,7 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
         for (Target& x : targets)
             if (!x.lost && (!x.strays.isEmpty() || !x.strayRows.isEmpty() || x.mayOwnApart))
                 for (tools::LostRows& p : x.loss.places)
-                    if (p.depth == 0 && p.page > 0) pages.settle({p.page});
+                    if (p.depth == 0 && p.page > 0) pages.heldNone(p.page);
         // With the whole list lost, a file of which nothing fits the catalogue is no file of
         // this program's: it is left as it is rather than rebuilt empty.
         bool placed = false;
@@ -1346,46 +1424,57 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
     int done = 0;
     for (Target& x : targets) {
         TableCopier copier(db, out, x.t.name, fieldNames(x.t.fields));
-        QList<PageRow> strays;
-        for (qint64 leaf : x.strays) strays += pages.leafRows(leaf, nullptr, nullptr);
-        strays += x.strayRows;
+        // The rows of leaves given to it, read and written leaf by leaf.
+        auto takeStrays = [&](TableSalvage& s) {
+            for (qint64 leaf : x.strays)
+                for (const PageRow& r : pages.leafRows(leaf, nullptr, nullptr)) copier.takeStray(r, s);
+            for (const PageRow& r : x.strayRows) copier.takeStray(r, s);
+        };
         TableSalvage s;
         s.table = x.t.name;
         const bool witnessed = x.witness && x.witness->whole;
-        if (x.lost && strays.isEmpty()) {
+        if (x.lost && x.strays.isEmpty() && x.strayRows.isEmpty()) {
             if (x.inFile && !noneElsewhere && !x.mayOwnApart && !witnessed) empty << x.t.name;
             // Rows kept apart may be all it had, or only part of it: unless every page is known,
             // what it lost cannot be told.
             if (x.mayOwnApart && !counted) s.tailLost = true;
         } else if (x.lost) {
             foundByLayout << x.t.name;
-            s = copier.run({}, strays, PageWalkLoss(), pages.mostRows(), counted);
+            if (copier.begin(s)) {
+                takeStrays(s);
+                copier.finish(s, PageWalkLoss(), pages.mostRows(), counted);
+            }
             s.lost += x.strayBadCells;
             if (!noneElsewhere || x.strayPagesLost) s.tailLost = true;
         } else if (byPages(x)) {
-            PageWalkLoss loss;
-            QList<PageRow> rows = pages.rows(x.t.root, &loss);
-            // A row of its own tree that its whole indexes do not name is no live row of it (a
-            // page overwritten by an older copy of itself); nor are the rows of a leaf whose
-            // every row they deny (a page of another table). A row whose key alone disagrees
-            // with them, among rows they name, is a damaged row of the table: it is kept, and a
-            // clash of keys shows both.
-            if (x.witness && x.witness->whole) {
-                QSet<qint64> foreign;  // leaves none of whose rows are the table's
-                QHash<qint64, bool> anyNamed;
-                for (const PageRow& row : rows) anyNamed[row.page] |= !x.deniedBy(row);
-                for (auto it = anyNamed.cbegin(); it != anyNamed.cend(); ++it)
-                    if (!it.value()) foreign.insert(it.key());
+            if (copier.begin(s)) {
+                // The table's own tree, reached whole from its root with every page within its
+                // parent's bounds, is the first witness of which rows live and what they hold:
+                // its indexes speak for its rows only where it lost pages. There a row they deny
+                // is no live row of it (a page overwritten by an older copy of itself); nor are
+                // the rows of a leaf whose every row they deny (a page of another table). A row
+                // whose key alone disagrees with them, among rows they name, is a damaged row of
+                // the table: it is kept, and a clash of keys shows both.
+                const bool treeWhole = x.loss.places.isEmpty() && x.loss.badPages + x.loss.badCells == 0;
+                const bool judged = x.witness && !treeWhole;
                 Apart a{{}, {int(&x - targets.data())}, true, true, {}};
-                rows.removeIf([&](const PageRow& row) {
-                    if (!foreign.contains(row.page) && x.witness->names(row.rowid)) return false;
-                    if (!x.deniedBy(row)) return false;
-                    a.rows << row;
-                    return true;
+                const PageWalkLoss loss = pages.eachLeaf(x.t.root, [&](QList<PageRow>&& rows) {
+                    if (judged) {
+                        const bool foreign =
+                            std::none_of(rows.cbegin(), rows.cend(), [&](const PageRow& row) { return !x.deniedBy(row, true); });
+                        rows.removeIf([&](const PageRow& row) {
+                            if (!foreign && x.witness->names(row.rowid)) return false;
+                            if (!x.deniedBy(row, true)) return false;
+                            a.rows << row;
+                            return true;
+                        });
+                    }
+                    for (const PageRow& r : rows) copier.take(r, s);
                 });
                 if (!a.rows.isEmpty()) denied << a;
+                takeStrays(s);
+                copier.finish(s, loss, pages.mostRows(), counted);
             }
-            s = copier.run(rows, strays, loss, pages.mostRows(), counted);
             s.lost += x.strayBadCells;
         } else if (byEngine) {
             s = copier.runWithoutRowid(budget);
@@ -1396,7 +1485,8 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
         }
         // Its indexes name the rows it had: those neither back nor kept apart as maybe its are
         // lost, and counted; with an index read whole, that is all it lost.
-        if (x.witness && s.lost >= 0 && (x.lost || byPages(x))) copier.countByWitness(s, *x.witness, x.apartRowids);
+        if (x.witness && s.lost >= 0 && (x.lost || byPages(x)))
+            copier.countByWitness(s, *x.witness, x.apartRowids, x.lost ? nullptr : &x.loss);
         s.apartMayHold = x.mayOwnApart;
         s.keptApart = x.apartOwn;
         if (s.lost != 0 || s.tailLost || !s.note.isEmpty() || s.apartMayHold) r.tables.append(s);
@@ -1505,6 +1595,14 @@ void recover(db::Database& db, const QString& dbFile, schema::Folder folder, Fil
             out.close();
         } catch (const db::DbError& e) {
             fail(db::diskFull(e) ? repairtext::diskFull() : repairtext::writeFailed(e.message()));
+            if (db::diskFull(e)) r.stopped = RepairStop::DiskFull;
+            out.close();
+            QDir(freshDir).removeRecursively();
+            return;
+        } catch (const std::bad_alloc&) {
+            // A lack of memory is no fault of the file: it is told as such.
+            fail(repairtext::outOfMemory());
+            r.stopped = RepairStop::Memory;
             out.close();
             QDir(freshDir).removeRecursively();
             return;
@@ -1572,6 +1670,7 @@ FileRepair repairDatabaseFile(const QString& dbFile, const QDateTime& now, schem
         if (!copyFileBytes(dbFile, part, &err) || !QFile::rename(part, aside)) {
             QFile::remove(part);
             r.failures << repairtext::cannotKeepAside(err);
+            if (err == repairtext::diskFullWord()) r.stopped = RepairStop::DiskFull;
             return r;
         }
     }

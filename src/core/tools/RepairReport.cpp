@@ -26,7 +26,9 @@ QString RepairReport::problemsText() const {
     bool anyDamaged = false, lostAny = !keyFailures.isEmpty();
     for (const FileRepair& f : files) {
         if (f.clean() && f.healthy) continue;
-        const bool lostRows = !f.failures.isEmpty() ||
+        // A repair stopped for want of room or memory left the file as it was: nothing is lost
+        // that running it again cannot bring back.
+        const bool lostRows = (!f.failures.isEmpty() && f.stopped == RepairStop::None) ||
                               std::any_of(f.tables.begin(), f.tables.end(), [](const TableSalvage& t) { return !t.lostNothing(); });
         lostAny |= lostRows;
         QStringList lines;
@@ -63,7 +65,7 @@ QString RepairReport::problemsText() const {
                 // Rows counted where the damage still tells are only part of what was lost: no count.
                 notes << QStringLiteral("失った行の数は分かりません");
             } else {
-                l += found + QStringLiteral("、約 %1 行を失いました").arg(t.lost);
+                l += found + (t.lostExact ? QStringLiteral("、%1 行を失いました") : QStringLiteral("、約 %1 行を失いました")).arg(t.lost);
             }
             // Rows kept apart as its alone are counted above; those another table could own too
             // are only maybe its.
@@ -82,7 +84,10 @@ QString RepairReport::problemsText() const {
                                     "内容を確かめてから使ってください）：").arg(keptApartTable());
             for (const KeptApart& k : f.keptApart) {
                 QString why;
-                if (k.notLive)
+                if (k.older)
+                    why = QStringLiteral("%1 の行と同じ番号の行（使われていないページにあったため、古い内容か削除済みの行かもしれません）")
+                              .arg(k.tables.join(QStringLiteral("、")));
+                else if (k.notLive)
                     why = QStringLiteral("%1 の行の形をした行（索引にないため、削除済みの行かもしれません）").arg(k.tables.join(QStringLiteral("、")));
                 else if (k.tables.isEmpty())
                     why = QStringLiteral("どのテーブルの行か分からない行");
@@ -90,7 +95,7 @@ QString RepairReport::problemsText() const {
                     why = QStringLiteral("%1 のどちらの行か分からない行").arg(k.tables.join(QStringLiteral(" と ")));
                 else
                     why = QStringLiteral("%1 の行の形をした行").arg(k.tables[0]);
-                if (k.mayBeDeleted && !k.notLive) why += QStringLiteral("（空きページの一覧が確かめられないため、削除済みの行かもしれません）");
+                if (k.mayBeDeleted && !k.notLive && !k.older) why += QStringLiteral("（空きページの一覧が確かめられないため、削除済みの行かもしれません）");
                 lines << QStringLiteral("　　%1：%2 行").arg(why).arg(k.rows);
             }
         }
@@ -110,7 +115,7 @@ QString RepairReport::problemsText() const {
     // Rows kept apart that may be live rows of a table are missing from the year's figures
     // until they are put back.
     const bool apartLive = std::any_of(files.begin(), files.end(), [](const FileRepair& f) {
-        return std::any_of(f.keptApart.begin(), f.keptApart.end(), [](const KeptApart& k) { return !k.notLive; });
+        return std::any_of(f.keptApart.begin(), f.keptApart.end(), [](const KeptApart& k) { return !k.notLive && !k.older; });
     });
     if (apartLive)
         head += QStringLiteral("テーブル「%1」に分けて残した行を元のテーブルに戻すまで、この年度の集計は完全ではありません。")
@@ -118,6 +123,14 @@ QString RepairReport::problemsText() const {
     QString text = head + QStringLiteral("\n\n") + out.join(QStringLiteral("\n\n"));
     if (lostAny)
         text += QStringLiteral("\n\n失われたデータは、障害が生じる前にバックアップをしたデータファイルで復旧させてください。");
+    // A file left as it was for want of room or memory is repaired by running again once there is.
+    auto stoppedFor = [&](RepairStop why) {
+        return std::any_of(files.begin(), files.end(), [&](const FileRepair& f) { return f.stopped == why; });
+    };
+    if (stoppedFor(RepairStop::DiskFull))
+        text += QStringLiteral("\n\nディスクの空きを増やしてから、もう一度実行してください。");
+    if (stoppedFor(RepairStop::Memory))
+        text += QStringLiteral("\n\nほかのプログラムを終了してメモリを空けてから、もう一度実行してください。");
     return text;
 }
 
@@ -192,6 +205,9 @@ QString checkFailed() { return QStringLiteral("修復したファイルの検査
 QString diskFull() {
     return db::diskFullMessage(QStringLiteral("修復したデータ")) +
            QStringLiteral("破損したファイルは元のまま残してあり、何も変更していません");
+}
+QString outOfMemory() {
+    return QStringLiteral("メモリが足りないため、修復したデータを作れませんでした。破損したファイルは元のまま残してあり、何も変更していません");
 }
 QString writeFailed(const QString& why) {
     return QStringLiteral("修復したデータを書き込めませんでした（%1）。破損したファイルは元のまま残してあり、何も変更していません").arg(why);

@@ -15,6 +15,9 @@ struct TableSalvage {
     // Rows that could not be read: counted one by one where the damaged page still tells, else
     // from the gaps in the row numbers around the damage; -1 when the table could not be read.
     qint64 lost = 0;
+    // `lost` is the number of rows lost, not only about it: every lost row was told by a damaged
+    // page or named by an index read whole.
+    bool lostExact = true;
     bool tailLost = false;  // how many rows were lost cannot be told (rows at the end, a table
                             // whose row numbers are its keys, a lost table list); `lost` then
                             // holds only those counted and the report gives no number
@@ -39,7 +42,14 @@ struct KeptApart {
     // The whole indexes of `tables` do not name them: no live rows of those tables, most
     // likely rows deleted long ago (their pages still held them).
     bool notLive = false;
+    // Rows of `tables` read from a page that is no live leaf, where the table's tree lost its
+    // live leaf: maybe older copies of rows that are lost.
+    bool older = false;
 };
+
+// Why a repair stopped with the damaged file left byte for byte as it was, to be run again once
+// the want is met.
+enum class RepairStop { None, DiskFull, Memory };
 
 struct FileRepair {
     QString file;
@@ -52,6 +62,7 @@ struct FileRepair {
     QList<KeptApart> keptApart;  // rows kept apart, by the tables that could own them
     QStringList notes;        // what the repair did that lost nothing, for the report
     QStringList failures;     // steps that failed (reindex, optimise, recovery, replace)
+    RepairStop stopped = RepairStop::None;
     // True when nothing was lost, nothing kept apart and no step failed.
     bool clean() const;
     // True when the file is left as the repair found it, damaged: nothing more may write to it.
@@ -119,6 +130,7 @@ QString moreTablesMayBeLost();
 QString readCutShort();
 QString checkFailed();
 QString diskFull();
+QString outOfMemory();
 QString writeFailed(const QString& why);
 QString cannotReplace(const QString& why);
 QString bumonKeyFailed(const QString& why);

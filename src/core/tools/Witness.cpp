@@ -79,8 +79,10 @@ public:
 
     bool whole = true;
     QSet<qint64> overflow;  // overflow pages its entries continue on
+    QSet<qint64> led;       // every page of the file the tree leads to, read or not
 
     void walk(qint64 n, int depth) {
+        if (n >= 2 && n <= pages_.pageCount()) led.insert(n);
         const uchar* pg = pages_.pageData(n);
         const int avail = pages_.pageBytes(n);
         const int hdr = n == 1 ? 100 : 0;
@@ -180,20 +182,33 @@ bool TableWitness::names(qint64 rowid) const {
     return std::any_of(indexes.cbegin(), indexes.cend(), [&](const IndexKeys& ix) { return find(ix, rowid) != nullptr; });
 }
 
-bool TableWitness::names(const PageRow& row, int rowidCol) const {
-    bool named = false;
+namespace {
+
+struct Votes {
+    int for_ = 0, against = 0;
+};
+
+Votes votesOf(const QList<IndexKeys>& indexes, const PageRow& row, int rowidCol) {
+    Votes v;
     for (const IndexKeys& ix : indexes) {
-        const auto* e = find(ix, row.rowid);
-        if (!e) continue;
-        if (e->second != fingerprint(keyOf(row, ix.columns, rowidCol))) return false;
-        named = true;
+        if (const auto* e = find(ix, row.rowid))
+            ++(e->second == fingerprint(keyOf(row, ix.columns, rowidCol)) ? v.for_ : v.against);
+        else if (ix.whole)
+            ++v.against;
     }
-    return named;
+    return v;
 }
 
-bool TableWitness::denies(const PageRow& row, int rowidCol) const {
-    if (names(row, rowidCol)) return false;
-    return whole || names(row.rowid);
+}  // namespace
+
+bool TableWitness::names(const PageRow& row, int rowidCol) const {
+    const Votes v = votesOf(indexes, row, rowidCol);
+    return v.for_ > v.against;
+}
+
+bool TableWitness::denies(const PageRow& row, int rowidCol, bool fromTree) const {
+    const Votes v = votesOf(indexes, row, rowidCol);
+    return v.against > v.for_ + (fromTree ? 1 : 0);
 }
 
 QList<qint64> TableWitness::rowids() const {
@@ -275,8 +290,13 @@ void Witnesses::read(PageReader& pages, const QList<IndexEntry>& indexes,
         TableWitness& t = tables_[ix.table.toLower()];
         t.whole |= keys.whole;
         t.indexes << keys;
-        // Its overflow pages held no rows of a table.
+        // Its overflow pages held no rows of a table; nor did a page it leads to that is no page
+        // of a table's tree (one of its own, or one damage wrote over).
         pages.settle(w.overflow);
+        QSet<qint64> own;
+        for (qint64 n : w.led)
+            if (const int type = pages.pageType(n); type != 0x0d && type != 0x05) own.insert(n);
+        pages.settle(own);
     }
 }
 

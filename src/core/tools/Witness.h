@@ -9,6 +9,10 @@
 //  - ownership: two tables of one layout have the same row numbers, but not the same key values;
 //  - loss: a row an index names that the repair did not bring back is a lost row, counted.
 // An index tree read only in part still names the rows it names, but its silence proves nothing.
+// The indexes of a table vote, each once: one that names a row with the values it holds is for
+// it, one that names its row number with other values, or a whole one that does not name it, is
+// against it; a row read from the table's own tree has the tree's vote besides. So one stale
+// index (a write of its pages lost) never outvotes the table and its other indexes.
 //
 // The index trees are read page by page as the table trees are (each page once, never deeper
 // than the engine allows); nothing stored in the file is run.
@@ -45,12 +49,13 @@ struct TableWitness {
     bool whole = false;
 
     bool names(qint64 rowid) const;
-    // True when an index names the row with the values it holds (a column that is the row
-    // number, `rowidCol`, holds NULL in the record and the row number in the index).
+    // True when more of its indexes name the row with the values it holds than vote against it
+    // (a column that is the row number, `rowidCol`, holds NULL in the record and the row number
+    // in the index).
     bool names(const PageRow& row, int rowidCol) const;
-    // True when the row cannot be a live row of the table: a whole index does not name it, or an
-    // index names its row number with other key values.
-    bool denies(const PageRow& row, int rowidCol) const;
+    // True when the row cannot be a live row of the table: more indexes vote against it than
+    // for it, the tree's own vote counted for a row read from the table's tree (`fromTree`).
+    bool denies(const PageRow& row, int rowidCol, bool fromTree = false) const;
     // Every row number an index names, in order, each once.
     QList<qint64> rowids() const;
 };

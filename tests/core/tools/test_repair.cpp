@@ -169,7 +169,7 @@ TEST(Repair, DamagedTablePagesAreRecoveredAndTheLossReported) {
     EXPECT_EQ(script->shown[0].icon, pel::ui::Icon::Warning);
     EXPECT_TRUE(report.startsWith(QStringLiteral("修復できなかったものがあります。"))) << report.toStdString();
     EXPECT_TRUE(report.contains(fr.keptAside));
-    EXPECT_TRUE(report.contains(QStringLiteral("・denpyou1：%1 行を復旧、約 %2 行を失いました")
+    EXPECT_TRUE(report.contains(QStringLiteral("・denpyou1：%1 行を復旧、%2 行を失いました")
                                     .arg(survived)
                                     .arg(kVouchers - survived)))
         << report.toStdString();
@@ -206,7 +206,7 @@ TEST(Repair, DamagedLastPageLosesTheTail) {
     RepairReport rep;
     rep.files << fr;
     EXPECT_TRUE(rep.problemsText().contains(
-        QStringLiteral("・denpyou1：%1 行を復旧、約 %2 行を失いました（SNo=%1 Sub_No=1 より後の行）").arg(survived).arg(kVouchers - survived)))
+        QStringLiteral("・denpyou1：%1 行を復旧、%2 行を失いました（SNo=%1 Sub_No=1 より後の行）").arg(survived).arg(kVouchers - survived)))
         << rep.problemsText().toStdString();
 }
 

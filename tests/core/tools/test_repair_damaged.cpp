@@ -530,6 +530,10 @@ TEST(Repair, FullDiskLeavesTheDamagedFileAndSaysSo) {
     RepairReport rep;
     rep.files << r;
     EXPECT_FALSE(rep.problemsText().contains("transaction")) << rep.problemsText().toStdString();
+    // The file is as it was: room and another run repair it, no backup is needed.
+    EXPECT_TRUE(rep.problemsText().endsWith(QStringLiteral("\n\nディスクの空きを増やしてから、もう一度実行してください。")))
+        << rep.problemsText().toStdString();
+    EXPECT_FALSE(rep.problemsText().contains(QStringLiteral("バックアップ"))) << rep.problemsText().toStdString();
 }
 
 // A damaged work folder: its tables come back with their format marks and the notes the

@@ -348,6 +348,101 @@ struct OlderRoot {
     }
 };
 
+// The pages of one index as they were before a change, written back over it afterwards: the
+// writes of that index were lost, while the table and its other indexes hold the change.
+struct StaleIndex {
+    QString index, change;
+    std::shared_ptr<QByteArray> before = std::make_shared<QByteArray>();
+    void prepare(const QString& file) const {
+        *before = bytesOf(file);
+        FileDb db;
+        ASSERT_TRUE(db.open(file, FileDb::Mode::ReadWrite));
+        ASSERT_TRUE(db.exec(change)) << db.error().toStdString();
+    }
+    Damage writeBack(const QString& file) const {
+        const int ps = pageSizeOf(file);
+        int written = 0;
+        for (const QString& p : column(file, QString("SELECT pageno FROM dbstat WHERE name='%1'").arg(index))) {
+            const qint64 at = qint64(p.toInt() - 1) * ps;
+            if (at + ps > before->size() || bytesOf(file).mid(at, ps) == before->mid(at, ps)) continue;
+            overwrite(file, at, before->mid(at, ps));
+            ++written;
+        }
+        EXPECT_GT(written, 0);
+        // No page of a table is touched: every row stays whole.
+        return Damage{};
+    }
+};
+
+// The row numbers a table leaf holds, read from its bytes.
+QList<qint64> rowidsOnLeaf(const QByteArray& page) {
+    auto varint = [&](int& at) {
+        quint64 v = 0;
+        for (int i = 0; i < 9; ++i) {
+            const uchar b = uchar(page[at++]);
+            if (i == 8) return (v << 8) | b;
+            v = (v << 7) | (b & 0x7f);
+            if (!(b & 0x80)) break;
+        }
+        return v;
+    };
+    QList<qint64> out;
+    const int cells = (uchar(page[3]) << 8) | uchar(page[4]);
+    for (int i = 0; i < cells; ++i) {
+        int at = (uchar(page[8 + 2 * i]) << 8) | uchar(page[9 + 2 * i]);
+        varint(at);
+        out << qint64(varint(at));
+    }
+    return out;
+}
+
+int be32At(const QByteArray& b, qint64 at) {
+    return (uchar(b[at]) << 24) | (uchar(b[at + 1]) << 16) | (uchar(b[at + 2]) << 8) | uchar(b[at + 3]);
+}
+
+// A free page holding an older copy of a live journal leaf: the leaf as it was, copied onto a
+// page freed since (a leaf of the free list, not its trunk), and the leaf's lines' amounts
+// raised by 1,000 afterwards. The live leaf is then damaged, with the free list (its fields in
+// the header zeroed, or its trunk page).
+struct OlderLeafOnAFreePage {
+    std::shared_ptr<int> leaf = std::make_shared<int>(0), rows = std::make_shared<int>(0);
+    std::shared_ptr<int> trunk = std::make_shared<int>(0);
+    void prepare(const QString& file) const {
+        const int ps = pageSizeOf(file);
+        // A leaf well before the lines deleted, which the deletion leaves as it is.
+        *leaf = journalLeafAt(file, 10);
+        const QByteArray older = bytesOf(file).mid(qint64(*leaf - 1) * ps, ps);
+        const QList<qint64> ids = rowidsOnLeaf(older);
+        *rows = int(ids.size());
+        deleteWithoutClearing(file);
+        {
+            FileDb db;
+            ASSERT_TRUE(db.open(file, FileDb::Mode::ReadWrite));
+            ASSERT_TRUE(db.exec(QString("UPDATE denpyou1 SET Lkingaku = Lkingaku + 1000, Rkingaku = Rkingaku + 1000 "
+                                        "WHERE rowid BETWEEN %1 AND %2").arg(ids.first()).arg(ids.last())))
+                << db.error().toStdString();
+        }
+        const QByteArray now = bytesOf(file);
+        // The lines stayed on their leaf.
+        ASSERT_EQ(rowidsOnLeaf(now.mid(qint64(*leaf - 1) * ps, ps)), ids);
+        *trunk = be32At(now, 32);
+        ASSERT_GT(*trunk, 1);
+        const qint64 t = qint64(*trunk - 1) * ps;
+        ASSERT_GT(be32At(now, t + 4), 0);
+        overwrite(file, qint64(be32At(now, t + 8) - 1) * ps, older);
+    }
+    Damage damage(const QString& file, bool trunkLost) const {
+        Damage d = garbagePage(file, *leaf);
+        if (trunkLost) d.lost.unite(garbagePage(file, *trunk).lost);
+        else overwrite(file, 32, QByteArray(8, '\0'));
+        return d;
+    }
+    static int journalLeafAt(const QString& f, int nth) {
+        return pageOf(f, QString("SELECT pageno FROM dbstat WHERE name='denpyou1' AND pagetype='leaf' ORDER BY path LIMIT 1 "
+                                 "OFFSET %1").arg(nth));
+    }
+};
+
 enum class Fixture { Year, TwoPages, JournalOnly, Work };
 
 // While set, the disk has no room for the copies a repair keeps of damaged files: a write to one
@@ -518,8 +613,76 @@ void keptApartRowsAsTheyWere(const QString& text, const FileRepair& r, const Tab
         << text.toStdString();
 }
 
+// The staging table holding the journal's first 600 lines as they are, under the same row
+// numbers (an import staged from the journal itself): the two tables' indexes name those rows alike.
+void stagedFromTheJournal(const QString& file) {
+    FileDb db;
+    ASSERT_TRUE(db.open(file, FileDb::Mode::ReadWrite));
+    ASSERT_TRUE(db.exec("DELETE FROM denpyou1CSV; INSERT INTO denpyou1CSV SELECT * FROM denpyou1 WHERE rowid <= 600"))
+        << db.error().toStdString();
+    ASSERT_EQ(column(file, "SELECT count(*) FROM denpyou1CSV c JOIN denpyou1 j ON j.rowid = c.rowid AND j.SNo = c.SNo AND "
+                           "j.Sub_No = c.Sub_No AND j.tekiyou1 = c.tekiyou1"),
+              QStringList({"600"}));
+}
+
+// A journal leaf as it was before its lines were deleted, left as a page past the last page the
+// header counts (the file grew and the header's write was lost): a page no tree leads to and
+// no free list names, holding lines deleted since, outside any place the journal's tree lost.
+void deletedLinesLeftPastTheEnd(const QString& file) {
+    const int ps = pageSizeOf(file);
+    const int leaf = pageOf(file, "SELECT pageno FROM dbstat WHERE name='denpyou1' AND pagetype='leaf' ORDER BY path LIMIT 1 OFFSET 45");
+    const QByteArray older = bytesOf(file).mid(qint64(leaf - 1) * ps, ps);
+    ASSERT_GT(rowidsOnLeaf(older).first(), 1000);
+    ASSERT_LE(rowidsOnLeaf(older).last(), 1600);
+    deleteWithoutClearing(file);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write(older);
+}
+
+// The year comes back whole and is said to: no table's line, nothing kept apart, no backup.
+void everyRowBackAndSaidSo(const QString& text, const FileRepair& r, const Tables& was, const Tables& now) {
+    EXPECT_EQ(now.keys(), was.keys());
+    for (auto t = was.begin(); t != was.end(); ++t) EXPECT_TRUE(now.value(t.key()).rows == t.value().rows) << t.key().toStdString();
+    EXPECT_TRUE(r.tables.isEmpty()) << text.toStdString();
+    EXPECT_TRUE(r.keptApart.isEmpty()) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("破損したデータファイルを修復しました。"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("バックアップ"))) << text.toStdString();
+}
+
+// A page copied over another holds rows that are back from their own page: nothing is kept
+// apart for them.
+void copiedRowsNotKeptApart(const QString& text, const FileRepair& r, const Tables&, const Tables&) {
+    EXPECT_TRUE(r.keptApart.isEmpty()) << text.toStdString();
+}
+
+// The older copy of the leaf is kept apart as such, never put back, and the live lines it stood
+// for are counted lost.
+Case::Checking olderCopyKeptApart(std::shared_ptr<int> rows) {
+    return [rows](const QString& text, const FileRepair& r, const Tables&, const Tables&) {
+        ASSERT_GT(*rows, 20);
+        EXPECT_TRUE(text.contains(QStringLiteral("denpyou1 の行と同じ番号の行（使われていないページにあったため、古い内容か削除済みの行かもしれません）：%1 行")
+                                      .arg(*rows)))
+            << text.toStdString();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("・denpyou1：\\d+ 行を復旧、%1 行を失いました").arg(*rows)).match(text).hasMatch())
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("失われたデータはありません"))) << text.toStdString();
+        EXPECT_TRUE(std::any_of(r.keptApart.begin(), r.keptApart.end(),
+                                [&](const KeptApart& k) { return k.older && k.tables == QStringList{"denpyou1"} && k.rows == *rows; }))
+            << text.toStdString();
+    };
+}
+
 std::vector<Case> cases(const QString& year) {
     const OlderRoot older, olderLost, olderListZeroed;
+    // Lines of one journal leaf changed in an indexed column, that one index's pages written back.
+    const QString someLines = "rowid BETWEEN 1201 AND 1252";
+    const StaleIndex staleDates{"denpyou1_hizuke", "UPDATE denpyou1 SET hizuke = date(hizuke, '+1 day') WHERE " + someLines};
+    const StaleIndex staleDepartments{"denpyou1_FlgT", "UPDATE denpyou1 SET FlgT = (FlgT + 1) % 41 WHERE " + someLines};
+    const StaleIndex staleNumbers{"sqlite_autoindex_denpyou1_1", "UPDATE denpyou1 SET SNo = SNo + 100000 WHERE " + someLines};
+    // One voucher deleted, the leaf of the key index that named it written back.
+    const StaleIndex staleDeletion{"sqlite_autoindex_denpyou1_1", "DELETE FROM denpyou1 WHERE SNo = 500"};
+    const OlderLeafOnAFreePage olderLeaf, olderLeafTrunk;
     std::vector<Case> out{
         {"GarbageOverAJournalLeaf", Fixture::Year,
          [](const QString& f) {
@@ -566,6 +729,20 @@ std::vector<Case> cases(const QString& year) {
          kListLost},
         // Both roots lost: the tables' key indexes tell whose each leaf is.
         {"SameLayoutTablesLoseTheSameRowIds", Fixture::Year, garbageOverRoots({"denpyou1", "denpyou1CSV"})},
+        // A leaf of deleted lines no tree leads to, past the end the header knows, while a journal
+        // leaf elsewhere and the journal's indexes are lost: its rows lie outside the place the
+        // journal's tree lost, so they are no rows of it, and are not put back.
+        {"DeletedLinesPastTheEndAndAJournalLeafWithTheJournalsIndexesLost", Fixture::Year,
+         [](const QString& f) {
+             Damage d = garbagePage(f, journalLeaf(f, 20));
+             d.lost.unite(journalsIndexesLost(f).lost);
+             return d;
+         },
+         {}, deletedLinesLeftPastTheEnd},
+        // The same when their indexes name the same rows alike: those are kept apart, and are
+        // no loss of either table.
+        {"SameLayoutTablesNamingTheSameRowsLoseTheirRoots", Fixture::Year, garbageOverRoots({"denpyou1", "denpyou1CSV"}),
+         {"denpyou1", "denpyou1CSV"}, stagedFromTheJournal},
         // Leaves of the two that no tree leads to, over row numbers only one of them lost: each
         // goes back to its own table.
         {"SameLayoutTablesLoseDifferentRowIds", Fixture::Year,
@@ -642,7 +819,8 @@ std::vector<Case> cases(const QString& year) {
              Damage d = copyPage(f, leafOf(f, "denpyou1", 10), leafOf(f, "denpyou1", 40));
              d.lost.unite(journalsIndexesLost(f).lost);
              return d;
-         }},
+         },
+         {}, {}, Aside::Room, copiedRowsNotKeptApart},
         {"JournalLeafOverwrittenByAStagingLeaf", Fixture::Year,
          [](const QString& f) { return copyPage(f, leafOf(f, "denpyou1CSV", 3), leafOf(f, "denpyou1", 5)); }},
         // The header's free-list fields read as an empty list, over free pages that still hold
@@ -713,6 +891,51 @@ std::vector<Case> cases(const QString& year) {
              return d;
          },
          kListLost + QStringList{"denpyou1"}, [olderListZeroed](const QString& f) { olderListZeroed.prepare(f); }},
+        // An indexed column of some lines changed, and the writes of that one index lost: the
+        // table's tree reads whole and is the witness of its rows; the stale index is outvoted.
+        {"StaleDateIndexAfterTheDatesOfSomeLinesMoved", Fixture::Year, [staleDates](const QString& f) { return staleDates.writeBack(f); },
+         {}, [staleDates](const QString& f) { staleDates.prepare(f); }, Aside::Room, everyRowBackAndSaidSo},
+        {"StaleDepartmentIndexAfterADepartmentChange", Fixture::Year,
+         [staleDepartments](const QString& f) { return staleDepartments.writeBack(f); }, {},
+         [staleDepartments](const QString& f) { staleDepartments.prepare(f); }, Aside::Room, everyRowBackAndSaidSo},
+        {"StaleKeyIndexAfterARenumbering", Fixture::Year, [staleNumbers](const QString& f) { return staleNumbers.writeBack(f); },
+         {}, [staleNumbers](const QString& f) { staleNumbers.prepare(f); }, Aside::Room, everyRowBackAndSaidSo},
+        // The key index still names the lines of a deleted voucher: the journal's whole tree says
+        // they are gone, so nothing is lost and no backup is advised.
+        {"StaleKeyIndexLeafNamesADeletedVoucher", Fixture::Year, [staleDeletion](const QString& f) { return staleDeletion.writeBack(f); },
+         {}, [staleDeletion](const QString& f) { staleDeletion.prepare(f); }, Aside::Room, everyRowBackAndSaidSo},
+        // A leaf no interior page leads to any more, the date and department indexes lost and a
+        // leaf of the key index: the key index, read in part, still names the leaf's rows, and
+        // they go back.
+        {"UnreachedJournalLeafNamedByAPartlyReadKeyIndex", Fixture::Year,
+         [](const QString& f) {
+             misdirectChild(f, "denpyou1", 40);
+             Damage d;
+             for (const QString& root : column(f, "SELECT rootpage FROM sqlite_schema WHERE name IN ('denpyou1_hizuke', 'denpyou1_FlgT')"))
+                 d.lost.unite(garbagePage(f, root.toInt()).lost);
+             d.lost.unite(garbagePage(f, pageOf(f, "SELECT pageno FROM dbstat WHERE name='sqlite_autoindex_denpyou1_1' AND "
+                                                   "pagetype='leaf' ORDER BY path LIMIT 1")).lost);
+             return d;
+         }},
+        // A free page holds an older copy of a live journal leaf, the live leaf is damaged and
+        // the free list cannot tell the free pages: the copy is kept apart as possibly older,
+        // and the live lines counted lost.
+        {"OlderCopyOfAJournalLeafOnAFreePageAndTheFreeListFieldsZeroed", Fixture::Year,
+         [olderLeaf](const QString& f) { return olderLeaf.damage(f, false); }, {},
+         [olderLeaf](const QString& f) { olderLeaf.prepare(f); }, Aside::Room, olderCopyKeptApart(olderLeaf.rows)},
+        {"OlderCopyOfAJournalLeafOnAFreePageAndTheFreeListTrunkLost", Fixture::Year,
+         [olderLeafTrunk](const QString& f) { return olderLeafTrunk.damage(f, true); }, {},
+         [olderLeafTrunk](const QString& f) { olderLeafTrunk.prepare(f); }, Aside::Room, olderCopyKeptApart(olderLeafTrunk.rows)},
+        // A journal leaf overwritten by a copy of another, and the list leaf with the journal's
+        // entry and its indexes': the journal is found by its layout and walked within its
+        // pages' bounds, so the copy is no leaf of that place, and the place is a loss.
+        {"JournalLeafOverwrittenByAnotherJournalLeafWithTheJournalsEntriesLost", Fixture::Year,
+         [](const QString& f) {
+             Damage d = copyPage(f, leafOf(f, "denpyou1", 10), leafOf(f, "denpyou1", 40));
+             d.lost.unite(journalsEntriesLost(f).lost);
+             return d;
+         },
+         {}, {}, Aside::Room, copiedRowsNotKeptApart},
     };
     // Each leaf page of the table list in turn: the tables whose entries it held are found by
     // their layouts.
@@ -844,6 +1067,10 @@ TEST(Repair, DamagedYearComesBackRowByRowWithItsKeysAndTheLossCounted) {
             if (c.aside == Aside::FullDisk) {
                 EXPECT_EQ(report.files[0].failures,
                           QStringList(QStringLiteral("破損したファイルを残せないため、修復を中止しました（ディスクに空きがありません）")));
+                // The file is as it was: room and another run repair it, no backup is needed.
+                EXPECT_TRUE(report.problemsText().endsWith(QStringLiteral("\n\nディスクの空きを増やしてから、もう一度実行してください。")))
+                    << report.problemsText().toStdString();
+                EXPECT_FALSE(report.problemsText().contains(QStringLiteral("バックアップ"))) << report.problemsText().toStdString();
                 EXPECT_EQ(QDir(dir).entryList({"tables.db.*"}, QDir::AllEntries | QDir::System), QStringList());
             }
             continue;
@@ -904,7 +1131,7 @@ TEST(Repair, DamagedYearComesBackRowByRowWithItsKeysAndTheLossCounted) {
             qint64 ownApart = 0;
             for (const KeptApart& k : r.keptApart) {
                 namedApart |= !k.notLive && k.tables.contains(t.key());
-                if (!k.notLive && k.tables == QStringList{t.key()}) ownApart += k.rows;
+                if (!k.notLive && !k.older && k.tables == QStringList{t.key()}) ownApart += k.rows;
             }
             if (keptApartRows > 0) {
                 EXPECT_TRUE(namedApart);
@@ -935,10 +1162,11 @@ TEST(Repair, DamagedYearComesBackRowByRowWithItsKeysAndTheLossCounted) {
                 EXPECT_TRUE(text.contains(found + QStringLiteral("、読めない部分の行を失いました（失った行の数は分かりません")))
                     << text.toStdString();
             } else {
-                // A count is given only where it is known, and rows kept apart are not lost.
+                // A count is given only where it is known, and rows kept apart are not lost; a
+                // count the file tells exactly is written without "約".
                 EXPECT_EQ(s->recovered, now.rows.size());
                 EXPECT_EQ(s->lost, lostRows);
-                EXPECT_TRUE(text.contains(found + QStringLiteral("、約 %1 行を失いました").arg(lostRows)))
+                EXPECT_TRUE(text.contains(found + QStringLiteral("、%1 行を失いました").arg(lostRows)))
                     << text.toStdString();
             }
             EXPECT_EQ(s->apartMayHold, namedApart);
@@ -954,7 +1182,7 @@ TEST(Repair, DamagedYearComesBackRowByRowWithItsKeysAndTheLossCounted) {
         const qint64 staleApart = apartRowsNotLive(file, original);
         bool maybeLive = false;
         for (const KeptApart& k : r.keptApart) {
-            maybeLive |= !k.notLive;
+            maybeLive |= !k.notLive && !k.older;
             if (k.mayBeDeleted) {
                 EXPECT_TRUE(text.contains(QStringLiteral("削除済みの行かもしれません"))) << text.toStdString();
             }
