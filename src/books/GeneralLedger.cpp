@@ -298,8 +298,16 @@ LedgerTotals writeLedger(LedgerWriter& w, const LedgerAccount& acct, const Journ
     return {totalL, totalR, balance, count};
 }
 
-void createLedgerTable(Database& www)
+// waiting, when given, is called now and then while the rows of the last build are let go (a
+// ledger of every account holds millions of rows, whose pages take seconds to free on a busy
+// machine): the build's progress keeps the window alive there.
+void createLedgerTable(Database& www, const std::function<void()>& waiting = {})
 {
+    if (waiting && www.tableExists(QStringLiteral("WTBL2")))
+        www.execAside(QStringLiteral("DELETE FROM WTBL2"), [&] {
+            waiting();
+            return true;
+        });
     www.dropTable(QStringLiteral("WTBL2"));
     www.createTable(ledgerTableDef());
 }
@@ -436,7 +444,7 @@ LedgerTotals buildLedgersInPieces(Database& www, LedgerState& state, const Ledge
     };
     LedgerTotals totals;
     pel::db::Transaction tx(www);
-    createLedgerTable(www);
+    createLedgerTable(www, [&] { scope.step(linesRead + done); });
     LedgerWriter w(www);
     static const std::vector<int> none;
     for (Piece piece = pieceFrom(0); piece.first < int(accounts.size()); piece = pieceFrom(piece.end)) {
@@ -506,7 +514,7 @@ LedgerTotals BuildAccountLedger(Database& www, LedgerState& state, const LedgerS
 
     LedgerTotals totals;
     pel::db::Transaction tx(www);
-    createLedgerTable(www);
+    createLedgerTable(www, [&] { read.again(); });
     LedgerWriter w(www);
     static const std::vector<int> none;
     qint64 done = 0;
