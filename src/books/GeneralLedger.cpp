@@ -414,10 +414,12 @@ LedgerTotals buildLedgersInPieces(Database& www, LedgerState& state, const Ledge
                                   pel::Progress* progress, const QList<QVariantList>& accounts)
 {
     const LedgerState before = state;
-    // The steps: each piece's lines as they are read (about twice the period's lines in all, a
-    // line counted for each side), then each of its accounts as it is written.
-    pel::ProgressScope scope(progress, kLedgerProgressText,
-                             2 * linesAtMost(www, LineSelection{sel.from, sel.to}) + qint64(accounts.size()));
+    // The steps: each piece's lines as they are read (about twice the work journal's lines in all,
+    // a line counted for each side), then each of its accounts as it is written. The journal's
+    // length from its last row id: counting the period's lines would be a wait before the
+    // progress shows.
+    const qint64 journal = www.scalar(QStringLiteral("SELECT COALESCE(max(rowid), 0) FROM denpyou1")).toLongLong();
+    pel::ProgressScope scope(progress, kLedgerProgressText, 2 * journal + qint64(accounts.size()));
     qint64 linesRead = 0, done = 0;
     auto stopped = [&] {
         state = before;
