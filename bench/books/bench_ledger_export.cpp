@@ -8,15 +8,17 @@
 // another presses 全科目CSV出力 on the ledger screen (built, not shown: the same build, the grid
 // over its rows, the save dialog answered, the file written, the kept account's ledger again);
 // another presses 全科目エクセル (the same with the spreadsheet written and handed to the opener).
-// Each prints its own peak resident memory (VmHWM, of its own address space from its start), the
-// CPU time of the export (the build in it) and the longest time the window's event loop was not
-// run while the export went on (a 10 ms timer that only fires when events are handled).
+// Each prints its own peak resident memory (VmHWM of its own address space, set back after the
+// work journal's step, which bench_workjournal measures), the CPU time of the export (the build
+// in it) and the longest time the window's event loop was not run while the export went on (a
+// 10 ms timer that only fires when events are handled).
 // "all-accounts CSV over the build: +X MiB", at most 100 MiB at every size: the export holds
 // neither the ledger's rows nor the file. "mode-1 ledger build alone: peak", at most 400 MiB at
 // every size: the build holds a piece of the year's lines at a time. "longest frozen gap", at
 // most 1 s at every size of either export.
 //
-//   bench_ledger_export [lines ...]     (default 200000 1000000 2200000; the exports up to 1000000)
+//   bench_ledger_export [--build-only] [lines ...]
+//                     (default 200000 1000000 2200000; the exports up to 1000000)
 #include "SyntheticYear.h"
 
 #include "books/GeneralLedger.h"
@@ -112,6 +114,9 @@ int child(const QString& what, const QString& folder)
         std::fprintf(stderr, "the work journal was not made ready\n");
         return 2;
     }
+    // The peak from here on: the period run and the work journal's step before it are measured
+    // by their own benchmarks.
+    if (!pel::bench::resetPeak()) std::fprintf(stderr, "the peak could not be reset\n");
     qint64 rows = 0;
     double cpu = 0, gap = 0;
     if (what == QLatin1String("build")) {
@@ -266,7 +271,11 @@ int main(int argc, char** argv)
     }
     QCoreApplication app(argc, argv);
     std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    bool buildOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--build-only") == 0) buildOnly = true;
+        else sizes.push_back(std::atoi(argv[i]));
+    }
     if (sizes.empty()) sizes = {200'000, 1'000'000, 2'200'000};
 
     bool over = false;
@@ -284,7 +293,7 @@ int main(int argc, char** argv)
                     "under %.0f MiB)\n",
                     lines, build.peakMiB, build.rows, build.cpu, kBuildLimitMiB);
         if (build.peakMiB > kBuildLimitMiB) over = true;
-        if (lines > kExportsUpTo) continue;
+        if (buildOnly || lines > kExportsUpTo) continue;
         const Run csv = runChild("csv", tmp.path());
         const Run excel = runChild("excel", tmp.path());
         const double added = csv.peakMiB - build.peakMiB;

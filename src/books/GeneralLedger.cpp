@@ -298,8 +298,16 @@ LedgerTotals writeLedger(LedgerWriter& w, const LedgerAccount& acct, const Journ
     return {totalL, totalR, balance, count};
 }
 
-void createLedgerTable(Database& www)
+// waiting, when given, is called now and then while the rows of the last build are let go (a
+// ledger of every account holds millions of rows, whose pages take seconds to free on a busy
+// machine): the build's progress keeps the window alive there.
+void createLedgerTable(Database& www, const std::function<void()>& waiting = {})
 {
+    if (waiting && www.tableExists(QStringLiteral("WTBL2")))
+        www.execAside(QStringLiteral("DELETE FROM WTBL2"), [&] {
+            waiting();
+            return true;
+        });
     www.dropTable(QStringLiteral("WTBL2"));
     www.createTable(ledgerTableDef());
 }
@@ -406,10 +414,12 @@ LedgerTotals buildLedgersInPieces(Database& www, LedgerState& state, const Ledge
                                   pel::Progress* progress, const QList<QVariantList>& accounts)
 {
     const LedgerState before = state;
-    // The steps: each piece's lines as they are read (about twice the period's lines in all, a
-    // line counted for each side), then each of its accounts as it is written.
-    pel::ProgressScope scope(progress, kLedgerProgressText,
-                             2 * linesAtMost(www, LineSelection{sel.from, sel.to}) + qint64(accounts.size()));
+    // The steps: each piece's lines as they are read (about twice the work journal's lines in all,
+    // a line counted for each side), then each of its accounts as it is written. The journal's
+    // length from its last row id: counting the period's lines would be a wait before the
+    // progress shows.
+    const qint64 journal = www.scalar(QStringLiteral("SELECT COALESCE(max(rowid), 0) FROM denpyou1")).toLongLong();
+    pel::ProgressScope scope(progress, kLedgerProgressText, 2 * journal + qint64(accounts.size()));
     qint64 linesRead = 0, done = 0;
     auto stopped = [&] {
         state = before;
@@ -436,7 +446,7 @@ LedgerTotals buildLedgersInPieces(Database& www, LedgerState& state, const Ledge
     };
     LedgerTotals totals;
     pel::db::Transaction tx(www);
-    createLedgerTable(www);
+    createLedgerTable(www, [&] { scope.step(linesRead + done); });
     LedgerWriter w(www);
     static const std::vector<int> none;
     for (Piece piece = pieceFrom(0); piece.first < int(accounts.size()); piece = pieceFrom(piece.end)) {
@@ -506,7 +516,7 @@ LedgerTotals BuildAccountLedger(Database& www, LedgerState& state, const LedgerS
 
     LedgerTotals totals;
     pel::db::Transaction tx(www);
-    createLedgerTable(www);
+    createLedgerTable(www, [&] { read.again(); });
     LedgerWriter w(www);
     static const std::vector<int> none;
     qint64 done = 0;
