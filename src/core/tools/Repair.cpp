@@ -1594,8 +1594,11 @@ void recover(db::Database& db, const QString& dbFile, schema::Folder folder, Fil
             }
             out.close();
         } catch (const db::DbError& e) {
-            fail(db::diskFull(e) ? repairtext::diskFull() : repairtext::writeFailed(e.message()));
+            // The engine's own lack of memory is told as the program's.
+            const bool noMemory = (e.sqliteCode() & 0xff) == SQLITE_NOMEM;
+            fail(db::diskFull(e) ? repairtext::diskFull() : noMemory ? repairtext::outOfMemory() : repairtext::writeFailed(e.message()));
             if (db::diskFull(e)) r.stopped = RepairStop::DiskFull;
+            if (noMemory) r.stopped = RepairStop::Memory;
             out.close();
             QDir(freshDir).removeRecursively();
             return;

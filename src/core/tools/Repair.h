@@ -27,13 +27,24 @@
 // were. The ratio table, whose columns beyond its layout follow from the departments, is laid out
 // from the departments read whole. A column that is the row number (a single INTEGER key)
 // takes the row number, so keys stay as they were.
-// The file's indexes are the second witness (Witness.h): a row the indexes of one table name
-// (its row number and key values) is that table's wherever it lies; a row a whole index of its
-// table does not name is no live row and is kept apart as maybe deleted, never put back; a row
-// they name that did not come back is a lost row, counted. A leaf whose row numbers lie outside
-// the bounds its parent gives is no leaf of that place, and an empty free list beside table
-// pages no tree reaches is no known free list. A loss is counted only where the file tells it;
-// otherwise the report says that the number is not known.
+// A table's own tree, where it reads whole (reached from its root, every page within the bounds
+// its parent gives), is the first witness of which rows live and what they hold. The file's
+// indexes are the second (Witness.h), for the pages of a table its tree lost or no longer
+// reaches, and they vote: a row the indexes of one table name (its row number and key values)
+// is that table's wherever it lies; a row they deny is no live row and is kept apart as maybe
+// deleted, never put back; one stale index never outvotes the tree and the other indexes. A row
+// they name in a place the tree lost that did not come back is a lost row, counted; a row they
+// name outside such a place and the tree does not hold is no loss (the index is stale). A row
+// read from a page that is no live leaf where the tree lost the live one, the free pages not
+// known, is kept apart as maybe an older copy, and the live row counted lost; a row a tree
+// holds as it is on another page (a page copied over one) is that row read twice. A tree no walk
+// reached is walked within the same bounds, an empty free list beside table pages no tree
+// reaches is no known free list, and a place whose page was replaced is never said to have lost
+// nothing. A loss is counted only where the file tells it; otherwise the report says that the
+// number is not known, and "約" only where the count is the most it can be.
+// The rows are written as they are read, leaf by leaf, and the pages read are not kept resident,
+// so that a year of millions of lines is repaired in bounded memory; a lack of memory stops the
+// repair with the file as it was, and says so.
 // The format marks and the database layer's notes are kept; the file's change mark is not, so
 // that nothing noted as current before the repair reads as current after it. On a full disk
 // nothing is changed and the report says so, and a file the repair leaves damaged is written no
