@@ -35,7 +35,8 @@ QSpinBox* dateSpin(QWidget* parent, int lo, int hi, const QString& name = {});
 // shared controls install it when they are made, the program at its start):
 // - Enter on a focused push button presses it, as Space does;
 // - Ctrl+Tab and Ctrl+Shift+Tab leave any grid or list for the next (previous) control, and so
-//   do Tab from a grid's last cell and Shift+Tab from its first where Tab moves between cells.
+//   do Tab from a grid's last cell and Shift+Tab from its first where Tab moves between cells;
+//   a cell being typed is written first (a refused value keeps the cursor on its cell).
 void installKeyboardRule();
 
 // Beeps (and counts the beeps, so that tests can see a refused key or value).
