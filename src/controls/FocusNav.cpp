@@ -1,6 +1,7 @@
 #include "controls/FocusNav.h"
 
 #include "controls/TLibBtBtn.h"
+#include "controls/TLibGrid.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -197,25 +198,33 @@ public:
         }
         const bool tab = k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab;
         if (!tab) return false;
+        const bool back = k->key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier);
         if (PanelMark* panel = panelOf(w)) {
             // Tab moves between the panel's fields by the window's own order.
             if (!(mods & Qt::ControlModifier) || (mods & ~(Qt::ControlModifier | Qt::ShiftModifier))) return false;
             if (panel->mayLeave && !panel->mayLeave()) return true;
-            leavePanel(static_cast<QWidget*>(panel->parent()), !(k->key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier)));
+            leavePanel(static_cast<QWidget*>(panel->parent()), !back);
             return true;
         }
         QAbstractItemView* v = viewOf(w);
         if (!v) return false;
-        const bool back = k->key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier);
         if (mods & Qt::ControlModifier) {
             if (mods & ~(Qt::ControlModifier | Qt::ShiftModifier)) return false;
-            focusNeighbour(v, !back);
+            leave(v, !back);
             return true;
         }
         if (mods & ~Qt::ShiftModifier) return false;
         if (!v->tabKeyNavigation() || !atTabEnd(v, !back)) return false;
-        focusNeighbour(v, !back);
+        leave(v, !back);
         return true;
+    }
+
+private:
+    // An open cell editor is written first, as Enter writes it; a refused value keeps the cursor
+    // on its cell.
+    static void leave(QAbstractItemView* v, bool next) {
+        if (auto* g = qobject_cast<TLibGrid*>(v); g && !g->commitCell()) return;
+        focusNeighbour(v, next);
     }
 };
 
@@ -266,7 +275,8 @@ void focusNeighbour(QWidget* from, bool next) {
     for (;;) {
         w = next ? w->nextInFocusChain() : w->previousInFocusChain();
         if (!w || w == from) return;
-        if (w->window() == from->window() && !w->focusProxy() && canTakeFocus(w)) {
+        // A control's own parts (a grid's open cell editor) are no neighbour of it.
+        if (w->window() == from->window() && !w->focusProxy() && !from->isAncestorOf(w) && canTakeFocus(w)) {
             w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return;
         }

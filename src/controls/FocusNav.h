@@ -44,7 +44,8 @@ QSpinBox* dateSpin(QWidget* parent, int lo, int hi, const QString& name = {});
 //   button merely because the cursor passed over it (no push button is a dialog's automatic
 //   default: a screen that wants one names it with setDefault);
 // - Ctrl+Tab and Ctrl+Shift+Tab leave any grid or list for the next (previous) control, and so
-//   do Tab from a grid's last cell and Shift+Tab from its first where Tab moves between cells.
+//   do Tab from a grid's last cell and Shift+Tab from its first where Tab moves between cells;
+//   a cell being typed is written first (a refused value keeps the cursor on its cell).
 void installKeyboardRule();
 
 // A panel of fields that works as one grid (a line per row, a field per cell): Ctrl+Tab and

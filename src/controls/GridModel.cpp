@@ -327,6 +327,12 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
     }
     // Writing the same text again must not put a row into edit.
     if (!editing() && editText(r, c) == value.toString()) return true;
+    if (grid_->CellRefusal) {
+        if (const QString refusal = grid_->CellRefusal(shown_[c], v); !refusal.isEmpty()) {
+            grid_->reportError(refusal);
+            return false;
+        }
+    }
     const bool wasBusy = busy;
     busy = true;
     bool ok = true;

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -100,7 +101,7 @@ protected:
         return QStyledItemDelegate::eventFilter(obj, ev);
     }
 
-private:
+public:
     // Writes the editor's text into the row and closes the editor; false when the key that asked
     // for it must go no further. A refused value shows a box, and while it is open the rest of the
     // program runs: the editor may have been closed and freed meanwhile (a button that posts the
@@ -119,6 +120,7 @@ private:
         return stillCurrent && grid_->refusals_ == refusedBefore;
     }
 
+private:
     TLibGrid* grid_;
 };
 
@@ -392,6 +394,12 @@ void TLibGrid::cancelEdits() {
     cancelRow();
 }
 
+bool TLibGrid::commitCell() {
+    if (state() != QAbstractItemView::EditingState || !currentIndex().isValid()) return true;
+    QWidget* ed = indexWidget(currentIndex());
+    return !ed || delegate_->commit(ed);
+}
+
 void TLibGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
     viewport()->update();
@@ -613,16 +621,30 @@ void TLibGrid::keyPressEvent(QKeyEvent* e) {
     }
     // Typing on a cell that cannot be edited (a heading row, a worked-out column) changes nothing
     // and leaves the cursor where it is.
-    if (!rowSelect_ && state() != QAbstractItemView::EditingState && !e->text().isEmpty() &&
-        e->text().at(0).isPrint() && !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
-        const QModelIndex cur = currentIndex();
-        if (!cur.isValid() || !(model_->flags(cur) & Qt::ItemIsEditable)) {
-            e->accept();
-            beep();
-            return;
-        }
+    if (!e->text().isEmpty() && e->text().at(0).isPrint() &&
+        !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && typingRefused()) {
+        e->accept();
+        beep();
+        return;
     }
     QTableView::keyPressEvent(e);
+}
+
+bool TLibGrid::typingRefused() const {
+    if (rowSelect_ || state() == QAbstractItemView::EditingState) return false;
+    const QModelIndex cur = currentIndex();
+    return !cur.isValid() || !(model_->flags(cur) & Qt::ItemIsEditable);
+}
+
+void TLibGrid::inputMethodEvent(QInputMethodEvent* e) {
+    // Text from the input method is typing as keys are: on a cell that cannot be edited it changes
+    // nothing (the view would otherwise search the rows for it and move the cursor).
+    if ((!e->commitString().isEmpty() || !e->preeditString().isEmpty()) && typingRefused()) {
+        e->accept();
+        if (!e->commitString().isEmpty()) beep();
+        return;
+    }
+    QTableView::inputMethodEvent(e);
 }
 
 void TLibGrid::pageBy(int pages) {

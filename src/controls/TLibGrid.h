@@ -131,6 +131,9 @@ public:
     std::function<bool(const GridRow&)> RowReadOnly;
     // Enter pressed (after the cell was written); return true when the screen moved on itself.
     std::function<bool(TLibGrid&)> OnEnter;
+    // A value typed into a cell, before it goes into the row: a non-empty answer refuses it with
+    // that message, the cell keeps what it had and the cursor stays on it.
+    std::function<QString(const GridColumn&, const QVariant& typed)> CellRefusal;
 
     // ---- cursor ---------------------------------------------------------------------------------
     // The view's current field column (-1 none) and moving it.
@@ -141,6 +144,9 @@ public:
     bool postEdits();
     // Drops an open cell editor and the pending edit of the row (the navigator's cancel).
     void cancelEdits();
+    // Writes an open cell editor into the row and closes it, as Enter does, without moving on;
+    // false when the value was refused (the cursor stays on the cell). True with no editor open.
+    bool commitCell();
     // Re-reads the rows (after the screen changed the table by SQL).
     void refresh();
     // The columns the user sees, in the order shown (hidden ones left out).
@@ -155,6 +161,7 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void keyboardSearch(const QString& search) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -174,6 +181,7 @@ private:
     void reportError(const QString& message);
     void onFocusChanged(QWidget* old, QWidget* now);
     void afterEditorEnter();
+    bool typingRefused() const;
     void moveOnAfterEnter();
     bool appendAtEnd();
     bool insertHere();

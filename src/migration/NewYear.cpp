@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <cerrno>
@@ -156,6 +157,16 @@ void renameFolder(const QString& from, const QString& to) {
 }
 
 }  // namespace
+
+QString proposedNewYearFolder(const QString& openPath) {
+    static const QRegularExpression year(QStringLiteral("(?<![0-9])([0-9]{4})(?![0-9])"));
+    QRegularExpressionMatch last;
+    for (auto it = year.globalMatch(openPath); it.hasNext();) last = it.next();
+    if (!last.hasMatch()) return {};
+    QString next = openPath;
+    next.replace(last.capturedStart(1), 4, QString::number(last.captured(1).toInt() + 1));
+    return next;
+}
 
 QString checkNewYearFolder(const QString& typed, const QString& programDir, const QString& openDataFolder) {
     const QString t = typed.trimmed();

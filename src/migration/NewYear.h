@@ -64,6 +64,11 @@ int vouchersAfter(pel::db::Database& aaa, const QDate& boundary);
 // The screen's line about them.
 QString newYearVouchersNote(int count);
 
+// The new year's folder offered on opening: the open folder's path with its last four-digit year
+// one on ("2026/" gives "2027/", "data/2026年度" gives "data/2027年度"); empty when the path holds
+// no year, so that the clerk types one (the open folder itself would only be refused).
+QString proposedNewYearFolder(const QString& openPath);
+
 // The absolute folder a typed text names: "\" read as "/", relative to the program folder, no
 // final "/".
 QString newYearFolder(const QString& typed, const QString& programDir);

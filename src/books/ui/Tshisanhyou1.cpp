@@ -234,6 +234,9 @@ Tshisanhyou1::Tshisanhyou1(QWidget* parent) : QDialog(parent)
         if (wageLedger()) wageLedger()(this);
     });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    // A screenful of accounts on the smallest office screen (1280 × 1024), whatever the totals
+    // check says while the window opens.
+    resize(1040, 800);
 }
 
 void Tshisanhyou1::showEvent(QShowEvent* e)

@@ -144,6 +144,10 @@ void TPeriodDialog::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     activate();
+    // Every opening starts on the 自 year, selected, wherever the last run left the cursor (実行
+    // is disabled while the run works, which moves the cursor on to キャンセル): the clerk's typed
+    // year replaces it and Enter never cancels.
+    controls::enterField(SpinEdit1);
 }
 
 bool TPeriodDialog::eventFilter(QObject* o, QEvent* e)

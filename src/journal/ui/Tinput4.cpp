@@ -205,6 +205,8 @@ Tinput4::Tinput4(db::Database& aaa, db::Database& www, db::Database& hm, core::S
     scope_.from = from_->date();
     scope_.to = to_->date();
     fillFunds();
+    // A screenful of lines on the smallest office screen (1280 × 1024).
+    resize(1200, 760);
 }
 
 Tinput4::~Tinput4()
@@ -422,7 +424,8 @@ void Tinput4::deleteRow()
     if (!putdata() || rows_->isEmpty()) return;
     const int sno = rows_->field(QStringLiteral("SNo")).asInteger();
     const int sub = rows_->field(QStringLiteral("Sub_No")).asInteger();
-    if (ui::Prompt::yesNo(rowName(sno, sub) + kMsgAskDeleteLine, this)) {
+    // Deleting cannot be undone: the question defaults to いいえ.
+    if (ui::Prompt::yesNo(rowName(sno, sub) + kMsgAskDeleteLine, this, ui::Icon::Question, ui::Answer::No)) {
         const CashWriteResult r = book_.remove(sno, sub);
         if (!r.written()) ui::Prompt::show(r.message, this);
     }

@@ -179,7 +179,7 @@ void TShinnendo::FormActivate() {
     }
     showNextYearVouchers();
     Label7->setText(path);
-    Edit2->setText(path);
+    Edit2->setText(proposedNewYearFolder(path));
     Edit2->setFocus();
 }
 
@@ -220,7 +220,7 @@ void TShinnendo::Button1Click() {
 }
 
 void TShinnendo::run() {
-    if (!ui::Prompt::yesNo(newYearConfirmMessage(), this, ui::Icon::Warning)) return;
+    // A folder that will be refused is refused before the clerk is asked to confirm the run.
     const core::SharedState& st = dm_.state();
     const QString refusal =
         checkNewYearFolder(Edit2->text(), st.ProgramDir, core::resolveDataPath(st.DataPathName, st.ProgramDir));
@@ -232,6 +232,8 @@ void TShinnendo::run() {
         ui::Prompt::show(refusal, this);
         return;
     }
+    // The run restructures the year: the question defaults to いいえ.
+    if (!ui::Prompt::yesNo(newYearConfirmMessage(), this, ui::Icon::Warning, ui::Answer::No)) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ScreenProgress progress(Gauge1, Edit1);
     NewYearRequest rq;

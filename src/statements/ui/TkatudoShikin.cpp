@@ -61,7 +61,17 @@ TkatudoShikin::TkatudoShikin(QWidget* parent) : QDialog(parent)
     };
     DBGrid1->setReadOnly(locked_);
     // Only detail lines are typed, and they stay detail lines: a level slip would take the line's
-    // amount out of every sum without a word.
+    // amount out of every sum without a word. The level is refused as it is typed, so the line
+    // keeps its level and its cell takes keys again at once; the check before the write covers
+    // whatever else might change it.
+    DBGrid1->CellRefusal = [](const pel::controls::GridColumn& column, const QVariant& typed) {
+        const QString text = typed.toString().trimmed();
+        if (column.field != QLatin1String("FlgA") || text.isEmpty()) return QString();
+        // What the field cannot hold it refuses itself, in its own words.
+        bool held = false;
+        const int level = text.toShort(&held);
+        return !held || katudoLevelAllowed(level) ? QString() : kKatudoLevelRefused.arg(level);
+    };
     Table1->beforePost = [this](pel::db::Dataset& ds) {
         const int level = ds.field(QStringLiteral("FlgA")).asInteger();
         if (katudoLevelAllowed(level)) return true;

@@ -206,12 +206,17 @@ void Tyosan::build()
     Panel8 = button(this, "Panel8", QStringLiteral("操作説明"));
     Panel3 = button(this, "Panel3", QStringLiteral("予備費振替について"));
     auto* close = button(this, "BtnClose", QStringLiteral("閉じる"));
-    for (QWidget* w : std::initializer_list<QWidget*>{Button2, Button4, CheckBox1, Button1, Button7, Button3, Button5,
-                                                      Panel8, Panel3})
+    for (QWidget* w : std::initializer_list<QWidget*>{Button2, Button4, CheckBox1, Button1, Button7, Button3})
         buttons->addWidget(w);
     buttons->addStretch();
-    buttons->addWidget(close);
     top->addLayout(buttons);
+    // The second row of commands: with the 次年度 tabs' copy commands shown, one row would be wider
+    // than the smallest office screen (1280 pixels).
+    auto* more = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{Button5, Panel8, Panel3}) more->addWidget(w);
+    more->addStretch();
+    more->addWidget(close);
+    top->addLayout(more);
     Button4->hide();
     CheckBox1->hide();
     Button3->hide();

@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QHash>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -86,17 +87,24 @@ QString cursorAt()
     return QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
 }
 
+namespace {
+// Windows that onWindow waits for: the case's closer leaves windows open meanwhile.
+int awaited = 0;
+}  // namespace
+
 void onWindow(const QString& className, std::function<void(QWidget*)> act)
 {
     auto* timer = new QTimer(qApp);
     timer->setInterval(5);
     auto* waited = new int(0);
+    ++awaited;
     QObject::connect(timer, &QTimer::timeout, [timer, act, className, waited] {
         QWidget* w = QApplication::activeModalWidget();
         if (w && QString::fromLatin1(w->metaObject()->className()).endsWith(className)) {
             timer->stop();
             timer->deleteLater();
             delete waited;
+            --awaited;
             activate(w);
             act(w);
             return;
@@ -105,10 +113,30 @@ void onWindow(const QString& className, std::function<void(QWidget*)> act)
         timer->stop();
         timer->deleteLater();
         delete waited;
+        --awaited;
         ADD_FAILURE() << "no window " << className.toStdString();
         if (QWidget* blocking = QApplication::activeModalWidget()) blocking->close();
     });
     timer->start();
+}
+
+bool waitForCursor(QWidget* window)
+{
+    return QTest::qWaitFor(
+        [window] {
+            QWidget* f = QApplication::focusWidget();
+            return f && f->window() == window;
+        },
+        peltest::kModalDeadlineMs);
+}
+
+QString selection(QWidget* field)
+{
+    auto* line = qobject_cast<QLineEdit*>(field);
+    if (!line && field) line = field->findChild<QLineEdit*>();
+    if (!line) return QStringLiteral("no field");
+    const bool whole = !line->text().isEmpty() && line->selectedText() == line->text();
+    return line->text() + (whole ? QStringLiteral(" selected") : QStringLiteral(" not selected"));
 }
 
 void KeyboardTest::SetUp()
@@ -143,11 +171,13 @@ void KeyboardTest::run(const KeyCase& c)
 {
     SCOPED_TRACE(c.name);
     script->clear();
+    later.clear();
     ASSERT_TRUE(menu->locateBumon(c.dept));
     QString result = QStringLiteral("(screen never opened)");
     QTimer closer;
     closer.setInterval(5);
     QObject::connect(&closer, &QTimer::timeout, [] {
+        if (awaited > 0) return;
         if (QWidget* w = QApplication::activeModalWidget()) w->close();
     });
     // The screen is found as the modal window the command opens.
@@ -175,14 +205,19 @@ void KeyboardTest::run(const KeyCase& c)
     menu->runCommand(QString::fromLatin1(c.command));
     timer.stop();
     closer.stop();
+    if (!later.isEmpty()) result += QStringLiteral(" then: ") + later;
     if (!script->texts().isEmpty()) result += QStringLiteral(" boxes:") + script->texts().join(QLatin1Char('/'));
     EXPECT_EQ(result.toStdString(), c.expected.toStdString());
 }
 
-QString KeyboardTest::stored(const QString& sql, bool work)
+QString KeyboardTest::stored(const QString& sql, bool work) { return rowsText(work ? (*dm)->WWW() : (*dm)->AAA(), sql); }
+
+QString KeyboardTest::storedWork(const QString& sql) { return rowsText((*dm)->WWW(), sql); }
+
+QString KeyboardTest::rowsText(db::Database& db, const QString& sql)
 {
     QStringList out;
-    for (const QVariantList& r : (work ? (*dm)->WWW() : (*dm)->AAA()).rows(sql)) {
+    for (const QVariantList& r : db.rows(sql)) {
         QStringList cells;
         for (const QVariant& v : r) cells << (v.isNull() ? QStringLiteral("-") : v.toString());
         out << cells.join(QLatin1Char('|'));

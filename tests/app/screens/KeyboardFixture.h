@@ -17,6 +17,9 @@
 #include <memory>
 
 class QWidget;
+namespace pel::db {
+class Database;
+}
 namespace pel::engine {
 class TCalc1;
 class TCalc5;
@@ -48,7 +51,13 @@ QStringList tabbedButtons(int most = 80, bool back = false);
 // The widget with the cursor, by class and object name ("QPushButton 伝票印刷" for a button).
 QString cursorAt();
 // Runs act on the next modal window whose class name ends with `className` once it is active.
+// While it waits, the windows a case's command opens after its first are left open for it.
 void onWindow(const QString& className, std::function<void(QWidget*)> act);
+// Waits until the cursor stands in `window` (a window just shown gets it once it is active).
+bool waitForCursor(QWidget* window);
+// The text of a one-line field or spin box and whether all of it is selected ("2026 selected",
+// "2026 not selected").
+QString selection(QWidget* field);
 
 class KeyboardTest : public ::testing::Test {
 protected:
@@ -60,6 +69,12 @@ protected:
     void run(const KeyCase& c);
     // Rows of a query on the data folder (the work folder when `work`) as "a|b|c", joined with ", ".
     QString stored(const QString& sql, bool work = false);
+    // The same on the work folder.
+    QString storedWork(const QString& sql);
+
+    // What a case finds in a window its command opens after the first (set by an onWindow act
+    // once drive has returned): added to the result (" then: " …).
+    QString later;
 
     startup_test::ProgramFolder prog;
     std::unique_ptr<startup_test::TodayIs> today;
@@ -69,6 +84,7 @@ protected:
     int previews = 0;
 
 private:
+    static QString rowsText(pel::db::Database& db, const QString& sql);
     pel::engine::TCalc1* calc1_ = nullptr;
     pel::engine::TCalc5* calc5_ = nullptr;
 };

@@ -4,17 +4,28 @@
 // Ctrl+Tab (and Tab from its end), and every command is reached by keys.
 #include "KeyboardFixture.h"
 
+#include "books/ui/Tmotocyou.h"
+#include "books/ui/Tshisanhyou1.h"
 #include "controls/FocusNav.h"
 #include "controls/GridModel.h"
 #include "controls/TLibGrid.h"
+#include "controls/TLibEdit.h"
+#include "controls/TLibXGrid.h"
 #include "core/startup/ui/U_main.h"
 #include "journal/ui/DenpyoGrid.h"
 #include "journal/ui/LineListTab.h"
 #include "journal/ui/TInput3.h"
 #include "journal/ui/Tinput4.h"
+#include "migration/ui/TShinnendo.h"
+#include "platform/ui/ScriptedPrompt.h"
+#include "statements/annex/KatudoShikin.h"
+#include "statements/ui/Tkessansyo1.h"
+#include "statements/ui/TkatudoShikin.h"
 
 #include <QApplication>
 #include <QHash>
+#include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -45,11 +56,37 @@ bool downTo(controls::TLibGrid* g, const QString& code)
     return g->cellText(g->currentIndex().row(), 0) == code;
 }
 
-// Right until the grid's cursor stands in the column of `field`.
+// Right (or Left) until the grid's cursor stands in the column of `field`.
 bool rightTo(controls::TLibGrid* g, const QString& field)
 {
-    for (int i = 0; i < 20 && g->currentIndex().column() != g->columnOfField(field); ++i) keys(QStringLiteral("Right"));
-    return g->currentIndex().column() == g->columnOfField(field);
+    const int to = g->columnOfField(field);
+    for (int i = 0; i < 20 && g->currentIndex().column() != to; ++i)
+        keys(g->shownColumns().indexOf(g->currentIndex().column()) < g->shownColumns().indexOf(to) ? QStringLiteral("Right")
+                                                                                                   : QStringLiteral("Left"));
+    return g->currentIndex().column() == to;
+}
+
+// Where an opening of a period dialog puts the cursor and what it selects; then the clerk's year
+// typed and Enter.
+QString periodOpening(QWidget* dialog)
+{
+    if (!waitForCursor(dialog)) return QStringLiteral("no cursor");
+    const QString at = cursorAt() + QStringLiteral(", ") + selection(QApplication::focusWidget());
+    keys(QStringLiteral("2027 Enter"));
+    auto* year = dialog->findChild<QSpinBox*>(QStringLiteral("SpinEdit1"));
+    return at + QStringLiteral("; 2027 Enter: year %1, on %2").arg(year ? year->value() : 0).arg(cursorAt());
+}
+
+// The whole rows a grid shows at once.
+int rowsInView(QTableView* g)
+{
+    return g->viewport()->height() / std::max(1, g->verticalHeader()->defaultSectionSize());
+}
+
+// The grid's column under the cursor, by its heading.
+QString columnAt(controls::TLibGrid* g)
+{
+    return g->model()->headerData(g->currentIndex().column(), Qt::Horizontal).toString();
 }
 
 // Where the cursor stands in voucher entry: a grid field as "line N 借方金額", a header field by
@@ -114,6 +151,52 @@ QString enterThroughDate(QWidget* dialog, int* previews)
         .arg(*previews - before);
 }
 
+// 活動区分資金's line 30 (学生生徒等納付金収入, a detail line): levels typed into its FlgA, then an
+// amount into its 金額, entered and the line left.
+QString levelsTyped(statements::TkatudoShikin* a)
+{
+    controls::TLibGrid* g = a->DBGrid1;
+    if (!tabTo(g) || !downTo(g, QStringLiteral("30")) || !rightTo(g, QStringLiteral("FlgA"))) return QStringLiteral("no level");
+    const int row = g->currentIndex().row();
+    const int amount = g->columnOfField(QStringLiteral("残高合計"));
+    QStringList seen;
+    for (const char* level : {"9", "5"}) {
+        keys(QString::fromLatin1(level) + QStringLiteral(" Enter"));
+        const bool editable = g->model()->flags(g->model()->index(row, amount)) & Qt::ItemIsEditable;
+        seen << QStringLiteral("%1: on %2 %3 showing %4, 金額 %5")
+                    .arg(QString::fromLatin1(level), g->cellText(g->currentIndex().row(), 0), columnAt(g),
+                         g->cellText(row, g->currentIndex().column()), editable ? QStringLiteral("open") : QStringLiteral("shut"));
+    }
+    if (!rightTo(g, QStringLiteral("残高合計"))) return QStringLiteral("no amount");
+    const int beeps = beepsOf([] { keys(QStringLiteral("700000 Enter Enter")); });
+    return seen.join(QStringLiteral("; ")) + QStringLiteral("; 700000: %1 beeps").arg(beeps);
+}
+
+// A script that also notes the button each box offers as its default (the one Enter presses),
+// installed for as long as it lives.
+class DefaultsSeen : public ui::ScriptedPrompt {
+public:
+    QStringList defaults;
+    ui::Answer message(QWidget* parent, const ui::Shown& box, ui::Answer given) override
+    {
+        defaults << (given == ui::Answer::No ? QStringLiteral("いいえ") : given == ui::Answer::Yes ? QStringLiteral("はい") : QStringLiteral("other"));
+        return ScriptedPrompt::message(parent, box, given);
+    }
+};
+
+struct ScopedDefaultsSeen {
+    std::shared_ptr<DefaultsSeen> seen = std::make_shared<DefaultsSeen>();
+    std::shared_ptr<ui::PromptBackend> previous = ui::Prompt::install(seen);
+    ~ScopedDefaultsSeen() { ui::Prompt::install(previous); }
+    QString said() const
+    {
+        QStringList out;
+        for (int i = 0; i < seen->shown.size(); ++i)
+            out << seen->shown[i].text + QStringLiteral(" (") + seen->defaults.value(i) + QLatin1Char(')');
+        return out.join(QLatin1Char('/'));
+    }
+};
+
 }  // namespace
 
 TEST_F(KeyboardTest, TypedByKeys)
@@ -147,6 +230,19 @@ TEST_F(KeyboardTest, TypedByKeys)
          },
          "6 beeps on 41000; 41010|300000"},
 
+        // The same heading by the input method: its committed text is typing as keys are.
+        {"繰越金設定, the input method's digits on the heading 12000", "BtnKurikoshi", 2,
+         [&](QWidget* d) {
+             auto* g = d->findChild<controls::TLibGrid*>(QStringLiteral("FixDBGrid1"));
+             if (!tabTo(g) || !downTo(g, QStringLiteral("12000"))) return QStringLiteral("no heading row");
+             const int beeps = beepsOf([] {
+                 QInputMethodEvent typed;
+                 typed.setCommitString(QStringLiteral("５２００００"));
+                 QApplication::sendEvent(QApplication::focusWidget(), &typed);
+             });
+             return QStringLiteral("%1 beeps on %2; ").arg(beeps).arg(g->cellText(g->currentIndex().row(), 0)) + stored(kamoku12010);
+         },
+         "1 beeps on 12000; 12000|500000, 12010|500000"},
         // Item: what is typed where the cursor arrives replaces the value; a tax class outside the
         // list is refused as an unknown code is.
         {"振替仕訳入力, a loaded line's amount and tax class typed anew", "BtnInput3", 2,
@@ -417,6 +513,74 @@ TEST_F(KeyboardTest, TypedByKeys)
          },
          "ran"},
 
+        // Item: every opening of a period dialog starts on the 自 year, selected, also after a run
+        // (実行 is disabled while the run works, which once left the cursor on キャンセル for good).
+        // The runs above opened 決算書's and 総勘定元帳's; 試算表 shares 総勘定元帳's dialog.
+        {"決算書, the next opening starts on 年", "BtnKessan", 2, [&](QWidget* d) { return periodOpening(d); },
+         "QSpinBox SpinEdit1, 2026 selected; 2027 Enter: year 2027, on QSpinBox SpinEdit2"},
+        {"総勘定元帳 from the menu, the next opening starts on 年", "BtnMotocyou", 2,
+         [&](QWidget* d) { return periodOpening(d); },
+         "QSpinBox SpinEdit1, 2026 selected; 2027 Enter: year 2027, on QSpinBox SpinEdit2"},
+        {"総勘定元帳's 期間変更 after a run starts on 年", "BtnMotocyou", 2,
+         [&](QWidget* d) {
+             // The ledger asks for its account first.
+             onWindow(QStringLiteral("Tkamoku_SEL"), [](QWidget* picker) { picker->close(); });
+             onWindow(QStringLiteral("Tmotocyou"), [this](QWidget* ledger) {
+                 onWindow(QStringLiteral("Tkikan1B"), [this](QWidget* again) {
+                     later = periodOpening(again);
+                     again->close();
+                 });
+                 if (!tabTo(static_cast<books::Tmotocyou*>(ledger)->BtnPeriod)) later = QStringLiteral("期間変更 not reached");
+                 keys(QStringLiteral("Enter"));
+                 ledger->close();
+             });
+             if (!tabTo(d->findChild<QPushButton*>(QStringLiteral("BitBtn1")))) return QStringLiteral("実行 not reached");
+             keys(QStringLiteral("Enter"));
+             return QStringLiteral("ran");
+         },
+         "ran then: QSpinBox SpinEdit1, 2026 selected; 2027 Enter: year 2027, on QSpinBox SpinEdit2"},
+        // Item: 試算表 opens at its size after its totals check on the session year, which does not
+        // balance, and the next opening of its period starts on 年.
+        {"試算表 on the unbalanced year opens at its size", "BtnShisan", 2,
+         [&](QWidget* d) {
+             onWindow(QStringLiteral("Tshisanhyou1"), [this](QWidget* s) {
+                 const int rows = rowsInView(static_cast<books::Tshisanhyou1*>(s)->grid(0));
+                 later = rows >= 20 ? QStringLiteral("20 rows or more in view") : QStringLiteral("%1 rows in view").arg(rows);
+                 s->close();
+             });
+             if (!tabTo(d->findChild<QPushButton*>(QStringLiteral("BitBtn1")))) return QStringLiteral("実行 not reached");
+             keys(QStringLiteral("Enter"));
+             return QStringLiteral("ran");
+         },
+         "ran then: 20 rows or more in view boxes:B/SとP/Lの画面下部の金額が一致していませんので、調べてください。"},
+        {"試算表, the next opening starts on 年", "BtnShisan", 2, [&](QWidget* d) { return periodOpening(d); },
+         "QSpinBox SpinEdit1, 2026 selected; 2027 Enter: year 2027, on QSpinBox SpinEdit2"},
+
+        // Item: a level refused on a detail line goes back at once; the line stays a detail line
+        // and its cells take keys (a 9 once stayed, made the line a heading and shut it).
+        {"活動区分資金, levels refused on a detail line", "BtnKessan", 2,
+         [&](QWidget* d) {
+             onWindow(QStringLiteral("Tkessansyo1"), [this](QWidget* k) {
+                 onWindow(QStringLiteral("TkatudoShikin"), [this](QWidget* a) {
+                     later = levelsTyped(static_cast<statements::TkatudoShikin*>(a));
+                     later += QStringLiteral("; ") + storedWork(QStringLiteral("SELECT ID, 残高合計, FlgA FROM kamoku3 WHERE ID = 30"));
+                     // Closing asks whether to print the changed amounts first: no.
+                     script->answer(ui::Answer::No);
+                     a->close();
+                 });
+                 if (!tabTo(static_cast<statements::Tkessansyo1*>(k)->BtnKatudo)) later = QStringLiteral("活動区分資金 not reached");
+                 keys(QStringLiteral("Enter"));
+                 k->close();
+             });
+             if (!tabTo(d->findChild<QPushButton*>(QStringLiteral("BitBtn1")))) return QStringLiteral("実行 not reached");
+             keys(QStringLiteral("Enter"));
+             return QStringLiteral("ran");
+         },
+         "ran then: 9: on 30 FlgA showing 0, 金額 open; 5: on 30 FlgA showing 0, 金額 open; 700000: 0 beeps; 30|700000|0 "
+         "boxes:この決算書は正しくありません。\n試算表などで調べてください。/" + statements::kKatudoUnbalancedMessage + "/" +
+             statements::kKatudoLevelRefused.arg(9) + "/" + statements::kKatudoLevelRefused.arg(5) + "/" +
+             statements::kKatudoChangedQuestion},
+
         // Item: no dead ends. Ctrl+Tab leaves a grid; the commands are met by Tab.
         {"振替仕訳入力, its commands in the Tab order", "BtnInput3", 2,
          [&](QWidget* w) {
@@ -464,6 +628,87 @@ TEST_F(KeyboardTest, TypedByKeys)
              return left + QLatin1Char(' ') + back + QStringLiteral(", missing: ") + missing.join(QLatin1Char(' '));
          },
          "left left, missing: "},
+        // Item: Tab and Ctrl+Tab on a cell being typed write it and move on, as they do once it is
+        // written (the cell's own editor stood next in the Tab order and took the cursor back).
+        {"部門登録, Tab on the last cell being typed, Ctrl+Tab on a name", "BtnBumon", 0,
+         [&](QWidget* d) {
+             auto* g = d->findChild<controls::TLibGrid*>(QStringLiteral("DBGrid1"));
+             if (!tabTo(g) || !downTo(g, QStringLiteral("3")) || !rightTo(g, QStringLiteral("F1"))) return QStringLiteral("no last cell");
+             keys(QStringLiteral("1 Tab"));
+             const QString tab = gridWithCursor() ? QStringLiteral("stays on ") + columnAt(g) : QStringLiteral("left for ") + cursorAt();
+             if (!tabTo(g) || !rightTo(g, QStringLiteral("Bumonmei"))) return QStringLiteral("no name");
+             keys(QStringLiteral("Bschool Ctrl+Tab"));
+             const QString ctrlTab = gridWithCursor() ? QStringLiteral("stays") : QStringLiteral("left for ") + cursorAt();
+             return QStringLiteral("Tab %1; Ctrl+Tab %2; ").arg(tab, ctrlTab) +
+                    stored(QStringLiteral("SELECT code, Bumonmei, F1 FROM BUMON WHERE code = 3"));
+         },
+         "Tab left for QLineEdit Bum1; Ctrl+Tab left for QLineEdit Bum1; 3|Bschool|1"},
+        {"予算設定, Ctrl+Tab on a 当初予算 being typed", "BtnYosan", 2,
+         [&](QWidget* d) {
+             auto* g = d->findChild<controls::TLibGrid*>(QStringLiteral("FixDBGrid1"));
+             if (!tabTo(g) || !rightTo(g, QStringLiteral("当初予算")) || !downTo(g, QStringLiteral("41010")))
+                 return QStringLiteral("no amount");
+             keys(QStringLiteral("40000 Ctrl+Tab"));
+             const QString ctrlTab = gridWithCursor() ? QStringLiteral("stays") : QStringLiteral("left for ") + cursorAt();
+             if (!tabTo(g)) return QStringLiteral("grid not reached again");
+             keys(QStringLiteral("41000 Tab"));
+             return QStringLiteral("Ctrl+Tab %1; Tab on to %2, which shows %3; ")
+                        .arg(ctrlTab, columnAt(g), g->cellText(g->currentIndex().row(), g->columnOfField(QStringLiteral("当初予算")))) +
+                    stored(QStringLiteral("SELECT code, 当初予算 FROM Mkamoku WHERE B_ID = 2 AND code = '41010'"));
+         },
+         "Ctrl+Tab left for QLineEdit EditEx1; Tab on to 補正額１, which shows 41,000; 41010|40000"},
+        {"現金・預金入力, Tab and Ctrl+Tab on a 日付 being typed", "BtnInput4", 2,
+         [&](QWidget* d) {
+             auto* g = d->findChild<controls::TLibGrid*>();
+             if (!tabTo(g) || !rightTo(g, QStringLiteral("hizuke"))) return QStringLiteral("no date");
+             const int row = g->currentIndex().row();
+             const int day = g->columnOfField(QStringLiteral("hizuke"));
+             keys(QStringLiteral("2026/05/21 Ctrl+Tab"));
+             const QString ctrlTab = gridWithCursor() ? QStringLiteral("stays") : QStringLiteral("left for ") + cursorAt();
+             const QString date = g->cellText(row, day);
+             if (!tabTo(g) || g->currentIndex().column() != day) return QStringLiteral("no date again");
+             keys(QStringLiteral("2026/05/20 Tab"));
+             const QString tab = gridWithCursor() ? QStringLiteral("on to ") + columnAt(g) : QStringLiteral("left for ") + cursorAt();
+             return QStringLiteral("Ctrl+Tab %1 (%2); Tab %3 (%4)").arg(ctrlTab, date, tab, g->cellText(row, day));
+         },
+         "Ctrl+Tab left for QPushButton 新規伝票 (2026/05/21); Tab on to 相手科目 (2026/05/20)"},
+        // Item: a question before something that cannot be undone defaults to いいえ.
+        {"現金・預金入力, Ctrl+Delete asks with いいえ as its default", "BtnInput4", 2,
+         [&](QWidget* d) {
+             auto* g = d->findChild<controls::TLibGrid*>();
+             if (!tabTo(g)) return QStringLiteral("grid not reached");
+             const QString line = g->cellText(g->currentIndex().row(), 0);
+             const QString before = stored(QStringLiteral("SELECT count(*) FROM denpyou1 WHERE SNo = %1").arg(line.toInt()));
+             ScopedDefaultsSeen seen;
+             seen.seen->answer(ui::Answer::No);
+             keys(QStringLiteral("Ctrl+Del"));
+             const QString after = stored(QStringLiteral("SELECT count(*) FROM denpyou1 WHERE SNo = %1").arg(line.toInt()));
+             return QStringLiteral("%1 lines, then %2; ").arg(before, after) + seen.said();
+         },
+         "1 lines, then 1; 20093-1の伝票を削除してもよいですか？ (いいえ)"},
+        {"新年度更新処理, the open folder typed is refused before any question", "BtnShinnendo", 0,
+         [&](QWidget* d) {
+             auto* s = static_cast<migration::TShinnendo*>(d);
+             if (!tabTo(s->Edit2)) return QStringLiteral("新年度 not reached");
+             ScopedDefaultsSeen seen;
+             keys(QStringLiteral("2026/"));
+             if (!tabTo(s->Button1)) return QStringLiteral("実行 not reached");
+             keys(QStringLiteral("Enter"));
+             return seen.said();
+         },
+         "同名のデータフォルダが既に存在しますので、実行できません。 (other)"},
+        {"新年度更新処理 offers the next year's folder; its question defaults to いいえ", "BtnShinnendo", 0,
+         [&](QWidget* d) {
+             auto* s = static_cast<migration::TShinnendo*>(d);
+             if (!waitForCursor(d)) return QStringLiteral("no cursor");
+             const QString offered = cursorAt() + QStringLiteral(" ") + selection(s->Edit2);
+             ScopedDefaultsSeen seen;
+             seen.seen->answer(ui::Answer::No);
+             if (!tabTo(s->Button1)) return QStringLiteral("実行 not reached");
+             keys(QStringLiteral("Enter"));
+             return offered + QStringLiteral("; ") + seen.said();
+         },
+         "pel::controls::TLibEdit Edit2 2027/ selected; 新年度更新処理を実行しますが、実行してもよろしいでしょうか？ (いいえ)"},
         {"現金・預金入力, out of the grid to its commands", "BtnInput4", 2,
          [&](QWidget* d) {
              auto* g = d->findChild<controls::TLibGrid*>();

@@ -5,6 +5,7 @@
 #include "core/startup/StartupFixture.h"
 
 #include "app/Screens.h"
+#include "books/ui/Tshisanhyou1.h"
 #include "core/print/ui/ShowWithHead.h"
 #include "core/startup/MenuCommands.h"
 #include "core/startup/ui/ScreenRegistry.h"
@@ -14,10 +15,18 @@
 #include "common/TempDir.h"
 #include "journal/ui/SearchTab.h"
 #include "journal/ui/TInput3.h"
+#include "journal/ui/Tinput4.h"
+#include "statements/ui/Tyosan.h"
+#include "common/widgets/Modal.h"
+#include "controls/TLibGrid.h"
 #include "platform/ui/ScriptedPrompt.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QHeaderView>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
 #include <QDialog>
 #include <QHash>
 #include <QMainWindow>
@@ -228,4 +237,65 @@ TEST(ScreenSizes, VoucherEntryAfterASearchFits1280x1024)
     EXPECT_LE(after.height(), std::max(before.height(), needs.height()));
     EXPECT_LE(needs.width(), kFits.width());
     EXPECT_LE(needs.height(), kFits.height());
+}
+
+// Screens opened by the clerk's keys show a screenful of lines on the smallest office screen, and
+// keep fitting it whichever tab is shown: the cash book's lines, the trial balance after its totals
+// check on the session year of tests/fixtures/entry_session, and
+// 予算設定 on its 次年度 tabs, whose extra command once widened the window past the screen.
+TEST(ScreenSizes, ScreensShowAScreenfulAndFitOnEveryTab)
+{
+    ProgramFolder prog;
+    ASSERT_TRUE(peltest::copyFixture(QStringLiteral("entry_session"), prog.dir));
+    prog.exec(QStringLiteral("UPDATE headM SET PathName1 = '2026/'"));
+    core::ScopedDM dm(prog.dir);
+    engine::TCalc1 calc1(*dm);
+    engine::TCalc5 calc5(*dm);
+    engine::TCalc1* previous1 = engine::installCalc1(&calc1);
+    engine::TCalc5* previous5 = engine::installCalc5(&calc5);
+    std::unique_ptr<core::Tmain> w = startMenu(*dm);
+    app::registerScreens();
+    ui::ScopedScript script;
+    ASSERT_TRUE(w->locateBumon(2));
+    auto rowsInView = [](QTableView* g) {
+        return g->viewport()->height() / std::max(1, g->verticalHeader()->defaultSectionSize());
+    };
+    QStringList seen;
+    auto fits = [&](QWidget* d) {
+        return d->width() <= kFits.width() && d->height() <= kFits.height() && d->minimumSizeHint().width() <= kFits.width() &&
+               d->minimumSizeHint().height() <= kFits.height();
+    };
+
+    onModal<journal::Tinput4>([&](journal::Tinput4* d) {
+        QApplication::processEvents();
+        seen << QStringLiteral("現金・預金入力 %1, %2").arg(rowsInView(d->grid()) >= 20 ? "20 lines or more" : "fewer lines",
+                                                             fits(d) ? "fits" : "too large");
+        d->close();
+    });
+    w->runCommand(QStringLiteral("BtnInput4"));
+
+    onModal<engine::TPeriodDialog>([](engine::TPeriodDialog* d) { d->BitBtn1->click(); });
+    onModal<books::Tshisanhyou1>([&](books::Tshisanhyou1* d) {
+        QApplication::processEvents();
+        seen << QStringLiteral("試算表 %1, %2").arg(rowsInView(d->grid(0)) >= 20 ? "20 lines or more" : "fewer lines",
+                                                    fits(d) ? "fits" : "too large");
+        d->close();
+    });
+    w->runCommand(QStringLiteral("BtnShisan"));
+
+    onModal<statements::Tyosan>([&](statements::Tyosan* d) {
+        for (int tab = 0; tab < d->PageControl1->count(); ++tab) {
+            d->PageControl1->setCurrentIndex(tab);
+            QApplication::processEvents();
+            seen << d->PageControl1->tabText(tab) + (fits(d) ? QStringLiteral(" fits") : QStringLiteral(" too large"));
+        }
+        d->close();
+    });
+    w->runCommand(QStringLiteral("BtnYosan"));
+
+    EXPECT_EQ(seen.join(QLatin1Char('/')).toStdString(),
+              "現金・預金入力 20 lines or more, fits/試算表 20 lines or more, fits/事業活動収支予算書 fits/資金収支予算書 fits/"
+              "次年度事業活動収支予算書 fits/次年度資金収支予算書 fits");
+    engine::installCalc5(previous5);
+    engine::installCalc1(previous1);
 }

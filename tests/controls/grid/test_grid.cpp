@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "GridFixture.h"
+#include "controls/FocusNav.h"
 #include "controls/GridModel.h"
 #include "platform/ui/ScriptedPrompt.h"
+
+#include <QInputMethodEvent>
+
+#include <functional>
 
 using namespace gridtest;
 using pel::controls::CellParams;
@@ -277,4 +282,106 @@ TEST(LibGrid, LineUnderTheCurrentRow) {
     EXPECT_TRUE(redAt(2));                 // from the grid's left edge
     EXPECT_TRUE(redAt(cell.left() + 3));
     EXPECT_FALSE(redAt(cell.right() + 5));  // not past the current cell
+}
+
+// Tab steps through the cells and leaves the grid only past its ends: forward from the last cell,
+// backward from the first. Ctrl+Tab leaves from anywhere. A cell being typed is written first, as
+// Enter writes it, and a refused value keeps the cursor on its cell.
+TEST(LibGrid, TabLeavesAtTheEndsAndWritesTheCellBeingTyped) {
+    struct Case {
+        const char* name;
+        int row, column;   // where the cursor stands
+        const char* typed; // typed into the cell first (its editor open), or nothing
+        int key;
+        Qt::KeyboardModifiers mods;
+        const char* expected;  // where the cursor stands afterwards, and the stored row
+    };
+    const Case cases[] = {
+        {"Tab on the first cell", 0, 0, "", Qt::Key_Tab, Qt::NoModifier, "grid 0:1"},
+        {"Tab on the last cell", 4, 2, "", Qt::Key_Tab, Qt::NoModifier, "left"},
+        {"Shift+Tab on the first cell", 0, 0, "", Qt::Key_Backtab, Qt::ShiftModifier, "left"},
+        {"Shift+Tab on the last cell", 4, 2, "", Qt::Key_Backtab, Qt::ShiftModifier, "grid 4:1"},
+        {"Tab on the last cell being typed", 4, 2, "777", Qt::Key_Tab, Qt::NoModifier, "left 5|部門5|777"},
+        {"Shift+Tab on a typed cell next to the first", 0, 1, "総務", Qt::Key_Backtab, Qt::ShiftModifier, "grid 0:0 1|部門1|1000.5"},
+        {"Ctrl+Tab on a middle cell being typed", 2, 1, "総務", Qt::Key_Tab, Qt::ControlModifier, "left 3|総務|3001.5"},
+        {"Ctrl+Shift+Tab on a cell being typed", 2, 2, "12", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier,
+         "left 3|部門3|12"},
+        {"Tab on the last cell, the typed value refused", 4, 2, "2000000", Qt::Key_Tab, Qt::NoModifier,
+         "grid 4:2 5|部門5|5002.5 refused"},
+        {"Ctrl+Tab, the typed value refused", 1, 2, "2000000", Qt::Key_Tab, Qt::ControlModifier,
+         "grid 1:2 2|部門2|2001 refused"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GridFixture f;
+        f.show();
+        pel::ui::ScopedScript script;
+        TLibGrid* g = f.grid;
+        g->CellRefusal = [](const GridColumn& column, const QVariant& typed) {
+            return column.field == QLatin1String("Kingaku") && typed.toDouble() > 1000000 ? QStringLiteral("too much")
+                                                                                          : QString();
+        };
+        g->setCurrentIndex(g->model()->index(c.row, c.column));
+        const int code = c.row + 1;
+        if (*c.typed) {
+            typeText(g, QString::fromUtf8(c.typed));
+            ASSERT_NE(g->indexWidget(g->currentIndex()), nullptr);  // the cell editor is open
+        }
+        key(c.key, c.mods);
+        QString at = QStringLiteral("left");
+        if (QWidget* w = QApplication::focusWidget(); w == g || g->isAncestorOf(w))
+            at = QStringLiteral("grid %1:%2").arg(g->currentIndex().row()).arg(g->currentIndex().column());
+        if (*c.typed) {
+            const QVariantList r =
+                f.db.rows(QStringLiteral("SELECT code, Bumonmei, Kingaku FROM BUMON WHERE code = ?"), {code}).value(0);
+            at += QStringLiteral(" %1|%2|%3").arg(r.value(0).toString(), r.value(1).toString(), r.value(2).toString());
+        }
+        if (script->texts() == QStringList{QStringLiteral("too much")}) at += QStringLiteral(" refused");
+        else EXPECT_EQ(script->texts(), QStringList{});
+        EXPECT_EQ(at.toStdString(), c.expected);
+    }
+}
+
+// Typing on a cell that cannot be edited changes nothing and never moves the cursor, whether the
+// text comes as keys or committed by the input method; nor does a search by text, which belongs to
+// lists of whole rows (a digit typed on a heading row once found another row and took the amount).
+TEST(LibGrid, TextOnACellThatCannotBeEditedNeverMovesTheCursor) {
+    const struct {
+        const char* name;
+        std::function<void(TLibGrid*)> type;
+        int beeps;
+    } cases[] = {
+        {"a key", [](TLibGrid* g) { typeText(g, QStringLiteral("4")); }, 1},
+        {"the input method's text",
+         [](TLibGrid* g) {
+             QInputMethodEvent e;
+             e.setCommitString(QStringLiteral("４"));
+             QApplication::sendEvent(g, &e);
+             QInputMethodEvent digit;
+             digit.setCommitString(QStringLiteral("4"));
+             QApplication::sendEvent(g, &digit);
+         },
+         2},
+        {"the input method's text being composed",
+         [](TLibGrid* g) {
+             QInputMethodEvent e(QStringLiteral("４"), {});
+             QApplication::sendEvent(g, &e);
+         },
+         0},
+        {"a search by text", [](TLibGrid* g) { static_cast<QAbstractItemView*>(g)->keyboardSearch(QStringLiteral("4")); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GridFixture f;
+        f.show();
+        TLibGrid* g = f.grid;
+        g->setCurrentIndex(g->model()->index(1, 0));  // the code column is read-only
+        const int before = pel::controls::beepCount();
+        c.type(g);
+        EXPECT_EQ(g->currentIndex().row(), 1);
+        EXPECT_EQ(g->currentIndex().column(), 0);
+        EXPECT_EQ(g->indexWidget(g->currentIndex()), nullptr);  // no cell editor opened
+        EXPECT_EQ(f.ds->state(), Dataset::State::Browse);
+        EXPECT_EQ(pel::controls::beepCount() - before, c.beeps);
+    }
 }

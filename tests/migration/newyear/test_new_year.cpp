@@ -240,11 +240,12 @@ TEST_F(NewYearRun, ShinnendoScreenProposesTheBoundaryAndRunsOnYes) {
         EXPECT_EQ(f.windowTitle(), "データパス名【" + st().DataPathName + "】");
         EXPECT_EQ((QList<int>{f.SpinEdit1->value(), f.SpinEdit2->value(), f.SpinEdit3->value()}), (QList<int>{2025, 3, 31}));
         EXPECT_TRUE(f.SpinEdit1->isReadOnly());
-        EXPECT_EQ(f.Edit2->text(), st().DataPathName);
-        // The open folder itself is refused after the confirmation; nothing changes.
-        script->answer(pel::ui::Answer::Yes);
+        // The next year's folder is offered, not the open one (".../2024/").
+        EXPECT_EQ(f.Edit2->text(), QString(st().DataPathName).replace(QStringLiteral("/2024/"), QStringLiteral("/2025/")));
+        // The open folder itself is refused before any question; nothing changes.
+        f.Edit2->setText(st().DataPathName);
         f.Button1->click();
-        EXPECT_EQ(script->texts(), (QStringList{newYearConfirmMessage(), newYearExistsMessage()}));
+        EXPECT_EQ(script->texts(), (QStringList{newYearExistsMessage()}));
         EXPECT_EQ(f.result(), QDialog::Accepted);
     }
     {
@@ -253,9 +254,8 @@ TEST_F(NewYearRun, ShinnendoScreenProposesTheBoundaryAndRunsOnYes) {
         TShinnendo f(**dm, calc());
         f.show();
         f.Edit2->setText("20*5");
-        script->answer(pel::ui::Answer::Yes);
         f.Button1->click();
-        EXPECT_EQ(script->texts(), (QStringList{newYearConfirmMessage(), newYearBadPathMessage()}));
+        EXPECT_EQ(script->texts(), (QStringList{newYearBadPathMessage()}));
         EXPECT_EQ(script->shown.back().buttons, pel::ui::Buttons::Yes);
         EXPECT_EQ(script->shown.back().icon, pel::ui::Icon::Warning);
     }
