@@ -8,6 +8,7 @@
 #include "core/deptsel/ui/BumonChkDM.h"
 #include "core/dm/SharedState.h"
 #include "core/settings/Regist.h"
+#include "core/startup/DataLock.h"
 #include "core/startup/InstallSettings.h"
 #include "journal/VoucherWrite.h"
 #include "journal/ui/CheckTab.h"
@@ -273,6 +274,7 @@ TInput3::TInput3(db::Database& aaa, db::Database& www, db::Database& hm, core::S
     });
     shortcut(QKeySequence(Qt::Key_F7), [this] {
         if (st_.LockFlg != 1) writeVoucher();
+        else if (lockedSince_) ui::Prompt::show(kMsgLockedSince, this);
     });
     shortcut(QKeySequence(Qt::Key_PageUp), [this] { pageUp(); });
     shortcut(QKeySequence(Qt::Key_PageDown), [this] { pageDown(); });
@@ -397,8 +399,13 @@ void TInput3::done(int r)
     // Closing (閉じる, Escape, the window's close) asks before typed lines that were not written
     // are dropped: はい writes them (a refusal keeps the screen open on them), いいえ drops them,
     // キャンセル stays. A view-only login keeps no options.
-    if (shown_ && !controls::settleTypedWork(typedUnwritten(), kMsgAskSave, [this] { return writeVoucher(); }, this))
+    if (lockedSince_) {
+        // Nothing can be written any more: typed work is dropped only when the clerk says so.
+        if (shown_ && typedUnwritten() && !ui::Prompt::yesNo(kAskDropLocked, this, ui::Icon::Warning)) return;
+    } else if (shown_ &&
+               !controls::settleTypedWork(typedUnwritten(), kMsgAskSave, [this] { return writeVoucher(); }, this)) {
         return;
+    }
     try {
         if (!hm_.isReadOnly()) saveOptions();
     } catch (const std::exception&) {
@@ -470,9 +477,14 @@ TInput3::Typed TInput3::typedNow() const
     return t;
 }
 
+bool TInput3::lockedAtOpen() const
+{
+    return st_.LockFlg == 1 && !lockedSince_;
+}
+
 bool TInput3::newVoucherTyped()
 {
-    if (st_.LockFlg == 1 || st_.DenpyoFlg != 1) return false;
+    if (lockedAtOpen() || st_.DenpyoFlg != 1) return false;
     // A new voucher counts as typed once its debit total, as shown, is not zero: lines with
     // codes or texts only, or a template read with its amounts set to zero, are not offered.
     showTotals();
@@ -481,7 +493,7 @@ bool TInput3::newVoucherTyped()
 
 bool TInput3::typedUnwritten()
 {
-    if (st_.LockFlg == 1 || tooMany_) return false;
+    if (lockedAtOpen() || tooMany_) return false;
     if (st_.DenpyoFlg == 1) return newVoucherTyped();
     // A stored voucher: changed since it was loaded.
     return typedNow() != asShown_;
@@ -615,6 +627,8 @@ bool TInput3::writeVoucher()
     input.seiri = seiri_->isChecked();
     input.mikessai = mikessai_->isChecked();
     input.grid = grid_->lines();
+    const bool wasNew = st_.DenpyoFlg == 1;
+    const int shownNo = st_.DenpyoNo;
     VoucherWriter writer(aaa_, st_, voucher_);
     const WriteResult r = writer.write(input);
     ui::tell(r.shown(), this);
@@ -628,8 +642,10 @@ bool TInput3::writeVoucher()
         // Refused or failed: the typed lines stay (as the check handed them back).
         grid_->setLines(input.grid);
         showTotals();
+        noteLockedSince();
         return false;
     }
+    if (wasNew && r.DenpyoNo > shownNo) ui::Prompt::show(kMsgStoredAs.arg(shownNo).arg(r.DenpyoNo), this);
     tellNextYear(VoucherWriter::voucherDate(input, nullptr));
     try {
         reopenList();
@@ -641,6 +657,22 @@ bool TInput3::writeVoucher()
     dateHeld_ = true;
     load();
     return true;
+}
+
+void TInput3::noteLockedSince()
+{
+    if (lockedSince_) return;
+    if (st_.LockFlg != 1) {
+        // Found here too when no menu took note of the lock the write met.
+        try {
+            if (core::readLock(aaa_).locked) st_.LockFlg = 1;
+        } catch (const std::exception&) {
+        }
+    }
+    if (st_.LockFlg != 1) return;
+    lockedSince_ = true;
+    activate();
+    ui::Prompt::show(kMsgLockedSince, this);
 }
 
 void TInput3::tellNextYear(const QDate& date)
