@@ -93,7 +93,7 @@ MembersSaved saveTotalMembers(db::Database& aaa, db::Database& www, SharedState&
             const QString table = QStringLiteral("BUMON");
             out.refusal = aaa.isReadOnly()
                               ? QStringLiteral("読み取り専用のため書き込みできません。(%1)").arg(table)
-                              : kLockedMessage.arg(table);
+                              : lockedMessage(table);
             return out;
         }
         if (choice.rows != stored) {

@@ -364,8 +364,16 @@ void TMakeTable::MkTableW(Database& www, Database& aaa, ui::Messages& notes) {
     const db::TableDef& k3 = table(W, QStringLiteral("kamoku3"));
     const QStringList klm = {QStringLiteral("FlgK"), QStringLiteral("FlgL"), QStringLiteral("FlgM")};
     for (Database* d : {&aaa, &www}) {
-        if (!d->tableExists(k3.name)) d->createTable(k3);
-        addColumns(*d, W, k3.name, klm, notes);
+        // Completing the table's layout changes no figure: a locked year gets it as well.
+        d->passLock({k3.name});
+        try {
+            if (!d->tableExists(k3.name)) d->createTable(k3);
+            addColumns(*d, W, k3.name, klm, notes);
+        } catch (...) {
+            d->endLockPass({k3.name});
+            throw;
+        }
+        d->endLockPass({k3.name});
     }
 }
 

@@ -2,70 +2,87 @@
 
 #include "platform/db/Database.h"
 
+#include <QDir>
 #include <QHash>
 #include <QVariant>
-#include <QSet>
 
 namespace pel::core {
 
 namespace {
-
-// What the guard of a database stands on: whether the menu applied the data lock to it, the
-// tables of the passes held, and how many passes lifted its read-only state.
-struct GuardState {
-    bool locked = false;
-    QList<QStringList> passes;
-    int lifted = 0;
-};
-
-QHash<const db::Database*, GuardState>& guardStates() {
-    static QHash<const db::Database*, GuardState> states;
-    return states;
-}
 
 std::function<void(db::Database&)>& lockMetListener() {
     static std::function<void(db::Database&)> listener;
     return listener;
 }
 
-bool isLockTable(const QString& table) {
-    return table.compare(QLatin1String("LockF"), Qt::CaseInsensitive) == 0;
+// The layer words its lock refusals as the clerk does (set once; the naming never changes).
+void nameTables() {
+    static const bool named = [] {
+        db::Database::setLockWords([](const QString& table) { return tableWords(table); });
+        return true;
+    }();
+    (void)named;
 }
 
-void installGuard(db::Database& d) {
-    auto& states = guardStates();
-    const GuardState s = states.value(&d);
-    if (s.passes.isEmpty() && s.lifted == 0) {
-        if (!s.locked) states.remove(&d);
-        if (s.locked)
-            d.setWriteGuard([](const QString& table) { return isLockTable(table); }, kLockedMessage);
-        else
-            d.setWriteGuard({});
-        return;
-    }
-    QSet<QString> passed;
-    for (const QStringList& p : s.passes)
-        for (const QString& t : p) passed.insert(t.toLower());
-    const bool locked = s.locked;
-    const bool lifted = s.lifted > 0;
-    d.setWriteGuard(
-        [passed, locked, lifted](const QString& table) {
-            if (passed.contains(table.toLower())) return true;
-            if (lifted) return false;  // the login is view-only: nothing else is written
-            return !locked || isLockTable(table);
-        },
-        lifted ? QStringLiteral("読み取り専用のため書き込みできません。(%1)") : kLockedMessage);
+// While read-only is lifted for a pass, only the passed tables are written.
+void guardPassesOnly(db::Database& d) {
+    db::Database* db = &d;
+    d.setWriteGuard([db](const QString& table) { return db->lockPassed(table); },
+                    QStringLiteral("読み取り専用のため書き込みできません。(%1)"));
 }
 
 }  // namespace
 
+QString tableWords(const QString& table) {
+    static const QHash<QString, QString> words{
+        {QStringLiteral("denpyou1"), QStringLiteral("伝票")},
+        {QStringLiteral("sakujodenpyou"), QStringLiteral("伝票")},
+        {QStringLiteral("head"), QStringLiteral("年度の設定")},
+        {QStringLiteral("bumon"), QStringLiteral("部門")},
+        {QStringLiteral("anbunwari"), QStringLiteral("按分比")},
+        {QStringLiteral("kamoku"), QStringLiteral("勘定科目")},
+        {QStringLiteral("kamoku2"), QStringLiteral("勘定科目")},
+        {QStringLiteral("kamoku3"), QStringLiteral("勘定科目")},
+        {QStringLiteral("mkamoku"), QStringLiteral("勘定科目")},
+        {QStringLiteral("mkamoku2"), QStringLiteral("勘定科目")},
+        {QStringLiteral("hojokamoku"), QStringLiteral("補助科目")},
+        {QStringLiteral("mhojokamoku"), QStringLiteral("補助科目")},
+        {QStringLiteral("yosancyuki"), QStringLiteral("予算")},
+        {QStringLiteral("kariire"), QStringLiteral("借入金明細")},
+        {QStringLiteral("zaisan"), QStringLiteral("財産目録")},
+        {QStringLiteral("syohizei"), QStringLiteral("消費税")},
+        {QStringLiteral("syohizeiset"), QStringLiteral("消費税")},
+    };
+    return words.value(table.toLower());
+}
+
+QString lockedMessage(const QString& table) {
+    nameTables();
+    return db::Database::lockedMessage(table);
+}
+
+QString lockedFolderMessage(const QString& folder) {
+    return QStringLiteral("このデータはロックされていますので、変更できません。（") + QDir::toNativeSeparators(folder) +
+           QStringLiteral("）");
+}
+
 LockState readLock(db::Database& aaa) {
+    nameTables();
     LockState s;
-    if (!aaa.tableExists(QStringLiteral("LockF"))) return s;
-    const auto rows = aaa.rows(QStringLiteral("SELECT Fkey, Fdate FROM LockF ORDER BY Fkey LIMIT 1"));
-    if (rows.isEmpty()) return s;
-    s.locked = rows[0][0].toLongLong() == LockKey && !rows[0][0].isNull();
-    s.date = QDate::fromString(rows[0][1].toString(), Qt::ISODate);
+    switch (db::Database::readLockRow(aaa)) {
+    case db::Database::LockRead::Open: return s;
+    case db::Database::LockRead::Unreadable:
+        s.locked = s.unreadable = true;
+        return s;
+    case db::Database::LockRead::Locked: break;
+    }
+    s.locked = true;
+    try {
+        const QVariant date = aaa.scalar(QStringLiteral("SELECT Fdate FROM LockF ORDER BY Fkey LIMIT 1"));
+        s.date = QDate::fromString(date.toString(), Qt::ISODate);
+    } catch (const db::DbError&) {
+        // The date is only shown.
+    }
     return s;
 }
 
@@ -86,23 +103,10 @@ LockResult writeLock(db::Database& aaa, const QDate& date) {
 }
 
 void applyLockGuard(db::Database& aaa, bool locked) {
-    guardStates()[&aaa].locked = locked;
-    installGuard(aaa);
-    // A lock another program takes later is read where the write happens: inside its
-    // transaction, under the file's write lock, so no write of this program lands after it.
+    nameTables();
+    aaa.setLockKnown(locked);
     db::Database* year = &aaa;
-    aaa.setWriteCheck([year](db::Database& via, const QString& schema) {
-        if (guardStates().value(year).locked) return;
-        QVariant key;
-        try {
-            key = via.scalar(QStringLiteral("SELECT Fkey FROM %1.LockF ORDER BY Fkey LIMIT 1")
-                                 .arg(db::Database::quoteIdent(schema)));
-        } catch (const db::DbError&) {
-            return;  // no lock table: an unlocked year
-        }
-        if (key.isNull() || key.toLongLong() != LockKey) return;
-        guardStates()[year].locked = true;
-        installGuard(*year);
+    aaa.setLockMet([year] {
         if (lockMetListener()) lockMetListener()(*year);
     });
 }
@@ -110,40 +114,23 @@ void applyLockGuard(db::Database& aaa, bool locked) {
 void setLockMetListener(std::function<void(db::Database&)> listener) { lockMetListener() = std::move(listener); }
 
 WritePass::WritePass(db::Database& db, QStringList tables) : db_(db), tables_(std::move(tables)) {
-    GuardState& s = guardStates()[&db_];
-    // A database that another one once had at this address is not locked because of it: the
-    // lock counts only while the folder's LockF says so.
-    if (s.locked && !readLock(db_).locked) s.locked = false;
-    s.passes.append(tables_);
-    if (db_.isReadOnly()) {
-        ++s.lifted;
-        liftedReadOnly_ = true;
-    }
-    installGuard(db_);
-    if (!liftedReadOnly_) return;
+    nameTables();
+    db_.passLock(tables_);
+    if (!db_.isReadOnly()) return;
     try {
         db_.setReadOnly(false);
+        liftedReadOnly_ = true;
+        guardPassesOnly(db_);
     } catch (const db::DbError&) {
         // Opened read-only (a past year): nothing can pass, the writes fail as before.
-        liftedReadOnly_ = false;
-        --guardStates()[&db_].lifted;
-        installGuard(db_);
     }
 }
 
 WritePass::~WritePass() {
-    auto& states = guardStates();
-    auto it = states.find(&db_);
-    if (it != states.end()) {
-        for (qsizetype i = it->passes.size() - 1; i >= 0; --i)
-            if (it->passes[i] == tables_) {
-                it->passes.removeAt(i);
-                break;
-            }
-        if (liftedReadOnly_) --it->lifted;
-    }
-    if (liftedReadOnly_ && db_.isOpen()) db_.setReadOnly(true);
-    if (db_.isOpen()) installGuard(db_);
+    db_.endLockPass(tables_);
+    if (!liftedReadOnly_ || !db_.isOpen()) return;
+    db_.setWriteGuard({});
+    db_.setReadOnly(true);
 }
 
 }  // namespace pel::core

@@ -1,7 +1,8 @@
 #pragma once
 // The lock of a fiscal year's data folder: one row of LockF whose Fkey is 1844 (LockKey). Once
-// locked, the data folder's database refuses writes to every table but LockF itself through its
-// write guard, whatever screen tries; the work folder is not touched.
+// locked, every connection that writes the year's file refuses writes to every table but LockF
+// itself, whatever command opened it (the database layer reads the lock row inside each write
+// transaction, see Database.h); the work folder is not touched.
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,9 @@ inline constexpr int LockKey = 1844;
 
 struct LockState {
     bool locked = false;
+    // The lock row could not be read: the year is treated as locked (nothing can be written to
+    // it anyway), never as open.
+    bool unreadable = false;
     QDate date;  // Fdate of the lock row, only shown
 };
 
@@ -31,9 +35,9 @@ enum class LockResult { Locked, AlreadyLocked };
 // Appends the lock row unless LockF already has a row.
 LockResult writeLock(db::Database& aaa, const QDate& date);
 
-// Installs (locked) or removes (not locked) the write guard on the data folder's database, and
-// the check that reads the lock row again inside every write transaction: a lock another program
-// took since the folder was opened refuses the write (and every later one) as the guard does.
+// Tells the data folder's database whether the program knows the year locked, and has the
+// listener told when one of its writes finds a lock another program took since (the write itself
+// is refused by the database layer, which reads the lock row inside every write transaction).
 void applyLockGuard(db::Database& aaa, bool locked);
 
 // Told, once, when a write of this program finds the year locked by another program since it was
@@ -41,13 +45,21 @@ void applyLockGuard(db::Database& aaa, bool locked);
 // listener: the main menu. An empty function removes it.
 void setLockMetListener(std::function<void(db::Database&)> listener);
 
-inline const QString kLockedMessage = QStringLiteral("このデータはロックされていますので、変更できません。（%1）");
+// What a write refused by the lock says: the lock message and what was refused, in the clerk's
+// words ("伝票", "部門" …) rather than the table's name.
+QString lockedMessage(const QString& table);
+// The clerk's words for what a table of the year holds (empty when the table is no concern of
+// theirs).
+QString tableWords(const QString& table);
+// The lock message for a folder the program writes from outside (an export's target).
+QString lockedFolderMessage(const QString& folder);
 
 // Lets a screen's own writes to the named tables through for the object's lifetime: past the data
 // lock of a locked data folder (the year settings, which the lock leaves alone) and past the
 // read-only state of a view-only login (the lock row, the register of years and the stored data
 // path). Every other table stays refused as before, also while the pass is held, so keep its
-// scope to the write it is for. Passes nest.
+// scope to the write it is for. Passes nest. The passes are the connection's own (Database::
+// passLock); nothing of them is kept outside it.
 class WritePass {
 public:
     WritePass(db::Database& db, QStringList tables);

@@ -805,7 +805,9 @@ QStringList fieldNames(const QList<db::FieldDef>& fields) {
 // a damaged file must still open (nothing is checked on the way). Empty with *error set on failure.
 bool openForRepair(db::Database& db, const QString& file, QString* error) {
     try {
-        db.openFile(file, db::OpenOptions{.create = false, .verify = false});
+        // The repair rewrites a damaged year whole, its lock row included: a locked year is mended
+        // like any other.
+        db.openFile(file, db::OpenOptions{.create = false, .verify = false, .pastDataLock = true});
         return true;
     } catch (const db::DbError& e) {
         *error = e.message();
@@ -1567,7 +1569,7 @@ void recover(db::Database& db, const QString& dbFile, schema::Folder folder, Fil
     {
         db::Database out;
         try {
-            out.open(freshDir);
+            out.open(freshDir, db::OpenOptions{.pastDataLock = true});
             int pageSize = pages.isOpen() ? pages.pageSize() : 0;
             if (!pageSize) {
                 budget.arm();

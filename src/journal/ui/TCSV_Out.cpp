@@ -1,6 +1,7 @@
 #include "journal/ui/TCSV_Out.h"
 
 #include "core/dm/SharedState.h"
+#include "core/startup/DataLock.h"
 #include "core/startup/ui/EditScreenLock.h"
 #include "core/tools/TableCsv.h"
 #include "journal/tools/AuxTasks.h"
@@ -125,6 +126,11 @@ void TCSV_Out::exportFile()
 
 void TCSV_Out::importFile()
 {
+    // A year the program knows is locked: refused before the file is asked for.
+    if (st_.LockFlg == 1) {
+        Prompt::show(core::lockedMessage(QStringLiteral("denpyou1")), this);
+        return;
+    }
     // An import overwrites or numbers vouchers of the journal: the year is this command's alone.
     const core::SoleEditHold alone = core::holdYearAlone(aaa_, this);
     if (!alone) return;

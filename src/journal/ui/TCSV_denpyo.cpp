@@ -3,6 +3,7 @@
 #include "core/deptsel/BumonChk.h"
 #include "core/deptsel/DepartmentReader.h"
 #include "core/dm/SharedState.h"
+#include "core/startup/DataLock.h"
 #include "core/startup/Today.h"
 #include "core/startup/ui/EditScreenLock.h"
 #include "journal/tools/ToolError.h"
@@ -60,6 +61,11 @@ TCSV_denpyo::TCSV_denpyo(db::Database& aaa, db::Database& hm, core::SharedState&
 
 void TCSV_denpyo::execute()
 {
+    // A year the program knows is locked: refused before the file is asked for.
+    if (st_.LockFlg == 1) {
+        Prompt::show(core::lockedMessage(QStringLiteral("denpyou1")), this);
+        return;
+    }
     const int code = list_->currentIndex();
     // Vouchers belong to an input department; a total is refused as department selection does.
     if (!isInputDepartment(aaa_, code)) {

@@ -8,6 +8,7 @@
 #include "core/deptsel/ui/BumonChkDM.h"
 #include "core/dm/SharedState.h"
 #include "core/settings/Regist.h"
+#include "core/startup/DataLock.h"
 #include "core/startup/InstallSettings.h"
 #include "journal/VoucherWrite.h"
 #include "journal/ui/CheckTab.h"
@@ -281,6 +282,7 @@ TInput3::TInput3(db::Database& aaa, db::Database& www, db::Database& hm, core::S
     });
     shortcut(QKeySequence(Qt::Key_F7), [this] {
         if (st_.LockFlg != 1) writeVoucher();
+        else if (lockedSince_) ui::Prompt::show(kMsgLockedSince, this);
     });
     shortcut(QKeySequence(Qt::Key_PageUp), [this] { pageUp(); });
     shortcut(QKeySequence(Qt::Key_PageDown), [this] { pageDown(); });
@@ -477,9 +479,14 @@ TInput3::Typed TInput3::typedNow() const
     return t;
 }
 
+bool TInput3::lockedAtOpen() const
+{
+    return st_.LockFlg == 1 && !lockedSince_;
+}
+
 bool TInput3::newVoucherTyped()
 {
-    if (st_.LockFlg == 1 || st_.DenpyoFlg != 1) return false;
+    if (lockedAtOpen() || st_.DenpyoFlg != 1) return false;
     // A new voucher counts as typed once its debit total, as shown, is not zero: lines with
     // codes or texts only, or a template read with its amounts set to zero, are not offered.
     showTotals();
@@ -488,7 +495,7 @@ bool TInput3::newVoucherTyped()
 
 bool TInput3::typedUnwritten()
 {
-    if (st_.LockFlg == 1 || tooMany_) return false;
+    if (lockedAtOpen() || tooMany_) return false;
     if (st_.DenpyoFlg == 1) return newVoucherTyped();
     // A stored voucher: changed since it was loaded.
     return typedNow() != asShown_;
@@ -624,6 +631,8 @@ bool TInput3::writeVoucher()
     input.seiri = seiri_->isChecked();
     input.mikessai = mikessai_->isChecked();
     input.grid = grid_->lines();
+    const bool wasNew = st_.DenpyoFlg == 1;
+    const int shownNo = st_.DenpyoNo;
     VoucherWriter writer(aaa_, st_, voucher_);
     const WriteResult r = writer.write(input);
     ui::tell(r.shown(), this);
@@ -638,8 +647,10 @@ bool TInput3::writeVoucher()
         grid_->setLines(input.grid);
         showTotals();
         cursorAfterRefusal(r.fault, was);
+        noteLockedSince();
         return false;
     }
+    if (wasNew && r.DenpyoNo > shownNo) ui::Prompt::show(kMsgStoredAs.arg(shownNo).arg(r.DenpyoNo), this);
     tellNextYear(VoucherWriter::voucherDate(input, nullptr));
     try {
         reopenList();
@@ -651,6 +662,22 @@ bool TInput3::writeVoucher()
     dateHeld_ = true;
     load();
     return true;
+}
+
+void TInput3::noteLockedSince()
+{
+    if (lockedSince_) return;
+    if (st_.LockFlg != 1) {
+        // Found here too when no menu took note of the lock the write met.
+        try {
+            if (core::readLock(aaa_).locked) st_.LockFlg = 1;
+        } catch (const std::exception&) {
+        }
+    }
+    if (st_.LockFlg != 1) return;
+    lockedSince_ = true;
+    activate();
+    ui::Prompt::show(kMsgLockedSince, this);
 }
 
 void TInput3::tellNextYear(const QDate& date)
@@ -764,6 +791,9 @@ bool TInput3::askSaveUnsaved()
 
 bool TInput3::leaveTyped()
 {
+    // Locked since the screen opened: nothing can be written any more, so typed work is dropped
+    // only when the clerk says so.
+    if (lockedSince_) return !typedUnwritten() || ui::Prompt::yesNo(kAskDropLocked, this, ui::Icon::Warning);
     return controls::settleTypedWork(typedUnwritten(), kMsgAskSave, [this] { return writeVoucher(); }, this);
 }
 

@@ -44,6 +44,16 @@ inline const QString kMsgProblem = QStringLiteral("問題が発生！！");
 inline const QString kMsgYearTooLarge = QStringLiteral("このシステムでは入力できませんのでバージョンアップして下さい。");
 inline const QString kMsgMonthAgain = QStringLiteral("もう一度,入れ直してください。");
 inline const QString kMsgNoSuchVoucher = QStringLiteral("伝票番号【%1】はありません。");
+// A write refused because another program locked the year since the screen opened.
+inline const QString kMsgLockedSince =
+    QStringLiteral("このデータは他のユーザーがロックしましたので、この画面では書き込みできません。参照だけができます。");
+// A new voucher stored under another number than the one shown (another clerk stored vouchers
+// of the department meanwhile): %1 the number shown, %2 the number stored.
+inline const QString kMsgStoredAs =
+    QStringLiteral("伝票番号【%1】は他のユーザーが使用しましたので、伝票番号【%2】で登録しました。");
+// Closing with typed work that the lock keeps from being written.
+inline const QString kAskDropLocked = QStringLiteral(
+    "入力した伝票はデータがロックされたため書き込めません。\n入力した内容を破棄して閉じてもよいですか。");
 inline constexpr int kRegInput3 = 7345;   // Regist row of 予算表示
 inline constexpr int kRegDenpyoPrint = 1;  // Regist row the voucher prints read
 
@@ -160,6 +170,11 @@ private:
     bool leaveTyped();
     // After a refused write: the cursor on the field the refusal names, else where it was.
     void cursorAfterRefusal(const WriteFault& fault, QWidget* was);
+    // After a refused write: when the year is now locked, the screen turns read-only as a locked
+    // opening shows it, and says so once.
+    void noteLockedSince();
+    // Locked while open: no write is offered, but typed work still counts.
+    bool lockedAtOpen() const;
 
     db::Database& aaa_;
     db::Database& www_;
@@ -173,6 +188,7 @@ private:
     bool prepared_ = false;
     bool tooMany_ = false;
     bool shown_ = false;
+    bool lockedSince_ = false;  // the year was locked by another program while the screen was open
     int lastTab_ = 0;
     Typed asShown_;  // the voucher as last loaded
 

@@ -1,6 +1,7 @@
 #include "journal/ui/TInput_Work2.h"
 
 #include "core/dm/SharedState.h"
+#include "core/startup/DataLock.h"
 #include "core/startup/ui/EditScreenLock.h"
 #include "core/startup/Today.h"
 #include "journal/tools/AuxTasks.h"
@@ -227,8 +228,22 @@ bool TInput_Work2::run(const std::function<void()>& task)
     return runTool(this, task);
 }
 
+namespace {
+
+// A year the program knows is locked refuses the commands that rewrite its vouchers before
+// they hold the year or ask their question.
+bool refusedAsLocked(const core::SharedState& st, QWidget* parent)
+{
+    if (st.LockFlg != 1) return false;
+    Prompt::show(core::lockedMessage(QStringLiteral("denpyou1")), parent);
+    return true;
+}
+
+}  // namespace
+
 void TInput_Work2::deleteRange()
 {
+    if (refusedAsLocked(st_, this)) return;
     const auto a = wholeNumber(from_->text());
     const auto b = wholeNumber(to_->text());
     if (!a || !b) {
@@ -243,6 +258,7 @@ void TInput_Work2::deleteRange()
 
 void TInput_Work2::renumberNow(bool ask)
 {
+    if (refusedAsLocked(st_, this)) return;
     // The journal is replaced as a whole: no other clerk may have a voucher loaded meanwhile.
     // Asked only once the year is held, so that a clerk who says はい is not refused after it.
     const core::SoleEditHold alone = core::holdYearAlone(aaa_, this);
@@ -287,6 +303,7 @@ void TInput_Work2::rebuild()
 
 void TInput_Work2::openDepartmentMove()
 {
+    if (refusedAsLocked(st_, this)) return;
     Tdenpyo_Bhenkou move(aaa_, st_, perDept_->isChecked() ? 1 : 0, this);
     move.exec();
     if (move.Gflg) {
@@ -297,6 +314,7 @@ void TInput_Work2::openDepartmentMove()
 
 void TInput_Work2::bulkSet()
 {
+    if (refusedAsLocked(st_, this)) return;
     const auto lo = wholeNumber(taxLo_->text());
     const auto hi = wholeNumber(taxHi_->text());
     const BulkTax how = taxHow_[2]->isChecked() ? BulkTax::ClearAll
@@ -315,6 +333,7 @@ void TInput_Work2::bulkSet()
 
 void TInput_Work2::bulkChange()
 {
+    if (refusedAsLocked(st_, this)) return;
     const auto a = wholeNumber(oldCode_->text());
     const auto b = wholeNumber(newCode_->text());
     if (!a || !b) {
@@ -361,6 +380,7 @@ void TInput_Work2::accountEnter()
 
 void TInput_Work2::removeSubCodes()
 {
+    if (refusedAsLocked(st_, this)) return;
     const QString code = account_->text().trimmed();
     if (code.isEmpty()) {
         Prompt::show(kMsgNoAccount, this);

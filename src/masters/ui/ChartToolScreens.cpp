@@ -47,7 +47,7 @@ private:
 
 bool refuse(bool locked, QWidget* parent) {
     if (!locked) return false;
-    ui::Prompt::show(core::kLockedMessage.arg(QStringLiteral("kamoku")), parent);
+    ui::Prompt::show(core::lockedMessage(QStringLiteral("kamoku")), parent);
     return true;
 }
 

@@ -142,7 +142,7 @@ bool THojokamoku::eventFilter(QObject* watched, QEvent* e) {
 
 void THojokamoku::Button1Click() {
     if (locked_) {
-        ui::Prompt::show(core::kLockedMessage.arg(QStringLiteral("hojokamoku")), this);
+        ui::Prompt::show(core::lockedMessage(QStringLiteral("hojokamoku")), this);
         return;
     }
     if (Table1.isEmpty()) return;
@@ -160,7 +160,7 @@ void THojokamoku::BlankLabelDblClick() { CountEdit->setVisible(true); }
 
 void THojokamoku::CountEditDblClick() {
     if (locked_) {
-        ui::Prompt::show(core::kLockedMessage.arg(QStringLiteral("hojokamoku")), this);
+        ui::Prompt::show(core::lockedMessage(QStringLiteral("hojokamoku")), this);
         return;
     }
     bool ok = false;

@@ -155,7 +155,7 @@ bool Tanbunsette::enterOnRow() {
 // On a locked folder a writing command says so and writes nothing.
 static bool refuseLocked(bool locked, const char* table, QWidget* parent) {
     if (!locked) return false;
-    ui::Prompt::show(core::kLockedMessage.arg(QString::fromLatin1(table)), parent);
+    ui::Prompt::show(core::lockedMessage(QString::fromLatin1(table)), parent);
     return true;
 }
 

@@ -361,6 +361,8 @@ void Tkamoku::opening() {
     TaxMemo->setText(memo.join(QLatin1Char('\n')));
     TaxMemo->setVisible(!memo.isEmpty());
     btnChenge->setEnabled(!ctx_.locked);
+    // A locked year shows the chart only: the navigator's writing buttons go with the grid's typing.
+    for (QPushButton* b : {NavInsert, NavDelete, NavEdit, NavPost}) b->setEnabled(!ctx_.locked);
     Table1.first();
     Table2.first();
     updateHojoPanel();
@@ -419,7 +421,7 @@ bool Tkamoku::postAll() { return DBGrid1->postEdits() && DBGrid2->postEdits(); }
 
 bool Tkamoku::refuseWhenLocked(const QString& table) {
     if (!ctx_.locked) return false;
-    ui::Prompt::show(core::kLockedMessage.arg(table), this);
+    ui::Prompt::show(core::lockedMessage(table), this);
     return true;
 }
 

@@ -181,7 +181,7 @@ void Tkamoku_Pelm::DBGrid2DblClick() {
 
 void Tkamoku_Pelm::Button1Click() {
     if (locked_) {
-        ui::Prompt::show(core::kLockedMessage.arg(QStringLiteral("kamoku3")), this);
+        ui::Prompt::show(core::lockedMessage(QStringLiteral("kamoku3")), this);
         return;
     }
     if (!DBGrid1->postEdits() || !DBGrid2->postEdits()) return;

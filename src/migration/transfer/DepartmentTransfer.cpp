@@ -2,6 +2,7 @@
 
 #include "core/deptsel/DepartmentReader.h"
 #include "core/schema/MakeTable.h"
+#include "core/startup/DataLock.h"
 #include "journal/tools/ToolError.h"
 #include "platform/db/Database.h"
 #include "platform/db/FolderUse.h"
@@ -97,6 +98,14 @@ struct Attached {
     }
 };
 
+// A locked target (or one whose lock cannot be read) refuses the whole export, named by its
+// folder, before anything is written to it. `conn` reads the target as `schema`.
+void refuseLockedTarget(Database& conn, const QString& schema, const QString& other)
+{
+    if (Database::readLockRow(conn, schema) != Database::LockRead::Open)
+        throw ToolError(core::lockedFolderMessage(other));
+}
+
 db::FolderUse holdOther(const QString& other)
 {
     db::FolderUse use = db::FolderUse::tryExclusive(other);
@@ -153,6 +162,11 @@ void exportDepartments(Database& aaa, const QString& other, const std::vector<in
 {
     const QString refusal = transferRefusal(aaa, other, true, ctx);
     if (!refusal.isEmpty()) throw ToolError(refusal);
+    if (QFileInfo::exists(fileOf(other))) {
+        Database o;
+        o.open(other, db::OpenOptions{.readOnly = true, .create = false});
+        refuseLockedTarget(o, QStringLiteral("main"), other);
+    }
     if (!QDir().mkpath(other)) throw ToolError(kMsgBadPath);
     {
         // A new folder gets the data folder's tables before the transfer.
@@ -173,6 +187,9 @@ void exportDepartments(Database& aaa, const QString& other, const std::vector<in
     Attached a2{conn, kOther};
 
     Transaction tx(conn);
+    // Read again under the write lock the transaction holds on both files: what it finds stays
+    // true until the export commits (the database layer refuses each write of a locked file too).
+    refuseLockedTarget(conn, kOther, other);
     for (const char* t : {"hojokamoku", "kamoku", "kamoku2", "BUMON"}) upsert(conn, kSrc, kOther, QString::fromLatin1(t));
     // The settings row: the other folder's first row is overwritten, or one is added.
     const QString headCols = sharedColumns(conn, kSrc, kOther, QStringLiteral("Head")).join(QStringLiteral(", "));

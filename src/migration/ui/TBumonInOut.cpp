@@ -1,6 +1,7 @@
 #include "migration/ui/TBumonInOut.h"
 
 #include "core/dm/SharedState.h"
+#include "core/startup/DataLock.h"
 #include "migration/ui/MigrationRun.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Prompt.h"
@@ -195,6 +196,12 @@ void TBumonInOut::exportData()
 
 void TBumonInOut::importData()
 {
+    // The import rewrites this year's vouchers: a year the program knows is locked refuses it
+    // before the question.
+    if (st_.LockFlg == 1) {
+        Prompt::show(core::lockedMessage(QStringLiteral("denpyou1")), this);
+        return;
+    }
     if (Prompt::yesNoCancel(kAskImport, this, ui::Icon::Warning) != ui::Answer::Yes) return;
     const QString other = folder_->text().trimmed();
     if (runStep(this, [&] { importDepartments(aaa_, other, markedDepartments(aaa_), context()); })) accept();

@@ -100,7 +100,7 @@ void Database::undoAlone(const sqlite3_stmt* stmt) {
 
 int Database::onCommit(void* self) {
     static_cast<Database*>(self)->markedInTx_.clear();
-    static_cast<Database*>(self)->checkedInTx_.clear();
+    static_cast<Database*>(self)->locksInTx_.clear();
     return 0;
 }
 

@@ -77,7 +77,8 @@ void Database::openPath(const QString& path, const QString& dir, const OpenOptio
     sqlite3_commit_hook(db_, &Database::onCommit, this);
     sqlite3_rollback_hook(db_, &Database::onRollback, this);
     markedInTx_.clear();
-    checkedInTx_.clear();
+    locksInTx_.clear();
+    pastLock_ = options.pastDataLock;
     alone_ = nullptr;
     registerCollations(db_);
     detail::registerRowFeed(db_, &feed_);
@@ -142,8 +143,11 @@ void Database::close() {
     savepointDepth_ = 0;
     marked_ = false;
     markedInTx_.clear();
-    checkedInTx_.clear();
-    writeCheck_ = {};
+    locksInTx_.clear();
+    lockPasses_.clear();
+    lockMet_ = {};
+    lockKnown_ = false;
+    pastLock_ = false;
     alone_ = nullptr;
     ++generation_;
 }
@@ -190,6 +194,16 @@ void Database::flushStatements() {
 
 // ---- authorizer ---------------------------------------------------------------------------------
 
+bool Database::mayWriteNoted(const QByteArray& alias, const QString& what) {
+    const QString a = lower(QString::fromUtf8(alias));
+    if (a == QLatin1String("temp")) return true;
+    const QString where = a == QLatin1String("main") || isOwnFile(alias) ? QStringLiteral("main") : a;
+    if (!allowWrite(where, what)) return false;
+    // Written like a table: the data lock of the file is read for it too.
+    if (collecting_) collecting_->append({where, what, lower(what)});
+    return true;
+}
+
 bool Database::isOwnFile(const QByteArray& alias) const {
     if (!db_ || alias == "main") return alias == "main";
     const char* mine = sqlite3_db_filename(db_, "main");
@@ -228,7 +242,7 @@ int Database::authorizer(void* p, int action, const char* a, const char* b, cons
         // The numbers kept in the file's header are written like a table: a locked year
         // refuses them too.
         if (b && (name == "user_version" || name == "application_id" || name == "schema_version"))
-            return self->mayWrite(dbName ? QByteArray(dbName) : QByteArray("main"), QString::fromLatin1(name))
+            return self->mayWriteNoted(dbName ? QByteArray(dbName) : QByteArray("main"), QString::fromLatin1(name))
                        ? SQLITE_OK
                        : SQLITE_DENY;
         return SQLITE_OK;
@@ -240,7 +254,7 @@ int Database::authorizer(void* p, int action, const char* a, const char* b, cons
         return SQLITE_OK;
     case SQLITE_ANALYZE:
         // ANALYZE writes its statistics into the file (sqlite_stat1).
-        return self->mayWrite(dbName ? QByteArray(dbName) : QByteArray("main"), QStringLiteral("sqlite_stat1"))
+        return self->mayWriteNoted(dbName ? QByteArray(dbName) : QByteArray("main"), QStringLiteral("sqlite_stat1"))
                    ? SQLITE_OK
                    : SQLITE_DENY;
     default: return SQLITE_OK;

@@ -55,6 +55,9 @@ struct OpenOptions {
     // The connection may be used from another thread while this one waits (see execAside): every
     // call into SQLite then takes the connection's lock.
     bool threads = false;
+    // Writes past the file's data lock (see "the data lock" below). Only for the repair, which
+    // rewrites a damaged year whole, its lock row included, and must be able to mend a locked one.
+    bool pastDataLock = false;
 };
 
 class Dataset;
@@ -106,16 +109,41 @@ public:
     void setWriteGuard(WriteGuard guard, const QString& message = {});
     void refreshWriteGuard();
 
-    // A check that must see what other programs committed since (a lock another program took):
-    // run inside each write transaction before its first write to this database (through this
-    // connection or one it is attached to), on the connection that writes, under the file's write
-    // lock, so that what it reads stays true until the transaction ends. A write outside a
-    // transaction is put into one of its own for it. `via` reads this database's tables under
-    // the schema name `schema` ("main" or the alias). The check may change the write guard; the
-    // statement's writes are then checked again and refused as the guard now says. It goes with
-    // the connection: set it again after each open.
-    using WriteCheck = std::function<void(Database& via, const QString& schema)>;
-    void setWriteCheck(WriteCheck check) { writeCheck_ = std::move(check); }
+    // ---- the data lock ------------------------------------------------------------------------
+    // A fiscal year's file is locked for good once the first row of its table LockF (in Fkey
+    // order) has Fkey = LockKey. The lock is part of opening any file for writing, whatever
+    // command opens it: inside each write transaction, before the transaction's first write to a
+    // file (through this connection, through one it is attached to, or a folder attached by
+    // path), the connection that writes reads the file's lock row under the file's write lock, so
+    // that what it read stays true until the transaction ends (a write outside a transaction is
+    // put into one of its own, begun IMMEDIATE, for it). The answer goes to the write itself: a
+    // locked file refuses every write but to LockF and to the tables of a lock pass (passLock), and
+    // a lock row that cannot be read refuses every write, with a DbError (Kind::ReadOnly). A file
+    // without LockF (the program folder, the work folder) is not locked. The answer is kept until
+    // the transaction ends (commit or rollback). A file opened with OpenOptions::pastDataLock is
+    // written past the lock.
+    static constexpr const char* LockTable = "LockF";
+    static constexpr int LockKey = 1844;
+    enum class LockRead { Open, Locked, Unreadable };
+    // Reads the lock row of the file known on `via` as `schema` ("main" or an alias); an error
+    // while reading it answers Unreadable.
+    static LockRead readLockRow(Database& via, const QString& schema = QStringLiteral("main"));
+    // The writes of this connection to `tables` (not case-sensitive) go past the data lock until
+    // the same list is handed to endLockPass; passes nest. For the few writes the lock leaves
+    // alone (the year settings, the marks of a chosen total); keep the scope to that write.
+    void passLock(const QStringList& tables);
+    void endLockPass(const QStringList& tables);
+    bool lockPassed(const QString& table) const { return lockPasses_.value(table.toLower()) > 0; }
+    // Told once, inside the write, when a write finds this database's file locked while the
+    // connection did not know it (setLockKnown); it only takes note. Goes with the connection.
+    void setLockMet(std::function<void()> told) { lockMet_ = std::move(told); }
+    void setLockKnown(bool known) { lockKnown_ = known; }
+    // What a write refused by the lock says: the clerk's words for the table it would have
+    // written (empty: the plain lock message). One naming for the program, set by the layer that
+    // knows what the tables hold.
+    static void setLockWords(std::function<QString(const QString& table)> words);
+    static QString lockedMessage(const QString& table);
+    static const QString& unreadableLockMessage();
 
     // Whether any other connection, of this program or another, has this folder open: this
     // connection's folder-in-use hold is made exclusive for a moment (refused while anyone else
@@ -250,11 +278,10 @@ private:
     // A statement about to run: its writes checked and the change mark renewed ahead of them (see
     // markAhead); when refused, the statement goes back and the refusal is thrown.
     std::shared_ptr<detail::StmtInfo> readyToRun(sqlite3_stmt* st, bool cached);
-    // Before each run of a statement that writes: its writes checked, the write checks run once
-    // per transaction (checked again when one changed a guard), the change mark renewed ahead.
+    // Before each run of a statement that writes: its writes checked, the data lock of each file
+    // it writes read once per transaction (checkLocks), the change mark renewed ahead.
     void beforeWrites(detail::StmtInfo& info, const sqlite3_stmt* stmt);
-    // True when a write check changed a guard.
-    bool runWriteChecks(const detail::StmtInfo& info, const sqlite3_stmt* stmt);
+    void checkLocks(const detail::StmtInfo& info, const sqlite3_stmt* stmt);
     void bumpWritten(const detail::StmtInfo& info);
     void bumpTable(const QString& table);
     void noteRollback();
@@ -271,7 +298,7 @@ private:
     void renewMark(const QString& alias);
     bool marked_ = false;                  // this file keeps a change mark
     QSet<QString> markedInTx_;             // aliases given a new mark in the open transaction
-    QSet<QString> checkedInTx_;            // aliases whose write check ran in the open transaction
+    QHash<QString, LockRead> locksInTx_;   // the lock row of each alias as read in the open transaction
     const sqlite3_stmt* alone_ = nullptr;  // the statement running in a transaction of its own
     static int onCommit(void* self);
     static void onRollback(void* self);
@@ -279,6 +306,9 @@ private:
     // the write guard for this database's file, attached a second time included); sets
     // refused_ when not. `internal`: the layer's own format markers.
     bool mayWrite(const QByteArray& alias, const QString& table, bool internal = false);
+    // The same for the numbers in a file's header and its statistics, noted among the statement's
+    // writes.
+    bool mayWriteNoted(const QByteArray& alias, const QString& what);
     // True when the alias names this database's own file attached a second time.
     bool isOwnFile(const QByteArray& alias) const;
     // Set while the layer itself writes the format markers: other writes to "_meta" obey the
@@ -306,7 +336,10 @@ private:
     bool threads_ = false;
     bool openedReadOnly_ = false;
     WriteGuard guard_;
-    WriteCheck writeCheck_;
+    bool pastLock_ = false;
+    bool lockKnown_ = false;
+    QHash<QString, int> lockPasses_;  // lower-case table -> passes held
+    std::function<void()> lockMet_;
     QString guardMessage_;
     quint64 generation_ = 0;  // bumped when guard or read-only change: older statements are dropped
     quint64 rollbacks_ = 0;

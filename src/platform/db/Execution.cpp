@@ -136,7 +136,8 @@ void Database::bumpWritten(const StmtInfo& info) {
 void Database::noteRollback() {
     // A savepoint rolled back may have taken the transaction's new mark with it.
     markedInTx_.clear();
-    checkedInTx_.clear();
+    // What the transaction read of the lock went with it: the next one reads it again.
+    locksInTx_.clear();
     ++rollbacks_;
     ++anyChange_;
     // What was written through an attachment went back as well.
@@ -250,38 +251,98 @@ int Database::execFed(const QString& sql, RowFeed& feed) {
 
 void Database::beforeWrites(StmtInfo& info, const sqlite3_stmt* stmt) {
     checkWrites(info);
-    if (runWriteChecks(info, stmt)) {
-        try {
-            checkWrites(info);
-        } catch (...) {
-            undoAlone(stmt);
-            throw;
-        }
-    }
+    checkLocks(info, stmt);
     markAhead(info, stmt);
 }
 
-bool Database::runWriteChecks(const StmtInfo& info, const sqlite3_stmt* stmt) {
-    const quint64 before = guardEpoch;
+void Database::checkLocks(const StmtInfo& info, const sqlite3_stmt* stmt) {
     for (const WriteTarget& w : info.writes) {
-        if (w.key == QLatin1String("_meta") || checkedInTx_.contains(w.alias)) continue;
+        // The layer's own markers (the change mark among them) are no part of the books; any
+        // other write to them obeys the lock.
+        if (w.key == QLatin1String("_meta") && metaWrites_ > 0) continue;
         const bool own = w.alias == QLatin1String("main");
-        Database* target = own ? this : attached_.value(w.alias);
-        if (!target || !target->writeCheck_) continue;
-        if (!inTransaction()) {
-            // Under the write lock from the start: nobody commits between the check and the write.
-            exec(QStringLiteral("BEGIN IMMEDIATE"));
-            alone_ = stmt;
+        // A folder attached by path has no Database here: its lock still holds, with no passes.
+        const Database* target = own ? this : attached_.value(w.alias);
+        if (target && target->pastLock_) continue;
+        LockRead read;
+        const auto known = locksInTx_.constFind(w.alias);
+        if (known != locksInTx_.constEnd()) {
+            read = *known;
+        } else {
+            if (!inTransaction()) {
+                // Under the write lock from the start: nobody commits between the read and the
+                // write.
+                exec(QStringLiteral("BEGIN IMMEDIATE"));
+                alone_ = stmt;
+            }
+            read = readLockRow(*this, own ? QStringLiteral("main") : w.alias);
+            locksInTx_.insert(w.alias, read);
+            if (read == LockRead::Locked && target && !target->lockKnown_) {
+                auto* t = const_cast<Database*>(target);
+                t->lockKnown_ = true;
+                if (t->lockMet_) t->lockMet_();
+            }
         }
-        checkedInTx_.insert(w.alias);
-        try {
-            target->writeCheck_(*this, own ? QStringLiteral("main") : w.alias);
-        } catch (...) {
-            undoAlone(stmt);
-            throw;
-        }
+        if (read == LockRead::Open) continue;
+        if (read == LockRead::Locked &&
+            (w.key == lower(QString::fromLatin1(LockTable)) || (target && target->lockPassed(w.key))))
+            continue;
+        undoAlone(stmt);
+        throw DbError(read == LockRead::Locked ? lockedMessage(w.table) : unreadableLockMessage(),
+                      DbError::Kind::ReadOnly, SQLITE_AUTH);
     }
-    return guardEpoch != before;
+}
+
+namespace {
+std::function<QString(const QString&)>& lockWords() {
+    static std::function<QString(const QString&)> words;
+    return words;
+}
+}  // namespace
+
+Database::LockRead Database::readLockRow(Database& via, const QString& schema) {
+    const QString in = quoteIdent(schema);
+    try {
+        const bool hasTable =
+            via.scalar(QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE type = 'table' AND "
+                                      "name = ? COLLATE NOCASE")
+                           .arg(in),
+                       {QString::fromLatin1(LockTable)})
+                .toLongLong() > 0;
+        if (!hasTable) return LockRead::Open;
+        const QVariant key =
+            via.scalar(QStringLiteral("SELECT Fkey FROM %1.%2 ORDER BY Fkey LIMIT 1").arg(in, quoteIdent(LockTable)));
+        return !key.isNull() && key.toLongLong() == LockKey ? LockRead::Locked : LockRead::Open;
+    } catch (const DbError&) {
+        // A lock that cannot be read is not taken for an open year.
+        return LockRead::Unreadable;
+    }
+}
+
+void Database::passLock(const QStringList& tables) {
+    for (const QString& t : tables) ++lockPasses_[lower(t)];
+}
+
+void Database::endLockPass(const QStringList& tables) {
+    for (const QString& t : tables) {
+        auto it = lockPasses_.find(lower(t));
+        if (it == lockPasses_.end()) continue;
+        if (--it.value() <= 0) lockPasses_.erase(it);
+    }
+}
+
+void Database::setLockWords(std::function<QString(const QString& table)> words) { lockWords() = std::move(words); }
+
+QString Database::lockedMessage(const QString& table) {
+    const QString words = lockWords() ? lockWords()(table) : QString();
+    const QString text = QStringLiteral("このデータはロックされていますので、変更できません。");
+    return words.isEmpty() ? text : text + QStringLiteral("（") + words + QStringLiteral("）");
+}
+
+const QString& Database::unreadableLockMessage() {
+    static const QString text =
+        QStringLiteral("このデータのロックの状態を読み取れませんので、変更できません。");
+    return text;
 }
 
 std::shared_ptr<StmtInfo> Database::readyToRun(sqlite3_stmt* st, bool cached) {

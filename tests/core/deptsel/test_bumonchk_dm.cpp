@@ -138,7 +138,7 @@ TEST_F(BumonChkDM, LockedYearTotalDepartmentUsesTheStoredMembers) {
         });
         EXPECT_FALSE(BumonChk(**dm, 10, false));
         EXPECT_EQ(script->texts(),
-                  QStringList{QStringLiteral("このデータはロックされていますので、変更できません。（BUMON）")});
+                  QStringList{QStringLiteral("このデータはロックされていますので、変更できません。（部門）")});
         EXPECT_TRUE(stillOpen);
         EXPECT_TRUE(undone);
         EXPECT_EQ(aaa.scalar(choices).toString(), before);

@@ -199,7 +199,7 @@ TEST_F(HeadScreen, LockedYearSettingsOpenCloseAndSave) {
         d().AAA().exec(QStringLiteral("UPDATE head SET PM1 = 0"));
         ADD_FAILURE() << "a write past the screen passed the lock";
     } catch (const pel::db::DbError& e) {
-        EXPECT_EQ(e.message().compare(QStringLiteral("このデータはロックされていますので、変更できません。（head）"),
+        EXPECT_EQ(e.message().compare(QStringLiteral("このデータはロックされていますので、変更できません。（年度の設定）"),
                                       Qt::CaseInsensitive),
                   0)
             << e.message().toStdString();

@@ -322,7 +322,7 @@ TEST_F(TwoClerks, NeitherOverwritesNorMakesAgainWhatTheOtherStored)
     };
     // A year another program locked after this clerk's screen opened (its lock flag read before):
     // every write of this clerk is refused with the lock's message, and nothing is stored.
-    const QString locked = core::kLockedMessage.arg("denpyou1");
+    const QString locked = QStringLiteral("このデータはロックされていますので、変更できません。（伝票）");
     const QStringList unchanged{"30005|1|500000|PC", "30012|1|330|Taxi", "30013|1|1200|Paper"};
     const auto lockYear = [](OtherClerk& o) { return o.lockYear(); };
     const Case lockedCases[] = {
@@ -333,7 +333,7 @@ TEST_F(TwoClerks, NeitherOverwritesNorMakesAgainWhatTheOtherStored)
          },
          lockYear,
          [&] { key(Qt::Key_F7); },
-         {locked},
+         {locked, kMsgLockedSince},
          unchanged,
          "30005|訂正モード|500,000|PC x2"},
         {"locked since: a new voucher copied in voucher entry",
@@ -344,7 +344,7 @@ TEST_F(TwoClerks, NeitherOverwritesNorMakesAgainWhatTheOtherStored)
              screen->button("複写")->click();
              key(Qt::Key_F7);
          },
-         {kMsgCopyVoucher, locked},
+         {kMsgCopyVoucher, locked, kMsgLockedSince},
          unchanged,
          "30014|新規登録モード|330|Taxi"},
         {"locked since: a cash-book row",
@@ -366,7 +366,7 @@ TEST_F(TwoClerks, NeitherOverwritesNorMakesAgainWhatTheOtherStored)
              prompt->answer(ui::Answer::Yes);
              w.button("伝票番号の付替え")->click();
          },
-         {kAskRenumber, core::kLockedMessage.arg("Head")},
+         {kAskRenumber, QStringLiteral("このデータはロックされていますので、変更できません。（年度の設定）")},
          unchanged,
          "30005|訂正モード|500,000|PC"},
     };
@@ -392,6 +392,86 @@ TEST_F(TwoClerks, NeitherOverwritesNorMakesAgainWhatTheOtherStored)
         if (book) book->hide();
         book.reset();
     }
+}
+
+// Locked by another program while this clerk's voucher entry is open: the first refused write
+// turns the screen read-only as a locked opening shows it and says so; F7 says so again and
+// stores nothing; the typed voucher is not dropped on 閉じる without a question (いいえ stays).
+TEST_F(TwoClerks, AfterARefusedWriteVoucherEntryIsReadOnlyAndKeepsTypedWork)
+{
+    const QString locked = QStringLiteral("このデータはロックされていますので、変更できません。（伝票）");
+    const QStringList unchanged{"30005|1|500000|PC", "30012|1|330|Taxi", "30013|1|1200|Paper"};
+    const struct {
+        const char* name;
+        std::function<void()> typed;
+        QString shown;
+    } cases[] = {
+        {"a correction typed",
+         [&] {
+             openEntry(30005);
+             retype("PC x2");
+         },
+         "30005|訂正モード|500,000|PC x2"},
+        {"a new voucher copied",
+         [&] {
+             openEntry(30012);
+             prompt->answer(ui::Answer::Yes);
+             screen->button("複写")->click();
+         },
+         "30014|新規登録モード|330|Taxi"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        storeYear();
+        c.typed();
+        ASSERT_EQ(inAnotherProcess([&] { return OtherClerk(aaa.folder(), 3).lockYear() ? 0 : 1; }), 0);
+        prompt->clear();
+        key(Qt::Key_F7);
+        EXPECT_EQ(prompt->texts(), (QStringList{locked, kMsgLockedSince}));
+        for (const char* b : {"新規(F5)", "複写", "書込（F7)", "伝票削除", "行挿入", "行削除", "編集前に戻す"})
+            EXPECT_FALSE(screen->button(QString::fromUtf8(b))->isEnabled()) << b;
+        // Not silent: F7 again says why nothing is written.
+        prompt->clear();
+        key(Qt::Key_F7);
+        EXPECT_EQ(prompt->texts(), QStringList{kMsgLockedSince});
+        EXPECT_EQ(shown(), c.shown);
+        // 閉じる asks before the typed voucher goes; いいえ keeps the screen and its lines.
+        prompt->clear();
+        prompt->answer(ui::Answer::No);
+        screen->button("閉じる")->click();
+        EXPECT_TRUE(screen->isVisible());
+        EXPECT_EQ(shown(), c.shown);
+        prompt->answer(ui::Answer::Yes);
+        screen->button("閉じる")->click();
+        EXPECT_FALSE(screen->isVisible());
+        EXPECT_EQ(prompt->texts(), (QStringList{kAskDropLocked, kAskDropLocked}));
+        EXPECT_EQ(rows(aaa, "SELECT SNo, Sub_No, Lkingaku, tekiyou1 FROM denpyou1 ORDER BY SNo, Sub_No"), unchanged);
+        close();
+    }
+}
+
+// 新規登録モード shows the department's next number; another clerk stores vouchers meanwhile: F7
+// stores this one under the next free number and says which.
+TEST_F(TwoClerks, ANewVoucherStoredUnderAnotherNumberSaysWhich)
+{
+    storeYear();
+    openEntry(30012);
+    prompt->answer(ui::Answer::Yes);
+    screen->button("複写")->click();
+    ASSERT_EQ(shown(), "30014|新規登録モード|330|Taxi");
+    ASSERT_EQ(inAnotherProcess([&] {
+                  OtherClerk o(aaa.folder(), 3);
+                  return o.add(QDate::currentDate(), "52100", "11100", "10", "Pen") &&
+                                 o.add(QDate::currentDate(), "52100", "11100", "20", "Ink")
+                             ? 0
+                             : 1;
+              }),
+              0);
+    prompt->clear();
+    key(Qt::Key_F7);
+    EXPECT_EQ(prompt->texts(), QStringList{kMsgStoredAs.arg(30014).arg(30016)});
+    EXPECT_EQ(rows(aaa, "SELECT SNo, tekiyou1 FROM denpyou1 WHERE SNo >= 30014 ORDER BY SNo"),
+              (QStringList{"30014|Pen", "30015|Ink", "30016|Taxi"}));
 }
 
 }  // namespace

@@ -318,6 +318,46 @@ TEST_F(TInput_Work2Test, LockedYearShowsTheLockMessage)
     EXPECT_EQ(w.result(), 0);
 }
 
+// A year the program already knows is locked (LockFlg): the commands that rewrite its vouchers
+// refuse at once, in the clerk's words, before they hold the year, ask their question or open
+// their file chooser; nothing is written.
+TEST_F(TInput_Work2Test, AYearKnownLockedRefusesBeforeAnyQuestion)
+{
+    hm.exec("INSERT INTO Regist (ID) VALUES (1)");
+    core::writeLock(aaa, QDate(2025, 5, 31));
+    core::applyLockGuard(aaa, true);
+    st.LockFlg = 1;
+    const QStringList before = dump(aaa);
+    TInput_Work2 w(aaa, www, hm, st);
+    w.rangeFrom()->setText("1");
+    w.rangeTo()->setText("9");
+    TCSV_Out csv(aaa, hm, st);
+    TCSV_denpyo customer(aaa, hm, st);
+    const auto click = [](QWidget& screen, const char* caption) {
+        for (QPushButton* b : screen.findChildren<QPushButton*>())
+            if (b->text() == QString::fromUtf8(caption)) return b->click();
+        ADD_FAILURE() << "no button " << caption;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> run;
+    } cases[] = {
+        {"伝票番号の付替え", [&] { w.button("伝票番号の付替え")->click(); }},
+        {"伝票の部門変更", [&] { w.button("伝票の部門変更")->click(); }},
+        {"伝票削除の実行", [&] { w.button("伝票削除の実行")->click(); }},
+        {"ＣＳＶ入力", [&] { click(csv, "ＣＳＶ入力"); }},
+        {"CSV伝票入力", [&] { customer.execute(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompt->clear();
+        c.run();
+        EXPECT_EQ(prompt->texts(), QStringList{"このデータはロックされていますので、変更できません。（伝票）"});
+        EXPECT_TRUE(prompt->choosers.isEmpty());
+        EXPECT_EQ(dump(aaa), before);
+    }
+}
+
 TEST_F(TInput_Work2Test, HiddenDoorToTheCustomerImport)
 {
     TInput_Work2 w(aaa, www, hm, st);

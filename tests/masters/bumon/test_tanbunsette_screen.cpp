@@ -131,7 +131,7 @@ TEST(Tanbunsette, LockedFolderWritesNothingAndClosesWithoutTheCheck) {
         s->CloseButton->click();
     });
     core::ScreenRegistry::open(QStringLiteral("Tanbunsette"));
-    EXPECT_EQ(script->texts(), QStringList{QStringLiteral("このデータはロックされていますので、変更できません。（anbunwari）")});
+    EXPECT_EQ(script->texts(), QStringList{QStringLiteral("このデータはロックされていますので、変更できません。（按分比）")});
     EXPECT_EQ(f.aaa().scalar(QStringLiteral("SELECT 合計 FROM anbunwari WHERE code = '42210'")).toInt(), 600);
 }
 

@@ -216,25 +216,25 @@ TEST(TBumonM, RenumberingWaitsForTheExclusiveUseOfTheYear) {
     EXPECT_EQ(f.aaa().scalar(QStringLiteral("SELECT COUNT(*) FROM BUMON")).toInt(), 4);
 }
 
-TEST(TBumonM, LockedFolderRefusesWithTheLockMessage) {
+// A locked year shows its departments only: the grid takes no typing and the commands that would
+// add, insert, delete or move departments are disabled, so that nothing asks a question it must
+// then refuse; the departments stay as stored.
+TEST(TBumonM, LockedFolderDisablesTheWritingCommands) {
     NewFolder f;
     makeWorking(f);
+    ASSERT_EQ(core::writeLock(f.aaa(), QDate(2025, 3, 31)), core::LockResult::Locked);
     (*f.dm)->state().LockFlg = 1;
     core::applyLockGuard(f.aaa(), true);
     const QList<QVariantList> before = f.aaa().rows(QStringLiteral("SELECT * FROM BUMON ORDER BY code"));
     ui::ScopedScript script;
-    script->answer(ui::Answer::Yes);
     startup_test::onModal<masters::TBumonM>([](masters::TBumonM* d) {
         EXPECT_TRUE(d->DBGrid1->isReadOnly());
+        for (QPushButton* b : {d->Button7, d->Button6, d->Button5, d->SwapButton}) EXPECT_FALSE(b->isEnabled());
         d->Button7->click();
         d->Button6->click();
         d->reject();
     });
     core::ScreenRegistry::open(QStringLiteral("TBumonM"));
-    const QStringList texts = script->texts();
-    ASSERT_EQ(texts.size(), 3);
-    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("このデータはロックされていますので、変更できません。"))) << texts[0].toStdString();
-    EXPECT_TRUE(texts[2].startsWith(QStringLiteral("このデータはロックされていますので、変更できません。"))) << texts[2].toStdString();
-    core::applyLockGuard(f.aaa(), false);
+    EXPECT_EQ(script->texts(), QStringList());
     EXPECT_EQ(f.aaa().rows(QStringLiteral("SELECT * FROM BUMON ORDER BY code")), before);
 }

@@ -218,11 +218,14 @@ TEST(Tkamoku, LockedFolderRefusesTheWritingCommandsAndPushesNothing) {
     ui::ScopedScript script;
     openEditor([&](Tkamoku* d) {
         EXPECT_TRUE(d->DBGrid1->isReadOnly());
+        // The navigator's writing buttons (＋ − ▲ ✓) go with the grid's typing.
+        for (QPushButton* b : {d->NavInsert, d->NavDelete, d->NavEdit, d->NavPost}) EXPECT_FALSE(b->isEnabled());
+        EXPECT_TRUE(d->NavNext->isEnabled());
         d->HiddenSpotDblClick();
         d->BtnCsvIn->click();
         d->CloseButton->click();
     });
-    EXPECT_EQ(script->texts(), (QStringList{Tkamoku::hiddenWarning(), core::kLockedMessage.arg(QStringLiteral("kamoku"))}));
+    EXPECT_EQ(script->texts(), (QStringList{Tkamoku::hiddenWarning(), QStringLiteral("このデータはロックされていますので、変更できません。（勘定科目）")}));
     EXPECT_EQ(dumpAccountCopies(f.aaa()), before);
     EXPECT_EQ(f.hm().scalar(QStringLiteral("SELECT P2 FROM Regist WHERE ID = 151")).toInt(), 1);
 }

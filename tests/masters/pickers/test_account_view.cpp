@@ -216,7 +216,7 @@ TEST_F(PickerAccountView, LockedFolderWritesNothing) {
     doubleClickRow(v.DBGrid1, 2, gridColumnOf(v, 2));
     EXPECT_TRUE(script->shown.isEmpty());
 
-    const QString lockMessage = pel::core::kLockedMessage.arg(QStringLiteral("kamoku"));
+    const QString lockMessage = QStringLiteral("このデータはロックされていますので、変更できません。（勘定科目）");
     script->answer(Answer::Yes);
     QTest::mouseClick(v.ButtonAll, Qt::LeftButton);
     v.DBGrid1->setCurrentIndex(v.DBGrid1->model()->index(0, gridColumnOf(v, 4)));

@@ -110,7 +110,7 @@ TEST(ChartToolsScreens, LockedFolderRefusesEveryCommand) {
     screen.show();
     ui::ScopedScript script;
     for (QPushButton* b : {screen.Button1, screen.Button2, screen.Button3, screen.Button4}) b->click();
-    EXPECT_EQ(script->texts(), QStringList(4, QStringLiteral("このデータはロックされていますので、変更できません。（kamoku）")));
+    EXPECT_EQ(script->texts(), QStringList(4, QStringLiteral("このデータはロックされていますので、変更できません。（勘定科目）")));
     EXPECT_EQ(dump(f.aaa, QStringLiteral("SELECT code, 科目名 FROM kamoku ORDER BY code")) +
                   dump(f.aaa, QStringLiteral("SELECT SNo, 科目名 FROM kamoku2 ORDER BY SNo")),
               before);

@@ -2,6 +2,9 @@
 // folders refused, and failures that transfer nothing.
 #include "journal/tools/ToolsFixture.h"
 
+#include "common/FileBytes.h"
+#include "common/LockPeer.h"
+#include "core/schema/Catalogue.h"
 #include "core/startup/DataLock.h"
 #include "journal/tools/ToolError.h"
 #include "migration/transfer/DepartmentTransfer.h"
@@ -190,6 +193,69 @@ TEST_F(DepartmentTransfer, LockedYearExportsButDoesNotImport)
         EXPECT_TRUE(e.message().startsWith("このデータはロックされていますので、変更できません。"));
     }
     EXPECT_EQ(dump(aaa), mine);
+}
+
+// A year another program locked (or left with a lock row this one cannot read) is written by
+// neither direction, whichever connection would write it: the export into it is refused before
+// anything is written, naming that folder; the import into the open year, locked since it was
+// opened, is refused with the lock message. The locked file stays byte for byte.
+TEST_F(DepartmentTransfer, AYearAnotherProgramLockedIsWrittenByNeitherDirection)
+{
+    const QString locked = QStringLiteral("このデータはロックされていますので、変更できません。");
+    const QString unreadable = QStringLiteral("このデータのロックの状態を読み取れませんので、変更できません。");
+    const struct {
+        const char* name;
+        bool exporting;  // the lock is on the other folder (export) or on the open year (import)
+        peltest::LockLeft how;
+        QString told;  // the import's refusal (the export's names the other folder)
+    } cases[] = {
+        {"export into a locked year", true, peltest::LockLeft::Locked, {}},
+        {"export into a year whose lock cannot be read", true, peltest::LockLeft::Unreadable, {}},
+        {"import into this year, locked since it was opened", false, peltest::LockLeft::Locked,
+         locked + QStringLiteral("（勘定科目）")},
+        {"import into this year, its lock unreadable since", false, peltest::LockLeft::Unreadable, unreadable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case from two open years: the other folder made again, the open year's lock table
+        // as a new year has it.
+        ASSERT_TRUE(QDir(other).removeRecursively());
+        {
+            db::Database fix;
+            fix.open(aaa.folder(), db::OpenOptions{.pastDataLock = true});
+            fix.dropTable("LockF");
+            fix.createTable(schema::table(schema::Folder::Data, "LockF"));
+        }
+        core::applyLockGuard(aaa, false);
+        aaa.exec("UPDATE BUMON SET F15 = 1 WHERE code = 2");
+        exportDepartments(aaa, other, markedDepartments(aaa), ctx);
+        // What a transfer would now change: the open year's line and the other folder's.
+        aaa.exec("UPDATE denpyou1 SET tekiyou1 = 'two-site' WHERE SNo = 20001");
+        {
+            db::Database o;
+            o.open(other);
+            o.exec("UPDATE denpyou1 SET tekiyou1 = 'two-other' WHERE SNo = 20001");
+        }
+        const QString lockedFolder = c.exporting ? other : aaa.folder();
+        ASSERT_TRUE(peltest::lockInAnotherProgram(lockedFolder, c.how));
+        const QString file = lockedFolder + "/" + db::Database::FileName;
+        const QByteArray before = peltest::bytesOf(file);
+        ASSERT_FALSE(before.isEmpty());
+        try {
+            if (c.exporting)
+                exportDepartments(aaa, other, markedDepartments(aaa), ctx);
+            else
+                importDepartments(aaa, other, markedDepartments(aaa), ctx);
+            ADD_FAILURE() << "written into the locked year";
+        } catch (const journal::ToolError& e) {
+            EXPECT_TRUE(c.exporting);
+            EXPECT_EQ(e.message(), core::lockedFolderMessage(other));
+        } catch (const db::DbError& e) {
+            EXPECT_FALSE(c.exporting);
+            EXPECT_EQ(e.message(), c.told);
+        }
+        EXPECT_TRUE(peltest::bytesOf(file) == before);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "journal/tools/ToolsFixture.h"
 
 #include "core/dm/SharedState.h"
+#include "core/startup/DataLock.h"
 #include "migration/transfer/DepartmentTransfer.h"
 #include "migration/ui/TBumonInOut.h"
 
@@ -78,6 +79,48 @@ TEST_F(BumonInOutTest, MarksFolderAndExportThenImport)
     button(w, "インポート（入力）")->click();
     EXPECT_EQ(prompt->texts(), QStringList{kAskImport});
     EXPECT_EQ(rows(aaa, "SELECT SNo, tekiyou1 FROM denpyou1 ORDER BY SNo"), (QStringList{"20001|back", "30001|three"}));
+}
+
+// Locked years: an export into a locked folder is refused after its question, naming that
+// folder, with nothing written there; on an open year the program knows is locked the import is
+// refused before its question.
+TEST_F(BumonInOutTest, LockedYearsRefuseTheTransferAndSaySo)
+{
+    const QString other = tmp.sub("out") + "/";
+    aaa.exec("UPDATE BUMON SET F15 = 1 WHERE code = 2");
+    exportDepartments(aaa, other, markedDepartments(aaa), {st.ProgramDir, st.WorkPath, st.EditionCode});
+    {
+        db::Database o;
+        o.open(other);
+        ASSERT_EQ(core::writeLock(o, QDate(2025, 3, 31)), core::LockResult::Locked);
+    }
+    const QStringList before = rows(aaa, "SELECT SNo, tekiyou1 FROM denpyou1 ORDER BY SNo");
+    aaa.exec("UPDATE denpyou1 SET tekiyou1 = 'two-site' WHERE SNo = 20001");
+    {
+        TBumonInOut w(aaa, hm, st);
+        w.show();
+        w.folderBox()->setText(other);
+        prompt->clear();
+        prompt->answer(Answer::Yes);
+        button(w, "エクスポート（出力）")->click();
+        EXPECT_EQ(prompt->texts(), (QStringList{kAskExport, core::lockedFolderMessage(other)}));
+        EXPECT_NE(w.result(), QDialog::Accepted);
+    }
+    {
+        db::Database o;
+        o.open(other);
+        EXPECT_EQ(rows(o, "SELECT SNo, tekiyou1 FROM denpyou1 ORDER BY SNo"), QStringList{before.first()});
+    }
+    ASSERT_EQ(core::writeLock(aaa, QDate(2025, 3, 31)), core::LockResult::Locked);
+    core::applyLockGuard(aaa, true);
+    st.LockFlg = 1;
+    TBumonInOut w(aaa, hm, st);
+    w.show();
+    w.folderBox()->setText(other);
+    prompt->clear();
+    button(w, "インポート（入力）")->click();
+    EXPECT_EQ(prompt->texts(), QStringList{"このデータはロックされていますので、変更できません。（伝票）"});
+    EXPECT_EQ(rows(aaa, "SELECT SNo, tekiyou1 FROM denpyou1 ORDER BY SNo"), (QStringList{"20001|two-site", "30001|three"}));
 }
 
 // Marks typed by keys: "1 Enter 1 Enter" marks two departments one after the other; Enter on a row

@@ -3,16 +3,21 @@
 // AUTOINC tables and the statistics of ANALYZE. Each is refused like a write to a table.
 #include "Fixtures.h"
 
+#include "common/PeerProgram.h"
 #include "common/TempDir.h"
 #include "platform/db/FolderUse.h"
 
+#include <QThread>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 
 using namespace pel::db;
 
 namespace {
+
+constexpr const char* kLockPeerEnv = "PEL_PEER_LOCK_YEAR";
 
 struct Locked {
     peltest::TempDir tmp;
@@ -72,14 +77,20 @@ const Write kWrites[] = {
 }  // namespace
 
 TEST(WriteProtection, LockedAndViewOnlyYearsRefuseEveryWayAround) {
-    for (bool viewOnly : {false, true}) {
+    enum class How { Guard, ViewOnly, LockRow };
+    for (How how : {How::Guard, How::ViewOnly, How::LockRow}) {
         for (const Write& w : kWrites) {
-            SCOPED_TRACE(std::string(w.name) + (viewOnly ? " (view-only)" : " (locked)"));
+            SCOPED_TRACE(std::string(w.name) +
+                         (how == How::ViewOnly ? " (view-only)" : how == How::Guard ? " (guard)" : " (lock row)"));
             Locked l;
+            if (how == How::LockRow) {
+                l.db.exec("CREATE TABLE LockF (Fkey INTEGER, Fdate DATE)");
+                l.db.exec("INSERT INTO LockF VALUES (1844, '2025-03-31')");
+            }
             const QString before = l.state();
-            if (viewOnly)
+            if (how == How::ViewOnly)
                 l.db.setReadOnly(true);
-            else
+            else if (how == How::Guard)
                 l.db.setWriteGuard([](const QString& t) { return t.compare("LockF", Qt::CaseInsensitive) == 0; });
             EXPECT_THROW(w.run(l), DbError);
             EXPECT_EQ(l.state(), before);
@@ -108,73 +119,176 @@ TEST(WriteProtection, TheLayersOwnWritesAndOtherFoldersStillGoThrough) {
     EXPECT_EQ(l.db.scalar("PRAGMA secure_delete").toInt(), 1);
 }
 
-// A check that must see what another connection committed (a lock taken since): it runs inside the
-// write's transaction before the first write there, once per transaction, for writes through this
-// connection and through one it is attached to; a guard it installs refuses that very statement
-// and the transaction writes nothing.
-TEST(WriteCheck, RunsInsideEachWriteTransactionAndItsGuardRefusesTheWrite) {
+// The data lock is read by whichever connection writes the year's file, inside the write's
+// transaction: the year's own connection, one it is attached to, a connection that attached the
+// folder by path (an export into another folder). A lock another program took since refuses the
+// write, with nothing of the transaction kept; LockF itself and a pass stay writable; a lock row
+// that cannot be read refuses every write; a file opened past the lock (the repair) is written.
+TEST(DataLock, EveryConnectionThatWritesTheYearReadsItsLockRow) {
     peltest::TempDir tmp;
     const QString folder = tmp.sub("2024", true);
     Database year;
     year.open(folder);
     year.createTable(peltest::journalDef());
-    year.exec("CREATE TABLE stop (flag INTEGER)");
+    year.exec("CREATE TABLE LockF (Fkey INTEGER, Fdate DATE)");
     Database other;  // another program's connection
     other.open(folder);
     Database work;
     work.open(tmp.sub("WKData", true));
     work.attach(year, "year");
-    int runs = 0;
-    QStringList seen;  // (inTransaction, schema) as the check found them
-    year.setWriteCheck([&](Database& via, const QString& schema) {
-        ++runs;
-        seen << QStringLiteral("%1:%2").arg(via.inTransaction()).arg(schema);
-        if (via.scalar(QStringLiteral("SELECT count(*) FROM %1.stop").arg(Database::quoteIdent(schema))).toInt() > 0)
-            year.setWriteGuard([](const QString& t) { return t.compare("stop", Qt::CaseInsensitive) == 0; }, "stopped (%1)");
-    });
+    Database scratch;
+    scratch.open(tmp.sub("scratch", true));
+    scratch.attach(folder, "yp");
+    const QString locked = QStringLiteral("このデータはロックされていますので、変更できません。");
+    const QString unreadable = QStringLiteral("このデータのロックの状態を読み取れませんので、変更できません。");
+    int sno = 0;
     const struct {
         const char* name;
         std::function<void()> write;
-        int runs;
-        QString seen;
-    } cases[] = {
-        {"a write of its own", [&] { year.exec("INSERT INTO denpyou1(SNo, Sub_No) VALUES(1,1)"); }, 1, "1:main"},
+    } writers[] = {
+        {"a write of its own", [&] { year.exec("INSERT INTO denpyou1(SNo, Sub_No) VALUES(?,1)", {++sno}); }},
         {"three writes in one transaction",
          [&] {
              Transaction t(year);
-             for (int i = 2; i <= 4; ++i) year.exec("INSERT INTO denpyou1(SNo, Sub_No) VALUES(?,1)", {i});
+             for (int i = 0; i < 3; ++i) year.exec("INSERT INTO denpyou1(SNo, Sub_No) VALUES(?,1)", {++sno});
              t.commit();
-         },
-         1, "1:main"},
-        {"a write through the attached connection",
-         [&] { work.exec("INSERT INTO year.denpyou1(SNo, Sub_No) VALUES(5,1)"); }, 1, "1:year"},
+         }},
+        {"through the connection it is attached to",
+         [&] { work.exec("INSERT INTO year.denpyou1(SNo, Sub_No) VALUES(?,1)", {++sno}); }},
+        {"through a connection that attached the folder by path",
+         [&] { scratch.exec("INSERT INTO yp.denpyou1(SNo, Sub_No) VALUES(?,1)", {++sno}); }},
+        {"a new table", [&] { year.exec(QStringLiteral("CREATE TABLE t%1 (a)").arg(++sno)); }},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        runs = 0;
-        seen.clear();
-        c.write();
-        EXPECT_EQ(runs, c.runs);
-        EXPECT_EQ(seen.join(' '), c.seen);
+    const auto lines = [&] { return other.scalar("SELECT count(*) FROM denpyou1").toInt(); };
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.name);
+        EXPECT_NO_THROW(w.write());
     }
-    // The other connection stops the year; the next write of this one finds it inside its
-    // transaction and is refused, with nothing of the transaction kept.
-    other.exec("INSERT INTO stop VALUES (1)");
-    try {
-        Transaction t(year);
-        year.exec("UPDATE denpyou1 SET Sub_No = 2 WHERE SNo = 1");
-        t.commit();
-        ADD_FAILURE() << "written past the check";
-    } catch (const DbError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("stopped (denpyou1)"));
+    const int stored = lines();
+    EXPECT_EQ(stored, 6);
+    const struct {
+        const char* name;
+        const char* lockRow;  // what the other program leaves in LockF
+        QString told;
+    } states[] = {
+        {"locked since", "INSERT INTO LockF VALUES (1844, '2025-03-31')", locked},
+        {"a lock row without its key field",
+         "BEGIN IMMEDIATE; DROP TABLE LockF; CREATE TABLE LockF (Fdate DATE); INSERT INTO LockF VALUES ('2025-03-31'); "
+         "COMMIT",
+         unreadable},
+    };
+    for (const auto& st : states) {
+        other.exec(st.lockRow);
+        for (const auto& w : writers) {
+            SCOPED_TRACE(std::string(st.name) + ": " + w.name);
+            try {
+                w.write();
+                ADD_FAILURE() << "written past the lock";
+            } catch (const DbError& e) {
+                EXPECT_EQ(e.message(), st.told);
+            }
+            EXPECT_EQ(lines(), stored);
+            EXPECT_FALSE(year.inTransaction() || work.inTransaction() || scratch.inTransaction());
+        }
+        if (st.told != locked) continue;
+        // The lock row itself, and a pass of the year's own connection (also through the one it
+        // is attached to, not through a folder attached by path).
+        EXPECT_NO_THROW(year.exec("UPDATE LockF SET Fdate = '2025-04-01'"));
+        year.passLock({"DENPYOU1"});
+        EXPECT_NO_THROW(year.exec("UPDATE denpyou1 SET Sub_No = 1 WHERE SNo = 1"));
+        EXPECT_NO_THROW(work.exec("UPDATE year.denpyou1 SET Sub_No = 1 WHERE SNo = 1"));
+        EXPECT_THROW(scratch.exec("UPDATE yp.denpyou1 SET Sub_No = 1 WHERE SNo = 1"), DbError);
+        year.endLockPass({"denpyou1"});
+        EXPECT_THROW(year.exec("UPDATE denpyou1 SET Sub_No = 1 WHERE SNo = 1"), DbError);
+        // The repair writes a locked year.
+        Database repair;
+        repair.open(folder, OpenOptions{.pastDataLock = true});
+        EXPECT_NO_THROW(repair.exec("UPDATE denpyou1 SET Sub_No = 2 WHERE SNo = 1"));
+        other.exec("DELETE FROM LockF");
     }
-    EXPECT_THROW(work.exec("DELETE FROM year.denpyou1"), DbError);
-    EXPECT_EQ(other.scalar("SELECT count(*) FROM denpyou1 WHERE Sub_No = 1").toInt(), 5);
-    EXPECT_FALSE(year.inTransaction());
-    // Closing takes the check with the connection.
-    year.close();
+}
+
+// What a transaction read of the lock is kept until it ends: a transaction rolled back reads it
+// again in the next one, so a lock another program took in between is found.
+TEST(DataLock, ARollbackForgetsWhatItRead) {
+    peltest::TempDir tmp;
+    const QString folder = tmp.sub("2024", true);
+    Database year;
     year.open(folder);
-    EXPECT_NO_THROW(year.exec("DELETE FROM stop"));
+    year.createTable(peltest::journalDef());
+    year.exec("CREATE TABLE LockF (Fkey INTEGER, Fdate DATE)");
+    Database other;
+    other.open(folder);
+    const struct {
+        const char* name;
+        std::function<void()> rollBack;
+    } ways[] = {
+        {"by the guard", [&] { Transaction t(year); year.exec("INSERT INTO denpyou1(SNo, Sub_No) VALUES(1,1)"); }},
+        {"by a ROLLBACK statement",
+         [&] {
+             year.exec("BEGIN IMMEDIATE");
+             year.exec("INSERT INTO denpyou1(SNo, Sub_No) VALUES(1,1)");
+             year.exec("ROLLBACK");
+         }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.name);
+        other.exec("DELETE FROM LockF");
+        w.rollBack();
+        other.exec("INSERT INTO LockF VALUES (1844, '2025-03-31')");
+        EXPECT_THROW(year.exec("INSERT INTO denpyou1(SNo, Sub_No) VALUES(2,1)"), DbError);
+        EXPECT_THROW(
+            {
+                Transaction t(year);
+                year.exec("INSERT INTO denpyou1(SNo, Sub_No) VALUES(3,1)");
+                t.commit();
+            },
+            DbError);
+        EXPECT_EQ(other.scalar("SELECT count(*) FROM denpyou1").toInt(), 0);
+    }
+}
+
+// A write outside a transaction is put into one begun IMMEDIATE before the lock row is read: it
+// waits for a program that is taking the lock and then finds the lock, rather than reading the
+// row before that program commits and failing (or landing) behind it.
+TEST(DataLock, AWriteOfItsOwnWaitsForALockBeingTaken) {
+    peltest::TempDir tmp;
+    const QString folder = tmp.sub("2024", true);
+    Database year;
+    year.open(folder);
+    year.createTable(peltest::journalDef());
+    year.exec("CREATE TABLE LockF (Fkey INTEGER, Fdate DATE)");
+    peltest::PeerProgram peer(QStringLiteral("DataLockPeer.LocksTheYearWhenTold"),
+                              {{QString::fromLatin1(kLockPeerEnv), folder}});
+    ASSERT_TRUE(peer.awaitLine("locking").has_value()) << peer.said();
+    peer.say("commit");
+    try {
+        year.exec("INSERT INTO denpyou1(SNo, Sub_No) VALUES(1,1)");
+        ADD_FAILURE() << "written past the lock";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("このデータはロックされていますので、変更できません。"));
+    }
+    EXPECT_TRUE(peer.finish()) << peer.said();
+    EXPECT_EQ(year.scalar("SELECT count(*) FROM denpyou1").toInt(), 0);
+    EXPECT_EQ(year.scalar("SELECT Fkey FROM LockF").toInt(), 1844);
+}
+
+// The other program of the test above: it takes the lock in a transaction, says so, and commits
+// a moment after it is told to (while the test's write waits). Skipped in an ordinary run.
+TEST(DataLockPeer, LocksTheYearWhenTold) {
+    const QString folder = qEnvironmentVariable(kLockPeerEnv);
+    if (folder.isEmpty()) GTEST_SKIP() << "only as the other program";
+    Database year;
+    year.open(folder);
+    year.exec("BEGIN IMMEDIATE");
+    year.exec("INSERT INTO LockF VALUES (1844, '2025-03-31')");
+    std::fputs("locking\n", stdout);
+    std::fflush(stdout);
+    char line[64];
+    if (!std::fgets(line, sizeof line, stdin)) return;
+    // Long enough for the test's write to be under way; the test passes however long it is.
+    QThread::msleep(700);
+    year.exec("COMMIT");
 }
 
 // Whether anyone else has the folder open: another connection counts, this one's own hold does

@@ -338,7 +338,9 @@ bool Tmain::OpenDataFolder() {
         // Only marks that differ are written: every statement that writes gives the year a new
         // change mark, and a login that changed nothing must leave the year exactly as it was
         // (another clerk's totals of it stay current).
-        if (st.MirudakeFlg != 1 && !aaa.isReadOnly()) {
+        // A locked year keeps its marks as stored: the lock refuses the write, and the marks
+        // are only read below.
+        if (st.MirudakeFlg != 1 && !aaa.isReadOnly() && !readLock(aaa).locked) {
             const bool f4 = aaa.scalar(QStringLiteral("SELECT COUNT(*) FROM BUMON WHERE code = 0 AND F4 IS NOT 0")).toInt() > 0;
             const bool f11 = aaa.scalar(QStringLiteral("SELECT COUNT(*) FROM BUMON WHERE F1 = 1 AND F11 IS NOT 1")).toInt() > 0;
             if (f4 || f11) {

@@ -1,0 +1,32 @@
+#pragma once
+// Another program that locks a year (データロック) while this test's program has it open or is
+// about to write it: a peer program that runs the lock as the menu's command does and ends. For
+// tests of writes that must find a lock another program took. The executable adds
+// tests/common/LockPeer.cpp, which holds the peer's side.
+#include "common/PeerProgram.h"
+
+#include <QString>
+
+namespace peltest {
+
+inline constexpr const char* kLockYearEnv = "PEL_PEER_LOCK_YEAR";
+inline constexpr const char* kLockHowEnv = "PEL_PEER_LOCK_HOW";
+
+// How the other program leaves the year's lock row.
+enum class LockLeft {
+    Locked,      // the lock row written as データロック writes it
+    Unreadable,  // a lock table this program cannot read (its key field missing)
+};
+
+// Runs the other program on the data folder `year` and waits for it to end; true when it did
+// what it was told.
+inline bool lockInAnotherProgram(const QString& year, LockLeft how = LockLeft::Locked)
+{
+    PeerProgram peer(QStringLiteral("YearLockPeer.LeavesTheLockAsTold"),
+                     {{QString::fromLatin1(kLockYearEnv), year},
+                      {QString::fromLatin1(kLockHowEnv),
+                       how == LockLeft::Locked ? QStringLiteral("locked") : QStringLiteral("unreadable")}});
+    return peer.awaitLine("done").has_value() && peer.finish();
+}
+
+}  // namespace peltest
