@@ -22,6 +22,7 @@
 #include "statements/ui/Tkessansyo1.h"
 #include "statements/ui/TkatudoShikin.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QHash>
 #include <QHeaderView>
@@ -530,6 +531,14 @@ TEST_F(KeyboardTest, TypedByKeys)
                      later = periodOpening(again);
                      again->close();
                  });
+                 // The cursor may stand in the ledger's lines, where Tab goes from cell to cell:
+                 // Ctrl+Tab leaves them first.
+                 waitForCursor(ledger);
+                 for (QWidget* f = QApplication::focusWidget(); f; f = f->parentWidget())
+                     if (qobject_cast<QAbstractItemView*>(f)) {
+                         keys(QStringLiteral("Ctrl+Tab"));
+                         break;
+                     }
                  if (!tabTo(static_cast<books::Tmotocyou*>(ledger)->BtnPeriod)) later = QStringLiteral("期間変更 not reached");
                  keys(QStringLiteral("Enter"));
                  ledger->close();
