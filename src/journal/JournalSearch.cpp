@@ -7,6 +7,7 @@
 #include "masters/chart/ChartReader.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
+#include "platform/db/MoneyText.h"
 #include "platform/text/Cp932.h"
 #include "platform/text/LibUtil.h"
 
@@ -138,7 +139,7 @@ SqlCondition searchCondition(const SearchCriteria& c)
         const Currency v = Currency::fromString(t, &ok);
         if (!ok) {
             // A number the money type refuses is beyond its range, not "no number".
-            *beyond = Currency::isNumberText(t);
+            *beyond = db::isNumberText(t);
             return std::nullopt;
         }
         if (upper && v == Currency()) return 99999999999.9;

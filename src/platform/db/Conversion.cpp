@@ -1,6 +1,7 @@
 #include "platform/db/Database.h"
 
 #include "platform/db/DbDetail.h"
+#include "platform/db/MoneyText.h"
 
 #include "platform/text/Cp932.h"
 #include "platform/text/Format.h"
@@ -118,7 +119,7 @@ double toReal(const FieldDef& f, const QVariant& v) {
                 // nearest double is not (922337203685477.0001 reads as the top amount) and where
                 // there is none (four hundred digits).
                 const double d = t.toDouble(&ok);
-                if ((ok && std::isfinite(d)) || Currency::isNumberText(t))
+                if ((ok && std::isfinite(d)) || isNumberText(t))
                     throw DbError(QStringLiteral("'%1' は金額として範囲外です（%2）。").arg(s, f.name), DbError::Kind::Conversion);
                 conversionError(f, s, QStringLiteral("数値"));
             }

@@ -2,8 +2,6 @@
 
 #include "platform/text/Format.h"
 
-#include <QRegularExpression>
-
 #include <cmath>
 
 namespace pel::db {
@@ -97,13 +95,6 @@ Currency Currency::fromString(const QString& text, bool* ok) {
     } while (false);
     if (ok) *ok = good;
     return good ? Currency(result) : Currency();
-}
-
-bool Currency::isNumberText(const QString& text) {
-    static const QRegularExpression form(QStringLiteral("^[-+]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][-+]?\\d+)?$"));
-    QString s = text.trimmed();
-    s.remove(QLatin1Char(','));
-    return form.match(s).hasMatch();
 }
 
 QString Currency::toString() const {

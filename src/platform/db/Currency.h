@@ -52,10 +52,6 @@ public:
     // Text like "1234", "-12.5", "1,234.0001"; *ok tells whether it was a number within the
     // range (not for "NaN", "inf", "1e20" or "922337203685478").
     static Currency fromString(const QString& s, bool* ok = nullptr);
-    // Whether text is a number by its form (a sign, digits with separators, a point, an
-    // exponent), however large: what fromString refuses in that form is an amount beyond the
-    // range, not text that is no amount.
-    static bool isNumberText(const QString& s);
 
     constexpr std::int64_t raw() const { return raw_; }
     double toDouble() const { return double(raw_) / double(Scale); }
