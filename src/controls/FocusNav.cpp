@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QWidget>
+#include <QPalette>
 #include <QPointer>
 #include <QTableView>
 #include <atomic>
@@ -26,27 +27,77 @@ void selectText(QWidget* field) {
     else if (auto* s = qobject_cast<QAbstractSpinBox*>(field)) s->selectAll();
 }
 
+bool hasSelection(QWidget* field) {
+    if (auto* e = qobject_cast<QLineEdit*>(field)) return e->hasSelectedText();
+    return false;
+}
+
 // Watches one field. inside_ tells a return from another window or a message box (the field kept
-// the cursor of its form meanwhile) from an arrival.
+// the cursor of its form meanwhile) from an arrival; clicked_ an arrival by the mouse, whose
+// press puts the caret down after the focus came, so that the selection follows the release.
 class SelectOnEntry : public QObject {
 public:
     explicit SelectOnEntry(QWidget* field) : QObject(field) {}
 
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() == QEvent::FocusIn) {
+        auto* field = static_cast<QWidget*>(watched);
+        switch (e->type()) {
+        case QEvent::FocusIn: {
             const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
             const bool back = inside_ && (r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason);
             inside_ = true;
-            if (!back && r != Qt::MouseFocusReason) selectText(static_cast<QWidget*>(watched));
-        } else if (e->type() == QEvent::FocusOut) {
+            paint(field, true);
+            if (back) break;
+            if (r == Qt::MouseFocusReason) clicked_ = true;
+            else selectText(field);
+            break;
+        }
+        case QEvent::FocusOut: {
             const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
-            if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason) inside_ = false;
+            if (r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason) break;
+            inside_ = false;
+            clicked_ = false;
+            paint(field, false);
+            break;
+        }
+        case QEvent::MouseButtonRelease:
+            if (clicked_) {
+                clicked_ = false;
+                if (!hasSelection(field)) selectText(field);
+            }
+            break;
+        default:
+            break;
         }
         return false;
     }
 
 private:
+    void paint(QWidget* field, bool on) {
+        if (on == painted_) return;
+        painted_ = on;
+        if (!on) {
+            field->setPalette(before_);
+            return;
+        }
+        before_ = field->palette();
+        QPalette p = before_;
+        p.setColor(QPalette::Active, QPalette::Base, kFocusColor);
+        p.setColor(QPalette::Inactive, QPalette::Base, kFocusColor);
+        field->setPalette(p);
+    }
+
     bool inside_ = false;
+    bool clicked_ = false;
+    bool painted_ = false;
+    QPalette before_;
+};
+
+// The mark of a panel that Ctrl+Tab leaves as a whole (keyboardGrid).
+class PanelMark : public QObject {
+public:
+    PanelMark(QWidget* panel, std::function<bool()> mayLeave) : QObject(panel), mayLeave(std::move(mayLeave)) {}
+    std::function<bool()> mayLeave;
 };
 
 // Enter in a part of a date goes on to the next field instead of reaching the dialog.
@@ -72,6 +123,29 @@ QAbstractItemView* viewOf(QObject* receiver) {
         if (w->isWindow()) break;
     }
     return nullptr;
+}
+
+// The marked panel a key was typed into.
+PanelMark* panelOf(QObject* receiver) {
+    for (auto* w = qobject_cast<QWidget*>(receiver); w; w = w->parentWidget()) {
+        for (QObject* c : w->children())
+            if (auto* m = dynamic_cast<PanelMark*>(c)) return m;
+        if (w->isWindow()) break;
+    }
+    return nullptr;
+}
+
+// The control after (before) `panel` in its window's tab order, none of the panel's own fields.
+void leavePanel(QWidget* panel, bool next) {
+    for (QWidget* w = panel;;) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == panel) return;
+        if (panel->isAncestorOf(w)) continue;
+        if (w->window() == panel->window() && !w->focusProxy() && canTakeFocus(w)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+    }
 }
 
 // The first or last cell Tab can reach in a view (visible columns, in the order shown).
@@ -100,6 +174,12 @@ class KeyboardRule : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* e) override {
+        // A button is pressed by Enter only when it has the cursor (above): Enter in a field
+        // never reaches a button the cursor merely passed over.
+        if (e->type() == QEvent::Polish) {
+            if (auto* b = qobject_cast<QPushButton*>(watched)) b->setAutoDefault(false);
+            return false;
+        }
         if (e->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
         auto* k = static_cast<QKeyEvent*>(e);
         const auto mods = k->modifiers() & ~Qt::KeypadModifier;
@@ -117,6 +197,13 @@ public:
         }
         const bool tab = k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab;
         if (!tab) return false;
+        if (PanelMark* panel = panelOf(w)) {
+            // Tab moves between the panel's fields by the window's own order.
+            if (!(mods & Qt::ControlModifier) || (mods & ~(Qt::ControlModifier | Qt::ShiftModifier))) return false;
+            if (panel->mayLeave && !panel->mayLeave()) return true;
+            leavePanel(static_cast<QWidget*>(panel->parent()), !(k->key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier)));
+            return true;
+        }
         QAbstractItemView* v = viewOf(w);
         if (!v) return false;
         const bool back = k->key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier);
@@ -139,6 +226,11 @@ void installKeyboardRule() {
     if (rule || !qApp) return;
     rule = new KeyboardRule(qApp);
     qApp->installEventFilter(rule);
+}
+
+void keyboardGrid(QWidget* panel, std::function<bool()> mayLeave) {
+    installKeyboardRule();
+    if (panel) new PanelMark(panel, std::move(mayLeave));
 }
 
 void selectOnEntry(QWidget* field) {

@@ -4,6 +4,7 @@
 // as "###,###,###,###,##0.####"). Enter, Up, Down and the wheel move the focus between fields;
 // the field with the focus is painted light pink. It can be bound to one field of a dataset.
 #include "controls/FieldLink.h"
+#include "controls/FocusNav.h"
 
 #include <QColor>
 #include <QLineEdit>
@@ -17,8 +18,6 @@ enum class TExitMode { None };
 // Case of the text: as typed, or every letter turned to capitals or small letters.
 enum class TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 
-// The colour of the field that has the focus.
-inline const QColor kFocusColor{250, 190, 211};
 
 class TLibEdit : public QLineEdit {
     Q_OBJECT

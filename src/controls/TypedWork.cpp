@@ -37,14 +37,42 @@ bool settleTypedWork(bool typed, const QString& question, const std::function<bo
     return false;
 }
 
+bool holdsTypedRows(const TLibGrid* grid)
+{
+    if (!grid) return false;
+    // The open cell holds text the clerk typed (an editor only opened shows the stored value).
+    const auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
+    if (editor && editor->isModified()) return true;
+    db::Dataset* ds = grid->dataset();
+    if (!ds || !ds->isActive()) return false;
+    const db::Dataset::State s = ds->state();
+    return (s == db::Dataset::State::Edit || s == db::Dataset::State::Insert) && ds->modified();
+}
+
+bool settleTypedRows(TLibGrid* grid, const QString& question, QWidget* parent)
+{
+    if (!grid) return true;
+    if (!holdsTypedRows(grid)) return grid->postEdits();
+    switch (askTypedWork(question, parent)) {
+    case TypedWorkChoice::Write:
+        return grid->postEdits();
+    case TypedWorkChoice::Discard:
+        grid->cancelEdits();
+        return true;
+    case TypedWorkChoice::Stay:
+        return false;
+    }
+    return false;
+}
+
 namespace {
 
 // Watches the application's key presses for Escape inside one grid: the grid's cell editor gets
 // the key before the grid does (and drops its text there), so the question has to come first.
 class TypedRowsGuard : public QObject {
 public:
-    TypedRowsGuard(TLibGrid* grid, QString question, std::function<bool()> write)
-        : QObject(grid), grid_(grid), question_(std::move(question)), write_(std::move(write))
+    TypedRowsGuard(TLibGrid* grid, QString question, std::function<bool()> write, std::function<void()> discard)
+        : QObject(grid), grid_(grid), question_(std::move(question)), write_(std::move(write)), discard_(std::move(discard))
     {
         qApp->installEventFilter(this);
     }
@@ -60,7 +88,7 @@ public:
         if (k->key() != Qt::Key_Escape || (k->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
         auto* w = qobject_cast<QWidget*>(watched);
         if (!grid_ || !w || (w != grid_ && !grid_->isAncestorOf(w))) return false;
-        if (!cellTyped() && !rowTyped()) return false;
+        if (!holdsTypedRows(grid_)) return false;
         asking_ = true;
         const TypedWorkChoice choice = askTypedWork(question_, grid_);
         asking_ = false;
@@ -71,7 +99,8 @@ public:
             else grid_->postEdits();
             break;
         case TypedWorkChoice::Discard:
-            grid_->cancelEdits();
+            if (discard_) discard_();
+            else grid_->cancelEdits();
             break;
         case TypedWorkChoice::Stay:
             break;
@@ -80,31 +109,19 @@ public:
     }
 
 private:
-    // The open cell holds text the clerk typed (an editor only opened shows the stored value).
-    bool cellTyped() const
-    {
-        const auto* editor = qobject_cast<QLineEdit*>(grid_->indexWidget(grid_->currentIndex()));
-        return editor && editor->isModified();
-    }
-    bool rowTyped() const
-    {
-        db::Dataset* ds = grid_->dataset();
-        if (!ds || !ds->isActive()) return false;
-        const db::Dataset::State s = ds->state();
-        return (s == db::Dataset::State::Edit || s == db::Dataset::State::Insert) && ds->modified();
-    }
-
     QPointer<TLibGrid> grid_;
     QString question_;
     std::function<bool()> write_;
+    std::function<void()> discard_;
     bool asking_ = false;
 };
 
 }  // namespace
 
-void guardTypedRows(TLibGrid* grid, const QString& question, std::function<bool()> write)
+void guardTypedRows(TLibGrid* grid, const QString& question, std::function<bool()> write,
+                    std::function<void()> discard)
 {
-    if (grid) new TypedRowsGuard(grid, question, std::move(write));
+    if (grid) new TypedRowsGuard(grid, question, std::move(write), std::move(discard));
 }
 
 }  // namespace pel::controls

@@ -18,6 +18,9 @@ namespace pel::controls {
 
 class TLibGrid;
 
+// The question every screen asks before typed work that is not written is dropped.
+inline const QString kMsgAskSave = QStringLiteral("入力されたデータはまだ保存されていませんので、保存します。");
+
 enum class TypedWorkChoice { Write, Discard, Stay };
 
 // Asks `question` (はい: write, いいえ: discard, キャンセル: stay) as a warning.
@@ -30,9 +33,19 @@ bool settleTypedWork(bool typed, const QString& question, const std::function<bo
 
 // Escape on `grid` while its open cell holds typed text or its current row holds typed values
 // that are not posted asks `question` first, instead of dropping them: はい runs `write` (none: the
-// grid's postEdits, which keeps them in the grid's table), いいえ drops the cell and the row as
-// Escape would have, キャンセル keeps both and the cursor. Escape with nothing typed goes on as
-// before (the grid's own, then the window's). The guard lives as long as the grid.
-void guardTypedRows(TLibGrid* grid, const QString& question, std::function<bool()> write = {});
+// grid's postEdits, which keeps them in the grid's table), いいえ runs `discard` (none: the grid's
+// cancelEdits, which drops the cell and the row as Escape would have; a screen that added the row
+// itself takes it away there too), キャンセル keeps both and the cursor. Escape with nothing typed
+// goes on as before (the grid's own, then the window's). The guard lives as long as the grid.
+void guardTypedRows(TLibGrid* grid, const QString& question, std::function<bool()> write = {},
+                    std::function<void()> discard = {});
+
+// Whether `grid`'s open cell holds typed text or its current row typed values not posted.
+bool holdsTypedRows(const TLibGrid* grid);
+// Closing a window over `grid` (閉じる, the window's close): typed work in it is settled by the
+// question: はい posts it (the grid's postEdits), いいえ drops it, キャンセル stays. Nothing typed:
+// the grid's edits are posted as before. False when the window stays open (the clerk stays, or
+// the post was refused and said why).
+bool settleTypedRows(TLibGrid* grid, const QString& question, QWidget* parent);
 
 }  // namespace pel::controls

@@ -90,10 +90,11 @@ WriteResult VoucherWriter::refuse(const QString& text, MessageKind kind)
     return r;
 }
 
-QString VoucherWriter::checkSubAccounts(std::vector<TDenpyou3>& grid)
+QString VoucherWriter::checkSubAccounts(std::vector<TDenpyou3>& grid, WriteFault* at)
 {
     QString noted;
-    auto side = [&](const QString& code, QString& hcode, QString& hname) {
+    int line = 0;
+    auto side = [&](const QString& code, QString& hcode, QString& hname, bool credit) {
         if (code.isEmpty()) return;
         const std::optional<chart::ChartRow> account = chart::ChartReader::dataFolder(aaa_).account(code);
         if (!account) return;
@@ -102,11 +103,13 @@ QString VoucherWriter::checkSubAccounts(std::vector<TDenpyou3>& grid)
             hname.clear();
         } else if (hcode.isEmpty()) {
             noted = code;
+            *at = {line, WriteFault::Field::SubAccount, credit};
         }
     };
     for (TDenpyou3& row : grid) {
-        side(row.LCode, row.LHCode, row.LHkamoku);
-        side(row.RCode, row.RHCode, row.RHkamoku);
+        ++line;
+        side(row.LCode, row.LHCode, row.LHkamoku, false);
+        side(row.RCode, row.RHCode, row.RHkamoku, true);
     }
     return noted;
 }
@@ -187,13 +190,26 @@ WriteResult VoucherWriter::write(VoucherInput& input)
         return refuse(kMsgBeforeKisyu, MessageKind::Message);
 
     // 3-4: sub-accounts; the grid keeps the codes emptied here whatever happens next.
-    const QString noted = checkSubAccounts(input.grid);
+    WriteFault fault;
+    const QString noted = checkSubAccounts(input.grid, &fault);
     copyToLines(input.grid, date);
-    if (!noted.isEmpty()) return refuse(kMsgNoSubAccount.arg(noted), MessageKind::Message);
+    if (!noted.isEmpty()) {
+        WriteResult r = refuse(kMsgNoSubAccount.arg(noted), MessageKind::Message);
+        r.fault = fault;
+        return r;
+    }
     // A tax class the year's method does not have would be summed under no class at all.
-    for (const TDenpyou3& l : input.grid)
-        for (const QString* tax : {&l.LflgS, &l.RflgS})
-            if (!l.isBlank() && !taxClassListed(state_, *tax)) return refuse(kMsgNoTaxClass.arg(*tax), MessageKind::Message);
+    for (int k = 1; k <= int(input.grid.size()); ++k) {
+        const TDenpyou3& l = input.grid[size_t(k - 1)];
+        if (l.isBlank()) continue;
+        for (const bool credit : {false, true}) {
+            const QString& tax = credit ? l.RflgS : l.LflgS;
+            if (taxClassListed(state_, tax)) continue;
+            WriteResult r = refuse(kMsgNoTaxClass.arg(tax), MessageKind::Message);
+            r.fault = {k, WriteFault::Field::TaxClass, credit};
+            return r;
+        }
+    }
 
     const int maxGyou = std::min(state_.MaxGyou, kMaxLines);
     std::vector<TDenpyou3> lines(voucher_.DenpyoLines.begin() + 1, voucher_.DenpyoLines.begin() + 1 + maxGyou);

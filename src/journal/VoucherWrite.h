@@ -92,11 +92,21 @@ enum class WriteOutcome {
 // How the screen shows the refusal.
 enum class MessageKind { None, Message, ErrorBox };
 
+// The field a refusal is about, where the screen puts the cursor: a grid line (1 …) and the side's
+// sub-account or tax class. Line 0: the refusal names no field.
+struct WriteFault {
+    enum class Field { SubAccount, TaxClass };
+    int line = 0;
+    Field field = Field::SubAccount;
+    bool credit = false;
+};
+
 struct WriteResult {
     WriteOutcome outcome = WriteOutcome::Refused;
     QString message;  // the text the screen shows, empty when written
     MessageKind kind = MessageKind::None;
     int DenpyoNo = 0;  // the number written (on a new voucher: the one taken inside the write)
+    WriteFault fault;  // a refusal's field
     bool written() const { return outcome == WriteOutcome::Written; }
     // The message as the screen shows it (none when written).
     ui::Messages shown() const {
@@ -132,7 +142,8 @@ private:
     // Inside the transaction: whether voucher sno is still stored as it was loaded.
     using SinceLoaded = SinceRead;
     SinceLoaded sinceLoaded(int sno);
-    QString checkSubAccounts(std::vector<TDenpyou3>& grid);
+    // The account named by the refusal (empty: none), its line and side in *at.
+    QString checkSubAccounts(std::vector<TDenpyou3>& grid, WriteFault* at);
     void copyToLines(const std::vector<TDenpyou3>& grid, const QDate& date);
     QString checkApportioned();
     void insertLines(const VoucherInput& input, const QDate& date, int sno);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #ifdef PEL_TEST_WIDGETS
+#include "controls/FocusNav.h"
+
 #include <QApplication>
 using TestApplication = QApplication;
 #else
@@ -13,6 +15,10 @@ using TestApplication = QGuiApplication;
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     TestApplication app(argc, argv);
+#ifdef PEL_TEST_WIDGETS
+    // The keyboard rule the program installs at its start.
+    pel::controls::installKeyboardRule();
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -58,7 +58,6 @@ Tkikan1B::Tkikan1B(QWidget* parent) : TPeriodDialog(PeriodForm::Kikan1B, 1990, p
     Edit1->setAttribute(Qt::WA_InputMethodEnabled, false);
     Button1 = new QPushButton(QStringLiteral("参照"), Panel2);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setAutoDefault(false);
     folderRow->addWidget(Edit1);
     folderRow->addWidget(Button1);
     panel->addLayout(folderRow);

@@ -42,7 +42,6 @@ const QString kMsgNoDept = QStringLiteral("該当する部門がありません�
 const QString kMsgAnbunCompound =
     QStringLiteral("自動按分仕訳では複合仕訳は出来ません。単一仕訳にしてください。");
 const QString kMsgNoMoreInsert = QStringLiteral("これ以上の挿入は出来ません。");
-const QColor kFocusColour(250, 190, 211);
 
 bool isCode(DenpyoGrid::Field f)
 {
@@ -230,6 +229,10 @@ DenpyoGrid::DenpyoGrid(db::Database& aaa, db::Database& www, db::Database& hm, c
             if (f == LKamoku || f == RKamoku) e->setProperty("budgetSide", f == LKamoku ? 0 : 1);
             e->setProperty("gridLine", k + 1);
             e->setProperty("gridField", fi);
+            // The shared rule selects and paints a field the cursor arrives in; it watches after
+            // the grid's own filter (the last installed runs first), so that an amount is
+            // selected once it shows its plain figure.
+            if (!isReadOnly(f)) controls::selectOnEntry(e);
             e->installEventFilter(this);
             connect(e, &QLineEdit::textEdited, this, [this, k, f] {
                 store(k + 1, f);
@@ -242,6 +245,11 @@ DenpyoGrid::DenpyoGrid(db::Database& aaa, db::Database& www, db::Database& hm, c
         rows->addWidget(panel);
     }
     rows->addStretch();
+    // Ctrl+Tab leaves the lines as a whole; a tax class the list does not have is not left behind.
+    controls::keyboardGrid(this, [this] {
+        const auto [line, f] = focused();
+        return readOnly_ || (f != LTax && f != RTax) || taxClassTaken(line, f);
+    });
     scroll_->setWidget(inner);
     scroll_->viewport()->installEventFilter(this);
     outer->addWidget(scroll_);
@@ -288,11 +296,13 @@ void DenpyoGrid::focusField(int line, Field f)
     QLineEdit* e = edit(line, f);
     current_ = line;
     scroll_->ensureWidgetVisible(e);
-    e->setFocus(Qt::OtherFocusReason);
+    // The field shows what is typed into it (an amount its plain figure) before the shared rule
+    // selects it.
     if (active_ != target && !isReadOnly(f)) {
         active_ = target;
         entered(line, f);
     }
+    controls::enterField(e);
 }
 
 void DenpyoGrid::move(int line, Field f)
@@ -476,18 +486,12 @@ void DenpyoGrid::entered(int line, Field f)
         focusField(line, passOn(f));
         return;
     }
-    QPalette pal = e->palette();
-    pal.setColor(QPalette::Base, kFocusColour);
-    e->setPalette(pal);
     if (isCode(f)) enterText_ = e->text();
     if (isAmount(f)) {
         showing_ = true;
         e->setText(f == LAmt ? lines_[size_t(line - 1)].Lkingaku : lines_[size_t(line - 1)].Rkingaku);
         showing_ = false;
     }
-    // Whichever way the cursor arrived (Enter, an arrow, Tab, the program), what is typed
-    // replaces the value; a click puts the caret where it was clicked afterwards.
-    e->selectAll();
 }
 
 bool DenpyoGrid::taxClassTaken(int line, Field f)
@@ -497,16 +501,11 @@ bool DenpyoGrid::taxClassTaken(int line, Field f)
     ui::Prompt::show(kMsgNoTaxClass.arg(typed), this);
     backToScreen();
     focusField(line, f);
-    edit(line, f)->selectAll();
     return false;
 }
 
 void DenpyoGrid::left(int line, Field f)
 {
-    QLineEdit* e = edit(line, f);
-    QPalette pal = e->palette();
-    pal.setColor(QPalette::Base, Qt::white);
-    e->setPalette(pal);
     if (isReadOnly(f) || readOnly_) return;
     TDenpyou3& l = lines_[size_t(line - 1)];
     if (f == LCode) {
@@ -555,12 +554,6 @@ bool DenpyoGrid::key(int line, Field f, QKeyEvent* e)
     const bool moves = k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_Left || k == Qt::Key_Right ||
                        k == Qt::Key_Tab || k == Qt::Key_Backtab;
     if (!readOnly_ && (f == LTax || f == RTax) && moves && !taxClassTaken(line, f)) return true;
-    // Ctrl+Tab leaves the grid for the control after it (Ctrl+Shift+Tab: before it).
-    if ((k == Qt::Key_Tab || k == Qt::Key_Backtab) && ctrl) {
-        const bool back = k == Qt::Key_Backtab || (e->modifiers() & Qt::ShiftModifier);
-        controls::focusNeighbour(back ? edit(1, LCode) : edit(maxGyou(), oneSeries_ ? Dept : Kisai), !back);
-        return true;
-    }
     const bool d = !text(line, f == LCode ? LHCode : f == RCode ? RHCode : f == LAmt ? LTax : RTax).isEmpty();
     switch (k) {
     case Qt::Key_Up:

@@ -2,9 +2,10 @@
 // The line grid of the voucher entry screen: one panel per voucher line (MaxGyou of them), typed
 // with the keyboard. Enter on a code field opens a picker or a learning list when the code is
 // incomplete, fills the names and moves on; amounts and tax categories take defaults from the
-// chosen accounts. Arriving in a field selects its text, so that typing replaces it; Tab skips the
-// names and captions, and Ctrl+Tab (Ctrl+Shift+Tab) leaves the grid. Nothing is written to the
-// journal here: the screen hands lines() to the write.
+// chosen accounts. Tab skips the names and captions. The fields follow the shared keyboard rule
+// (controls/FocusNav): arriving in one selects its text, so that typing replaces it, and paints
+// it; Ctrl+Tab (Ctrl+Shift+Tab) leaves the grid. Nothing is written to the journal here: the
+// screen hands lines() to the write.
 #include "journal/Voucher.h"
 
 #include <QWidget>

@@ -22,6 +22,7 @@
 #include "platform/ui/Tell.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -30,6 +31,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
@@ -174,7 +176,13 @@ TInput3::TInput3(db::Database& aaa, db::Database& www, db::Database& hm, core::S
     dept_ = new QComboBox(entry);
     dept_->setMaxVisibleItems(25);
     dept_->setFocusPolicy(Qt::NoFocus);
-    connect(dept_, &QComboBox::activated, this, [this] { deptChanged(); });
+    connect(dept_, &QComboBox::activated, this, [this] {
+        if (!leaveTyped()) {
+            selectDept(voucherDept());
+            return;
+        }
+        deptChanged();
+    });
     h1->addWidget(dept_);
     addButton(h1, kNew, QStringLiteral("新規登録のモードになります。"), [this] { newVoucher(); });
     addButton(h1, kCopy, QStringLiteral("部門間の伝票移動をします。"), [this] { copyVoucher(); });
@@ -397,8 +405,7 @@ void TInput3::done(int r)
     // Closing (閉じる, Escape, the window's close) asks before typed lines that were not written
     // are dropped: はい writes them (a refusal keeps the screen open on them), いいえ drops them,
     // キャンセル stays. A view-only login keeps no options.
-    if (shown_ && !controls::settleTypedWork(typedUnwritten(), kMsgAskSave, [this] { return writeVoucher(); }, this))
-        return;
+    if (shown_ && !leaveTyped()) return;
     try {
         if (!hm_.isReadOnly()) saveOptions();
     } catch (const std::exception&) {
@@ -598,6 +605,7 @@ void TInput3::deptChanged()
 
 void TInput3::newVoucher()
 {
+    if (!leaveTyped()) return;
     listTab_->closeList();
     st_.DenpyoFlg = 1;
     load();
@@ -606,6 +614,7 @@ void TInput3::newVoucher()
 bool TInput3::writeVoucher()
 {
     if (st_.LockFlg == 1) return false;
+    const QPointer<QWidget> was = QApplication::focusWidget();
     // Leaving the grid field ends its edit: its leave rules run before the lines are read.
     day_->setFocus();
     VoucherInput input;
@@ -628,6 +637,7 @@ bool TInput3::writeVoucher()
         // Refused or failed: the typed lines stay (as the check handed them back).
         grid_->setLines(input.grid);
         showTotals();
+        cursorAfterRefusal(r.fault, was);
         return false;
     }
     tellNextYear(VoucherWriter::voucherDate(input, nullptr));
@@ -681,7 +691,7 @@ void TInput3::revert()
 
 void TInput3::navigate(int how)
 {
-    if (list_.empty()) return;
+    if (list_.empty() || !leaveTyped()) return;
     if (st_.DenpyoFlg == 1) {
         pos_ = int(list_.size()) - 1;
     } else {
@@ -710,7 +720,7 @@ void TInput3::pageDown()
 void TInput3::searchEnter()
 {
     const QString typed = search_->text().trimmed();
-    if (typed.isEmpty()) return;
+    if (typed.isEmpty() || !leaveTyped()) return;
     bool number = false;
     const int n = typed.toInt(&number);
     // Read again: another clerk may have stored or deleted the voucher since the list was read.
@@ -749,9 +759,29 @@ void TInput3::searchEnter()
 
 bool TInput3::askSaveUnsaved()
 {
-    if (!newVoucherTyped()) return true;
-    if (!ui::Prompt::yesNo(kMsgAskSave, this, ui::Icon::Warning)) return true;
-    return writeVoucher();
+    return leaveTyped();
+}
+
+bool TInput3::leaveTyped()
+{
+    return controls::settleTypedWork(typedUnwritten(), kMsgAskSave, [this] { return writeVoucher(); }, this);
+}
+
+void TInput3::cursorAfterRefusal(const WriteFault& fault, QWidget* was)
+{
+    if (fault.line > 0) {
+        using F = DenpyoGrid::Field;
+        const F f = fault.field == WriteFault::Field::SubAccount ? (fault.credit ? F::RHCode : F::LHCode)
+                                                                 : (fault.credit ? F::RTax : F::LTax);
+        grid_->focusField(fault.line, f);
+        return;
+    }
+    // A refusal that names no field: the cursor stays where the clerk was.
+    if (!was || !isAncestorOf(was)) return;
+    if (grid_->isAncestorOf(was) && was->property("gridLine").isValid())
+        grid_->focusField(was->property("gridLine").toInt(), DenpyoGrid::Field(was->property("gridField").toInt()));
+    else
+        controls::enterField(was);
 }
 
 void TInput3::templateClick()
@@ -781,7 +811,8 @@ void TInput3::templateClick()
 
 void TInput3::subScreen(const QString& command)
 {
-    if (command != kTanpyo && !askSaveUnsaved()) return;
+    // Every one loads the voucher again afterwards.
+    if (!leaveTyped()) return;
     if (command == kChosho) {
         if (openSubScreen) openSubScreen(command);
         return;
@@ -833,8 +864,8 @@ void TInput3::tabChanged(int index)
     lastTab_ = index;
     showBar(index);
     searchTab_->confirm();
-    if (from == 0 && index != 0 && !askSaveUnsaved()) {
-        // The write was refused: back to the typed lines instead of losing them.
+    if (from == 0 && index != 0 && !leaveTyped()) {
+        // The clerk stays, or the write was refused: back to the typed lines instead of losing them.
         const QSignalBlocker block(tabs_);
         tabs_->setCurrentIndex(0);
         lastTab_ = 0;

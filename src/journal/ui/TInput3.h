@@ -7,6 +7,7 @@
 // per-department numbering) and is in one of two modes: a new voucher (DenpyoFlg 1,
 // "新規登録モード") or an existing one (DenpyoFlg 0, "訂正モード"). The write and the delete are
 // VoucherWriter's; this screen gathers the header and the grid for it and shows the result.
+#include "controls/TypedWork.h"
 #include "journal/Voucher.h"
 #include "journal/ui/LineTabsHost.h"
 
@@ -33,10 +34,11 @@ namespace pel::journal {
 
 class CheckTab;
 class DenpyoGrid;
+struct WriteFault;
 class LineListTab;
 class SearchTab;
 
-inline const QString kMsgAskSave = QStringLiteral("入力されたデータはまだ保存されていませんので、保存します。");
+inline const QString kMsgAskSave = controls::kMsgAskSave;
 inline const QString kMsgCopyVoucher = QStringLiteral("この伝票を新規データとして複写します。");
 inline const QString kMsgProblem = QStringLiteral("問題が発生！！");
 inline const QString kMsgYearTooLarge = QStringLiteral("このシステムでは入力できませんのでバージョンアップして下さい。");
@@ -107,8 +109,8 @@ public:
     void searchEnter();      // Enter in 伝票番号検索: the voucher as the data folder holds it now
     void templateClick();    // 雛型読出 / 雛型登録
     void subScreen(const QString& command);
-    // AskSaveUnsaved: asks to write a new voucher whose shown debit total is not zero; false when
-    // the user said Yes and the write was refused or failed (the caller then keeps the lines).
+    // AskSaveUnsaved: typed work that is not written (leaveTyped) is settled before a print or a
+    // task; false when the clerk stays or the write was refused.
     bool askSaveUnsaved();
     void deptChanged();      // the department selector's change routine
 
@@ -151,6 +153,13 @@ private:
     bool newVoucherTyped();
     // Typed and not written: a new voucher by the rule above, a stored one changed since loaded.
     bool typedUnwritten();
+    // Every way of leaving the voucher shown (another voucher, a new one, a search, a tab, a
+    // print or task that loads again, the department, closing) asks the same question before
+    // typed work that is not written is dropped: はい writes it, いいえ drops it, キャンセル stays.
+    // True when the command may go on.
+    bool leaveTyped();
+    // After a refused write: the cursor on the field the refusal names, else where it was.
+    void cursorAfterRefusal(const WriteFault& fault, QWidget* was);
 
     db::Database& aaa_;
     db::Database& www_;

@@ -119,10 +119,7 @@ TShiwakeMem3::TShiwakeMem3(db::Database& www, db::Database& hm, core::SharedStat
     register_ = new QPushButton(QStringLiteral("登　録"), this);
     cancel_ = new QPushButton(QStringLiteral("キャンセル"), this);
     excel_ = new QPushButton(QStringLiteral("エクセル"), this);
-    for (QPushButton* b : {select_, register_, cancel_, excel_}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
+    for (QPushButton* b : {select_, register_, cancel_, excel_}) buttons->addWidget(b);
     connect(select_, &QPushButton::clicked, this, &TShiwakeMem3::BtnSelectClick);
     connect(register_, &QPushButton::clicked, this, &TShiwakeMem3::BtnRegisterClick);
     connect(cancel_, &QPushButton::clicked, this, &TShiwakeMem3::BtnCancelClick);
@@ -134,7 +131,6 @@ TShiwakeMem3::TShiwakeMem3(db::Database& www, db::Database& hm, core::SharedStat
     moveTo_ = new QLineEdit(movePanel_);
     moveTo_->setAttribute(Qt::WA_InputMethodEnabled, false);
     move_ = new QPushButton(QStringLiteral("部門移動"), movePanel_);
-    move_->setAutoDefault(false);
     mp->addWidget(moveTo_);
     mp->addWidget(move_);
     connect(move_, &QPushButton::clicked, this, &TShiwakeMem3::BtnMoveClick);

@@ -51,10 +51,7 @@ TLearnListPicker::TLearnListPicker(Side side, db::Database& www, db::Database& a
     delete_ = new QPushButton(QStringLiteral("不要科目の削除"), this);
     kamoku_ = new QPushButton(QStringLiteral("科目一覧"), this);
     cancel_ = new QPushButton(ui::caption::Cancel, this);
-    for (QPushButton* b : {delete_, kamoku_, cancel_}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
+    for (QPushButton* b : {delete_, kamoku_, cancel_}) buttons->addWidget(b);
     connect(delete_, &QPushButton::clicked, this, &TLearnListPicker::BtnDeleteClick);
     connect(kamoku_, &QPushButton::clicked, this, &TLearnListPicker::BtnKamokuClick);
     connect(cancel_, &QPushButton::clicked, this, &TLearnListPicker::BtnCancelClick);

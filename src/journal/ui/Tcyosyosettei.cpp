@@ -193,8 +193,6 @@ Tcyosyosettei::Tcyosyosettei(core::TDM& dm, QWidget* parent) : QDialog(parent), 
     connect(format_, &QButtonGroup::idClicked, this, [this](int) { applyVisibility(); });
     connect(print_, &QPushButton::clicked, this, [this] { printSlips(); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    print_->setAutoDefault(false);
-    close->setAutoDefault(false);
 }
 
 Tcyosyosettei::~Tcyosyosettei() = default;

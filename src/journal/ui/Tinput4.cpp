@@ -91,9 +91,6 @@ Tinput4::Tinput4(db::Database& aaa, db::Database& www, db::Database& hm, core::S
         auto* b = new QPushButton(caption, this);
         // In the Tab order (Ctrl+Tab leaves the grid for them); a click keeps the grid's cursor.
         b->setFocusPolicy(Qt::TabFocus);
-        // Enter in the period or the lines never presses a command the cursor is not on: a
-        // dialog's first such button would otherwise be its default (新規伝票 on Enter in 自).
-        b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, slot);
         to->addWidget(b);
         buttons_.push_back(b);
@@ -179,7 +176,7 @@ Tinput4::Tinput4(db::Database& aaa, db::Database& www, db::Database& hm, core::S
         if (QPushButton* b = button(kDelete); b && b->isEnabled() && !ui::Prompt::isOpen()) deleteRow();
     });
     // Escape on a row being typed asks before the row is put back.
-    controls::guardTypedRows(grid_, kMsgAskSave, [this] { return putdata(); });
+    controls::guardTypedRows(grid_, kMsgAskSave, [this] { return putdata(); }, [this] { dropTypedRow(); });
 
     connect(dept_, &QComboBox::activated, this, [this] { selectorChanged(dept_); });
     connect(fund_, &QComboBox::activated, this, [this] { selectorChanged(fund_); });
@@ -347,6 +344,21 @@ bool Tinput4::putdata()
         if (at > 0 && at <= rows_->recordCount()) rows_->setRecNo(at);
     }
     return true;
+}
+
+void Tinput4::dropTypedRow()
+{
+    grid_->cancelEdits();
+    if (!rows_->isActive() || rows_->isEmpty()) return;
+    const int sno = rows_->field(QStringLiteral("SNo")).asInteger();
+    const int sub = rows_->field(QStringLiteral("Sub_No")).asInteger();
+    if (!book_.isAdded(sno, sub)) return;
+    for (const char* typed : {"BCode", "BHcode", "Okingaku", "Ikingaku", "tekiyou1", "tekiyou2"})
+        if (!rows_->field(QString::fromLatin1(typed)).asString().isEmpty()) return;
+    book_.remove(sno, sub);
+    grid_->refresh();
+    showCount();
+    showFigures();
 }
 
 void Tinput4::fillNew(int sno, int lastSub)

@@ -73,6 +73,9 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
+    // いいえ to the question on Escape: the typing is dropped, and a line the book added for it
+    // that holds nothing else goes too, since nothing of it was stored.
+    void dropTypedRow();
     void fillFunds();
     void fillSubs();
     void selectorChanged(QWidget* which);

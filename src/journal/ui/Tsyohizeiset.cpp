@@ -28,8 +28,6 @@ Tsyohizeiset::Tsyohizeiset(QWidget* parent, db::Database* aaa)
     bar->addStretch();
     register_ = new QPushButton(QStringLiteral("伝票に登録"), this);
     close_ = new QPushButton(QStringLiteral("閉じる"), this);
-    register_->setAutoDefault(false);
-    close_->setAutoDefault(false);
     bar->addWidget(register_);
     bar->addWidget(close_);
     connect(register_, &QPushButton::clicked, this, &Tsyohizeiset::BtnRegistClick);

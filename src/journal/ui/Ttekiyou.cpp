@@ -1,5 +1,6 @@
 #include "journal/ui/Ttekiyou.h"
 
+#include "controls/FocusNav.h"
 #include "core/dm/SharedState.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Tell.h"
@@ -7,6 +8,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,10 +34,12 @@ public:
 };
 
 // Enter in the list, also while a cell is being typed: the typed text is written into the cell
-// first, then the dialog acts on the row.
+// first, then the dialog acts on the row. Text typed while no cell is open (keys or the input
+// method) first asks onType where it may go.
 class EnterTable : public QTableWidget {
 public:
-    EnterTable(QWidget* parent, std::function<void()> onEnter) : QTableWidget(0, 1, parent), onEnter_(std::move(onEnter)) {}
+    EnterTable(QWidget* parent, std::function<void()> onEnter, std::function<bool()> onType)
+        : QTableWidget(0, 1, parent), onEnter_(std::move(onEnter)), onType_(std::move(onType)) {}
 
 protected:
     // Enter that the cell editor passes on (a line edit ignores it): the text goes into the cell,
@@ -43,6 +47,9 @@ protected:
     void keyPressEvent(QKeyEvent* e) override
     {
         if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) {
+            const bool typing = state() != EditingState && !e->text().isEmpty() && e->text().at(0).isPrint() &&
+                                !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+            if (typing && !onType_()) return;
             QTableWidget::keyPressEvent(e);
             return;
         }
@@ -62,8 +69,19 @@ protected:
         if (enter) onEnter_();
     }
 
+    void inputMethodEvent(QInputMethodEvent* e) override
+    {
+        const bool typing = state() != EditingState && (!e->commitString().isEmpty() || !e->preeditString().isEmpty());
+        if (typing && !onType_()) {
+            e->accept();
+            return;
+        }
+        QTableWidget::inputMethodEvent(e);
+    }
+
 private:
     std::function<void()> onEnter_;
+    std::function<bool()> onType_;
 };
 
 }  // namespace
@@ -84,10 +102,7 @@ Ttekiyou::Ttekiyou(db::Database& www, db::Database& hm, core::SharedState& state
     auto* bar = new QHBoxLayout;
     delete_ = new QPushButton(QStringLiteral("不要な摘要名の削除"), this);
     insert_ = new QPushButton(QStringLiteral("挿　　入"), this);
-    for (QPushButton* b : {delete_, insert_}) {
-        b->setAutoDefault(false);
-        bar->addWidget(b);
-    }
+    for (QPushButton* b : {delete_, insert_}) bar->addWidget(b);
     bar->addStretch();
     bar->addWidget(new QLabel(QStringLiteral("検索"), this));
     search_ = new QLineEdit(this);
@@ -99,7 +114,7 @@ Ttekiyou::Ttekiyou(db::Database& www, db::Database& hm, core::SharedState& state
     connect(insert_, &QPushButton::clicked, this, &Ttekiyou::BtnInsertClick);
     connect(search_, &QLineEdit::returnPressed, this, &Ttekiyou::SearchEnter);
 
-    list_ = new EnterTable(this, [this] { ListEnter(); });
+    list_ = new EnterTable(this, [this] { ListEnter(); }, [this] { return typingStarts(); });
     list_->setHorizontalHeaderLabels({QStringLiteral("摘要名")});
     list_->horizontalHeader()->setStretchLastSection(true);
     list_->verticalHeader()->hide();
@@ -177,13 +192,32 @@ void Ttekiyou::writeBack(int row)
         ui::tell(o.message, this);
 }
 
+bool Ttekiyou::typingStarts()
+{
+    // A search result has no blank row to add to; its rows are edited by choice only.
+    if (searching_) {
+        controls::beep();
+        return false;
+    }
+    const int blank = list_->rowCount() - 1;
+    if (blank >= 0 && list_->currentRow() != blank) list_->setCurrentCell(blank, 0);
+    return blank >= 0;
+}
+
 void Ttekiyou::ListEnter()
 {
     const int row = list_->currentRow();
     if (searching_) writeBack(row);
-    const std::optional<int> renNo =
+    std::optional<int> renNo =
         row >= 0 && row < int(rows_.size()) ? std::optional<int>(rows_[row].RenNo) : std::nullopt;
     const QString typed = rowText(row);
+    // Typed on the blank row, a description the pair has already is that one, chosen again.
+    if (!renNo && !typed.isEmpty())
+        for (const TekiyouRow& r : rows_)
+            if (r.text == typed) {
+                renNo = r.RenNo;
+                break;
+            }
     if (const ui::Outcome o = chooseDescription(www_, state_.CurLcode, state_.CurRcode, renNo, typed, bumon()); !o) {
         ui::tell(o.message, this);
         return;

@@ -3,7 +3,7 @@
 // CurRcode), most recently chosen first, only the current department's when headM.PM15 is 1.
 // Enter on a row (or on the blank row after the last, which starts a new description) makes it
 // the pair's first and closes with the text typed in TekiyouChoice; the dictionary keeps the text
-// up to "／". Esc closes with TekiyouChoice empty. 挿　　入 adds an empty first row to type into,
+// up to "／". Typing picks or adds (typingStarts); it never changes a stored description. Esc closes with TekiyouChoice empty. 挿　　入 adds an empty first row to type into,
 // 不要な摘要名の削除 removes a row, and Enter in 検索 lists the rows holding the text, which can
 // be edited and are written back.
 #include "journal/Dictionary.h"
@@ -41,6 +41,10 @@ public:
     void BtnInsertClick();  // 挿　　入
     void BtnDeleteClick();  // 不要な摘要名の削除
     void SearchEnter();
+    // Text typed on the list with no cell open: it never rewrites a stored description (F2 or a
+    // double click edit one by choice); it goes to the blank row, which adds a new description
+    // or, on Enter, picks the stored one it equals. False when it is refused (a search result).
+    bool typingStarts();
 
 protected:
     void showEvent(QShowEvent* e) override;

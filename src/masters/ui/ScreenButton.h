@@ -1,6 +1,6 @@
 #pragma once
-// The masters' screens make their buttons one way: named (tests find them by name), never the
-// dialog's default button, with the hint as a tooltip.
+// The masters' screens make their buttons one way: named (tests find them by name), with the hint
+// as a tooltip. No button is a dialog's automatic default (the shared keyboard rule).
 #include <QPushButton>
 
 namespace pel::masters {
@@ -9,7 +9,6 @@ inline QPushButton* button(QWidget* parent, const char* name, const QString& cap
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(QString::fromLatin1(name));
     if (!hint.isEmpty()) b->setToolTip(hint);
-    b->setAutoDefault(false);
     return b;
 }
 

@@ -1,6 +1,7 @@
 #include "masters/ui/THojokamoku.h"
 
 #include "controls/TLibGrid.h"
+#include "controls/TypedWork.h"
 #include "core/deptsel/DepartmentReader.h"
 #include "core/dm/SharedState.h"
 #include "core/startup/DataLock.h"
@@ -105,6 +106,8 @@ THojokamoku::THojokamoku(db::Database& chart, const QString& kamokuCode, int flg
     DBGrid1->AllowInsert = !locked_;
     DBGrid1->AllowDelete = !locked_;
     DBGrid1->applyColumns();
+    // Escape on a typed name or a new code asks before dropping them.
+    controls::guardTypedRows(DBGrid1, controls::kMsgAskSave);
     // Leaving a column checks the row's code: one that is not a sub-account code is cleared.
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& now, const QModelIndex& before) {
@@ -178,7 +181,7 @@ void THojokamoku::CountEditDblClick() {
 }
 
 void THojokamoku::reject() {
-    if (!DBGrid1->postEdits()) return;
+    if (!controls::settleTypedRows(DBGrid1, controls::kMsgAskSave, this)) return;
     QDialog::reject();
 }
 

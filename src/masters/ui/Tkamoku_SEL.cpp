@@ -24,7 +24,6 @@ Tkamoku_SEL::Tkamoku_SEL(db::Database& aaa, QWidget* parent)
     box->addWidget(Edit1, 0, 1);
     Button1 = new QPushButton(QStringLiteral("解除"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setAutoDefault(false);
     box->addWidget(Button1, 0, 2);
     box->addWidget(new QLabel(QStringLiteral("例）　消耗品 　＋　Enter "), this), 1, 1);
     box->addWidget(new QLabel(QStringLiteral("科目コードジャンプ"), this), 2, 0);

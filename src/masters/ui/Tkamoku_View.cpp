@@ -83,7 +83,6 @@ void Tkamoku_View::build() {
         group->addButton(set);
         group->addButton(clear);
         button = new QPushButton(title, box);
-        button->setAutoDefault(false);
         l->addWidget(set);
         l->addWidget(clear);
         l->addWidget(button);
@@ -95,10 +94,7 @@ void Tkamoku_View::build() {
     ButtonCsvOut = new QPushButton(QStringLiteral("CSV出力"), this);
     ButtonCsvIn = new QPushButton(QStringLiteral("CSV入力"), this);
     auto* close = new QPushButton(QStringLiteral("閉じる"), this);
-    for (QPushButton* b : {ButtonCsvOut, ButtonCsvIn, close}) {
-        b->setAutoDefault(false);
-        bottom->addWidget(b);
-    }
+    for (QPushButton* b : {ButtonCsvOut, ButtonCsvIn, close}) bottom->addWidget(b);
     layout->addLayout(bottom);
     connect(ButtonAll, &QPushButton::clicked, this, &Tkamoku_View::ButtonAllClick);
     connect(ButtonCol, &QPushButton::clicked, this, &Tkamoku_View::ButtonColClick);

@@ -98,7 +98,6 @@ QWidget* makeNavigator(QWidget* parent, db::Dataset& table, controls::TLibGrid* 
 QPushButton* namedButton(QWidget* parent, const char* name, const QString& text) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
     return b;
 }
 

@@ -3,6 +3,7 @@
 #include "controls/DocumentOpener.h"
 #include "controls/GridModel.h"
 #include "controls/TLibXGrid.h"
+#include "controls/TypedWork.h"
 #include "core/deptsel/DepartmentReader.h"
 #include "core/dm/DM.h"
 #include "core/settings/Regist.h"
@@ -158,6 +159,8 @@ void Tyosan::build()
             }
         };
         g->OnEnter = [this](pel::controls::TLibGrid&) { return enterOnRow(*grid()); };
+        // Escape on a typed figure (its editor open, or the row changed) asks before dropping it.
+        pel::controls::guardTypedRows(g, pel::controls::kMsgAskSave);
         FixDBGrid[t] = g;
         PageControl1->addTab(g, QString());
     }
@@ -312,6 +315,7 @@ void Tyosan::FormShow()
 
 void Tyosan::done(int r)
 {
+    if (!closed_ && !pel::controls::settleTypedRows(grid(), pel::controls::kMsgAskSave, this)) return;
     if (!closed_) {
         closed_ = true;
         FormClose();

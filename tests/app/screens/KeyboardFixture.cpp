@@ -179,10 +179,10 @@ void KeyboardTest::run(const KeyCase& c)
     EXPECT_EQ(result.toStdString(), c.expected.toStdString());
 }
 
-QString KeyboardTest::stored(const QString& sql)
+QString KeyboardTest::stored(const QString& sql, bool work)
 {
     QStringList out;
-    for (const QVariantList& r : (*dm)->AAA().rows(sql)) {
+    for (const QVariantList& r : (work ? (*dm)->WWW() : (*dm)->AAA()).rows(sql)) {
         QStringList cells;
         for (const QVariant& v : r) cells << (v.isNull() ? QStringLiteral("-") : v.toString());
         out << cells.join(QLatin1Char('|'));

@@ -58,8 +58,8 @@ protected:
     // Runs the case: its screen opened by its command, driven inside, closed if the keys left it
     // open; the result compared. Boxes shown on the way are added to the result (" boxes:" …).
     void run(const KeyCase& c);
-    // Rows of a query on the data folder as "a|b|c", joined with ", ".
-    QString stored(const QString& sql);
+    // Rows of a query on the data folder (the work folder when `work`) as "a|b|c", joined with ", ".
+    QString stored(const QString& sql, bool work = false);
 
     startup_test::ProgramFolder prog;
     std::unique_ptr<startup_test::TodayIs> today;

@@ -11,13 +11,18 @@
 #include "journal/ui/DenpyoGrid.h"
 #include "journal/ui/LineListTab.h"
 #include "journal/ui/TInput3.h"
+#include "journal/ui/Tinput4.h"
 
 #include <QApplication>
+#include <QHash>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
 
 using namespace keyboardtest;
 using namespace pel;
@@ -45,6 +50,40 @@ bool rightTo(controls::TLibGrid* g, const QString& field)
 {
     for (int i = 0; i < 20 && g->currentIndex().column() != g->columnOfField(field); ++i) keys(QStringLiteral("Right"));
     return g->currentIndex().column() == g->columnOfField(field);
+}
+
+// Where the cursor stands in voucher entry: a grid field as "line N 借方金額", a header field by
+// its caption, anything else as cursorAt() says.
+QString entryCursor(journal::TInput3* s)
+{
+    static const QHash<int, const char*> names{
+        {F::LCode, "借方科目"}, {F::LHCode, "借方補助"}, {F::LAmt, "借方金額"}, {F::LTax, "借方税区分"},
+        {F::RCode, "貸方科目"}, {F::RHCode, "貸方補助"}, {F::RAmt, "貸方金額"}, {F::RTax, "貸方税区分"},
+        {F::T1, "摘要1"},       {F::T2, "摘要2"}};
+    const auto [line, f] = s->grid()->focused();
+    if (line > 0) return QStringLiteral("line %1 %2").arg(line).arg(QString::fromUtf8(names.value(f, "?")));
+    if (s->yearField()->hasFocus()) return QStringLiteral("年");
+    if (s->monthField()->hasFocus()) return QStringLiteral("月");
+    if (s->dayField()->hasFocus()) return QStringLiteral("日");
+    if (s->searchNumber()->hasFocus()) return QStringLiteral("伝票番号検索");
+    return cursorAt();
+}
+
+// Loads voucher `number` through 伝票番号検索 and puts the cursor on line 1's debit amount.
+bool toDebitAmount(journal::TInput3* s, const QString& number)
+{
+    if (!tabTo(s->searchNumber(), true)) return false;
+    keys(number + QStringLiteral(" Enter"));
+    if (!tabTo(s->yearField(), true)) return false;
+    keys(QStringLiteral("Enter Enter Enter Right"));
+    return s->grid()->edit(1, F::LAmt)->hasFocus();
+}
+
+// The text in the open cell editor of the grid with the cursor (none: "no editor").
+QString editorText()
+{
+    auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    return e ? e->text() : QStringLiteral("no editor");
 }
 
 // The beeps of the keys typed by fn.
@@ -137,6 +176,203 @@ TEST_F(KeyboardTest, TypedByKeys)
              return QStringLiteral("typed %1, shows %2").arg(typed, s->numberField()->text());
          },
          "typed 20005, shows 20005 boxes:伝票番号【20999】はありません。"},
+
+        // Item: no typed work is dropped without the question, whichever way the voucher is left:
+        // キャンセル stays with the typing and the cursor, いいえ drops it, はい writes it.
+        {"振替仕訳入力, F5 on a typed balanced voucher", "BtnInput3", 2,
+         [&](QWidget* w) {
+             journal::TInput3* s = journal(w);
+             if (!s->dayField()->hasFocus()) return QStringLiteral("not on the day: ") + entryCursor(s);
+             keys(QStringLiteral("Enter 42230 Enter 440 Enter Enter 12010 Enter Enter"));
+             const QString number = s->numberField()->text();
+             script->answer(ui::Answer::Cancel);
+             keys(QStringLiteral("F5"));
+             const QString stayed = QStringLiteral("%1 %2 at %3").arg(s->numberField()->text(), s->debitTotal()->text().trimmed(), entryCursor(s));
+             script->answer(ui::Answer::Yes);
+             keys(QStringLiteral("F5"));
+             return QStringLiteral("stays on %1; then %2 at %3; ").arg(stayed, s->modeLabel()->text(), entryCursor(s)) +
+                    stored(QStringLiteral("SELECT SNo, LCode, Lkingaku, RCode, Rkingaku FROM denpyou1 WHERE SNo = %1").arg(number));
+         },
+         "stays on 20135 440 at line 1 摘要1; then 新規登録モード at 日; 20135|42230|440|12010|440 "
+         "boxes:入力されたデータはまだ保存されていませんので、保存します。/入力されたデータはまだ保存されていませんので、保存します。"},
+        {"振替仕訳入力, < on loaded voucher 20002 with a typed 借方金額", "BtnInput3", 2,
+         [&](QWidget* w) {
+             journal::TInput3* s = journal(w);
+             if (!toDebitAmount(s, QStringLiteral("20002"))) return QStringLiteral("debit amount not reached");
+             keys(QStringLiteral("22000 Enter"));
+             QPushButton* prior = s->button(QStringLiteral("<"));
+             if (!tabTo(prior, true)) return QStringLiteral("< not reached");
+             script->answer(ui::Answer::Cancel);
+             keys(QStringLiteral("Enter"));
+             const QString stayed = QStringLiteral("%1 %2 at %3").arg(s->numberField()->text(), s->grid()->lines()[0].Lkingaku, cursorAt());
+             script->answer(ui::Answer::No);
+             keys(QStringLiteral("Enter"));
+             return QStringLiteral("stays on %1; then %2; ").arg(stayed, s->numberField()->text()) +
+                    stored(QStringLiteral("SELECT SNo, Lkingaku FROM denpyou1 WHERE SNo = 20002"));
+         },
+         "stays on 20002 22000 at QPushButton <; then 20001; 20002|12000000 "
+         "boxes:入力されたデータはまだ保存されていませんので、保存します。/入力されたデータはまだ保存されていませんので、保存します。"},
+        {"振替仕訳入力, 伝票番号検索 from loaded voucher 20005 with typed amounts", "BtnInput3", 2,
+         [&](QWidget* w) {
+             journal::TInput3* s = journal(w);
+             if (!toDebitAmount(s, QStringLiteral("20005"))) return QStringLiteral("debit amount not reached");
+             // Both sides typed anew: 88,000 balances.
+             keys(QStringLiteral("88000 Enter Enter Enter 88000 Enter"));
+             if (!tabTo(s->searchNumber(), true)) return QStringLiteral("number field not reached");
+             script->answer(ui::Answer::Yes);
+             keys(QStringLiteral("20003 Enter"));
+             return QStringLiteral("shows %1 at %2; ").arg(s->numberField()->text(), entryCursor(s)) +
+                    stored(QStringLiteral("SELECT SNo, Lkingaku, Rkingaku FROM denpyou1 WHERE SNo = 20005"));
+         },
+         "shows 20003 at 日; 20005|88000|88000 boxes:入力されたデータはまだ保存されていませんので、保存します。"},
+        {"振替仕訳入力, 仕訳一覧表 tab from loaded voucher 20002 with a typed 借方金額", "BtnInput3", 2,
+         [&](QWidget* w) {
+             journal::TInput3* s = journal(w);
+             if (!toDebitAmount(s, QStringLiteral("20002"))) return QStringLiteral("debit amount not reached");
+             keys(QStringLiteral("22000 Enter"));
+             QTabBar* bar = s->tabs()->tabBar();
+             if (!tabTo(bar, true)) return QStringLiteral("tab bar not reached");
+             script->answer(ui::Answer::Cancel);
+             keys(QStringLiteral("Right"));
+             return QStringLiteral("tab %1, %2 %3; ").arg(s->tabs()->tabText(s->tabs()->currentIndex()), s->numberField()->text(),
+                                                         s->grid()->lines()[0].Lkingaku) +
+                    stored(QStringLiteral("SELECT SNo, Lkingaku FROM denpyou1 WHERE SNo = 20002"));
+         },
+         "tab 仕訳入力, 20002 22000; 20002|12000000 boxes:入力されたデータはまだ保存されていませんので、保存します。"},
+
+        // Item: a refused F7 puts the cursor on the field it names, so that what is typed next
+        // goes there (not into the day).
+        {"振替仕訳入力, F7 refused for a missing sub-account", "BtnInput3", 2,
+         [&](QWidget* w) {
+             journal::TInput3* s = journal(w);
+             if (!toDebitAmount(s, QStringLiteral("20001"))) return QStringLiteral("debit amount not reached");
+             // 20001 credits 21010-201: a code not under 21010 leaves the sub-account empty.
+             keys(QStringLiteral("Right Down 999 Enter Up Right"));
+             keys(QStringLiteral("F7"));
+             const QString at = entryCursor(s);
+             keys(QStringLiteral("301"));
+             return QStringLiteral("at %1, typed %2; ").arg(at, s->grid()->edit(1, F::RHCode)->text()) +
+                    stored(QStringLiteral("SELECT SNo, RHCode FROM denpyou1 WHERE SNo = 20001"));
+         },
+         "at line 1 貸方補助, typed 301; 20001|201 boxes:【21010】に補助科目がありませんので登録できません。"},
+        {"振替仕訳入力, F7 with a credit tax class outside the legend", "BtnInput3", 2,
+         [&](QWidget* w) {
+             journal::TInput3* s = journal(w);
+             if (!toDebitAmount(s, QStringLiteral("20005"))) return QStringLiteral("debit amount not reached");
+             // From the credit amount Tab reaches the credit tax class; F7 at once, nothing left.
+             keys(QStringLiteral("Right Right Tab 10 F7"));
+             return QStringLiteral("at %1; ").arg(entryCursor(s)) +
+                    stored(QStringLiteral("SELECT SNo, COALESCE(LflgS, '-'), COALESCE(RflgS, '-') FROM denpyou1 WHERE SNo = 20005"));
+         },
+         "at line 1 貸方税区分; 20005|1|- boxes:消費税区分【10】はありません。"},
+
+        // Item: a click into a filled date part or amount selects it as arrival by keys does.
+        {"振替仕訳入力, a click into the year and the debit amount", "BtnInput3", 2,
+         [&](QWidget* w) {
+             journal::TInput3* s = journal(w);
+             if (!toDebitAmount(s, QStringLiteral("20005"))) return QStringLiteral("debit amount not reached");
+             QLineEdit* year = s->yearField();
+             QTest::mouseClick(year, Qt::LeftButton, {}, year->rect().center());
+             keys(QStringLiteral("2025"));
+             const QString typedYear = year->text();
+             QLineEdit* amount = s->grid()->edit(1, F::LAmt);
+             QTest::mouseClick(amount, Qt::LeftButton, {}, QPoint(amount->width() / 2, amount->height() / 2));
+             keys(QStringLiteral("1500"));
+             return QStringLiteral("year %1, amount %2").arg(typedYear, amount->text());
+         },
+         "year 2025, amount 1500"},
+
+        // Item: the dictionary picks or adds; what is typed never rewrites the entry under the cursor.
+        {"振替仕訳入力, the 摘要 dictionary with Bus typed over Taxi", "BtnInput3", 2,
+         [&](QWidget* w) {
+             journal::TInput3* s = journal(w);
+             (*dm)->WWW().exec(QStringLiteral("DELETE FROM TEKIYOU WHERE code1 = '42230' AND code2 = '12010'"));
+             (*dm)->WWW().exec(QStringLiteral("INSERT INTO TEKIYOU (code1, code2, RenNo, \"摘要名\", BMNFlg) VALUES ('42230', '12010', 1, 'Taxi', 2)"));
+             QString listed = QStringLiteral("dictionary never opened");
+             onWindow(QStringLiteral("Ttekiyou"), [&](QWidget* d) {
+                 auto* list = d->findChild<QTableWidget*>();
+                 listed = list ? list->item(list->currentRow(), 0)->text() : QStringLiteral("no list");
+                 keys(QStringLiteral("Bus Enter"));
+             });
+             keys(QStringLiteral("Enter 42230 Enter 440 Enter Enter 12010 Enter Enter Enter"));
+             // The screen takes the keyboard back from the closed dictionary.
+             QTest::qWaitForWindowActive(s, 2000);
+             return QStringLiteral("listed %1, 摘要1 %2 at %3; ").arg(listed, s->grid()->lines()[0].tekiyou1, entryCursor(s)) +
+                    stored(QStringLiteral("SELECT \"摘要名\", RenNo FROM TEKIYOU WHERE code1 = '42230' AND code2 = '12010' ORDER BY RenNo"), true);
+         },
+         "listed Taxi, 摘要1 Bus at line 1 摘要2; Bus|1, Taxi|2"},
+
+        // Item: Escape on typed work in a grid asks as well.
+        {"予算設定, Escape on a typed 当初予算 with its editor open", "BtnYosan", 2,
+         [&](QWidget* d) {
+             auto* g = d->findChild<controls::TLibGrid*>(QStringLiteral("FixDBGrid1"));
+             if (!tabTo(g) || !rightTo(g, QStringLiteral("当初予算")) || !downTo(g, QStringLiteral("41010")))
+                 return QStringLiteral("41010 not reached");
+             keys(QStringLiteral("40000"));
+             script->answer(ui::Answer::Cancel);
+             keys(QStringLiteral("Esc"));
+             const QString kept = editorText();
+             script->answer(ui::Answer::Yes);
+             keys(QStringLiteral("Esc"));
+             return QStringLiteral("kept %1 on %2; ").arg(kept, g->cellText(g->currentIndex().row(), 0)) +
+                    stored(QStringLiteral("SELECT code, 当初予算 FROM Mkamoku WHERE B_ID = 2 AND code = '41010'"));
+         },
+         "kept 40000 on 41010; 41010|40000 "
+         "boxes:入力されたデータはまだ保存されていませんので、保存します。/入力されたデータはまだ保存されていませんので、保存します。"},
+        {"補助科目の設定, Escape on a typed name of a new code", "BtnKamoku", 2,
+         [&](QWidget* d) {
+             auto* chart = d->findChild<controls::TLibGrid*>(QStringLiteral("DBGrid1"));
+             if (!tabTo(chart) || !downTo(chart, QStringLiteral("21010"))) return QStringLiteral("21010 not reached");
+             QString seen = QStringLiteral("Hojokamoku never opened");
+             onWindow(QStringLiteral("THojokamoku"), [&](QWidget* h) {
+                 auto* g = h->findChild<controls::TLibGrid*>(QStringLiteral("DBGrid1"));
+                 if (!tabTo(g)) {
+                     seen = QStringLiteral("grid not reached");
+                     h->close();
+                     return;
+                 }
+                 // Down on the last row appends one: its code, then its name.
+                 const int rows = g->model()->rowCount();
+                 for (int i = 0; i < 10 && g->model()->rowCount() == rows; ++i) keys(QStringLiteral("Down"));
+                 keys(QStringLiteral("401 Enter Bank"));
+                 script->answer(ui::Answer::Cancel);
+                 keys(QStringLiteral("Esc"));
+                 const QString kept = editorText();
+                 script->answer(ui::Answer::Yes);
+                 keys(QStringLiteral("Esc"));
+                 seen = QStringLiteral("kept %1 on %2").arg(kept, g->cellText(g->currentIndex().row(), 0));
+                 keys(QStringLiteral("Esc"));
+             });
+             keys(QStringLiteral("Ctrl+Tab"));
+             if (!tabTo(d->findChild<QPushButton*>(QStringLiteral("BtnHojo")))) return QStringLiteral("補助科目の設定 not reached");
+             keys(QStringLiteral("Enter"));
+             return seen + QStringLiteral("; ") +
+                    stored(QStringLiteral("SELECT hojo_CD, \"補助科目名\" FROM hojokamoku WHERE kamoku_CD = '21010' ORDER BY hojo_CD"));
+         },
+         "kept Bank on 401; 101|公的金融機関, 201|市中金融機関, 301|その他, 401|Bank "
+         "boxes:入力されたデータはまだ保存されていませんので、保存します。/入力されたデータはまだ保存されていませんので、保存します。"},
+
+        // Item: いいえ to the cash book's question removes the new line and leaves the book closable.
+        {"現金・預金入力, Escape then いいえ on a new line with its date typed", "BtnInput4", 2,
+         [&](QWidget* d) {
+             auto* book = qobject_cast<journal::Tinput4*>(d);
+             controls::TLibGrid* g = book->grid();
+             const int before = g->model()->rowCount();
+             if (!tabTo(g)) return QStringLiteral("grid not reached");
+             keys(QStringLiteral("Ctrl+Tab"));
+             if (!tabTo(book->button(QStringLiteral("新規伝票")))) return QStringLiteral("新規伝票 not reached");
+             keys(QStringLiteral("Enter"));
+             const int added = g->model()->rowCount();
+             keys(QStringLiteral("2026/05/01"));
+             script->answer(ui::Answer::No);
+             keys(QStringLiteral("Esc"));
+             const int after = g->model()->rowCount();
+             const QString at = gridWithCursor() == g ? QStringLiteral("in the book") : cursorAt();
+             keys(QStringLiteral("Esc"));
+             return QStringLiteral("rows %1, %2, %3; cursor %4; %5")
+                 .arg(before).arg(added).arg(after).arg(at, d->isVisible() ? QStringLiteral("open") : QStringLiteral("closed"));
+         },
+         "rows 23, 24, 23; cursor in the book; closed boxes:入力されたデータはまだ保存されていませんので、保存します。"},
 
         // Item: Enter in a date moves on; the command runs when the cursor is on it.
         {"伝票印刷, Enter through the dates", "BtnInput3", 2,

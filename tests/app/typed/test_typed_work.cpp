@@ -170,15 +170,16 @@ TEST_F(TypedWork, KeysLandWhereTheCursorShowsAndNothingTypedIsDroppedUnasked)
         {"cash book: Ctrl+Delete answered いいえ deletes nothing", Screen::CashBook, PERIOD "{Tab}{Ctrl+Del}",
          {A::No}, {QStringLiteral("9-2") + journal::kMsgAskDeleteLine},
          "SELECT SNo, Sub_No FROM denpyou1 WHERE SNo = 9", {"9|1", "9|2"}, "open|grid|12020:500,000 41220:500,000 41210:1,000,000"},
-        // (6): Escape on a typed new row asks: はい writes, キャンセル keeps, いいえ puts it back.
+        // (6): Escape on a typed new row asks: はい writes, キャンセル keeps, いいえ drops the new row.
         {"cash book: Escape on a typed row, はい writes it", Screen::CashBook, NEW_ROW "{Esc}", {A::No, A::Yes},
          {kAddLine, kAskSave}, kNewReceipt, {"2024-05-20|12010|41010|12345"},
          "open|grid|12020:500,000 41220:500,000 41210:1,000,000 41010:12,345"},
         {"cash book: Escape on a typed row, キャンセル keeps it", Screen::CashBook, NEW_ROW "{Esc}",
          {A::No, A::Cancel}, {kAddLine, kAskSave}, kNewReceipt, {},
          "open|grid|12020:500,000 41220:500,000 41210:1,000,000 41010:12,345"},
-        {"cash book: Escape on a typed row, いいえ puts it back", Screen::CashBook, NEW_ROW "{Esc}", {A::No, A::No},
-         {kAddLine, kAskSave}, kNewReceipt, {}, "open|grid|12020:500,000 41220:500,000 41210:1,000,000 :"},
+        // The new line holds nothing once its typing is dropped: it goes too, and the book can close.
+        {"cash book: Escape on a typed row, いいえ takes the new line away", Screen::CashBook, NEW_ROW "{Esc}",
+         {A::No, A::No}, {kAddLine, kAskSave}, kNewReceipt, {}, "open|grid|12020:500,000 41220:500,000 41210:1,000,000"},
         {"cash book: 閉じる writes the typed row back", Screen::CashBook, NEW_ROW "{閉じる}", {A::No}, {kAddLine},
          kNewReceipt, {"2024-05-20|12010|41010|12345"}, "closed"},
 

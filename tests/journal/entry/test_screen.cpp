@@ -229,7 +229,7 @@ TEST_F(TInput3Test, LockedFolderWritesNothing)
     EXPECT_EQ(aaa.scalar("SELECT COUNT(*) FROM denpyou1").toInt(), 0);
 }
 
-TEST_F(TInput3Test, AskSaveUnsavedOnlyBeforeATabChangeWithADebitTotal)
+TEST_F(TInput3Test, AskSaveUnsavedWithADebitTotalOnEveryWayOut)
 {
     const QString ask = "入力されたデータはまだ保存されていませんので、保存します。";
     const QString stored = "20010|1|51100|11100|500";
@@ -282,8 +282,11 @@ TEST_F(TInput3Test, AskSaveUnsavedOnlyBeforeATabChangeWithADebitTotal)
         // Closing asks too (はい writes: refused here, so the screen stays on the lines).
         {"closing asks before dropping the lines", debit, [this] { screen->close(); },
          {ask, "伝票が不備ですから登録できません。"}, {}, 0, "20011|800"},
-        {"F5 drops the lines", debit, [this] { QTest::keyClick(focus(), Qt::Key_F5); }, {}, {}, 0, "20011|0"},
-        {"the navigator drops the lines", debit, [this] { screen->navigate(0); }, {}, {}, 0, "20010|500"},
+        // So do F5 and the navigator: no way of leaving the typed lines drops them unasked.
+        {"F5 asks before dropping the lines", debit, [this] { QTest::keyClick(focus(), Qt::Key_F5); },
+         {ask, "伝票が不備ですから登録できません。"}, {}, 0, "20011|800"},
+        {"the navigator asks before dropping the lines", debit, [this] { screen->navigate(0); },
+         {ask, "伝票が不備ですから登録できません。"}, {}, 0, "20011|800"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

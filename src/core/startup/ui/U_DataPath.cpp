@@ -46,7 +46,6 @@ TDataPath::TDataPath(db::Database& hm, SharedState& st, QWidget* parent)
     BtnExec->setDefault(true);
     BtnCancel = new QPushButton(ui::caption::Cancel, this);
     BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
-    BtnCancel->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(BtnExec);

@@ -78,7 +78,6 @@ Preview::Preview(const Document& doc, const QString& key, QWidget* parent) : QDi
     auto* bar = new QHBoxLayout;
     auto button = [&](const QString& text, auto slot) {
         auto* b = new QPushButton(text, this);
-        b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, slot);
         bar->addWidget(b);
         return b;
