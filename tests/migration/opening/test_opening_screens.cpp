@@ -52,7 +52,6 @@ struct Year {
     explicit Year(bool locked = false) {
         DataFolderSetup setup;
         setup.kisyu = QDate(2025, 4, 1);
-        setup.locked = locked;
         makeDataFolder(prog.dir + QStringLiteral("/2025"), setup);
         {
             db::Database d;
@@ -67,6 +66,10 @@ struct Year {
                            " (?, '41020', '入学金', 0, 2, 1, 1, NULL, 0)"),
                        {b, b, b, b, b, b, b, b, b, b});
             }
+            // Locked last, as a clerk locks a year whose figures are in: a locked year takes no rows.
+            if (locked)
+                d.exec(QStringLiteral("INSERT INTO LockF (Fkey, Fdate) VALUES (1844, ?)"),
+                       {setup.lockDate.toString(Qt::ISODate)});
         }
         prog.exec(QStringLiteral("UPDATE headM SET PathName1 = '2025/'"));
         dm = std::make_unique<core::ScopedDM>(prog.dir);
