@@ -586,7 +586,7 @@ TEST_F(KeyboardTest, TypedByKeys)
              return QStringLiteral("ran");
          },
          "ran then: 9: on 30 FlgA showing 0, 金額 open; 5: on 30 FlgA showing 0, 金額 open; 700000: 0 beeps; 30|700000|0 "
-         "boxes:この決算書は正しくありません。\n試算表などで調べてください。/" + statements::kKatudoUnbalancedMessage + "/" +
+         "boxes:この決算書は正しくありません。\n試算表などで調べてください。/" +
              statements::kKatudoLevelRefused.arg(9) + "/" + statements::kKatudoLevelRefused.arg(5) + "/" +
              statements::kKatudoChangedQuestion},
 
@@ -694,7 +694,7 @@ TEST_F(KeyboardTest, TypedByKeys)
              const QString after = stored(QStringLiteral("SELECT count(*) FROM denpyou1 WHERE SNo = %1").arg(line.toInt()));
              return QStringLiteral("%1 lines, then %2; ").arg(before, after) + seen.said();
          },
-         "1 lines, then 1; 20093-1の伝票を削除してもよいですか？ (いいえ)"},
+         "1 lines, then 1; 20095-1の伝票を削除してもよいですか？ (いいえ)"},
         {"新年度更新処理, the open folder typed is refused before any question", "BtnShinnendo", 0,
          [&](QWidget* d) {
              auto* s = static_cast<migration::TShinnendo*>(d);

@@ -55,9 +55,11 @@ void makeDataFolder(const QString& folder, const DataFolderSetup& setup) {
     d.exec(QStringLiteral("INSERT INTO BUMON (code, Bumonmei, F1, F4, F12) VALUES "
                           "(0, '法人全体', NULL, 0, NULL), (1, '高等学校', 1, 1, 1), "
                           "(2, '中学校', 1, 1, 1)"));
-    if (setup.locked)
-        d.exec(QStringLiteral("INSERT INTO LockF (Fkey, Fdate) VALUES (1844, ?)"),
-               {setup.lockDate.toString(Qt::ISODate)});
+    if (setup.locked) lockDataFolder(d, setup.lockDate);
+}
+
+void lockDataFolder(pel::db::Database& d, const QDate& lockDate) {
+    d.exec(QStringLiteral("INSERT INTO LockF (Fkey, Fdate) VALUES (1844, ?)"), {lockDate.toString(Qt::ISODate)});
 }
 
 QVariant dataScalar(const QString& folder, const QString& sql, const QVariantList& params) {

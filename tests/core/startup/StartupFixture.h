@@ -43,6 +43,9 @@ struct DataFolderSetup {
 };
 // A data folder with its tables, departments 0 (total), 1 and 2 (input) and the head row.
 void makeDataFolder(const QString& folder, const DataFolderSetup& setup = {});
+// Locks the year as データロック does: the last write a locked year takes, so a fixture that fills a
+// locked year fills it first and locks it afterwards.
+void lockDataFolder(pel::db::Database& d, const QDate& lockDate = QDate(2025, 5, 31));
 QVariant dataScalar(const QString& folder, const QString& sql, const QVariantList& params = {});
 
 using peltest::onModal;

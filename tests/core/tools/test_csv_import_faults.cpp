@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <QFile>
 
 #include <chrono>
@@ -149,7 +151,10 @@ TEST(CsvImport, SpecialFilesAreRefusedAtOnce) {
     db.createTable(kamokuDef());
     db.exec("INSERT INTO k(code, \"科目名\") VALUES('1', 'x')");
     const QList<QVariantList> before = db.rows("SELECT * FROM k ORDER BY code");
-    for (const QString& path : {fifo, QStringLiteral("/dev/zero"), tmp.path()}) {
+    const QString notAFile = QStringLiteral("通常のファイルではありません（名前付きパイプ、装置、フォルダーなど）。");
+    const QString folder = QStringLiteral("ファイルではなくフォルダが指定されています。");
+    for (const auto& [path, why] : {std::pair{fifo, notAFile}, std::pair{QStringLiteral("/dev/zero"), notAFile},
+                                    std::pair{tmp.path(), folder}}) {
         SCOPED_TRACE(path.toStdString());
         auto read = std::async(std::launch::async, [&] {
             try {
@@ -164,8 +169,7 @@ TEST(CsvImport, SpecialFilesAreRefusedAtOnce) {
             ::close(writer);
             writer = -1;
         }
-        EXPECT_EQ(read.get(), QStringLiteral("ファイルを読めません。\n%1\n通常のファイルではありません（名前付きパイプ、装置、フォルダーなど）。")
-                                  .arg(path));
+        EXPECT_EQ(read.get(), QStringLiteral("ファイルを読めません。\n%1\n%2").arg(path, why));
         EXPECT_EQ(db.rows("SELECT * FROM k ORDER BY code"), before);
     }
     if (writer >= 0) ::close(writer);

@@ -67,9 +67,7 @@ struct Year {
                        {b, b, b, b, b, b, b, b, b, b});
             }
             // Locked last, as a clerk locks a year whose figures are in: a locked year takes no rows.
-            if (locked)
-                d.exec(QStringLiteral("INSERT INTO LockF (Fkey, Fdate) VALUES (1844, ?)"),
-                       {setup.lockDate.toString(Qt::ISODate)});
+            if (locked) lockDataFolder(d);
         }
         prog.exec(QStringLiteral("UPDATE headM SET PathName1 = '2025/'"));
         dm = std::make_unique<core::ScopedDM>(prog.dir);

@@ -48,7 +48,6 @@ struct MenuOnTheYear {
     {
         const QString folder = prog.dir + QStringLiteral("/2024");
         DataFolderSetup setup;
-        setup.locked = locked;
         makeDataFolder(folder, setup);
         {
             pel::db::Database d;
@@ -58,6 +57,7 @@ struct MenuOnTheYear {
             enginetest::loadEngineYear(d);
             d.exec(QStringLiteral("DELETE FROM head WHERE PassWord IS NULL"));
             stmttest::extendToStatementsYear(d);
+            if (locked) lockDataFolder(d);  // filled first: a locked year takes no rows
         }
         prog.exec(QStringLiteral("UPDATE headM SET PathName1 = '2024/'"));
         dm = std::make_unique<pel::core::ScopedDM>(prog.dir);

@@ -40,7 +40,6 @@ TEST_P(YosanFromMenu, TypesOrLeavesTheFolderAlone)
     const MenuCase& c = GetParam();
     ProgramFolder prog;
     DataFolderSetup setup;
-    setup.locked = c.locked;
     makeDataFolder(prog.dir + "/2024", setup);
     {
         pel::db::Database d;
@@ -49,6 +48,7 @@ TEST_P(YosanFromMenu, TypesOrLeavesTheFolderAlone)
             d.exec("INSERT INTO Mkamoku (B_ID, code, 科目名, FlgA, FlgB, FlgC, \"当初予算\") VALUES "
                    "(?, '4000', '収入計', 3, 2, 1, NULL), (?, '4100', '学生納付金', 0, 2, 1, 100)",
                    {b, b});
+        if (c.locked) lockDataFolder(d);  // filled first: a locked year takes no rows
     }
     prog.exec("UPDATE headM SET PathName1 = '2024/'");
     pel::core::ScopedDM dm(prog.dir);
