@@ -90,6 +90,8 @@ QString cursorAt()
 namespace {
 // Windows that onWindow waits for: the case's closer leaves windows open meanwhile.
 int awaited = 0;
+// Windows an onWindow act is driving.
+QList<QWidget*> acting;
 }  // namespace
 
 void onWindow(const QString& className, std::function<void(QWidget*)> act)
@@ -105,8 +107,12 @@ void onWindow(const QString& className, std::function<void(QWidget*)> act)
             timer->deleteLater();
             delete waited;
             --awaited;
+            // Waiting for its activation lets the case's closer run, which must leave the window
+            // the act is about to drive alone (the windows the act opens in turn it closes).
+            acting.append(w);
             activate(w);
             act(w);
+            acting.removeAll(w);
             return;
         }
         if ((*waited += 5) < peltest::kModalDeadlineMs) return;
@@ -178,13 +184,13 @@ void KeyboardTest::run(const KeyCase& c)
     closer.setInterval(5);
     QObject::connect(&closer, &QTimer::timeout, [] {
         if (awaited > 0) return;
-        if (QWidget* w = QApplication::activeModalWidget()) w->close();
+        if (QWidget* w = peltest::clerkWindow(); w && !acting.contains(w)) w->close();
     });
     // The screen is found as the modal window the command opens.
     QTimer timer;
     timer.setInterval(5);
     QObject::connect(&timer, &QTimer::timeout, [&] {
-        QWidget* w = QApplication::activeModalWidget();
+        QWidget* w = peltest::clerkWindow();
         if (!w) return;
         timer.stop();
         QPointer<QWidget> opened(w);

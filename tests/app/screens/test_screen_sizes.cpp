@@ -80,7 +80,7 @@ public:
         timer_ = timer;
         timer->setInterval(2);
         QObject::connect(timer, &QTimer::timeout, [this, timer] {
-            QWidget* w = QApplication::activeModalWidget();
+            QWidget* w = peltest::clerkWindow();
             if (!w || w->property("measured").toBool()) return;
             timer->stop();
             timer->deleteLater();

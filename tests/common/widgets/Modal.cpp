@@ -3,15 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QProgressDialog>
 
 namespace peltest {
+
+QWidget* clerkWindow() {
+    QWidget* w = QApplication::activeModalWidget();
+    return qobject_cast<QProgressDialog*>(w) ? nullptr : w;
+}
 
 NoModalWhile::NoModalWhile(int deadlineMs) : timer_(new QTimer(qApp)) {
     timer_->setInterval(5);
     auto* since = new QElapsedTimer;
     QObject::connect(timer_, &QTimer::destroyed, [since] { delete since; });
     QObject::connect(timer_, &QTimer::timeout, [since, deadlineMs] {
-        QWidget* shown = QApplication::activeModalWidget();
+        QWidget* shown = clerkWindow();
         if (!shown) {
             since->invalidate();
             return;

@@ -16,6 +16,11 @@ namespace peltest {
 
 inline constexpr int kModalDeadlineMs = 5000;
 
+// The modal window a clerk acts on. A progress dialog is the program's own wait, shown once a
+// step lasts longer than its delay (on a slow machine, often): it is no window of a test's, and
+// closing it would stop the work under it.
+QWidget* clerkWindow();
+
 namespace detail {
 // Reports the missed dialog as a test failure and closes whatever modal window blocks the test.
 void modalMissed(const char* waitedFor, int deadlineMs);
