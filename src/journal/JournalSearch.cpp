@@ -259,6 +259,18 @@ SearchTotals JournalSearch::run(const SearchCriteria& c)
     return totals();
 }
 
+ShownVoucher JournalSearch::shownSince(int sno, int sub) const
+{
+    // No mark: the deletions were noted before the lines were read, not in one read with them,
+    // so every opening compares the line.
+    ListRead read;
+    read.deletions = deletions_;
+    read.known = ran_;
+    const auto line = lines_.find({sno, sub});
+    return shownVoucherSince(aaa_, sno,
+                             line == lines_.end() ? std::nullopt : std::optional<core::JournalLine>(line->second), read);
+}
+
 SearchTotals JournalSearch::totals() const
 {
     SearchTotals t;

@@ -146,6 +146,9 @@ public:
     // the message names the vouchers and the changes not written, and the search runs again so
     // that the result shows the journal as it now is.
     ConfirmResult confirm();
+    // What became of the voucher of the result row (sno, sub) since the search read it (or since
+    // this search wrote it): before the entry tab opens it.
+    ShownVoucher shownSince(int sno, int sub) const;
 
 private:
     QString checkRow(const Row& r) const;

@@ -229,7 +229,7 @@ TEST_F(LineTabs, SearchCriteriaEnterRules)
     EXPECT_EQ(s.field("to")->text(), "2024/09/30");
 }
 
-// A voucher chosen in 仕訳一覧表 or 仕訳点検 after another clerk's program changed the year: one
+// A voucher chosen in 仕訳一覧表, 仕訳検索 or 仕訳点検 after another clerk's program changed the year: one
 // deleted and its number taken by a new voucher, or the vouchers renumbered so that the number
 // holds another one, is told and the list read again, the voucher now under the number not
 // opened; one another clerk left alone opens though the year changed beside it.
@@ -239,7 +239,7 @@ TEST_F(LineTabs, AVoucherChosenInAListOpensOnlyWhenItStandsAsListed)
     const QString renumbered = kMsgRenumberedOrChanged.arg("【20001】") + "\n" + kMsgReloading;
     struct Case {
         const char* name;
-        int tab;  // 1 仕訳一覧表, 3 仕訳点検
+        int tab;  // 1 仕訳一覧表, 2 仕訳検索, 3 仕訳点検
         int sno;  // the line chosen (Sub_No 1)
         std::function<bool(entrytest::OtherClerk&)> other;
         QString told;       // empty: the entry tab opens on sno
@@ -258,6 +258,9 @@ TEST_F(LineTabs, AVoucherChosenInAListOpensOnlyWhenItStandsAsListed)
         {"list: deleted, its number taken", 1, 20004, deleteAndReuse, deleted, "Taxi2"},
         {"list: renumbered", 1, 20001, addFirstAndRenumber, renumbered, "Bus"},
         {"list: another voucher added", 1, 20004, addOne, {}, {}},
+        {"search: deleted, its number taken", 2, 20004, deleteAndReuse, deleted, "Taxi2"},
+        {"search: renumbered", 2, 20001, addFirstAndRenumber, renumbered, "Bus"},
+        {"search: another voucher added", 2, 20004, addOne, {}, {}},
         {"check: deleted, its number taken", 3, 20004, deleteAndReuse, deleted, {}},
         {"check: renumbered", 3, 20001, addFirstAndRenumber, renumbered, {}},
         {"check: another voucher added", 3, 20004, addOne, {}, {}},
@@ -279,13 +282,16 @@ TEST_F(LineTabs, AVoucherChosenInAListOpensOnlyWhenItStandsAsListed)
         screen->yearField()->setText("2024");
         screen->monthField()->setText("4");
         screen->dayField()->setText("5");
-        screen->tabs()->setCurrentIndex(c.tab);
         controls::TLibGrid* g = nullptr;
         QString key = "SNo;Sub_No";
         if (c.tab == 1) {
+            screen->tabs()->setCurrentIndex(1);
             screen->listTab()->byNumber()->click();
             g = screen->listTab()->grid();
+        } else if (c.tab == 2) {
+            g = searchTab(false).grid();
         } else {
+            screen->tabs()->setCurrentIndex(3);
             for (QPushButton* b : screen->checkTab()->findChildren<QPushButton*>())
                 if (b->text() == "仕訳の点検") b->click();
             g = screen->checkTab()->grid();
@@ -307,7 +313,7 @@ TEST_F(LineTabs, AVoucherChosenInAListOpensOnlyWhenItStandsAsListed)
             EXPECT_EQ(prompt->texts(), QStringList{c.told});
             // Still on the list, read again: the line under the number is the voucher now there.
             EXPECT_EQ(screen->tabs()->currentIndex(), c.tab);
-            if (c.tab == 1) {
+            if (c.tab != 3) {
                 ASSERT_TRUE(g->dataset()->locate(key, {c.sno, 1}));
                 EXPECT_EQ(g->dataset()->field("tekiyou1").asString(), c.nowListed);
             } else {
