@@ -126,6 +126,9 @@ void LineListTab::enter()
 {
     st_.OpenDenpyoNo.clear();
     if (!ordered_ || !list_->isActive()) today();
+    // The ordered list is kept, but as the year now is: the deletions noted with it must be those
+    // of the lines it shows.
+    else if (read_.mark.isEmpty() || aaa_.stateMark() != read_.mark) reread();
     grid_->setFocus();
 }
 
@@ -193,11 +196,17 @@ bool LineListTab::chosenStands()
     const ShownVoucher since = shownVoucherSince(aaa_, sno, shown, read_);
     if (since == ShownVoucher::Same) return true;
     ui::Prompt::show(shownVoucherMessage(since, sno), this);
-    // The list as it now is, opened as before, on the same line when one still has its key.
-    const QVariantList at{sno, shown.Sub_No};
-    open(shownOrder_, shownDay_);
-    if (!list_->isEmpty() && !list_->locate(QStringLiteral("SNo;Sub_No"), at)) list_->first();
+    reread();
     return false;
+}
+
+void LineListTab::reread()
+{
+    QVariantList at;
+    if (list_->isActive() && !list_->isEmpty())
+        at = {list_->field(QStringLiteral("SNo")).value(), list_->field(QStringLiteral("Sub_No")).value()};
+    open(shownOrder_, shownDay_);
+    if (!list_->isEmpty() && (at.isEmpty() || !list_->locate(QStringLiteral("SNo;Sub_No"), at))) list_->first();
 }
 
 void LineListTab::lineChosen()

@@ -47,6 +47,8 @@ public:
 
 private:
     void open(LineOrder o, const QDate& day);
+    // The list as the year now is, opened as before, on the same line when one still has its key.
+    void reread();
     void lineChosen();
     std::optional<int> deptFilter() const;
 

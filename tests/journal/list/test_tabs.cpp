@@ -6,6 +6,7 @@
 #include "core/schema/Catalogue.h"
 #include "journal/JournalSearch.h"
 #include "journal/OtherClerks.h"
+#include "journal/Voucher.h"
 #include "journal/ui/CheckTab.h"
 #include "journal/ui/LineListTab.h"
 #include "journal/ui/SearchTab.h"
@@ -323,4 +324,35 @@ TEST_F(LineTabs, AVoucherChosenInAListOpensOnlyWhenItStandsAsListed)
         }
         close();
     }
+}
+
+// The clerk's own work in the entry tab (here a voucher deleted and its number taken by the next
+// one, through the screen's connection) while 仕訳一覧表 keeps its ordered list: back on the list,
+// it shows the year as it now is, and the voucher under the number opens without a word.
+TEST_F(LineTabs, TheKeptListIsReadAgainAfterTheClerksOwnWork)
+{
+    open(1, 2);
+    screen->yearField()->setText("2024");
+    screen->monthField()->setText("4");
+    screen->dayField()->setText("5");
+    screen->tabs()->setCurrentIndex(1);
+    LineListTab& l = *screen->listTab();
+    l.byNumber()->click();
+    screen->tabs()->setCurrentIndex(0);
+    {
+        db::Transaction tx(aaa);
+        aaa.exec("DELETE FROM denpyou1 WHERE SNo = 20004");
+        countVoucherDeletion(aaa, 20004);
+        aaa.exec("INSERT INTO denpyou1 (SNo, Sub_No, hizuke, Lcode, Rcode, Lkingaku, Rkingaku, tekiyou1, FlgT) "
+                 "VALUES (20004, 1, '2024-06-03', '51100', '11100', 66, 66, 'Mine', 2)");
+        tx.commit();
+    }
+    screen->tabs()->setCurrentIndex(1);
+    EXPECT_TRUE(l.byNumber()->isChecked());
+    ASSERT_TRUE(l.grid()->dataset()->locate("SNo;Sub_No", {20004, 1}));
+    EXPECT_EQ(l.grid()->dataset()->field("tekiyou1").asString(), "Mine");
+    screen->tabs()->setCurrentIndex(0);
+    EXPECT_EQ(prompt->texts(), QStringList());
+    EXPECT_EQ(screen->tabs()->currentIndex(), 0);
+    EXPECT_EQ(screen->numberField()->text(), "20004");
 }
