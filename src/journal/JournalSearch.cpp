@@ -76,7 +76,8 @@ LineQuery lineListQuery(LineOrder order, const std::optional<int>& dept, const Q
     q.sql = QStringLiteral(
         "SELECT denpyou1.SNo AS SNo, Sub_No, hizuke, Lcode, Rcode, Lkingaku, Rkingaku, tekiyou1, tekiyou2, "
         "LK.\"科目名\" AS Lkamokumei, RK.\"科目名\" AS Rkamokumei, denpyou1.FlgT AS FlgT, LHcode, RHcode, "
-        "LHK.\"補助科目名\" AS LHkamokumei, RHK.\"補助科目名\" AS RHkamokumei, LflgS, RflgS FROM denpyou1 "
+        "LHK.\"補助科目名\" AS LHkamokumei, RHK.\"補助科目名\" AS RHkamokumei, LflgS, RflgS, denpyou1.FlgU AS FlgU "
+        "FROM denpyou1 "
         "LEFT JOIN kamoku LK ON Lcode = LK.code LEFT JOIN kamoku RK ON Rcode = RK.code "
         "LEFT JOIN hojokamoku LHK ON Lcode = LHK.kamoku_CD AND LHcode = LHK.hojo_CD "
         "LEFT JOIN hojokamoku RHK ON Rcode = RHK.kamoku_CD AND RHcode = RHK.hojo_CD");
@@ -256,6 +257,18 @@ SearchTotals JournalSearch::run(const SearchCriteria& c)
     criteria_ = c;
     ran_ = true;
     return totals();
+}
+
+ShownVoucher JournalSearch::shownSince(int sno, int sub) const
+{
+    // No mark: the deletions were noted before the lines were read, not in one read with them,
+    // so every opening compares the line.
+    ListRead read;
+    read.deletions = deletions_;
+    read.known = ran_;
+    const auto line = lines_.find({sno, sub});
+    return shownVoucherSince(aaa_, sno,
+                             line == lines_.end() ? std::nullopt : std::optional<core::JournalLine>(line->second), read);
 }
 
 SearchTotals JournalSearch::totals() const
@@ -522,9 +535,11 @@ CheckOutcome checkJournal(db::Database& aaa, db::Database& www, bool locked)
     std::vector<std::pair<qint64, bool>> clear;  // rowid, debit side
     // The categories are cleared on the lines as read here: read and write in one transaction, so
     // that a voucher another clerk rewrites meanwhile (its rows made anew) is not cleared by a
-    // reading of its old rows.
-    std::optional<db::Transaction> tx;
-    if (!locked) tx.emplace(aaa);
+    // reading of its old rows. A locked year is only read, but in one read all the same: the lines
+    // listed and the deletions noted with them belong together.
+    db::Transaction tx(aaa, locked ? db::Transaction::Mode::Deferred : db::Transaction::Mode::Immediate);
+    CheckOutcome out;
+    out.read = noteListRead(aaa);
     for (db::Query q = aaa.query(QStringLiteral(
              "SELECT rowid, FlgT, SNo, Sub_No, hizuke, Lcode, Rcode, LHcode, RHcode, LflgS, RflgS FROM denpyou1 "
              "ORDER BY SNo, Sub_No"));
@@ -557,8 +572,7 @@ CheckOutcome checkJournal(db::Database& aaa, db::Database& www, bool locked)
         }
     }
 
-    CheckOutcome out;
-    if (tx && !clear.empty()) {
+    if (!locked && !clear.empty()) {
         db::Statement l(aaa, QStringLiteral("UPDATE denpyou1 SET LflgS = NULL WHERE rowid = ?"));
         db::Statement r(aaa, QStringLiteral("UPDATE denpyou1 SET RflgS = NULL WHERE rowid = ?"));
         for (const auto& [rowid, debit] : clear) {
@@ -568,7 +582,14 @@ CheckOutcome checkJournal(db::Database& aaa, db::Database& www, bool locked)
         }
         out.cleared = int(clear.size());
     }
-    if (tx) tx->commit();
+    for (const Found& f : found) {
+        const std::pair<int, int> key{f.sno.toInt(), f.sub.toInt()};
+        if (out.lines.count(key)) continue;
+        const std::vector<core::JournalLine> line = core::readJournalLines(
+            aaa, QStringLiteral("denpyou1"), {QStringLiteral("SNo = ? AND Sub_No = ?"), {key.first, key.second}});
+        if (!line.empty()) out.lines[key] = line.front();
+    }
+    tx.commit();
 
     db::Transaction wtx(www);
     www.dropTable(QStringLiteral("WTBL10"));

@@ -4,6 +4,7 @@
 // the data folder (denpyou1, kamoku, hojokamoku, anbunwari, Bumon) and the work folder (the chart
 // copies, wdenpyo, WTBL10); the tabs of the entry screen wire their controls to it.
 #include "core/dm/JournalLine.h"
+#include "journal/ShownVoucher.h"
 #include "masters/chart/ChartRules.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Statement.h"
@@ -145,6 +146,9 @@ public:
     // the message names the vouchers and the changes not written, and the search runs again so
     // that the result shows the journal as it now is.
     ConfirmResult confirm();
+    // What became of the voucher of the result row (sno, sub) since the search read it (or since
+    // this search wrote it): before the entry tab opens it.
+    ShownVoucher shownSince(int sno, int sub) const;
 
 private:
     QString checkRow(const Row& r) const;
@@ -164,10 +168,15 @@ private:
 struct CheckOutcome {
     int listed = 0;   // rows of WTBL10
     int cleared = 0;  // tax categories cleared (0 while locked)
+    // What the list was read from, and the journal lines it lists (by SNo, Sub_No) as read then:
+    // what opening a listed voucher later compares with.
+    ListRead read;
+    std::map<std::pair<int, int>, core::JournalLine> lines;
 };
 // 仕訳の点検: WTBL10 (work folder) is made again and filled with the lines whose codes do not fit
 // the work chart; tax categories of accounts without a default class are cleared in one
-// transaction, unless the data folder is locked (then only listed).
+// transaction, unless the data folder is locked (then only listed). The lines are read in one
+// transaction with the deletions noted for `read`.
 CheckOutcome checkJournal(db::Database& aaa, db::Database& www, bool locked);
 
 }  // namespace pel::journal

@@ -1,6 +1,5 @@
 #include "books/ui/Tmotocyou.h"
 
-#include "books/LedgerVoucher.h"
 #include "books/ui/LedgerRows.h"
 #include "books/ui/LedgerScreenParts.h"
 #include "books/ui/Tmotocyou2.h"
@@ -259,7 +258,7 @@ bool Tmotocyou::build(int kind)
     // A total's journal may still have to be built, with its own progress.
     if (!engine::workJournalReady(this)) return false;
     // The work journal stands for the year as it now is: what 伝票の訂正 compares with.
-    read_ = noteLedgerRead(core::DM().AAA());
+    read_ = journal::noteListRead(core::DM().AAA());
     WaitCursor wait;
     // The ledger shows a progress when it lasts (a busy account's as well as every account's).
     // While WTBL2 is written the grid reads nothing of it; stopped, the table and the grid keep
@@ -418,19 +417,26 @@ void Tmotocyou::voucherCorrection()
     // The row shows the voucher as the ledger read it: deleted since (and its number perhaps taken
     // by a new voucher) or renumbered, another voucher stands under the number, and opening it
     // would let the clerk correct that one in the row's place.
-    const QList<QVariantList> shown =
+    const QList<QVariantList> row =
         core::DM().WWW().rows(QStringLiteral("SELECT Sub_No, FlgT FROM WTBL2 WHERE SNo = ? LIMIT 1"), {sno});
-    const ShownVoucher since =
-        shown.isEmpty() ? ShownVoucher::Changed
-                        : shownVoucherSince(core::DM().AAA(), core::DM().WWW(), dno.toInt(), shown.front()[0].toInt(),
-                                            shown.front()[1], read_);
-    if (since != ShownVoucher::Same) {
-        const std::set<int> number{dno.toInt()};
-        ui::Prompt::show(since == ShownVoucher::Deleted
-                             ? journal::otherClerksMessage({}, number, {})
-                             : journal::kMsgRenumberedOrChanged.arg(journal::voucherNumbers(number)) +
-                                   QLatin1Char('\n') + journal::kMsgReloading,
-                         this);
+    // The line as the ledger shows it: from the work journal, the department's share when the row
+    // is labelled with one.
+    std::optional<core::JournalLine> shown;
+    if (!row.isEmpty()) {
+        core::JournalCondition line(QStringLiteral("SNo = ? AND Sub_No = ?"), {dno.toInt(), row.front()[0].toInt()});
+        if (!row.front()[1].isNull()) {
+            line.where += QStringLiteral(" AND FlgT IS ?");
+            line.params.add(row.front()[1]);
+        }
+        const std::vector<core::JournalLine> lines =
+            core::readJournalLines(core::DM().WWW(), QStringLiteral("denpyou1"), line);
+        if (!lines.empty()) shown = lines.front();
+    }
+    const journal::ShownVoucher since =
+        row.isEmpty() ? journal::ShownVoucher::Changed
+                      : journal::shownVoucherSince(core::DM().AAA(), dno.toInt(), shown, read_);
+    if (since != journal::ShownVoucher::Same) {
+        ui::Prompt::show(journal::shownVoucherMessage(since, dno.toInt()), this);
     } else {
         const int keptNo = st.CurBumonNo, keptInput = st.InputBumon;
         const QString keptCode = st.CurBumonCode, keptName = st.CurBumonMei;

@@ -3,7 +3,7 @@
 // period of the last period run, its totals, the pickers, the period change, the voucher
 // correction with the ledger rebuilt afterwards, and the CSV of every posting account's ledger.
 #include "books/GeneralLedger.h"
-#include "books/LedgerVoucher.h"
+#include "journal/ShownVoucher.h"
 
 #include <QDialog>
 
@@ -88,7 +88,7 @@ private:
     void showPeriod();
     bool activated_ = false;
     QString lastExport_;
-    LedgerRead read_;  // what the ledger shown was built from
+    journal::ListRead read_;  // what the ledger shown was built from
 };
 
 void registerLedgerScreens();

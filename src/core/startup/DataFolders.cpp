@@ -19,6 +19,17 @@ bool hasDatabaseFile(const QString& folder) {
     return QFileInfo::exists(QDir(folder).filePath(QString::fromLatin1(db::Database::FileName)));
 }
 
+// A locked year (or one whose lock row cannot be read) takes no write: neither its stamp nor the
+// upgrade of its head. It is accepted as it is and opens read-only, as every locked year does.
+bool yearLocked(const QString& folder) {
+    db::Database d;
+    db::OpenOptions o;
+    o.readOnly = true;
+    o.create = false;
+    d.open(folder, o);
+    return db::Database::readLockRow(d) != db::Database::LockRead::Open;
+}
+
 }  // namespace
 
 QStringList dataPathOlderCodes() {
@@ -106,10 +117,10 @@ DataPathOutcome takeDataPath(const QString& typed, db::Database& hm, SharedState
     const QString path = normalizeDataPath(typed);
     if (path.isEmpty()) return {Kind::RefusedSilently, {}};
     const QString folder = resolveDataPath(path, st.ProgramDir);
-    const bool write = st.MirudakeFlg != 1;
     if (QFileInfo(folder).isDir()) {
         if (!folderHasHead(folder)) return {Kind::Refused, kNotData};
-        if (headFormat(folder) == QLatin1String(db::Database::OlderFormat)) {
+        const bool write = st.MirudakeFlg != 1 && !yearLocked(folder);
+        if (write && headFormat(folder) == QLatin1String(db::Database::OlderFormat)) {
             if (!answers.upgrade) return {Kind::AskUpgrade, {}};
             upgradeHead(folder);
         }
@@ -134,7 +145,7 @@ int takeRegisteredPath(const QString& stored, db::Database& hm, SharedState& st,
     const QString folder = resolveDataPath(path, st.ProgramDir);
     if (!QFileInfo(folder).isDir()) return refuse(QStringLiteral("データパス名が不正ですので、選択できません。"), -1);
     if (!folderHasHead(folder)) return refuse(kNotData, -1);
-    const bool write = st.MirudakeFlg != 1;
+    const bool write = st.MirudakeFlg != 1 && !yearLocked(folder);
     if (write && headFormat(folder) == QLatin1String(db::Database::OlderFormat)) upgradeHead(folder);
     if (checkStamp(folder, st.EditionCode, pathRecOlderCodes(), write) != StampResult::Accepted)
         return refuse(kOtherEdition, 0);

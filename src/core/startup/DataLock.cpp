@@ -66,6 +66,11 @@ QString lockedFolderMessage(const QString& folder) {
            QStringLiteral("）");
 }
 
+QString lockRefusal(db::Database& conn, const QString& folder, const QString& schema) {
+    return db::Database::readLockRow(conn, schema) == db::Database::LockRead::Open ? QString()
+                                                                                  : lockedFolderMessage(folder);
+}
+
 LockState readLock(db::Database& aaa) {
     nameTables();
     LockState s;

@@ -53,6 +53,12 @@ QString lockedMessage(const QString& table);
 QString tableWords(const QString& table);
 // The lock message for a folder the program writes from outside (an export's target).
 QString lockedFolderMessage(const QString& folder);
+// For a command that writes a year as a whole (a transfer, an import, a conversion): the refusal
+// of that year, read on `conn` as `schema` ("main" or an alias), before anything is written to
+// it: lockedFolderMessage(folder) when it is locked or its lock row cannot be read, else empty.
+// The database layer still refuses each write on its own; this lets the command stop first, with
+// nothing half done, and name the folder.
+QString lockRefusal(db::Database& conn, const QString& folder, const QString& schema = QStringLiteral("main"));
 
 // Lets a screen's own writes to the named tables through for the object's lifetime: past the data
 // lock of a locked data folder (the year settings, which the lock leaves alone) and past the

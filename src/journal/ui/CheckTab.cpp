@@ -50,8 +50,12 @@ void CheckTab::check()
     grid_->setDataset(nullptr);
     grid_->clearColumns();
     rows_->close();
+    read_ = {};
+    lines_.clear();
     try {
-        checkJournal(aaa_, www_, st_.LockFlg == 1);
+        CheckOutcome out = checkJournal(aaa_, www_, st_.LockFlg == 1);
+        read_ = std::move(out.read);
+        lines_ = std::move(out.lines);
     } catch (const std::exception& e) {
         ui::Prompt::error(QString::fromUtf8(e.what()), this);
         return;
@@ -70,6 +74,20 @@ void CheckTab::check()
         st_.OpenDenpyoNo.clear();
         host_.selectDept(host_.voucherDept());
     }
+}
+
+bool CheckTab::chosenStands()
+{
+    if (!rows_->isActive() || rows_->isEmpty()) return true;
+    const int sno = rows_->field(QStringLiteral("denpyoNo")).asInteger();
+    if (st_.OpenDenpyoNo != QString::number(sno)) return true;  // not a line of this list
+    const auto line = lines_.find({sno, rows_->field(QStringLiteral("denpyoSub")).asInteger()});
+    const ShownVoucher since = shownVoucherSince(
+        aaa_, sno, line == lines_.end() ? std::nullopt : std::optional<core::JournalLine>(line->second), read_);
+    if (since == ShownVoucher::Same) return true;
+    ui::Prompt::show(shownVoucherMessage(since, sno), this);
+    check();
+    return false;
 }
 
 void CheckTab::lineChosen()

@@ -3,6 +3,7 @@
 #include "controls/GridToExcel.h"
 #include "controls/TLibGrid.h"
 #include "core/dm/SharedState.h"
+#include "journal/ShownVoucher.h"
 #include "journal/VoucherWrite.h"
 #include "journal/ui/LineTabHelpers.h"
 #include "platform/db/Database.h"
@@ -111,13 +112,23 @@ void LineListTab::open(LineOrder o, const QDate& day)
     const LineQuery q = lineListQuery(o, deptFilter(), day);
     list_->close();
     list_->setSql(q.sql, q.params);
+    // The deletions noted in the read that reads the list: opening a line's voucher later tells
+    // a voucher deleted since from one that stands.
+    db::Transaction read(aaa_, db::Transaction::Mode::Deferred);
+    read_ = noteListRead(aaa_);
     list_->open();
+    read.commit();
+    shownOrder_ = o;
+    shownDay_ = day;
 }
 
 void LineListTab::enter()
 {
     st_.OpenDenpyoNo.clear();
     if (!ordered_ || !list_->isActive()) today();
+    // The ordered list is kept, but as the year now is: the deletions noted with it must be those
+    // of the lines it shows.
+    else if (read_.mark.isEmpty() || aaa_.stateMark() != read_.mark) reread();
     grid_->setFocus();
 }
 
@@ -160,6 +171,42 @@ void LineListTab::closeList()
 {
     list_->close();
     ordered_ = false;
+}
+
+bool LineListTab::chosenStands()
+{
+    if (!list_->isActive() || list_->isEmpty()) return true;
+    auto field = [this](const char* name) { return list_->field(QString::fromLatin1(name)); };
+    const int sno = field("SNo").asInteger();
+    if (st_.OpenDenpyoNo != QString::number(sno)) return true;  // not a line of this list
+    core::JournalLine shown;
+    shown.SNo = sno;
+    shown.Sub_No = field("Sub_No").asInteger();
+    shown.hizuke = field("hizuke").asDate();
+    shown.Lcode = field("Lcode").asString();
+    shown.Rcode = field("Rcode").asString();
+    shown.LHcode = field("LHcode").asString();
+    shown.RHcode = field("RHcode").asString();
+    shown.tekiyou1 = field("tekiyou1").asString();
+    shown.tekiyou2 = field("tekiyou2").asString();
+    if (!field("Lkingaku").isNull()) shown.Lkingaku = field("Lkingaku").asCurrency();
+    if (!field("Rkingaku").isNull()) shown.Rkingaku = field("Rkingaku").asCurrency();
+    if (!field("FlgT").isNull()) shown.FlgT = field("FlgT").asInteger();
+    if (!field("FlgU").isNull()) shown.FlgU = field("FlgU").asInteger();
+    const ShownVoucher since = shownVoucherSince(aaa_, sno, shown, read_);
+    if (since == ShownVoucher::Same) return true;
+    ui::Prompt::show(shownVoucherMessage(since, sno), this);
+    reread();
+    return false;
+}
+
+void LineListTab::reread()
+{
+    QVariantList at;
+    if (list_->isActive() && !list_->isEmpty())
+        at = {list_->field(QStringLiteral("SNo")).value(), list_->field(QStringLiteral("Sub_No")).value()};
+    open(shownOrder_, shownDay_);
+    if (!list_->isEmpty() && (at.isEmpty() || !list_->locate(QStringLiteral("SNo;Sub_No"), at))) list_->first();
 }
 
 void LineListTab::lineChosen()

@@ -35,6 +35,10 @@ public:
     void today();           // 当日絞込
     void order(LineOrder o);  // 伝票番号 / 日　付
     void closeList();       // 新規(F5) and 補助作業 close the list
+    // Before the entry tab opens the chosen line's voucher: true when it stands as the list read
+    // it (or no line of the list was chosen). A voucher deleted or renumbered since is told, the
+    // list read again, and false: the entry tab must not open what now has the number.
+    bool chosenStands();
 
     controls::TLibGrid* grid() const { return grid_; }
     QRadioButton* byNumber() const { return byNumber_; }
@@ -43,6 +47,8 @@ public:
 
 private:
     void open(LineOrder o, const QDate& day);
+    // The list as the year now is, opened as before, on the same line when one still has its key.
+    void reread();
     void lineChosen();
     std::optional<int> deptFilter() const;
 
@@ -55,6 +61,9 @@ private:
     QRadioButton* byNumber_;
     QRadioButton* byDate_;
     bool ordered_ = false;
+    LineOrder shownOrder_ = LineOrder::Number;  // how the list shown was opened
+    QDate shownDay_;
+    ListRead read_;  // what the list shown was read from
 };
 
 }  // namespace pel::journal

@@ -475,6 +475,25 @@ void SearchTab::print()
     p.exec();
 }
 
+bool SearchTab::chosenStands()
+{
+    if (!search_.hasRun() || !rows_->isActive() || rows_->isEmpty()) return true;
+    const int sno = rows_->field(QStringLiteral("SNo")).asInteger();
+    if (st_.OpenDenpyoNo != QString::number(sno)) return true;  // not a line of this result
+    const ShownVoucher since = search_.shownSince(sno, rows_->field(QStringLiteral("Sub_No")).asInteger());
+    if (since == ShownVoucher::Same) return true;
+    ui::Prompt::show(shownVoucherMessage(since, sno), this);
+    try {
+        search_.run(search_.criteria());
+    } catch (const std::exception& e) {
+        ui::Prompt::error(QString::fromUtf8(e.what()), this);
+        return false;
+    }
+    reopen();
+    rows_->last();
+    return false;
+}
+
 void SearchTab::lineChosen()
 {
     if (!rows_->isActive() || rows_->isEmpty()) return;

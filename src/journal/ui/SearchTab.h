@@ -42,6 +42,10 @@ public:
     void run();              // 検索実行
     // 変更を確定 with its question; false only when the user said Yes and the write was refused.
     bool confirm();
+    // Before the entry tab opens the chosen line's voucher: true when it stands as the search read
+    // it (or no line was chosen). A voucher deleted or renumbered since is told, the search run
+    // again, and false.
+    bool chosenStands();
     void print();            // 印　刷
 
     JournalSearch& search() { return search_; }

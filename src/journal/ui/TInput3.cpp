@@ -906,6 +906,16 @@ void TInput3::tabChanged(int index)
     if (index == 1) listTab_->enter();
     if (index == 2) searchTab_->enter();
     if (index != 0 || from == 0) return;
+    // A line chosen in a list read earlier: its voucher may have been deleted or renumbered since,
+    // and the number then opens another voucher. The tab tells the clerk and shows its list again.
+    if ((from == 1 && !listTab_->chosenStands()) || (from == 2 && !searchTab_->chosenStands()) ||
+        (from == 3 && !checkTab_->chosenStands())) {
+        const QSignalBlocker block(tabs_);
+        tabs_->setCurrentIndex(from);
+        lastTab_ = from;
+        showBar(from);
+        return;
+    }
     const int code = dept_->currentIndex() >= 0 ? dept_->currentData().toInt() : voucherDept();
     setVoucherDept(code);
     reopenList();

@@ -1,5 +1,6 @@
 #include "migration/convert/OlderGeneration.h"
 
+#include "core/startup/DataLock.h"
 #include "core/tools/TableCsv.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Database.h"
@@ -285,6 +286,10 @@ ConvertOutcome runConversion(int option, const QString& convFolder, db::Database
         out.error = kMsgNoConvFolder;
         return out;
     }
+    // A locked year (by another program since it was opened, too) takes no conversion: refused
+    // before a file is staged or anything of the year cleared, naming its folder.
+    out.error = core::lockRefusal(aaa, aaa.folder());
+    if (!out.error.isEmpty()) return out;
     // The staging layouts of each file, in the order of convertFiles.
     std::vector<const Layout*> layouts;
     switch (option) {

@@ -102,8 +102,7 @@ struct Attached {
 // folder, before anything is written to it. `conn` reads the target as `schema`.
 void refuseLockedTarget(Database& conn, const QString& schema, const QString& other)
 {
-    if (Database::readLockRow(conn, schema) != Database::LockRead::Open)
-        throw ToolError(core::lockedFolderMessage(other));
+    if (const QString refusal = core::lockRefusal(conn, other, schema); !refusal.isEmpty()) throw ToolError(refusal);
 }
 
 db::FolderUse holdOther(const QString& other)
@@ -220,6 +219,9 @@ void importDepartments(Database& aaa, const QString& other, const std::vector<in
     aaa.attach(other, kOther, true);
     Attached attached{aaa, kOther};
     Transaction tx(aaa);
+    // The open year locked (by another program since it was opened, too) refuses the whole import
+    // before anything is written, as the export refuses a locked target.
+    refuseLockedTarget(aaa, QStringLiteral("main"), aaa.folder());
     for (int n : marked) {
         updateOnly(aaa, QStringLiteral("Mkamoku"), {QStringLiteral("B_ID"), QStringLiteral("code")}, n);
         updateOnly(aaa, QStringLiteral("Mkamoku2"), {QStringLiteral("B_ID"), QStringLiteral("SNo")}, n);

@@ -2,6 +2,7 @@
 
 #include "core/settings/Regist.h"
 #include "journal/Voucher.h"
+#include "core/startup/DataLock.h"
 #include "journal/tools/ToolError.h"
 #include "journal/tools/VoucherCsv.h"
 #include "journal/tools/VoucherTools.h"
@@ -24,6 +25,13 @@ using db::Transaction;
 using journal::ToolError;
 
 namespace {
+
+// A locked year (by another program since it was opened, too) takes no import: refused before
+// anything is written, naming its folder.
+void refuseLockedYear(Database& aaa)
+{
+    if (const QString refusal = core::lockRefusal(aaa, aaa.folder()); !refusal.isEmpty()) throw ToolError(refusal);
+}
 
 const QString kFlags = QStringLiteral("FlgA INTEGER; FlgB INTEGER; FlgC INTEGER; FlgD INTEGER; FlgE INTEGER; FlgF INTEGER; "
                                       "FlgG INTEGER; FlgH INTEGER; FlgI INTEGER; FlgJ INTEGER; FlgK INTEGER; FlgL INTEGER; "
@@ -182,6 +190,9 @@ void refreshFundLinks(Database& aaa, Database& www)
 
 QStringList loadSiblingFiles(Database& aaa, Database& www, const QString& folder)
 {
+    // The load ends in the year's link tables: a locked year refuses it before the work tables
+    // are filled for nothing.
+    refuseLockedYear(aaa);
     prepareSiblingTables(aaa, www);
     // Every file is read and checked before anything is written.
     std::vector<Rows> data;
@@ -299,6 +310,7 @@ void clearEmptyLinks(Database& aaa)
 
 QString importSibling(Database& aaa, Database& www, int bumon, int headPM1)
 {
+    refuseLockedYear(aaa);
     if (!journal::isInputDepartment(aaa, bumon))
         throw ToolError(QStringLiteral("ここは入力部門ではないので、選択できません。"));
     QHash<QString, QString> accountLink;

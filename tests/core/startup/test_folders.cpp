@@ -13,6 +13,7 @@
 #include "core/startup/ui/U_PathRec.h"
 #include "platform/db/Database.h"
 #include "platform/ui/ScriptedPrompt.h"
+#include "common/FileBytes.h"
 
 #include <QDateEdit>
 #include <QDir>
@@ -413,5 +414,44 @@ TEST(Login, SettingsOfAnotherTypeAreReadByWhatTheyMean) {
         if (!c.pm5After.isEmpty()) {
             EXPECT_EQ(hm.scalar("SELECT quote(PM5) FROM headM").toString(), c.pm5After);
         }
+    }
+}
+
+// A locked year that still carries no stamp, or a head in the older format: the dialog and the
+// register accept it as it is, without the upgrade question, and write nothing into it (a locked
+// year takes no write, and opening it must not fail on one): the file stays byte for byte.
+TEST(DataFolders, ALockedYearIsAcceptedWithoutItsStampOrUpgradeWritten) {
+    const struct {
+        const char* name;
+        QString stamp;
+        bool olderHead;
+        bool viaRegister;
+    } cases[] = {
+        {"dialog, no stamp", "", false, false},
+        {"dialog, an older edition's stamp and the older format", "Dorvent", true, false},
+        {"register, no stamp and the older format", "", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Env e;
+        const QString folder = e.prog.dir + "/2024";
+        DataFolderSetup setup;
+        setup.stamp = c.stamp;
+        makeDataFolder(folder, setup);
+        {
+            pel::db::Database d;
+            d.open(folder);
+            if (c.olderHead) d.setFormatVersion("head", "3.00");
+            lockDataFolder(d);
+        }
+        const QByteArray before = peltest::bytesOf(folder + "/tables.db");
+        pel::ui::ScopedScript script;
+        script->answer(Answer::Yes);
+        const bool ok = c.viaRegister ? selectRegisteredPath("2024", e.hm, e.st, nullptr) == 1
+                                      : acceptDataPath("2024", e.hm, e.st, nullptr);
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(script->texts(), QStringList());
+        EXPECT_EQ(e.stored(), QStringLiteral("2024/"));
+        EXPECT_TRUE(peltest::bytesOf(folder + "/tables.db") == before);
     }
 }

@@ -3,6 +3,7 @@
 #include "StartupFixture.h"
 
 #include "core/dm/DM.h"
+#include "core/schema/Catalogue.h"
 #include "core/startup/DataFolders.h"
 #include "core/startup/MenuCommands.h"
 #include "core/startup/NewYearRecord.h"
@@ -13,6 +14,7 @@
 #include "core/tools/ui/ToolScreens.h"
 #include "platform/db/Database.h"
 #include "platform/ui/ScriptedPrompt.h"
+#include "common/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -263,6 +265,31 @@ TEST(StartSequence, OlderFormatFolders) {
             EXPECT_EQ(f.prog.scalar("SELECT PathName1 FROM headM").toString(), QString());
         }
     }
+}
+
+// A locked year whose tables are in the older format: the start neither asks for the upgrade nor
+// writes it (a locked year takes no write); the year opens read-only, shown as locked, with no
+// refusal on the way, and its file stays byte for byte.
+TEST(StartSequence, ALockedYearInTheOlderFormatOpensWithoutTheUpgrade) {
+    Opened f;
+    {
+        // The year as an earlier opening left it (its change mark, the table every opening
+        // completes), then its tables marked older and the year locked.
+        pel::db::Database d;
+        d.open(f.data);
+        d.keepChangeMark();
+        d.createTable(pel::schema::table(pel::schema::Folder::Work, "kamoku3"));
+        d.setFormatVersion("kamoku", "3.00");
+        lockDataFolder(d);
+    }
+    const QByteArray before = peltest::bytesOf(f.data + "/tables.db");
+    StartAnswering start(f.prog.dir, Answer::Yes);
+    EXPECT_EQ(start.script->texts(), QStringList());
+    EXPECT_FALSE(start.dm->state().StartAbort);
+    EXPECT_EQ(start.w->windowTitle(), QStringLiteral("データパス名【2024/】"));
+    EXPECT_EQ(start.dm->state().LockFlg, 1);
+    EXPECT_EQ(start.dm->AAA().formatVersion("kamoku"), QStringLiteral("3.00"));
+    EXPECT_TRUE(peltest::bytesOf(f.data + "/tables.db") == before);
 }
 
 // A damaged page in BUMON must not lock the user out of the repair: the start-up names the

@@ -5,6 +5,7 @@
 #include "core/schema/MakeTable.h"
 #include "core/startup/DataLock.h"
 #include "journal/VoucherWrite.h"
+#include "journal/tools/Renumbering.h"
 #include "platform/db/Dataset.h"
 
 #include <QApplication>
@@ -110,6 +111,12 @@ bool OtherClerk::add(const QDate& day, const QString& lcode, const QString& rcod
 bool OtherClerk::lockYear()
 {
     return core::writeLock(data_, QDate(2025, 3, 31)) == core::LockResult::Locked;
+}
+
+bool OtherClerk::renumber()
+{
+    renumberVouchers(data_, 1);
+    return true;
 }
 
 QString fieldName(DenpyoGrid::Field f)

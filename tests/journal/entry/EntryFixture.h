@@ -74,6 +74,8 @@ public:
     bool add(const QDate& day, const QString& lcode, const QString& rcode, const QString& amount, const QString& t1);
     // データロック run in the other program: the year is locked from now on.
     bool lockYear();
+    // 伝票番号の付替え by date, numbered per department.
+    bool renumber();
 
 private:
     bool write(const QDate& day, std::vector<pel::journal::TDenpyou3> lines);

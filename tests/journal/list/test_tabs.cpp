@@ -6,6 +6,7 @@
 #include "core/schema/Catalogue.h"
 #include "journal/JournalSearch.h"
 #include "journal/OtherClerks.h"
+#include "journal/Voucher.h"
 #include "journal/ui/CheckTab.h"
 #include "journal/ui/LineListTab.h"
 #include "journal/ui/SearchTab.h"
@@ -20,6 +21,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <functional>
 #include <ostream>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -226,4 +228,131 @@ TEST_F(LineTabs, SearchCriteriaEnterRules)
     ASSERT_EQ(QApplication::focusWidget(), s.field("to"));
     QTest::keyClicks(s.field("to"), "2024/09/30");
     EXPECT_EQ(s.field("to")->text(), "2024/09/30");
+}
+
+// A voucher chosen in 仕訳一覧表, 仕訳検索 or 仕訳点検 after another clerk's program changed the year: one
+// deleted and its number taken by a new voucher, or the vouchers renumbered so that the number
+// holds another one, is told and the list read again, the voucher now under the number not
+// opened; one another clerk left alone opens though the year changed beside it.
+TEST_F(LineTabs, AVoucherChosenInAListOpensOnlyWhenItStandsAsListed)
+{
+    const QString deleted = otherClerksMessage({}, {20004}, {});
+    const QString renumbered = kMsgRenumberedOrChanged.arg("【20001】") + "\n" + kMsgReloading;
+    struct Case {
+        const char* name;
+        int tab;  // 1 仕訳一覧表, 2 仕訳検索, 3 仕訳点検
+        int sno;  // the line chosen (Sub_No 1)
+        std::function<bool(entrytest::OtherClerk&)> other;
+        QString told;       // empty: the entry tab opens on sno
+        QString nowListed;  // tekiyou1 under sno once the list was read again
+    };
+    const auto deleteAndReuse = [](entrytest::OtherClerk& o) {
+        return o.remove(20004) && o.add(QDate(2024, 6, 3), "51100", "11100", "66", "Taxi2");
+    };
+    const auto addFirstAndRenumber = [](entrytest::OtherClerk& o) {
+        return o.add(QDate(2024, 4, 1), "51100", "11100", "250", "Bus") && o.renumber();
+    };
+    const auto addOne = [](entrytest::OtherClerk& o) {
+        return o.add(QDate(2024, 6, 3), "51100", "11100", "120", "Pens");
+    };
+    const Case cases[] = {
+        {"list: deleted, its number taken", 1, 20004, deleteAndReuse, deleted, "Taxi2"},
+        {"list: renumbered", 1, 20001, addFirstAndRenumber, renumbered, "Bus"},
+        {"list: another voucher added", 1, 20004, addOne, {}, {}},
+        {"search: deleted, its number taken", 2, 20004, deleteAndReuse, deleted, "Taxi2"},
+        {"search: renumbered", 2, 20001, addFirstAndRenumber, renumbered, "Bus"},
+        {"search: another voucher added", 2, 20004, addOne, {}, {}},
+        {"check: deleted, its number taken", 3, 20004, deleteAndReuse, deleted, {}},
+        {"check: renumbered", 3, 20001, addFirstAndRenumber, renumbered, {}},
+        {"check: another voucher added", 3, 20004, addOne, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Fresh year: the fixture's journal, two of department 2's lines no longer fitting the chart.
+        aaa.exec("DELETE FROM denpyou1");
+        if (aaa.tableExists("SakujoDenpyou")) aaa.exec("DELETE FROM SakujoDenpyou");
+        QFile f(QStringLiteral(PEL_FIXTURES_DIR "/journal/lines.sql"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        aaa.exec(QString::fromUtf8(f.readAll()));
+        aaa.exec("UPDATE denpyou1 SET Rcode = '99999' WHERE SNo IN (20001, 20004)");
+        prompt->clear();
+        // Opened from the menu: on a new voucher.
+        st.DenpyoFlg = 1;
+        st.OpenDenpyoNo.clear();
+        open(1, 2);
+        screen->yearField()->setText("2024");
+        screen->monthField()->setText("4");
+        screen->dayField()->setText("5");
+        controls::TLibGrid* g = nullptr;
+        QString key = "SNo;Sub_No";
+        if (c.tab == 1) {
+            screen->tabs()->setCurrentIndex(1);
+            screen->listTab()->byNumber()->click();
+            g = screen->listTab()->grid();
+        } else if (c.tab == 2) {
+            g = searchTab(false).grid();
+        } else {
+            screen->tabs()->setCurrentIndex(3);
+            for (QPushButton* b : screen->checkTab()->findChildren<QPushButton*>())
+                if (b->text() == "仕訳の点検") b->click();
+            g = screen->checkTab()->grid();
+            key = "denpyoNo;denpyoSub";
+        }
+        ASSERT_TRUE(g->dataset()->locate(key, {c.sno, 1}));
+        ASSERT_EQ(st.OpenDenpyoNo, QString::number(c.sno));
+        ASSERT_EQ(entrytest::inAnotherProcess([&] {
+                      entrytest::OtherClerk other(aaa.folder(), 2);
+                      return c.other(other) ? 0 : 1;
+                  }),
+                  0);
+        screen->tabs()->setCurrentIndex(0);
+        if (c.told.isEmpty()) {
+            EXPECT_EQ(prompt->texts(), QStringList());
+            EXPECT_EQ(screen->tabs()->currentIndex(), 0);
+            EXPECT_EQ(screen->numberField()->text(), QString::number(c.sno));
+        } else {
+            EXPECT_EQ(prompt->texts(), QStringList{c.told});
+            // Still on the list, read again: the line under the number is the voucher now there.
+            EXPECT_EQ(screen->tabs()->currentIndex(), c.tab);
+            if (c.tab != 3) {
+                ASSERT_TRUE(g->dataset()->locate(key, {c.sno, 1}));
+                EXPECT_EQ(g->dataset()->field("tekiyou1").asString(), c.nowListed);
+            } else {
+                // The voucher now under the number fits the chart: the check no longer lists it.
+                EXPECT_FALSE(g->dataset()->locate(key, {c.sno, 1}));
+            }
+        }
+        close();
+    }
+}
+
+// The clerk's own work in the entry tab (here a voucher deleted and its number taken by the next
+// one, through the screen's connection) while 仕訳一覧表 keeps its ordered list: back on the list,
+// it shows the year as it now is, and the voucher under the number opens without a word.
+TEST_F(LineTabs, TheKeptListIsReadAgainAfterTheClerksOwnWork)
+{
+    open(1, 2);
+    screen->yearField()->setText("2024");
+    screen->monthField()->setText("4");
+    screen->dayField()->setText("5");
+    screen->tabs()->setCurrentIndex(1);
+    LineListTab& l = *screen->listTab();
+    l.byNumber()->click();
+    screen->tabs()->setCurrentIndex(0);
+    {
+        db::Transaction tx(aaa);
+        aaa.exec("DELETE FROM denpyou1 WHERE SNo = 20004");
+        countVoucherDeletion(aaa, 20004);
+        aaa.exec("INSERT INTO denpyou1 (SNo, Sub_No, hizuke, Lcode, Rcode, Lkingaku, Rkingaku, tekiyou1, FlgT) "
+                 "VALUES (20004, 1, '2024-06-03', '51100', '11100', 66, 66, 'Mine', 2)");
+        tx.commit();
+    }
+    screen->tabs()->setCurrentIndex(1);
+    EXPECT_TRUE(l.byNumber()->isChecked());
+    ASSERT_TRUE(l.grid()->dataset()->locate("SNo;Sub_No", {20004, 1}));
+    EXPECT_EQ(l.grid()->dataset()->field("tekiyou1").asString(), "Mine");
+    screen->tabs()->setCurrentIndex(0);
+    EXPECT_EQ(prompt->texts(), QStringList());
+    EXPECT_EQ(screen->tabs()->currentIndex(), 0);
+    EXPECT_EQ(screen->numberField()->text(), "20004");
 }

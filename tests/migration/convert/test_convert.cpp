@@ -2,7 +2,11 @@
 // folder, run twice; refusals that change nothing.
 #include "../../journal/voucher/JournalFixture.h"
 
+#include "common/FileBytes.h"
+#include "common/LockPeer.h"
+#include "core/schema/Catalogue.h"
 #include "core/schema/MakeTable.h"
+#include "core/startup/DataLock.h"
 #include "migration/convert/OlderGeneration.h"
 
 #include <QDir>
@@ -157,4 +161,36 @@ TEST_F(ConvertOlderGeneration, FailureHalfWayLeavesTheJournal)
     EXPECT_FALSE(out.ran);
     EXPECT_TRUE(out.error.contains("injected")) << out.error.toStdString();
     EXPECT_EQ(rows(aaa, "SELECT * FROM denpyou1"), journal);
+}
+
+// The year locked by another program since it was opened (or left with a lock row this program
+// cannot read): every option is refused before a file is staged or anything written, naming the
+// year's folder; the year's file and the work folder's stay byte for byte.
+TEST_F(ConvertOlderGeneration, ALockedYearIsRefusedBeforeAnythingIsWritten)
+{
+    for (const peltest::LockLeft how : {peltest::LockLeft::Locked, peltest::LockLeft::Unreadable}) {
+        SCOPED_TRACE(how == peltest::LockLeft::Locked ? "locked" : "lock unreadable");
+        {
+            // The lock table as a new year has it.
+            db::Database fix;
+            fix.open(aaa.folder(), db::OpenOptions{.pastDataLock = true});
+            fix.dropTable("LockF");
+            fix.createTable(schema::table(schema::Folder::Data, "LockF"));
+        }
+        ASSERT_TRUE(peltest::lockInAnotherProgram(aaa.folder(), how));
+        const QString file = aaa.folder() + "/" + db::Database::FileName;
+        const QByteArray before = peltest::bytesOf(file);
+        ASSERT_FALSE(before.isEmpty());
+        const QString workFile = www.folder() + "/" + db::Database::FileName;
+        const QByteArray work = peltest::bytesOf(workFile);
+        for (int option = 0; option <= 8; ++option) {
+            SCOPED_TRACE(option);
+            const ConvertOutcome out = runConversion(option, kConv, aaa, www);
+            EXPECT_FALSE(out.ran);
+            EXPECT_EQ(out.error, core::lockedFolderMessage(aaa.folder()));
+            EXPECT_TRUE(out.shown.isEmpty());
+        }
+        EXPECT_TRUE(peltest::bytesOf(file) == before);
+        EXPECT_TRUE(peltest::bytesOf(workFile) == work);
+    }
 }

@@ -1,6 +1,10 @@
 // The sibling product's files: load and links, the import into a department, and what refuses.
 #include "journal/tools/ToolsFixture.h"
 
+#include "common/FileBytes.h"
+#include "common/LockPeer.h"
+#include "core/schema/Catalogue.h"
+#include "core/startup/DataLock.h"
 #include "journal/tools/ToolError.h"
 #include "migration/transfer/SiblingImport.h"
 
@@ -157,3 +161,47 @@ TEST_F(Sibling, FolderKeptInRegist)
 }
 
 }  // namespace
+
+// The year locked by another program since it was opened (or left with a lock row this program
+// cannot read): the load and the import are refused before anything is written, naming the
+// year's folder; the year's file and the work folder's stay byte for byte.
+TEST_F(Sibling, ALockedYearIsRefusedBeforeAnythingIsWritten)
+{
+    loadAndLink();
+    const struct {
+        const char* name;
+        bool import;  // else the load
+        peltest::LockLeft how;
+    } cases[] = {
+        {"load, locked", false, peltest::LockLeft::Locked},
+        {"load, lock unreadable", false, peltest::LockLeft::Unreadable},
+        {"import, locked", true, peltest::LockLeft::Locked},
+        {"import, lock unreadable", true, peltest::LockLeft::Unreadable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            // The lock table as a new year has it.
+            db::Database fix;
+            fix.open(aaa.folder(), db::OpenOptions{.pastDataLock = true});
+            fix.dropTable("LockF");
+            fix.createTable(schema::table(schema::Folder::Data, "LockF"));
+        }
+        ASSERT_TRUE(peltest::lockInAnotherProgram(aaa.folder(), c.how));
+        const QString file = aaa.folder() + "/" + db::Database::FileName;
+        const QString workFile = www.folder() + "/" + db::Database::FileName;
+        const QByteArray year = peltest::bytesOf(file), work = peltest::bytesOf(workFile);
+        ASSERT_FALSE(year.isEmpty());
+        try {
+            if (c.import)
+                importSibling(aaa, www, 2, 1);
+            else
+                loadSiblingFiles(aaa, www, kFiles);
+            ADD_FAILURE() << "not refused";
+        } catch (const journal::ToolError& e) {
+            EXPECT_EQ(e.message(), core::lockedFolderMessage(aaa.folder()));
+        }
+        EXPECT_TRUE(peltest::bytesOf(file) == year);
+        EXPECT_TRUE(peltest::bytesOf(workFile) == work);
+    }
+}

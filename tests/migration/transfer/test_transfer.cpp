@@ -189,31 +189,27 @@ TEST_F(DepartmentTransfer, LockedYearExportsButDoesNotImport)
     try {
         importDepartments(aaa, other, {2}, ctx);
         ADD_FAILURE() << "not refused";
-    } catch (const db::DbError& e) {
-        EXPECT_TRUE(e.message().startsWith("このデータはロックされていますので、変更できません。"));
+    } catch (const journal::ToolError& e) {
+        EXPECT_EQ(e.message(), core::lockedFolderMessage(aaa.folder()));
     }
     EXPECT_EQ(dump(aaa), mine);
 }
 
 // A year another program locked (or left with a lock row this one cannot read) is written by
-// neither direction, whichever connection would write it: the export into it is refused before
-// anything is written, naming that folder; the import into the open year, locked since it was
-// opened, is refused with the lock message. The locked file stays byte for byte.
+// neither direction, whichever connection would write it: the export into it and the import into
+// the open year, locked since it was opened, are refused before anything is written, naming the
+// locked folder. The locked file stays byte for byte.
 TEST_F(DepartmentTransfer, AYearAnotherProgramLockedIsWrittenByNeitherDirection)
 {
-    const QString locked = QStringLiteral("このデータはロックされていますので、変更できません。");
-    const QString unreadable = QStringLiteral("このデータのロックの状態を読み取れませんので、変更できません。");
     const struct {
         const char* name;
         bool exporting;  // the lock is on the other folder (export) or on the open year (import)
         peltest::LockLeft how;
-        QString told;  // the import's refusal (the export's names the other folder)
     } cases[] = {
-        {"export into a locked year", true, peltest::LockLeft::Locked, {}},
-        {"export into a year whose lock cannot be read", true, peltest::LockLeft::Unreadable, {}},
-        {"import into this year, locked since it was opened", false, peltest::LockLeft::Locked,
-         locked + QStringLiteral("（勘定科目）")},
-        {"import into this year, its lock unreadable since", false, peltest::LockLeft::Unreadable, unreadable},
+        {"export into a locked year", true, peltest::LockLeft::Locked},
+        {"export into a year whose lock cannot be read", true, peltest::LockLeft::Unreadable},
+        {"import into this year, locked since it was opened", false, peltest::LockLeft::Locked},
+        {"import into this year, its lock unreadable since", false, peltest::LockLeft::Unreadable},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -248,11 +244,7 @@ TEST_F(DepartmentTransfer, AYearAnotherProgramLockedIsWrittenByNeitherDirection)
                 importDepartments(aaa, other, markedDepartments(aaa), ctx);
             ADD_FAILURE() << "written into the locked year";
         } catch (const journal::ToolError& e) {
-            EXPECT_TRUE(c.exporting);
-            EXPECT_EQ(e.message(), core::lockedFolderMessage(other));
-        } catch (const db::DbError& e) {
-            EXPECT_FALSE(c.exporting);
-            EXPECT_EQ(e.message(), c.told);
+            EXPECT_EQ(e.message(), core::lockedFolderMessage(lockedFolder));
         }
         EXPECT_TRUE(peltest::bytesOf(file) == before);
     }

@@ -260,10 +260,12 @@ bool Tmain::OpenDataFolder() {
     dataReadOnly_ = st.MirudakeFlg != 1 && !fileWritable(aaa);
     if (dataReadOnly_) aaa.setReadOnly(true);
 
-    // Tables of the older format: upgraded only with the user's consent.
+    // Tables of the older format: upgraded only with the user's consent. A locked year takes no
+    // upgrade (every write of it is refused): it opens as it is, read-only like any locked year,
+    // without the question.
     bool older = false;
     try {
-        older = schema::TDBIsamVup::IsOlderFormat(aaa, QStringLiteral("kamoku"));
+        older = schema::TDBIsamVup::IsOlderFormat(aaa, QStringLiteral("kamoku")) && !readLock(aaa).locked;
     } catch (const db::DbError& e) {
         if (auto reopened = repairDamagedStart(e)) return *reopened;
         ui::Prompt::error(e.message(), this);

@@ -1,50 +1,43 @@
-#include "books/LedgerVoucher.h"
+#include "journal/ShownVoucher.h"
 
-#include "core/dm/JournalLine.h"
+#include "journal/OtherClerks.h"
 #include "journal/Voucher.h"
 #include "platform/db/Database.h"
 
-#include <QVariant>
+namespace pel::journal {
 
-namespace pel::books {
+using db::Database;
+using db::Transaction;
 
-using pel::db::Database;
-using pel::db::Transaction;
-
-LedgerRead noteLedgerRead(Database& aaa)
+ListRead noteListRead(Database& aaa)
 {
-    LedgerRead r;
+    ListRead r;
     // Read together: no deletion comes between the mark and the counts.
     Transaction read(aaa, Transaction::Mode::Deferred);
     r.mark = aaa.stateMark();
-    r.deletions = journal::voucherDeletions(aaa);
+    r.deletions = voucherDeletions(aaa);
     read.commit();
     r.known = true;
     return r;
 }
 
-ShownVoucher shownVoucherSince(Database& aaa, Database& www, int sno, int sub, const QVariant& flgT,
-                               const LedgerRead& read)
+ShownVoucher shownVoucherSince(Database& aaa, int sno, const std::optional<core::JournalLine>& shown,
+                               const ListRead& read)
 {
     Transaction now(aaa, Transaction::Mode::Deferred);
-    // Nothing of the year was written since the ledger was read: the row is the voucher's.
+    // Nothing of the year was written since the list was read: the line is the voucher's.
     if (read.known && !read.mark.isEmpty() && aaa.stateMark() == read.mark) return ShownVoucher::Same;
     const auto d = read.deletions.find(sno);
     const int deletionsThen = d == read.deletions.end() ? 0 : d->second;
-    if (!journal::voucherStored(aaa, sno) || (read.known && journal::voucherDeletions(aaa, sno) != deletionsThen))
+    if (!voucherStored(aaa, sno) || (read.known && voucherDeletions(aaa, sno) != deletionsThen))
         return ShownVoucher::Deleted;
+    if (!shown) return ShownVoucher::Changed;
     const std::vector<core::JournalLine> stored = core::readJournalLines(
-        aaa, QStringLiteral("denpyou1"), {QStringLiteral("SNo = ? AND Sub_No = ?"), {sno, sub}});
+        aaa, QStringLiteral("denpyou1"), {QStringLiteral("SNo = ? AND Sub_No = ?"), {sno, shown->Sub_No}});
     now.commit();
-    core::JournalCondition shownLine(QStringLiteral("SNo = ? AND Sub_No = ?"), {sno, sub});
-    if (!flgT.isNull()) {
-        shownLine.where += QStringLiteral(" AND FlgT IS ?");
-        shownLine.params.add(flgT);
-    }
-    const std::vector<core::JournalLine> shown = core::readJournalLines(www, QStringLiteral("denpyou1"), shownLine);
-    if (stored.empty() || shown.empty()) return ShownVoucher::Changed;
+    if (stored.empty()) return ShownVoucher::Changed;
     const core::JournalLine& a = stored.front();
-    const core::JournalLine& b = shown.front();
+    const core::JournalLine& b = *shown;
     // A department's share of an apportioned line carries the share, not the line's amounts.
     const bool share = a.FlgT.value() == 0 && b.FlgT.value() != 0;
     const bool same = a.hizuke == b.hizuke && a.Lcode == b.Lcode && a.Rcode == b.Rcode && a.LHcode == b.LHcode &&
@@ -54,4 +47,15 @@ ShownVoucher shownVoucherSince(Database& aaa, Database& www, int sno, int sub, c
     return same ? ShownVoucher::Same : ShownVoucher::Changed;
 }
 
-}  // namespace pel::books
+QString shownVoucherMessage(ShownVoucher since, int sno)
+{
+    const std::set<int> number{sno};
+    switch (since) {
+    case ShownVoucher::Same: return {};
+    case ShownVoucher::Deleted: return otherClerksMessage({}, number, {});
+    case ShownVoucher::Changed: break;
+    }
+    return kMsgRenumberedOrChanged.arg(voucherNumbers(number)) + QLatin1Char('\n') + kMsgReloading;
+}
+
+}  // namespace pel::journal
