@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPalette>
 #include <QTableWidget>
 
 namespace pel::books {
@@ -15,6 +16,12 @@ QLineEdit* ledgerReadOnlyField(int width, bool right)
 {
     auto* e = new QLineEdit;
     e->setReadOnly(true);
+    // Shown, not typed into: outside the Tab order and on the window's colour, so that nothing
+    // looks as if it took the keys (the period is changed by 期間変更).
+    e->setFocusPolicy(Qt::NoFocus);
+    QPalette p = e->palette();
+    p.setColor(QPalette::Base, p.color(QPalette::Window));
+    e->setPalette(p);
     e->setFixedWidth(width);
     if (right) e->setAlignment(Qt::AlignRight);
     return e;

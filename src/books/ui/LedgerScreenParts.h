@@ -16,7 +16,8 @@ class QTableWidget;
 
 namespace pel::books {
 
-// A read-only field of the given width, right-aligned for figures.
+// A field that shows a value and takes no keys (out of the Tab order, painted as read-only), of
+// the given width, right-aligned for figures.
 QLineEdit* ledgerReadOnlyField(int width, bool right = false);
 // "#,#": whole yen grouped, nothing for zero or empty.
 QString ledgerAmountText(const QVariant& v);
