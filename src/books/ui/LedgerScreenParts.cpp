@@ -16,14 +16,20 @@ QLineEdit* ledgerReadOnlyField(int width, bool right)
 {
     auto* e = new QLineEdit;
     e->setReadOnly(true);
-    // Shown, not typed into: outside the Tab order and on the window's colour, so that nothing
-    // looks as if it took the keys (the period is changed by 期間変更).
-    e->setFocusPolicy(Qt::NoFocus);
+    e->setFixedWidth(width);
+    if (right) e->setAlignment(Qt::AlignRight);
+    return e;
+}
+
+QLineEdit* ledgerPeriodField(int width)
+{
+    QLineEdit* e = ledgerReadOnlyField(width);
+    // Shown, not typed into: painted on the window's colour, so that the dates do not look as if
+    // they took the keys (the period is changed by 期間変更). They stay in the Tab order, where a
+    // screen reader reads them out.
     QPalette p = e->palette();
     p.setColor(QPalette::Base, p.color(QPalette::Window));
     e->setPalette(p);
-    e->setFixedWidth(width);
-    if (right) e->setAlignment(Qt::AlignRight);
     return e;
 }
 

@@ -869,32 +869,28 @@ TEST_F(KeyboardTest, SmallerItems)
          },
          "QLineEdit Edit1 selected; typed: D:/BK"},
 
-        // Item: the ledger's period is shown, not typed: the cursor never stands in it.
+        // Item: the ledger's period is shown, not typed: it looks read-only and keys change nothing.
         {"総勘定元帳's period takes no keys", "BtnMotocyou", 2,
          [&](QWidget* d) {
              onWindow(QStringLiteral("Tkamoku_SEL"), [](QWidget* picker) { picker->close(); });
              onWindow(QStringLiteral("Tmotocyou"), [this](QWidget* w) {
                  auto* ledger = static_cast<books::Tmotocyou*>(w);
                  waitForCursor(ledger);
-                 int met = 0;
-                 for (int i = 0; i < 40; ++i) {
-                     outOfLists();
-                     keys(QStringLiteral("Tab"));
-                     if (ledger->PeriodFrom->hasFocus() || ledger->PeriodTo->hasFocus()) ++met;
-                 }
+                 outOfLists();
+                 if (!tabTo(ledger->PeriodFrom, true)) later = QStringLiteral("自期日 not reached");
+                 keys(QStringLiteral("20270101"));
                  const QPalette p = ledger->PeriodFrom->palette();
-                 later = QStringLiteral("period met %1 times, %2, shows %3")
-                             .arg(met)
-                             .arg(p.color(QPalette::Base) == p.color(QPalette::Window) ? QStringLiteral("painted read-only")
-                                                                                       : QStringLiteral("painted as a field"),
-                                  ledger->PeriodFrom->text());
+                 later += QStringLiteral("%1, shows %2 after typing")
+                              .arg(p.color(QPalette::Base) == p.color(QPalette::Window) ? QStringLiteral("painted read-only")
+                                                                                        : QStringLiteral("painted as a field"),
+                                   ledger->PeriodFrom->text());
                  ledger->close();
              });
              if (!tabTo(d->findChild<QPushButton*>(QStringLiteral("BitBtn1")))) return QStringLiteral("実行 not reached");
              keys(QStringLiteral("Enter"));
              return QStringLiteral("ran");
          },
-         "ran then: period met 0 times, painted read-only, shows 2026/04/01"},
+         "ran then: painted read-only, shows 2026/04/01 after typing"},
 
         // Item: the arrows pass over the cash book's department; Alt+Down and Enter choose one.
         {"現金・預金入力, Down and then Alt+Down on 会計部門", "BtnInput4", 2,
