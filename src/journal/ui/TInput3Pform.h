@@ -53,7 +53,7 @@ private:
 // missing or not a voucher number, or when 自 is above 至 (voucherRangeRefusal: empty when the
 // range prints).
 inline const QString kMsgVoucherRangeEmpty = QStringLiteral("伝票番号の範囲（自・至）を入れてください。");
-inline const QString kMsgVoucherRangeReversed = QStringLiteral("伝票番号の範囲は、自が至より大きくなっています。");
+inline const QString kMsgVoucherRangeReversed = QStringLiteral("伝票番号の範囲の自が至より大きくなっています。");
 QString voucherRangeRefusal(const QString& from, const QString& to);
 
 class TInput3Pform : public QDialog {

@@ -1030,13 +1030,20 @@ TEST_F(KeyboardTest, SmallerItems)
                  }
                  keys(QStringLiteral("Enter"));
                  const QString refused = QStringLiteral("runs %1, %2").arg(previews - before).arg(to->hasFocus() ? QStringLiteral("on 至") : cursorAt());
+                 // 至 below 自 is refused as well.
+                 keys(QStringLiteral("20000"));
+                 tabTo(run);
+                 keys(QStringLiteral("Enter"));
+                 const int reversed = previews - before;
                  keys(QStringLiteral("20003"));
                  tabTo(run);
                  keys(QStringLiteral("Enter"));
-                 seen = QStringLiteral("Enter in 自: %1, Enter in 至 runs %2; 実行 with 至 empty: %3; 20001～20003: runs %4")
+                 seen = QStringLiteral("Enter in 自: %1, Enter in 至 runs %2; 実行 with 至 empty: %3; 20001～20000: runs %4; "
+                                       "20001～20003: runs %5")
                             .arg(enter)
                             .arg(afterEnter)
                             .arg(refused)
+                            .arg(reversed)
                             .arg(previews - before);
                  d->close();
              });
@@ -1044,8 +1051,8 @@ TEST_F(KeyboardTest, SmallerItems)
              keys(QStringLiteral("Enter"));
              return seen;
          },
-         "Enter in 自: on 至, Enter in 至 runs 0; 実行 with 至 empty: runs 0, on 至; 20001～20003: runs 1 boxes:" +
-             journal::kMsgVoucherRangeEmpty},
+         "Enter in 自: on 至, Enter in 至 runs 0; 実行 with 至 empty: runs 0, on 至; 20001～20000: runs 0; 20001～20003: runs 1 boxes:" +
+             journal::kMsgVoucherRangeEmpty + "/" + journal::kMsgVoucherRangeReversed},
 
         // Item: each screen has its own title after the data folder the main menu shows.
         {"振替仕訳入力's title", "BtnInput3", 2, [](QWidget* d) { return d->windowTitle(); }, "データパス名【2026/】　振替仕訳入力"},
