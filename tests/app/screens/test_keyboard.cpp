@@ -24,6 +24,7 @@
 #include "migration/ui/TShinnendo.h"
 #include "platform/ui/ScriptedPrompt.h"
 #include "statements/annex/KatudoShikin.h"
+#include "statements/ui/ScheduleScreen.h"
 #include "statements/ui/Tkessansyo1.h"
 #include "statements/ui/TkatudoShikin.h"
 
@@ -1091,6 +1092,27 @@ TEST_F(KeyboardTest, SmallerItems)
              return title;
          },
          "摘要の選択"},
+        {"固定資産明細表's 注記 titled with its heading", "BtnKessan", 2,
+         [&](QWidget* d) {
+             onWindow(QStringLiteral("Tkessansyo1"), [this](QWidget* k) {
+                 onWindow(QStringLiteral("Tkoteimeisai"), [this](QWidget* m) {
+                     onWindow(QStringLiteral("Tcyuki"), [this](QWidget* n) {
+                         later = n->windowTitle();
+                         n->close();
+                     });
+                     if (!tabTo(static_cast<statements::ScheduleScreen*>(m)->Button3)) later = QStringLiteral("注記 not reached");
+                     keys(QStringLiteral("Enter"));
+                     m->close();
+                 });
+                 if (!tabTo(static_cast<statements::Tkessansyo1*>(k)->BtnKotei)) later = QStringLiteral("固定資産明細表 not reached");
+                 keys(QStringLiteral("Enter"));
+                 k->close();
+             });
+             if (!tabTo(d->findChild<QPushButton*>(QStringLiteral("BitBtn1")))) return QStringLiteral("実行 not reached");
+             keys(QStringLiteral("Enter"));
+             return QStringLiteral("ran");
+         },
+         "ran then: 固定資産明細表の脚注"},
     };
     for (const KeyCase& c : cases) run(c);
 }
