@@ -6,17 +6,22 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QDateTimeEdit>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QWidget>
 #include <QPalette>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QStyleOptionComboBox>
 #include <QTableView>
+#include <QTextEdit>
 #include <atomic>
 
 namespace pel::controls {
@@ -171,6 +176,28 @@ bool atTabEnd(QAbstractItemView* v, bool forward) {
     return forward ? cur.row() == rows - 1 && cur.column() == last : cur.row() == 0 && cur.column() == first;
 }
 
+// The date field with a calendar that a key was typed into (the field or its text part).
+QDateTimeEdit* dateWithCalendar(QWidget* w) {
+    for (int up = 0; w && up < 2; ++up, w = w->parentWidget())
+        if (auto* d = qobject_cast<QDateTimeEdit*>(w)) return d->calendarPopup() ? d : nullptr;
+    return nullptr;
+}
+
+// Opens the calendar of a date field as a click on its arrow does (the field offers no other way).
+void openCalendar(QDateTimeEdit* d) {
+    QStyleOptionComboBox opt;
+    opt.initFrom(d);
+    opt.editable = true;
+    opt.frame = true;
+    opt.subControls = QStyle::SC_All;
+    const QPoint at = d->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, d).center();
+    const QPointF local(at), global(d->mapToGlobal(at));
+    QMouseEvent press(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(d, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(d, &release);
+}
+
 class KeyboardRule : public QObject {
 public:
     using QObject::QObject;
@@ -179,6 +206,10 @@ public:
         // never reaches a button the cursor merely passed over.
         if (e->type() == QEvent::Polish) {
             if (auto* b = qobject_cast<QPushButton*>(watched)) b->setAutoDefault(false);
+            // Tab leaves a field of several lines as it leaves any other field: a tab character
+            // in a note is never what the clerk meant, and without this Tab is a dead end there.
+            else if (auto* p = qobject_cast<QPlainTextEdit*>(watched)) p->setTabChangesFocus(true);
+            else if (auto* t = qobject_cast<QTextEdit*>(watched)) t->setTabChangesFocus(true);
             return false;
         }
         if (e->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
@@ -188,6 +219,14 @@ public:
         // The event reaches each parent in turn while it is not taken: only the focused control
         // decides.
         if (w != QApplication::focusWidget()) return false;
+        // Alt+Down and F4 open a date's calendar, as they open a list (the arrows alone step the
+        // part under the cursor).
+        if ((k->key() == Qt::Key_Down && mods == Qt::AltModifier) || (k->key() == Qt::Key_F4 && mods == Qt::NoModifier)) {
+            if (QDateTimeEdit* d = dateWithCalendar(w)) {
+                if (!d->isReadOnly()) openCalendar(d);
+                return true;
+            }
+        }
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
             auto* b = qobject_cast<QPushButton*>(w);
             // TLibBtBtn presses itself (and may move on afterwards).

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPalette>
 #include <QTableWidget>
 
 namespace pel::books {
@@ -17,6 +18,18 @@ QLineEdit* ledgerReadOnlyField(int width, bool right)
     e->setReadOnly(true);
     e->setFixedWidth(width);
     if (right) e->setAlignment(Qt::AlignRight);
+    return e;
+}
+
+QLineEdit* ledgerPeriodField(int width)
+{
+    QLineEdit* e = ledgerReadOnlyField(width);
+    // Shown, not typed into: painted on the window's colour, so that the dates do not look as if
+    // they took the keys (the period is changed by 期間変更). They stay in the Tab order, where a
+    // screen reader reads them out.
+    QPalette p = e->palette();
+    p.setColor(QPalette::Base, p.color(QPalette::Window));
+    e->setPalette(p);
     return e;
 }
 

@@ -18,6 +18,8 @@ namespace pel::books {
 
 // A read-only field of the given width, right-aligned for figures.
 QLineEdit* ledgerReadOnlyField(int width, bool right = false);
+// A date of the period the ledger shows: read-only and painted as such.
+QLineEdit* ledgerPeriodField(int width);
 // "#,#": whole yen grouped, nothing for zero or empty.
 QString ledgerAmountText(const QVariant& v);
 // A total below the grid: whole yen grouped, "0" for zero.

@@ -49,8 +49,8 @@ Tmotocyou2::Tmotocyou2(QWidget* parent) : QDialog(parent)
 
     auto* top = new QHBoxLayout;
     BtnPeriod = new QPushButton(QStringLiteral("期間変更"));
-    PeriodFrom = ledgerReadOnlyField(90);
-    PeriodTo = ledgerReadOnlyField(90);
+    PeriodFrom = ledgerPeriodField(90);
+    PeriodTo = ledgerPeriodField(90);
     BtnKamoku = new QPushButton(QStringLiteral("科目選択"));
     KamokuName = ledgerReadOnlyField(220);
     BtnPrint = new QPushButton(QStringLiteral("印　　刷"));

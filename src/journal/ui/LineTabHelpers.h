@@ -16,7 +16,8 @@ inline QPushButton* helpLabel(QWidget* parent, db::Database& hm, const QString& 
 {
     auto* b = new QPushButton(caption, parent);
     b->setFlat(true);
-    b->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab and opened by Enter or Space; a click leaves the cursor where it was.
+    b->setFocusPolicy(Qt::TabFocus);
     QObject::connect(b, &QPushButton::clicked, parent, [&hm, document] { openHelpDocument(hm, document); });
     return b;
 }

@@ -6,6 +6,7 @@
 #include "core/deptsel/BumonChk.h"
 #include "core/deptsel/DepartmentReader.h"
 #include "core/deptsel/ui/BumonChkDM.h"
+#include "core/dm/ScreenCaption.h"
 #include "core/dm/SharedState.h"
 #include "core/settings/Regist.h"
 #include "core/startup/DataLock.h"
@@ -219,7 +220,9 @@ TInput3::TInput3(db::Database& aaa, db::Database& www, db::Database& hm, core::S
     budget_ = new QCheckBox(QStringLiteral("予算表示"), entry);
     small_ = new QCheckBox(QStringLiteral("小さい文字"), entry);
     for (QCheckBox* c : {seiri_, mikessai_, budget_, small_}) {
-        c->setFocusPolicy(Qt::NoFocus);
+        // Reached by Tab and ticked by Space (a year-end adjusting voucher needs 整理伝票); a
+        // click leaves the cursor in the voucher.
+        c->setFocusPolicy(Qt::TabFocus);
         h2->addWidget(c);
     }
     written_ = new QLabel(QStringLiteral("書込完了"), entry);
@@ -371,7 +374,7 @@ void TInput3::prepare()
 
 void TInput3::activate()
 {
-    setWindowTitle(QStringLiteral("データパス名【") + st_.DataPathName + QStringLiteral("】"));
+    setWindowTitle(core::screenCaption(QStringLiteral("振替仕訳入力"), st_.DataPathName));
     const bool locked = st_.LockFlg == 1;
     for (const QString& c : {kNew, kCopy, kWrite, kDelete, kInsert, kRemove, kRevert})
         if (QPushButton* b = button(c)) b->setEnabled(!locked && !(tooMany_ && (c == kWrite || c == kInsert || c == kRemove)));

@@ -2,6 +2,7 @@
 
 #include "controls/DocumentOpener.h"
 #include "controls/FocusNav.h"
+#include "controls/KeyAccess.h"
 #include "core/deptsel/BumonChk.h"
 #include "core/deptsel/DepartmentReader.h"
 #include "core/deptsel/ui/BumonChkDM.h"
@@ -246,7 +247,12 @@ TInput3Pform::TInput3Pform(core::TDM& dm, QWidget* parent)
     nl->addWidget(new QLabel(QStringLiteral("伝票番号範囲"), numbers_));
     fromNo_ = new QLineEdit(numbers_);
     toNo_ = new QLineEdit(numbers_);
-    for (QLineEdit* e : {fromNo_, toNo_}) e->setAttribute(Qt::WA_InputMethodEnabled, false);
+    for (QLineEdit* e : {fromNo_, toNo_}) {
+        e->setAttribute(Qt::WA_InputMethodEnabled, false);
+        controls::selectOnEntry(e);
+        // Enter goes on from 自 to 至 and beyond; 実行 runs only when the cursor is on it.
+        controls::enterMovesOn(e);
+    }
     nl->addWidget(fromNo_);
     nl->addWidget(new QLabel(QStringLiteral("～"), numbers_));
     nl->addWidget(toNo_);
@@ -356,8 +362,26 @@ void TInput3Pform::done(int r)
     QDialog::done(r);
 }
 
+QString voucherRangeRefusal(const QString& from, const QString& to)
+{
+    const int a = print::voucherNumberOf(from), b = print::voucherNumberOf(to);
+    if (a <= 0 || b <= 0) return kMsgVoucherRangeEmpty;
+    if (a > b) return kMsgVoucherRangeReversed;
+    return {};
+}
+
 bool TInput3Pform::run()
 {
+    if (options_->index(QStringLiteral("RG2")) == 1) {
+        // A range left empty or typed wrongly would print a blank page: refused, the cursor on the
+        // number at fault.
+        const QString refusal = voucherRangeRefusal(fromNo_->text(), toNo_->text());
+        if (!refusal.isEmpty()) {
+            ui::Prompt::show(refusal, this);
+            controls::enterField(print::voucherNumberOf(fromNo_->text()) > 0 ? toNo_ : fromNo_);
+            return false;
+        }
+    }
     core::SharedState& st = dm_.state();
     const QString heading = chooser_.departmentName();
     // P10 is kept at every run.

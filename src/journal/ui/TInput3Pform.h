@@ -49,6 +49,13 @@ private:
     int position_ = -1;  // the list's position before the change
 };
 
+// The voucher-number range of 伝票番号順 is refused before anything is printed when a number is
+// missing or not a voucher number, or when 自 is above 至 (voucherRangeRefusal: empty when the
+// range prints).
+inline const QString kMsgVoucherRangeEmpty = QStringLiteral("伝票番号の範囲（自・至）を入れてください。");
+inline const QString kMsgVoucherRangeReversed = QStringLiteral("伝票番号の範囲の自が至より大きくなっています。");
+QString voucherRangeRefusal(const QString& from, const QString& to);
+
 class TInput3Pform : public QDialog {
     Q_OBJECT
 public:

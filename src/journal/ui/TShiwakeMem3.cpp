@@ -2,6 +2,7 @@
 
 #include "controls/GridToExcel.h"
 #include "controls/GridModel.h"
+#include "controls/KeyAccess.h"
 #include "controls/TLibGrid.h"
 #include "journal/ui/GridTable.h"
 #include "controls/TLibMail.h"
@@ -27,7 +28,8 @@ namespace pel::journal {
 
 namespace {
 
-// A label that runs an action on a double-click.
+// The hidden strip that runs the repair on a double-click: a maintenance door, not a command the
+// Tab order offers.
 class DoubleClickLabel : public QLabel {
 public:
     DoubleClickLabel(const QString& text, QWidget* parent, std::function<void()> action)
@@ -79,8 +81,9 @@ TShiwakeMem3::TShiwakeMem3(db::Database& www, db::Database& hm, core::SharedStat
                              this);
     guide->setWordWrap(true);
     layout->addWidget(guide);
-    layout->addWidget(new DoubleClickLabel(QStringLiteral("詳細説明、ここをダブルクリック"), this,
-                                           [this] { HelpDblClick(); }));
+    auto* help = new QLabel(QStringLiteral("詳細説明、ここをダブルクリック"), this);
+    controls::actAsButton(help, [this] { HelpDblClick(); });
+    layout->addWidget(help);
 
     grid_ = new controls::TLibGrid(this);
     grid_->setEnterMode(controls::TLibGrid::EnterMode::NextColumnThenRow);

@@ -1,5 +1,6 @@
 #include "journal/ui/Tcyosyosettei.h"
 
+#include "controls/FocusNav.h"
 #include "core/dm/DM.h"
 #include "core/print/ui/ShowWithHead.h"
 #include "core/startup/Today.h"
@@ -96,7 +97,11 @@ Tcyosyosettei::Tcyosyosettei(core::TDM& dm, QWidget* parent) : QDialog(parent), 
     range->addWidget(new QLabel(QStringLiteral("* 伝票番号を入れて下さい。"), this));
     fromNo_ = new QLineEdit(this);
     toNo_ = new QLineEdit(this);
-    for (QLineEdit* e : {fromNo_, toNo_}) e->setAttribute(Qt::WA_InputMethodEnabled, false);
+    for (QLineEdit* e : {fromNo_, toNo_}) {
+        e->setAttribute(Qt::WA_InputMethodEnabled, false);
+        // The screen opens on the voucher shown: a number typed replaces it.
+        controls::selectOnEntry(e);
+    }
     range->addWidget(fromNo_);
     range->addWidget(new QLabel(QStringLiteral("～"), this));
     range->addWidget(toNo_);

@@ -1,6 +1,7 @@
 #include "journal/ui/Tdenpyo_Bhenkou.h"
 
 #include "core/deptsel/DepartmentReader.h"
+#include "core/dm/ScreenCaption.h"
 #include "core/dm/SharedState.h"
 #include "core/startup/ui/EditScreenLock.h"
 #include "journal/tools/AuxTasks.h"
@@ -26,7 +27,7 @@ Tdenpyo_Bhenkou::Tdenpyo_Bhenkou(db::Database& aaa, core::SharedState& st, int r
     : QDialog(parent), aaa_(aaa), headPM1_(headNumberingMode(aaa)), renumberMode_(renumberMode)
 {
     setObjectName(QStringLiteral("denpyo_Bhenkou"));
-    setWindowTitle(QStringLiteral("データパス名【") + st.DataPathName + QStringLiteral("】"));
+    setWindowTitle(core::screenCaption(QStringLiteral("伝票の部門一括変更"), st.DataPathName));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("伝票の部門一括変更"), this));

@@ -1,9 +1,11 @@
 #include "journal/ui/Tinput4.h"
 
 #include "controls/GridToExcel.h"
+#include "controls/KeyAccess.h"
 #include "controls/TLibGrid.h"
 #include "controls/TypedWork.h"
 #include "core/deptsel/DepartmentReader.h"
+#include "core/dm/ScreenCaption.h"
 #include "core/dm/SharedState.h"
 #include "journal/CashBookReport.h"
 #include "journal/ui/LineTabsHost.h"
@@ -42,18 +44,6 @@ const QString kDelete = QStringLiteral("削　除");
 const QString kHelpQuestion = QStringLiteral("インターネットへ接続　説明書を表示します。");
 
 enum Column { CSNo, CSub, CDay, CB, CName, CBH, CHName, CIn, COut, CT1, CT2 };
-
-// A label that answers a double-click.
-class HelpLabel : public QLabel {
-public:
-    HelpLabel(const QString& text, QWidget* parent, std::function<void()> act) : QLabel(text, parent), act_(std::move(act)) {}
-
-protected:
-    void mouseDoubleClickEvent(QMouseEvent*) override { act_(); }
-
-private:
-    std::function<void()> act_;
-};
 
 }  // namespace
 
@@ -107,7 +97,9 @@ Tinput4::Tinput4(db::Database& aaa, db::Database& www, db::Database& hm, core::S
     addButton(QStringLiteral("閉じる"), [this] { close(); }, bar);
     addButton(QStringLiteral("印　　刷"), [this] { print(); }, bar);
     addButton(QStringLiteral("エクセル出力"), [this] { controls::GridToExcel(grid_); }, bar);
-    bar->addWidget(new HelpLabel(QStringLiteral("現預金入力の操作の説明はここをダブルクリック"), this, [this] { helpClicked(); }));
+    auto* help = new QLabel(QStringLiteral("現預金入力の操作の説明はここをダブルクリック"), this);
+    controls::actAsButton(help, [this] { helpClicked(); });
+    bar->addWidget(help);
     bar->addStretch();
     layout->addLayout(top);
     layout->addLayout(bar);
@@ -178,6 +170,9 @@ Tinput4::Tinput4(db::Database& aaa, db::Database& www, db::Database& hm, core::S
     // Escape on a row being typed asks before the row is put back.
     controls::guardTypedRows(grid_, kMsgAskSave, [this] { return putdata(); }, [this] { dropTypedRow(); });
 
+    // Each choice writes the book and reads it again: only a deliberate one counts (Alt+Down opens
+    // the list, Enter chooses), never an arrow passing over a list on the way to the period.
+    for (QComboBox* c : {dept_, fund_, fundSub_}) controls::chooseDeliberately(c);
     connect(dept_, &QComboBox::activated, this, [this] { selectorChanged(dept_); });
     connect(fund_, &QComboBox::activated, this, [this] { selectorChanged(fund_); });
     connect(fundSub_, &QComboBox::activated, this, [this] { selectorChanged(fundSub_); });
@@ -273,7 +268,7 @@ void Tinput4::changeEvent(QEvent* e)
 {
     QDialog::changeEvent(e);
     if (e->type() == QEvent::ActivationChange && isActiveWindow())
-        setWindowTitle(QStringLiteral("データパス名【") + st_.DataPathName + QStringLiteral("】"));
+        setWindowTitle(core::screenCaption(QStringLiteral("現金・預金入力"), st_.DataPathName));
 }
 
 void Tinput4::reopen()

@@ -90,7 +90,7 @@ Ttekiyou::Ttekiyou(db::Database& www, db::Database& hm, core::SharedState& state
     : QDialog(parent), www_(www), hm_(hm), state_(state)
 {
     setObjectName(QStringLiteral("tekiyou"));
-    setWindowTitle(QStringLiteral("tekiyou"));
+    setWindowTitle(QStringLiteral("摘要の選択"));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("摘要の選択はエンターキーを押してください。"), this));

@@ -1,5 +1,6 @@
 #include "masters/ui/ChartToolScreens.h"
 
+#include "controls/KeyAccess.h"
 #include "core/settings/ui/U_head.h"
 #include "masters/ui/ScreenButton.h"
 #include "core/startup/DataLock.h"
@@ -29,21 +30,6 @@ QLineEdit* field(QWidget* parent, const char* name, int maxLength = 0) {
     if (maxLength > 0) e->setMaxLength(maxLength);
     return e;
 }
-
-// A note that does something when double-clicked.
-class NoteLabel : public QLabel {
-public:
-    NoteLabel(const QString& text, std::function<void()> onDoubleClick, QWidget* parent)
-        : QLabel(text, parent), onDoubleClick_(std::move(onDoubleClick)) {}
-
-protected:
-    void mouseDoubleClickEvent(QMouseEvent*) override {
-        if (onDoubleClick_) onDoubleClick_();
-    }
-
-private:
-    std::function<void()> onDoubleClick_;
-};
 
 bool refuse(bool locked, QWidget* parent) {
     if (!locked) return false;
@@ -80,10 +66,11 @@ Tkamoku_codeCNV::Tkamoku_codeCNV(db::Database& chart, db::Database* work, bool l
     layout->addLayout(grid);
     layout->addWidget(new QLabel(QStringLiteral("項目移動はTabキー"), this));
     // The manual's address is an installation setting; none set, nothing opens.
-    auto* note = new NoteLabel(QStringLiteral("ここをダブルクリックして、必ず説明書を読んでください。"), [] {
+    auto* note = new QLabel(QStringLiteral("ここをダブルクリックして、必ず説明書を読んでください。"), this);
+    controls::actAsButton(note, [] {
         const QString address = core::helpAddress(kCodeChangeManual);
         if (!address.isEmpty()) QDesktopServices::openUrl(QUrl(address));
-    }, this);
+    });
     note->setObjectName(QStringLiteral("Label7"));
     layout->addWidget(note);
     Button1 = button(this, "Button1", QStringLiteral("実　行"));

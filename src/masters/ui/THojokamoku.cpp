@@ -25,7 +25,7 @@ namespace pel::masters {
 
 THojokamoku::THojokamoku(db::Database& chart, const QString& kamokuCode, int flgH, bool locked, QWidget* parent)
     : QDialog(parent), Table1(chart), chart_(chart), kamokuCode_(kamokuCode), locked_(locked || chart.isReadOnly()) {
-    setWindowTitle(QStringLiteral("Hojokamoku"));
+    setWindowTitle(QStringLiteral("補助科目の設定"));
     auto* layout = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
     DBGrid1 = new controls::TLibGrid(this);

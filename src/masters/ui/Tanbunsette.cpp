@@ -1,6 +1,7 @@
 #include "masters/ui/Tanbunsette.h"
 
 #include "controls/TLibGrid.h"
+#include "core/dm/ScreenCaption.h"
 #include "masters/ui/ScreenButton.h"
 #include "masters/bumon/Ratios.h"
 #include "core/settings/ui/U_head.h"
@@ -29,7 +30,7 @@ const QColor kPaleGreen(0xED, 0xFE, 0xED);
 Tanbunsette::Tanbunsette(db::Database& aaa, const QString& DataPathName, const QString& programDir,
                          bool locked, QWidget* parent)
     : QDialog(parent), Table1(aaa), aaa_(aaa), programDir_(programDir), locked_(locked) {
-    setWindowTitle(QStringLiteral("データパス名【") + DataPathName + QStringLiteral("】"));
+    setWindowTitle(core::screenCaption(QStringLiteral("按分比設定"), DataPathName));
     build();
 }
 

@@ -3,6 +3,7 @@
 #include "controls/GaugeView.h"
 #include "controls/GridToExcel.h"
 #include "controls/TLibGrid.h"
+#include "core/dm/ScreenCaption.h"
 #include "core/settings/Regist.h"
 #include "core/settings/ui/U_head.h"
 #include "core/startup/DataLock.h"
@@ -349,7 +350,7 @@ void Tkamoku::opening() {
             // No saved options: the screen's default stays.
         }
     }
-    setWindowTitle(QStringLiteral("データパス名【") + ctx_.folder + QStringLiteral("】"));
+    setWindowTitle(core::screenCaption(QStringLiteral("勘定科目設定"), ctx_.folder));
     Table1.setTableName(QStringLiteral("kamoku"));
     Table1.setIndexFieldNames(QStringLiteral("code"));
     Table1.open();

@@ -1,5 +1,6 @@
 #include "migration/ui/TBumonInOut.h"
 
+#include "core/dm/ScreenCaption.h"
 #include "core/dm/SharedState.h"
 #include "core/startup/DataLock.h"
 #include "migration/ui/MigrationRun.h"
@@ -102,7 +103,7 @@ TBumonInOut::TBumonInOut(db::Database& aaa, db::Database& hm, core::SharedState&
 
 void TBumonInOut::showEvent(QShowEvent* e)
 {
-    setWindowTitle(QStringLiteral("データパス名【") + st_.DataPathName + QStringLiteral("】"));
+    setWindowTitle(core::screenCaption(QStringLiteral("部門データの入力・出力"), st_.DataPathName));
     try {
         markDepartmentZero(aaa_);
     } catch (const db::DbError&) {

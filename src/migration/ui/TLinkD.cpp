@@ -1,5 +1,6 @@
 #include "migration/ui/TLinkD.h"
 
+#include "core/dm/ScreenCaption.h"
 #include "core/dm/SharedState.h"
 #include "journal/tools/ToolError.h"
 #include "migration/transfer/SiblingImport.h"
@@ -56,7 +57,7 @@ TLinkD::TLinkD(db::Database& aaa, db::Database& www, db::Database& hm, core::Sha
     : QDialog(parent), aaa_(aaa), www_(www), hm_(hm), st_(st)
 {
     setObjectName(QStringLiteral("LinkD"));
-    setWindowTitle(QStringLiteral("データパス名【") + st.DataPathName + QStringLiteral("】"));
+    setWindowTitle(core::screenCaption(QStringLiteral("ソルダのインポート"), st.DataPathName));
     setModal(true);
     resize(1000, 700);
     auto* layout = new QVBoxLayout(this);

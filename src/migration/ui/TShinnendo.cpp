@@ -4,6 +4,7 @@
 #include "controls/FocusNav.h"
 #include "controls/TLibEdit.h"
 #include "core/dm/DM.h"
+#include "core/dm/ScreenCaption.h"
 #include "core/settings/ui/U_head.h"
 #include "core/startup/DataPaths.h"
 #include "engine/Calc1.h"
@@ -164,7 +165,7 @@ bool TShinnendo::eventFilter(QObject* watched, QEvent* e) {
 void TShinnendo::FormActivate() {
     RadioGroup3->button(0)->setChecked(true);
     const QString path = dm_.state().DataPathName;
-    setWindowTitle(QStringLiteral("データパス名【") + path + QStringLiteral("】"));
+    setWindowTitle(core::screenCaption(QStringLiteral("新年度更新処理"), path));
     QDate start;
     try {
         db::Query q = dm_.AAA().query(QStringLiteral("SELECT 会計期首 FROM Head"));

@@ -5,6 +5,7 @@
 #include "controls/TLibGrid.h"
 #include "core/deptsel/ui/BumonChkDM.h"
 #include "core/dm/DM.h"
+#include "core/dm/ScreenCaption.h"
 #include "core/settings/ui/U_head.h"
 #include "engine/Calc5.h"
 #include "masters/chart/ChartFlags.h"
@@ -130,7 +131,7 @@ void Tkurikoshi::showEvent(QShowEvent* e) {
 
 void Tkurikoshi::opening() {
     core::SharedState& st = dm_.state();
-    setWindowTitle(QStringLiteral("データパス名【") + st.DataPathName + QStringLiteral("】"));
+    setWindowTitle(core::screenCaption(QStringLiteral("繰越金設定"), st.DataPathName));
     fillDepartments(ComboBox1, dm_.AAA(), st.CurBumonCode.toInt());
     AMkamokuTB.setTableName(QStringLiteral("Mkamoku"));
     AMkamokuTB.setIndexFieldNames(QStringLiteral("B_ID;FlgC;FlgB;code"));

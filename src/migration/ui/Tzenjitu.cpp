@@ -5,6 +5,7 @@
 #include "controls/TLibGrid.h"
 #include "core/deptsel/ui/BumonChkDM.h"
 #include "core/dm/DM.h"
+#include "core/dm/ScreenCaption.h"
 #include "core/print/ui/ShowWithHead.h"
 #include "engine/Calc5.h"
 #include "masters/chart/ChartFlags.h"
@@ -105,7 +106,7 @@ void Tzenjitu::opening() {
     Table1.setFiltered(true);
     applyFilter();
     Table1.open();
-    setWindowTitle(QStringLiteral("データパス名【") + st.DataPathName + QStringLiteral("】"));
+    setWindowTitle(core::screenCaption(QStringLiteral("前年度実績"), st.DataPathName));
     LibXGrid1->setDataset(&Table1);
     LibXGrid1->addColumn(QStringLiteral("code"), {}, 7).readOnly = true;
     LibXGrid1->addColumn(QStringLiteral("科目名"), {}, 30).readOnly = true;

@@ -21,7 +21,8 @@ namespace pel::statements {
 Tcyuki::Tcyuki(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("cyuki"));
-    setWindowTitle(QStringLiteral("cyuki"));
+    // The caller names the notes (editNotesText): the window takes that heading as its title.
+    setWindowTitle(QStringLiteral("注記"));
     auto* top = new QVBoxLayout(this);
     auto* head = new QHBoxLayout;
     Label1 = new QLabel(QStringLiteral("の脚注（注記）"), this);
@@ -43,6 +44,7 @@ bool editNotesText(QWidget* parent, const QString& heading, const QString& dataF
     NotesText text = notesForEditor(dataFile, startingFile);
     Tcyuki editor(parent);
     editor.Label1->setText(heading);
+    editor.setWindowTitle(heading);
     editor.Memo1->setPlainText(text.lines.join(QLatin1Char('\n')));
     editor.exec();
     const QString typed = editor.Memo1->toPlainText();

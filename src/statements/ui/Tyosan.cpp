@@ -6,6 +6,7 @@
 #include "controls/TypedWork.h"
 #include "core/deptsel/DepartmentReader.h"
 #include "core/dm/DM.h"
+#include "core/dm/ScreenCaption.h"
 #include "core/settings/Regist.h"
 #include "core/settings/ui/U_head.h"
 #include "core/startup/ui/ScreenRegistry.h"
@@ -304,7 +305,7 @@ void Tyosan::FormShow()
     if (dm_.period().S.isValid() || dm_.period().E.isValid()) headPeriod_ = dm_.period();
     DBLookupComboBox1->setCurrentIndex(DBLookupComboBox1->findData(st.CurBumonNo));
     filter_ = QStringLiteral("B_ID=") + st.CurBumonCode + QStringLiteral(" and FlgB=2");
-    setWindowTitle(QStringLiteral("データパス名【") + st.DataPathName + QStringLiteral("】"));
+    setWindowTitle(core::screenCaption(QStringLiteral("予算設定"), st.DataPathName));
     input_ = readInputDepartment();
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
     PageControl1Change();

@@ -26,6 +26,8 @@ namespace {
 
 QWidget* cursor()
 {
+    // An open list or calendar takes the keys, as the window system gives them to it.
+    if (QWidget* popup = QApplication::activePopupWidget()) return popup->focusWidget() ? popup->focusWidget() : popup;
     QWidget* w = QApplication::focusWidget();
     if (!w) w = QApplication::activeModalWidget();
     if (!w) w = QApplication::activeWindow();

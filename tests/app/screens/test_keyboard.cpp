@@ -6,29 +6,42 @@
 
 #include "books/ui/Tmotocyou.h"
 #include "books/ui/Tshisanhyou1.h"
+#include "controls/DocumentOpener.h"
 #include "controls/FocusNav.h"
 #include "controls/GridModel.h"
 #include "controls/TLibGrid.h"
 #include "controls/TLibEdit.h"
 #include "controls/TLibXGrid.h"
+#include "core/startup/InstallSettings.h"
 #include "core/startup/ui/U_main.h"
 #include "journal/ui/DenpyoGrid.h"
 #include "journal/ui/LineListTab.h"
+#include "journal/ui/SearchTab.h"
 #include "journal/ui/TInput3.h"
+#include "journal/ui/TInput3Pform.h"
+#include "journal/ui/Tcyosyosettei.h"
 #include "journal/ui/Tinput4.h"
 #include "migration/ui/TShinnendo.h"
 #include "platform/ui/ScriptedPrompt.h"
 #include "statements/annex/KatudoShikin.h"
+#include "statements/ui/ScheduleScreen.h"
 #include "statements/ui/Tkessansyo1.h"
 #include "statements/ui/TkatudoShikin.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QHash>
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
@@ -762,3 +775,345 @@ TEST_F(KeyboardTest, MenuCommandsFromTheDepartmentList)
     EXPECT_TRUE(opened.startsWith(QStringLiteral("データパス名【"))) << opened.toStdString();
     EXPECT_EQ(script->texts(), QStringList{});
 }
+
+namespace {
+
+// The controls the cursor meets on `most` presses of Tab from where it is, each once and in the
+// order met: a button or check box by its caption, a label by its text, a field by its object name.
+QStringList metByTab(int most = 60)
+{
+    QStringList met;
+    for (int i = 0; i < most; ++i) {
+        keys(QStringLiteral("Tab"));
+        QWidget* w = QApplication::focusWidget();
+        QString name;
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) name = b->text();
+        else if (auto* l = qobject_cast<QLabel*>(w)) name = l->text();
+        else if (w) name = w->objectName();
+        name.remove(QLatin1Char(' ')).remove(QChar(0x3000)).remove(QLatin1Char('&'));
+        if (!name.isEmpty() && !met.contains(name)) met << name;
+    }
+    return met;
+}
+
+// The named ones of `wanted` that `met` lacks, joined by blanks.
+QString missingOf(const QStringList& met, std::initializer_list<const char*> wanted)
+{
+    QStringList missing;
+    for (const char* c : wanted)
+        if (!met.contains(QString::fromUtf8(c))) missing << QString::fromUtf8(c);
+    return missing.join(QLatin1Char(' '));
+}
+
+// Leaves a grid or list the cursor stands in (Tab moves from cell to cell there).
+void outOfLists()
+{
+    for (QWidget* f = QApplication::focusWidget(); f; f = f->parentWidget())
+        if (qobject_cast<QAbstractItemView*>(f)) {
+            keys(QStringLiteral("Ctrl+Tab"));
+            return;
+        }
+}
+
+// Opens 調書作成 from voucher entry on stored voucher `number` and runs act on it.
+QString onCyosyo(journal::TInput3* s, const QString& number, std::function<QString(journal::Tcyosyosettei*)> act)
+{
+    if (!tabTo(s->searchNumber(), true)) return QStringLiteral("number field not reached");
+    keys(number + QStringLiteral(" Enter"));
+    QString seen = QStringLiteral("調書作成 never opened");
+    onWindow(QStringLiteral("Tcyosyosettei"), [&](QWidget* d) {
+        seen = waitForCursor(d) ? act(static_cast<journal::Tcyosyosettei*>(d)) : QStringLiteral("no cursor");
+        d->close();
+    });
+    if (!tabTo(s->button(QStringLiteral("調　書")), true)) return QStringLiteral("調　書 not reached");
+    keys(QStringLiteral("Enter"));
+    return seen;
+}
+
+}  // namespace
+
+// The smaller items of keyboard entry, one case each on a fresh session year: what arrives selected,
+// what looks editable, which lists switch only by a deliberate choice, the calendar, Tab in notes,
+// labels and check boxes reached by Tab, Enter in a number range, and the screens' own titles.
+TEST_F(KeyboardTest, SmallerItems)
+{
+    auto journal = [](QWidget* w) { return qobject_cast<journal::TInput3*>(w); };
+    // The help documents a case opens, by file name.
+    QString opened;
+    controls::ScopedDocumentOpener opener([&opened](const QString& target) {
+        opened += QStringLiteral(" opened ") + target.section(QLatin1Char('/'), -1);
+        return true;
+    });
+    core::writeSetting((*dm)->HM(), QString::fromLatin1(core::setting::HomePageUrl), QStringLiteral("https://help.invalid/"));
+
+    const KeyCase cases[] = {
+        // Item: a window opens with its first field selected, so that what is typed replaces it.
+        {"調書作成 opens on its first number, selected", "BtnInput3", 2,
+         [&](QWidget* w) {
+             return onCyosyo(journal(w), QStringLiteral("20001"), [](journal::Tcyosyosettei* c) {
+                 const QString at = cursorAt() + QStringLiteral(" ") + selection(c->fromNo());
+                 keys(QStringLiteral("20003"));
+                 return at + QStringLiteral("; 20003 typed: ") + c->fromNo()->text();
+             });
+         },
+         "QLineEdit  20001 selected; 20003 typed: 20003"},
+        {"データのバックアップ opens on its folder, selected", "BtnBackup", 0,
+         [&](QWidget* d) {
+             if (!waitForCursor(d)) return QStringLiteral("no cursor");
+             auto* folder = d->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+             const QString shown = selection(folder);
+             keys(QStringLiteral("D:/BK"));
+             return cursorAt() + (shown.endsWith(QStringLiteral(" selected")) && !shown.endsWith(QStringLiteral("not selected"))
+                                      ? QStringLiteral(" selected")
+                                      : QStringLiteral(" not selected: ") + shown) +
+                    QStringLiteral("; typed: ") + folder->text();
+         },
+         "QLineEdit Edit1 selected; typed: D:/BK"},
+
+        // Item: the ledger's period is shown, not typed: it looks read-only and keys change nothing.
+        {"総勘定元帳's period takes no keys", "BtnMotocyou", 2,
+         [&](QWidget* d) {
+             onWindow(QStringLiteral("Tkamoku_SEL"), [](QWidget* picker) { picker->close(); });
+             onWindow(QStringLiteral("Tmotocyou"), [this](QWidget* w) {
+                 auto* ledger = static_cast<books::Tmotocyou*>(w);
+                 waitForCursor(ledger);
+                 outOfLists();
+                 if (!tabTo(ledger->PeriodFrom, true)) later = QStringLiteral("自期日 not reached");
+                 keys(QStringLiteral("20270101"));
+                 const QPalette p = ledger->PeriodFrom->palette();
+                 later += QStringLiteral("%1, shows %2 after typing")
+                              .arg(p.color(QPalette::Base) == p.color(QPalette::Window) ? QStringLiteral("painted read-only")
+                                                                                        : QStringLiteral("painted as a field"),
+                                   ledger->PeriodFrom->text());
+                 ledger->close();
+             });
+             if (!tabTo(d->findChild<QPushButton*>(QStringLiteral("BitBtn1")))) return QStringLiteral("実行 not reached");
+             keys(QStringLiteral("Enter"));
+             return QStringLiteral("ran");
+         },
+         "ran then: painted read-only, shows 2026/04/01 after typing"},
+
+        // Item: the arrows pass over the cash book's department; Alt+Down and Enter choose one.
+        {"現金・預金入力, Down and then Alt+Down on 会計部門", "BtnInput4", 2,
+         [&](QWidget* d) {
+             auto* book = qobject_cast<journal::Tinput4*>(d);
+             QComboBox* dept = book->deptList();
+             if (!tabTo(dept, true)) return QStringLiteral("会計部門 not reached");
+             keys(QStringLiteral("Down Down"));
+             const QString down = QStringLiteral("%1 at %2").arg(dept->currentData().toInt()).arg(cursorAt());
+             keys(QStringLiteral("Alt+Down"));
+             const bool open = dept->view()->isVisible();
+             keys(QStringLiteral("Down Enter"));
+             return QStringLiteral("Down: %1; Alt+Down: %2; Down Enter: %3, cursor in the book %4")
+                 .arg(down, open ? QStringLiteral("list open") : QStringLiteral("list shut"))
+                 .arg(dept->currentData().toInt())
+                 .arg(gridWithCursor() == book->grid() ? QStringLiteral("yes") : cursorAt());
+         },
+         "Down: 2 at QComboBox ; Alt+Down: list open; Down Enter: 3, cursor in the book yes"},
+
+        // Item: Alt+Down (and F4) open a date's calendar; Enter there chooses the day.
+        {"調書作成's 起票日 by its calendar", "BtnInput3", 2,
+         [&](QWidget* w) {
+             return onCyosyo(journal(w), QStringLiteral("20001"), [](journal::Tcyosyosettei* c) {
+                 if (!tabTo(c->kihyoubi())) return QStringLiteral("起票日 not reached");
+                 const QDate before = c->kihyoubi()->date();
+                 keys(QStringLiteral("Alt+Down"));
+                 const bool shown = QApplication::activePopupWidget() && QApplication::activePopupWidget()->findChild<QCalendarWidget*>();
+                 keys(QStringLiteral("Right Enter"));
+                 const QDate altDown = c->kihyoubi()->date();
+                 keys(QStringLiteral("F4"));
+                 const bool f4 = QApplication::activePopupWidget() != nullptr;
+                 keys(QStringLiteral("Right Enter"));
+                 return QStringLiteral("%1, calendar %2, then %3; F4 calendar %4, then %5")
+                     .arg(before.toString(Qt::ISODate), shown ? QStringLiteral("open") : QStringLiteral("shut"),
+                          altDown.toString(Qt::ISODate), f4 ? QStringLiteral("open") : QStringLiteral("shut"),
+                          c->kihyoubi()->date().toString(Qt::ISODate));
+             });
+         },
+         "2026-06-15, calendar open, then 2026-06-16; F4 calendar open, then 2026-06-17"},
+
+        // Item: Tab leaves a field of several lines (it once typed a tab character into 備考).
+        {"調書作成's 備考, Tab after a note", "BtnInput3", 2,
+         [&](QWidget* w) {
+             return onCyosyo(journal(w), QStringLiteral("20001"), [](journal::Tcyosyosettei* c) {
+                 if (!c->bikou()->isVisible()) return QStringLiteral("備考 not shown");
+                 if (!tabTo(c->bikou())) return QStringLiteral("備考 not reached");
+                 keys(QStringLiteral("Paid Tab"));
+                 return QStringLiteral("備考 %1, cursor %2").arg(c->bikou()->toPlainText(), c->bikou()->hasFocus() ? "stays" : "left");
+             });
+         },
+         "備考 Paid, cursor left"},
+
+        // Item: every check box and help label of voucher entry is met by Tab and works by Space
+        // or Enter; 整理伝票 ticked by keys is stored with the voucher.
+        {"振替仕訳入力, its check boxes and help labels by Tab", "BtnInput3", 2,
+         [&](QWidget* w) {
+             journal::TInput3* s = journal(w);
+             if (!tabTo(s->yearField(), true)) return QStringLiteral("year not reached");
+             const QString boxes = missingOf(metByTab(), {"整理伝票", "未決済伝票", "予算表示", "小さい文字"});
+             // The search tab's help, by Tab from the tab bar.
+             QTabBar* bar = s->tabs()->tabBar();
+             if (!tabTo(bar, true)) return QStringLiteral("tab bar not reached");
+             // A change of tab puts the cursor in the tab: back to the bar for the next one.
+             keys(QStringLiteral("Right"));
+             if (!tabTo(bar, true)) return QStringLiteral("tab bar not reached on 仕訳一覧表");
+             keys(QStringLiteral("Right"));
+             QWidget* help = nullptr;
+             for (auto* b : s->searchTab()->findChildren<QPushButton*>())
+                 if (b->text() == QStringLiteral("仕訳検索について")) help = b;
+             if (!tabTo(help)) return QStringLiteral("boxes missing: ") + boxes + QStringLiteral("; 仕訳検索について not reached");
+             opened.clear();
+             keys(QStringLiteral("Enter"));
+             const QString helpOpened = opened;
+             // Back on the voucher: a new one typed, 整理伝票 ticked by Space, written by F7.
+             if (!tabTo(bar, true)) return QStringLiteral("tab bar not reached again");
+             keys(QStringLiteral("Left"));
+             if (!tabTo(bar, true)) return QStringLiteral("tab bar not reached on 仕訳一覧表 again");
+             keys(QStringLiteral("Left"));
+             keys(QStringLiteral("F5"));
+             if (!tabTo(s->dayField(), true)) return QStringLiteral("day not reached");
+             keys(QStringLiteral("Enter 42230 Enter 440 Enter Enter 12010 Enter Enter"));
+             const QString number = s->numberField()->text();
+             QCheckBox* seiri = nullptr;
+             for (auto* c : s->findChildren<QCheckBox*>())
+                 if (c->text() == QStringLiteral("整理伝票")) seiri = c;
+             if (!tabTo(seiri, true)) return QStringLiteral("整理伝票 not reached");
+             keys(QStringLiteral("Space F7"));
+             return QStringLiteral("boxes missing: %1;%2; ").arg(boxes, helpOpened) +
+                    stored(QStringLiteral("SELECT Lkingaku, FlgU FROM denpyou1 WHERE SNo = %1").arg(number));
+         },
+         "boxes missing: ; opened shiwake_search.pdf; 440|1"},
+        {"現金・預金入力, its help label by Tab and Space", "BtnInput4", 2,
+         [&](QWidget* d) {
+             auto* g = d->findChild<controls::TLibGrid*>();
+             if (!tabTo(g)) return QStringLiteral("grid not reached");
+             keys(QStringLiteral("Ctrl+Tab"));
+             QLabel* help = nullptr;
+             for (auto* l : d->findChildren<QLabel*>())
+                 if (l->text().endsWith(QStringLiteral("ダブルクリック"))) help = l;
+             if (!tabTo(help)) return QStringLiteral("help not reached");
+             opened.clear();
+             script->answer(ui::Answer::Ok);
+             keys(QStringLiteral("Space"));
+             return QStringLiteral("help:") + opened;
+         },
+         "help: opened genyokin_input.pdf boxes:インターネットへ接続　説明書を表示します。"},
+
+        // Item: Enter in 伝票番号範囲's 自 goes on to 至; 実行 with a range missing refuses.
+        {"伝票印刷 by voucher numbers, Enter in 自 and 実行 with 至 empty", "BtnInput3", 2,
+         [&](QWidget* w) {
+             // 伝票番号順, the range of the last print emptied.
+             (*dm)->HM().exec(QStringLiteral("UPDATE Regist SET P2 = 1, S1 = '', S2 = '' WHERE ID = 1"));
+             QString seen = QStringLiteral("dialog never opened");
+             onWindow(QStringLiteral("TInput3Pform"), [&](QWidget* d) {
+                 const QList<QLineEdit*> numbers = d->findChildren<QLineEdit*>();
+                 QLineEdit* from = nullptr;
+                 QLineEdit* to = nullptr;
+                 for (QLineEdit* e : numbers)
+                     if (e->isVisible() && !qobject_cast<QAbstractSpinBox*>(e->parentWidget())) (from ? to : from) = e;
+                 auto* run = d->findChild<QPushButton*>();
+                 for (auto* b : d->findChildren<QPushButton*>())
+                     if (b->text() == QStringLiteral("実　　行")) run = b;
+                 if (!from || !to || !tabTo(from)) {
+                     seen = QStringLiteral("自 not reached");
+                     d->close();
+                     return;
+                 }
+                 const int before = previews;
+                 keys(QStringLiteral("20001 Enter"));
+                 const QString enter = to->hasFocus() ? QStringLiteral("on 至") : cursorAt();
+                 keys(QStringLiteral("Enter"));
+                 const int afterEnter = previews - before;
+                 if (!tabTo(run)) {
+                     seen = QStringLiteral("実行 not reached");
+                     d->close();
+                     return;
+                 }
+                 keys(QStringLiteral("Enter"));
+                 const QString refused = QStringLiteral("runs %1, %2").arg(previews - before).arg(to->hasFocus() ? QStringLiteral("on 至") : cursorAt());
+                 // 至 below 自 is refused as well.
+                 keys(QStringLiteral("20000"));
+                 tabTo(run);
+                 keys(QStringLiteral("Enter"));
+                 const int reversed = previews - before;
+                 keys(QStringLiteral("20003"));
+                 tabTo(run);
+                 keys(QStringLiteral("Enter"));
+                 seen = QStringLiteral("Enter in 自: %1, Enter in 至 runs %2; 実行 with 至 empty: %3; 20001～20000: runs %4; "
+                                       "20001～20003: runs %5")
+                            .arg(enter)
+                            .arg(afterEnter)
+                            .arg(refused)
+                            .arg(reversed)
+                            .arg(previews - before);
+                 d->close();
+             });
+             if (!tabTo(journal(w)->button(QStringLiteral("伝票印刷")), true)) return QStringLiteral("button not reached");
+             keys(QStringLiteral("Enter"));
+             return seen;
+         },
+         "Enter in 自: on 至, Enter in 至 runs 0; 実行 with 至 empty: runs 0, on 至; 20001～20000: runs 0; 20001～20003: runs 1 boxes:" +
+             journal::kMsgVoucherRangeEmpty + "/" + journal::kMsgVoucherRangeReversed},
+
+        // Item: each screen has its own title after the data folder the main menu shows.
+        {"振替仕訳入力's title", "BtnInput3", 2, [](QWidget* d) { return d->windowTitle(); }, "データパス名【2026/】　振替仕訳入力"},
+        {"現金・預金入力's title", "BtnInput4", 2, [](QWidget* d) { return d->windowTitle(); }, "データパス名【2026/】　現金・預金入力"},
+        {"繰越金設定's title", "BtnKurikoshi", 2, [](QWidget* d) { return d->windowTitle(); }, "データパス名【2026/】　繰越金設定"},
+        {"予算設定's title", "BtnYosan", 2, [](QWidget* d) { return d->windowTitle(); }, "データパス名【2026/】　予算設定"},
+        {"会計期首's title", "BtnKaikeiKisyu", 0, [](QWidget* d) { return d->windowTitle(); }, "データパス名【2026/】　会計期首"},
+        {"按分比設定's title", "BtnAnbun", 0, [](QWidget* d) { return d->windowTitle(); },
+         // The session year has no ratios yet: the screen says that it makes their table.
+         "データパス名【2026/】　按分比設定 boxes:現在の按分比率を削除してテーブルを新規作成します。"},
+        {"勘定科目設定's title and its 補助科目の設定", "BtnKamoku", 2,
+         [&](QWidget* d) {
+             auto* chart = d->findChild<controls::TLibGrid*>(QStringLiteral("DBGrid1"));
+             if (!tabTo(chart) || !downTo(chart, QStringLiteral("21010"))) return QStringLiteral("21010 not reached");
+             QString sub = QStringLiteral("補助科目の設定 never opened");
+             onWindow(QStringLiteral("THojokamoku"), [&](QWidget* h) {
+                 sub = h->windowTitle();
+                 h->close();
+             });
+             keys(QStringLiteral("Ctrl+Tab"));
+             if (!tabTo(d->findChild<QPushButton*>(QStringLiteral("BtnHojo")))) return QStringLiteral("補助科目の設定 not reached");
+             keys(QStringLiteral("Enter"));
+             return d->windowTitle() + QStringLiteral(", ") + sub;
+         },
+         "データパス名【2026/】　勘定科目設定, 補助科目の設定"},
+        {"the 摘要 dictionary's title", "BtnInput3", 2,
+         [&](QWidget* w) {
+             journal::TInput3* s = journal(w);
+             QString title = QStringLiteral("dictionary never opened");
+             onWindow(QStringLiteral("Ttekiyou"), [&](QWidget* d) {
+                 title = d->windowTitle();
+                 d->close();
+             });
+             if (!tabTo(s->dayField(), true)) return QStringLiteral("day not reached");
+             keys(QStringLiteral("Enter 42230 Enter 440 Enter Enter 12010 Enter Enter Enter"));
+             return title;
+         },
+         "摘要の選択"},
+        {"固定資産明細表's 注記 titled with its heading", "BtnKessan", 2,
+         [&](QWidget* d) {
+             onWindow(QStringLiteral("Tkessansyo1"), [this](QWidget* k) {
+                 onWindow(QStringLiteral("Tkoteimeisai"), [this](QWidget* m) {
+                     onWindow(QStringLiteral("Tcyuki"), [this](QWidget* n) {
+                         later = n->windowTitle();
+                         n->close();
+                     });
+                     if (!tabTo(static_cast<statements::ScheduleScreen*>(m)->Button3)) later = QStringLiteral("注記 not reached");
+                     keys(QStringLiteral("Enter"));
+                     m->close();
+                 });
+                 if (!tabTo(static_cast<statements::Tkessansyo1*>(k)->BtnKotei)) later = QStringLiteral("固定資産明細表 not reached");
+                 keys(QStringLiteral("Enter"));
+                 k->close();
+             });
+             if (!tabTo(d->findChild<QPushButton*>(QStringLiteral("BitBtn1")))) return QStringLiteral("実行 not reached");
+             keys(QStringLiteral("Enter"));
+             return QStringLiteral("ran");
+         },
+         "ran then: 固定資産明細表の脚注"},
+    };
+    for (const KeyCase& c : cases) run(c);
+}
+

@@ -28,6 +28,8 @@ inline const QHash<QString, NamedKey>& namedKeys()
         {QStringLiteral("F5"), {Qt::Key_F5, Qt::NoModifier}},
         {QStringLiteral("F7"), {Qt::Key_F7, Qt::NoModifier}},
         {QStringLiteral("Alt+K"), {Qt::Key_K, Qt::AltModifier}},
+        {QStringLiteral("Alt+Down"), {Qt::Key_Down, Qt::AltModifier}},
+        {QStringLiteral("F4"), {Qt::Key_F4, Qt::NoModifier}},
         {QStringLiteral("Ctrl+Del"), {Qt::Key_Delete, Qt::ControlModifier}},
     };
     return keys;

@@ -5,10 +5,17 @@
 #include <gtest/gtest.h>
 
 #include "controls/FocusNav.h"
+#include "controls/KeyAccess.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -186,4 +193,79 @@ TEST(FocusRule, EnterPressesOnlyTheFocusedButton)
     QTest::keyClick(run, Qt::Key_Return);
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(closes, 0);
+}
+
+// What a clerk without a mouse must still be able to do in any window: leave a note with Tab, open
+// a date's calendar, pass over a list that reloads the screen, act on a help label, and go on from
+// the first number of a range with Enter.
+TEST(FocusRule, KeysReachWhatTheMouseReaches)
+{
+    installKeyboardRule();
+    QDialog d;
+    auto* lay = new QVBoxLayout(&d);
+    auto* from = new QLineEdit(&d);
+    auto* to = new QLineEdit(&d);
+    auto* note = new QPlainTextEdit(&d);
+    auto* date = new QDateEdit(QDate(2026, 6, 15), &d);
+    date->setCalendarPopup(true);
+    auto* list = new QComboBox(&d);
+    list->addItems({QStringLiteral("A高等学校"), QStringLiteral("B中学校")});
+    auto* help = new QLabel(QStringLiteral("説明はここをダブルクリック"), &d);
+    auto* run = new QPushButton(QStringLiteral("実行"), &d);
+    for (QWidget* w : std::initializer_list<QWidget*>{from, to, note, date, list, help, run}) lay->addWidget(w);
+    int runs = 0, helps = 0, chosen = 0;
+    QObject::connect(run, &QPushButton::clicked, [&] { ++runs; });
+    QObject::connect(list, &QComboBox::activated, [&] { ++chosen; });
+    enterMovesOn(from);
+    chooseDeliberately(list);
+    actAsButton(help, [&] { ++helps; });
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+
+    // Enter in the first number goes on to the second, and runs nothing.
+    from->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(from, QStringLiteral("20001"));
+    QTest::keyClick(from, Qt::Key_Return);
+    EXPECT_TRUE(to->hasFocus());
+    EXPECT_EQ(runs, 0);
+
+    // Tab leaves the note without typing a tab character.
+    note->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(note, QStringLiteral("Paid"));
+    QTest::keyClick(note, Qt::Key_Tab);
+    EXPECT_EQ(note->toPlainText(), QStringLiteral("Paid"));
+    EXPECT_TRUE(date->hasFocus());
+
+    // Alt+Down opens the calendar instead of stepping the year; Enter there takes the day.
+    QTest::keyClick(date, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_TRUE(popup && popup->findChild<QCalendarWidget*>());
+    QWidget* days = popup->focusWidget() ? popup->focusWidget() : popup;
+    QTest::keyClick(days, Qt::Key_Right);
+    QTest::keyClick(days, Qt::Key_Return);
+    EXPECT_EQ(date->date(), QDate(2026, 6, 16));
+
+    // The arrows and letters pass over the list; Alt+Down opens it and Enter chooses.
+    list->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_B);
+    EXPECT_EQ(list->currentIndex(), 0);
+    EXPECT_EQ(chosen, 0);
+    QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([list] { return list->view()->isVisible(); }));
+    QTest::keyClick(list->view(), Qt::Key_Down);
+    QTest::keyClick(list->view(), Qt::Key_Return);
+    EXPECT_EQ(list->currentIndex(), 1);
+    EXPECT_EQ(chosen, 1);
+
+    // Tab reaches the help label; Space and Enter act on it, as the double click does.
+    list->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(list, Qt::Key_Tab);
+    ASSERT_TRUE(help->hasFocus());
+    QTest::keyClick(help, Qt::Key_Space);
+    QTest::keyClick(help, Qt::Key_Return);
+    EXPECT_EQ(helps, 2);
+    EXPECT_EQ(runs, 0);
 }

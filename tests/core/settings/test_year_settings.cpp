@@ -125,7 +125,7 @@ protected:
 
 TEST_F(HeadScreen, OpensWithTheStoredSettings) {
     open();
-    EXPECT_EQ(screen->windowTitle(), QStringLiteral("データパス名【") + d().state().DataPathName + QStringLiteral("】"));
+    EXPECT_EQ(screen->windowTitle(), QStringLiteral("データパス名【") + d().state().DataPathName + QStringLiteral("】　会計期首"));
     EXPECT_EQ(screen->DBEditKisyu->text(), QStringLiteral("2024/04/01"));
     EXPECT_EQ(screen->DBEditSeal[0]->text(), QStringLiteral("理事長"));
     EXPECT_EQ(screen->itemIndex(screen->RadioGroup1), 0);  // empty PM2: Japanese era

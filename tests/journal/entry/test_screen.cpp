@@ -410,7 +410,7 @@ TEST_F(TInput3Test, TooManyLinesOpensReadOnly)
 TEST_F(TInput3Test, HeaderFieldsAndSavedOptions)
 {
     open(1, 2);
-    EXPECT_EQ(screen->windowTitle(), "データパス名【" + st.DataPathName + "】");
+    EXPECT_EQ(screen->windowTitle(), "データパス名【" + st.DataPathName + "】　振替仕訳入力");
     EXPECT_EQ(screen->legend()->text().split('\n').size(), 28);
     EXPECT_EQ(aaa.scalar("SELECT 1").toInt(), 1);
     EXPECT_EQ(rows(hm, "SELECT ID FROM Regist WHERE ID = 1"), QStringList{"1"});

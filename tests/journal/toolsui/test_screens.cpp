@@ -373,7 +373,7 @@ TEST_F(Tdenpyo_BhenkouTest, RequiresWhatTheNumberingNeeds)
 {
     Tdenpyo_Bhenkou m(aaa, st, 0);
     m.show();
-    EXPECT_EQ(m.windowTitle(), "データパス名【" + st.DataPathName + "】");
+    EXPECT_EQ(m.windowTitle(), "データパス名【" + st.DataPathName + "】　伝票の部門一括変更");
     EXPECT_TRUE(m.sourceShown());
     EXPECT_EQ(m.targetList()->itemText(0), "クリックして選択");
     // A total cannot be chosen.

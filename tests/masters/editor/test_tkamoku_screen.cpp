@@ -64,7 +64,7 @@ TEST(Tkamoku, OpeningShowsTheFolderTheSavedOptionAndTheTaxMemoOfTheYear) {
         if (r.savedP2.isValid()) f.hm().exec(QStringLiteral("INSERT INTO Regist (ID, P2) VALUES (151, ?)"), {r.savedP2});
         ui::ScopedScript script;
         openEditor([&](Tkamoku* d) {
-            EXPECT_EQ(d->windowTitle(), QStringLiteral("データパス名【") + f.st().DataPathName + QStringLiteral("】"));
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("データパス名【") + f.st().DataPathName + QStringLiteral("】　勘定科目設定"));
             EXPECT_EQ(d->PageControl1->tabText(0), QStringLiteral("勘定科目(B/S,P/L)"));
             EXPECT_EQ(d->PageControl1->tabText(1), QStringLiteral("資金収支の科目(C/F)"));
             EXPECT_EQ(d->TaxMemo->isVisibleTo(d), r.memoShown) << r.taxMethod;
@@ -117,7 +117,7 @@ TEST(Tkamoku, GridKeysRefusalsAndTheSubAccountDoubleClick) {
         EXPECT_FALSE(d->HojoPanel->isVisibleTo(d));
         onModal<masters::THojokamoku>([&](masters::THojokamoku* h) {
             hojoOpened = true;
-            EXPECT_EQ(h->windowTitle(), QStringLiteral("Hojokamoku"));
+            EXPECT_EQ(h->windowTitle(), QStringLiteral("補助科目の設定"));
             EXPECT_EQ(h->Table1.recordCount(), 2);
             h->CloseButton->click();
         });
@@ -286,7 +286,7 @@ TEST(Tkamoku, TemplateModeWritesNoCopyAndKeepsItsCsvFilesInTheTemplateFolder) {
     ui::ScopedScript script;
     openEditor(
         [&](Tkamoku* d) {
-            EXPECT_EQ(d->windowTitle(), QStringLiteral("データパス名【") + tplDir + QStringLiteral("】"));
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("データパス名【") + tplDir + QStringLiteral("】　勘定科目設定"));
             ASSERT_TRUE(d->Table1.locate(QStringLiteral("code"), {QStringLiteral("11010")}));
             EXPECT_FALSE(d->HojoPanel->isVisibleTo(d));
             EXPECT_TRUE(typeCell(d->DBGrid1, d->Table1, QStringLiteral("科目名"), QStringLiteral("手元現金")));

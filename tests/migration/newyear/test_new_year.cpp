@@ -237,7 +237,7 @@ TEST_F(NewYearRun, ShinnendoScreenProposesTheBoundaryAndRunsOnYes) {
     {
         TShinnendo f(**dm, calc());
         f.show();
-        EXPECT_EQ(f.windowTitle(), "データパス名【" + st().DataPathName + "】");
+        EXPECT_EQ(f.windowTitle(), "データパス名【" + st().DataPathName + "】　新年度更新処理");
         EXPECT_EQ((QList<int>{f.SpinEdit1->value(), f.SpinEdit2->value(), f.SpinEdit3->value()}), (QList<int>{2025, 3, 31}));
         EXPECT_TRUE(f.SpinEdit1->isReadOnly());
         // The next year's folder is offered, not the open one (".../2024/").

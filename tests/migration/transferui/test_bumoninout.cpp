@@ -47,7 +47,7 @@ TEST_F(BumonInOutTest, MarksFolderAndExportThenImport)
     {
         TBumonInOut w(aaa, hm, st);
         w.show();
-        EXPECT_EQ(w.windowTitle(), "データパス名【" + st.DataPathName + "】");
+        EXPECT_EQ(w.windowTitle(), "データパス名【" + st.DataPathName + "】　部門データの入力・出力");
         EXPECT_EQ(w.grid()->rowCount(), 4);
         EXPECT_EQ(rows(aaa, "SELECT F15 FROM BUMON WHERE code = 0"), QStringList{"1"});
         w.grid()->item(1, 1)->setText("1");  // department 2

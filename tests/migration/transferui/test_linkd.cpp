@@ -44,7 +44,7 @@ TEST_F(LinkDTest, LoadLinkAndImport)
 {
     {
         TLinkD w(aaa, www, hm, st);
-        EXPECT_EQ(w.windowTitle(), "データパス名【" + st.DataPathName + "】");
+        EXPECT_EQ(w.windowTitle(), "データパス名【" + st.DataPathName + "】　ソルダのインポート");
         EXPECT_EQ(w.Edit1->text(), st.ProgramDir);
         EXPECT_EQ(w.PageControl1->currentIndex(), 1);
         EXPECT_EQ(w.Edit2->text(), "高等学校");

@@ -3,6 +3,7 @@
 #include "controls/DocumentOpener.h"
 #include "controls/TLibEdit.h"
 #include "core/dm/DM.h"
+#include "core/dm/ScreenCaption.h"
 #include "core/startup/InstallSettings.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
@@ -234,7 +235,7 @@ void Thead::FormShow() {
 }
 
 void Thead::FormActivate() {
-    setWindowTitle(QStringLiteral("データパス名【") + dm_.state().DataPathName + QStringLiteral("】"));
+    setWindowTitle(core::screenCaption(QStringLiteral("会計期首"), dm_.state().DataPathName));
     RadioGroup4->setVisible(false);
 }
 

@@ -1,5 +1,6 @@
 #include "core/tools/ui/TdataBackUpB.h"
 
+#include "controls/FocusNav.h"
 #include "core/tools/BackupCopy.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Prompt.h"
@@ -77,6 +78,8 @@ TdataBackUpB::TdataBackUpB(const QString& dataPathName, const QString& programDi
     grid->addWidget(new QLabel(QStringLiteral("保存するフォルダ"), this), 1, 0);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
+    // The folder is typed anew as a whole: a path typed on arrival replaces the offered one.
+    pel::controls::selectOnEntry(Edit1);
     grid->addWidget(Edit1, 1, 1);
     Button1 = new QPushButton(QStringLiteral("参　照"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
