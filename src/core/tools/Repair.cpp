@@ -1271,15 +1271,18 @@ QStringList keyColumnsOf(schema::Folder folder, const QList<StoredTable>& tables
 bool onlyLostRootsUnknown(PageReader& pages, const QList<Target>& targets, const QList<Orphan>& orphans) {
     if (pages.cutShort()) return false;
     qsizetype copies = 0;
-    for (const Orphan& o : orphans)
+    QHash<qint64, const Orphan*> byRoot;
+    for (const Orphan& o : orphans) {
         if (o.copies) copies += o.tree.leaves.size();
+        byRoot.insert(o.tree.root, &o);
+    }
     int roots = 0;
     for (const Target& x : targets) {
         if (!x.lost || x.strayTrees.size() < 2) continue;
         QList<QPair<qint64, qint64>> spans;
         for (qint64 root : x.strayTrees) {
-            const auto o = std::find_if(orphans.begin(), orphans.end(), [&](const Orphan& o) { return o.tree.root == root; });
-            if (o == orphans.end() || !o->tree.consistent || !o->tree.missing.isEmpty() || o->tree.leaves.isEmpty()) return false;
+            const Orphan* o = byRoot.value(root);
+            if (!o || !o->tree.consistent || !o->tree.missing.isEmpty() || o->tree.leaves.isEmpty()) return false;
             const QList<PageRow> first = pages.leafRows(o->tree.leaves.first(), nullptr, nullptr);
             const QList<PageRow> last = pages.leafRows(o->tree.leaves.last(), nullptr, nullptr);
             if (first.isEmpty() || last.isEmpty()) return false;
@@ -1342,15 +1345,30 @@ void adoptFoundIndexes(PageReader& pages, const QList<Target>& targets, const QL
     if (candidates.isEmpty()) return;
     const QList<qint64> roots = pages.orphanIndexRoots();
     if (roots.isEmpty()) return;
-    // The rows the trees no walk reached hold under a row number.
+    // The rows the trees no walk reached hold under a row number, looked for in the trees whose
+    // first and last rows lie around it.
+    struct Span {
+        qint64 lo, hi, root;
+    };
+    QList<Span> spans;
+    bool spansRead = false;
     QHash<qint64, QList<PageRow>> strayRows;
     auto strayRowsAt = [&](qint64 rowid) -> const QList<PageRow>& {
         auto it = strayRows.find(rowid);
         if (it != strayRows.end()) return *it;
+        if (!spansRead) {
+            spansRead = true;
+            for (const Orphan& o : orphans) {
+                if (o.tree.leaves.isEmpty()) continue;
+                const QList<PageRow> first = pages.leafRows(o.tree.leaves.first(), nullptr, nullptr);
+                const QList<PageRow> last = pages.leafRows(o.tree.leaves.last(), nullptr, nullptr);
+                if (!first.isEmpty() && !last.isEmpty()) spans.append({first.first().rowid, last.last().rowid, o.tree.root});
+            }
+        }
         QList<PageRow> found;
-        for (const Orphan& o : orphans) {
+        for (const Span& sp : std::as_const(spans)) {
             PageRow r;
-            if (!o.tree.leaves.isEmpty() && pages.rowAt(o.tree.root, rowid, &r)) found << r;
+            if (rowid >= sp.lo && rowid <= sp.hi && pages.rowAt(sp.root, rowid, &r)) found << r;
         }
         return *strayRows.insert(rowid, found);
     };
