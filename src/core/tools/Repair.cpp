@@ -1301,8 +1301,8 @@ bool onlyLostRootsUnknown(PageReader& pages, const QList<Target>& targets, const
 // file, not read from the list, on as many columns, for which most of a sample of the tree's
 // entries name a row the file still holds (read from the table's tree, or for a table whose entry
 // was lost from the trees no walk reached) with the values that row holds. A tree two such indexes
-// could be is no one's witness, nor is an index two trees could be. Such an index names rows, and
-// denies none until it is known whole.
+// could be is no one's witness (nor witnesses any other found for those tables), nor is an index
+// two trees could be. Such an index names rows, and denies none until it is known whole.
 void adoptFoundIndexes(PageReader& pages, const QList<Target>& targets, const QList<Orphan>& orphans,
                        const QList<tools::IndexEntry>& listed, const QList<StoredTable>& tables, schema::Folder folder,
                        tools::Witnesses& witnesses) {
@@ -1375,6 +1375,7 @@ void adoptFoundIndexes(PageReader& pages, const QList<Target>& targets, const QL
     constexpr qsizetype kSample = 16;
     QList<QPair<int, tools::FoundIndex>> matched;
     QHash<int, int> trees;  // per candidate, the trees found to be it
+    QSet<int> unsure;       // targets a tree could be an index of as well as another's
     for (qint64 root : roots) {
         tools::FoundIndex f = tools::readFoundIndex(pages, root);
         if (f.entries.isEmpty()) continue;
@@ -1383,6 +1384,7 @@ void adoptFoundIndexes(PageReader& pages, const QList<Target>& targets, const QL
         for (qsizetype j = 0; j < k; ++j) sample << f.entries[j * n / k];
         int chosen = -1;
         bool twice = false;
+        QList<int> agreeing;
         for (int c = 0; c < candidates.size(); ++c) {
             if (candidates[c].columns.size() != f.width) continue;
             const Target& x = targets[candidates[c].target];
@@ -1401,16 +1403,24 @@ void adoptFoundIndexes(PageReader& pages, const QList<Target>& targets, const QL
             if (2 * agree <= sample.size()) continue;
             twice = twice || chosen >= 0;
             chosen = c;
+            agreeing << candidates[c].target;
         }
-        if (chosen < 0 || twice) continue;
+        if (twice) {
+            for (int t : agreeing) unsure.insert(t);
+            continue;
+        }
+        if (chosen < 0) continue;
         ++trees[chosen];
         matched.append({chosen, std::move(f)});
     }
     // Two trees of one index: parts of it whose upper page was lost, or a free page still holding
     // an older part of it (deleted rows named) beside the live one. Which names live rows cannot
-    // be told: neither witnesses.
+    // be told: neither witnesses. Nor does any found for a table whose rows another table's
+    // could not be told apart from (the indexes of two tables naming the same rows alike): its
+    // rows would go to the one whose index was found.
     for (const auto& [c, f] : std::as_const(matched))
-        if (trees.value(c) == 1) witnesses.add(pages, targets[candidates[c].target].t.name, f, candidates[c].columns, true);
+        if (trees.value(c) == 1 && !unsure.contains(candidates[c].target))
+            witnesses.add(pages, targets[candidates[c].target].t.name, f, candidates[c].columns, true);
 }
 
 // The tables of the file, each created fresh and its rows copied; with the table list damaged,

@@ -862,6 +862,10 @@ std::vector<Case> cases(const QString& year) {
         // the year is still rebuilt.
         {"JournalOnlyWithoutFormatMarksFirstPageZeroed", Fixture::JournalOnly, firstPageZeroed, {"denpyou1"}, dropFormatMarks},
         {"WorkJournalsLoseTheSameRowIds", Fixture::Work, garbageOverRoots({"denpyou1", "denpyou1B"}), {"denpyou1", "denpyou1B"}},
+        // The work folder's table list lost: each index tree found among the pages fits the rows
+        // of both journals (one layout, neither's entry left), so none witnesses either and no
+        // line goes to a journal on the word of the other's index.
+        {"WorkFirstPageZeroed", Fixture::Work, firstPageZeroed, {"denpyou1", "denpyou1B"}},
         {"NoRoomToKeepTheDamagedFile", Fixture::Year, garbageOverRoots({"denpyou1"}), {}, {}, Aside::FolderInTheWay},
         {"FullDiskForTheDamagedFilesCopy", Fixture::Year, garbageOverRoots({"denpyou1"}), {}, {}, Aside::FullDisk},
         {"PageSizeFieldReads8192", Fixture::Year, pageSizeField(8192), {}, {}, Aside::Room, readByThePagesSize(8192)},
