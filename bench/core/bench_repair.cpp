@@ -1,5 +1,6 @@
 // The repair of a damaged year of the synthetic generator's size: each leaf page of the table
-// list overwritten in turn, the journal's root, and an interior page of the journal. For each,
+// list overwritten in turn, the journal's root, the list leaf with the journal's entries together
+// with the journal's root, and an interior page of the journal. For each,
 // the CPU time the repair takes and its peak resident memory (the repair runs in a process of its
 // own, so that the peak is the repair's alone), the rows of every table back as they were against
 // the original (row by row), the rows kept apart, and the report's heading.
@@ -129,6 +130,23 @@ bool runYear(int lines, const QString& tmpDir) {
         for (int p : pages(yearFile, "SELECT pageno FROM dbstat WHERE name IN ('sqlite_schema','sqlite_master') AND pagetype='leaf'"))
             kinds.push_back({"list leaf " + std::to_string(p), {p}});
     kinds.push_back({"journal root", pages(yearFile, "SELECT rootpage FROM sqlite_schema WHERE name='denpyou1'")});
+    // The list leaf with the journal's entries and the journal's root: the journal and its indexes
+    // are found by their layout.
+    if (lines < kLargeYear) {
+        const std::vector<int> leaves = pages(yearFile, "SELECT pageno FROM dbstat WHERE name IN ('sqlite_schema','sqlite_master') "
+                                                        "AND pagetype='leaf' ORDER BY path");
+        const std::vector<int> cells = pages(yearFile, "SELECT ncell FROM dbstat WHERE name IN ('sqlite_schema','sqlite_master') "
+                                                       "AND pagetype='leaf' ORDER BY path");
+        const std::vector<int> at = pages(yearFile, "SELECT count(*) FROM sqlite_schema WHERE rowid < "
+                                                    "(SELECT rowid FROM sqlite_schema WHERE name='denpyou1')");
+        int before = at.empty() ? -1 : at[0];
+        for (size_t i = 0; i < leaves.size() && i < cells.size() && before >= 0; ++i, before -= cells[i - 1])
+            if (before < cells[i]) {
+                kinds.push_back({"journal entries+root",
+                                 {leaves[i], pages(yearFile, "SELECT rootpage FROM sqlite_schema WHERE name='denpyou1'")[0]}});
+                break;
+            }
+    }
     kinds.push_back({"journal interior", pages(yearFile, "SELECT pageno FROM dbstat WHERE name='denpyou1' AND pagetype='internal' "
                                                        "AND path <> '/' ORDER BY path LIMIT 1")});
     bool ok = true;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 namespace pel::core::tools {
 
@@ -595,14 +596,17 @@ QList<PageRow> PageReader::leafRows(qint64 page, PageWalkLoss* loss, QSet<qint64
     return out;
 }
 
-bool PageReader::everyPageKnown(bool lostAreTheirs) const {
-    if (cut_) return false;
-    for (qint64 n = 2; n <= pageCount_; ++n) {
+bool PageReader::everyPageKnown(bool lostAreTheirs) const { return !cut_ && unknownPages(lostAreTheirs, 1).isEmpty(); }
+
+QList<qint64> PageReader::unknownPages(bool lostAreTheirs, int most, bool unreadableOnly) const {
+    QList<qint64> out;
+    if (cut_) return out;
+    for (qint64 n = 2; n <= pageCount_ && out.size() < most; ++n) {
         // A page a tree led to and could not read as its own lost the rows of that place,
         // whatever was found on it since (a copy of another page, settled).
         if (lostPages_.contains(n)) {
-            if (lostAreTheirs) continue;
-            return false;
+            if (!lostAreTheirs) out << n;
+            continue;
         }
         if (reached_.contains(n) || free_.contains(n)) continue;
         // The trees of the indexes are not walked, and interior pages above stray leaves are
@@ -615,9 +619,30 @@ bool PageReader::everyPageKnown(bool lostAreTheirs) const {
         // outside a free list that can, it is a page that lost what it held.
         const uchar* pg = page(n);
         if (!freeListKnown_ && t == 0 && std::all_of(pg, pg + pageSize_, [](uchar b) { return b == 0; })) continue;
-        return false;
+        if (unreadableOnly && t == 0x0d && plausibleTreePage(pg, pageSize_, 0)) continue;
+        out << n;
     }
-    return true;
+    return out;
+}
+
+QList<qint64> PageReader::orphanIndexRoots() const {
+    QSet<qint64> candidates, led;
+    for (qint64 n = 2; n <= pageCount_; ++n) {
+        if (reached_.contains(n) || free_.contains(n)) continue;
+        const int t = pageType(n);
+        if ((t == 0x0a || t == 0x02) && present(n) == pageSize_ && plausibleTreePage(page(n), pageSize_, 0)) candidates.insert(n);
+    }
+    for (qint64 n : std::as_const(candidates)) {
+        const uchar* pg = page(n);
+        if (pg[0] != 0x02) continue;
+        const int cells = be16(pg + 3);
+        for (int i = 0; i < cells; ++i) led.insert(be32(pg + be16(pg + 12 + 2 * i)));
+        led.insert(be32(pg + 8));
+    }
+    QList<qint64> out;
+    for (qint64 n = 2; n <= pageCount_; ++n)
+        if (candidates.contains(n) && !led.contains(n)) out << n;
+    return out;
 }
 
 bool PageReader::schemaShaped(const QList<StoredValue>& v) {

@@ -154,6 +154,16 @@ public:
     // be read counts as known too, as that tree's, for the rows of trees no entry of the list
     // leads to (a page belongs to one tree).
     bool everyPageKnown(bool lostAreTheirs = false) const;
+    // The pages that keep everyPageKnown from holding (at most `most` of them, in file order);
+    // empty for a file cut short, which cutShort tells. `unreadableOnly`: only those that are no
+    // tree page at all (what damage wrote over), not table pages still to be placed.
+    QList<qint64> unknownPages(bool lostAreTheirs, int most, bool unreadableOnly = false) const;
+    bool cutShort() const { return cut_; }
+    // The index pages no walk so far has reached (free pages left out) that no other such page
+    // leads to: the roots of index trees whose entries in the table list were lost, or of what
+    // is left of them. A page shaped by chance is possible: whoever reads one checks its entries
+    // against the rows.
+    QList<qint64> orphanIndexRoots() const;
 
     // The bytes of page n as the engine would read it (a page cut short filled up with zeros),
     // nullptr past the end; how many of them the file holds; the bytes of a page that hold cells.

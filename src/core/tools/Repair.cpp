@@ -250,8 +250,9 @@ public:
     // rows live: an index naming more there is stale. An index read whole names every row the
     // table had, so the count is then the loss; an index read in part gives only the least the
     // loss can be.
+    // `fewReplaced`: no more than two pages of the file lost what they held where no tree leads.
     void countByWitness(TableSalvage& s, const tools::TableWitness& w, const QSet<qint64>& apart,
-                        const PageWalkLoss* places) {
+                        const PageWalkLoss* places, bool fewReplaced) {
         QList<qint64> back;
         if (auto st = tryPrepare(to_, QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(db::Database::quoteIdent(table_))))
             while (step(*st) == Step::Row) back << st->toInt(0);
@@ -263,7 +264,24 @@ public:
             while (it != back.cend() && *it < id) ++it;
             if ((it == back.cend() || *it != id) && !apart.contains(id)) ++missing;
         }
-        if (w.whole) {
+        // An index found among the pages is whole once it names every row that came back: a part
+        // of an index whose upper page was lost names fewer, unless the rows of the parts lost
+        // with it were lost too (three pages at the least: the upper page, a part, a leaf).
+        bool whole = w.whole;
+        for (const tools::IndexKeys& ix : w.indexes) {
+            if (whole || !ix.found || !ix.mayBeWhole || !fewReplaced || back.isEmpty()) continue;
+            auto e = ix.entries.cbegin();
+            bool all = true;
+            for (qint64 id : back) {
+                while (e != ix.entries.cend() && e->first < id) ++e;
+                if (e == ix.entries.cend() || e->first != id) {
+                    all = false;
+                    break;
+                }
+            }
+            whole = all;
+        }
+        if (whole) {
             s.lost = missing;
             s.tailLost = false;
         } else {
@@ -865,10 +883,12 @@ struct Target {
     StoredTable t;
     bool lost = false;     // its entry in the table list was lost: its rows are found by their layout
     bool inFile = true;    // the file's format marks name it (or they cannot be read)
+    bool marked = false;   // the file's format marks were read and name it
     int rowidCol = -1;
     bool walked = false;   // its tree, found in the list, is read page by page
     PageWalkLoss loss;     // what the walk of its tree lost (a table found in the list)
     QList<qint64> strays;  // leaves of trees no walk reached that were given to it
+    QList<qint64> strayTrees;  // the roots of those trees, each once
     QList<PageRow> strayRows;  // rows of such leaves given to it one by one, by its indexes
     int strayBadCells = 0;
     bool strayPagesLost = false;  // a tree given to it leads to pages that cannot be read
@@ -913,6 +933,7 @@ struct Orphan {
     int badCells = 0;
     bool rows = false;
     bool keptBefore = false;  // rows an earlier repair kept apart (their table's entry lost)
+    bool copies = false;      // every row of it a tree holds as it is elsewhere: a copy over a page
     // The rows the indexes of one table name, by table; those two tables' indexes name alike
     // (by the tables that name them); and the rest, which only the layouts can place.
     QMap<int, QList<LeafPart>> witnessed;
@@ -1077,6 +1098,7 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
         if (o.tree.leaves.isEmpty()) continue;
         QList<int> alive = open;
         QSet<int> denied;
+        bool byCopyOnly = true;
         for (qint64 leaf : o.tree.leaves) {
             PageWalkLoss l;
             const QList<PageRow> rows = pages.leafRows(leaf, &l, &o.pages);
@@ -1115,6 +1137,7 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
                 return LeafPart{leaf, byNames.size() == 1 ? QSet<qint64>() : ids};
             };
             for (auto it = byNames.cbegin(); it != byNames.cend(); ++it) {
+                byCopyOnly = byCopyOnly && it.key() == QList<int>{kCopy};
                 if (it.key().isEmpty()) o.rest << part(it.value());
                 else if (it.key()[0] == kOlder) o.older[it.key()[1]] << part(it.value());
                 else if (it.key()[0] == kCopy) continue;
@@ -1122,6 +1145,7 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
                 else o.namedTwice[it.key()] << part(it.value());
             }
         }
+        o.copies = o.rows && byCopyOnly;
         if (o.rest.isEmpty()) continue;
         o.owners = alive;
         for (int i : alive) ++fitting[i];
@@ -1166,6 +1190,7 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
     // cannot be read is the tree's, lost: its rows were the table's too.
     auto give = [&](Target& x, const Orphan& o, const QList<LeafPart>& parts) {
         x.strayPagesLost |= !o.tree.missing.isEmpty();
+        if (!x.strayTrees.contains(o.tree.root)) x.strayTrees << o.tree.root;
         for (const LeafPart& p : parts) {
             if (p.rowids.isEmpty()) {
                 x.strays << p.leaf;
@@ -1235,6 +1260,167 @@ QStringList keyColumnsOf(schema::Folder folder, const QList<StoredTable>& tables
         if (t.name.compare(name, Qt::CaseInsensitive) == 0 && !t.sql.isEmpty()) return tools::Witnesses::keyColumns(t.sql);
     if (const db::TableDef* def = schema::findTable(folder, name)) return def->key;
     return {};
+}
+
+// Whether the pages no tree accounts for are only the roots that tables whose entries were lost
+// have lost. A table whose rows came from two trees no walk reached, or more, each whole (leading
+// to no page it could not read) and over row numbers of its own, had a page above them that is
+// gone: its root, which held no rows. When no more pages are unaccounted for than there are such
+// roots, and no page was found overwritten by a copy of another (what it held is gone too), no
+// table can have lost rows elsewhere.
+bool onlyLostRootsUnknown(PageReader& pages, const QList<Target>& targets, const QList<Orphan>& orphans) {
+    if (pages.cutShort()) return false;
+    qsizetype copies = 0;
+    QHash<qint64, const Orphan*> byRoot;
+    for (const Orphan& o : orphans) {
+        if (o.copies) copies += o.tree.leaves.size();
+        byRoot.insert(o.tree.root, &o);
+    }
+    int roots = 0;
+    for (const Target& x : targets) {
+        if (!x.lost || x.strayTrees.size() < 2) continue;
+        QList<QPair<qint64, qint64>> spans;
+        for (qint64 root : x.strayTrees) {
+            const Orphan* o = byRoot.value(root);
+            if (!o || !o->tree.consistent || !o->tree.missing.isEmpty() || o->tree.leaves.isEmpty()) return false;
+            const QList<PageRow> first = pages.leafRows(o->tree.leaves.first(), nullptr, nullptr);
+            const QList<PageRow> last = pages.leafRows(o->tree.leaves.last(), nullptr, nullptr);
+            if (first.isEmpty() || last.isEmpty()) return false;
+            spans.append({first.first().rowid, last.last().rowid});
+        }
+        std::sort(spans.begin(), spans.end());
+        for (qsizetype i = 1; i < spans.size(); ++i)
+            if (spans[i].first <= spans[i - 1].second) return false;  // one is a copy of part of another
+        ++roots;
+    }
+    return roots > 0 && copies + pages.unknownPages(true, roots + 1).size() <= roots;
+}
+
+// Index trees whose entries in the table list were lost, found among the pages, witness their
+// tables too once their entries tell whose they are: an index the catalogue gives a table of the
+// file, not read from the list, on as many columns, for which most of a sample of the tree's
+// entries name a row the file still holds (read from the table's tree, or for a table whose entry
+// was lost from the trees no walk reached) with the values that row holds. A tree two such indexes
+// could be is no one's witness (nor witnesses any other found for those tables), nor is an index
+// two trees could be. Such an index names rows, and denies none until it is known whole.
+void adoptFoundIndexes(PageReader& pages, const QList<Target>& targets, const QList<Orphan>& orphans,
+                       const QList<tools::IndexEntry>& listed, const QList<StoredTable>& tables, schema::Folder folder,
+                       tools::Witnesses& witnesses) {
+    struct Candidate {
+        int target;
+        QList<int> columns;
+    };
+    auto sameColumns = [](const QStringList& a, const QStringList& b) {
+        if (a.size() != b.size()) return false;
+        for (qsizetype i = 0; i < a.size(); ++i)
+            if (a[i].compare(b[i], Qt::CaseInsensitive) != 0) return false;
+        return true;
+    };
+    QList<Candidate> candidates;
+    for (int i = 0; i < targets.size(); ++i) {
+        const Target& x = targets[i];
+        if (x.lost ? !x.inFile : !x.walked) continue;
+        const db::TableDef* def = schema::findTable(folder, x.t.name);
+        if (!def) continue;
+        QList<QStringList> lists;
+        // A key that is the row number has no index of its own.
+        if (!def->key.isEmpty() && rowidColumn(*def) < 0) lists << def->key;
+        for (const db::IndexDef& ix : def->indexes) lists << ix.fields;
+        for (const QStringList& cols : lists) {
+            const bool read = std::any_of(listed.begin(), listed.end(), [&](const tools::IndexEntry& e) {
+                return e.table.compare(x.t.name, Qt::CaseInsensitive) == 0 &&
+                       sameColumns(e.sql.isEmpty() ? keyColumnsOf(folder, tables, e.table) : tools::Witnesses::indexColumns(e.sql), cols);
+            });
+            if (read) continue;
+            QList<int> at;
+            for (const QString& c : cols) {
+                int found = -1;
+                for (int k = 0; k < x.t.fields.size() && found < 0; ++k)
+                    if (x.t.fields[k].name.compare(c, Qt::CaseInsensitive) == 0) found = k;
+                at << found;
+            }
+            if (!at.contains(-1)) candidates.append({i, at});
+        }
+    }
+    if (candidates.isEmpty()) return;
+    const QList<qint64> roots = pages.orphanIndexRoots();
+    if (roots.isEmpty()) return;
+    // The rows the trees no walk reached hold under a row number, looked for in the trees whose
+    // first and last rows lie around it.
+    struct Span {
+        qint64 lo, hi, root;
+    };
+    QList<Span> spans;
+    bool spansRead = false;
+    QHash<qint64, QList<PageRow>> strayRows;
+    auto strayRowsAt = [&](qint64 rowid) -> const QList<PageRow>& {
+        auto it = strayRows.find(rowid);
+        if (it != strayRows.end()) return *it;
+        if (!spansRead) {
+            spansRead = true;
+            for (const Orphan& o : orphans) {
+                if (o.tree.leaves.isEmpty()) continue;
+                const QList<PageRow> first = pages.leafRows(o.tree.leaves.first(), nullptr, nullptr);
+                const QList<PageRow> last = pages.leafRows(o.tree.leaves.last(), nullptr, nullptr);
+                if (!first.isEmpty() && !last.isEmpty()) spans.append({first.first().rowid, last.last().rowid, o.tree.root});
+            }
+        }
+        QList<PageRow> found;
+        for (const Span& sp : std::as_const(spans)) {
+            PageRow r;
+            if (rowid >= sp.lo && rowid <= sp.hi && pages.rowAt(sp.root, rowid, &r)) found << r;
+        }
+        return *strayRows.insert(rowid, found);
+    };
+    constexpr qsizetype kSample = 16;
+    QList<QPair<int, tools::FoundIndex>> matched;
+    QHash<int, int> trees;  // per candidate, the trees found to be it
+    QSet<int> unsure;       // targets a tree could be an index of as well as another's
+    for (qint64 root : roots) {
+        tools::FoundIndex f = tools::readFoundIndex(pages, root);
+        if (f.entries.isEmpty()) continue;
+        const qsizetype n = f.entries.size(), k = qMin(n, kSample);
+        QList<QPair<qint64, quint64>> sample;
+        for (qsizetype j = 0; j < k; ++j) sample << f.entries[j * n / k];
+        int chosen = -1;
+        bool twice = false;
+        QList<int> agreeing;
+        for (int c = 0; c < candidates.size(); ++c) {
+            if (candidates[c].columns.size() != f.width) continue;
+            const Target& x = targets[candidates[c].target];
+            qsizetype agree = 0;
+            for (const auto& e : sample) {
+                bool holds = false;
+                if (x.walked) {
+                    PageRow r;
+                    holds = pages.rowAt(x.t.root, e.first, &r) && tools::indexFingerprint(r, candidates[c].columns, x.rowidCol) == e.second;
+                } else {
+                    for (const PageRow& r : strayRowsAt(e.first))
+                        holds = holds || (x.fits(r) && tools::indexFingerprint(r, candidates[c].columns, x.rowidCol) == e.second);
+                }
+                agree += holds;
+            }
+            if (2 * agree <= sample.size()) continue;
+            twice = twice || chosen >= 0;
+            chosen = c;
+            agreeing << candidates[c].target;
+        }
+        if (twice) {
+            for (int t : agreeing) unsure.insert(t);
+            continue;
+        }
+        if (chosen < 0) continue;
+        ++trees[chosen];
+        matched.append({chosen, std::move(f)});
+    }
+    // Two trees of one index: parts of it whose upper page was lost, or a free page still holding
+    // an older part of it (deleted rows named) beside the live one. Which names live rows cannot
+    // be told: neither witnesses. Nor does any found for a table whose rows another table's
+    // could not be told apart from (the indexes of two tables naming the same rows alike): its
+    // rows would go to the one whose index was found.
+    for (const auto& [c, f] : std::as_const(matched))
+        if (trees.value(c) == 1 && !unsure.contains(candidates[c].target))
+            witnesses.add(pages, targets[candidates[c].target].t.name, f, candidates[c].columns, true);
 }
 
 // The tables of the file, each created fresh and its rows copied; with the table list damaged,
@@ -1354,6 +1540,7 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
                 Target x(t);
                 x.lost = true;
                 x.inFile = named.isEmpty() || named.contains(def.name.toLower());
+                x.marked = named.contains(def.name.toLower());
                 x.rowidCol = rowidColumn(def);
                 targets.append(x);
             }
@@ -1374,6 +1561,7 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
                 return QStringList();
             },
             [&](const QString& name) { return keyColumnsOf(folder, tables, name); });
+        if (!listWhole) adoptFoundIndexes(pages, targets, orphans, indexes, tables, folder, witnesses);
         for (Target& x : targets)
             if (x.lost || byPages(x)) x.witness = witnesses.of(x.t.name);
         // An empty free list in a file with table pages no tree reaches is no known free list:
@@ -1418,8 +1606,14 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
     const bool counted = pagesOpen && pages.everyPageKnown();
     // No table whose entry was lost can have had rows on a page not accounted for: every such page
     // is one a tree led to, and that tree's.
-    const bool noneElsewhere = pagesOpen && pages.everyPageKnown(true);
-    QStringList foundByLayout, empty;
+    const bool noneElsewhere = pagesOpen && (pages.everyPageKnown(true) || onlyLostRootsUnknown(pages, targets, orphans));
+    // The pages that lost what they held where no tree leads: unreadable, or a copy of another
+    // (a file cut short lost an unknown number).
+    qsizetype replaced = pagesOpen ? pages.unknownPages(true, 3, true).size() : 0;
+    for (const Orphan& o : orphans)
+        if (o.copies) replaced += o.tree.leaves.size();
+    const bool fewReplaced = pagesOpen && !pages.cutShort() && replaced <= 2;
+    QStringList foundByLayout, empty, hadNone;
     QList<Apart> denied;
     if (std::any_of(orphans.begin(), orphans.end(), [](const Orphan& o) { return o.keptBefore; }))
         foundByLayout << keptApartTable();
@@ -1437,6 +1631,8 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
         const bool witnessed = x.witness && x.witness->whole;
         if (x.lost && x.strays.isEmpty() && x.strayRows.isEmpty()) {
             if (x.inFile && !noneElsewhere && !x.mayOwnApart && !witnessed) empty << x.t.name;
+            // Every page accounted for, or its whole indexes naming none: it had no rows.
+            else if (x.marked && !x.mayOwnApart && (noneElsewhere || x.witness->rowids().isEmpty())) hadNone << x.t.name;
             // Rows kept apart may be all it had, or only part of it: unless every page is known,
             // what it lost cannot be told.
             if (x.mayOwnApart && !counted) s.tailLost = true;
@@ -1488,7 +1684,7 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
         // Its indexes name the rows it had: those neither back nor kept apart as maybe its are
         // lost, and counted; with an index read whole, that is all it lost.
         if (x.witness && s.lost >= 0 && (x.lost || byPages(x)))
-            copier.countByWitness(s, *x.witness, x.apartRowids, x.lost ? nullptr : &x.loss);
+            copier.countByWitness(s, *x.witness, x.apartRowids, x.lost ? nullptr : &x.loss, fewReplaced);
         s.apartMayHold = x.mayOwnApart;
         s.keptApart = x.apartOwn;
         if (s.lost != 0 || s.tailLost || !s.note.isEmpty() || s.apartMayHold) r.tables.append(s);
@@ -1497,6 +1693,8 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
     keepApart(pages, out, targets, denied, r);
     if (!foundByLayout.isEmpty())
         r.notes << repairtext::foundByLayout(foundByLayout);
+    if (!hadNone.isEmpty())
+        r.notes << repairtext::madeEmptyHadNone(hadNone);
     if (!empty.isEmpty())
         r.failures << repairtext::madeEmpty(empty);
     // Tables the catalogue does not know, with their entries lost, leave no trace but their

@@ -32,7 +32,8 @@
 // indexes are the second (Witness.h), for the pages of a table its tree lost or no longer
 // reaches, and they vote: a row the indexes of one table name (its row number and key values)
 // is that table's wherever it lies; a row they deny is no live row and is kept apart as maybe
-// deleted, never put back; one stale index never outvotes the tree and the other indexes. A row
+// deleted, never put back (no rows of the year, so no failure of the repair by themselves); one
+// stale index never outvotes the tree and the other indexes. A row
 // they name in a place the tree lost that did not come back is a lost row, counted; a row they
 // name outside such a place and the tree does not hold is no loss (the index is stale). A row
 // read from a page that is no live leaf where the tree lost the live one, the free pages not
@@ -40,7 +41,11 @@
 // holds as it is on another page (a page copied over one) is that row read twice. A tree no walk
 // reached is walked within the same bounds, an empty free list beside table pages no tree
 // reaches is no known free list, and a place whose page was replaced is never said to have lost
-// nothing. A loss is counted only where the file tells it; otherwise the report says that the
+// nothing. An index whose entry in the list was lost is found among the pages by its entries (the
+// rows they name hold the values they give) and witnesses as the others do: whole once it names
+// every row its table got back. A table found by its layout in several trees lost the page above
+// them, its root; when the pages no tree accounts for are only such roots, no table lost rows
+// elsewhere, and a table found nowhere had none. A loss is counted only where the file tells it; otherwise the report says that the
 // number is not known, and "約" only where the count is the most it can be.
 // The rows are written as they are read, leaf by leaf, and the pages read are not kept resident,
 // so that a year of millions of lines is repaired in bounded memory; a lack of memory stops the

@@ -7,7 +7,9 @@
 namespace pel::core {
 
 bool FileRepair::clean() const {
-    return failures.isEmpty() && keptApart.isEmpty() &&
+    // Rows kept apart as maybe deleted are no rows of the year: the repair lost nothing by them.
+    return failures.isEmpty() &&
+           std::all_of(keptApart.begin(), keptApart.end(), [](const KeptApart& k) { return k.notLive; }) &&
            std::all_of(tables.begin(), tables.end(), [](const TableSalvage& t) { return t.lostNothing(); }) &&
            (healthy || recovered);
 }
@@ -41,7 +43,7 @@ QString RepairReport::problemsText() const {
             if (f.recovered) {
                 if (lostRows)
                     lines << QStringLiteral("　読み取れたデータで作り直しました。次のデータは読み取れず、失われました。");
-                else if (!f.keptApart.isEmpty())
+                else if (std::any_of(f.keptApart.begin(), f.keptApart.end(), [](const KeptApart& k) { return !k.notLive; }))
                     lines << QStringLiteral("　読み取れたデータで作り直しました。読み取れた行はすべて残してありますが、"
                                             "次の行はどのテーブルの行か確かめられないため、元のテーブルには戻していません。");
                 else
@@ -195,6 +197,10 @@ QString foundByLayout(const QStringList& tables) {
 }
 QString madeEmpty(const QStringList& tables) {
     return QStringLiteral("テーブルの一覧が読めないため、次のテーブルは行が見つからず、空で作りました（行があったかどうかは分かりません）：%1")
+        .arg(tables.join(QStringLiteral("、")));
+}
+QString madeEmptyHadNone(const QStringList& tables) {
+    return QStringLiteral("テーブルの一覧の一部が読めませんでしたが、次のテーブルは行がなかったため、空で作りました：%1")
         .arg(tables.join(QStringLiteral("、")));
 }
 QString moreTablesMayBeLost() {

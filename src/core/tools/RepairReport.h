@@ -63,7 +63,8 @@ struct FileRepair {
     QStringList notes;        // what the repair did that lost nothing, for the report
     QStringList failures;     // steps that failed (reindex, optimise, recovery, replace)
     RepairStop stopped = RepairStop::None;
-    // True when nothing was lost, nothing kept apart and no step failed.
+    // True when nothing was lost, nothing that may be a live row was kept apart (rows kept apart
+    // as maybe deleted are told beside it) and no step failed.
     bool clean() const;
     // True when the file is left as the repair found it, damaged: nothing more may write to it.
     bool leftDamaged() const { return !healthy && !recovered; }
@@ -78,7 +79,8 @@ struct RepairReport {
     // the user what was found, what was kept aside and what could not be repaired.
     QString problemsText() const;
     // True when every damaged file was rebuilt with every row back and every step worked: the
-    // text then says the file was repaired, and is no warning.
+    // text then says the file was repaired, and is no warning (rows kept apart as maybe deleted
+    // are named in it).
     bool lostNothing() const;
 };
 
@@ -126,6 +128,7 @@ QString listPartLost();
 QString tablesNotFound(const QStringList& tables);
 QString foundByLayout(const QStringList& tables);
 QString madeEmpty(const QStringList& tables);
+QString madeEmptyHadNone(const QStringList& tables);
 QString moreTablesMayBeLost();
 QString readCutShort();
 QString checkFailed();

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <utility>
 #include <QSet>
 
 namespace pel::core::tools {
@@ -298,6 +299,41 @@ void Witnesses::read(PageReader& pages, const QList<IndexEntry>& indexes,
             if (const int type = pages.pageType(n); type != 0x0d && type != 0x05) own.insert(n);
         pages.settle(own);
     }
+}
+
+FoundIndex readFoundIndex(PageReader& pages, qint64 root) {
+    FoundIndex f;
+    f.root = root;
+    IndexWalk w(pages, [&](const QList<StoredValue>& e) {
+        // Every entry of one index holds as many values: one of another shape is no entry of it.
+        if (f.width == 0) f.width = int(e.size()) - 1;
+        if (e.size() != f.width + 1 || f.width < 1) return false;
+        f.entries.append({e.last().i, fingerprint(e.mid(0, f.width))});
+        return true;
+    });
+    w.walk(root, 0);
+    std::sort(f.entries.begin(), f.entries.end());
+    f.whole = w.whole;
+    for (qsizetype i = 1; i < f.entries.size() && f.whole; ++i) f.whole = f.entries[i].first != f.entries[i - 1].first;
+    f.pages = w.overflow;
+    for (qint64 n : std::as_const(w.led))
+        if (const int type = pages.pageType(n); type != 0x0d && type != 0x05) f.pages.insert(n);
+    return f;
+}
+
+quint64 indexFingerprint(const PageRow& row, const QList<int>& columns, int rowidCol) {
+    return fingerprint(keyOf(row, columns, rowidCol));
+}
+
+void Witnesses::add(PageReader& pages, const QString& table, const FoundIndex& found, const QList<int>& columns, bool mayBeWhole) {
+    IndexKeys keys;
+    keys.columns = columns;
+    keys.entries = found.entries;
+    keys.found = true;
+    keys.mayBeWhole = mayBeWhole && found.whole;
+    tables_[table.toLower()].indexes << keys;
+    // Its pages held no rows of a table: accounted for.
+    pages.settle(found.pages);
 }
 
 const TableWitness* Witnesses::of(const QString& table) const {

@@ -19,6 +19,7 @@
 #include "core/tools/PageReader.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <functional>
 #include <QList>
@@ -39,6 +40,11 @@ struct IndexKeys {
     QList<int> columns;                        // the indexed columns of the table, in order
     QList<QPair<qint64, quint64>> entries;     // (row number, fingerprint), by row number
     bool whole = false;                        // read whole: every live row is named
+    // Found among the pages, its entry in the list lost: it may be only part of the index (its
+    // upper page lost with the parts beside it), so it is whole only once it names every row its
+    // table got back, and only when `mayBeWhole` (its walk read whole, no other part of it found).
+    bool found = false;
+    bool mayBeWhole = false;
 };
 
 // What the indexes of one table say. Kept small (a row number and a fingerprint per entry), so
@@ -60,9 +66,29 @@ struct TableWitness {
     QList<qint64> rowids() const;
 };
 
+// An index tree found among the pages, its entry in the table list lost: whose index it is is
+// told only by its entries, each the values of the indexed columns and a row number.
+struct FoundIndex {
+    qint64 root = 0;
+    int width = 0;                           // values in each entry before the row number
+    QList<QPair<qint64, quint64>> entries;   // (row number, fingerprint of the values), by row number
+    bool whole = false;                      // read whole, every entry of one shape, each row once
+    QSet<qint64> pages;                      // its pages, and those its entries continue on
+};
+
+// Reads the index tree rooted at `root` (a page no walk reached).
+FoundIndex readFoundIndex(PageReader& pages, qint64 root);
+// The fingerprint an index on `columns` of the row's table keeps for the row (`rowidCol` as in
+// TableWitness::names).
+quint64 indexFingerprint(const PageRow& row, const QList<int>& columns, int rowidCol);
+
 // The witnesses of all tables of a file whose index entries could be read.
 class Witnesses {
 public:
+    // An index found among the pages, told by its entries to be one of `table`'s on `columns`:
+    // it names rows as one read from the list does, and denies none until it is known whole
+    // (IndexKeys::found; `mayBeWhole` as there).
+    void add(PageReader& pages, const QString& table, const FoundIndex& found, const QList<int>& columns, bool mayBeWhole);
     // Reads the index trees named by `indexes`. `columns` gives the stored column names of a
     // table (empty when it is not known); `keyColumns` those of its primary key, which is the
     // index the engine made for it (stored without a text of its own).

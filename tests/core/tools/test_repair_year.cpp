@@ -673,6 +673,89 @@ Case::Checking olderCopyKeptApart(std::shared_ptr<int> rows) {
     };
 }
 
+// The import staging table grown to 5,000 lines (its tree, of the journal's layout, deeper than
+// the small tables beside it), and sub-accounts under some accounts.
+void fiveThousandStagedLines(const QString& file) {
+    FileDb db;
+    ASSERT_TRUE(db.open(file, FileDb::Mode::ReadWrite));
+    ASSERT_TRUE(db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 90) "
+                        "INSERT INTO hojokamoku(kamoku_CD, hojo_CD, \"補助科目名\") "
+                        "SELECT 1000 + i % 9, printf('%03d', i), '補助' || i FROM n"))
+        << db.error().toStdString();
+    ASSERT_TRUE(db.exec(QString("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                "INSERT INTO denpyou1CSV(SNo, Sub_No, hizuke, Lcode, Rcode, Lkingaku, Rkingaku, tekiyou1) "
+                                "SELECT 30000 + i / 2, i % 2 + 1, date('2024-10-01', '+' || (i % 30) || ' days'), "
+                                "'取込' || (i % 17), '相手' || (i % 13), -i * 10, i * 10, '追加の取込の摘要 ' || i FROM n")
+                            .arg(5000 - kCsvLines)))
+        << db.error().toStdString();
+    ASSERT_EQ(column(file, "SELECT count(*) FROM denpyou1CSV"), QStringList({"5000"}));
+}
+
+// The tables the report says had no rows, made empty.
+QStringList tablesSaidToHaveHadNone(const FileRepair& r) {
+    const QString said = QStringLiteral("テーブルの一覧の一部が読めませんでしたが、次のテーブルは行がなかったため、空で作りました：");
+    for (const QString& n : r.notes)
+        if (n.startsWith(said)) return n.mid(said.size()).split(QStringLiteral("、"));
+    return {};
+}
+
+// The list leaf with the journal's entries (its own, its indexes', and those of the small tables
+// made before and after it) lost with the journal's root: the tables are found by their layout,
+// and the index trees of the lost entries, found by theirs, witness that every row is back. The
+// small tables with no row are said to be empty, not to be unknown.
+void everyRowBackByTheWitnessesFoundByLayout(const QString& text, const FileRepair& r, const Tables& was, const Tables& now) {
+    EXPECT_EQ(now.keys(), was.keys());
+    for (auto t = was.begin(); t != was.end(); ++t) EXPECT_TRUE(now.value(t.key()).rows == t.value().rows) << t.key().toStdString();
+    EXPECT_TRUE(r.keptApart.isEmpty()) << text.toStdString();
+    EXPECT_TRUE(r.failures.isEmpty()) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("破損したデータファイルを修復しました。"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("読み取れたデータで作り直しました。失われたデータはありません。"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("分かりません"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("失いました"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("バックアップ"))) << text.toStdString();
+    const QStringList layout{"BUMON", "Head", "denpyou1", "hojokamoku"};
+    for (const QString& t : layout) {
+        EXPECT_TRUE(r.notes.value(0).section(QStringLiteral("："), -1).split(QStringLiteral("、")).contains(t)) << text.toStdString();
+        EXPECT_GT(was.value(t).rows.size(), 0) << t.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("・%1：%2 行を復旧、失った行はありません").arg(t).arg(was.value(t).rows.size())) ||
+                    !text.contains(QStringLiteral("・%1：").arg(t)))
+            << text.toStdString();
+    }
+    // The small tables with no row (every table so named had none: see the check of every case).
+    const QStringList empty = tablesSaidToHaveHadNone(r);
+    EXPECT_TRUE(empty.contains("LockF") && empty.contains("SakujoDenpyou")) << text.toStdString();
+}
+
+// The journal's loss is counted, exactly, by its indexes found by their layout.
+void journalsLossCountedByItsWitnessFoundByLayout(const QString& text, const FileRepair& r, const Tables& was, const Tables& now) {
+    const qsizetype lost = was.value("denpyou1").rows.size() - now.value("denpyou1").rows.size();
+    EXPECT_GT(lost, 20);
+    EXPECT_TRUE(text.contains(QStringLiteral("・denpyou1：%1 行を復旧、%2 行を失いました\n").arg(now.value("denpyou1").rows.size()).arg(lost)))
+        << text.toStdString();
+    EXPECT_TRUE(r.keptApart.isEmpty()) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("修復できなかったものがあります。"))) << text.toStdString();
+}
+
+// Free pages still holding deleted lines, and the header's free-list fields zeroed, with no other
+// damage: the lines are kept apart as maybe deleted, and that is no failure of the repair.
+void deletedLinesKeptApartBesideARepair(const QString& text, const FileRepair& r, const Tables& was, const Tables& now) {
+    for (auto t = was.begin(); t != was.end(); ++t) EXPECT_TRUE(now.value(t.key()).rows == t.value().rows) << t.key().toStdString();
+    ASSERT_EQ(r.keptApart.size(), 1) << text.toStdString();
+    EXPECT_TRUE(r.keptApart[0].notLive);
+    EXPECT_GT(r.keptApart[0].rows, 100);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("破損したデータファイルを修復しました。\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("読み取れたデータで作り直しました。失われたデータはありません。"))) << text.toStdString();
+    // The staging table has the journal's layout, and its indexes do not name them either.
+    EXPECT_TRUE(text.contains(QStringLiteral("denpyou1、denpyou1CSV の行の形をした行（索引にないため、削除済みの行かもしれません）：%1 行")
+                                  .arg(r.keptApart[0].rows)))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("バックアップ"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("完全ではありません"))) << text.toStdString();
+    RepairReport report;
+    report.files << r;
+    EXPECT_TRUE(report.lostNothing());
+}
+
 std::vector<Case> cases(const QString& year) {
     const OlderRoot older, olderLost, olderListZeroed;
     // Lines of one journal leaf changed in an indexed column, that one index's pages written back.
@@ -779,6 +862,10 @@ std::vector<Case> cases(const QString& year) {
         // the year is still rebuilt.
         {"JournalOnlyWithoutFormatMarksFirstPageZeroed", Fixture::JournalOnly, firstPageZeroed, {"denpyou1"}, dropFormatMarks},
         {"WorkJournalsLoseTheSameRowIds", Fixture::Work, garbageOverRoots({"denpyou1", "denpyou1B"}), {"denpyou1", "denpyou1B"}},
+        // The work folder's table list lost: each index tree found among the pages fits the rows
+        // of both journals (one layout, neither's entry left), so none witnesses either and no
+        // line goes to a journal on the word of the other's index.
+        {"WorkFirstPageZeroed", Fixture::Work, firstPageZeroed, {"denpyou1", "denpyou1B"}},
         {"NoRoomToKeepTheDamagedFile", Fixture::Year, garbageOverRoots({"denpyou1"}), {}, {}, Aside::FolderInTheWay},
         {"FullDiskForTheDamagedFilesCopy", Fixture::Year, garbageOverRoots({"denpyou1"}), {}, {}, Aside::FullDisk},
         {"PageSizeFieldReads8192", Fixture::Year, pageSizeField(8192), {}, {}, Aside::Room, readByThePagesSize(8192)},
@@ -936,6 +1023,34 @@ std::vector<Case> cases(const QString& year) {
              return d;
          },
          {}, {}, Aside::Room, copiedRowsNotKeptApart},
+        // The list leaf with the journal's entries and the journal's root, beside 5,000 staged
+        // lines: every row comes back, and the witnesses found by their layout say so.
+        {"ListLeafOfTheJournalsEntriesAndTheJournalRootBesideFiveThousandStagedLines", Fixture::Year,
+         [](const QString& f) {
+             const int list = listLeafOf(f, "denpyou1"), root = rootOf(f, "denpyou1");
+             garbagePage(f, list);
+             garbagePage(f, root);
+             return Damage{{list, root}};
+         },
+         {}, fiveThousandStagedLines, Aside::Room, everyRowBackByTheWitnessesFoundByLayout},
+        // The same with a journal leaf lost besides: the key index found by its layout counts the
+        // leaf's lines, while the tables with no witness may have lost rows on that page.
+        {"ListLeafOfTheJournalsEntriesTheJournalRootAndAJournalLeafBesideFiveThousandStagedLines", Fixture::Year,
+         [](const QString& f) {
+             const int list = listLeafOf(f, "denpyou1"), root = rootOf(f, "denpyou1"), leaf = journalLeaf(f, 40);
+             garbagePage(f, list);
+             garbagePage(f, root);
+             garbagePage(f, leaf);
+             return Damage{{list, root, leaf}};
+         },
+         {}, fiveThousandStagedLines, Aside::Room, journalsLossCountedByItsWitnessFoundByLayout},
+        // Deleted lines on free pages the header no longer leads to, and nothing else.
+        {"FreeListFieldsZeroedOverStaleFreePagesAlone", Fixture::Year,
+         [](const QString& f) {
+             overwrite(f, 32, QByteArray(8, '\0'));
+             return Damage{};
+         },
+         {}, deleteWithoutClearing, Aside::Room, deletedLinesKeptApartBesideARepair},
     };
     // Each leaf page of the table list in turn: the tables whose entries it held are found by
     // their layouts.
@@ -1171,6 +1286,10 @@ TEST(Repair, DamagedYearComesBackRowByRowWithItsKeysAndTheLossCounted) {
             }
             EXPECT_EQ(s->apartMayHold, namedApart);
         }
+        // A table said to have had no rows had none.
+        for (const QString& t : tablesSaidToHaveHadNone(r)) {
+            EXPECT_TRUE(original.contains(t) && original.value(t).rows.isEmpty()) << t.toStdString() << " had rows";
+        }
         // A table the original did not hold holds no rows now.
         for (auto t = repaired.begin(); t != repaired.end(); ++t)
             if (!original.contains(t.key()) && t.key() != keptApartTable()) {
@@ -1206,7 +1325,9 @@ TEST(Repair, DamagedYearComesBackRowByRowWithItsKeysAndTheLossCounted) {
         if (apartTotal > 0) {
             EXPECT_TRUE(text.contains(QStringLiteral("テーブル「%1」に分けて残しました").arg(keptApartTable()))) << text.toStdString();
         }
-        if (anyLost || apartTotal > 0) {
+        // Rows kept apart as maybe deleted (their table's whole indexes do not name them) are
+        // no failure of the repair by themselves: they are told beside the repaired heading.
+        if (anyLost || maybeLive) {
             EXPECT_TRUE(text.startsWith(QStringLiteral("修復できなかったものがあります。"))) << text.toStdString();
             EXPECT_FALSE(text.contains(QStringLiteral("失われたデータはありません。"))) << text.toStdString();
         } else if (r.failures.isEmpty()) {
