@@ -1,4 +1,5 @@
 #include "controls/FocusNav.h"
+#include "controls/FocusPaint.h"
 
 #include "controls/TLibBtBtn.h"
 #include "controls/TLibGrid.h"
@@ -79,24 +80,11 @@ public:
     }
 
 private:
-    void paint(QWidget* field, bool on) {
-        if (on == painted_) return;
-        painted_ = on;
-        if (!on) {
-            field->setPalette(before_);
-            return;
-        }
-        before_ = field->palette();
-        QPalette p = before_;
-        p.setColor(QPalette::Active, QPalette::Base, kFocusColor);
-        p.setColor(QPalette::Inactive, QPalette::Base, kFocusColor);
-        field->setPalette(p);
-    }
+    void paint(QWidget* field, bool on) { look_.paint(field, on); }
 
     bool inside_ = false;
     bool clicked_ = false;
-    bool painted_ = false;
-    QPalette before_;
+    FocusPaint look_{QPalette::Base};
 };
 
 // The mark of a panel that Ctrl+Tab leaves as a whole (keyboardGrid).

@@ -1,6 +1,7 @@
 #include "controls/KeyAccess.h"
 
 #include "controls/FocusNav.h"
+#include "controls/FocusPaint.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -40,26 +41,10 @@ public:
     }
 
 private:
-    void paint(QLabel* label, bool on) {
-        if (on == painted_) return;
-        painted_ = on;
-        if (!on) {
-            label->setPalette(before_);
-            label->setAutoFillBackground(filled_);
-            return;
-        }
-        before_ = label->palette();
-        filled_ = label->autoFillBackground();
-        QPalette p = before_;
-        p.setColor(QPalette::Window, kFocusColor);
-        label->setPalette(p);
-        label->setAutoFillBackground(true);
-    }
+    void paint(QLabel* label, bool on) { look_.paint(label, on); }
 
     std::function<void()> act_;
-    bool painted_ = false;
-    bool filled_ = false;
-    QPalette before_;
+    FocusPaint look_{QPalette::Window, true};
 };
 
 class DeliberateChoice : public QObject {

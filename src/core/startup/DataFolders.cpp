@@ -19,14 +19,19 @@ bool hasDatabaseFile(const QString& folder) {
     return QFileInfo::exists(QDir(folder).filePath(QString::fromLatin1(db::Database::FileName)));
 }
 
+// Opens a year's file that must already be there, for reading only unless `write`.
+void openExisting(db::Database& d, const QString& folder, bool write) {
+    db::OpenOptions o;
+    o.readOnly = !write;
+    o.create = false;
+    d.open(folder, o);
+}
+
 // A locked year (or one whose lock row cannot be read) takes no write: neither its stamp nor the
 // upgrade of its head. It is accepted as it is and opens read-only, as every locked year does.
 bool yearLocked(const QString& folder) {
     db::Database d;
-    db::OpenOptions o;
-    o.readOnly = true;
-    o.create = false;
-    d.open(folder, o);
+    openExisting(d, folder, false);
     return db::Database::readLockRow(d) != db::Database::LockRead::Open;
 }
 
@@ -40,19 +45,13 @@ QStringList pathRecOlderCodes() { return {QStringLiteral("Fennoly"), QStringLite
 bool folderHasHead(const QString& folder) {
     if (!hasDatabaseFile(folder)) return false;
     db::Database d;
-    db::OpenOptions o;
-    o.readOnly = true;
-    o.create = false;
-    d.open(folder, o);
+    openExisting(d, folder, false);
     return d.tableExists(QStringLiteral("head"));
 }
 
 QString headFormat(const QString& folder) {
     db::Database d;
-    db::OpenOptions o;
-    o.readOnly = true;
-    o.create = false;
-    d.open(folder, o);
+    openExisting(d, folder, false);
     return d.formatVersion(QStringLiteral("head"));
 }
 
@@ -65,10 +64,7 @@ void upgradeHead(const QString& folder) {
 StampResult checkStamp(const QString& folder, const QString& edition, const QStringList& olderCodes,
                        bool write) {
     db::Database d;
-    db::OpenOptions o;
-    o.readOnly = !write;
-    o.create = false;
-    d.open(folder, o);
+    openExisting(d, folder, write);
     const auto rows = d.rows(QStringLiteral("SELECT rowid, PassWord FROM head LIMIT 1"));
     QString stamp = rows.isEmpty() ? QString() : rows[0][1].toString().trimmed();
     if (olderCodes.contains(stamp, Qt::CaseSensitive)) stamp.clear();
