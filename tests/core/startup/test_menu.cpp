@@ -26,6 +26,8 @@
 #include "platform/ui/ScriptedPrompt.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
 #include <QDateEdit>
 #include <QDialog>
 #include <QProcess>
@@ -475,6 +477,34 @@ TEST(MainMenu, LockedFolderRefusalNamesTheLock) {
     } catch (const pel::db::DbError& e) {
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("このデータはロックされていますので、変更できません。")))
             << e.message().toStdString();
+    }
+}
+
+// The hidden commands that rewrite the whole year stop on a locked year before anything is
+// written, in the year or in the program settings, naming the folder.
+TEST(MainMenu, YearRewritesRefuseALockedYearFirst) {
+    Menu m(kDefaultPassword, {.locked = true});
+    ASSERT_EQ(m.dm->state().LockFlg, 1);
+    auto files = [&] {
+        QStringList out;
+        for (const QString& f : {QDir(m.data).filePath(QString::fromLatin1(pel::db::Database::FileName)),
+                                 QDir(m.dm->HM().folder()).filePath(QString::fromLatin1(pel::db::Database::FileName))}) {
+            QFile file(f);
+            out << (file.open(QIODevice::ReadOnly) ? QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex())
+                                                   : QStringLiteral("unreadable"));
+        }
+        return out;
+    };
+    const QStringList before = files();
+    const QString refusal = QStringLiteral("このデータはロックされていますので、変更できません。（") +
+                            QDir::toNativeSeparators(m.dm->AAA().folder()) + QStringLiteral("）");
+    for (QPushButton* b : {m.w->BtnRateoRatena, m.w->BtnReIndex2}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        pel::ui::ScopedScript script;
+        script->answer(Answer::Yes);
+        b->click();
+        EXPECT_EQ(script->texts(), QStringList{refusal});
+        EXPECT_EQ(files(), before);
     }
 }
 

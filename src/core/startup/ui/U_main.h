@@ -108,6 +108,8 @@ private:
     void commandVersionUp();
     void commandRemote();
     void commandRateoRatena();
+    // Tells the lock and answers true when the open year is locked.
+    bool refusedAsLocked();
     void commandReIndex2();
     void commandPeriod(const QString& dialog, const PeriodDialogOptions& options,
                        const QString& screen, bool ledger);

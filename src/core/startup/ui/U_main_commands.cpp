@@ -6,6 +6,7 @@
 #include "core/dm/DM.h"
 #include "core/dm/ScopedFlag.h"
 #include "core/schema/DBIsamVup.h"
+#include "core/startup/DataLock.h"
 #include "core/startup/InstallSettings.h"
 #include "core/startup/ui/MaintenanceCommands.h"
 #include "core/startup/MenuCommands.h"
@@ -271,7 +272,18 @@ void Tmain::commandRemote() {
     runRemoteMaintenance(a, dm_.state().ProgramDir, this);
 }
 
+// A command that rewrites the year as a whole stops on a locked year before it writes anything:
+// the layer would refuse its first write, leaving what it had done in other files (the program
+// settings' format marks) and a message naming a table.
+bool Tmain::refusedAsLocked() {
+    const QString refusal = lockRefusal(dm_.AAA(), dm_.AAA().folder());
+    if (refusal.isEmpty()) return false;
+    ui::Prompt::warning(refusal, this);
+    return true;
+}
+
 void Tmain::commandRateoRatena() {
+    if (refusedAsLocked()) return;
     // The upgrade rewrites every table of the year: nobody else may have it meanwhile.
     EditLock hold;
     if (!takeEditLock(hold, dm_.AAA().folder(), EditHold::Exclusive, this)) return;
@@ -286,6 +298,7 @@ void Tmain::commandRateoRatena() {
 }
 
 void Tmain::commandReIndex2() {
+    if (refusedAsLocked()) return;
     // The departments' charts are put back under every clerk's vouchers: the year is this command's.
     EditLock hold;
     if (!takeEditLock(hold, dm_.AAA().folder(), EditHold::Exclusive, this)) return;
