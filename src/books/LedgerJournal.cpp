@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <tuple>
 
 #if defined(__linux__)
@@ -179,6 +180,25 @@ std::optional<Journal> readLines(Database& www, const LineSelection& s, qint64 a
     }
     orderLines(j.lines);
     return j;
+}
+
+std::optional<std::vector<std::pair<QDate, qint64>>> linesPerDay(Database& www, const LineSelection& s,
+                                                                 const std::function<bool(qint64)>& going)
+{
+    // The same lines readLines finds for the selection (a line with the account on both sides
+    // once), only their dates read; counted here rather than grouped by SQLite, so that a busy
+    // account's count tells the progress as it goes.
+    pel::db::Statement st(www, QStringLiteral("SELECT hizuke FROM denpyou1 WHERE ") + kAccountWhere +
+                                   QStringLiteral(" AND rowid IN (SELECT rowid %1 UNION ALL SELECT rowid %2)")
+                                       .arg(sideLines(s, QLatin1Char('L')), sideLines(s, QLatin1Char('R'))));
+    st.bindAll(sideParams(s, periodParams(s)));
+    std::map<QDate, qint64> days;
+    qint64 n = 0;
+    while (st.next()) {
+        ++days[st.toDate(0)];
+        if (++n % pel::core::kJournalReadStep == 0 && going && !going(n)) return std::nullopt;
+    }
+    return std::vector<std::pair<QDate, qint64>>(days.cbegin(), days.cend());
 }
 
 qint64 linesOfAccount(Database& www, const QString& code)
