@@ -738,8 +738,10 @@ TEST_F(BuildAccountLedgerTest, AStopWhileTheLinesAreReadChangesNothing)
         c.ask(s);
         const LedgerState asked = s;
         EXPECT_FALSE(c.build(s, &stop));
-        // Stopped at the first piece of lines read.
-        EXPECT_EQ(told, QList<qint64>{pel::core::kJournalReadStep});
+        // Stopped the first time the read tells how far it got (an account's read also while
+        // SQLite gathers its lines' row ids, before the first line comes back): told once.
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_LE(told.front(), pel::core::kJournalReadStep);
         EXPECT_EQ(ledger(), shown);
         EXPECT_EQ(s.LedgerCode, asked.LedgerCode);
         EXPECT_EQ(s.LedgerMode, asked.LedgerMode);
