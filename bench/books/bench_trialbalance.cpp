@@ -19,7 +19,8 @@
 //
 // Last the memory of the statements run (the period run of the corporation total), each in a
 // process of its own: with the year held in the journal connection's cache while the run reads
-// it, and without; the CPU time and the peak resident memory of each.
+// it, and without; the CPU time and the peak resident memory of each, and the cache's own size.
+// Exits 1 when the cache makes the run less than 1.2 times as fast and holds over 32 MiB.
 //
 //   bench_trialbalance [lines]
 #include "SyntheticYear.h"
@@ -39,6 +40,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace pel::core;
@@ -76,7 +78,7 @@ int statementsRunChild(const QString& folder, bool cache)
         const double t = pel::bench::cpuSecondsOf([&] { periodRun(*dm, calc, calc5, from); });
         if (from == K) least = std::min(least, t);
     }
-    std::printf("%.4f %.1f\n", least, pel::bench::peakMiB());
+    std::printf("%.4f %.1f %.1f\n", least, pel::bench::peakMiB(), double(pel::core::lastVisitCacheBytes()) / 1048576.0);
     return 0;
 }
 
@@ -215,14 +217,22 @@ int main(int argc, char** argv)
     }
 
     // The statements run's memory, with the year's cache and without, each in a process of its own.
-    double cpu[2] = {0, 0}, peak[2] = {0, 0};
+    // The cache is worth its memory only where it makes the run at least kCacheGain times faster;
+    // otherwise it is to stay within kCacheMiB.
+    constexpr double kCacheGain = 1.2, kCacheMiB = 32;
+    double cpu[2] = {0, 0}, peak[2] = {0, 0}, cache[2] = {0, 0};
     for (int c = 0; c < 2; ++c) {
         const QByteArray out = pel::bench::runThisProgram(
             {QStringLiteral("--statements-run"), tmp.path(), c == 0 ? QStringLiteral("cache") : QStringLiteral("nocache")});
-        if (std::sscanf(out.constData(), "%lf %lf", &cpu[c], &peak[c]) != 2) return 1;
+        if (std::sscanf(out.constData(), "%lf %lf %lf", &cpu[c], &peak[c], &cache[c]) != 3) return 1;
     }
+    const double gain = cpu[1] / std::max(cpu[0], 1e-6);
+    const bool cacheOk = gain >= kCacheGain || cache[0] <= kCacheMiB;
     std::printf("statements run of the corporation total at %d lines: with the year in the cache CPU %.3f s, peak %.0f "
                 "MiB; without CPU %.3f s, peak %.0f MiB\n",
                 options.lines, cpu[0], peak[0], cpu[1], peak[1]);
-    return ratio < 3.0 && reopenOk ? 0 : 1;
+    std::printf("statements run's year cache: %.1f MiB, the run %.2fx as fast with it (the cache must make it at least "
+                "%.1fx as fast or stay at or under %.0f MiB)%s\n",
+                cache[0], gain, kCacheGain, kCacheMiB, cacheOk ? "" : "  OVER");
+    return ratio < 3.0 && reopenOk && cacheOk ? 0 : 1;
 }

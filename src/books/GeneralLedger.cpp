@@ -205,97 +205,136 @@ LedgerTotals stoppedTotals()
     return t;
 }
 
+// One ledger's rows, from the carry-forward row to the total, its selected lines handed over in
+// the ledger's order, all at once or a date range after another: the balance, the month's and the
+// year's sums and the order numbers carry from one range to the next. A range ends with its last
+// day's lines (whether the balance shows on a line depends on the next line's date).
+class LedgerRows {
+public:
+    // Writes the carry-forward row.
+    LedgerRows(LedgerWriter& w, const LedgerAccount& acct, const LedgerSelection& sel)
+        : w_(w), acct_(acct), sel_(sel), key_(acct.code + acct.hojo),
+          balance_(acct.hasOpening ? acct.opening : Currency())
+    {
+        if (acct_.hasOpening)
+            w_.write({0, {}, {}, acct_.openingText, {}, {}, {}, {}, money(acct_.opening), {}, {}, {}, {}, {}, key_});
+    }
+    // The next lines (indices into j's lines, in order, none before the last day handed over
+    // already). going, when given, is asked at every line (the build's progress); false when it
+    // said no.
+    bool add(const Journal& j, const std::vector<int>& lines, const std::function<bool()>& going = {})
+    {
+        const std::vector<JournalLine>& all = j.lines;
+        auto ownLeft = [&](const JournalLine& l) {
+            return l.Lcode == acct_.code && (!acct_.sub || l.LHcode == acct_.hojo);
+        };
+        auto ownRight = [&](const JournalLine& l) {
+            return l.Rcode == acct_.code && (!acct_.sub || l.RHcode == acct_.hojo);
+        };
+        const qint64 size = qint64(lines.size());
+        for (qint64 k = 0; k < size; ++k) {
+            if (going && !going()) return false;
+            const qint64 i = before_ + k;  // the line's place in the whole ledger
+            const JournalLine& l = all[size_t(lines[size_t(k)])];
+            if (!lineWritten(l, sel_)) continue;
+            const int month = l.hizuke.month();
+            if (any_ && month != lastMonth_) {
+                monthRow(n_ + i, lastMonth_, true);
+                ++n_;
+            }
+            ++n_;
+            LedgerWriter::Detail r;
+            const bool left = ownLeft(l), right = ownRight(l);
+            Currency d, c;
+            if (left) {
+                d = l.Lkingaku;
+                r.debit = &d;
+                r.ahojo = j.sub(l.Lcode, l.LHcode);
+                r.bhojo = j.sub(l.Rcode, l.RHcode);
+                if (l.Rkingaku.value() != l.Lkingaku.value()) r.aName = kLedgerCompound;
+                else {
+                    r.aName = j.account(l.Rcode);
+                    r.aCode = &l.Rcode;
+                }
+            }
+            if (right) {
+                c = l.Rkingaku;
+                r.credit = &c;
+                r.ahojo = j.sub(l.Rcode, l.RHcode);
+                r.bhojo = j.sub(l.Lcode, l.LHcode);
+                r.aCode = nullptr;
+                if (l.Rkingaku.value() != l.Lkingaku.value()) r.aName = kLedgerCompound;
+                else {
+                    r.aName = j.account(l.Lcode);
+                    r.aCode = &l.Lcode;
+                }
+            }
+            if (acct_.flgC == QLatin1String("0")) balance_ += d - c;
+            else if (acct_.flgC == QLatin1String("1")) balance_ += c - d;
+            const bool sameDateNext = k + 1 < size && all[size_t(lines[size_t(k + 1)])].hizuke == l.hizuke;
+            if (!l.LflgS.isNull()) r.zei = smallText(l.LflgS);
+            else if (!l.RflgS.isNull()) r.zei = smallText(l.RflgS);
+            r.hasZei = !l.LflgS.isNull() || !l.RflgS.isNull();
+            r.t1 = acct_.sub ? l.tekiyou1 : cutHalfPair(l.tekiyou1, false);
+            r.t2 = acct_.sub ? l.tekiyou2 : cutHalfPair(l.tekiyou2, false);
+            r.sno = n_ + i;
+            if (!any_ || l.hizuke != lastDate_) r.date = &l.hizuke;
+            if (!sameDateNext) r.balance = &balance_;
+            w_.detail(r, l, key_);
+            monthL_ += d;
+            monthR_ += c;
+            totalL_ += d;
+            totalR_ += c;
+            ++count_;
+            any_ = true;
+            lastMonth_ = month;
+            lastDate_ = l.hizuke;
+        }
+        before_ += size;
+        return true;
+    }
+    // The last month's row and the total.
+    LedgerTotals end()
+    {
+        if (any_) monthRow(n_ + before_, lastMonth_, true);
+        else monthRow(n_ + before_, 0, false);
+        if (acct_.sub) ++n_;
+        w_.write({n_ + before_ + 1, {}, {}, kLedgerTotalText, {}, {}, money(totalL_), money(totalR_), money(balance_),
+                  {}, {}, {}, {}, {}, key_});
+        return {totalL_, totalR_, balance_, count_};
+    }
+
+private:
+    void monthRow(qint64 sno, int month, bool amounts)
+    {
+        w_.write({sno, {}, {}, ledgerMonthText(month), {}, {}, amounts ? money(monthL_) : QVariant(),
+                  amounts ? money(monthR_) : QVariant(), money(balance_), {}, {}, {}, 1, {}, key_});
+        monthL_ = monthR_ = Currency();
+    }
+
+    LedgerWriter& w_;
+    const LedgerAccount& acct_;
+    const LedgerSelection& sel_;
+    const QString key_;
+    Currency balance_;
+    qint64 n_ = 1;        // the rows written beside the lines (carry-forward, month rows) and one
+    qint64 before_ = 0;   // the selected lines handed over in earlier ranges
+    Currency monthL_, monthR_, totalL_, totalR_;
+    int count_ = 0;
+    int lastMonth_ = 0;
+    QDate lastDate_;
+    bool any_ = false;
+};
+
 // One ledger over its selected lines, from the carry-forward row to the total. going, when
 // given, is asked at every line (the build's progress) and ends the writing with stopped totals
 // when it says no.
 LedgerTotals writeLedger(LedgerWriter& w, const LedgerAccount& acct, const Journal& j, const std::vector<int>& lines,
                          const LedgerSelection& sel, const std::function<bool()>& going = {})
 {
-    const std::vector<JournalLine>& all = j.lines;
-    const QString key = acct.code + acct.hojo;
-    Currency balance = acct.hasOpening ? acct.opening : Currency();
-    if (acct.hasOpening)
-        w.write({0, {}, {}, acct.openingText, {}, {}, {}, {}, money(acct.opening), {}, {}, {}, {}, {}, key});
-
-    auto ownLeft = [&](const JournalLine& l) { return l.Lcode == acct.code && (!acct.sub || l.LHcode == acct.hojo); };
-    auto ownRight = [&](const JournalLine& l) { return l.Rcode == acct.code && (!acct.sub || l.RHcode == acct.hojo); };
-
-    qint64 n = 1;
-    Currency monthL, monthR, totalL, totalR;
-    int count = 0;
-    int lastMonth = 0;
-    QDate lastDate;
-    bool any = false;
-    const qint64 size = qint64(lines.size());
-    auto monthRow = [&](qint64 sno, int month, bool amounts) {
-        w.write({sno, {}, {}, ledgerMonthText(month), {}, {}, amounts ? money(monthL) : QVariant(),
-                 amounts ? money(monthR) : QVariant(), money(balance), {}, {}, {}, 1, {}, key});
-        monthL = monthR = Currency();
-    };
-    for (qint64 i = 0; i < size; ++i) {
-        if (going && !going()) return stoppedTotals();
-        const JournalLine& l = all[size_t(lines[size_t(i)])];
-        if (!lineWritten(l, sel)) continue;
-        const int month = l.hizuke.month();
-        if (any && month != lastMonth) {
-            monthRow(n + i, lastMonth, true);
-            ++n;
-        }
-        ++n;
-        LedgerWriter::Detail r;
-        const bool left = ownLeft(l), right = ownRight(l);
-        Currency d, c;
-        if (left) {
-            d = l.Lkingaku;
-            r.debit = &d;
-            r.ahojo = j.sub(l.Lcode, l.LHcode);
-            r.bhojo = j.sub(l.Rcode, l.RHcode);
-            if (l.Rkingaku.value() != l.Lkingaku.value()) r.aName = kLedgerCompound;
-            else {
-                r.aName = j.account(l.Rcode);
-                r.aCode = &l.Rcode;
-            }
-        }
-        if (right) {
-            c = l.Rkingaku;
-            r.credit = &c;
-            r.ahojo = j.sub(l.Rcode, l.RHcode);
-            r.bhojo = j.sub(l.Lcode, l.LHcode);
-            r.aCode = nullptr;
-            if (l.Rkingaku.value() != l.Lkingaku.value()) r.aName = kLedgerCompound;
-            else {
-                r.aName = j.account(l.Lcode);
-                r.aCode = &l.Lcode;
-            }
-        }
-        if (acct.flgC == QLatin1String("0")) balance += d - c;
-        else if (acct.flgC == QLatin1String("1")) balance += c - d;
-        const bool sameDateNext =
-            i + 1 < size && all[size_t(lines[size_t(i + 1)])].hizuke == l.hizuke;
-        if (!l.LflgS.isNull()) r.zei = smallText(l.LflgS);
-        else if (!l.RflgS.isNull()) r.zei = smallText(l.RflgS);
-        r.hasZei = !l.LflgS.isNull() || !l.RflgS.isNull();
-        r.t1 = acct.sub ? l.tekiyou1 : cutHalfPair(l.tekiyou1, false);
-        r.t2 = acct.sub ? l.tekiyou2 : cutHalfPair(l.tekiyou2, false);
-        r.sno = n + i;
-        if (!any || l.hizuke != lastDate) r.date = &l.hizuke;
-        if (!sameDateNext) r.balance = &balance;
-        w.detail(r, l, key);
-        monthL += d;
-        monthR += c;
-        totalL += d;
-        totalR += c;
-        ++count;
-        any = true;
-        lastMonth = month;
-        lastDate = l.hizuke;
-    }
-    if (any) monthRow(n + size, lastMonth, true);
-    else monthRow(n + size, 0, false);
-    if (acct.sub) ++n;
-    w.write({n + size + 1, {}, {}, kLedgerTotalText, {}, {}, money(totalL), money(totalR), money(balance), {}, {}, {},
-             {}, {}, key});
-    return {totalL, totalR, balance, count};
+    LedgerRows rows(w, acct, sel);
+    if (!rows.add(j, lines, going)) return stoppedTotals();
+    return rows.end();
 }
 
 // waiting, when given, is called now and then while the rows of the last build are let go (a
@@ -404,12 +443,39 @@ LedgerAccount accountOf(const QVariantList& a, int mode)
     return acct;
 }
 
+// A period cut into ranges of whole days, each with at most `most` of the counted lines (a day
+// with more by itself a range of its own): one after another they cover the period from `from` to
+// `to`, so that together they select what the period selects. Each range with its lines at most.
+struct DayRange {
+    QDate from, to;
+    qint64 lines = 0;
+};
+std::vector<DayRange> dayRanges(const std::vector<std::pair<QDate, qint64>>& days, const QDate& from, const QDate& to,
+                                qint64 most)
+{
+    std::vector<DayRange> out;
+    DayRange r{from, to, 0};
+    for (const auto& [day, n] : days) {
+        if (r.lines > 0 && r.lines + n > most) {
+            r.to = day.addDays(-1);
+            out.push_back(r);
+            r = DayRange{day, to, 0};
+        }
+        r.lines += n;
+    }
+    out.push_back(r);
+    return out;
+}
+
 // The ledgers of several accounts (every posting account, or a range of them), a piece of
 // accounts at a time: each piece's lines are read through the indexes of the two sides, put in
 // the ledger's order and written, and let go before the next piece is read. So the build holds
-// about ledgerPieceLines lines however long the year is (a piece of one busy account holds its
-// own), where reading the whole period at once held every line of it. A line is read once for
-// each piece one of its sides falls in.
+// about ledgerPieceLines lines however long the year is, where reading the whole period at once
+// held every line of it. A line is read once for each piece one of its sides falls in. An account
+// busier than a piece by itself is a piece of its own read a range of days at a time: its days
+// counted first through its indexes, then each range's lines read (the account's index entries
+// walked again for each range, its other lines passed over by their date) and written, the
+// ledger's balance and sums carried from one range to the next.
 LedgerTotals buildLedgersInPieces(Database& www, LedgerState& state, const LedgerSelection& sel,
                                   pel::Progress* progress, const QList<QVariantList>& accounts)
 {
@@ -449,7 +515,41 @@ LedgerTotals buildLedgersInPieces(Database& www, LedgerState& state, const Ledge
     createLedgerTable(www, [&] { scope.step(linesRead + done); });
     LedgerWriter w(www);
     static const std::vector<int> none;
+    auto here = [&] { return scope.step(linesRead + done); };
     for (Piece piece = pieceFrom(0); piece.first < int(accounts.size()); piece = pieceFrom(piece.end)) {
+        // An account with more lines than a piece by itself: a range of its days at a time.
+        if (piece.end == piece.first + 1 && piece.lines > ledgerPieceLines) {
+            const LedgerAccount acct = accountOf(accounts[piece.first], state.LedgerMode);
+            state.LedgerCode = acct.code;
+            state.LedgerFlgC = acct.flgC;
+            // The days counted first, the progress going over half the account's lines, the
+            // ranges read over the other half.
+            const qint64 half = piece.lines / 2;
+            const auto days = linesPerDay(www, LineSelection{sel.from, sel.to, acct.code}, [&](qint64 counted) {
+                return scope.step(linesRead + std::min(counted, half) + done);
+            });
+            if (!days) return stopped();
+            linesRead += half;
+            LedgerRows rows(w, acct, sel);
+            qint64 readHere = 0;
+            for (const auto& [from, to, lines] : dayRanges(*days, sel.from, sel.to, ledgerPieceLines)) {
+                std::optional<Journal> j = readLines(www, LineSelection{from, to, acct.code}, lines, [&](qint64 read) {
+                    return scope.step(linesRead + std::min(readHere + read, piece.lines - half) + done);
+                });
+                if (!j) return stopped();
+                ++ledgerRangesRead;
+                readHere += lines;
+                const auto grouped = groupLines(j->lines, false, here, nullptr);
+                if (!grouped) return stopped();
+                const auto it = grouped->constFind(acct.code);
+                if (!rows.add(*j, selectLines(j->lines, it == grouped->cend() ? none : *it, sel, true), here))
+                    return stopped();
+            }
+            linesRead += piece.lines - half;
+            ++done;
+            totals = rows.end();
+            continue;
+        }
         LineSelection which{sel.from, sel.to};
         QSet<QString> codes;
         for (int i = piece.first; i < piece.end; ++i) {
@@ -460,8 +560,8 @@ LedgerTotals buildLedgersInPieces(Database& www, LedgerState& state, const Ledge
             return scope.step(linesRead + std::min(read, piece.lines) + done);
         });
         if (!j) return stopped();
+        ++ledgerRangesRead;
         linesRead += piece.lines;
-        auto here = [&] { return scope.step(linesRead + done); };
         const auto grouped = groupLines(j->lines, false, here, &codes);
         if (!grouped) return stopped();
         for (int i = piece.first; i < piece.end; ++i) {

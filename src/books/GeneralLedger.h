@@ -71,9 +71,13 @@ QString ledgerMonthText(int month);
 // about ledgerPieceLines of the journal's lines (see buildLedgersInPieces), never the whole period.
 LedgerTotals BuildAccountLedger(pel::db::Database& www, LedgerState& state, const LedgerSelection& sel,
                                 pel::Progress* progress = nullptr);
-// Lines a piece of the all-accounts ledger holds at most (a line counted once per side), unless one
-// account has more by itself. Tests make it small to build a small year in several pieces.
+// Lines a piece of the all-accounts ledger holds at most (a line counted once per side). An account
+// with more by itself is built a range of days at a time, each range holding at most as many
+// (unless one day has more). Tests make it small to build a small year in several pieces.
 inline qint64 ledgerPieceLines = 250'000;
+// How many ranges of days the all-accounts ledgers were built in so far, an account of few lines
+// counted as one (for tests and benchmarks).
+inline qint64 ledgerRangesRead = 0;
 // The sub-account ledger of LedgerCode + LedgerHojoCode (modes 0 and 2; LedgerFlgC must hold the
 // account's side) or of the sub-account range (mode 1) into the emptied WTBL2 (re-created when it
 // holds another layout); LedgerKind becomes 2, LedgerMode 0.

@@ -4,9 +4,12 @@
 #include "platform/text/LibUtil.h"
 #include "platform/text/Progress.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <tuple>
 
 #if defined(__linux__)
@@ -103,6 +106,41 @@ void reserveLines(std::vector<JournalLine>& lines, qint64 n)
 
 namespace {
 
+// An account's lines are read through the set of their row ids, which SQLite makes whole before
+// the first line comes back: for a busy account or a piece of accounts, hundreds of thousands of
+// index entries, a wait of its own. The read's progress is told meanwhile as well; told to stop,
+// the statement is interrupted (it only reads) and the read ends as a stopped one.
+class ToldWhileStepping {
+public:
+    ToldWhileStepping(Database& db, std::function<bool()> told) : db_(db), told_(std::move(told))
+    {
+        if (told_ && db_.handle()) sqlite3_progress_handler(db_.handle(), kEvery, &ToldWhileStepping::tick, this);
+    }
+    ~ToldWhileStepping()
+    {
+        if (told_ && db_.handle()) sqlite3_progress_handler(db_.handle(), 0, nullptr, nullptr);
+    }
+    ToldWhileStepping(const ToldWhileStepping&) = delete;
+    ToldWhileStepping& operator=(const ToldWhileStepping&) = delete;
+    bool stopped() const { return stopped_; }
+
+private:
+    static constexpr int kEvery = 20000;  // SQLite's steps between two calls
+    static int tick(void* self)
+    {
+        auto* t = static_cast<ToldWhileStepping*>(self);
+        if (!t->stopped_ && !t->told_()) t->stopped_ = true;
+        return t->stopped_ ? 1 : 0;
+    }
+    Database& db_;
+    std::function<bool()> told_;
+    bool stopped_ = false;
+};
+
+}  // namespace
+
+namespace {
+
 // One side's lines of the selection's account or accounts ("%1" the side's letter).
 QString sideLines(const LineSelection& s, QChar side)
 {
@@ -172,13 +210,45 @@ std::optional<Journal> readLines(Database& www, const LineSelection& s, qint64 a
         // memory.
         const QString where = kAccountWhere + QStringLiteral(" AND rowid IN (SELECT rowid %1 UNION ALL SELECT rowid %2)")
                                                   .arg(sideLines(s, QLatin1Char('L')), sideLines(s, QLatin1Char('R')));
-        pel::core::readJournalLines(www, QStringLiteral("denpyou1"), {where, sideParams(s, periodParams(s)), QString()},
-                                    j.lines, going);
+        const ToldWhileStepping told(www, going ? std::function<bool()>([&] { return going(qint64(j.lines.size())); })
+                                                : std::function<bool()>());
+        try {
+            pel::core::readJournalLines(www, QStringLiteral("denpyou1"),
+                                        {where, sideParams(s, periodParams(s)), QString()}, j.lines, going);
+        } catch (const pel::db::DbError&) {
+            if (told.stopped()) return std::nullopt;
+            throw;
+        }
     } catch (const pel::Cancelled&) {
         return std::nullopt;
     }
     orderLines(j.lines);
     return j;
+}
+
+std::optional<std::vector<std::pair<QDate, qint64>>> linesPerDay(Database& www, const LineSelection& s,
+                                                                 const std::function<bool(qint64)>& going)
+{
+    // The same lines readLines finds for the selection (a line with the account on both sides
+    // once), only their dates read; counted here rather than grouped by SQLite, so that a busy
+    // account's count tells the progress as it goes.
+    pel::db::Statement st(www, QStringLiteral("SELECT hizuke FROM denpyou1 WHERE ") + kAccountWhere +
+                                   QStringLiteral(" AND rowid IN (SELECT rowid %1 UNION ALL SELECT rowid %2)")
+                                       .arg(sideLines(s, QLatin1Char('L')), sideLines(s, QLatin1Char('R'))));
+    st.bindAll(sideParams(s, periodParams(s)));
+    std::map<QDate, qint64> days;
+    qint64 n = 0;
+    const ToldWhileStepping told(www, going ? std::function<bool()>([&] { return going(n); }) : std::function<bool()>());
+    try {
+        while (st.next()) {
+            ++days[st.toDate(0)];
+            if (++n % pel::core::kJournalReadStep == 0 && going && !going(n)) return std::nullopt;
+        }
+    } catch (const pel::db::DbError&) {
+        if (told.stopped()) return std::nullopt;
+        throw;
+    }
+    return std::vector<std::pair<QDate, qint64>>(days.cbegin(), days.cend());
 }
 
 qint64 linesOfAccount(Database& www, const QString& code)

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace pel::books::ledgerjournal {
@@ -60,6 +61,13 @@ qint64 linesOfAccount(pel::db::Database& www, const QString& code);
 // How many lines a read of the selection hands over at most, from the indexes alone (no line is
 // read): the size the read makes its list, and the length of a progress over the read.
 qint64 linesAtMost(pel::db::Database& www, const LineSelection& selection);
+
+// How many of the selection's lines (one account's, or its sub-account's) fall on each day of its
+// period, in date order; found through the indexes of the two sides, each line counted once, none
+// kept. going, when given, is told the lines counted so far every kJournalReadStep lines; nothing
+// when it answered false.
+std::optional<std::vector<std::pair<QDate, qint64>>> linesPerDay(pel::db::Database& www, const LineSelection& selection,
+                                                                 const std::function<bool(qint64 counted)>& going);
 
 // The selected lines in the ledger's order (date, voucher, line, department), the list made once
 // at atMost (linesAtMost) and each line read in its place. One account's lines come through the

@@ -94,6 +94,32 @@ WorkJournalReady readyWorkJournal(pel::core::TDM& dm, const pel::core::Period& p
     return {Outcome::Built, {}};
 }
 
+namespace {
+
+// Runs `write` in one transaction of db, from reading db's mark to the commit, so that the mark
+// found is the one the last run noted (in its field `noted`) only if nothing but `write` comes
+// after it. When it was, the note is moved along to the mark `write` left: what `write` changed
+// is nothing a run reads.
+void writeKeepingNote(pel::core::TDM& dm, Database& db, QString RunNote::*noted, const std::function<void()>& write)
+{
+    std::optional<RunNote> note = RunNote::read(dm);
+    QString after;
+    bool current = false;
+    {
+        Transaction tx(db);
+        const QString before = db.stateMark();
+        current = note && !before.isEmpty() && (*note).*noted == before && note->boot == bootId();
+        write();
+        after = db.stateMark();
+        tx.commit();
+    }
+    if (!current || after == (*note).*noted) return;
+    (*note).*noted = after;
+    note->write(dm);
+}
+
+}  // namespace
+
 void rebuildKeepingRun(pel::core::TDM& dm, const std::function<void()>& rebuild)
 {
     Database& aaa = dm.AAA();
@@ -101,41 +127,12 @@ void rebuildKeepingRun(pel::core::TDM& dm, const std::function<void()>& rebuild)
         rebuild();
         return;
     }
-    std::optional<RunNote> note = RunNote::read(dm);
-    QString after;
-    bool current = false;
-    {
-        // Held from the comparison to the commit: no other clerk's save comes in between.
-        Transaction tx(aaa);
-        current = note && note->boot == bootId() && note->data == aaa.stateMark();
-        rebuild();
-        after = aaa.stateMark();
-        tx.commit();
-    }
-    if (!current || after == note->data) return;
-    note->data = after;
-    note->write(dm);
+    writeKeepingNote(dm, aaa, &RunNote::data, rebuild);
 }
 
 void writeScratchKeepingRun(pel::core::TDM& dm, const std::function<void()>& write)
 {
-    Database& www = dm.WWW();
-    std::optional<RunNote> note = RunNote::read(dm);
-    QString after;
-    bool current = false;
-    {
-        // One transaction from the comparison to the commit: the mark found is the one the run
-        // left only if nothing but `write` comes after it.
-        Transaction tx(www);
-        const QString before = www.changeMark();
-        current = note && !before.isEmpty() && note->work == before && note->boot == bootId();
-        write();
-        after = www.changeMark();
-        tx.commit();
-    }
-    if (!current || after == note->work) return;
-    note->work = after;
-    note->write(dm);
+    writeKeepingNote(dm, dm.WWW(), &RunNote::work, write);
 }
 
 }  // namespace pel::engine

@@ -4,6 +4,8 @@
 #include "core/schema/Catalogue.h"
 #include "platform/db/Database.h"
 
+#include <sqlite3.h>
+
 #include <QElapsedTimer>
 #include <QFileInfo>
 
@@ -693,14 +695,14 @@ QString fedInsertSql(const QString& table, const Layout& l)
 
 // The year is read in key order, which is seldom the order its pages hold the lines: with
 // SQLite's small cache most pages would be read again for nearly every line they hold. While a
-// build or a visit of the lines reads it, the connection's cache holds the whole file (up to a
-// limit); afterwards it is as it was and the pages are let go.
+// build or a visit of the lines reads it, the connection's cache holds the whole file (up to
+// limitKiB); afterwards it is as it was and the pages are let go.
 class WholeYearCache {
 public:
-    explicit WholeYearCache(Database& db)
+    WholeYearCache(Database& db, qint64 limitKiB)
         : db_(db), before_(db.scalar(QStringLiteral("PRAGMA cache_size")).toLongLong())
     {
-        const qint64 kib = std::min<qint64>(QFileInfo(db.filePath()).size() / 1024 + 1024, kLimitKiB);
+        const qint64 kib = std::min<qint64>(QFileInfo(db.filePath()).size() / 1024 + 1024, limitKiB);
         if (kib > std::abs(before_)) db_.exec(QStringLiteral("PRAGMA cache_size=-%1").arg(kib));
     }
     ~WholeYearCache()
@@ -712,15 +714,28 @@ public:
             // Only memory: the connection reads the same with the larger cache.
         }
     }
+    // The memory the connection's page cache holds now, in bytes.
+    qint64 bytesHeld() const
+    {
+        int now = 0, highest = 0;
+        if (sqlite3_db_status(db_.handle(), SQLITE_DBSTATUS_CACHE_USED, &now, &highest, 0) != SQLITE_OK) return 0;
+        return now;
+    }
     WholeYearCache(const WholeYearCache&) = delete;
     WholeYearCache& operator=(const WholeYearCache&) = delete;
 
 private:
-    static constexpr qint64 kLimitKiB = 256 * 1024;
     Database& db_;
     qint64 before_;
 };
 
+// The build writes every line into a new table and makes its indexes over it, reading the year
+// many times over: the whole file is worth its memory there.
+constexpr qint64 kBuildCacheKiB = 256 * 1024;
+// A visit reads each line once and writes nothing: a whole year's cache bought it a few per cent
+// at 200,000 lines and nothing at a million, for the file's size in memory (about 100 MiB there).
+// The cache is kept, bounded, so that a small year is still read from memory.
+constexpr qint64 kVisitCacheKiB = 30 * 1024;
 
 // Where a total's new journal is written. Into a table of its own beside the old one, which takes
 // the old one's place once it is whole: its rows then take pages that were free before the
@@ -796,7 +811,7 @@ WorkJournalResult buildTotalJournal(const WorkJournalSource& src, std::vector<in
         throw DbError(QStringLiteral("作業用仕訳の項目が多すぎます。"), DbError::Kind::General);
     const ApportionRatios ratios(*src.ratios);
     const std::vector<pel::db::IndexDef> indexes = secondaryIndexes(src.workTable, l);
-    const WholeYearCache yearCache(*src.journal);
+    const WholeYearCache yearCache(*src.journal, kBuildCacheKiB);
     // The work file read through its pages mapped into memory while the build runs: each index of
     // the new journal reads the whole table, which does not fit the cache, and mapped, a page is read
     // where the system keeps it instead of being copied out at every read. Only the program's own
@@ -833,11 +848,17 @@ WorkJournalResult buildTotalJournal(const WorkJournalSource& src, std::vector<in
 
 namespace {
 bool visitCachesWholeYear = true;
+qint64 visitCacheBytes = 0;
 }
 
 void setVisitCachesWholeYear(bool on)
 {
     visitCachesWholeYear = on;
+}
+
+qint64 lastVisitCacheBytes()
+{
+    return visitCacheBytes;
 }
 
 WorkJournalResult forEachTotalJournalRow(const WorkJournalSource& src, std::vector<int> members,
@@ -849,7 +870,7 @@ WorkJournalResult forEachTotalJournalRow(const WorkJournalSource& src, std::vect
     const ApportionRatios ratios(*src.ratios);
     if (members.empty()) return {};
     std::optional<WholeYearCache> yearCache;
-    if (visitCachesWholeYear) yearCache.emplace(*src.journal);
+    if (visitCachesWholeYear) yearCache.emplace(*src.journal, kVisitCacheKiB);
     BuildProgress progress = totalProgress(src, 0);
     WorkJournalResult result;
     const TotalSplit split(members, l, ratios);
@@ -862,6 +883,7 @@ WorkJournalResult forEachTotalJournalRow(const WorkJournalSource& src, std::vect
                            visit(lines.line(), rows);
                        }
                    });
+    visitCacheBytes = yearCache ? yearCache->bytesHeld() : 0;
     progress.end();
     return result;
 }

@@ -104,9 +104,13 @@ struct TotalJournalRow {
 WorkJournalResult forEachTotalJournalRow(const WorkJournalSource& src, std::vector<int> members,
                                          const TotalJournalVisitor& visit);
 
-// Whether forEachTotalJournalRow holds the whole year in the journal connection's cache while it
-// reads, as buildTotalJournal does (the year is read in key order, seldom the order of its pages).
-// On by default; the benchmarks turn it off to weigh its memory against its time.
+// Whether forEachTotalJournalRow holds the year in the journal connection's cache while it reads,
+// as buildTotalJournal does (the year is read in key order, seldom the order of its pages), up to
+// 30 MiB where the build holds up to 256 MiB. On by default; the benchmarks turn it off to weigh
+// its memory against its time.
 void setVisitCachesWholeYear(bool on);
+// The memory the journal connection's page cache held as the last forEachTotalJournalRow ended
+// (its cache at its largest), in bytes; 0 without the cache (for the benchmarks).
+qint64 lastVisitCacheBytes();
 
 }  // namespace pel::core

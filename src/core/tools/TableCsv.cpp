@@ -284,7 +284,7 @@ CsvWriteResult QueryToCsvFile(Database& db, const QString& sql, const Params& pa
         if (!w.addValues(values)) break;
     }
     r.rows = w.lineCount() - 1;
-    if (!w.commit()) {
+    if (!w.commit([&] { progress.step(r.rows); })) {
         r.error = w.error();
         r.messages.append({QStringLiteral("ファイルに書き込めません。\n") + fileName + QLatin1Char('\n') + r.error,
                            ui::Message::Box::Error});

@@ -220,8 +220,16 @@ bool Workbook::save(const QString& path, QString* error, const std::function<boo
         return fail(in.errorString());
     }
     in.close();
+    // The file is flushed to the disk as it is committed, and the packed copy let go: each of a
+    // long book takes a moment of its own.
+    if (!going()) {
+        out.cancelWriting();
+        return stop();
+    }
     if (!out.commit()) return fail(out.errorString());
+    going();
     QFile::remove(d_->tmpFile);
+    going();
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include <QStringDecoder>
 
 #include <cerrno>
+#include <chrono>
+#include <future>
 #include <new>
 
 #include <fcntl.h>
@@ -107,6 +109,16 @@ void CsvFileWriter::fail() {
 
 bool CsvFileWriter::commit() {
     if (!failed_ && !file_->f.commit()) fail();
+    return !failed_;
+}
+
+bool CsvFileWriter::commit(const std::function<void()>& waiting) {
+    if (failed_ || !waiting) return commit();
+    // The commit runs on a thread of its own while the caller waits; nothing else touches the file
+    // meanwhile.
+    std::future<bool> put = std::async(std::launch::async, [f = &file_->f] { return f->commit(); });
+    while (put.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) waiting();
+    if (!put.get()) fail();
     return !failed_;
 }
 

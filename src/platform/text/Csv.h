@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace pel::text {
 
 // One value of a written line: bare (numbers) or quoted (text, dates, flags, everything else).
@@ -78,6 +80,9 @@ public:
 
     // Puts the file in place. False with error() set when it could not be written whole.
     bool commit();
+    // The same while waiting is called every few hundredths of a second: the file is flushed to
+    // the disk as it is put in place, which takes seconds for a long file on a busy machine.
+    bool commit(const std::function<void()>& waiting);
     QString error() const { return error_; }
 
 private:

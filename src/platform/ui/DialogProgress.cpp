@@ -34,6 +34,7 @@ void DialogProgress::start(const QString& what, qint64 total) {
     dialog_->setAutoClose(false);
     dialog_->setAutoReset(false);
     sinceEvents_.start();
+    serveWindow();
 }
 
 bool DialogProgress::step(qint64 done) {
@@ -52,6 +53,15 @@ void DialogProgress::end() {
     dialog_->close();
     delete dialog_;
     dialog_ = nullptr;
+    serveWindow();
+}
+
+void DialogProgress::serveWindow() {
+    // Between two pieces of work (a commit, a file handed to the system, the next piece's first
+    // query) nothing else runs the event loop: each piece's start and end do, so that such waits
+    // add up to no long freeze. The user's input waits for the next step, as it does while the
+    // dialog is not yet shown.
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 }  // namespace pel::ui

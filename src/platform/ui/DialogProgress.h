@@ -1,6 +1,7 @@
 #pragma once
 // The progress dialog of long work: it appears when the work lasts, keeps the window answering
-// (events are processed by elapsed time, not at every step) and its 中止 button stops the work.
+// (events are processed by elapsed time, not at every step, and as each piece of work starts and
+// ends) and its 中止 button stops the work.
 #include "platform/text/Progress.h"
 
 #include <QElapsedTimer>
@@ -19,6 +20,7 @@ public:
     void end() override;
 
 private:
+    static void serveWindow();
     QWidget* parent_;
     QProgressDialog* dialog_ = nullptr;
     QElapsedTimer sinceEvents_;

@@ -293,6 +293,63 @@ TEST_F(BuildAccountLedgerTest, EveryPostingAccountEqualsOneByOne)
     EXPECT_EQ(keys, (QStringList{QStringLiteral("繰越41000"), QStringLiteral("繰越51000")}));
 }
 
+// An account with more lines than a piece holds is built a range of days at a time. With pieces
+// of three lines the cash account (eleven lines on seven days) is read in four ranges: 04-01 to
+// 05-19 (three lines), 05-20 to 05-31 (three), 06-01 to 06-09 (two), 06-10 to the year end (three):
+// May's and June's sums, the balance and the order numbers carry over the cuts, and the balance
+// shows on the last line of each range's last day as it does unsplit.
+TEST_F(BuildAccountLedgerTest, BusyAccountInRangesOfDays)
+{
+    const QString G = QStringLiteral("11110"), supplies = QStringLiteral("消耗品費"), s5 = QStringLiteral("51000");
+    // 100000 - 10000 = 90000; + 20000 = 110000 (April 20000 / 10000); + 10000 = 120000 (a compound
+    // line); - 3 x 1000 = 117000 (May 10000 / 3000); - 500 = 116500; - 300 = 116200; the
+    // apportioned line's shares - 400 - 500 = 115300 (June 0 / 1700); the year 30000 / 14700.
+    const QStringList cash{
+        cf(G, 100000, QStringLiteral("【現金】    繰越")),
+        det(2, "04-10", "摘要1", "", "10000", "90000", supplies, s5, G),
+        det(4, "04-30", "摘要2", "20000", "", "110000", "授業料", QStringLiteral("41000"), G),
+        mon(5, 4, "20000", "10000", 110000, G),
+        det(7, "05-02", "摘要3", "10000", "", "120000", kLedgerCompound, "", G),
+        det(9, "05-20", "摘要4", "", "1000", "", supplies, s5, G),
+        det(11, "", "摘要5", "", "1000", "", supplies, s5, G),
+        det(13, "", "摘要6", "", "1000", "117000", supplies, s5, G),
+        mon(14, 5, "10000", "3000", 117000, G),
+        det(16, "06-01", "摘要7", "", "500", "116500", supplies, s5, G),
+        det(18, "06-02", "摘要8", "", "300", "116200", supplies, s5, G),
+        det(20, "06-10", "摘要9", "", "400", "", supplies, s5, G),
+        det(22, "", "摘要9", "", "500", "115300", supplies, s5, G),
+        mon(23, 6, "0", "1700", 115300, G),
+        tot(24, 30000, 14700, 115300, G)};
+    struct Case {
+        const char* name;
+        qint64 piece;
+        qint64 reads;  // pieces and ranges read
+    };
+    const Case cases[] = {
+        {"every account in one piece", ledgerPieceLines, 1},
+        // cash 4 ranges; 12000 (3 lines) a piece; 41000 2 ranges (04-05 | 04-30, 05-02); 51000 4
+        // (04-10 | 05-20 | 06-01, 06-02 | 06-10); 52000 and 53000 2 each (06-20 | 07-01); 99999 a piece.
+        {"pieces of three lines", 3, 16},
+    };
+    const qint64 wholePiece = ledgerPieceLines;
+    QStringList unsplit;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ledgerPieceLines = c.piece;
+        const qint64 before = ledgerRangesRead;
+        LedgerState st;
+        st.LedgerMode = 1;
+        const LedgerTotals t = BuildAccountLedger(www, st, inPeriod());
+        EXPECT_FALSE(t.stopped);
+        EXPECT_EQ(ledgerRangesRead - before, c.reads);
+        const QStringList rows = ledger();
+        EXPECT_EQ(rows.filter(QRegularExpression(QStringLiteral("\\|11110$"))), cash);
+        if (unsplit.isEmpty()) unsplit = rows;
+        else EXPECT_EQ(rows, unsplit);
+    }
+    ledgerPieceLines = wholePiece;
+}
+
 TEST_F(BuildAccountLedgerTest, BuildSubAccountLedger)
 {
     const QString S = QStringLiteral("12000001");
@@ -681,8 +738,10 @@ TEST_F(BuildAccountLedgerTest, AStopWhileTheLinesAreReadChangesNothing)
         c.ask(s);
         const LedgerState asked = s;
         EXPECT_FALSE(c.build(s, &stop));
-        // Stopped at the first piece of lines read.
-        EXPECT_EQ(told, QList<qint64>{pel::core::kJournalReadStep});
+        // Stopped the first time the read tells how far it got (an account's read also while
+        // SQLite gathers its lines' row ids, before the first line comes back): told once.
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_LE(told.front(), pel::core::kJournalReadStep);
         EXPECT_EQ(ledger(), shown);
         EXPECT_EQ(s.LedgerCode, asked.LedgerCode);
         EXPECT_EQ(s.LedgerMode, asked.LedgerMode);

@@ -5,6 +5,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -51,4 +52,22 @@ TEST(DialogProgress, ShowsTheWorkAndItsStopButtonStopsIt) {
         progress.end();
         EXPECT_EQ(window.findChild<QProgressDialog*>(), nullptr);
     }
+}
+
+// A piece of work's start and end run the window's events (a commit or a file's flush between two
+// pieces is no freeze added to the next piece's first steps); the user's input waits for a step.
+TEST(DialogProgress, EachPieceOfWorkStartsAndEndsServingTheWindow) {
+    QWidget window;
+    window.show();
+    pel::ui::DialogProgress progress(&window);
+    int served = 0;
+    QTimer due;
+    due.setInterval(0);
+    QObject::connect(&due, &QTimer::timeout, [&] { ++served; });
+    due.start();
+    progress.start(QStringLiteral("総勘定元帳を作成しています"), 10);
+    EXPECT_GT(served, 0);
+    served = 0;
+    progress.end();
+    EXPECT_GT(served, 0);
 }
