@@ -41,7 +41,10 @@ bool DialogProgress::step(qint64 done) {
     if (!dialog_) return true;
     if (sinceEvents_.elapsed() >= 100) {
         dialog_->setValue(scaled(done, total_));
-        QApplication::processEvents();
+        // Until the dialog shows, the window under it is not blocked: a click there would run
+        // its command inside this work (and inside the statement this step may be called from).
+        // The input waits; once the dialog shows, it takes what is meant for 中止.
+        QApplication::processEvents(dialog_->isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
         sinceEvents_.restart();
         cancelled_ = dialog_->wasCanceled();
     }
