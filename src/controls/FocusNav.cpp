@@ -1,5 +1,6 @@
 #include "controls/FocusNav.h"
 #include "controls/FocusPaint.h"
+#include "controls/KeyAccess.h"
 
 #include "controls/TLibBtBtn.h"
 #include "controls/TLibGrid.h"
@@ -94,8 +95,9 @@ public:
     std::function<bool()> mayLeave;
 };
 
-// Enter in a part of a date goes on to the next field instead of reaching the dialog.
-class DatePartEnter : public QObject {
+// Enter in a field (a part of a date among them) goes on to the next field instead of reaching
+// the dialog; a spin box takes its typed text first.
+class EnterGoesOn : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* e) override {
@@ -103,9 +105,8 @@ public:
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) return false;
         if ((k->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
-        auto* spin = static_cast<QAbstractSpinBox*>(watched);
-        spin->interpretText();
-        focusNeighbour(spin, true);
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(watched)) spin->interpretText();
+        focusNeighbour(static_cast<QWidget*>(watched), true);
         return true;
     }
 };
@@ -282,8 +283,14 @@ QSpinBox* dateSpin(QWidget* parent, int lo, int hi, const QString& name) {
     s->setRange(lo, hi);
     if (!name.isEmpty()) s->setObjectName(name);
     selectOnEntry(s);
-    s->installEventFilter(new DatePartEnter(s));
+    s->installEventFilter(new EnterGoesOn(s));
     return s;
+}
+
+void enterMovesOn(QWidget* field) {
+    if (!field) return;
+    installKeyboardRule();
+    field->installEventFilter(new EnterGoesOn(field));
 }
 
 void enterField(QWidget* field) {

@@ -78,20 +78,6 @@ public:
     }
 };
 
-class EnterMovesOn : public QObject {
-public:
-    using QObject::QObject;
-
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() != QEvent::KeyPress) return false;
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) return false;
-        if ((k->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
-        focusNeighbour(static_cast<QWidget*>(watched), true);
-        return true;
-    }
-};
-
 }  // namespace
 
 void actAsButton(QLabel* label, std::function<void()> act) {
@@ -105,12 +91,6 @@ void chooseDeliberately(QComboBox* list) {
     if (!list) return;
     installKeyboardRule();
     list->installEventFilter(new DeliberateChoice(list));
-}
-
-void enterMovesOn(QWidget* field) {
-    if (!field) return;
-    installKeyboardRule();
-    field->installEventFilter(new EnterMovesOn(field));
 }
 
 }  // namespace pel::controls
