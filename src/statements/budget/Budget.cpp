@@ -121,10 +121,23 @@ QByteArray budgetFigures(Database& aaa)
 // changed: a recalculation that finds every figure as stored is rolled back, so that a budget
 // that was only looked at leaves the year's file, and its change mark, exactly as they were
 // (another clerk's totals of the year stay current).
+// A recalculation run inside another is decided by the outer one: the charts are read for the
+// comparison once before and once after the whole, not again at every level.
+int keptDepth = 0;  // the levels of keptIfChanged now running (one thread: the screens')
+
 template <typename Fn>
 void keptIfChanged(Database& aaa, Fn work)
 {
     Transaction tx(aaa);
+    if (keptDepth > 0) {
+        work();
+        tx.commit();
+        return;
+    }
+    ++keptDepth;
+    struct Leave {
+        ~Leave() { --keptDepth; }
+    } leave;
     const QByteArray before = budgetFigures(aaa);
     work();
     if (budgetFigures(aaa) == before) tx.rollback();
