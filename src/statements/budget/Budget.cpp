@@ -7,9 +7,10 @@
 #include "masters/chart/ChartFlags.h"
 #include "platform/db/Database.h"
 
-#include <QCryptographicHash>
 #include <QHash>
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace pel::budget {
@@ -77,12 +78,14 @@ void checkInRange(Database& aaa, const QString& table, const QString& expression
                                                                            hit.first()[1].toString()));
 }
 
-// The figures of both budget charts as one digest: every row of Mkamoku and Mkamoku2 in row
-// order, every column by value, a number and an empty amount (NULL counts as 0) alike, so that
-// a value stored again as it was, or an empty amount filled with 0, changes nothing.
-QByteArray budgetFigures(Database& aaa)
+// The figures of both budget charts written out for a comparison: every row of Mkamoku and
+// Mkamoku2 in row order, every column by value, a number and an empty amount (NULL counts as 0)
+// alike, so that a value stored again as it was, or an empty amount filled with 0, changes
+// nothing. Kept as the bytes themselves: comparing them costs less than hashing them.
+std::string budgetFigures(Database& aaa)
 {
-    QCryptographicHash h(QCryptographicHash::Sha256);
+    std::string out;
+    auto put = [&out](const void* p, std::size_t n) { out.append(static_cast<const char*>(p), n); };
     for (const char* t : {"Mkamoku", "Mkamoku2"}) {
         const QString table = QString::fromLatin1(t);
         if (!aaa.tableExists(table)) continue;
@@ -95,38 +98,56 @@ QByteArray budgetFigures(Database& aaa)
                 case Query::Stored::Integer:
                 case Query::Stored::Real: {
                     const double v = q.toDouble(i) + 0.0;  // -0.0 and 0.0 alike
-                    h.addData(QByteArrayView("n", 1));
-                    h.addData(QByteArrayView(reinterpret_cast<const char*>(&v), sizeof v));
+                    out += 'n';
+                    put(&v, sizeof v);
                     break;
                 }
                 case Query::Stored::Text:
                 case Query::Stored::Blob: {
                     const std::string_view b = q.utf8(i);
-                    const qint64 size = qint64(b.size());
-                    h.addData(QByteArrayView("t", 1));
-                    h.addData(QByteArrayView(reinterpret_cast<const char*>(&size), sizeof size));
-                    h.addData(QByteArrayView(b.data(), qsizetype(b.size())));
+                    const std::uint64_t size = b.size();
+                    out += 't';
+                    put(&size, sizeof size);
+                    out += b;
                     break;
                 }
                 }
             }
-            h.addData(QByteArrayView("\n", 1));
+            out += '\n';
         }
-        h.addData(QByteArrayView("|", 1));
+        out += '|';
     }
-    return h.result();
+    return out;
+}
+
+// A recalculation that finds every figure as stored must leave the year's file, and its change
+// mark, exactly as they were (a budget only looked at; another clerk's totals of the year stay
+// current). Every write of the budget's work therefore touches only the rows whose value it
+// changes, an empty amount and 0 counting alike, and counts them: with none written the work is
+// rolled back. (The zero fill, which only turns empty amounts into 0, is not counted: it changes
+// no figure.)
+// Where the work may write a row and later put it back as it was, rows written prove nothing:
+// there the figures are compared as they stood before the work and after it.
+enum class Decide { ByRowsWritten, ByFigures };
+
+int keptDepth = 0;          // the levels of keptIfChanged now running (one thread: the screens')
+qint64 figuresWritten = 0;  // rows written with a changed value since the outer level began
+
+void written(int rows)
+{
+    figuresWritten += rows;
+}
+
+// True (in SQL) when the stored `column` differs from `value`, an empty amount and 0 alike.
+QString differs(const QString& column, const QString& value)
+{
+    return QStringLiteral("COALESCE(%1,0) IS NOT COALESCE(%2,0)").arg(column, value);
 }
 
 // Runs work in one transaction on the data folder and keeps it only when a figure of the budget
-// changed: a recalculation that finds every figure as stored is rolled back, so that a budget
-// that was only looked at leaves the year's file, and its change mark, exactly as they were
-// (another clerk's totals of the year stay current).
-// A recalculation run inside another is decided by the outer one: the charts are read for the
-// comparison once before and once after the whole, not again at every level.
-int keptDepth = 0;  // the levels of keptIfChanged now running (one thread: the screens')
-
+// changed. A recalculation run inside another is decided by the outer one.
 template <typename Fn>
-void keptIfChanged(Database& aaa, Fn work)
+void keptIfChanged(Database& aaa, Fn work, Decide how = Decide::ByRowsWritten)
 {
     Transaction tx(aaa);
     if (keptDepth > 0) {
@@ -138,19 +159,21 @@ void keptIfChanged(Database& aaa, Fn work)
     struct Leave {
         ~Leave() { --keptDepth; }
     } leave;
-    const QByteArray before = budgetFigures(aaa);
+    figuresWritten = 0;
+    const std::string before = how == Decide::ByFigures ? budgetFigures(aaa) : std::string();
     work();
-    if (budgetFigures(aaa) == before) tx.rollback();
-    else tx.commit();
+    const bool changed = figuresWritten > 0 && (how == Decide::ByRowsWritten || budgetFigures(aaa) != before);
+    if (changed) tx.commit();
+    else tx.rollback();
 }
 
 // Runs work as keptIfChanged does; a database failure rolls it back and is told in the budget's
 // words.
 template <typename Fn>
-void guarded(Database& aaa, Fn work)
+void guarded(Database& aaa, Fn work, Decide how = Decide::ByRowsWritten)
 {
     try {
-        keptIfChanged(aaa, work);
+        keptIfChanged(aaa, work, how);
     } catch (const DbError& e) {
         throw pel::engine::EngineError(budgetFailureMessage(e.message()));
     }
@@ -209,16 +232,24 @@ std::vector<Row> loadRows(Database& aaa, BudgetChart chart, int bumon)
     return rows;
 }
 
+// A row's figures as loaded, an empty amount and 0 alike.
+bool sameFigures(const Row& r)
+{
+    for (int c = 0; c < kColumns; ++c)
+        if (pel::engine::value(r.v[std::size_t(c)]) != pel::engine::value(r.v0[std::size_t(c)])) return false;
+    return true;
+}
+
 void writeRows(Database& aaa, BudgetChart chart, int bumon, const std::vector<Row>& rows)
 {
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE B_ID=? AND %3=?")
                             .arg(tableOf(chart), quoted(rollUpColumns(), QStringLiteral("=?")), keyOf(chart));
     for (const Row& r : rows) {
-        if (r.v == r.v0) continue;
+        if (sameFigures(r)) continue;
         QVariantList p;
         for (const Money& m : r.v) p << pel::engine::param(m);
         p << bumon << r.key;
-        aaa.exec(sql, Params(p));
+        written(aaa.exec(sql, Params(p)));
     }
     aaa.tableChanged(tableOf(chart));
 }
@@ -356,11 +387,14 @@ void applyBudgetCorrections(Database& aaa, const Ticks& ticks)
             checkInRange(aaa, table, budget, where, {});
             checkInRange(aaa, table, QStringLiteral("%1 - %2").arg(budget, money("前年度予算")), where, {});
             checkInRange(aaa, table, QStringLiteral("%1 - %2").arg(money("次年度予算"), budget), where, {});
-            aaa.exec(QStringLiteral("UPDATE %1 SET \"予算\"=NULLIF(ROUND(%2, 4), 0)").arg(table, budget) + where);
-            aaa.exec(QStringLiteral("UPDATE %1 SET \"予算増減額\"=NULLIF(ROUND(%2 - %3, 4), 0)")
-                         .arg(table, money("予算"), money("前年度予算")) + where);
-            aaa.exec(QStringLiteral("UPDATE %1 SET \"予算増減額２\"=NULLIF(ROUND(%2 - %3, 4), 0)")
-                         .arg(table, money("次年度予算"), money("予算")) + where);
+            const auto set = [&](const QString& column, const QString& value) {
+                const QString stored = QStringLiteral("NULLIF(ROUND(%1, 4), 0)").arg(value);
+                written(aaa.exec(QStringLiteral("UPDATE %1 SET %2=%3").arg(table, Database::quoteIdent(column), stored) +
+                                 where + QStringLiteral(" AND ") + differs(Database::quoteIdent(column), stored)));
+            };
+            set(QStringLiteral("予算"), budget);
+            set(QStringLiteral("予算増減額"), QStringLiteral("%1 - %2").arg(money("予算"), money("前年度予算")));
+            set(QStringLiteral("予算増減額２"), QStringLiteral("%1 - %2").arg(money("次年度予算"), money("予算")));
             aaa.tableChanged(table);
         }
     });
@@ -368,16 +402,20 @@ void applyBudgetCorrections(Database& aaa, const Ticks& ticks)
 
 void zeroFillBudget(Database& aaa)
 {
-    QStringList fill, clear;
+    // Only the rows the fill or the clearing changes are written.
+    QStringList fill, clear, empty, filled;
     for (const QString& c : zeroFillColumns()) {
         fill << Database::quoteIdent(c) + QStringLiteral("=") + money(c);
         clear << Database::quoteIdent(c) + QStringLiteral("=NULL");
+        empty << Database::quoteIdent(c) + QStringLiteral(" IS NULL");
+        filled << Database::quoteIdent(c) + QStringLiteral(" IS NOT NULL");
     }
     Transaction tx(aaa);
     for (const char* t : {"Mkamoku", "Mkamoku2"}) {
         const QString table = QString::fromLatin1(t);
-        aaa.exec(QStringLiteral("UPDATE %1 SET %2").arg(table, fill.join(',')));
-        aaa.exec(QStringLiteral("UPDATE %1 SET %2 WHERE FlgA IS NULL OR FlgA IN (9, 10)").arg(table, clear.join(',')));
+        aaa.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, fill.join(','), empty.join(" OR ")));
+        aaa.exec(QStringLiteral("UPDATE %1 SET %2 WHERE (FlgA IS NULL OR FlgA IN (9, 10)) AND (%3)")
+                     .arg(table, clear.join(','), filled.join(" OR ")));
         aaa.tableChanged(table);
     }
     tx.commit();
@@ -395,13 +433,20 @@ void numberBudgetSections(Database& aaa, int bumon)
     const auto sections = headings(pel::chart::LevelSectionHeading);
     const auto subsections = headings(pel::chart::LevelSubsectionHeading);
     Transaction tx(aaa);
+    // Each row is written once, and only when its number changes: the closing rows of the
+    // subsections (FlgA 10) keep 1 whichever subsection they lie in.
     for (std::size_t i = 0; i < sections.size(); ++i)
-        aaa.exec(QStringLiteral("UPDATE Mkamoku SET FlgK=? WHERE B_ID=? AND code>=? AND code<=?"),
-                 {int(i + 1), bumon, sections[i].from, sections[i].to});
+        written(aaa.exec(QStringLiteral("UPDATE Mkamoku SET FlgK=?1 WHERE B_ID=?2 AND code>=?3 AND code<=?4 AND ") +
+                             differs(QStringLiteral("FlgK"), QStringLiteral("?1")),
+                         {int(i + 1), bumon, sections[i].from, sections[i].to}));
     for (std::size_t i = 0; i < subsections.size(); ++i)
-        aaa.exec(QStringLiteral("UPDATE Mkamoku SET FlgL=? WHERE B_ID=? AND code>=? AND code<=?"),
-                 {i % 2 == 0 ? 1 : 2, bumon, subsections[i].from, subsections[i].to});
-    aaa.exec(QStringLiteral("UPDATE Mkamoku SET FlgL=1 WHERE B_ID=? AND FlgA=10 AND FlgB=2"), {bumon});
+        written(aaa.exec(QStringLiteral("UPDATE Mkamoku SET FlgL=?1 WHERE B_ID=?2 AND code>=?3 AND code<=?4 AND "
+                                        "NOT COALESCE(FlgA=10 AND FlgB=2, 0) AND ") +
+                             differs(QStringLiteral("FlgL"), QStringLiteral("?1")),
+                         {i % 2 == 0 ? 1 : 2, bumon, subsections[i].from, subsections[i].to}));
+    written(aaa.exec(QStringLiteral("UPDATE Mkamoku SET FlgL=1 WHERE B_ID=? AND FlgA=10 AND FlgB=2 AND ") +
+                         differs(QStringLiteral("FlgL"), QStringLiteral("1")),
+                     {bumon}));
     aaa.tableChanged(QStringLiteral("Mkamoku"));
     tx.commit();
 }
@@ -444,8 +489,15 @@ QStringList sumCorporationBudget(Database& aaa, Database& www, int bumon, const 
             Query d = aaa.query(QStringLiteral("SELECT %1 FROM %2 WHERE B_ID=? AND FlgB=2").arg(key, table), {bumon});
             while (d.next()) own << d.value(0).toString();
             bool differ = own.size() != sums.size();
-            const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE B_ID=? AND %3=?")
-                                    .arg(table, quoted(copied, QStringLiteral("=?")), key);
+            QStringList sets, changed;
+            for (int c = 0; c < copied.size(); ++c) {
+                const QString column = Database::quoteIdent(copied[c]), param = QStringLiteral("?%1").arg(c + 1);
+                sets << column + QLatin1Char('=') + param;
+                changed << differs(column, param);
+            }
+            const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE B_ID=?%3 AND %4=?%5 AND (%6)")
+                                    .arg(table, sets.join(','), QString::number(copied.size() + 1), key,
+                                         QString::number(copied.size() + 2), changed.join(QStringLiteral(" OR ")));
             for (const QString& k : own) {
                 const auto it = sums.constFind(k);
                 if (it == sums.constEnd()) {
@@ -454,14 +506,14 @@ QStringList sumCorporationBudget(Database& aaa, Database& www, int bumon, const 
                 }
                 QVariantList p = *it;
                 p << bumon << (chart == BudgetChart::Funds ? QVariant(k.toInt()) : QVariant(k));
-                aaa.exec(sql, Params(p));
+                written(aaa.exec(sql, Params(p)));
             }
             aaa.tableChanged(table);
             if (differ) messages << kChartsDifferMessage;
         }
         recalcBudget(aaa, bumon, BudgetChart::Funds, ticks);
         recalcBudget(aaa, bumon, BudgetChart::Activity, ticks);
-    });
+    }, Decide::ByFigures);  // the members' sums land on the headings before the recalculation works them out again
     return messages;
 }
 
@@ -556,21 +608,25 @@ void copyActivityToFunds(Database& aaa, int bumon, bool nextYear, bool withNotes
                                    : QStringList{"当初予算", "補正額１", "補正額２", "補正額３", "補正額４",
                                                  "補正額５", "前年度予算"};
     if (withNotes) columns << (nextYear ? QStringLiteral("注記２") : QStringLiteral("注記"));
-    QStringList sets;
-    for (const QString& c : columns)
-        sets << QStringLiteral("%1=(SELECT a.%1 FROM Mkamoku a WHERE a.B_ID=Mkamoku2.B_ID AND a.FlgB=2 AND "
-                               "a.code=Mkamoku2.code)")
-                    .arg(Database::quoteIdent(c));
+    QStringList sets, changed;
+    for (const QString& c : columns) {
+        const QString column = Database::quoteIdent(c);
+        const QString value = QStringLiteral("(SELECT a.%1 FROM Mkamoku a WHERE a.B_ID=Mkamoku2.B_ID AND a.FlgB=2 AND "
+                                             "a.code=Mkamoku2.code)")
+                                  .arg(column);
+        sets << column + QLatin1Char('=') + value;
+        changed << differs(column, value);
+    }
     guarded(aaa, [&] {
         // The payment line of a code takes the values; a receipt line only when the code has no
         // payment line. Activity accounts without a funds line are left out.
-        aaa.exec(QStringLiteral(
+        written(aaa.exec(QStringLiteral(
                      "UPDATE Mkamoku2 SET %1 WHERE B_ID=? AND FlgB=2 AND code IS NOT NULL AND code<>'' "
                      "AND EXISTS (SELECT 1 FROM Mkamoku a WHERE a.B_ID=Mkamoku2.B_ID AND a.FlgB=2 AND a.code=Mkamoku2.code) "
                      "AND SNo=(SELECT m.SNo FROM Mkamoku2 m WHERE m.B_ID=Mkamoku2.B_ID AND m.code=Mkamoku2.code "
-                     "AND m.FlgC IN (0, 1) ORDER BY m.FlgC, m.SNo LIMIT 1)")
-                     .arg(sets.join(',')),
-                 {bumon});
+                     "AND m.FlgC IN (0, 1) ORDER BY m.FlgC, m.SNo LIMIT 1) AND (%2)")
+                     .arg(sets.join(','), changed.join(QStringLiteral(" OR "))),
+                 {bumon}));
         aaa.tableChanged(QStringLiteral("Mkamoku2"));
         recalcBudget(aaa, bumon, BudgetChart::Funds, ticks);
     });
