@@ -11,7 +11,6 @@
 #include "platform/text/Csv.h"
 
 #include <QDir>
-#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 
@@ -129,9 +128,17 @@ using Rows = QList<QVariantList>;
 // One file as the rows of its table: header skipped, the converter's splitter, values by position.
 Rows readFile(const QString& path, const QString& name, const db::TableDef& t)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) throw ToolError(fileMissing(name));
-    const QString text = pel::text::decodeCsvBytes(f.readAll());
+    // Only a regular file within the CSV readers' limit: a pipe or a device in the folder under
+    // the file's name is refused at once rather than waited on or read without end.
+    QByteArray bytes;
+    QString why;
+    switch (pel::text::readCsvFileBytes(path, bytes, &why)) {
+    case pel::text::CsvFileFailure::None: break;
+    case pel::text::CsvFileFailure::Open:
+    case pel::text::CsvFileFailure::Read: throw ToolError(fileMissing(name));
+    default: throw ToolError(QStringLiteral("「%1」を読み込めません。\n").arg(name) + why);
+    }
+    const QString text = pel::text::decodeCsvBytes(bytes);
     const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
     Rows out;
     for (int i = 1; i < lines.size(); ++i) {

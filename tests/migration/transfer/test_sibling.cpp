@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <sys/stat.h>
+
 using namespace pel;
 using namespace pel::migration;
 using namespace toolstest;
@@ -115,6 +117,16 @@ TEST_F(Sibling, RefusalsChangeNothing)
     const QString folder = tmp.sub("missing", true);
     for (const QString& f : siblingFiles())
         if (f != "SMkamoku2.CSV") QFile::copy(kFiles + "/" + f, folder + "/" + f);
+    try {
+        loadSiblingFiles(aaa, www, folder);
+        ADD_FAILURE() << "not refused";
+    } catch (const journal::ToolError& e) {
+        EXPECT_EQ(e.message(), "「SMkamoku2.CSV」がありませんので、読み込めません。");
+    }
+    EXPECT_EQ(rows(aaa, "SELECT * FROM LinkD ORDER BY 1"), links);
+    EXPECT_EQ(rows(www, "SELECT * FROM SDdenpyou1 ORDER BY 1, 2"), work);
+    // A named pipe under the file's name is no file of the load: refused at once, never waited on.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "/SMkamoku2.CSV").constData(), 0600), 0);
     try {
         loadSiblingFiles(aaa, www, folder);
         ADD_FAILURE() << "not refused";

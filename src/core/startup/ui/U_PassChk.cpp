@@ -56,10 +56,13 @@ LoginSecrets TPassChk::readSecrets(db::Database& hm, QStringList* notices) {
     // Read as stored (CAST keeps a fraction that the column's integer type would round away).
     const auto row = hm.rows(QStringLiteral("SELECT rowid, CAST(PM5 AS REAL), CAST(PM4 AS REAL) FROM headM LIMIT 1"));
     qint64 marker = 0;
+    bool userNumberUnreadable = false, viewNumberUnreadable = false;
     if (!row.isEmpty()) {
         const qint64 id = row[0][0].toLongLong();
         qint64 pm5 = passwordNumber(row[0][1]);
         const qint64 pm4 = passwordNumber(row[0][2]);
+        userNumberUnreadable = pm5 == 0 && row[0][1].toDouble() != 0;
+        viewNumberUnreadable = pm4 == 0 && row[0][2].toDouble() != 0;
         // The installation's reset value is kept as it is too, so that the year-settings screen
         // can recognise it and put the default password back.
         if (pm5 > 9999 || (pm5 != 0 && userPasswordResetRequested(hm))) {
@@ -85,6 +88,14 @@ LoginSecrets TPassChk::readSecrets(db::Database& hm, QStringList* notices) {
     s.viewDigest = digestSetting(hm, setting::ViewPasswordDigest, QStringLiteral("見るだけパスワード"), notices);
     s.defaultPassword = passwordSetting(readSetting(hm, QString::fromLatin1(setting::DefaultUserPassword)));
     s.masterDigest = readSetting(hm, QString::fromLatin1(setting::MasterCodeDigest));
+    // An old password number that is no password (one with a fraction) leaves the default
+    // standing as a damaged digest does, and is told the same way, until a password is set again.
+    const auto tellUnreadable = [&](bool unreadable, const QString& digest, const QString& caption) {
+        const QString notice = unreadablePasswordNotice(caption);
+        if (notices && unreadable && digest.isEmpty() && !notices->contains(notice)) notices->append(notice);
+    };
+    tellUnreadable(userNumberUnreadable && marker == 0, s.userDigest, QStringLiteral("ユーザーパスワード"));
+    tellUnreadable(viewNumberUnreadable, s.viewDigest, QStringLiteral("見るだけパスワード"));
     if (marker != 0) s.userDigest = hashPassword(userPasswordText(marker));
     return s;
 }
