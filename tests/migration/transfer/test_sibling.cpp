@@ -117,24 +117,22 @@ TEST_F(Sibling, RefusalsChangeNothing)
     const QString folder = tmp.sub("missing", true);
     for (const QString& f : siblingFiles())
         if (f != "SMkamoku2.CSV") QFile::copy(kFiles + "/" + f, folder + "/" + f);
-    try {
-        loadSiblingFiles(aaa, www, folder);
-        ADD_FAILURE() << "not refused";
-    } catch (const journal::ToolError& e) {
-        EXPECT_EQ(e.message(), "「SMkamoku2.CSV」がありませんので、読み込めません。");
+    // The file missing, then a named pipe under its name (no file of the load: refused at once,
+    // never waited on): each refused, nothing changed.
+    for (const char* shape : {"missing", "a named pipe"}) {
+        SCOPED_TRACE(shape);
+        if (QByteArray(shape) == "a named pipe") {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "/SMkamoku2.CSV").constData(), 0600), 0);
+        }
+        try {
+            loadSiblingFiles(aaa, www, folder);
+            ADD_FAILURE() << "not refused";
+        } catch (const journal::ToolError& e) {
+            EXPECT_EQ(e.message(), "「SMkamoku2.CSV」がありませんので、読み込めません。");
+        }
+        EXPECT_EQ(rows(aaa, "SELECT * FROM LinkD ORDER BY 1"), links);
+        EXPECT_EQ(rows(www, "SELECT * FROM SDdenpyou1 ORDER BY 1, 2"), work);
     }
-    EXPECT_EQ(rows(aaa, "SELECT * FROM LinkD ORDER BY 1"), links);
-    EXPECT_EQ(rows(www, "SELECT * FROM SDdenpyou1 ORDER BY 1, 2"), work);
-    // A named pipe under the file's name is no file of the load: refused at once, never waited on.
-    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "/SMkamoku2.CSV").constData(), 0600), 0);
-    try {
-        loadSiblingFiles(aaa, www, folder);
-        ADD_FAILURE() << "not refused";
-    } catch (const journal::ToolError& e) {
-        EXPECT_EQ(e.message(), "「SMkamoku2.CSV」がありませんので、読み込めません。");
-    }
-    EXPECT_EQ(rows(aaa, "SELECT * FROM LinkD ORDER BY 1"), links);
-    EXPECT_EQ(rows(www, "SELECT * FROM SDdenpyou1 ORDER BY 1, 2"), work);
 
     const QStringList before = dump(aaa);
     try {
