@@ -124,8 +124,8 @@ std::string budgetFigures(Database& aaa)
 // mark, exactly as they were (a budget only looked at; another clerk's totals of the year stay
 // current). Every write of the budget's work therefore touches only the rows whose value it
 // changes, an empty amount and 0 counting alike, and counts them: with none written the work is
-// rolled back. (The zero fill, which only turns empty amounts into 0, is not counted: it changes
-// no figure.)
+// rolled back. (The zero fill counts only the amounts it clears that were not 0: turning an
+// empty amount into 0, or 0 into an empty one, changes no figure.)
 // Where the work may write a row and later put it back as it was, rows written prove nothing:
 // there the figures are compared as they stood before the work and after it.
 enum class Decide { ByRowsWritten, ByFigures };
@@ -402,20 +402,25 @@ void applyBudgetCorrections(Database& aaa, const Ticks& ticks)
 
 void zeroFillBudget(Database& aaa)
 {
-    // Only the rows the fill or the clearing changes are written.
-    QStringList fill, clear, empty, filled;
+    // Only the rows the fill or the clearing changes are written. Turning an empty amount into 0,
+    // or a 0 into an empty one, changes no figure; clearing an amount that is not 0 does, and is
+    // counted as a figure written.
+    QStringList fill, clear, empty, filled, figures;
     for (const QString& c : zeroFillColumns()) {
         fill << Database::quoteIdent(c) + QStringLiteral("=") + money(c);
         clear << Database::quoteIdent(c) + QStringLiteral("=NULL");
         empty << Database::quoteIdent(c) + QStringLiteral(" IS NULL");
         filled << Database::quoteIdent(c) + QStringLiteral(" IS NOT NULL");
+        figures << Database::quoteIdent(c) + QStringLiteral("<>0");
     }
+    const QString cleared = QStringLiteral(" WHERE (FlgA IS NULL OR FlgA IN (9, 10)) AND (%1)");
     Transaction tx(aaa);
     for (const char* t : {"Mkamoku", "Mkamoku2"}) {
         const QString table = QString::fromLatin1(t);
         aaa.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, fill.join(','), empty.join(" OR ")));
-        aaa.exec(QStringLiteral("UPDATE %1 SET %2 WHERE (FlgA IS NULL OR FlgA IN (9, 10)) AND (%3)")
-                     .arg(table, clear.join(','), filled.join(" OR ")));
+        written(aaa.exec(QStringLiteral("UPDATE %1 SET %2").arg(table, clear.join(',')) +
+                         cleared.arg(figures.join(" OR "))));
+        aaa.exec(QStringLiteral("UPDATE %1 SET %2").arg(table, clear.join(',')) + cleared.arg(filled.join(" OR ")));
         aaa.tableChanged(table);
     }
     tx.commit();

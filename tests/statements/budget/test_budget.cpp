@@ -1,6 +1,7 @@
 // Budget arithmetic on small charts of the data folder's department copies: the revision rule,
 // the roll-up passes, the carry-forward line, the zero fill, the section numbers, the copies and
 // the corporation totals of a total department.
+#include "common/FileBytes.h"
 #include "common/TempDir.h"
 #include "core/dm/DM.h"
 #include "core/schema/MakeTable.h"
@@ -176,6 +177,23 @@ TEST_F(RecalcBudget, EqualBudgetsStoreAnEmptyChangeBeforeTheZeroFill)
     EXPECT_EQ(cell(BudgetChart::Activity, 2, "4100", "予算増減額"), "");
     zeroFillBudget(aaa());
     EXPECT_EQ(cell(BudgetChart::Activity, 2, "4100", "予算増減額"), "0");
+}
+
+// A recalculation that finds every figure as stored keeps nothing, yet one whose only change is
+// the clearing of an amount on a row of level 9 (a chart edit left it there) keeps that change.
+TEST_F(RecalcBudget, OnlyAChangedFigureIsKept)
+{
+    add(BudgetChart::Activity, 2, {{"4100", "4100", 0, 1, QVariant(), 500}, {"4900", "4900", 9, 1, QVariant()}});
+    const Ticks all{true, true, true, true};
+    recalcBudget(aaa(), 2, BudgetChart::Activity, all);
+    ASSERT_EQ(cell(BudgetChart::Activity, 2, "4100", "予算"), "500");
+    const QByteArray settled = peltest::bytesOf(aaa().filePath());
+    recalcBudget(aaa(), 2, BudgetChart::Activity, all);
+    EXPECT_TRUE(peltest::bytesOf(aaa().filePath()) == settled) << "a recalculation with nothing to change wrote";
+    aaa().exec("UPDATE Mkamoku SET \"期首繰越\" = 700 WHERE code = '4900'");
+    recalcBudget(aaa(), 2, BudgetChart::Activity, all);
+    EXPECT_EQ(cell(BudgetChart::Activity, 2, "4900", "期首繰越"), "");
+    EXPECT_EQ(cell(BudgetChart::Activity, 2, "4100", "予算"), "500");
 }
 
 TEST_F(RecalcBudget, ADatabaseFailureLeavesBothChartsAsTheyWere)

@@ -94,7 +94,7 @@ LoginSecrets TPassChk::readSecrets(db::Database& hm, QStringList* notices) {
         const QString notice = unreadablePasswordNotice(caption);
         if (notices && unreadable && digest.isEmpty() && !notices->contains(notice)) notices->append(notice);
     };
-    tellUnreadable(userNumberUnreadable && marker == 0, s.userDigest, QStringLiteral("ユーザーパスワード"));
+    tellUnreadable(userNumberUnreadable, s.userDigest, QStringLiteral("ユーザーパスワード"));
     tellUnreadable(viewNumberUnreadable, s.viewDigest, QStringLiteral("見るだけパスワード"));
     if (marker != 0) s.userDigest = hashPassword(userPasswordText(marker));
     return s;
