@@ -11,12 +11,12 @@ PACKAGES := build-essential cmake ninja-build pkg-config \
             qt6-base-dev libgl-dev libsqlite3-dev libxlsxwriter-dev \
             libgtest-dev libgmock-dev libbenchmark-dev \
             fonts-ipaexfont fonts-ipafont fontconfig \
-            poppler-utils unzip xvfb xauth
+            poppler-utils unzip xvfb xauth faketime
 
 # Debian packages only the benchmarks use (the engine benchmark's peer).
 BENCH_PACKAGES := ledger hledger
 
-.PHONY: all deps build test run program bench clean
+.PHONY: all deps build test test-dates run program bench clean
 
 all: build
 
@@ -36,6 +36,18 @@ build: deps $(BUILD)/build.ninja
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 900
+
+# The suite again under a moved clock (the machine's waits left alone): a fiscal year's first and
+# last day, a leap day, the next decade, and just before midnight so that the run crosses it.
+DATES ?= 2027-04-01T09:00:00 2027-03-31T12:00:00 2028-02-29T12:00:00 2031-06-15T12:00:00 2027-12-31T23:59:30
+test-dates: build
+	@failed=""; \
+	for d in $(DATES); do \
+	  echo "== suite at $$d"; \
+	  ( cd $(BUILD) && DONT_FAKE_MONOTONIC=1 faketime -f "@$$(echo $$d | tr T ' ')" \
+	      env QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 900 ) || failed="$$failed $$d"; \
+	done; \
+	if [ -n "$$failed" ]; then echo "failed at:$$failed"; exit 1; fi
 
 # The program folder as an installer leaves it: the program file, the installed data files and
 # the settings database with its tables.

@@ -1,4 +1,5 @@
 #include "journal/CashBook.h"
+#include "core/startup/Today.h"
 
 #include "core/dm/JournalLine.h"
 #include "core/dm/SharedState.h"
@@ -523,7 +524,7 @@ std::pair<int, int> CashBook::append(const CashScope& scope, const QDate& day, i
         sub = 1;
     }
     www_.exec(QStringLiteral("INSERT INTO InputMoto (SNo, Sub_No, hizuke, ACode, AHCode, FlgT) VALUES (?,?,?,?,?,?)"),
-              {sno, sub, (day.isValid() ? day : QDate::currentDate()).toString(Qt::ISODate), scope.fund,
+              {sno, sub, (day.isValid() ? day : core::today()).toString(Qt::ISODate), scope.fund,
                textOrNull(scope.fundSub), scope.dept});
     added_.insert({sno, sub});
     return {sno, sub};

@@ -1,16 +1,12 @@
 #include "core/startup/Today.h"
 
+#include "platform/text/Today.h"
+
 namespace pel::core {
-namespace {
-QDate& fixed() {
-    static QDate d;
-    return d;
-}
-}  // namespace
 
-QDate today() { return fixed().isValid() ? fixed() : QDate::currentDate(); }
+QDate today() { return text::today(); }
 
-void setToday(const QDate& date) { fixed() = date; }
+void setToday(const QDate& date) { text::setToday(date); }
 
 int fiscalYearOf(const QDate& date) {
     return date.month() <= 2 ? date.year() - 1 : date.year();

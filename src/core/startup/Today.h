@@ -1,6 +1,6 @@
 #pragma once
-// Today's date for the start-up rules that depend on it (the fiscal year of an empty data folder,
-// the examples of the data-folder dialog). Tests fix it; the program uses the system clock.
+// Today's date: the program's one clock (kept in the text layer so that the report engine below
+// reads the same one). Tests fix it; the program uses the system clock.
 #include <QDate>
 
 namespace pel::core {

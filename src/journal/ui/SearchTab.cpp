@@ -1,4 +1,5 @@
 #include "journal/ui/SearchTab.h"
+#include "core/startup/Today.h"
 
 #include "controls/FocusNav.h"
 #include "controls/GridToExcel.h"
@@ -197,7 +198,7 @@ SearchTab::SearchTab(db::Database& aaa, db::Database& www, db::Database& hm, cor
         host_.openEntry();
     });
     from_->setText(st_.KisyuDate.toString(QStringLiteral("yyyy/MM/dd")));
-    to_->setText(QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")));
+    to_->setText(core::today().toString(QStringLiteral("yyyy/MM/dd")));
 }
 
 SearchTab::~SearchTab()

@@ -1,4 +1,5 @@
 #include "journal/ui/TInput3.h"
+#include "core/startup/Today.h"
 
 #include "controls/DocumentOpener.h"
 #include "controls/FocusNav.h"
@@ -510,7 +511,7 @@ void TInput3::loadNew()
     reopenList();
     st_.DenpyoNo = NextDenpyoNo(aaa_, voucherDept(), st_.HeadPM1);
     if (!dateHeld_) {
-        const QDate today = QDate::currentDate();
+        const QDate today = core::today();
         year_->setText(QString::number(today.year()));
         month_->setText(QString::number(today.month()));
         day_->setText(QString::number(today.day()));

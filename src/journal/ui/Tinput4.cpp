@@ -1,4 +1,5 @@
 #include "journal/ui/Tinput4.h"
+#include "core/startup/Today.h"
 
 #include "controls/GridToExcel.h"
 #include "controls/KeyAccess.h"
@@ -188,8 +189,8 @@ Tinput4::Tinput4(db::Database& aaa, db::Database& www, db::Database& hm, core::S
 
     // Opening: the period, the department, the first fund account and its first sub-account.
     restoring_ = true;
-    from_->setDate(QDate::currentDate().addDays(-60));
-    to_->setDate(QDate::currentDate());
+    from_->setDate(core::today().addDays(-60));
+    to_->setDate(core::today());
     for (const core::Department& d : core::DepartmentReader(aaa_).all()) {
         const int code = d.code;
         dept_->addItem(code == 0 ? QStringLiteral("自動按分") : text::TrimSpaces(d.name), code);
@@ -360,7 +361,7 @@ void Tinput4::dropTypedRow()
 
 void Tinput4::fillNew(int sno, int lastSub)
 {
-    const QDate day = pendingDate_.isValid() ? pendingDate_ : QDate::currentDate();
+    const QDate day = pendingDate_.isValid() ? pendingDate_ : core::today();
     const auto [s, sub] = book_.append(scope_, day, sno, lastSub);
     pendingSno_ = 0;
     pendingDate_ = QDate();

@@ -1,4 +1,5 @@
 #include "platform/report/Document.h"
+#include "platform/text/Today.h"
 
 #include <QBuffer>
 #include <QDate>
@@ -34,7 +35,7 @@ public:
         if (n == "page#") return pageAbs;
         if (n == "totalpages") return total;
         if (n == "totalpages#") return totalAbs;
-        if (n == "date") return QDate::currentDate();
+        if (n == "date") return pel::text::today();
         if (n == "time") return QTime::currentTime().toString("hh:mm:ss");
         return {};
     }

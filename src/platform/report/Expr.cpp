@@ -1,4 +1,5 @@
 #include "platform/report/Expr.h"
+#include "platform/text/Today.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -297,7 +298,7 @@ QVariant evaluate(const Node* n, EvalContext& ctx) {
             }
             if (n->name == "TRIM") return arg(0).toString().trimmed();
             if (n->name == "FORMATFLOAT") return pel::text::FormatFloat(arg(0).toString(), arg(1).toDouble());
-            if (n->name == "DATE") return QDate::currentDate();
+            if (n->name == "DATE") return pel::text::today();
             if (n->name == "TIME") return QTime::currentTime();
             return QVariant();
         }

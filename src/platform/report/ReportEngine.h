@@ -4,6 +4,7 @@
 // (ReportText.cpp), the printing of one band with its hooks and keep-together (ReportKeep.cpp) and
 // the placing of a band's objects on the page (ReportPlace.cpp). Not for use outside the library.
 #include "platform/report/Report.h"
+#include "platform/text/Today.h"
 
 #include "platform/report/ReportFonts.h"
 
@@ -67,7 +68,7 @@ public:
         if (n == "page") return pageInGroup();
         if (n == "page#") return pageNumber();
         if (n == "totalpages" || n == "totalpages#") return pageNumber();  // finished later
-        if (n == "date") return QDate::currentDate();
+        if (n == "date") return pel::text::today();
         if (n == "time") return QTime::currentTime().toString("hh:mm:ss");
         if (n == "line#") return line_;
         auto it = r_.vars_.constFind(n);

@@ -1,4 +1,5 @@
 #include "statements/ui/TaxPeriodEdits.h"
+#include "core/startup/Today.h"
 
 #include "controls/FocusNav.h"
 #include "core/dm/DM.h"
@@ -32,7 +33,7 @@ TaxPeriodEdits::TaxPeriodEdits(QWidget* owner, QGridLayout* layout) : QObject(ow
 void TaxPeriodEdits::setPeriod(const QDate& start, const QDate& end)
 {
     loading_ = true;
-    const QDate s = start.isValid() ? start : QDate::currentDate();
+    const QDate s = start.isValid() ? start : core::today();
     const QDate e = end.isValid() ? end : s;
     SpinEdit1->setValue(s.year());
     SpinEdit2->setValue(s.month());

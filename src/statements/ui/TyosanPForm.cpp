@@ -1,4 +1,5 @@
 #include "statements/ui/TyosanPForm.h"
+#include "core/startup/Today.h"
 
 #include "core/dm/DM.h"
 #include "core/print/ui/PrintOptions.h"
@@ -95,7 +96,7 @@ void TyosanPForm::showEvent(QShowEvent* e)
     QDialog::showEvent(e);
     options_->load(core::DM().HM(), kRegYosanPForm);
     RadioGroup3Click();
-    DateTimePicker1->setDate(QDate::currentDate());
+    DateTimePicker1->setDate(core::today());
 }
 
 void TyosanPForm::done(int r)

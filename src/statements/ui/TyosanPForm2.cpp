@@ -1,4 +1,5 @@
 #include "statements/ui/TyosanPForm2.h"
+#include "core/startup/Today.h"
 
 #include "core/dm/DM.h"
 #include "core/print/ui/PrintOptions.h"
@@ -118,8 +119,8 @@ void TyosanPForm2::RadioGroup1Click()
 void TyosanPForm2::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    PrintDate->setDate(QDate::currentDate());
-    EndDate->setDate(QDate::currentDate());
+    PrintDate->setDate(core::today());
+    EndDate->setDate(core::today());
     pel::db::Database& hm = core::DM().HM();
     if (pel::core::readRegist(hm, kRegYosanPForm2).exists) {
         cp::OptionValues o = options_->values();
@@ -134,7 +135,7 @@ void TyosanPForm2::showEvent(QShowEvent* e)
 bool TyosanPForm2::event(QEvent* e)
 {
     // The print date follows today whenever the screen comes to the front.
-    if (e->type() == QEvent::WindowActivate) PrintDate->setDate(QDate::currentDate());
+    if (e->type() == QEvent::WindowActivate) PrintDate->setDate(core::today());
     return QDialog::event(e);
 }
 

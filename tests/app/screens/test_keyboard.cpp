@@ -705,9 +705,13 @@ TEST_F(KeyboardTest, TypedByKeys)
              seen.seen->answer(ui::Answer::No);
              keys(QStringLiteral("Ctrl+Del"));
              const QString after = stored(QStringLiteral("SELECT count(*) FROM denpyou1 WHERE SNo = %1").arg(line.toInt()));
-             return QStringLiteral("%1 lines, then %2; ").arg(before, after) + seen.said();
+             // Which line the cursor meets depends on the lines the earlier cases typed; the
+             // question must name that line.
+             QString said = seen.said();
+             said.replace(line + QStringLiteral("-1の"), QStringLiteral("(the line shown)-1の"));
+             return QStringLiteral("%1 lines, then %2; ").arg(before, after) + said;
          },
-         "1 lines, then 1; 20095-1の伝票を削除してもよいですか？ (いいえ)"},
+         "1 lines, then 1; (the line shown)-1の伝票を削除してもよいですか？ (いいえ)"},
         {"新年度更新処理, the open folder typed is refused before any question", "BtnShinnendo", 0,
          [&](QWidget* d) {
              auto* s = static_cast<migration::TShinnendo*>(d);

@@ -4,6 +4,7 @@
 #include "core/schema/Catalogue.h"
 #include "core/schema/MakeTable.h"
 #include "core/startup/DataLock.h"
+#include "core/startup/Today.h"
 #include "journal/VoucherWrite.h"
 #include "journal/tools/Renumbering.h"
 #include "platform/db/Dataset.h"
@@ -129,6 +130,9 @@ QString fieldName(DenpyoGrid::Field f)
 
 void EntryTest::SetUp()
 {
+    // The screens propose today's date and the cash book shows the 60 days up to it: a day of its
+    // own, so that what the tests see does not move with the calendar.
+    pel::core::setToday(QDate(2026, 6, 15));
     aaa.open(tmp.sub("data", true));
     schema::TMakeTable::MakeTableA(aaa);
     QFile f(QStringLiteral(PEL_FIXTURES_DIR "/journal/chart.sql"));
@@ -172,6 +176,7 @@ void EntryTest::SetUp()
 void EntryTest::TearDown()
 {
     close();
+    pel::core::setToday({});
 }
 
 TInput3& EntryTest::open(int headPM1, int dept)

@@ -3,6 +3,7 @@
 // department in between. Nothing either stores is lost or made again, and this clerk is told what
 // happened.
 #include "EntryFixture.h"
+#include "core/startup/Today.h"
 
 #include "core/schema/Catalogue.h"
 #include "core/startup/DataLock.h"
@@ -40,7 +41,7 @@ protected:
         www.createTable(schema::table(schema::Folder::Work, "InputMoto"));
         www.createTable(schema::table(schema::Folder::Work, "wdenpyo"));
         // The year holds today, the day the vouchers carry: none of them belongs to the next year.
-        const QDate today = QDate::currentDate();
+        const QDate today = pel::core::today();
         st.KisyuDate = QDate(today.year() - (today.month() < 4 ? 1 : 0), 4, 1);
         // As the main menu does: a write that meets a lock taken since makes the year locked for
         // every screen.
@@ -61,7 +62,7 @@ protected:
         core::applyLockGuard(aaa, false);
         st.LockFlg = -1;
         aaa.exec("DELETE FROM denpyou1");
-        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        const QString today = pel::core::today().toString(Qt::ISODate);
         store(30005, today, {"52100||500000|11100||500000|PC|3"});
         store(30012, today, {"52300||330|11100||330|Taxi|3"});
         store(30013, today, {"52100||1200|11100||1200|Paper|3"});
@@ -140,7 +141,7 @@ TEST_F(TwoClerks, NeitherOverwritesNorMakesAgainWhatTheOtherStored)
     // 30013, the department's last voucher, deleted; the next new voucher, a purchase on credit,
     // takes its number again (the last number + 1).
     const auto renumbered = [](OtherClerk& o) {
-        return o.remove(30013) && o.add(QDate::currentDate(), "52100", "21100", "2500", "Desk");
+        return o.remove(30013) && o.add(pel::core::today(), "52100", "21100", "2500", "Desk");
     };
     // A payment of 110 for glue on the row a cash-book button adds.
     const auto typeRow = [&](const char* button) {
@@ -231,7 +232,7 @@ TEST_F(TwoClerks, NeitherOverwritesNorMakesAgainWhatTheOtherStored)
          "30005|訂正モード|600,000|PC"},
         {"伝票番号検索 of the other clerk's new voucher",
          [&] { openEntry(30005); },
-         [](OtherClerk& o) { return o.add(QDate::currentDate(), "52100", "11100", "110", "Glue"); },
+         [](OtherClerk& o) { return o.add(pel::core::today(), "52100", "11100", "110", "Glue"); },
          [&] { searchFor("30014"); },
          {},
          {"30005|1|500000|PC", "30012|1|330|Taxi", "30013|1|1200|Paper", "30014|1|110|Glue"},
@@ -276,11 +277,11 @@ TEST_F(TwoClerks, NeitherOverwritesNorMakesAgainWhatTheOtherStored)
          "30005|1|500000|PC|0, 30012|1|330|Taxi|0, 30013|1|2500|Desk|0"},
         {"cash book: a new voucher past the department's block, the other clerk taking its last number",
          [&] {
-             store(39998, QDate::currentDate().toString(Qt::ISODate), {"52100||100|11100||100|Pen|3"});
+             store(39998, pel::core::today().toString(Qt::ISODate), {"52100||100|11100||100|Pen|3"});
              openBook();
              typeRow("新規伝票");
          },
-         [](OtherClerk& o) { return o.add(QDate::currentDate(), "52100", "11100", "220", "Tape"); },
+         [](OtherClerk& o) { return o.add(pel::core::today(), "52100", "11100", "220", "Tape"); },
          [&] { book->button("閉じる")->click(); },
          {kMsgOutOfBlock},
          {"30005|1|500000|PC", "30012|1|330|Taxi", "30013|1|1200|Paper", "39998|1|100|Pen", "39999|1|220|Tape"},
@@ -298,7 +299,7 @@ TEST_F(TwoClerks, NeitherOverwritesNorMakesAgainWhatTheOtherStored)
          "closed: 30012|1|330|Taxi, 30013|1|1200|Paper"},
         {"cash book: a line added to 30005, whose line 2 the other clerk deletes: nothing written, no line number reused",
          [&] {
-             store(30005, QDate::currentDate().toString(Qt::ISODate), {"52100||100|11100||100|Cable|3|2"});
+             store(30005, pel::core::today().toString(Qt::ISODate), {"52100||100|11100||100|Cable|3|2"});
              openBook();
              ASSERT_TRUE(book->rows().locate("SNo;Sub_No", {30005, 2}));
              typeRow("枝番追加");
@@ -461,8 +462,8 @@ TEST_F(TwoClerks, ANewVoucherStoredUnderAnotherNumberSaysWhich)
     ASSERT_EQ(shown(), "30014|新規登録モード|330|Taxi");
     ASSERT_EQ(inAnotherProcess([&] {
                   OtherClerk o(aaa.folder(), 3);
-                  return o.add(QDate::currentDate(), "52100", "11100", "10", "Pen") &&
-                                 o.add(QDate::currentDate(), "52100", "11100", "20", "Ink")
+                  return o.add(pel::core::today(), "52100", "11100", "10", "Pen") &&
+                                 o.add(pel::core::today(), "52100", "11100", "20", "Ink")
                              ? 0
                              : 1;
               }),

@@ -1,6 +1,7 @@
 // A whole voucher typed with keys only, as a new user would, with the pickers that open on the way
 // answered by keys too.
 #include "EntryFixture.h"
+#include "core/startup/Today.h"
 
 #include "common/widgets/Modal.h"
 #include "journal/VoucherWrite.h"
@@ -29,7 +30,7 @@ protected:
     // Lines 1–3 as the walk-through types them; one series adds the department field.
     void typeVoucher(bool oneSeries)
     {
-        const QDate today = QDate::currentDate();
+        const QDate today = pel::core::today();
         EXPECT_EQ(screen->yearField()->text(), QString::number(today.year()));
         EXPECT_EQ(screen->dayField()->text(), QString::number(today.day()));
         // The voucher date: a day of this fiscal year.

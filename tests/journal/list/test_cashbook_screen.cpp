@@ -1,6 +1,7 @@
 // The cash and deposit book typed as a user would: keys, pickers and the dictionary; the panel;
 // locked folders; a refused write on a period change; a second clerk in another process.
 #include "../entry/EntryFixture.h"
+#include "core/startup/Today.h"
 
 #include "common/widgets/Modal.h"
 #include "controls/TLibGrid.h"
@@ -86,7 +87,7 @@ TEST_F(Tinput4Test, ADayOfCashTypedByKeys)
 {
     Tinput4& b = openBook();
     EXPECT_EQ(b.scope().fund, "11100");
-    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const QString today = pel::core::today().toString(Qt::ISODate);
     // Shown at once: department 2's opening cash.
     EXPECT_EQ(figures(), "0 / 0 / 1,000,000 / 1,000,000");
 
@@ -131,7 +132,7 @@ TEST_F(Tinput4Test, ADayOfCashTypedByKeys)
     b.close();
     EXPECT_FALSE(b.isVisible());
     // Today lies past the fixture year's end: each write that stores such a line says so.
-    const QString nextYear = kMsgNextYearVoucher.arg(QDate::currentDate().toString("yyyy/MM/dd"), "2025/03/31");
+    const QString nextYear = kMsgNextYearVoucher.arg(pel::core::today().toString("yyyy/MM/dd"), "2025/03/31");
     EXPECT_EQ(prompt->texts(), QStringList({nextYear, nextYear}));
     // Each side with its account's default tax class, as 振替仕訳入力 stores the same lines
     // (消耗品費 1, 授業料 0, cash none); no voucher marks; FlgW…FlgZ 0.
@@ -187,7 +188,7 @@ int correctAndDelete(const QString& folder)
 
 TEST_F(Tinput4Test, AnotherClerksCorrectionSurvivesTheClose)
 {
-    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const QString today = pel::core::today().toString(Qt::ISODate);
     struct Case {
         const char* name;
         bool typed;  // the first clerk changes 20002 and 20003 before the other acts
@@ -280,7 +281,7 @@ TEST_F(Tinput4Test, ThePanelNamesTheLinesItCountsButTheGridLeavesOut)
 {
     // Gas of 12,000 paid 10,000 in cash and 2,000 left payable: the cash line's sides differ, so
     // the book shows no row for it, while its 支出 counts the 10,000.
-    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const QString today = pel::core::today().toString(Qt::ISODate);
     store(20001, today, {"11100||5000|41100||5000|授業料|2", "52200||12000|11100||10000|ガス代|2",
                          "|||21100||2000|未払分|2"});
     Tinput4& b = openBook();
@@ -302,7 +303,7 @@ TEST_F(Tinput4Test, LockedFolderDisablesEditing)
 
 TEST_F(Tinput4Test, LockedOrViewOnlyYearClosesWithoutWriting)
 {
-    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const QString today = pel::core::today().toString(Qt::ISODate);
     store(20001, today, {"11100||100|41100||100|授業料|2"});
     const QStringList journal = rows(aaa, "SELECT * FROM denpyou1");
     struct Case {
