@@ -139,7 +139,14 @@ QString decodeByMark(const QByteArray& bytes) {
 
 QString decodeCsvBytes(const QByteArray& bytes) {
     QString text = decodeByMark(bytes);
-    if (text.endsWith(QChar(0x1A))) text.chop(1);
+    // The end-of-file mark, alone or with the line end an editor put after it.
+    for (const QLatin1String end : {QLatin1String("\x1A"), QLatin1String("\x1A\r\n"), QLatin1String("\x1A\n"),
+                                    QLatin1String("\x1A\r")}) {
+        if (text.endsWith(end)) {
+            text.chop(end.size());
+            break;
+        }
+    }
     return text;
 }
 
@@ -175,7 +182,10 @@ QList<CsvRecord> parseCsvRecords(const QString& text, int maxValues) {
             if (quoted) {
                 ++i;
                 for (;;) {
-                    if (i >= n) break;  // unterminated quote: the value runs to the end
+                    if (i >= n) {  // unterminated quote: the value runs to the end
+                        record.unclosedQuote = static_cast<int>(values.size());
+                        break;
+                    }
                     QChar c = text[i];
                     if (c == QLatin1Char('"')) {
                         if (i + 1 < n && text[i + 1] == QLatin1Char('"')) {

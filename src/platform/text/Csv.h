@@ -119,7 +119,8 @@ CsvFileFailure readCsvFileBytes(const QString& path, QByteArray& bytes, QString*
 QString csvFileFailureText(CsvFileFailure failure, qint64 maxBytes = kCsvMaxBytes);
 
 // The text of a file's bytes: UTF-8 or UTF-16 when a byte-order mark says so, CP932 otherwise.
-// A Ctrl-Z at the very end is the end-of-file mark older programs write, not a line of the file.
+// A Ctrl-Z at the very end, or followed only by a line end, is the end-of-file mark older
+// programs write, not a line of the file.
 QString decodeCsvBytes(const QByteArray& bytes);
 
 // The text of a read file's bytes as decodeCsvBytes gives it, refusing what cannot be text of the
@@ -133,6 +134,10 @@ bool decodeCsvBytesChecked(const QByteArray& bytes, QString* text, int* badLine,
 struct CsvRecord {
     int line = 0;
     QList<CsvValue> values;
+    // The value (0-based) whose opening quote is never closed: it ran to the end of the file, so
+    // every line after its quote is inside it. -1 when every quote is closed. Readers refuse such
+    // a file, naming the line and the column.
+    int unclosedQuote = -1;
 };
 QList<CsvRecord> parseCsvRecords(const QString& text, int maxValues = 1001);
 
