@@ -52,6 +52,7 @@ const QString kTooLong = QStringLiteral("：%1文字を超えています");
 const QString kBlankLine = QStringLiteral("空白行");
 const QString kUnclosedQuote = QStringLiteral("：引用符が閉じられていません");
 const QString kNoDebitCode = QStringLiteral("借方コードが空白");
+const QString kNoDepartment = QStringLiteral("部門区分が空白");
 const QString kCannotRead = QStringLiteral("ファイル【%1】を読み込めませんでした。");
 const QString kNoMemory = QStringLiteral("メモリが足りないため、CSVファイルの読み込みを中止しました。何も書き込んでいません。");
 
@@ -187,17 +188,17 @@ QString outOfBlockCsvMessage(int line, qint64 sno, int bumon)
         .arg(range);
 }
 
-QString skippedLinesText(const QList<int>& lines)
+QString skippedLinesText(const QList<CsvSkippedLine>& lines)
 {
     if (lines.isEmpty()) return {};
     QStringList named;
-    for (int n : lines) named << QStringLiteral("%1行目").arg(n);
+    for (const CsvSkippedLine& n : lines) named << QStringLiteral("%1行目（%2）").arg(n.line).arg(n.why);
     return QStringLiteral("次の行は読み込みませんでした：") + named.join(QStringLiteral("、"));
 }
 
 namespace {
 
-QString withSkipped(const QString& message, const QList<int>& skipped)
+QString withSkipped(const QString& message, const QList<CsvSkippedLine>& skipped)
 {
     return skipped.isEmpty() ? message : message + QLatin1Char('\n') + skippedLinesText(skipped);
 }
@@ -223,7 +224,7 @@ QString withEnd(const QString& message, const CsvReadEnd& end)
 
 }  // namespace
 
-QString importedMessage(int lines, const QList<int>& skipped, const CsvReadEnd& end)
+QString importedMessage(int lines, const QList<CsvSkippedLine>& skipped, const CsvReadEnd& end)
 {
     return withEnd(withSkipped(QStringLiteral(" %1 件の仕訳を読込見ました。").arg(lines), skipped), end);
 }
@@ -299,7 +300,7 @@ std::map<qint64, VoucherState> voucherStates(Database& aaa, const std::map<qint6
     return out;
 }
 
-int importVoucherLines(Database& aaa, const QByteArray& bytes, const VoucherCsvImport& how, QList<int>* skipped,
+int importVoucherLines(Database& aaa, const QByteArray& bytes, const VoucherCsvImport& how, QList<CsvSkippedLine>* skipped,
                        CsvReadEnd* end)
 {
     const QList<text::CsvRecord> records = text::parseCsvRecords(decode(bytes));
@@ -331,7 +332,7 @@ int importVoucherLines(Database& aaa, const QByteArray& bytes, const VoucherCsvI
         // Read by position it would put an amount's digits in another field; a line without a
         // department cannot be stored. Neither is read, and the user is told which.
         if (r.values.size() > int(std::size(kColumns)) || dept.isEmpty()) {
-            if (skipped) skipped->append(r.line);
+            if (skipped) skipped->append({r.line, r.values.size() > int(std::size(kColumns)) ? kColumnCount : kNoDepartment});
             continue;
         }
         if (perDept && dept != how.aBID) continue;
@@ -441,7 +442,7 @@ int importVoucherLines(Database& aaa, const QByteArray& bytes, const VoucherCsvI
 
 }  // namespace
 
-int importVoucherCsv(Database& aaa, const QByteArray& bytes, const VoucherCsvImport& how, QList<int>* skipped,
+int importVoucherCsv(Database& aaa, const QByteArray& bytes, const VoucherCsvImport& how, QList<CsvSkippedLine>* skipped,
                      CsvReadEnd* end)
 {
     try {
@@ -475,7 +476,7 @@ QStringList splitCustomerLine(const QString& line)
     return out;
 }
 
-QString customerDoneMessage(int read, const QList<int>& skipped, const CsvReadEnd& end)
+QString customerDoneMessage(int read, const QList<CsvSkippedLine>& skipped, const CsvReadEnd& end)
 {
     return withEnd(withSkipped(QStringLiteral("仕訳件数【%1】のデータ読込が完了しました。").arg(read), skipped), end);
 }
@@ -623,7 +624,7 @@ CustomerImportResult importCustomerLines(Database& aaa, const QByteArray& bytes,
             throw ToolError(badCsvLineMessage(r.line, kCustomerColumns[2]));
         row.newVoucher = !prevDate || *prevDate != row.date;
         prevDate = row.date;
-        if (split) res.skipped << r.line;
+        if (split) res.skipped.append({r.line, kColumnCount});
         if (row.write) {
             if (!date.date.isValid()) res.todayLines << r.line;
             for (int col : {5, 8}) {

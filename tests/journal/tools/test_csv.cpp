@@ -367,11 +367,12 @@ TEST_F(VoucherCsv, LinesThatCannotBeReadAreNamed)
         "20002,1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",1,000,1000,\"split\",\"\",,,2,,,,\r\n"
         "20003,1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",1000,1000,\"no department\",\"\",,,,,,,\r\n"
         "30001,1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",1000,1000,\"other\",\"\",,,3,,,,\r\n";
-    QList<int> skipped;
+    QList<CsvSkippedLine> skipped;
     EXPECT_EQ(importVoucherCsv(aaa, cp932(file), {CsvImportMode::Overwrite, 1, "2", 2, 20}, &skipped), 1);
-    EXPECT_EQ(skipped, (QList<int>{3, 4}));
+    EXPECT_EQ(skipped, (QList<CsvSkippedLine>{{3, "列数"}, {4, "部門区分が空白"}}));
     EXPECT_EQ(rows(aaa, "SELECT SNo, tekiyou1 FROM denpyou1 WHERE SNo > 20000"), QStringList{"20001|good"});
-    EXPECT_EQ(importedMessage(1, skipped), " 1 件の仕訳を読込見ました。\n次の行は読み込みませんでした：3行目、4行目");
+    EXPECT_EQ(importedMessage(1, skipped),
+              " 1 件の仕訳を読込見ました。\n次の行は読み込みませんでした：3行目（列数）、4行目（部門区分が空白）");
     EXPECT_EQ(importedMessage(4), " 4 件の仕訳を読込見ました。");
 }
 
@@ -407,6 +408,8 @@ TEST_F(VoucherCsv, FileShapes)
          " 3 件の仕訳を読込見ました。", all},
         {"a blank line before two lines", false, cp932(header + "\r\n" + line("1") + "\r\n" + line("2") + line("3")),
          " 1 件の仕訳を読込見ました。\n3行目（空白行）で読み込みを終えました。その後の 2 行は読み込んでいません。", {"1"}},
+        {"a trailing empty column on every line", false, cp932(header + "\r\n" + QString(data).replace("\r\n", ",\r\n")),
+         " 0 件の仕訳を読込見ました。\n次の行は読み込みませんでした：2行目（列数）、3行目（列数）、4行目（列数）", {}},
         {"blank lines at the end", false, cp932(header + "\r\n" + data + "\r\n\r\n"), " 3 件の仕訳を読込見ました。", all},
         {"a blank first line", false, cp932("\r\n" + header + "\r\n" + data),
          " 0 件の仕訳を読込見ました。\n1行目（空白行）で読み込みを終えました。その後の 4 行は読み込んでいません。", {}},
@@ -431,7 +434,7 @@ TEST_F(VoucherCsv, FileShapes)
                 const CustomerImportResult r = importCustomerCsv(aaa, c.bytes, 2, 1, 20, QDate(2024, 6, 30));
                 message = customerDoneMessage(r.read, r.skipped, r.end);
             } else {
-                QList<int> skipped;
+                QList<CsvSkippedLine> skipped;
                 CsvReadEnd end;
                 const int n = importVoucherCsv(aaa, c.bytes, {CsvImportMode::Append, 1, "2", 2, 20}, &skipped, &end);
                 message = importedMessage(n, skipped, end);
@@ -775,9 +778,9 @@ TEST_F(TCSV_denpyo, CustomerFile)
         2, 1, 20, QDate(2024, 6, 30));
     EXPECT_EQ(split.read, 3);
     EXPECT_EQ(split.written, 1);
-    EXPECT_EQ(split.skipped, (QList<int>{2, 4}));
+    EXPECT_EQ(split.skipped, (QList<CsvSkippedLine>{{2, "列数"}, {4, "列数"}}));
     EXPECT_EQ(customerDoneMessage(split.read, split.skipped),
-              "仕訳件数【3】のデータ読込が完了しました。\n次の行は読み込みませんでした：2行目、4行目");
+              "仕訳件数【3】のデータ読込が完了しました。\n次の行は読み込みませんでした：2行目（列数）、4行目（列数）");
     EXPECT_EQ(aaa.rowCount("denpyou1"), lines + 1);
     EXPECT_EQ(rows(aaa, "SELECT Lkingaku, Rkingaku FROM denpyou1 WHERE tekiyou1 = 'ok'"), QStringList{"5|5"});
 
