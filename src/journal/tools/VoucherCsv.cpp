@@ -11,11 +11,14 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
+#include <tuple>
 #include <new>
 #include <optional>
+#include <utility>
 
 namespace pel::journal {
 
@@ -303,70 +306,102 @@ std::map<qint64, VoucherState> voucherStates(Database& aaa, const std::map<qint6
 int importVoucherLines(Database& aaa, const QByteArray& bytes, const VoucherCsvImport& how, QList<CsvSkippedLine>* skipped,
                        CsvReadEnd* end)
 {
-    const QList<text::CsvRecord> records = text::parseCsvRecords(decode(bytes));
+    // The file is read twice, record by record: first to check every line, then to write. Only
+    // the text and the keys are held meanwhile, never the file's records, so that a year's file
+    // takes a few times its size in memory rather than some twenty.
+    const QString text = decode(bytes);
     const bool perDept = how.headPM1 == 1;
     const bool overwrite = how.mode == CsvImportMode::Overwrite;
 
-    // Read and check everything first.
     struct Row {
         QString key0;           // column 0 as written (append mode starts a voucher where it changes)
         QVariantList values;    // columns 0 … 17 converted
         int line = 0;           // the file's line
     };
-    std::vector<Row> rows;
-    const int first = !records.isEmpty() && isHeaderLine(records[0]) ? 1 : 0;
-    for (int i = first; i < records.size(); ++i) {
-        const text::CsvRecord& r = records[i];
-        if (isEmptyLine(r)) {
-            // The lines after it are not read; say how many hold anything.
-            if (end)
-                *end = {r.line,
-                        int(std::count_if(records.cbegin() + i + 1, records.cend(),
-                                          [](const text::CsvRecord& x) { return !isEmptyLine(x); })),
-                        kBlankLine};
-            break;
+    // Calls take() for each line that is read, converted and checked; a line that cannot be read
+    // refuses the file (on the first walk, so that the second never does). The first walk also
+    // names the lines left out and where a blank line ended the reading.
+    auto walk = [&](bool first, const std::function<void(const Row&)>& take) {
+        text::CsvTokenizer records(text);
+        text::CsvRecord r;
+        bool atStart = true;
+        while (records.next(r)) {
+            if (std::exchange(atStart, false) && isHeaderLine(r)) continue;
+            if (isEmptyLine(r)) {
+                // The lines after it are not read; say how many hold anything.
+                if (first && end) {
+                    int after = 0;
+                    for (text::CsvRecord x; records.next(x);)
+                        if (!isEmptyLine(x)) ++after;
+                    *end = {r.line, after, kBlankLine};
+                }
+                break;
+            }
+            if (r.values.size() < kMinColumns) throw ToolError(badCsvLineMessage(r.line, kColumnCount));
+            const QString dept = columnText(r, kColDept);
+            // More columns than the layout: a value split at a comma, every column after it
+            // shifted. Read by position it would put an amount's digits in another field; a line
+            // without a department cannot be stored. Neither is read, and the user is told which.
+            if (r.values.size() > int(std::size(kColumns)) || dept.isEmpty()) {
+                if (first && skipped)
+                    skipped->append({r.line, r.values.size() > int(std::size(kColumns)) ? kColumnCount : kNoDepartment});
+                continue;
+            }
+            if (perDept && dept != how.aBID) continue;
+            if (overwrite) {
+                for (int col : {kColSNo, kColSubNo})
+                    if (columnText(r, col).isEmpty()) throw ToolError(badCsvLineMessage(r.line, label(col)));
+            }
+            if (r.unclosedQuote >= 0)
+                throw ToolError(badCsvLineMessage(
+                    r.line, (r.unclosedQuote < int(std::size(kColumns)) ? label(r.unclosedQuote) : kColumnCount) + kUnclosedQuote));
+            Row row{columnText(r, kColSNo), {}, r.line};
+            row.values.reserve(18);
+            for (int col = 0; col < 18; ++col) row.values << convert(col, columnText(r, col), r.line);
+            if (overwrite && (row.values[kColSubNo].toLongLong() > how.maxGyou || row.values[kColSubNo].toLongLong() < 1))
+                throw ToolError(badCsvLineMessage(r.line, label(kColSubNo)));
+            // A number of another department's block would be that department's next voucher
+            // number, which it could then never store.
+            if (overwrite && perDept && !fitsVoucherBlock(int(row.values[kColSNo].toLongLong()), how.aBBID, how.headPM1))
+                throw ToolError(outOfBlockCsvMessage(r.line, row.values[kColSNo].toLongLong(), how.aBBID));
+            take(row);
         }
-        if (r.values.size() < kMinColumns) throw ToolError(badCsvLineMessage(r.line, kColumnCount));
-        const QString dept = columnText(r, kColDept);
-        // More columns than the layout: a value split at a comma, every column after it shifted.
-        // Read by position it would put an amount's digits in another field; a line without a
-        // department cannot be stored. Neither is read, and the user is told which.
-        if (r.values.size() > int(std::size(kColumns)) || dept.isEmpty()) {
-            if (skipped) skipped->append({r.line, r.values.size() > int(std::size(kColumns)) ? kColumnCount : kNoDepartment});
-            continue;
-        }
-        if (perDept && dept != how.aBID) continue;
-        if (overwrite) {
-            for (int col : {kColSNo, kColSubNo})
-                if (columnText(r, col).isEmpty()) throw ToolError(badCsvLineMessage(r.line, label(col)));
-        }
-        if (r.unclosedQuote >= 0)
-            throw ToolError(badCsvLineMessage(r.line, (r.unclosedQuote < int(std::size(kColumns)) ? label(r.unclosedQuote) : kColumnCount) +
-                                                          kUnclosedQuote));
-        Row row{columnText(r, kColSNo), {}, r.line};
-        for (int col = 0; col < 18; ++col) row.values << convert(col, columnText(r, col), r.line);
-        if (overwrite && (row.values[kColSubNo].toLongLong() > how.maxGyou || row.values[kColSubNo].toLongLong() < 1))
-            throw ToolError(badCsvLineMessage(r.line, label(kColSubNo)));
-        // A number of another department's block would be that department's next voucher
-        // number, which it could then never store.
-        if (overwrite && perDept && !fitsVoucherBlock(int(row.values[kColSNo].toLongLong()), how.aBBID, how.headPM1))
-            throw ToolError(outOfBlockCsvMessage(r.line, row.values[kColSNo].toLongLong(), how.aBBID));
-        rows.push_back(std::move(row));
-    }
+    };
 
     // Overwrite mode keys each line by its voucher and line number: a key the file holds twice
     // would write the first line and then overwrite it with the second.
+    struct Key {
+        qint64 sno, sub;
+        int line;
+    };
+    std::vector<Key> keys;
+    std::map<qint64, int> touched;  // voucher number -> the file's first line of it
+    int count = 0;
+    walk(true, [&](const Row& r) {
+        ++count;
+        if (!overwrite) return;
+        keys.push_back({r.values[kColSNo].toLongLong(), r.values[kColSubNo].toLongLong(), r.line});
+        touched.emplace(keys.back().sno, r.line);
+    });
     if (overwrite) {
-        std::map<std::pair<qint64, qint64>, int> seen;
-        for (const Row& r : rows) {
-            const std::pair<qint64, qint64> key{r.values[kColSNo].toLongLong(), r.values[kColSubNo].toLongLong()};
-            if (const auto [at, added] = seen.emplace(key, r.line); !added)
-                throw ToolError(QStringLiteral("CSVファイルの%1行目の伝票番号【%2】枝番号【%3】は%4行目と同じですので、読み込みを中止しました。")
-                                    .arg(r.line)
-                                    .arg(key.first)
-                                    .arg(key.second)
-                                    .arg(at->second));
-        }
+        std::stable_sort(keys.begin(), keys.end(),
+                         [](const Key& x, const Key& y) { return std::tie(x.sno, x.sub) < std::tie(y.sno, y.sub); });
+        // The first line, in the file's order, that repeats a key.
+        const Key* second = nullptr;
+        const Key* firstOfIt = nullptr;
+        for (size_t k = 1; k < keys.size(); ++k)
+            if (keys[k].sno == keys[k - 1].sno && keys[k].sub == keys[k - 1].sub && (!second || keys[k].line < second->line) &&
+                (k < 2 || keys[k - 2].sno != keys[k].sno || keys[k - 2].sub != keys[k].sub)) {
+                second = &keys[k];
+                firstOfIt = &keys[k - 1];
+            }
+        if (second)
+            throw ToolError(QStringLiteral("CSVファイルの%1行目の伝票番号【%2】枝番号【%3】は%4行目と同じですので、読み込みを中止しました。")
+                                .arg(second->line)
+                                .arg(second->sno)
+                                .arg(second->sub)
+                                .arg(firstOfIt->line));
+        keys = {};
     }
 
     QStringList sets, cols;
@@ -387,10 +422,8 @@ int importVoucherLines(Database& aaa, const QByteArray& bytes, const VoucherCsvI
         // The vouchers the file touches, as they stand before and after: a file that overwrites
         // some lines of a voucher must not leave it on two dates or out of balance, which voucher
         // entry never lets a voucher be.
-        std::map<qint64, int> touched;  // voucher number -> the file's first line of it
-        for (const Row& r : rows) touched.emplace(r.values[kColSNo].toLongLong(), r.line);
         const auto before = voucherStates(aaa, touched);
-        for (const Row& r : rows) {
+        walk(false, [&](const Row& r) {
             bindFields(upd, r.values, 1);
             upd.bind(17, r.values[kColSNo]).bind(18, r.values[kColSubNo]);
             if (perDept) upd.bind(19, how.aBBID);
@@ -399,7 +432,7 @@ int importVoucherLines(Database& aaa, const QByteArray& bytes, const VoucherCsvI
                 bindFields(ins, r.values, 3);
                 ins.exec();
             }
-        }
+        });
         const auto after = voucherStates(aaa, touched);
         for (const auto& [sno, line] : touched) {
             const VoucherState& was = before.count(sno) ? before.at(sno) : VoucherState{};
@@ -425,7 +458,7 @@ int importVoucherLines(Database& aaa, const QByteArray& bytes, const VoucherCsvI
         VoucherNumbers numbers(aaa, perDept ? how.aBBID : 0, how.headPM1);
         std::optional<QString> prev;
         int sno = 0, line = 0;
-        for (const Row& r : rows) {
+        walk(false, [&](const Row& r) {
             if (!prev || *prev != r.key0 || line >= how.maxGyou) {
                 sno = numbers.take();
                 line = 0;
@@ -434,10 +467,10 @@ int importVoucherLines(Database& aaa, const QByteArray& bytes, const VoucherCsvI
             ins.bindInt(1, sno).bindInt(2, ++line);
             bindFields(ins, r.values, 3);
             ins.exec();
-        }
+        });
     }
     tx.commit();
-    return int(rows.size());
+    return count;
 }
 
 }  // namespace

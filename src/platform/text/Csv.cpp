@@ -161,76 +161,79 @@ QList<QStringList> parseCsv(const QString& text, int maxValues) {
     return records;
 }
 
-QList<CsvRecord> parseCsvRecords(const QString& text, int maxValues) {
-    QList<CsvRecord> records;
+bool CsvTokenizer::next(CsvRecord& record) {
+    const QString& text = text_;
     const qsizetype n = text.size();
-    qsizetype i = 0;
-    int line = 1;
+    qsizetype& i = at_;
+    int& line = line_;
+    if (i >= n) return false;
     // A line break inside a quoted value: CR LF, LF or CR each count one physical line.
     auto countBreak = [&](qsizetype at) {
         if (text[at] == QLatin1Char('\n') || (text[at] == QLatin1Char('\r') && (at + 1 >= n || text[at + 1] != QLatin1Char('\n'))))
             ++line;
     };
-    while (i < n) {
-        CsvRecord record;
-        record.line = line;
-        QList<CsvValue>& values = record.values;
-        // One record: values up to an unquoted line end or the end of the text.
-        for (;;) {
-            QString value;
-            const bool quoted = i < n && text[i] == QLatin1Char('"');
-            if (quoted) {
-                ++i;
-                for (;;) {
-                    if (i >= n) {  // unterminated quote: the value runs to the end
-                        record.unclosedQuote = static_cast<int>(values.size());
-                        break;
-                    }
-                    QChar c = text[i];
-                    if (c == QLatin1Char('"')) {
-                        if (i + 1 < n && text[i + 1] == QLatin1Char('"')) {
-                            value += QLatin1Char('"');
-                            i += 2;
-                            continue;
-                        }
-                        ++i;
-                        break;
-                    }
-                    countBreak(i);
-                    value += c;
-                    ++i;
-                }
-                // Anything between the closing quote and the next comma belongs to the value.
-                while (i < n && text[i] != QLatin1Char(',') && text[i] != QLatin1Char('\r') &&
-                       text[i] != QLatin1Char('\n')) {
-                    value += text[i];
-                    ++i;
-                }
-            } else {
-                while (i < n && text[i] != QLatin1Char(',') && text[i] != QLatin1Char('\r') &&
-                       text[i] != QLatin1Char('\n')) {
-                    value += text[i];
-                    ++i;
-                }
-            }
-            if (values.size() < maxValues) values.append({value, quoted});
-            if (i < n && text[i] == QLatin1Char(',')) {
-                ++i;
-                continue;
-            }
-            break;
-        }
-        // The line end.
-        if (i < n && text[i] == QLatin1Char('\r')) {
+    record = CsvRecord();
+    record.line = line;
+    QList<CsvValue>& values = record.values;
+    // One record: values up to an unquoted line end or the end of the text.
+    for (;;) {
+        QString value;
+        const bool quoted = i < n && text[i] == QLatin1Char('"');
+        if (quoted) {
             ++i;
-            if (i < n && text[i] == QLatin1Char('\n')) ++i;
-            ++line;
-        } else if (i < n && text[i] == QLatin1Char('\n')) {
-            ++i;
-            ++line;
+            for (;;) {
+                if (i >= n) {  // unterminated quote: the value runs to the end
+                    record.unclosedQuote = static_cast<int>(values.size());
+                    break;
+                }
+                QChar c = text[i];
+                if (c == QLatin1Char('"')) {
+                    if (i + 1 < n && text[i + 1] == QLatin1Char('"')) {
+                        value += QLatin1Char('"');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                countBreak(i);
+                value += c;
+                ++i;
+            }
+            // Anything between the closing quote and the next comma belongs to the value.
+            while (i < n && text[i] != QLatin1Char(',') && text[i] != QLatin1Char('\r') && text[i] != QLatin1Char('\n')) {
+                value += text[i];
+                ++i;
+            }
+        } else {
+            const qsizetype from = i;
+            while (i < n && text[i] != QLatin1Char(',') && text[i] != QLatin1Char('\r') && text[i] != QLatin1Char('\n')) ++i;
+            value = text.mid(from, i - from);
         }
-        records.append(std::move(record));
+        if (values.size() < maxValues_) values.append({value, quoted});
+        if (i < n && text[i] == QLatin1Char(',')) {
+            ++i;
+            continue;
+        }
+        break;
     }
+    // The line end.
+    if (i < n && text[i] == QLatin1Char('\r')) {
+        ++i;
+        if (i < n && text[i] == QLatin1Char('\n')) ++i;
+        ++line;
+    } else if (i < n && text[i] == QLatin1Char('\n')) {
+        ++i;
+        ++line;
+    }
+    return true;
+}
+
+QList<CsvRecord> parseCsvRecords(const QString& text, int maxValues) {
+    QList<CsvRecord> records;
+    CsvTokenizer tokenizer(text, maxValues);
+    CsvRecord record;
+    while (tokenizer.next(record)) records.append(std::move(record));
     return records;
 }
 

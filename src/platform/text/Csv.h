@@ -141,6 +141,21 @@ struct CsvRecord {
 };
 QList<CsvRecord> parseCsvRecords(const QString& text, int maxValues = 1001);
 
+// The same records one at a time, for a reader that need not hold them all: a file of a year's
+// journal held as records takes some twenty times its size. The text must outlive the tokenizer.
+class CsvTokenizer {
+public:
+    explicit CsvTokenizer(const QString& text, int maxValues = 1001) : text_(text), maxValues_(maxValues) {}
+    // The next record; false at the end of the text.
+    bool next(CsvRecord& record);
+
+private:
+    const QString& text_;
+    int maxValues_;
+    qsizetype at_ = 0;
+    int line_ = 1;
+};
+
 // Reads a file as parseCsvRecords, its bytes checked by decodeCsvBytesChecked. False with *error
 // set when the file cannot be read, or "N 行目に…" naming the line that the check refuses.
 bool readCsvFileRecords(const QString& path, QList<CsvRecord>& records, QString* error = nullptr,
