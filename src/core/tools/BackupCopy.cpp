@@ -7,10 +7,14 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace pel::core {
 
@@ -85,6 +89,44 @@ bool replaceFile(const QString& from, const QString& to, QString* error) {
     return true;
 }
 
+// The permission bits of a file or folder as it stands (the link itself is never asked); -1 when
+// they cannot be read.
+int modeOf(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return -1;
+    return int(st.st_mode & 07777);
+}
+
+// Gives the copy the permissions of its original: a file only its owner may read stays so.
+bool keepMode(const QString& original, const QString& copy, QString* error) {
+    const int mode = modeOf(original);
+    if (mode < 0 || ::chmod(QFile::encodeName(copy).constData(), mode_t(mode)) != 0) {
+        if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+// A symbolic link is copied as the link it is, pointing where it points: following it would put
+// the text of a file outside the data folder, perhaps one only its owner may read, into the
+// backup under the permissions of the backup.
+bool copyLink(const QString& from, const QString& to, QString* error) {
+    QByteArray target(4096, '\0');
+    const ssize_t n = ::readlink(QFile::encodeName(from).constData(), target.data(), size_t(target.size()));
+    if (n < 0 || n >= target.size()) {
+        if (error) *error = n < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("リンク先が長すぎます。");
+        return false;
+    }
+    target.truncate(n);
+    const QString tmp = to + QStringLiteral(".part");
+    QFile::remove(tmp);
+    if (::symlink(target.constData(), QFile::encodeName(tmp).constData()) != 0) {
+        if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    return replaceFile(tmp, to, error);
+}
+
 bool copyPlainFile(const QString& from, const QString& to, QString* error) {
     const QString tmp = to + QStringLiteral(".part");
     QFile::remove(tmp);
@@ -126,6 +168,10 @@ bool copyPlainFile(const QString& from, const QString& to, QString* error) {
     out.close();
     if (QFileInfo(tmp).size() != total) {
         *error = QStringLiteral("書き込んだ大きさが一致しません");
+        QFile::remove(tmp);
+        return false;
+    }
+    if (!keepMode(from, tmp, error)) {
         QFile::remove(tmp);
         return false;
     }
@@ -194,6 +240,10 @@ bool backupDatabaseFile(const QString& sourceFile, const QString& targetFile, QS
         removeTmp();
         return fail(e.message());
     }
+    if (!keepMode(sourceFile, tmp, error)) {
+        removeTmp();
+        return false;
+    }
     // A journal left beside an earlier copy would be played back into the new one.
     QFile::remove(targetFile + QStringLiteral("-journal"));
     return replaceFile(tmp, targetFile, error);
@@ -227,19 +277,32 @@ BackupResult copyDataFolder(const QString& source, const QString& target,
     }
 
     // Collect first so that the progress knows the total.
+    // Symbolic links (to files or folders, or to nothing) are listed as files and copied as
+    // links; a folder reached through a link is not entered. A named pipe, a device or a socket
+    // in the folder is no data and is named, not waited on.
     QStringList files, folders;
-    QDirIterator it(source, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+    QSet<QString> links;
+    QDirIterator it(source, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
+        const QFileInfo info = it.fileInfo();
         QString rel = src.relativeFilePath(it.filePath());
-        if (it.fileInfo().isDir()) {
+        if (info.isSymLink()) {
+            if (!isJournal(it.fileName())) {
+                files << rel;
+                links.insert(rel);
+            }
+        } else if (info.isDir()) {
             folders << rel;
+        } else if (!info.isFile()) {
+            r.failed.append({rel, QStringLiteral("通常のファイルではないため、コピーしていません。")});
         } else if (!isJournal(it.fileName())) {
             files << rel;
         }
     }
     files.sort();
+    folders.sort();
     for (const QString& f : folders) {
         if (!QDir().mkpath(r.destination + QLatin1Char('/') + f))
             r.failed.append({f, QStringLiteral("フォルダを作れません。")});
@@ -250,14 +313,22 @@ BackupResult copyDataFolder(const QString& source, const QString& target,
         const QString from = src.filePath(f);
         const QString to = r.destination + QLatin1Char('/') + f;
         QString err;
-        bool ok = looksLikeDatabase(from) ? backupDatabaseFile(from, to, &err)
-                                               : copyPlainFile(from, to, &err);
+        bool ok = links.contains(f)           ? copyLink(from, to, &err)
+                  : looksLikeDatabase(from) ? backupDatabaseFile(from, to, &err)
+                                            : copyPlainFile(from, to, &err);
         if (ok)
             r.copied << f;
         else
             r.failed.append({f, err});
         ++done;
     }
+    // The folders take their permissions last, deepest first, so that a folder its owner may
+    // only read was still open to the files copied into it.
+    for (auto f = folders.crbegin(); f != folders.crend(); ++f) {
+        QString err;
+        if (!keepMode(src.filePath(*f), r.destination + QLatin1Char('/') + *f, &err)) r.failed.append({*f, err});
+    }
+    if (QString err; !keepMode(source, r.destination, &err)) r.failed.append({QString(), err});
     if (progress) progress(done, static_cast<int>(files.size()), QString());
     return r;
 }

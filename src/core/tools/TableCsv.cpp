@@ -296,24 +296,59 @@ CsvWriteResult QueryToCsvFile(Database& db, const QString& sql, const Params& pa
     return r;
 }
 
+// A file's first line is its header when it holds labels: where a line of data holds numbers,
+// dates or flags, it holds text that is none of them (every such value), or, on a table of text
+// fields, the fields' names or labels themselves. Any other first line is data and is read as
+// such (a file whose header was taken off loses no row); one that is partly labels and partly
+// values is then refused by its conversion, naming line 1. A blank first line is an empty header,
+// as it always was.
+bool isCsvHeaderLine(const pel::text::CsvRecord& r, const QList<FieldDef>& fields, const QStringList& labels) {
+    if (isBlank(r)) return true;
+    int typed = 0, converted = 0;
+    bool allNames = true;
+    for (qsizetype i = 0; i < qMin(r.values.size(), fields.size()); ++i) {
+        const FieldDef& f = fields[i];
+        const QString t = r.values[i].text.trimmed();
+        auto same = [&t](const QString& name) { return t.compare(name.trimmed(), Qt::CaseInsensitive) == 0; };
+        if (!same(f.name) && !(i < labels.size() && same(labels[i]))) allNames = false;
+        if (f.isText() || t.isEmpty()) continue;
+        ++typed;
+        try {
+            storedValueOf(f, r.values[i], r.line);
+            ++converted;
+        } catch (const DbError&) {
+        }
+    }
+    return typed > 0 ? converted == 0 : allNames;
+}
+
 namespace {
 
-// Reads the whole file and keeps its data lines (the header left out); false
+// Reads the whole file and keeps its data lines (the header, when line 1 is one, left out); false
 // when there is nothing to import: no such file (r.fileFound false), or no data line, which is
 // said to the user and leaves the table as it is (r.noData). An error when the file cannot be
 // read or holds bytes that are no text; nothing is imported then.
-bool readCsvRecords(const QString& fileName, CsvReadResult& r, QList<pel::text::CsvRecord>& records) {
+bool readCsvRecords(const QString& fileName, CsvReadResult& r, QList<pel::text::CsvRecord>& records,
+                    const std::function<bool(const pel::text::CsvRecord&)>& isHeader) {
     if (!QFileInfo::exists(fileName)) return false;
     r.fileFound = true;
     QString error;
-    QList<pel::text::CsvRecord> all;
     bool read = false;
     try {
-        if (pel::text::readCsvFileRecords(fileName, all, &error)) {
-            records = all.mid(1);
+        if (pel::text::readCsvFileRecords(fileName, records, &error)) {
+            // A quote never closed takes every line after it into one value: the file is refused.
+            for (const pel::text::CsvRecord& rec : records)
+                if (rec.unclosedQuote >= 0)
+                    throw DbError(QStringLiteral("%1 行目の %2 列目：引用符（\"）が閉じられていません。")
+                                      .arg(rec.line)
+                                      .arg(rec.unclosedQuote + 1),
+                                  DbError::Kind::Conversion);
+            r.header = !records.isEmpty() && isHeader(records.first());
+            if (r.header) records.removeFirst();
             read = true;
         }
     } catch (const std::bad_alloc&) {
+        records.clear();
         error = pel::text::csvFileFailureText(pel::text::CsvFileFailure::NoMemory);
     }
     if (!read)
@@ -334,10 +369,13 @@ bool readCsvRecords(const QString& fileName, CsvReadResult& r, QList<pel::text::
 CsvReadResult CsvToTable(const QString& fileName, Database& db, const QString& table, int keyMode,
                          const CsvReadOptions& options) {
     CsvReadResult r;
-    QList<pel::text::CsvRecord> records;
-    if (!readCsvRecords(fileName, r, records)) return r;
-
     const QList<FieldDef> fields = db.fields(table);
+    QList<pel::text::CsvRecord> records;
+    if (!readCsvRecords(fileName, r, records, [&fields](const pel::text::CsvRecord& first) {
+            return isCsvHeaderLine(first, fields, {});
+        }))
+        return r;
+
     const QStringList tableKey = db.tableDef(table).key;
     if (fields.isEmpty())
         throw DbError(QStringLiteral("テーブル %1 がありません。").arg(table), DbError::Kind::NoSuchTable);
@@ -538,7 +576,17 @@ CsvReadResult CsvToTable(const QString& fileName, pel::db::Dataset& table, int k
                          const CsvReadOptions& options) {
     CsvReadResult r;
     QList<pel::text::CsvRecord> records;
-    if (!readCsvRecords(fileName, r, records)) return r;
+    const auto header = [&table](const pel::text::CsvRecord& first) {
+        DatasetUse use(table);
+        QList<FieldDef> defs;
+        QStringList labels;
+        for (pel::db::Field* f : storedFields(table)) {
+            defs << f->def();
+            labels << f->displayLabel();
+        }
+        return isCsvHeaderLine(first, defs, labels);
+    };
+    if (!readCsvRecords(fileName, r, records, header)) return r;
     Database& db = *table.database();
     keyMode = qBound(0, keyMode, 3);
     {

@@ -55,6 +55,7 @@ struct CsvReadResult {
     int updated = 0;
     int skipped = 0;   // lines whose key was not found when appending is off
     bool noData = false;  // the file holds no data line: nothing was changed
+    bool header = false;  // line 1 was the header (labels); otherwise it was read as data
     // Data lines (1-based line numbers of the file) holding characters CP932 cannot hold; they
     // are stored as they are and reported, as a later CSV or print in CP932 cannot show them.
     QList<pel::text::CsvLossyLine> unencodable;
@@ -103,7 +104,9 @@ struct CsvReadOptions {
     std::function<void(int done, int total)> progress;
 };
 
-// CsvToTable: nothing when the file does not exist. A file without data lines (empty, a header or
+// CsvToTable: nothing when the file does not exist. Line 1 is the header when it holds labels
+// (text where data holds numbers, dates or flags; on a table of text fields, the fields' names or
+// labels) and is otherwise read as data: a file without its header loses no row. A file without data lines (empty, a header or
 // a byte-order mark alone, blank lines) changes nothing and says noDataMessage(). Key mode 0
 // empties the table and appends every line; key modes 1 to 3 update the row with the same first
 // values or append one. Raises DbError (nothing changed) when a value does not convert to its
@@ -112,6 +115,13 @@ struct CsvReadOptions {
 // file (a quoted line break counts), the field or the key, and shows long values cut.
 CsvReadResult CsvToTable(const QString& fileName, pel::db::Database& db, const QString& table,
                          int keyMode, const CsvReadOptions& options = {});
+
+// Whether a file's first line is its header rather than a row of the table whose fields are
+// given: it holds text where data holds numbers, dates or flags (every such value), or, when it
+// has none of them, the fields' names or labels. A blank line is an (empty) header. A line that is
+// partly labels and partly values is data, which its conversion then refuses naming line 1.
+bool isCsvHeaderLine(const pel::text::CsvRecord& r, const QList<pel::db::FieldDef>& fields,
+                     const QStringList& labels = {});
 
 // 取り込むデータがありません。
 QString noDataMessage();

@@ -6,13 +6,19 @@
 #include "journal/tools/VoucherTools.h"
 #include "platform/db/Database.h"
 #include "platform/text/Cp932.h"
+#include "platform/text/Era.h"
 
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
+#include <map>
+#include <set>
+#include <tuple>
 #include <new>
 #include <optional>
+#include <utility>
 
 namespace pel::journal {
 
@@ -47,7 +53,9 @@ const QString kColumnCount = QStringLiteral("列数");
 const QString kOutOfRange = QStringLiteral("：扱える金額の範囲外");
 const QString kTooLong = QStringLiteral("：%1文字を超えています");
 const QString kBlankLine = QStringLiteral("空白行");
+const QString kUnclosedQuote = QStringLiteral("：引用符が閉じられていません");
 const QString kNoDebitCode = QStringLiteral("借方コードが空白");
+const QString kNoDepartment = QStringLiteral("部門区分が空白");
 const QString kCannotRead = QStringLiteral("ファイル【%1】を読み込めませんでした。");
 const QString kNoMemory = QStringLiteral("メモリが足りないため、CSVファイルの読み込みを中止しました。何も書き込んでいません。");
 
@@ -183,17 +191,17 @@ QString outOfBlockCsvMessage(int line, qint64 sno, int bumon)
         .arg(range);
 }
 
-QString skippedLinesText(const QList<int>& lines)
+QString skippedLinesText(const QList<CsvSkippedLine>& lines)
 {
     if (lines.isEmpty()) return {};
     QStringList named;
-    for (int n : lines) named << QStringLiteral("%1行目").arg(n);
+    for (const CsvSkippedLine& n : lines) named << QStringLiteral("%1行目（%2）").arg(n.line).arg(n.why);
     return QStringLiteral("次の行は読み込みませんでした：") + named.join(QStringLiteral("、"));
 }
 
 namespace {
 
-QString withSkipped(const QString& message, const QList<int>& skipped)
+QString withSkipped(const QString& message, const QList<CsvSkippedLine>& skipped)
 {
     return skipped.isEmpty() ? message : message + QLatin1Char('\n') + skippedLinesText(skipped);
 }
@@ -219,7 +227,7 @@ QString withEnd(const QString& message, const CsvReadEnd& end)
 
 }  // namespace
 
-QString importedMessage(int lines, const QList<int>& skipped, const CsvReadEnd& end)
+QString importedMessage(int lines, const QList<CsvSkippedLine>& skipped, const CsvReadEnd& end)
 {
     return withEnd(withSkipped(QStringLiteral(" %1 件の仕訳を読込見ました。").arg(lines), skipped), end);
 }
@@ -269,54 +277,131 @@ QByteArray exportVoucherCsv(Database& aaa, int from, int to, QList<text::CsvLoss
 
 namespace {
 
-int importVoucherLines(Database& aaa, const QByteArray& bytes, const VoucherCsvImport& how, QList<int>* skipped,
+// A voucher's dates and totals, as the journal holds it.
+struct VoucherState {
+    std::set<QDate> dates;
+    Currency debit, credit;
+    bool outOfRange = false;  // a total beyond the amounts the currency holds
+};
+
+std::map<qint64, VoucherState> voucherStates(Database& aaa, const std::map<qint64, int>& vouchers)
+{
+    std::map<qint64, VoucherState> out;
+    for (const auto& entry : vouchers) {
+        Query q = aaa.query(QStringLiteral("SELECT hizuke, Lkingaku, Rkingaku FROM denpyou1 WHERE SNo = ?"), {entry.first});
+        while (q.next()) {
+            VoucherState& v = out[entry.first];
+            v.dates.insert(q.toDate(0));
+            try {
+                v.debit += q.toCurrency(1);
+                v.credit += q.toCurrency(2);
+            } catch (const db::MoneyOverflow&) {
+                v.outOfRange = true;
+            }
+        }
+    }
+    return out;
+}
+
+int importVoucherLines(Database& aaa, const QByteArray& bytes, const VoucherCsvImport& how, QList<CsvSkippedLine>* skipped,
                        CsvReadEnd* end)
 {
-    const QList<text::CsvRecord> records = text::parseCsvRecords(decode(bytes));
+    // The file is read twice, record by record: first to check every line, then to write. Only
+    // the text and the keys are held meanwhile, never the file's records, so that a year's file
+    // takes a few times its size in memory rather than some twenty.
+    const QString text = decode(bytes);
     const bool perDept = how.headPM1 == 1;
     const bool overwrite = how.mode == CsvImportMode::Overwrite;
 
-    // Read and check everything first.
     struct Row {
         QString key0;           // column 0 as written (append mode starts a voucher where it changes)
         QVariantList values;    // columns 0 … 17 converted
+        int line = 0;           // the file's line
     };
-    std::vector<Row> rows;
-    const int first = !records.isEmpty() && isHeaderLine(records[0]) ? 1 : 0;
-    for (int i = first; i < records.size(); ++i) {
-        const text::CsvRecord& r = records[i];
-        if (isEmptyLine(r)) {
-            // The lines after it are not read; say how many hold anything.
-            if (end)
-                *end = {r.line,
-                        int(std::count_if(records.cbegin() + i + 1, records.cend(),
-                                          [](const text::CsvRecord& x) { return !isEmptyLine(x); })),
-                        kBlankLine};
-            break;
+    // Calls take() for each line that is read, converted and checked; a line that cannot be read
+    // refuses the file (on the first walk, so that the second never does). The first walk also
+    // names the lines left out and where a blank line ended the reading.
+    auto walk = [&](bool first, const std::function<void(const Row&)>& take) {
+        text::CsvTokenizer records(text);
+        text::CsvRecord r;
+        bool atStart = true;
+        while (records.next(r)) {
+            if (std::exchange(atStart, false) && isHeaderLine(r)) continue;
+            if (isEmptyLine(r)) {
+                // The lines after it are not read; say how many hold anything.
+                if (first && end) {
+                    int after = 0;
+                    for (text::CsvRecord x; records.next(x);)
+                        if (!isEmptyLine(x)) ++after;
+                    *end = {r.line, after, kBlankLine};
+                }
+                break;
+            }
+            if (r.values.size() < kMinColumns) throw ToolError(badCsvLineMessage(r.line, kColumnCount));
+            const QString dept = columnText(r, kColDept);
+            // More columns than the layout: a value split at a comma, every column after it
+            // shifted. Read by position it would put an amount's digits in another field; a line
+            // without a department cannot be stored. Neither is read, and the user is told which.
+            if (r.values.size() > int(std::size(kColumns)) || dept.isEmpty()) {
+                if (first && skipped)
+                    skipped->append({r.line, r.values.size() > int(std::size(kColumns)) ? kColumnCount : kNoDepartment});
+                continue;
+            }
+            if (perDept && dept != how.aBID) continue;
+            if (overwrite) {
+                for (int col : {kColSNo, kColSubNo})
+                    if (columnText(r, col).isEmpty()) throw ToolError(badCsvLineMessage(r.line, label(col)));
+            }
+            if (r.unclosedQuote >= 0)
+                throw ToolError(badCsvLineMessage(
+                    r.line, (r.unclosedQuote < int(std::size(kColumns)) ? label(r.unclosedQuote) : kColumnCount) + kUnclosedQuote));
+            Row row{columnText(r, kColSNo), {}, r.line};
+            row.values.reserve(18);
+            for (int col = 0; col < 18; ++col) row.values << convert(col, columnText(r, col), r.line);
+            if (overwrite && (row.values[kColSubNo].toLongLong() > how.maxGyou || row.values[kColSubNo].toLongLong() < 1))
+                throw ToolError(badCsvLineMessage(r.line, label(kColSubNo)));
+            // A number of another department's block would be that department's next voucher
+            // number, which it could then never store.
+            if (overwrite && perDept && !fitsVoucherBlock(int(row.values[kColSNo].toLongLong()), how.aBBID, how.headPM1))
+                throw ToolError(outOfBlockCsvMessage(r.line, row.values[kColSNo].toLongLong(), how.aBBID));
+            take(row);
         }
-        if (r.values.size() < kMinColumns) throw ToolError(badCsvLineMessage(r.line, kColumnCount));
-        const QString dept = columnText(r, kColDept);
-        // More columns than the layout: a value split at a comma, every column after it shifted.
-        // Read by position it would put an amount's digits in another field; a line without a
-        // department cannot be stored. Neither is read, and the user is told which.
-        if (r.values.size() > int(std::size(kColumns)) || dept.isEmpty()) {
-            if (skipped) skipped->append(r.line);
-            continue;
-        }
-        if (perDept && dept != how.aBID) continue;
-        if (overwrite) {
-            for (int col : {kColSNo, kColSubNo})
-                if (columnText(r, col).isEmpty()) throw ToolError(badCsvLineMessage(r.line, label(col)));
-        }
-        Row row{columnText(r, kColSNo), {}};
-        for (int col = 0; col < 18; ++col) row.values << convert(col, columnText(r, col), r.line);
-        if (overwrite && (row.values[kColSubNo].toLongLong() > how.maxGyou || row.values[kColSubNo].toLongLong() < 1))
-            throw ToolError(badCsvLineMessage(r.line, label(kColSubNo)));
-        // A number of another department's block would be that department's next voucher
-        // number, which it could then never store.
-        if (overwrite && perDept && !fitsVoucherBlock(int(row.values[kColSNo].toLongLong()), how.aBBID, how.headPM1))
-            throw ToolError(outOfBlockCsvMessage(r.line, row.values[kColSNo].toLongLong(), how.aBBID));
-        rows.push_back(std::move(row));
+    };
+
+    // Overwrite mode keys each line by its voucher and line number: a key the file holds twice
+    // would write the first line and then overwrite it with the second.
+    struct Key {
+        qint64 sno, sub;
+        int line;
+    };
+    std::vector<Key> keys;
+    std::map<qint64, int> touched;  // voucher number -> the file's first line of it
+    int count = 0;
+    walk(true, [&](const Row& r) {
+        ++count;
+        if (!overwrite) return;
+        keys.push_back({r.values[kColSNo].toLongLong(), r.values[kColSubNo].toLongLong(), r.line});
+        touched.emplace(keys.back().sno, r.line);
+    });
+    if (overwrite) {
+        std::stable_sort(keys.begin(), keys.end(),
+                         [](const Key& x, const Key& y) { return std::tie(x.sno, x.sub) < std::tie(y.sno, y.sub); });
+        // The first line, in the file's order, that repeats a key.
+        const Key* second = nullptr;
+        const Key* firstOfIt = nullptr;
+        for (size_t k = 1; k < keys.size(); ++k)
+            if (keys[k].sno == keys[k - 1].sno && keys[k].sub == keys[k - 1].sub && (!second || keys[k].line < second->line) &&
+                (k < 2 || keys[k - 2].sno != keys[k].sno || keys[k - 2].sub != keys[k].sub)) {
+                second = &keys[k];
+                firstOfIt = &keys[k - 1];
+            }
+        if (second)
+            throw ToolError(QStringLiteral("CSVファイルの%1行目の伝票番号【%2】枝番号【%3】は%4行目と同じですので、読み込みを中止しました。")
+                                .arg(second->line)
+                                .arg(second->sno)
+                                .arg(second->sub)
+                                .arg(firstOfIt->line));
+        keys = {};
     }
 
     QStringList sets, cols;
@@ -334,7 +419,11 @@ int importVoucherLines(Database& aaa, const QByteArray& bytes, const VoucherCsvI
         for (int col = 2; col < 18; ++col) s.bind(first + col - 2, v[col]);
     };
     if (overwrite) {
-        for (const Row& r : rows) {
+        // The vouchers the file touches, as they stand before and after: a file that overwrites
+        // some lines of a voucher must not leave it on two dates or out of balance, which voucher
+        // entry never lets a voucher be.
+        const auto before = voucherStates(aaa, touched);
+        walk(false, [&](const Row& r) {
             bindFields(upd, r.values, 1);
             upd.bind(17, r.values[kColSNo]).bind(18, r.values[kColSubNo]);
             if (perDept) upd.bind(19, how.aBBID);
@@ -343,12 +432,33 @@ int importVoucherLines(Database& aaa, const QByteArray& bytes, const VoucherCsvI
                 bindFields(ins, r.values, 3);
                 ins.exec();
             }
+        });
+        const auto after = voucherStates(aaa, touched);
+        for (const auto& [sno, line] : touched) {
+            const VoucherState& was = before.count(sno) ? before.at(sno) : VoucherState{};
+            const VoucherState& is = after.at(sno);
+            if (is.dates.size() > 1 && was.dates.size() <= 1)
+                throw ToolError(QStringLiteral("CSVファイルの%1行目の伝票番号【%2】は、読み込むと一つの伝票の日付が二つに分かれますので、"
+                                               "読み込みを中止しました。")
+                                    .arg(line)
+                                    .arg(sno));
+            if (is.outOfRange && !was.outOfRange)
+                throw ToolError(QStringLiteral("CSVファイルの%1行目の伝票番号【%2】は、読み込むと伝票の合計が扱える金額の範囲外になりますので、"
+                                               "読み込みを中止しました。")
+                                    .arg(line)
+                                    .arg(sno));
+            if (!is.outOfRange && is.debit != is.credit &&
+                (was.outOfRange || is.debit - is.credit != was.debit - was.credit))
+                throw ToolError(QStringLiteral("CSVファイルの%1行目の伝票番号【%2】は、読み込むと借方合計と貸方合計が一致しなくなりますので、"
+                                               "読み込みを中止しました。")
+                                    .arg(line)
+                                    .arg(sno));
         }
     } else {
         VoucherNumbers numbers(aaa, perDept ? how.aBBID : 0, how.headPM1);
         std::optional<QString> prev;
         int sno = 0, line = 0;
-        for (const Row& r : rows) {
+        walk(false, [&](const Row& r) {
             if (!prev || *prev != r.key0 || line >= how.maxGyou) {
                 sno = numbers.take();
                 line = 0;
@@ -357,15 +467,15 @@ int importVoucherLines(Database& aaa, const QByteArray& bytes, const VoucherCsvI
             ins.bindInt(1, sno).bindInt(2, ++line);
             bindFields(ins, r.values, 3);
             ins.exec();
-        }
+        });
     }
     tx.commit();
-    return int(rows.size());
+    return count;
 }
 
 }  // namespace
 
-int importVoucherCsv(Database& aaa, const QByteArray& bytes, const VoucherCsvImport& how, QList<int>* skipped,
+int importVoucherCsv(Database& aaa, const QByteArray& bytes, const VoucherCsvImport& how, QList<CsvSkippedLine>* skipped,
                      CsvReadEnd* end)
 {
     try {
@@ -399,9 +509,24 @@ QStringList splitCustomerLine(const QString& line)
     return out;
 }
 
-QString customerDoneMessage(int read, const QList<int>& skipped, const CsvReadEnd& end)
+QString customerDoneMessage(int read, const QList<CsvSkippedLine>& skipped, const CsvReadEnd& end)
 {
     return withEnd(withSkipped(QStringLiteral("仕訳件数【%1】のデータ読込が完了しました。").arg(read), skipped), end);
+}
+
+QString customerDoneMessage(const CustomerImportResult& r, int bumon)
+{
+    QString message = customerDoneMessage(r.read, r.skipped, r.end);
+    if (r.noneForDepartment)
+        message += QStringLiteral("\n部門コードが%1の行はありませんでしたので、何も読み込んでいません。").arg(bumon);
+    if (!r.todayLines.isEmpty()) {
+        QStringList named;
+        for (int n : r.todayLines) named << QStringLiteral("%1行目").arg(n);
+        message += QStringLiteral("\n次の行は年月日が読めないため、今日の日付（%1）で読み込みました：")
+                       .arg(r.today.toString(QStringLiteral("yyyy/MM/dd"))) +
+                   named.join(QStringLiteral("、"));
+    }
+    return message;
 }
 
 QString customerFileName(const QString& houjinMei)
@@ -414,41 +539,105 @@ QString customerFileName(const QString& houjinMei)
 
 namespace {
 
+// The customer file's columns, as a refusal names them.
+const QString kCustomerColumns[] = {
+    QStringLiteral("部門コード"), QStringLiteral("部門名"),   QStringLiteral("年月日"),  QStringLiteral("借方コード"),
+    QStringLiteral("借方科目"),   QStringLiteral("借方金額"), QStringLiteral("貸方コード"), QStringLiteral("貸方科目"),
+    QStringLiteral("貸方金額"),   QStringLiteral("摘要名１"), QStringLiteral("読込列")};
+constexpr int kCustomerFields = 11;
+
+// Full-width digits, letters and signs (typed with Japanese input in a spreadsheet) as their
+// ASCII forms, the ideographic blank as a blank.
+QString halfWidth(const QString& s)
+{
+    QString out = s;
+    for (QChar& c : out) {
+        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E) c = QChar(c.unicode() - 0xFEE0);
+        else if (c.unicode() == 0x3000) c = QLatin1Char(' ');
+    }
+    return out;
+}
+
+// A department code as a number: "07", " 7" and "７" are department 7.
+std::optional<qint64> departmentNumber(const QString& s)
+{
+    return integer(halfWidth(s).trimmed());
+}
+
+}  // namespace
+
+CustomerDate readCustomerDate(const QString& text)
+{
+    QString s = halfWidth(text).trimmed();
+    // A spreadsheet's date cell written with its time of day ("2024/9/15 0:00").
+    static const QRegularExpression time(QStringLiteral("^(\\S+)\\s+\\d{1,2}:\\d{2}(:\\d{2})?$"));
+    if (const auto m = time.match(s); m.hasMatch()) s = m.captured(1);
+    static const QRegularExpression western(
+        QStringLiteral("^(\\d{4})(?:([/.-])(\\d{1,2})\\2(\\d{1,2})|年(\\d{1,2})月(\\d{1,2})日)$"));
+    static const QRegularExpression compact(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
+    static const QRegularExpression era(
+        QStringLiteral("^(\\D+?)\\s*(\\d{1,2}|元)(?:([/.-])(\\d{1,2})\\3(\\d{1,2})|年(\\d{1,2})月(\\d{1,2})日)$"));
+    auto number = [](const QRegularExpressionMatch& m, int a, int b) {
+        return (m.captured(a).isEmpty() ? m.captured(b) : m.captured(a)).toInt();
+    };
+    CustomerDate d;
+    if (const auto m = western.match(s); m.hasMatch()) {
+        d.form = true;
+        d.date = QDate(m.captured(1).toInt(), number(m, 3, 5), number(m, 4, 6));
+    } else if (const auto c = compact.match(s); c.hasMatch()) {
+        d.form = true;
+        d.date = QDate(c.captured(1).toInt(), c.captured(2).toInt(), c.captured(3).toInt());
+    } else if (const auto e = era.match(s); e.hasMatch() && text::findEra(e.captured(1))) {
+        d.form = true;
+        const int year = e.captured(2) == QStringLiteral("元") ? 1 : e.captured(2).toInt();
+        d.date = text::dateOfEra(e.captured(1), year, number(e, 4, 6), number(e, 5, 7));
+    }
+    return d;
+}
+
+namespace {
+
 CustomerImportResult importCustomerLines(Database& aaa, const QByteArray& bytes, int bumon, int headPM1, int maxGyou,
                                          const QDate& today)
 {
     constexpr int kFieldChars = 100;
-    constexpr int kCustomerFields = 11;
-    const QString text = decode(bytes);
-    const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
-    const QString code = QString::number(bumon);
+    const QList<text::CsvRecord> records = text::parseCsvRecords(decode(bytes));
 
     struct Row {
         QDate date;
         bool write = false;
         QStringList f;
         bool newVoucher = false;
+        int line = 0;
     };
     std::vector<Row> rows;
     CustomerImportResult res;
     std::optional<QDate> prevDate;
+    bool anyForDepartment = false;
     // The lines after the one that ends the reading: counted when they hold anything.
     auto endAt = [&](int i, const QString& why) {
-        res.end = {i + 1, int(std::count_if(lines.cbegin() + i + 1, lines.cend(), [](const QString& l) { return !l.isEmpty(); })),
+        res.end = {records[i].line,
+                   int(std::count_if(records.cbegin() + i + 1, records.cend(),
+                                     [](const text::CsvRecord& x) { return !isEmptyLine(x); })),
                    why};
     };
     // The header holds a label where data holds its department's number.
-    const bool header = !lines.isEmpty() && !integer(splitCustomerLine(lines[0]).value(0).trimmed());
-    for (int i = header ? 1 : 0; i < lines.size(); ++i) {
-        const QString& raw = lines[i];
-        if (raw.isEmpty()) {
+    const bool header = !records.isEmpty() && !departmentNumber(columnText(records[0], 0));
+    for (int i = header ? 1 : 0; i < records.size(); ++i) {
+        const text::CsvRecord& r = records[i];
+        if (isEmptyLine(r)) {
             endAt(i, kBlankLine);
             break;
         }
-        QStringList f = splitCustomerLine(raw);
-        const bool split = f.size() > kCustomerFields;
-        while (f.size() < kCustomerFields) f << QString();
-        const QStringList whole = f;
+        // A quote never closed would take the rest of the file into one field.
+        if (r.unclosedQuote >= 0)
+            throw ToolError(badCsvLineMessage(
+                r.line, kCustomerColumns[qMin(r.unclosedQuote, kCustomerFields - 1)] + kUnclosedQuote));
+        QStringList whole;
+        for (const CsvValue& v : r.values) whole << v.text;
+        const bool split = whole.size() > kCustomerFields;
+        while (whole.size() < kCustomerFields) whole << QString();
+        QStringList f = whole;
         for (QString& s : f) s = s.left(kFieldChars);
         if (f[3].isEmpty()) {
             endAt(i, kNoDebitCode);
@@ -456,25 +645,37 @@ CustomerImportResult importCustomerLines(Database& aaa, const QByteArray& bytes,
         }
         ++res.read;
         Row row;
-        row.date = slashDate(f[2]);
-        if (!row.date.isValid()) row.date = today;
+        row.line = r.line;
+        const std::optional<qint64> dept = departmentNumber(f[0]);
+        row.write = !split && dept == bumon && f[10].isEmpty();
+        if (!split && dept == bumon) anyForDepartment = true;
+        // A date in none of the forms read takes today's date, as it always did, and the line is
+        // named; a date in one of them that is no day of the calendar refuses the file.
+        const CustomerDate date = readCustomerDate(f[2]);
+        row.date = date.date.isValid() ? date.date : today;
+        if (row.write && date.form && !date.date.isValid())
+            throw ToolError(badCsvLineMessage(r.line, kCustomerColumns[2]));
         row.newVoucher = !prevDate || *prevDate != row.date;
         prevDate = row.date;
-        row.write = !split && f[0] == code && f[10].isEmpty();
-        if (split) res.skipped << i + 1;
+        if (split) res.skipped.append({r.line, kColumnCount});
         if (row.write) {
+            if (!date.date.isValid()) res.todayLines << r.line;
             for (int col : {5, 8}) {
-                const QString what = col == 5 ? QStringLiteral("借方金額") : QStringLiteral("貸方金額");
-                if (!whole[col].isEmpty() && !amount(whole[col]))
-                    throw ToolError(badCsvLineMessage(i + 1, amountWhat(what, whole[col])));
+                const QString& what = kCustomerColumns[col];
+                const QString value = text::removeCsvCommas(whole[col]);
+                if (!value.isEmpty() && !amount(value))
+                    throw ToolError(badCsvLineMessage(r.line, amountWhat(what, value)));
                 // An amount longer than the field: cut, it would be another one (or 0).
-                if (whole[col].size() > kFieldChars)
-                    throw ToolError(badCsvLineMessage(i + 1, what + kTooLong.arg(kFieldChars)));
+                if (value.size() > kFieldChars)
+                    throw ToolError(badCsvLineMessage(r.line, what + kTooLong.arg(kFieldChars)));
+                f[col] = value;
             }
         }
         row.f = std::move(f);
         rows.push_back(std::move(row));
     }
+    res.noneForDepartment = res.read > 0 && !anyForDepartment;
+    res.today = today;
 
     Transaction tx(aaa);
     db::Statement ins = aaa.prepare(QStringLiteral(

@@ -56,6 +56,14 @@ QString outOfBlockCsvMessage(int line, qint64 sno, int bumon);
 // once, never waited on), and for a lack of memory.
 QByteArray readCsvImportFile(const QString& path);
 
+// A line that was not read, and why: its columns cannot be placed (列数), or it names no
+// department (部門区分が空白).
+struct CsvSkippedLine {
+    int line = 0;
+    QString why;
+    bool operator==(const CsvSkippedLine&) const = default;
+};
+
 // Where the reading stopped before the end of the file: the line that ended it (a blank line),
 // why, and how many lines with something on them came after it and were not read.
 struct CsvReadEnd {
@@ -71,18 +79,18 @@ QString readEndText(const CsvReadEnd& end);
 // file (nothing written); a DbError of the write (a locked year, a key of another department)
 // propagates with nothing written. A line whose columns cannot be placed (more than the layout
 // has, as an unquoted "1,000" makes) or that names no department is not read: its number goes
-// to `skipped` (the file's line numbers, the header being line 1). Lines of another department,
+// to `skipped` with why (the file's line numbers, the header being line 1). Lines of another department,
 // which the import leaves out by design, are not counted there.
 // The first line is the header when it is a line of labels (text, neither a number nor a date,
 // where data holds its voucher number and date); any other first line is data and is read. A
 // blank line ends the reading: `end` says where and how many lines after it were left.
 int importVoucherCsv(db::Database& aaa, const QByteArray& bytes, const VoucherCsvImport& how,
-                     QList<int>* skipped = nullptr, CsvReadEnd* end = nullptr);
+                     QList<CsvSkippedLine>* skipped = nullptr, CsvReadEnd* end = nullptr);
 // " 12 件の仕訳を読込見ました。", the lines not read after it (skippedLinesText) and where the
 // reading stopped (readEndText).
-QString importedMessage(int lines, const QList<int>& skipped = {}, const CsvReadEnd& end = {});
-// "次の行は読み込みませんでした：3行目、7行目"; empty when none.
-QString skippedLinesText(const QList<int>& lines);
+QString importedMessage(int lines, const QList<CsvSkippedLine>& skipped = {}, const CsvReadEnd& end = {});
+// "次の行は読み込みませんでした：3行目（列数）、7行目（部門区分が空白）"; empty when none.
+QString skippedLinesText(const QList<CsvSkippedLine>& lines);
 
 // ---- the customer file ----------------------------------------------------------------------
 
@@ -90,26 +98,48 @@ struct CustomerImportResult {
     int read = 0;     // data lines read, skipped ones included
     int written = 0;  // journal lines written
     // Lines with more fields than the layout (an unquoted "1,000" splits a line): their columns
-    // cannot be placed, so they are never written. The file's line numbers.
-    QList<int> skipped;
+    // cannot be placed, so they are never written. The file's line numbers (why: 列数).
+    QList<CsvSkippedLine> skipped;
     // A blank line, or a line without a debit code, ends the reading; the lines after it.
     CsvReadEnd end;
+    // Written lines whose 年月日 is in no form a date is read in: they took `today`.
+    QList<int> todayLines;
+    QDate today;
+    // Lines were read, but none was for the importing department.
+    bool noneForDepartment = false;
 };
 
 // The customer splitter: a double quote switches between inside and outside and is dropped, a
-// comma inside quotes is dropped, every other comma ends a field.
+// comma inside quotes is dropped, every other comma ends a field. (The customer file itself is
+// read by the CSV tokenizer every reader shares.)
 QStringList splitCustomerLine(const QString& line);
 
+// A 年月日 of the customer file: yyyy/m/d (also with "-" or "."), yyyy年m月d日, yyyymmdd, the era
+// forms (R6.9.15, 令和6年9月16日, 令和元年5月1日), in full-width digits too, and any of them with
+// a time of day after it. `form`: written in one of these forms; `date` is invalid when it is
+// not, or when the form names no day of the calendar (2024/02/30).
+struct CustomerDate {
+    QDate date;
+    bool form = false;
+};
+CustomerDate readCustomerDate(const QString& text);
+
 // Reads the customer file into department `bumon`'s vouchers (the first line is the header
-// unless its department column holds a number, when it is data): a new voucher where the date
-// changes (or a voucher reaches maxGyou lines); a line of another department or with a read mark
+// unless its department column holds a number, when it is data), with the CSV tokenizer every
+// reader shares (quoted fields keep their commas and line breaks; commas are removed from
+// amounts). A new voucher where the date changes (or a voucher reaches maxGyou lines); a line of
+// another department (its code read as a number: "07", " 7" and "７" are 7) or with a read mark
 // is counted but not written, and takes no number; so is a line with more fields than the
-// layout, which is named in `skipped`. Throws ToolError for a bad file, an amount longer than a
-// field's 100 characters included (cut, it would be another amount).
+// layout, which is named in `skipped`. A 年月日 that cannot be read takes `today`, and the line is
+// named in `todayLines`. Throws ToolError for a bad file: an amount that is no number or longer
+// than a field's 100 characters, a date that is no day of the calendar, a quote never closed.
 CustomerImportResult importCustomerCsv(db::Database& aaa, const QByteArray& bytes, int bumon, int headPM1,
                                        int maxGyou, const QDate& today);
 // "仕訳件数【n】のデータ読込が完了しました。", and the lines not read after it (skippedLinesText).
-QString customerDoneMessage(int read, const QList<int>& skipped = {}, const CsvReadEnd& end = {});
+QString customerDoneMessage(int read, const QList<CsvSkippedLine>& skipped = {}, const CsvReadEnd& end = {});
+// The same for an import's result, also saying when no line was for department `bumon` and
+// which lines took today's date.
+QString customerDoneMessage(const CustomerImportResult& r, int bumon);
 // The proposed file name: the corporation's name + ".CSV", characters a file name cannot hold
 // replaced by "_".
 QString customerFileName(const QString& houjinMei);

@@ -143,7 +143,7 @@ void TCSV_Out::importFile()
     how.aBBID = aBBID;
     how.maxGyou = st_.MaxGyou;
     int n = 0;
-    QList<int> skipped;
+    QList<CsvSkippedLine> skipped;
     CsvReadEnd end;
     if (runTool(this, [&] { n = importVoucherCsv(aaa_, readCsvImportFile(path), how, &skipped, &end); }))
         Prompt::show(importedMessage(n, skipped, end), this);

@@ -88,7 +88,7 @@ void TCSV_denpyo::execute()
             r = importCustomerCsv(aaa_, readCsvImportFile(path), code, st_.HeadPM1, st_.MaxGyou, core::today());
         }))
         return;
-    Prompt::show(customerDoneMessage(r.read, r.skipped, r.end), this);
+    Prompt::show(customerDoneMessage(r, code), this);
     accept();
 }
 

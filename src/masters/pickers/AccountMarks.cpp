@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 
+#include <optional>
+
 namespace pel::masters {
 
 QString markField(int k) { return QStringLiteral("B%1").arg(k, 2, 10, QLatin1Char('0')); }
@@ -93,42 +95,77 @@ bool writeMarksCsv(db::Database& aaa, const QString& fileName, QString* error) {
     return w.save(fileName, nullptr, error);
 }
 
+namespace {
+
+// A mark cell: empty, or a whole number (commas removed).
+std::optional<QVariant> markCell(const QString& text) {
+    const QString cell = text::removeCsvCommas(text).trimmed();
+    if (cell.isEmpty()) return QVariant();
+    bool ok = false;
+    const int n = cell.toInt(&ok);
+    return ok ? std::optional<QVariant>(n) : std::nullopt;
+}
+
+// Line 1 is the captions when it holds text where data holds marks (every mark cell that holds
+// anything), or, with no mark written, the field names themselves; otherwise it is an account's
+// line and is read.
+bool isCaptionLine(const text::CsvRecord& r) {
+    int written = 0, numbers = 0;
+    for (int k = 0; k <= kLastMarkColumn && k + 2 < r.values.size(); ++k) {
+        if (r.values[k + 2].text.trimmed().isEmpty()) continue;
+        ++written;
+        if (markCell(r.values[k + 2].text)) ++numbers;
+    }
+    if (written > 0) return numbers == 0;
+    return r.values.isEmpty() || r.values[0].text.trimmed().isEmpty() ||
+           r.values[0].text.trimmed().compare(QStringLiteral("code"), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
 MarksCsvResult readMarksCsv(db::Database& aaa, const QString& fileName) {
     MarksCsvResult r;
     if (!QFileInfo(fileName).isFile()) return r;
     r.fileFound = true;
-    QList<QStringList> records;
+    QList<text::CsvRecord> records;
     QString error;
-    if (!text::readCsvFile(fileName, records, &error)) throw db::DbError(error);
+    if (!text::readCsvFileRecords(fileName, records, &error)) throw db::DbError(error);
     QStringList sets;
     for (int k = 0; k <= kLastMarkColumn; ++k)
         sets << db::Database::quoteIdent(markField(k)) + QStringLiteral(" = ?");
     const QString update = QStringLiteral("UPDATE kamoku SET %1 WHERE code = ?").arg(sets.join(QStringLiteral(", ")));
     db::Transaction t(aaa);
-    for (int line = 1; line < records.size(); ++line) {  // line 0: the captions
-        const QStringList& v = records[line];
-        if (v.isEmpty() || (v.size() == 1 && v[0].isEmpty())) continue;
+    const int first = !records.isEmpty() && isCaptionLine(records.first()) ? 1 : 0;
+    for (int i = first; i < records.size(); ++i) {
+        const QList<text::CsvValue>& v = records[i].values;
+        if (v.isEmpty() || (v.size() == 1 && v[0].text.isEmpty())) continue;  // a blank line holds no account
         db::Params params;
         for (int k = 0; k <= kLastMarkColumn; ++k) {
-            const QString cell = k + 2 < v.size() ? text::removeCsvCommas(v[k + 2]).trimmed() : QString();
-            if (cell.isEmpty()) {
-                params.add(QVariant());
-                continue;
-            }
-            bool ok = false;
-            const int n = cell.toInt(&ok);
-            if (!ok)
+            const QString cell = k + 2 < v.size() ? v[k + 2].text : QString();
+            const std::optional<QVariant> mark = markCell(cell);
+            if (!mark)
                 throw db::DbError(QStringLiteral("%1 行目の %2 が数値ではありません。（%3）")
-                                      .arg(line + 1).arg(markField(k), cell),
+                                      .arg(records[i].line).arg(markField(k), text::removeCsvCommas(cell).trimmed()),
                                   db::DbError::Kind::Conversion);
-            params.add(n);
+            params.add(*mark);
         }
-        params.add(v[0]);
-        if (aaa.exec(update, params) > 0) ++r.updated;
-        else ++r.skipped;
+        params.add(v[0].text);
+        if (aaa.exec(update, params) > 0) {
+            ++r.updated;
+        } else {
+            ++r.skipped;
+            r.skippedLines << records[i].line;
+        }
     }
     t.commit();
     return r;
+}
+
+QString skippedMarksText(const MarksCsvResult& r) {
+    if (r.skippedLines.isEmpty()) return {};
+    QStringList named;
+    for (int n : r.skippedLines) named << QStringLiteral("%1行目").arg(n);
+    return QStringLiteral("科目表にないコードの行は読み込みませんでした：") + named.join(QStringLiteral("、"));
 }
 
 }  // namespace pel::masters

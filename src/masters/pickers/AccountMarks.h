@@ -44,14 +44,19 @@ void toggleMark(db::Dataset& kamoku, int k);
 bool writeMarksCsv(db::Database& aaa, const QString& fileName, QString* error = nullptr);
 
 // CSV入力: each line's marks go to the account with the line's code (the first value); lines of
-// codes the chart does not hold are skipped, and names and every other field stay as they are.
-// Values are empty or whole numbers (commas removed). Returns the accounts updated; raises
-// DbError naming the line when a value is not a number.
+// codes the chart does not hold are skipped and named, and names and every other field stay as
+// they are. Values are empty or whole numbers (commas removed). Line 1 is the captions when it
+// holds text where marks go (or the field names), and an account's line otherwise. Returns the
+// accounts updated; raises DbError naming the line when a value is not a number or the file
+// holds bytes that are no text.
 struct MarksCsvResult {
     bool fileFound = false;
     int updated = 0;
     int skipped = 0;
+    QList<int> skippedLines;  // the file's line numbers of the codes the chart does not hold
 };
 MarksCsvResult readMarksCsv(db::Database& aaa, const QString& fileName);
+// "科目表にないコードの行は読み込みませんでした：3行目"; empty when every line was read.
+QString skippedMarksText(const MarksCsvResult& r);
 
 }  // namespace pel::masters

@@ -159,7 +159,9 @@ void Tkamoku_View::ButtonCsvInClick() {
     const QString path = ui::Prompt::openFile(QStringLiteral("CSV入力"), kCsvFileName, kCsvFilter, this);
     restoreDir();
     if (path.isEmpty()) return;
-    write([&] { readMarksCsv(aaa_, path); });
+    MarksCsvResult read;
+    write([&] { read = readMarksCsv(aaa_, path); });
+    if (const QString skipped = skippedMarksText(read); !skipped.isEmpty()) ui::Prompt::info(skipped, this);
 }
 
 }  // namespace pel::masters

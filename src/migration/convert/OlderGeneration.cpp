@@ -221,8 +221,13 @@ QList<QVariantList> readJournalFile(const QString& path)
     QList<QVariantList> out;
     out.reserve(records.size());
     std::set<std::pair<qint64, qint64>> keys;
-    for (qsizetype i = 1; i < records.size(); ++i) {
+    // Line 1 is read as data unless it is the header (labels where data holds numbers and dates).
+    const qsizetype first = !records.isEmpty() && !core::isCsvHeaderLine(records[0], def.fields) ? 0 : 1;
+    for (qsizetype i = first; i < records.size(); ++i) {
         const text::CsvRecord rec = std::move(records[i]);
+        if (rec.unclosedQuote >= 0)
+            throw db::DbError(QStringLiteral("%1 行目の %2 列目：引用符（\"）が閉じられていません。").arg(rec.line).arg(rec.unclosedQuote + 1),
+                              db::DbError::Kind::Conversion);
         if (rec.values.size() == 1 && rec.values[0].text.isEmpty() && !rec.values[0].quoted) continue;  // blank line
         QVariantList row;
         row.reserve(17);

@@ -8,6 +8,7 @@
 #include "platform/db/FolderUse.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
@@ -157,6 +158,11 @@ QString transferRefusal(Database& aaa, const QString& other, bool exporting, con
     return {};
 }
 
+namespace {
+// The export's writes, into a folder that exists.
+void exportInto(Database& aaa, const QString& other, const std::vector<int>& marked);
+}  // namespace
+
 void exportDepartments(Database& aaa, const QString& other, const std::vector<int>& marked, const TransferContext& ctx)
 {
     const QString refusal = transferRefusal(aaa, other, true, ctx);
@@ -166,7 +172,28 @@ void exportDepartments(Database& aaa, const QString& other, const std::vector<in
         o.open(other, db::OpenOptions{.readOnly = true, .create = false});
         refuseLockedTarget(o, QStringLiteral("main"), other);
     }
+    // An export that fails leaves no new folder or database behind: a first export stopped by a
+    // full disk would otherwise leave an empty tables.db that later looks like a data folder.
+    const bool folderExisted = QFileInfo(other).isDir();
+    const bool fileExisted = QFileInfo::exists(fileOf(other));
     if (!QDir().mkpath(other)) throw ToolError(kMsgBadPath);
+    try {
+        exportInto(aaa, other, marked);
+    } catch (...) {
+        if (!folderExisted) {
+            QDir(other).removeRecursively();
+        } else if (!fileExisted) {
+            QFile::remove(fileOf(other));
+            QFile::remove(fileOf(other) + QStringLiteral("-journal"));
+        }
+        throw;
+    }
+}
+
+namespace {
+
+void exportInto(Database& aaa, const QString& other, const std::vector<int>& marked)
+{
     {
         // A new folder gets the data folder's tables before the transfer.
         Database o;
@@ -210,6 +237,8 @@ void exportDepartments(Database& aaa, const QString& other, const std::vector<in
     conn.exec(QStringLiteral("UPDATE oth.BUMON SET %1 WHERE COALESCE(F15,0)<>1").arg(blank.join(QStringLiteral(", "))));
     tx.commit();
 }
+
+}  // namespace
 
 void importDepartments(Database& aaa, const QString& other, const std::vector<int>& marked, const TransferContext& ctx)
 {

@@ -3,6 +3,7 @@
 #include "core/settings/Regist.h"
 #include "journal/Voucher.h"
 #include "core/startup/DataLock.h"
+#include "core/tools/TableCsv.h"
 #include "journal/tools/ToolError.h"
 #include "journal/tools/VoucherCsv.h"
 #include "journal/tools/VoucherTools.h"
@@ -125,7 +126,9 @@ QVariant convert(const db::FieldDef& f, const QString& s, bool* ok)
 
 using Rows = QList<QVariantList>;
 
-// One file as the rows of its table: header skipped, the converter's splitter, values by position.
+// One file as the rows of its table, values by position, read by the tokenizer every CSV reader
+// shares (quoted values keep their commas and line breaks; numbers lose their commas). Line 1 is
+// the header when it holds labels and is read as data otherwise; blank lines hold no row.
 Rows readFile(const QString& path, const QString& name, const db::TableDef& t)
 {
     // Only a regular file within the CSV readers' limit: a pipe or a device in the folder under
@@ -138,17 +141,24 @@ Rows readFile(const QString& path, const QString& name, const db::TableDef& t)
     case pel::text::CsvFileFailure::Read: throw ToolError(fileMissing(name));
     default: throw ToolError(QStringLiteral("「%1」を読み込めません。\n").arg(name) + why);
     }
-    const QString text = pel::text::decodeCsvBytes(bytes);
-    const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    QString text, what;
+    int bad = 0;
+    if (!pel::text::decodeCsvBytesChecked(bytes, &text, &bad, &what)) throw ToolError(badLine(name, bad));
+    const QList<pel::text::CsvRecord> records = pel::text::parseCsvRecords(text);
     Rows out;
-    for (int i = 1; i < lines.size(); ++i) {
-        if (lines[i].trimmed().isEmpty()) continue;
-        const QStringList values = journal::splitCustomerLine(lines[i]);
+    const qsizetype first = !records.isEmpty() && !core::isCsvHeaderLine(records[0], t.fields) ? 0 : 1;
+    for (qsizetype i = first; i < records.size(); ++i) {
+        const pel::text::CsvRecord& r = records[i];
+        // A quote never closed would take the rest of the file into one value.
+        if (r.unclosedQuote >= 0) throw ToolError(badLine(name, r.line));
+        if (r.values.size() == 1 && r.values[0].text.trimmed().isEmpty()) continue;
         QVariantList row;
         for (int c = 0; c < t.fields.size(); ++c) {
             bool ok = true;
-            row << convert(t.fields[c], c < values.size() ? values[c].trimmed() : QString(), &ok);
-            if (!ok) throw ToolError(badLine(name, i + 1));
+            QString value = c < r.values.size() ? r.values[c].text.trimmed() : QString();
+            if (!t.fields[c].isText()) value = pel::text::removeCsvCommas(value);
+            row << convert(t.fields[c], value, &ok);
+            if (!ok) throw ToolError(badLine(name, r.line));
         }
         out << row;
     }

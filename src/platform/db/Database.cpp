@@ -49,9 +49,36 @@ void Database::openFile(const QString& file, const OpenOptions& options) {
     openPath(path, QFileInfo(path).absolutePath(), options, false);
 }
 
+namespace {
+
+// Why a database file cannot be opened, in words a user can act on: a link where the file or its
+// journal should be, a file or folder this account may not read or write. Empty when none of
+// these is found (the engine's own words are kept then).
+QString openProblem(const QString& path, const QString& dir, bool readOnly) {
+    const QFileInfo file(path), journal(path + QStringLiteral("-journal")), folder(dir);
+    if (journal.isSymLink())
+        return QStringLiteral("データベースの作業用ファイルの場所にリンクがあるため、データベースを開けません。"
+                              "リンクを取り除いてください。\n%1").arg(journal.filePath());
+    if (folder.exists() && (!folder.isReadable() || !folder.isExecutable()))
+        return QStringLiteral("フォルダを開く権限がないため、データベースを開けません。\n%1").arg(dir);
+    if (file.exists() && !file.isReadable())
+        return QStringLiteral("データベースファイルを読む権限がないため、開けません。\n%1").arg(path);
+    if (!readOnly && file.exists() && !file.isWritable())
+        return QStringLiteral("データベースファイルに書き込む権限がないため、開けません。\n%1").arg(path);
+    if (!readOnly && folder.exists() && !folder.isWritable())
+        return QStringLiteral("フォルダに書き込む権限がないため、データベースを開けません。\n%1").arg(dir);
+    return {};
+}
+
+}  // namespace
+
 void Database::openPath(const QString& path, const QString& dir, const OpenOptions& options, bool holdFolder) {
     if (options.readOnly && !QFileInfo::exists(path))
         throw DbError(QStringLiteral("データベースがありません: %1").arg(path), DbError::Kind::NoSuchTable);
+    // A link where the journal should be would have the engine write (or play back) a file
+    // outside the folder: refused before the file is opened.
+    if (QFileInfo(path + QStringLiteral("-journal")).isSymLink())
+        throw DbError(openProblem(path, dir, options.readOnly), DbError::Kind::General);
     int flags = options.readOnly ? SQLITE_OPEN_READONLY
                                  : (SQLITE_OPEN_READWRITE | (options.create ? SQLITE_OPEN_CREATE : 0));
     sqlite3* h = nullptr;
@@ -60,6 +87,8 @@ void Database::openPath(const QString& path, const QString& dir, const OpenOptio
     if (rc != SQLITE_OK) {
         QString msg = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString();
         sqlite3_close_v2(h);
+        if (const QString why = openProblem(path, dir, options.readOnly); !why.isEmpty())
+            throw DbError(why, DbError::Kind::General, rc);
         throw DbError(QStringLiteral("データベースを開けません: %1 (%2)").arg(path, msg), DbError::Kind::General, rc);
     }
     db_ = h;
@@ -83,8 +112,17 @@ void Database::openPath(const QString& path, const QString& dir, const OpenOptio
     registerCollations(db_);
     detail::registerRowFeed(db_, &feed_);
     try {
-        // Never WAL: data folders may lie on a network share.
-        if (!options.readOnly) exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        try {
+            // Never WAL: data folders may lie on a network share.
+            if (!options.readOnly) exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        } catch (const DbError& e) {
+            // The first statement is where a file the engine could open but not use fails.
+            if (const QString why = openProblem(path, dir, options.readOnly); !why.isEmpty()) {
+                close();
+                throw DbError(why, e.kind(), e.sqliteCode());
+            }
+            throw;
+        }
         exec(options.fullSync ? QStringLiteral("PRAGMA synchronous=FULL") : QStringLiteral("PRAGMA synchronous=NORMAL"));
         exec(QStringLiteral("PRAGMA trusted_schema=OFF"));
         // Deleted rows are overwritten, so that replaced password digests of the program folder
@@ -94,7 +132,8 @@ void Database::openPath(const QString& path, const QString& dir, const OpenOptio
         if (options.verify) scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
         marked_ = !changeMark().isEmpty();
     } catch (...) {
-        if (options.verify) {
+        // A file found unusable above is refused whatever the options.
+        if (options.verify || !db_) {
             close();
             throw;
         }

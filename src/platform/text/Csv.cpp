@@ -139,7 +139,14 @@ QString decodeByMark(const QByteArray& bytes) {
 
 QString decodeCsvBytes(const QByteArray& bytes) {
     QString text = decodeByMark(bytes);
-    if (text.endsWith(QChar(0x1A))) text.chop(1);
+    // The end-of-file mark, alone or with the line end an editor put after it.
+    for (const QLatin1String end : {QLatin1String("\x1A"), QLatin1String("\x1A\r\n"), QLatin1String("\x1A\n"),
+                                    QLatin1String("\x1A\r")}) {
+        if (text.endsWith(end)) {
+            text.chop(end.size());
+            break;
+        }
+    }
     return text;
 }
 
@@ -154,73 +161,79 @@ QList<QStringList> parseCsv(const QString& text, int maxValues) {
     return records;
 }
 
-QList<CsvRecord> parseCsvRecords(const QString& text, int maxValues) {
-    QList<CsvRecord> records;
+bool CsvTokenizer::next(CsvRecord& record) {
+    const QString& text = text_;
     const qsizetype n = text.size();
-    qsizetype i = 0;
-    int line = 1;
+    qsizetype& i = at_;
+    int& line = line_;
+    if (i >= n) return false;
     // A line break inside a quoted value: CR LF, LF or CR each count one physical line.
     auto countBreak = [&](qsizetype at) {
         if (text[at] == QLatin1Char('\n') || (text[at] == QLatin1Char('\r') && (at + 1 >= n || text[at + 1] != QLatin1Char('\n'))))
             ++line;
     };
-    while (i < n) {
-        CsvRecord record;
-        record.line = line;
-        QList<CsvValue>& values = record.values;
-        // One record: values up to an unquoted line end or the end of the text.
-        for (;;) {
-            QString value;
-            const bool quoted = i < n && text[i] == QLatin1Char('"');
-            if (quoted) {
-                ++i;
-                for (;;) {
-                    if (i >= n) break;  // unterminated quote: the value runs to the end
-                    QChar c = text[i];
-                    if (c == QLatin1Char('"')) {
-                        if (i + 1 < n && text[i + 1] == QLatin1Char('"')) {
-                            value += QLatin1Char('"');
-                            i += 2;
-                            continue;
-                        }
-                        ++i;
-                        break;
+    record = CsvRecord();
+    record.line = line;
+    QList<CsvValue>& values = record.values;
+    // One record: values up to an unquoted line end or the end of the text.
+    for (;;) {
+        QString value;
+        const bool quoted = i < n && text[i] == QLatin1Char('"');
+        if (quoted) {
+            ++i;
+            for (;;) {
+                if (i >= n) {  // unterminated quote: the value runs to the end
+                    record.unclosedQuote = static_cast<int>(values.size());
+                    break;
+                }
+                QChar c = text[i];
+                if (c == QLatin1Char('"')) {
+                    if (i + 1 < n && text[i + 1] == QLatin1Char('"')) {
+                        value += QLatin1Char('"');
+                        i += 2;
+                        continue;
                     }
-                    countBreak(i);
-                    value += c;
                     ++i;
+                    break;
                 }
-                // Anything between the closing quote and the next comma belongs to the value.
-                while (i < n && text[i] != QLatin1Char(',') && text[i] != QLatin1Char('\r') &&
-                       text[i] != QLatin1Char('\n')) {
-                    value += text[i];
-                    ++i;
-                }
-            } else {
-                while (i < n && text[i] != QLatin1Char(',') && text[i] != QLatin1Char('\r') &&
-                       text[i] != QLatin1Char('\n')) {
-                    value += text[i];
-                    ++i;
-                }
-            }
-            if (values.size() < maxValues) values.append({value, quoted});
-            if (i < n && text[i] == QLatin1Char(',')) {
+                countBreak(i);
+                value += c;
                 ++i;
-                continue;
             }
-            break;
+            // Anything between the closing quote and the next comma belongs to the value.
+            while (i < n && text[i] != QLatin1Char(',') && text[i] != QLatin1Char('\r') && text[i] != QLatin1Char('\n')) {
+                value += text[i];
+                ++i;
+            }
+        } else {
+            const qsizetype from = i;
+            while (i < n && text[i] != QLatin1Char(',') && text[i] != QLatin1Char('\r') && text[i] != QLatin1Char('\n')) ++i;
+            value = text.mid(from, i - from);
         }
-        // The line end.
-        if (i < n && text[i] == QLatin1Char('\r')) {
+        if (values.size() < maxValues_) values.append({value, quoted});
+        if (i < n && text[i] == QLatin1Char(',')) {
             ++i;
-            if (i < n && text[i] == QLatin1Char('\n')) ++i;
-            ++line;
-        } else if (i < n && text[i] == QLatin1Char('\n')) {
-            ++i;
-            ++line;
+            continue;
         }
-        records.append(std::move(record));
+        break;
     }
+    // The line end.
+    if (i < n && text[i] == QLatin1Char('\r')) {
+        ++i;
+        if (i < n && text[i] == QLatin1Char('\n')) ++i;
+        ++line;
+    } else if (i < n && text[i] == QLatin1Char('\n')) {
+        ++i;
+        ++line;
+    }
+    return true;
+}
+
+QList<CsvRecord> parseCsvRecords(const QString& text, int maxValues) {
+    QList<CsvRecord> records;
+    CsvTokenizer tokenizer(text, maxValues);
+    CsvRecord record;
+    while (tokenizer.next(record)) records.append(std::move(record));
     return records;
 }
 

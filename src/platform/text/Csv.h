@@ -119,7 +119,8 @@ CsvFileFailure readCsvFileBytes(const QString& path, QByteArray& bytes, QString*
 QString csvFileFailureText(CsvFileFailure failure, qint64 maxBytes = kCsvMaxBytes);
 
 // The text of a file's bytes: UTF-8 or UTF-16 when a byte-order mark says so, CP932 otherwise.
-// A Ctrl-Z at the very end is the end-of-file mark older programs write, not a line of the file.
+// A Ctrl-Z at the very end, or followed only by a line end, is the end-of-file mark older
+// programs write, not a line of the file.
 QString decodeCsvBytes(const QByteArray& bytes);
 
 // The text of a read file's bytes as decodeCsvBytes gives it, refusing what cannot be text of the
@@ -133,8 +134,27 @@ bool decodeCsvBytesChecked(const QByteArray& bytes, QString* text, int* badLine,
 struct CsvRecord {
     int line = 0;
     QList<CsvValue> values;
+    // The value (0-based) whose opening quote is never closed: it ran to the end of the file, so
+    // every line after its quote is inside it. -1 when every quote is closed. Readers refuse such
+    // a file, naming the line and the column.
+    int unclosedQuote = -1;
 };
 QList<CsvRecord> parseCsvRecords(const QString& text, int maxValues = 1001);
+
+// The same records one at a time, for a reader that need not hold them all: a file of a year's
+// journal held as records takes some twenty times its size. The text must outlive the tokenizer.
+class CsvTokenizer {
+public:
+    explicit CsvTokenizer(const QString& text, int maxValues = 1001) : text_(text), maxValues_(maxValues) {}
+    // The next record; false at the end of the text.
+    bool next(CsvRecord& record);
+
+private:
+    const QString& text_;
+    int maxValues_;
+    qsizetype at_ = 0;
+    int line_ = 1;
+};
 
 // Reads a file as parseCsvRecords, its bytes checked by decodeCsvBytesChecked. False with *error
 // set when the file cannot be read, or "N 行目に…" naming the line that the check refuses.

@@ -18,6 +18,9 @@
 #include <sqlite3.h>
 
 #include <atomic>
+
+#include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 
 using namespace pel::core;
@@ -215,6 +218,54 @@ TEST(Backup, FileThatDoesNotArriveIsNamed) {
     EXPECT_EQ(r.copied, QStringList({"tables.db"}));
     EXPECT_TRUE(r.message().startsWith(QStringLiteral("データのバックアップができませんでした。")));
     EXPECT_TRUE(r.message().contains("memo.txt"));
+}
+
+// Symbolic links in the data folder are copied as links, never followed out of it (the text of a
+// file only its owner may read would land in the backup under the backup's permissions); every
+// file and folder keeps its permissions; a named pipe is named, not waited on.
+TEST(Backup, LinksStayLinksAndPermissionsAreKept) {
+    peltest::TempDir tmp;
+    const QString data = tmp.sub("data/2024");
+    makeDataFolder(data, 3);
+    writeFile(tmp.sub("secret.txt"), "only mine");
+    ASSERT_EQ(::chmod(QFile::encodeName(tmp.sub("secret.txt")).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkpath(tmp.sub("elsewhere")));
+    writeFile(tmp.sub("elsewhere/inside.txt"), "x");
+    ASSERT_TRUE(QFile::link(tmp.sub("secret.txt"), data + "/secret-link.txt"));
+    ASSERT_TRUE(QFile::link("../../elsewhere", data + "/folder-link"));
+    ASSERT_TRUE(QFile::link("missing.txt", data + "/broken-link"));
+    ASSERT_TRUE(QDir().mkpath(data + "/sub"));
+    writeFile(data + "/sub/private.txt", "p");
+    ASSERT_EQ(::chmod(QFile::encodeName(data + "/sub/private.txt").constData(), 0640), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(data + "/sub").constData(), 0750), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(data + "/tables.db").constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(data + "/pipe").constData(), 0600), 0);
+
+    BackupResult r = copyDataFolder(data, tmp.sub("bk"));
+    ASSERT_EQ(r.failed.size(), 1);
+    EXPECT_EQ(r.failed[0].file, "pipe");
+    EXPECT_EQ(r.failed[0].error, QStringLiteral("通常のファイルではないため、コピーしていません。"));
+    EXPECT_EQ(r.copied, QStringList({"broken-link", "folder-link", "memo.txt", "secret-link.txt", "sub/private.txt",
+                                     "tables.db"}));
+    const QString bk = tmp.sub("bk/2024");
+    auto linkText = [](const QString& path) {
+        char buf[4096];
+        const ssize_t n = ::readlink(QFile::encodeName(path).constData(), buf, sizeof buf);
+        return n < 0 ? QString() : QString::fromLocal8Bit(buf, int(n));
+    };
+    EXPECT_EQ(linkText(bk + "/secret-link.txt"), tmp.sub("secret.txt"));
+    EXPECT_EQ(linkText(bk + "/folder-link"), "../../elsewhere");
+    EXPECT_EQ(linkText(bk + "/broken-link"), "missing.txt");
+    auto mode = [](const QString& path) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    EXPECT_EQ(mode(bk + "/tables.db"), 0600);
+    EXPECT_EQ(mode(bk + "/sub/private.txt"), 0640);
+    EXPECT_EQ(mode(bk + "/sub"), 0750);
+    EXPECT_EQ(mode(bk + "/memo.txt"), mode(data + "/memo.txt"));
+    EXPECT_EQ(count(bk + "/tables.db", "SELECT count(*) FROM denpyou1"), 6);
+    EXPECT_FALSE(QFileInfo::exists(bk + "/pipe"));
 }
 
 TEST(BackupScreen, RunsTimeSeriesBackupAndRemembersChoice) {

@@ -11,6 +11,8 @@
 
 #include <QFile>
 
+#include <functional>
+
 using namespace pel::core;
 using namespace pel::db;
 
@@ -116,7 +118,7 @@ TEST(TableCsv, KeyModes) {
     EXPECT_EQ(all(d.db, "k"), before);
 
     // Key mode 1: row 2 updated on the fields the line has, row 3 appended.
-    writeBytes(d.file("u.csv"), pel::text::toCp932(QStringLiteral("h\r\n\"2\",\"弐\"\r\n\"3\",\"三\",,9\r\n")));
+    writeBytes(d.file("u.csv"), pel::text::toCp932(QStringLiteral("\"code\"\r\n\"2\",\"弐\"\r\n\"3\",\"三\",,9\r\n")));
     CsvReadResult r = CsvToTable(d.file("u.csv"), d.db, "k", 1);
     EXPECT_EQ(r.updated, 1);
     EXPECT_EQ(r.appended, 1);
@@ -126,7 +128,7 @@ TEST(TableCsv, KeyModes) {
     EXPECT_EQ(rows[2].mid(0, 5), QVariantList({"3", QStringLiteral("三"), N, 9.0, N}));
 
     // A filtered table takes updates only.
-    writeBytes(d.file("f.csv"), "h\r\n\"1\",\"x\"\r\n\"9\",\"y\"\r\n");
+    writeBytes(d.file("f.csv"), "\"code\"\r\n\"1\",\"x\"\r\n\"9\",\"y\"\r\n");
     CsvReadOptions noAppend;
     noAppend.appendNotFound = false;
     r = CsvToTable(d.file("f.csv"), d.db, "k", 1, noAppend);
@@ -142,7 +144,7 @@ TEST(TableCsv, KeyModes) {
     EXPECT_EQ(all(d.db, "k").size(), 3);
     EXPECT_EQ(h.messages, pel::ui::Messages({{QStringLiteral("取り込むデータがありません。")}}));
     EXPECT_TRUE(script->texts().isEmpty());  // the screen shows it
-    writeBytes(d.file("b.csv"), "h\r\n\"1\"\r\n\r\n\"2\"\r\n");
+    writeBytes(d.file("b.csv"), "\"code\"\r\n\"1\"\r\n\r\n\"2\"\r\n");
     CsvToTable(d.file("b.csv"), d.db, "k", 0);
     EXPECT_EQ(all(d.db, "k").size(), 3);
 
@@ -174,7 +176,7 @@ TEST(TableCsv, BadValueLeavesTheTableAsItWasAndNamesTheLine) {
     Db d;
     d.db.createTable(kamokuDef("k"));
     d.db.exec("INSERT INTO k(code) VALUES('keep')");
-    writeBytes(d.file("bad.csv"), "h\r\n\"1\",\"a\",\"2024/01/01\"\r\n\"2\",\"b\",\"not a date\"\r\n");
+    writeBytes(d.file("bad.csv"), "\"code\"\r\n\"1\",\"a\",\"2024/01/01\"\r\n\"2\",\"b\",\"not a date\"\r\n");
     try {
         CsvToTable(d.file("bad.csv"), d.db, "k", 0);
         FAIL() << "no error";
@@ -217,7 +219,7 @@ TEST(TableCsv, OverwriteQuestionAndCp932Report) {
 
     // Read: stored as they are, and reported.
     script->clear();
-    writeBytes(d.file("in.csv"), QByteArray("\xEF\xBB\xBF") + QStringLiteral("h\r\n\"9\",\"𠮷\"\r\n").toUtf8());
+    writeBytes(d.file("in.csv"), QByteArray("\xEF\xBB\xBF") + QStringLiteral("\"code\"\r\n\"9\",\"𠮷\"\r\n").toUtf8());
     CsvReadResult r = toldCsv(CsvToTable(d.file("in.csv"), d.db, "k", 1), nullptr);
     ASSERT_EQ(r.unencodable.size(), 1);
     EXPECT_EQ(r.unencodable[0].line, 2);
@@ -271,4 +273,83 @@ TEST(CopyTableData, KeyModes) {
     EXPECT_EQ(other.rows("SELECT code, \"科目名\" FROM k2 ORDER BY code"),
               QList<QVariantList>({{"1", QStringLiteral("一")}, {"2", QStringLiteral("二")},
                                    {"3", QStringLiteral("三")}}));
+}
+
+// Line 1 is read as data unless it holds labels: a chart, a department list or a payroll file
+// whose header was taken off keeps its first row; a header of any wording is left out where the
+// table has number, date or flag fields; a line 1 that is partly labels, partly values is refused
+// naming line 1, with the table as it was.
+TEST(TableCsv, FirstLineIsDataUnlessItHoldsLabels) {
+    auto chart = [] {
+        TableDef t;
+        t.name = "chart";
+        t.fields = {VarChar("code", 5), VarChar("科目名", 40), Small("FlgA")};
+        t.key = {"code"};
+        return t;
+    };
+    auto dept = [] {
+        TableDef t;
+        t.name = "dept";
+        t.fields = {Int("code"), VarChar("Bumonmei", 40), Int("F1")};
+        t.key = {"code"};
+        return t;
+    };
+    auto sub = [] {
+        TableDef t;
+        t.name = "sub";
+        t.fields = {VarChar("kamoku_CD", 5), VarChar("hojo_CD", 3), VarChar("補助科目名", 20)};
+        t.key = {"kamoku_CD", "hojo_CD"};
+        return t;
+    };
+    struct Case {
+        const char* name;
+        std::function<TableDef()> def;
+        int keyMode;
+        QString text;
+        QList<QVariantList> rows;  // the table afterwards (before: every table holds one row, see below)
+        bool header;
+        QString refusal;  // the start of the error, when refused
+    };
+    const QList<Case> cases = {
+        {"ChartWithoutHeader", chart, 0, QStringLiteral("\"0\",\"資産グループ0計\",1\r\n\"10000\",\"現金\",2\r\n"),
+         {{"0", QStringLiteral("資産グループ0計"), 1}, {"10000", QStringLiteral("現金"), 2}}, false, {}},
+        {"ChartWithItsFieldNames", chart, 0, QStringLiteral("\"code\",\"科目名\",\"FlgA\"\r\n\"10000\",\"現金\",2\r\n"),
+         {{"10000", QStringLiteral("現金"), 2}}, true, {}},
+        {"ChartWithOwnCaptions", chart, 0, QStringLiteral("\"コード\",\"名称\",\"区分\"\r\n\"10000\",\"現金\",2\r\n"),
+         {{"10000", QStringLiteral("現金"), 2}}, true, {}},
+        {"DepartmentsWithoutHeaderKeyed", dept, 1, QStringLiteral("0,\"法人\",1\r\n1,\"本部\"\r\n"),
+         {{0, QStringLiteral("法人"), 1}, {1, QStringLiteral("本部"), N}}, false, {}},
+        {"DepartmentsUnquotedNumbersAlone", dept, 0, QStringLiteral("0\r\n7\r\n"), {{0, N, N}, {7, N, N}}, false, {}},
+        {"TextTableWithoutHeader", sub, 0, QStringLiteral("\"1000\",\"001\",\"普通\"\r\n"),
+         {{"1000", "001", QStringLiteral("普通")}}, false, {}},
+        {"TextTableWithFieldNames", sub, 0, QStringLiteral("\"kamoku_CD\",\"hojo_CD\",\"補助科目名\"\r\n\"1000\",\"001\",\"普通\"\r\n"),
+         {{"1000", "001", QStringLiteral("普通")}}, true, {}},
+        {"PartlyLabelsIsRefused", dept, 0, QStringLiteral("\"部門\",\"法人\",1\r\n1,\"本部\"\r\n"), {}, false,
+         QStringLiteral("1 行目の code")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Db d;
+        const TableDef def = c.def();
+        d.db.createTable(def);
+        // One row before, so that key mode 1 has one to update and key mode 0 one to replace.
+        d.db.exec("INSERT INTO " + def.name + " VALUES(?,?,?)",
+                  Params({def.fields[0].isText() ? QVariant("0") : QVariant(0), "old", def.fields[2].isText() ? QVariant("x") : QVariant(9)}));
+        const auto before = all(d.db, def.name);
+        writeBytes(d.file("f.csv"), pel::text::toCp932(c.text));
+        if (!c.refusal.isEmpty()) {
+            try {
+                CsvToTable(d.file("f.csv"), d.db, def.name, c.keyMode);
+                ADD_FAILURE() << "not refused";
+            } catch (const DbError& e) {
+                EXPECT_TRUE(e.message().startsWith(c.refusal)) << e.message().toStdString();
+            }
+            EXPECT_EQ(all(d.db, def.name), before);
+            continue;
+        }
+        const CsvReadResult r = CsvToTable(d.file("f.csv"), d.db, def.name, c.keyMode);
+        EXPECT_EQ(r.header, c.header);
+        EXPECT_EQ(r.lines, c.rows.size());
+        EXPECT_EQ(all(d.db, def.name), c.rows);
+    }
 }

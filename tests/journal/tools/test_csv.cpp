@@ -230,11 +230,13 @@ TEST_F(VoucherCsv, TheMoneyRangesEdgeIsTheSameThroughEveryReader)
         aaa.exec("DELETE FROM denpyou1 WHERE tekiyou1 = 'big'");
         return v.value(0);
     };
+    // Overwrite mode keeps every voucher it writes in balance: the amount on both sides there.
     auto voucherFile = [&](CsvImportMode mode, bool debit) {
         return [=, this](const QString& a) {
+            const QString other = mode == CsvImportMode::Overwrite ? a : QStringLiteral("1");
             try {
-                import(header + "\r\n6,1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\"," + (debit ? a : "1") + "," +
-                           (debit ? "1" : a) + ",\"big\",\"\",,,2,,,,\r\n",
+                import(header + "\r\n6,1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\"," + (debit ? a : other) + "," +
+                           (debit ? other : a) + ",\"big\",\"\",,,2,,,,\r\n",
                        mode);
             } catch (const ToolError& e) {
                 return e.message();
@@ -365,11 +367,12 @@ TEST_F(VoucherCsv, LinesThatCannotBeReadAreNamed)
         "20002,1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",1,000,1000,\"split\",\"\",,,2,,,,\r\n"
         "20003,1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",1000,1000,\"no department\",\"\",,,,,,,\r\n"
         "30001,1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",1000,1000,\"other\",\"\",,,3,,,,\r\n";
-    QList<int> skipped;
+    QList<CsvSkippedLine> skipped;
     EXPECT_EQ(importVoucherCsv(aaa, cp932(file), {CsvImportMode::Overwrite, 1, "2", 2, 20}, &skipped), 1);
-    EXPECT_EQ(skipped, (QList<int>{3, 4}));
+    EXPECT_EQ(skipped, (QList<CsvSkippedLine>{{3, "列数"}, {4, "部門区分が空白"}}));
     EXPECT_EQ(rows(aaa, "SELECT SNo, tekiyou1 FROM denpyou1 WHERE SNo > 20000"), QStringList{"20001|good"});
-    EXPECT_EQ(importedMessage(1, skipped), " 1 件の仕訳を読込見ました。\n次の行は読み込みませんでした：3行目、4行目");
+    EXPECT_EQ(importedMessage(1, skipped),
+              " 1 件の仕訳を読込見ました。\n次の行は読み込みませんでした：3行目（列数）、4行目（部門区分が空白）");
     EXPECT_EQ(importedMessage(4), " 4 件の仕訳を読込見ました。");
 }
 
@@ -399,10 +402,14 @@ TEST_F(VoucherCsv, FileShapes)
         {"a first line of data with a bad date", false, cp932(line("1", "2024/13/01") + data),
          badCsvLineMessage(1, "日付"), {}},
         {"a Ctrl-Z after the last line end", false, cp932(header + "\r\n" + data) + "\x1A", " 3 件の仕訳を読込見ました。", all},
+        {"a Ctrl-Z and its line end after the last line", false, cp932(header + "\r\n" + data) + "\x1A\r\n",
+         " 3 件の仕訳を読込見ました。", all},
         {"a Ctrl-Z ending the last line", false, cp932(header + "\r\n" + data).chopped(2) + "\x1A",
          " 3 件の仕訳を読込見ました。", all},
         {"a blank line before two lines", false, cp932(header + "\r\n" + line("1") + "\r\n" + line("2") + line("3")),
          " 1 件の仕訳を読込見ました。\n3行目（空白行）で読み込みを終えました。その後の 2 行は読み込んでいません。", {"1"}},
+        {"a trailing empty column on every line", false, cp932(header + "\r\n" + QString(data).replace("\r\n", ",\r\n")),
+         " 0 件の仕訳を読込見ました。\n次の行は読み込みませんでした：2行目（列数）、3行目（列数）、4行目（列数）", {}},
         {"blank lines at the end", false, cp932(header + "\r\n" + data + "\r\n\r\n"), " 3 件の仕訳を読込見ました。", all},
         {"a blank first line", false, cp932("\r\n" + header + "\r\n" + data),
          " 0 件の仕訳を読込見ました。\n1行目（空白行）で読み込みを終えました。その後の 4 行は読み込んでいません。", {}},
@@ -410,6 +417,8 @@ TEST_F(VoucherCsv, FileShapes)
          "仕訳件数【3】のデータ読込が完了しました。", all},
         {"customer file without the header", true, cp932(customers), "仕訳件数【3】のデータ読込が完了しました。", all},
         {"customer file with a Ctrl-Z", true, cp932("h\r\n" + customers) + "\x1A", "仕訳件数【3】のデータ読込が完了しました。", all},
+        {"customer file with a Ctrl-Z and its line end", true, cp932("h\r\n" + customers) + "\x1A\n",
+         "仕訳件数【3】のデータ読込が完了しました。", all},
         {"customer file with a blank line", true, cp932("h\r\n" + customer("1") + "\r\n" + customer("2") + customer("3")),
          "仕訳件数【1】のデータ読込が完了しました。\n3行目（空白行）で読み込みを終えました。その後の 2 行は読み込んでいません。", {"1"}},
         {"customer file with a line without a debit code", true,
@@ -425,7 +434,7 @@ TEST_F(VoucherCsv, FileShapes)
                 const CustomerImportResult r = importCustomerCsv(aaa, c.bytes, 2, 1, 20, QDate(2024, 6, 30));
                 message = customerDoneMessage(r.read, r.skipped, r.end);
             } else {
-                QList<int> skipped;
+                QList<CsvSkippedLine> skipped;
                 CsvReadEnd end;
                 const int n = importVoucherCsv(aaa, c.bytes, {CsvImportMode::Append, 1, "2", 2, 20}, &skipped, &end);
                 message = importedMessage(n, skipped, end);
@@ -536,6 +545,164 @@ TEST_F(VoucherCsv, ImportInterrupted)
     }
 }
 
+// Overwrite mode writes each line over the line of its voucher and line number. A file that
+// holds a key twice, or that would leave a voucher on two dates or out of balance (which voucher
+// entry never lets a voucher be), is refused whole naming the line; a file that changes whole
+// vouchers, or lines in step with the rest, is written as it reads.
+TEST_F(VoucherCsv, OverwriteKeepsEachVoucherWhole)
+{
+    auto line = [](const char* key, const char* date, const char* debit, const char* credit, const char* t1) {
+        const QStringList k = QString::fromUtf8(key).split('-');
+        return QStringLiteral("%1,%2,\"%3\",\"51100\",\"11100\",\"\",\"\",%4,%5,\"%6\",\"\",,,2,,,,\r\n")
+            .arg(k[0], k[1], date, debit, credit, t1);
+    };
+    struct Case {
+        const char* name;
+        QString body;
+        QString refusal;     // empty: imported
+        QStringList stored;  // SNo|Sub_No|hizuke|Lkingaku|Rkingaku|tekiyou1 of voucher 90001 and 90002
+    };
+    const QStringList untouched{"90001|1|2024-05-01|1000|1000|a", "90001|2|2024-05-01|500|500|b",
+                                "90001|3|2024-05-01|300|300|c"};
+    const Case cases[] = {
+        {"the same key twice",
+         line("90001-1", "2024/05/01", "1000", "1000", "x") + line("90001-1", "2024/05/01", "2500", "2500", "y") +
+             line("90001-2", "2024/05/01", "300", "300", "z"),
+         "CSVファイルの3行目の伝票番号【90001】枝番号【1】は2行目と同じですので、読み込みを中止しました。", untouched},
+        {"one line moved to another date", line("90001-1", "2024/05/02", "1000", "1000", "x"),
+         "CSVファイルの2行目の伝票番号【90001】は、読み込むと一つの伝票の日付が二つに分かれますので、読み込みを中止しました。",
+         untouched},
+        {"one side of a line changed", line("90001-2", "2024/05/01", "700", "500", "x"),
+         "CSVファイルの2行目の伝票番号【90001】は、読み込むと借方合計と貸方合計が一致しなくなりますので、読み込みを中止しました。",
+         untouched},
+        {"a new voucher out of balance", line("90002-1", "2024/05/01", "100", "90", "new"),
+         "CSVファイルの2行目の伝票番号【90002】は、読み込むと借方合計と貸方合計が一致しなくなりますので、読み込みを中止しました。",
+         untouched},
+        {"a whole voucher moved to another date",
+         line("90001-1", "2024/05/02", "1000", "1000", "a") + line("90001-2", "2024/05/02", "500", "500", "b") +
+             line("90001-3", "2024/05/02", "300", "300", "c"),
+         {},
+         {"90001|1|2024-05-02|1000|1000|a", "90001|2|2024-05-02|500|500|b", "90001|3|2024-05-02|300|300|c"}},
+        {"two lines changed in step", line("90001-1", "2024/05/01", "1200", "1000", "a") + line("90001-2", "2024/05/01", "300", "500", "b"),
+         {},
+         {"90001|1|2024-05-01|1200|1000|a", "90001|2|2024-05-01|300|500|b", "90001|3|2024-05-01|300|300|c"}},
+        {"a line added in balance", line("90001-4", "2024/05/01", "50", "50", "d"), {},
+         untouched + QStringList{"90001|4|2024-05-01|50|50|d"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        aaa.exec("DELETE FROM denpyou1");
+        add({{90001, 1, "2024-05-01", "51100", "11100", "1000", "a", 2},
+             {90001, 2, "2024-05-01", "51100", "11100", "500", "b", 2},
+             {90001, 3, "2024-05-01", "51100", "11100", "300", "c", 2}});
+        QString refusal;
+        try {
+            import(header + "\r\n" + c.body, CsvImportMode::Overwrite);
+        } catch (const ToolError& e) {
+            refusal = e.message();
+        }
+        EXPECT_EQ(refusal, c.refusal);
+        EXPECT_EQ(rows(aaa, "SELECT SNo, Sub_No, hizuke, Lkingaku, Rkingaku, tekiyou1 FROM denpyou1 ORDER BY SNo, Sub_No"),
+                  c.stored);
+    }
+}
+
+// The customer file is read by the tokenizer every CSV reader shares: quotes, doubled quotes and
+// line breaks inside quotes are read as the voucher CSV reads them; a quote never closed refuses
+// the file naming the line and the column.
+TEST_F(VoucherCsv, CustomerFileQuotes)
+{
+    struct Case {
+        const char* name;
+        QString body;        // after the header line
+        QString refusal;     // empty: imported
+        QStringList stored;  // Lcode|Rcode|Lkingaku|Rkingaku|tekiyou1
+        int read;
+    };
+    const Case cases[] = {
+        {"quoted fields with commas, doubled quotes and a line break",
+         "2,\"高校\",\"2024/05/01\",\"51100\",\"給与\",\"1,000\",\"11100\",\"現金\",\"1,000\",\"交通費\r\n(4月分), \"\"定期\"\"\",\r\n"
+         "2,高校,2024/05/01,51100,給与,5,11100,現金,5,next,\r\n",
+         {}, {"51100|11100|1000|1000|交通費\r\n(4月分), \"定期\"", "51100|11100|5|5|next"}, 2},
+        {"an unclosed quote before the debit code",
+         "2,高校,2024/05/01,\"20020,給与,2500,11100,現金,2500,x,\r\n2,高校,2024/05/01,51100,給与,5,11100,現金,5,next,\r\n",
+         badCsvLineMessage(2, "借方コード：引用符が閉じられていません"), {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        aaa.exec("DELETE FROM denpyou1");
+        QString refusal;
+        CustomerImportResult r;
+        try {
+            r = importCustomerCsv(aaa, cp932("部門コード,部門名,年月日\r\n" + c.body), 2, 1, 20, QDate(2024, 6, 30));
+        } catch (const ToolError& e) {
+            refusal = e.message();
+        }
+        EXPECT_EQ(refusal, c.refusal);
+        EXPECT_EQ(r.read, c.read);
+        QStringList stored;
+        for (const QVariantList& v : aaa.rows("SELECT Lcode, Rcode, Lkingaku, Rkingaku, tekiyou1 FROM denpyou1 ORDER BY SNo, Sub_No"))
+            stored << QStringList{v[0].toString(), v[1].toString(), v[2].toString(), v[3].toString(), v[4].toString()}.join('|');
+        EXPECT_EQ(stored, c.stored);
+    }
+}
+
+// The customer file's dates in the forms an office writes them are read as the dates they are;
+// a date in none of them takes today's date and its line is named; a date that is no day of the
+// calendar refuses the file naming the line. Departments are read as numbers.
+TEST_F(VoucherCsv, CustomerFileDatesAndDepartments)
+{
+    struct Case {
+        const char* name;
+        QString dept, date;
+        QString stored;   // hizuke written, or empty when nothing is
+        QString message;  // the closing message after 仕訳件数【1】…, or the refusal
+    };
+    const QString done = "仕訳件数【1】のデータ読込が完了しました。";
+    const QString today = "\n次の行は年月日が読めないため、今日の日付（2024/06/30）で読み込みました：2行目";
+    const Case cases[] = {
+        {"yyyy/mm/dd", "2", "2024/09/15", "2024-09-15", done},
+        {"yyyy/m/d", "2", "2024/9/5", "2024-09-05", done},
+        {"yyyy-mm-dd", "2", "2024-09-17", "2024-09-17", done},
+        {"yyyymmdd", "2", "20240915", "2024-09-15", done},
+        {"yyyy年m月d日", "2", "2024年9月15日", "2024-09-15", done},
+        {"with a time of day", "2", "2024/9/15 0:00", "2024-09-15", done},
+        {"full-width digits", "2", "２０２４／０９／１５", "2024-09-15", done},
+        {"R6.9.15", "2", "R6.9.15", "2024-09-15", done},
+        {"令和6年9月16日", "2", "令和6年9月16日", "2024-09-16", done},
+        {"令和元年5月1日", "2", "令和元年5月1日", "2019-05-01", done},
+        {"平成31.4.30", "2", "H31.4.30", "2019-04-30", done},
+        {"empty", "2", "", "2024-06-30", done + today},
+        {"words", "2", "未定", "2024-06-30", done + today},
+        {"2024/02/30", "2", "2024/02/30", {}, badCsvLineMessage(2, "年月日")},
+        {"20240230", "2", "20240230", {}, badCsvLineMessage(2, "年月日")},
+        {"R6.2.30", "2", "R6.2.30", {}, badCsvLineMessage(2, "年月日")},
+        {"平成32年1月1日 (平成 ended in its 31st year)", "2", "平成32年1月1日", {}, badCsvLineMessage(2, "年月日")},
+        {"department 07", "07", "2024/09/15", "2024-09-15", done},
+        {"department blank 7", " 7", "2024/09/15", "2024-09-15", done},
+        {"department full-width 7", "７", "2024/09/15", "2024-09-15", done},
+        {"another department", "8", "2024/09/15", {},
+         done + "\n部門コードが7の行はありませんでしたので、何も読み込んでいません。"},
+        {"another department's impossible date is not its to refuse", "8", "2024/02/30", {},
+         done + "\n部門コードが7の行はありませんでしたので、何も読み込んでいません。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        aaa.exec("DELETE FROM denpyou1");
+        const int dept = QString(c.name).startsWith("department") || QString(c.name).startsWith("another") ? 7 : 2;
+        const QString body = "部門コード,部門名,年月日\r\n\"" + c.dept + "\",x,\"" + c.date + "\",51100,給与,100,11100,現金,100,t,\r\n";
+        QString message;
+        try {
+            const CustomerImportResult r = importCustomerCsv(aaa, cp932(body), dept, 0, 20, QDate(2024, 6, 30));
+            message = customerDoneMessage(r, dept);
+        } catch (const ToolError& e) {
+            message = e.message();
+        }
+        EXPECT_EQ(message, c.message);
+        EXPECT_EQ(rows(aaa, "SELECT hizuke FROM denpyou1"), c.stored.isEmpty() ? QStringList{} : QStringList{c.stored});
+    }
+}
+
 class TCSV_denpyo : public ToolsTest {};
 
 TEST_F(TCSV_denpyo, CustomerFile)
@@ -611,9 +778,9 @@ TEST_F(TCSV_denpyo, CustomerFile)
         2, 1, 20, QDate(2024, 6, 30));
     EXPECT_EQ(split.read, 3);
     EXPECT_EQ(split.written, 1);
-    EXPECT_EQ(split.skipped, (QList<int>{2, 4}));
+    EXPECT_EQ(split.skipped, (QList<CsvSkippedLine>{{2, "列数"}, {4, "列数"}}));
     EXPECT_EQ(customerDoneMessage(split.read, split.skipped),
-              "仕訳件数【3】のデータ読込が完了しました。\n次の行は読み込みませんでした：2行目、4行目");
+              "仕訳件数【3】のデータ読込が完了しました。\n次の行は読み込みませんでした：2行目（列数）、4行目（列数）");
     EXPECT_EQ(aaa.rowCount("denpyou1"), lines + 1);
     EXPECT_EQ(rows(aaa, "SELECT Lkingaku, Rkingaku FROM denpyou1 WHERE tekiyou1 = 'ok'"), QStringList{"5|5"});
 

@@ -455,7 +455,7 @@ TEST_F(TCSV_OutTest, ExportAndImportThroughTheChoosers)
     split.close();
     prompt->answer(tmp.sub("split.CSV"));
     csv.importFile();
-    EXPECT_EQ(prompt->lastText(), " 1 件の仕訳を読込見ました。\n次の行は読み込みませんでした：3行目");
+    EXPECT_EQ(prompt->lastText(), " 1 件の仕訳を読込見ました。\n次の行は読み込みませんでした：3行目（列数）");
     EXPECT_EQ(rows(aaa, "SELECT tekiyou1 FROM denpyou1 WHERE tekiyou1 IN ('whole', 'split')"), QStringList{"whole"});
 
     // A blank line ends the reading, and the message counts the lines it left.
@@ -518,7 +518,7 @@ TEST_F(TCSV_denpyoTest, ChosenDepartmentAndTheFile)
     c.departments()->setCurrentIndex(3);
     prompt->answer(path);
     c.execute();
-    EXPECT_EQ(prompt->lastText(), "仕訳件数【3】のデータ読込が完了しました。\n次の行は読み込みませんでした：4行目");
+    EXPECT_EQ(prompt->lastText(), "仕訳件数【3】のデータ読込が完了しました。\n次の行は読み込みませんでした：4行目（列数）");
     EXPECT_EQ(st.CurBumonCode, "3");
     EXPECT_EQ(rows(aaa, "SELECT SNo, Sub_No, tekiyou1 FROM denpyou1 WHERE SNo > 30000"), QStringList{"30004|1|x"});
     EXPECT_EQ(c.result(), QDialog::Accepted);

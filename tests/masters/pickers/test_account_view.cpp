@@ -7,6 +7,7 @@
 #include "core/startup/DataLock.h"
 #include "masters/pickers/AccountMarks.h"
 #include "masters/ui/Tkamoku_View.h"
+#include "platform/text/Cp932.h"
 #include "platform/ui/ScriptedPrompt.h"
 
 #include <QDir>
@@ -189,6 +190,7 @@ TEST_F(PickerAccountView, CsvOutAndInRoundTripTheMarks) {
     script->answer(file);
     QTest::mouseClick(v.ButtonCsvIn, Qt::LeftButton);
     EXPECT_EQ(script->unexpected, QStringList());
+    EXPECT_EQ(script->texts(), QStringList{QStringLiteral("科目表にないコードの行は読み込みませんでした：7行目")});
     EXPECT_EQ(marks(QStringLiteral("41010"), 20), QStringLiteral("1 - 1 - - - - - - - - - - - - - - - - - -"));
     EXPECT_EQ(marks(QStringLiteral("42000"), 20), QStringLiteral("- - - - - - - - - - - - - - - - - - - - 1"));
     EXPECT_EQ(marks(QStringLiteral("10000"), 20), QStringLiteral("- - - - - - - - - - - - - - - - - - - - -"));
@@ -197,6 +199,35 @@ TEST_F(PickerAccountView, CsvOutAndInRoundTripTheMarks) {
     EXPECT_EQ(f.aaa.rowCount(QStringLiteral("kamoku")), 5);
     EXPECT_EQ(v.DBGrid1->cellText(2, gridColumnOf(v, 2)), QStringLiteral("1"));
     EXPECT_EQ(QDir::currentPath(), QDir(f.tmp.path()).canonicalPath());
+}
+
+// Line 1 is an account's line unless it holds captions: a file whose captions were taken off
+// keeps its first account's marks; captions of any wording over the marks are left out.
+TEST_F(PickerAccountView, CsvFirstLineIsAnAccountUnlessItHoldsCaptions) {
+    struct Case {
+        const char* name;
+        QByteArray text;
+        QString marks41010, marks42000;
+    };
+    const Case cases[] = {
+        {"NoCaptions", "\"41010\",\"授業料\",,1\r\n\"42000\",\"消耗品費\",1\r\n", "- 1 - - -", "1 - - - -"},
+        {"FieldNames", "\"code\",\"科目名\"\r\n\"41010\",\"授業料\",,1\r\n", "- 1 - - -", "- - - - -"},
+        {"OwnCaptions", "\"コード\",\"科目\",\"全体\",\"本部\"\r\n\"41010\",\"x\",,1\r\n", "- 1 - - -", "- - - - -"},
+        {"NoCaptionsNoMarks", "\"42000\",\"消耗品費\"\r\n\"41010\",\"x\",,1\r\n", "- 1 - - -", "- - - - -"},
+    };
+    const QString file = f.tmp.path() + QStringLiteral("/marks.CSV");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.aaa.exec(QStringLiteral("UPDATE kamoku SET B00 = NULL, B01 = NULL"));
+        QFile csv(file);
+        ASSERT_TRUE(csv.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        csv.write(pel::text::toCp932(QString::fromUtf8(c.text)));
+        csv.close();
+        const pel::masters::MarksCsvResult r = pel::masters::readMarksCsv(f.aaa, file);
+        EXPECT_TRUE(r.skippedLines.isEmpty());
+        EXPECT_EQ(marks(QStringLiteral("41010")), c.marks41010);
+        EXPECT_EQ(marks(QStringLiteral("42000")), c.marks42000);
+    }
 }
 
 TEST_F(PickerAccountView, LockedFolderWritesNothing) {

@@ -209,6 +209,20 @@ TEST_F(FullDiskRun, EveryCommandSaysTheDiskIsFullAndWritesNothing) {
         EXPECT_FALSE(QFileInfo::exists(tmp.sub("2025")));
         EXPECT_TRUE(prompt->texts().isEmpty()) << prompt->texts().join('\n').toStdString();
     }
+
+    // A first export into a new folder that finds no room leaves nothing there: an empty
+    // tables.db would later pass for a data folder.
+    const QString fresh = tmp.sub("fresh");
+    QString shown;
+    {
+        peltest::FullDisk disk(std::numeric_limits<qint64>::max(), (fresh + "/tables.db").toStdString());
+        peltest::FullDisk::limitTo(0);
+        shown = shownFor([&] { migration::exportDepartments(aaa(), fresh, {0, 2}, ctx); });
+        EXPECT_GT(peltest::FullDisk::refused(), 0) << "the disk never filled up";
+        peltest::FullDisk::limitTo(std::numeric_limits<qint64>::max());
+    }
+    EXPECT_EQ(shown, kFull);
+    EXPECT_FALSE(QFileInfo::exists(fresh));
 }
 
 }  // namespace

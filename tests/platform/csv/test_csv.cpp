@@ -154,3 +154,37 @@ TEST(Csv, QuotedFlagsOfValues) {
         EXPECT_EQ(got[0][i].text, QString::fromLatin1(texts[i])) << i;
     }
 }
+
+// The records a reader sees: the physical line each begins on (a quoted line break counts), the
+// value whose quote is never closed, and the end-of-file mark with or without its line end.
+TEST(Csv, RecordsTheirLinesAndUnclosedQuotes) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QList<int> lines;  // the line of each record
+        int unclosed;      // the unclosed value of the last record, -1 when none
+        int records;
+    };
+    const Case cases[] = {
+        {"quoted line breaks of every kind", "a,\"1\r\n2\n3\r4\"\r\nb\r\n", {1, 5}, -1, 2},
+        {"a quote never closed", "a\r\nb,\"c\r\nd\r\n", {1, 2}, 1, 2},
+        {"an end-of-file mark", "a\r\nb\r\n\x1A", {1, 2}, -1, 2},
+        {"an end-of-file mark and CR LF", "a\r\nb\r\n\x1A\r\n", {1, 2}, -1, 2},
+        {"an end-of-file mark and LF", "a\nb\n\x1A\n", {1, 2}, -1, 2},
+        {"an end-of-file mark ending the last line", "a\r\nb\x1A", {1, 2}, -1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text = decodeCsvBytes(c.bytes);
+        QList<int> lines;
+        int unclosed = -2;
+        CsvTokenizer tokenizer(text);
+        for (CsvRecord r; tokenizer.next(r);) {
+            lines << r.line;
+            unclosed = r.unclosedQuote;
+        }
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(unclosed, c.unclosed);
+        EXPECT_EQ(parseCsvRecords(text).size(), c.records);
+    }
+}

@@ -11,6 +11,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace pel::db;
 
 TEST(OpenFile, AnyFileOpensWhileItsFolderIsHeldAndTakesNoHold) {
@@ -126,4 +132,61 @@ TEST(OpenFile, StoredTableTextIsUsedOnlyWhenItIsOneCreateTable) {
         }
     }
     EXPECT_FALSE(QFileInfo::exists(outside));
+}
+
+// A year that cannot be opened says why in words the user can act on: a link where the file's
+// journal should be, a folder or file this account may not read. Run for the permissions
+// as an account without rights over the files (the suite may run as the superuser, whom no
+// permission stops).
+TEST(OpenFile, CausesAreToldInTheProgramsWords) {
+    peltest::TempDir tmp;
+    ASSERT_EQ(::chmod(QFile::encodeName(tmp.path()).constData(), 0755), 0);
+    const QString linked = tmp.sub("linked", true), closedFolder = tmp.sub("closed", true),
+                  closedFile = tmp.sub("unreadable", true);
+    for (const QString& folder : {linked, closedFolder, closedFile}) {
+        Database d;
+        d.open(folder);
+        d.exec("CREATE TABLE t(a INTEGER)");
+    }
+    ASSERT_TRUE(QFile::link(tmp.sub("elsewhere"), linked + "/tables.db-journal"));
+    struct Case {
+        const char* name;
+        QString folder;
+        QString message;
+        bool otherAccount;
+    };
+    const Case cases[] = {
+        {"a linked journal", linked,
+         "データベースの作業用ファイルの場所にリンクがあるため、データベースを開けません。リンクを取り除いてください。\n" + linked +
+             "/tables.db-journal",
+         false},
+        {"a folder it may not enter", closedFolder, "フォルダを開く権限がないため、データベースを開けません。\n" + closedFolder, true},
+        {"a file it may not read", closedFile, "データベースファイルを読む権限がないため、開けません。\n" + closedFile + "/tables.db", true},
+    };
+    ASSERT_EQ(::chmod(QFile::encodeName(closedFolder).constData(), 0700), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(closedFile + "/tables.db").constData(), 0600), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto open = [&] {
+            try {
+                Database d;
+                d.open(c.folder);
+            } catch (const DbError& e) {
+                return e.message();
+            }
+            return QStringLiteral("opened");
+        };
+        if (!c.otherAccount) {
+            EXPECT_EQ(open(), c.message);
+            continue;
+        }
+        EXPECT_EXIT(
+            {
+                if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(3);
+                const QString shown = open();
+                std::fputs(shown.toLocal8Bit().constData(), stderr);
+                std::_Exit(shown == c.message ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }

@@ -1,0 +1,180 @@
+// The voucher CSV over a generated year: exported and imported into an empty year it gives the
+// same rows, and a file with one field changed to a bad value is refused naming its line and
+// column, or imported exactly as it reads.
+#include "ToolsFixture.h"
+
+#include "journal/tools/ToolError.h"
+#include "journal/tools/VoucherCsv.h"
+#include "platform/text/Cp932.h"
+#include "platform/text/Csv.h"
+
+#include <QDate>
+
+#include <cstdlib>
+#include <random>
+
+using namespace pel;
+using namespace pel::journal;
+using namespace toolstest;
+
+namespace {
+
+// A year of vouchers with every field kind the file carries: Japanese text, quotes, commas and
+// line breaks in the descriptions, negative and fractional amounts, empty amounts and codes,
+// sub-accounts, every flag; vouchers on the first and the last day of the year. Each voucher is
+// on one date and in balance, as voucher entry leaves them.
+void generateYear(db::Database& aaa, unsigned seed, int vouchers)
+{
+    std::mt19937 rng(seed);
+    auto pick = [&](const auto& list) { return list[std::uniform_int_distribution<size_t>(0, std::size(list) - 1)(rng)]; };
+    const char* codes[] = {"11100", "51100", "52000", "21100", "41010", "ｶﾅ"};
+    const char* subs[] = {nullptr, "001", "012", "999"};
+    const char* texts[] = {nullptr,
+                           "授業料",
+                           "He said \"yes\", twice",
+                           "交通費\r\n4月分",
+                           "a,b,c",
+                           "カンマ,と\"引用\"",
+                           "１行目\n２行目",
+                           "①～㈱",
+                           "  前後の空白  ",
+                           "\"\"",
+                           ","};
+    const char* amounts[] = {"1000", "-300", "1000.5", "0.0001", "-0.25", "0", "922337203685", nullptr};
+    const QVariant flags[] = {QVariant(), 0, 1, 2};
+    const QDate first(2024, 4, 1), last(2025, 3, 31);
+    db::Transaction tx(aaa);
+    int sno = 0;
+    for (int v = 0; v < vouchers; ++v) {
+        sno += std::uniform_int_distribution<int>(1, 40)(rng);
+        const QDate date = v == 0 ? first : v == vouchers - 1 ? last : first.addDays(std::uniform_int_distribution<int>(0, 364)(rng));
+        const int dept = std::uniform_int_distribution<int>(0, 3)(rng);
+        const int lines = std::uniform_int_distribution<int>(1, 4)(rng);
+        // Lines in pairs whose sides cross (a, b then b, a) keep the voucher in balance with
+        // lines that are not.
+        const char* a = pick(amounts);
+        const char* b = pick(amounts);
+        for (int k = 1; k <= lines; ++k) {
+            const bool crossed = lines >= 2 && k <= 2;
+            const char* l = crossed ? (k == 1 ? a : b) : a;
+            const char* r = crossed ? (k == 1 ? b : a) : a;
+            auto text = [](const char* s) { return s ? QVariant(QString::fromUtf8(s)) : QVariant(); };
+            aaa.exec(QStringLiteral("INSERT INTO denpyou1 (SNo, Sub_No, hizuke, Lcode, Rcode, LHcode, RHcode, Lkingaku, Rkingaku, "
+                                    "tekiyou1, tekiyou2, LflgS, RflgS, FlgT, FlgU, FlgV, FlgW, FlgX) "
+                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                     {sno, k, date.toString(Qt::ISODate), text(pick(codes)), text(pick(codes)), text(pick(subs)),
+                      text(pick(subs)), l ? QVariant(QString(l).toDouble()) : QVariant(),
+                      r ? QVariant(QString(r).toDouble()) : QVariant(), text(pick(texts)), text(pick(texts)), pick(flags),
+                      pick(flags), dept, pick(flags), pick(flags), pick(flags), pick(flags)});
+        }
+    }
+    tx.commit();
+}
+
+// The seeds of the suite; PEL_CSV_ROUNDTRIP_SEEDS=n runs n seeds outside it.
+std::vector<unsigned> seeds()
+{
+    int n = 3;
+    if (const char* e = std::getenv("PEL_CSV_ROUNDTRIP_SEEDS")) n = std::max(1, std::atoi(e));
+    std::vector<unsigned> out;
+    for (int i = 1; i <= n; ++i) out.push_back(unsigned(i));
+    return out;
+}
+
+class VoucherCsvRoundTrip : public ToolsTest {
+protected:
+    int importOverwrite(const QByteArray& bytes)
+    {
+        return importVoucherCsv(aaa, bytes, {CsvImportMode::Overwrite, 0, QString(), 0, 20});
+    }
+};
+
+TEST_F(VoucherCsvRoundTrip, ExportedYearImportsIntoAnEmptyYearUnchanged)
+{
+    for (unsigned seed : seeds()) {
+        SCOPED_TRACE(seed);
+        aaa.exec("DELETE FROM denpyou1");
+        generateYear(aaa, seed, 80);
+        const QStringList before = dump(aaa);
+        const QByteArray bytes = exportVoucherCsv(aaa, 0, 999999);
+        aaa.exec("DELETE FROM denpyou1");
+        EXPECT_EQ(importOverwrite(bytes), before.size());
+        EXPECT_EQ(dump(aaa), before);
+    }
+}
+
+// One field of one line changed, one case per field kind: refused naming the line and column with
+// nothing written, or read exactly as it is written.
+TEST_F(VoucherCsvRoundTrip, OneBadFieldIsRefusedOrReadExactly)
+{
+    struct Case {
+        const char* name;
+        int column;
+        QString text;
+        bool quoted;
+        QString refusal;  // the column a refusal names; empty: read
+        QString stored;   // what the field then holds
+    };
+    const Case cases[] = {
+        {"voucher number not a number", 0, "x", false, "伝票番号", {}},
+        {"voucher number empty", 0, "", false, "伝票番号", {}},
+        {"line number 0", 1, "0", false, "枝番号", {}},
+        {"line number beyond the grid", 1, "21", false, "枝番号", {}},
+        {"line number with a fraction", 1, "1.5", false, "枝番号", {}},
+        {"date that is no day", 2, "2024/02/30", true, "日付", {}},
+        {"date empty", 2, "", true, "日付", {}},
+        {"date in another form", 2, "令和6年5月1日", true, "日付", {}},
+        {"code", 3, "99999", true, {}, "99999"},
+        {"sub-account written short", 5, "7", true, {}, "007"},
+        {"sub-account not a number", 5, "x", true, "借方補助科目code", {}},
+        {"amount not a number", 7, "12a", false, "借方金額", {}},
+        {"amount with an exponent", 7, "1e3", false, "借方金額", {}},
+        {"amount beyond the range", 7, "999999999999999", false, "借方金額：扱える金額の範囲外", {}},
+        {"description with quotes, commas and a line break", 9, "新\"摘要\", 改行\r\nあり", true, {}, "新\"摘要\", 改行\r\nあり"},
+        {"tax flag with a fraction", 11, "1.5", false, "借方消費税F", {}},
+        {"department not a number", 13, "x", false, "部門区分", {}},
+        {"last flag not a number", 17, "a", false, "FlgX", {}},
+    };
+    const char* fields[] = {"SNo", "Sub_No", "hizuke", "Lcode", "Rcode", "LHcode", "RHcode", "Lkingaku", "Rkingaku",
+                            "tekiyou1", "tekiyou2", "LflgS", "RflgS", "FlgT", "FlgU", "FlgV", "FlgW", "FlgX"};
+    for (unsigned seed : seeds()) {
+        aaa.exec("DELETE FROM denpyou1");
+        generateYear(aaa, seed, 30);
+        const QStringList before = dump(aaa);
+        const QList<text::CsvRecord> records = text::parseCsvRecords(text::decodeCsvBytes(exportVoucherCsv(aaa, 0, 999999)));
+        std::mt19937 rng(seed);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(seed) + ": " + c.name);
+            // A data line (record 0 is the header).
+            const int at = std::uniform_int_distribution<int>(1, int(records.size()) - 1)(rng);
+            QList<text::CsvRecord> changed = records;
+            changed[at].values[c.column] = {c.text, c.quoted};
+            QString file;
+            for (const text::CsvRecord& r : changed) file += text::csvLine(r.values) + "\r\n";
+            const qint64 sno = records[at].values[0].text.toLongLong(), sub = records[at].values[1].text.toLongLong();
+            aaa.exec("DELETE FROM denpyou1");
+            QString refusal;
+            try {
+                importOverwrite(text::toCp932(file));
+            } catch (const ToolError& e) {
+                refusal = e.message();
+            }
+            if (!c.refusal.isEmpty()) {
+                EXPECT_EQ(refusal, badCsvLineMessage(records[at].line, c.refusal));
+                EXPECT_EQ(dump(aaa), QStringList());
+                continue;
+            }
+            ASSERT_EQ(refusal, QString());
+            const QString field = QString::fromLatin1(fields[c.column]);
+            EXPECT_EQ(rows(aaa, QStringLiteral("SELECT %1 FROM denpyou1 WHERE SNo = ? AND Sub_No = ?").arg(field), {sno, sub}),
+                      QStringList{c.stored});
+            // Every other field and row as exported.
+            const QString was = records[at].values[c.column].text;
+            aaa.exec(QStringLiteral("UPDATE denpyou1 SET %1 = ? WHERE SNo = ? AND Sub_No = ?").arg(field),
+                     {was.isEmpty() ? QVariant() : QVariant(was), sno, sub});
+            EXPECT_EQ(dump(aaa), before);
+        }
+    }
+}
+
+}  // namespace
