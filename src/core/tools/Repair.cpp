@@ -1747,7 +1747,32 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
                 // kept, and a clash of keys shows both.
                 const bool judged = x.witness != nullptr;
                 Apart a{{}, {int(&x - targets.data())}, true, true, {}};
+                // A leaf of rows that cannot be the table's (of another layout), or of which no
+                // index of it names a single row while one names every live row, is no leaf of it:
+                // a page copied over one of its pages. What its place held is lost; its rows are
+                // kept apart, unless a table's tree holds them as they are (the same rows read twice).
+                Apart alien{{}, {}, false, false, {}};
+                Apart unnamed{{}, {int(&x - targets.data())}, true, true, {}};
+                bool placeLost = false;
+                auto heldElsewhere = [&](const PageRow& row) {
+                    PageRow held;
+                    for (const Target& y : targets)
+                        if (&y != &x && y.walked && y.fits(row) && pages.rowAt(y.t.root, row.rowid, &held) &&
+                            held.page != row.page && sameStored(y.t.fields, held.values, row.values))
+                            return true;
+                    return false;
+                };
                 const PageWalkLoss loss = pages.eachLeaf(x.t.root, [&](QList<PageRow>&& rows) {
+                    if (rows.isEmpty()) return;
+                    const bool unfit = std::any_of(rows.cbegin(), rows.cend(), [&](const PageRow& row) { return !x.fits(row); });
+                    const bool named = !x.witness || !x.witness->whole ||
+                                       std::any_of(rows.cbegin(), rows.cend(), [&](const PageRow& row) { return x.witness->names(row.rowid); });
+                    if (unfit || !named) {
+                        placeLost = true;
+                        for (const PageRow& row : rows)
+                            if (!heldElsewhere(row)) (unfit ? alien : unnamed).rows << row;
+                        return;
+                    }
                     if (judged) {
                         const bool foreign =
                             std::none_of(rows.cbegin(), rows.cend(), [&](const PageRow& row) { return !x.deniedBy(row, true); });
@@ -1761,8 +1786,11 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
                     for (const PageRow& r : rows) copier.take(r, s);
                 });
                 if (!a.rows.isEmpty()) denied << a;
+                if (!unnamed.rows.isEmpty()) denied << unnamed;
+                if (!alien.rows.isEmpty()) denied << alien;
                 takeStrays(s);
                 copier.finish(s, loss, pages.mostRows(), counted);
+                if (placeLost) s.tailLost = true;
             }
             s.lost += x.strayBadCells;
         } else if (byEngine) {
