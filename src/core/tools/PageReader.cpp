@@ -353,7 +353,10 @@ void PageReader::walk(qint64 pageNo, int depth, Range range, QSet<qint64>& seen,
         return;
     }
     const int ptrs = hdr + 8;
-    if (ptrs + 2 * cells > usable_) {
+    // A leaf below an interior page is never empty (the engine frees a leaf that loses its last
+    // row): an empty one is a page written over (with a copy of an empty root, or cleared), and
+    // what the place held is lost.
+    if (ptrs + 2 * cells > usable_ || (cells == 0 && depth > 0)) {
         losePage();
         return;
     }

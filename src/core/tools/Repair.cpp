@@ -1190,6 +1190,20 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
                 QList<int> names;
                 for (int i = 0; i < targets.size(); ++i)
                     if (targets[i].namedBy(row)) names << i;
+                // The indexes of one table name it; another table that could own it (its layout,
+                // a place its tree lost) and whose indexes cannot say (none read whole or found
+                // read whole, none naming its row number) may be its owner as well: a row of two
+                // possible owners.
+                if (names.size() == 1)
+                    for (int i : open) {
+                        const Target& y = targets[i];
+                        const bool canSay =
+                            y.witness && (y.witness->whole || y.witness->names(row.rowid) ||
+                                          std::any_of(y.witness->indexes.cbegin(), y.witness->indexes.cend(),
+                                                      [](const tools::IndexKeys& ix) { return ix.found && ix.mayBeWhole; }));
+                        if (i != names[0] && y.fits(row) && (y.lost || inLostPlace(y.loss, row.rowid)) && !canSay) names << i;
+                    }
+                std::sort(names.begin(), names.end());
                 if (names.size() == 1 && !freeKnown && targets[names[0]].replacedLeafHolds(row.rowid, leaf)) {
                     byNames[{kOlder, names[0]}].insert(row.rowid);
                     continue;
@@ -1862,12 +1876,13 @@ void recover(db::Database& db, const QString& dbFile, schema::Folder folder, Fil
             tables.append(t);
         }
     } else if (pagesOpen) {
-        // The pages of the table list are no stray leaves.
-        pages.mark(1);
+        // The pages of the table list are no stray leaves. The engine reads a list one of whose
+        // leaves was written over by a valid page without a word: its pages tell.
+        listLoss = pages.mark(1);
     }
     // Whether every entry of the table list was read: otherwise tables may be missing from it.
-    const bool listWhole = byEngine || (!pages.listScanned() && listLoss.badPages + listLoss.badCells == 0 &&
-                                        listLoss.places.isEmpty());
+    const bool listWhole = (byEngine && !pagesOpen) ||
+                           (!pages.listScanned() && listLoss.badPages + listLoss.badCells == 0 && listLoss.places.isEmpty());
 
     // The fresh file is made in a folder of its own beside the damaged one, through the database
     // layer, and moved into place when it is whole. Should it fail, what was noted about its

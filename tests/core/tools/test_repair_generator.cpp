@@ -195,6 +195,13 @@ std::shared_ptr<const Year> makeYear(const QString& folder) {
             sql << QString("DELETE FROM denpyou1 WHERE SNo BETWEEN %1 AND %2").arg(vouchers[at]).arg(vouchers[at + run - 1]);
             vouchers.remove(at, run);
         }
+        // Midway a CSV import is staged: lines of the journal's layout, every other one a copy of
+        // the journal's line under the same row number (rows two tables' indexes name alike).
+        if (sitting == kSittings / 2)
+            sql << "INSERT INTO denpyou1CSV(rowid, SNo, Sub_No, hizuke, Lcode, Rcode, Lkingaku, Rkingaku, tekiyou1, FlgT) "
+                   "SELECT rowid, CASE WHEN rowid % 2 = 1 THEN SNo ELSE SNo + 50000 END, Sub_No, hizuke, Lcode, Rcode, "
+                   "Lkingaku, Rkingaku, CASE WHEN rowid % 2 = 1 THEN tekiyou1 ELSE '取込 ' || tekiyou1 END, FlgT "
+                   "FROM denpyou1 WHERE rowid <= 700";
         if (rnd.bounded(10) == 0)
             sql << QString("UPDATE BUMON SET Bumonmei = Bumonmei || '改' WHERE code = %1").arg(rnd.bounded(13));
         if (rnd.bounded(12) == 0)
@@ -250,7 +257,7 @@ Damage damage(const Year& y, QByteArray& b, QRandomGenerator& rnd) {
         const QList<int>& l = y.pages.value(kind);
         return l.isEmpty() ? 2 + int(rnd.bounded(count - 1)) : l[int(rnd.bounded(l.size()))];
     };
-    static const QStringList kinds{"list", "root", "interior", "leaf", "leaf", "index", "index", "trunk", "free", "overflow"};
+    static const QStringList kinds{"list", "list", "list", "root", "root", "interior", "leaf", "leaf", "index", "index", "trunk", "free", "overflow"};
     auto target = [&] {
         const int pick = int(rnd.bounded(kinds.size() + 1));
         return pick == kinds.size() ? 1 : anyOf(kinds[pick]);
