@@ -712,9 +712,13 @@ QList<PageSchemaEntry> PageReader::schema(PageWalkLoss* loss) {
         out = scanSchema();
         if (out.isEmpty()) l.badPages = 1;
     }
+    // A row of the list that is no entry (a leaf of another tree copied over a leaf of the list,
+    // its rows within the list's bounds) stands where entries were: they are lost.
+    for (const PageRow& r : rows)
+        if (!schemaShaped(r.values)) ++l.badCells;
     if (loss) *loss = l;
     for (const PageRow& r : rows) {
-        if (r.values.size() < 5) continue;
+        if (r.values.size() < 5 || !schemaShaped(r.values)) continue;
         PageSchemaEntry e;
         e.type = r.values[0].toString();
         e.name = r.values[1].toString();
