@@ -353,7 +353,10 @@ void PageReader::walk(qint64 pageNo, int depth, Range range, QSet<qint64>& seen,
         return;
     }
     const int ptrs = hdr + 8;
-    if (ptrs + 2 * cells > usable_) {
+    // A leaf below an interior page is never empty (the engine frees a leaf that loses its last
+    // row): an empty one is a page written over (with a copy of an empty root, or cleared), and
+    // what the place held is lost.
+    if (ptrs + 2 * cells > usable_ || (cells == 0 && depth > 0)) {
         losePage();
         return;
     }
@@ -709,9 +712,13 @@ QList<PageSchemaEntry> PageReader::schema(PageWalkLoss* loss) {
         out = scanSchema();
         if (out.isEmpty()) l.badPages = 1;
     }
+    // A row of the list that is no entry (a leaf of another tree copied over a leaf of the list,
+    // its rows within the list's bounds) stands where entries were: they are lost.
+    for (const PageRow& r : rows)
+        if (!schemaShaped(r.values)) ++l.badCells;
     if (loss) *loss = l;
     for (const PageRow& r : rows) {
-        if (r.values.size() < 5) continue;
+        if (r.values.size() < 5 || !schemaShaped(r.values)) continue;
         PageSchemaEntry e;
         e.type = r.values[0].toString();
         e.name = r.values[1].toString();

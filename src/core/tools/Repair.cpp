@@ -26,6 +26,7 @@
 #include <functional>
 #include <limits>
 #include <new>
+#include <numeric>
 #include <optional>
 
 namespace pel::core {
@@ -121,6 +122,27 @@ qint64 fileBytes(const QString& file) { return QFileInfo(file).size(); }
 bool cannotWrite(const db::DbError& e) {
     const int primary = e.sqliteCode() & 0xff;
     return primary == SQLITE_FULL || primary == SQLITE_IOERR;
+}
+
+// Why a step that failed left the file as it was, when the want is the machine's, not the file's:
+// no room, no memory, or a file or folder that cannot be read or written (a read-only file
+// system, a file without the rights). None for anything else.
+RepairStop stopOf(int sqliteCode) {
+    switch (sqliteCode & 0xff) {
+    case SQLITE_FULL: return RepairStop::DiskFull;
+    case SQLITE_NOMEM: return RepairStop::Memory;
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return RepairStop::NoAccess;
+    default: return RepairStop::None;
+    }
+}
+RepairStop stopOfErrno(int code) {
+    if (code == ENOSPC || code == EDQUOT) return RepairStop::DiskFull;
+    if (code == ENOMEM) return RepairStop::Memory;
+    if (code == EACCES || code == EPERM || code == EROFS) return RepairStop::NoAccess;
+    return RepairStop::None;
 }
 
 // The column of a table that is its row number under another name (a single INTEGER PRIMARY
@@ -239,53 +261,76 @@ public:
     void takeStray(const PageRow& r, TableSalvage& s) {
         if (insertStray(r)) ++s.recovered;
     }
+    // Whether the fresh table holds a row under this number.
+    bool holds(qint64 rowid) {
+        if (!taken_)
+            taken_ = tryPrepare(to_, QStringLiteral("SELECT 1 FROM %1 WHERE rowid=?").arg(db::Database::quoteIdent(table_)));
+        if (!taken_) return false;
+        taken_->bindInt(1, rowid);
+        const bool there = step(*taken_) == Step::Row;
+        taken_->reset();
+        return there;
+    }
     void finish(TableSalvage& s, const PageWalkLoss& loss, qint64 mostRows, bool counted) {
         reportLoss(s, loss, mostRows, counted);
         finishNotes(s);
     }
 
-    // The rows the table's indexes name in the places its tree could not read (`places`; null
-    // for a table found by its layout, whose every place is unknown), or that were read but
-    // could not be written, that are neither back in it nor kept apart as maybe its: lost. Where the tree read whole, it is the witness of which
-    // rows live: an index naming more there is stale. An index read whole names every row the
-    // table had, so the count is then the loss; an index read in part gives only the least the
-    // loss can be.
+    // The rows the table's indexes name that are neither back in it nor kept apart as maybe its
+    // (rows read but not written among them): lost, each by the vote of the file's witnesses.
+    // An index that names the row votes for it; an index that names every live row (read whole,
+    // or found among the pages and naming every row that came back) and does not name it votes
+    // against; so does the table's own tree where it read the row's place (`places`: the places
+    // it could not read; null for a table found by its layout, whose tree does not vote). More
+    // for than against: a lost row, counted, whether or not the tree read whole (a leaf written
+    // back as it was before rows were saved on it holds a whole tree without them). As many for
+    // as against: whether it was lost cannot be told, and the report says the number is not
+    // known. Fewer for: a stale index, no loss. With an index that names every live row, the rows
+    // so counted are the whole loss.
     // `fewReplaced`: no more than two pages of the file lost what they held where no tree leads.
     void countByWitness(TableSalvage& s, const tools::TableWitness& w, const QSet<qint64>& apart,
                         const PageWalkLoss* places, bool fewReplaced) {
         QList<qint64> back;
         if (auto st = tryPrepare(to_, QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(db::Database::quoteIdent(table_))))
             while (step(*st) == Step::Row) back << st->toInt(0);
+        auto names = [](const tools::IndexKeys& ix, qint64 id) {
+            return std::binary_search(ix.entries.cbegin(), ix.entries.cend(), qMakePair(id, quint64(0)),
+                                      [](const QPair<qint64, quint64>& a, const QPair<qint64, quint64>& b) { return a.first < b.first; });
+        };
+        // Which indexes name every live row. One found among the pages does once it names every
+        // row that came back: a part of an index whose upper page was lost names fewer, unless
+        // the rows of the parts lost with it were lost too (three pages at the least: the upper
+        // page, a part, a leaf).
+        QList<bool> whole;
+        for (const tools::IndexKeys& ix : w.indexes) {
+            bool all = ix.whole;
+            if (!all && ix.found && ix.mayBeWhole && fewReplaced && !back.isEmpty())
+                all = std::all_of(back.cbegin(), back.cend(), [&](qint64 id) { return names(ix, id); });
+            whole << all;
+        }
+        const bool anyWhole = whole.contains(true);
         const QList<qint64> named = w.rowids();
         qint64 missing = 0;
+        bool undecided = false;
         auto it = back.cbegin();
         for (qint64 id : named) {
-            if (places && !inLostPlace(*places, id) && !notWritten_.contains(id)) continue;
             while (it != back.cend() && *it < id) ++it;
-            if ((it == back.cend() || *it != id) && !apart.contains(id)) ++missing;
-        }
-        // An index found among the pages is whole once it names every row that came back: a part
-        // of an index whose upper page was lost names fewer, unless the rows of the parts lost
-        // with it were lost too (three pages at the least: the upper page, a part, a leaf).
-        bool whole = w.whole;
-        for (const tools::IndexKeys& ix : w.indexes) {
-            if (whole || !ix.found || !ix.mayBeWhole || !fewReplaced || back.isEmpty()) continue;
-            auto e = ix.entries.cbegin();
-            bool all = true;
-            for (qint64 id : back) {
-                while (e != ix.entries.cend() && e->first < id) ++e;
-                if (e == ix.entries.cend() || e->first != id) {
-                    all = false;
-                    break;
-                }
+            if ((it != back.cend() && *it == id) || apart.contains(id)) continue;
+            int votesFor = 0, against = 0;
+            for (qsizetype i = 0; i < w.indexes.size(); ++i) {
+                if (names(w.indexes[i], id)) ++votesFor;
+                else if (whole[i]) ++against;
             }
-            whole = all;
+            if (places && !inLostPlace(*places, id) && !notWritten_.contains(id)) ++against;
+            if (votesFor > against) ++missing;
+            else if (votesFor == against) undecided = true;
         }
-        if (whole) {
+        if (anyWhole) {
             s.lost = missing;
-            s.tailLost = false;
+            s.tailLost = undecided;
         } else {
             s.lost = qMax(s.lost, missing);
+            s.tailLost = s.tailLost || undecided;
         }
     }
 
@@ -415,13 +460,7 @@ private:
     // A row of a leaf no tree leads to: written unless its row number is taken already (by a
     // row of the tree, which is the one the file used).
     bool insertStray(const PageRow& r) {
-        if (!taken_)
-            taken_ = tryPrepare(to_, QStringLiteral("SELECT 1 FROM %1 WHERE rowid=?").arg(db::Database::quoteIdent(table_)));
-        if (!taken_) return false;
-        taken_->bindInt(1, r.rowid);
-        const bool there = step(*taken_) == Step::Row;
-        taken_->reset();
-        if (there) return false;
+        if (holds(r.rowid)) return false;
         return insertRow(r.rowid, r.values, true);
     }
 
@@ -631,13 +670,15 @@ private:
 
 // Copies the file byte for byte into `to` (made, or emptied). A write the disk refuses for want
 // of room says so in words: the user has to free space, not look for a fault.
-bool copyFileBytes(const QString& from, const QString& to, QString* error) {
+bool copyFileBytes(const QString& from, const QString& to, QString* error, RepairStop* stop = nullptr) {
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly)) {
         if (error) *error = in.errorString();
+        if (stop && in.error() == QFileDevice::OpenError) *stop = stopOfErrno(errno);
         return false;
     }
     auto failed = [&](int code) {
+        if (stop) *stop = stopOfErrno(code);
         if (error)
             *error = code == ENOSPC || code == EDQUOT ? repairtext::diskFullWord()
                                                       : QString::fromLocal8Bit(std::strerror(code));
@@ -724,16 +765,20 @@ QString asideName(const QString& dbFile, const QDateTime& now) {
 }
 
 void optimise(db::Database& db, FileRepair& r) {
+    // A step that fails changes nothing (each is one statement); one that fails for the machine's
+    // want is told with what to do about it.
     try {
         db.maintenance().reindex();
     } catch (const db::DbError& e) {
         r.failures << repairtext::reindexFailed(e.message());
+        if (r.stopped == RepairStop::None) r.stopped = stopOf(e.sqliteCode());
     }
     try {
         db.exec(QStringLiteral("ANALYZE"));
         db.maintenance().vacuum();
     } catch (const db::DbError& e) {
         r.failures << repairtext::optimiseFailed(e.message());
+        if (r.stopped == RepairStop::None) r.stopped = stopOf(e.sqliteCode());
     }
 }
 
@@ -821,7 +866,7 @@ QStringList fieldNames(const QList<db::FieldDef>& fields) {
 
 // Opens a file of the folder being repaired: its folder is held exclusively by the caller, and
 // a damaged file must still open (nothing is checked on the way). Empty with *error set on failure.
-bool openForRepair(db::Database& db, const QString& file, QString* error) {
+bool openForRepair(db::Database& db, const QString& file, QString* error, RepairStop* stop = nullptr) {
     try {
         // The repair rewrites a damaged year whole, its lock row included: a locked year is mended
         // like any other.
@@ -829,6 +874,7 @@ bool openForRepair(db::Database& db, const QString& file, QString* error) {
         return true;
     } catch (const db::DbError& e) {
         *error = e.message();
+        if (stop) *stop = stopOf(e.sqliteCode());
         return false;
     }
 }
@@ -942,6 +988,13 @@ struct Orphan {
     QList<LeafPart> rest;
 };
 
+// Every column of a row, for its fingerprint.
+QList<int> allColumns(const PageRow& r) {
+    QList<int> c(r.values.size());
+    std::iota(c.begin(), c.end(), 0);
+    return c;
+}
+
 // Rows kept apart: where they lie, the tables that could own them, and whether they may be
 // rows deleted long ago.
 struct Apart {
@@ -955,7 +1008,26 @@ struct Apart {
     // Rows of the tables' places whose live leaf was lost, read from a page that is no live leaf:
     // maybe older copies. The live rows count as lost.
     bool older = false;
+    // Rows found under one row number with different values, outside the table's tree: which
+    // one is live the file does not show (with `older`).
+    bool versions = false;
 };
+
+// The row numbers under which the leaves and rows given to a table from outside its tree hold
+// different rows. Kept as a row number and a fingerprint per row, so that a table of millions of
+// rows is checked in bounded memory.
+QSet<qint64> differentRowsForOneNumber(PageReader& pages, const QList<qint64>& leaves, const QList<PageRow>& rows) {
+    QList<QPair<qint64, quint64>> seen;
+    auto note = [&](const PageRow& r) { seen.append({r.rowid, tools::indexFingerprint(r, allColumns(r), -1)}); };
+    for (qint64 leaf : leaves)
+        for (const PageRow& r : pages.leafRows(leaf, nullptr, nullptr)) note(r);
+    for (const PageRow& r : rows) note(r);
+    std::sort(seen.begin(), seen.end());
+    QSet<qint64> out;
+    for (qsizetype i = 1; i < seen.size(); ++i)
+        if (seen[i].first == seen[i - 1].first && seen[i].second != seen[i - 1].second) out.insert(seen[i].first);
+    return out;
+}
 
 // The number of departments (BUMON rows, the total's included) when the table list gave BUMON's
 // tree and every page of it was read; -1 otherwise.
@@ -1044,10 +1116,11 @@ void keepApart(PageReader& pages, db::Database& out, QList<Target>& targets, QLi
         if (!a.notLive)
             for (int i : a.could) targets[i].mayOwnApart = true;
         auto group = std::find_if(r.keptApart.begin(), r.keptApart.end(), [&](const KeptApart& k) {
-            return k.tables == could && k.mayBeDeleted == a.mayBeDeleted && k.notLive == a.notLive && k.older == a.older;
+            return k.tables == could && k.mayBeDeleted == a.mayBeDeleted && k.notLive == a.notLive && k.older == a.older &&
+                   k.versions == a.versions;
         });
         if (group == r.keptApart.end())
-            group = r.keptApart.insert(r.keptApart.end(), KeptApart{could, a.mayBeDeleted, 0, a.notLive, a.older});
+            group = r.keptApart.insert(r.keptApart.end(), KeptApart{could, a.mayBeDeleted, 0, a.notLive, a.older, a.versions});
         group->rows += n;
     }
 }
@@ -1117,6 +1190,20 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
                 QList<int> names;
                 for (int i = 0; i < targets.size(); ++i)
                     if (targets[i].namedBy(row)) names << i;
+                // The indexes of one table name it; another table that could own it (its layout,
+                // a place its tree lost) and whose indexes cannot say (none read whole or found
+                // read whole, none naming its row number) may be its owner as well: a row of two
+                // possible owners.
+                if (names.size() == 1)
+                    for (int i : open) {
+                        const Target& y = targets[i];
+                        const bool canSay =
+                            y.witness && (y.witness->whole || y.witness->names(row.rowid) ||
+                                          std::any_of(y.witness->indexes.cbegin(), y.witness->indexes.cend(),
+                                                      [](const tools::IndexKeys& ix) { return ix.found && ix.mayBeWhole; }));
+                        if (i != names[0] && y.fits(row) && (y.lost || inLostPlace(y.loss, row.rowid)) && !canSay) names << i;
+                    }
+                std::sort(names.begin(), names.end());
                 if (names.size() == 1 && !freeKnown && targets[names[0]].replacedLeafHolds(row.rowid, leaf)) {
                     byNames[{kOlder, names[0]}].insert(row.rowid);
                     continue;
@@ -1620,11 +1707,29 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
     int done = 0;
     for (Target& x : targets) {
         TableCopier copier(db, out, x.t.name, fieldNames(x.t.fields));
-        // The rows of leaves given to it, read and written leaf by leaf.
+        // The rows of leaves given to it, read and written leaf by leaf. Two different rows found
+        // for one row number outside its tree (an older copy of a leaf beside the live one, on
+        // pages the free list does not tell apart) are not settled by the order of the pages:
+        // unless its tree holds the number, both are kept apart as maybe older, and the live row
+        // is lost.
         auto takeStrays = [&](TableSalvage& s) {
+            const QSet<qint64> twice = differentRowsForOneNumber(pages, x.strays, x.strayRows);
+            Apart versions{{}, {int(&x - targets.data())}, true, false, {}, false, true};
+            versions.versions = true;
+            QSet<qint64> lostToVersions;
+            auto take = [&](const PageRow& r) {
+                if (!twice.contains(r.rowid)) return copier.takeStray(r, s);
+                if (copier.holds(r.rowid)) return;
+                versions.rows << r;
+                lostToVersions.insert(r.rowid);
+            };
             for (qint64 leaf : x.strays)
-                for (const PageRow& r : pages.leafRows(leaf, nullptr, nullptr)) copier.takeStray(r, s);
-            for (const PageRow& r : x.strayRows) copier.takeStray(r, s);
+                for (const PageRow& r : pages.leafRows(leaf, nullptr, nullptr)) take(r);
+            for (const PageRow& r : x.strayRows) take(r);
+            if (!versions.rows.isEmpty()) {
+                denied << versions;
+                s.lost += lostToVersions.size();
+            }
         };
         TableSalvage s;
         s.table = x.t.name;
@@ -1646,17 +1751,42 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
             if (!noneElsewhere || x.strayPagesLost) s.tailLost = true;
         } else if (byPages(x)) {
             if (copier.begin(s)) {
-                // The table's own tree, reached whole from its root with every page within its
-                // parent's bounds, is the first witness of which rows live and what they hold:
-                // its indexes speak for its rows only where it lost pages. There a row they deny
-                // is no live row of it (a page overwritten by an older copy of itself); nor are
-                // the rows of a leaf whose every row they deny (a page of another table). A row
-                // whose key alone disagrees with them, among rows they name, is a damaged row of
-                // the table: it is kept, and a clash of keys shows both.
-                const bool treeWhole = x.loss.places.isEmpty() && x.loss.badPages + x.loss.badCells == 0;
-                const bool judged = x.witness && !treeWhole;
+                // The table's own tree is the first witness of which rows live and what they
+                // hold, and its vote counts with its indexes': a row they deny, more of them than
+                // the tree and those for it, is no live row of it (a leaf or a page above it
+                // written back as it was before rows were deleted, a page overwritten by an older
+                // copy of itself), nor are the rows of a leaf whose every row they deny (a page of
+                // another table). One stale index never outvotes the tree. A row whose key alone
+                // disagrees with them, among rows they name, is a damaged row of the table: it is
+                // kept, and a clash of keys shows both.
+                const bool judged = x.witness != nullptr;
                 Apart a{{}, {int(&x - targets.data())}, true, true, {}};
+                // A leaf of rows that cannot be the table's (of another layout), or of which no
+                // index of it names a single row while one names every live row, is no leaf of it:
+                // a page copied over one of its pages. What its place held is lost; its rows are
+                // kept apart, unless a table's tree holds them as they are (the same rows read twice).
+                Apart alien{{}, {}, false, false, {}};
+                Apart unnamed{{}, {int(&x - targets.data())}, true, true, {}};
+                bool placeLost = false;
+                auto heldElsewhere = [&](const PageRow& row) {
+                    PageRow held;
+                    for (const Target& y : targets)
+                        if (&y != &x && y.walked && y.fits(row) && pages.rowAt(y.t.root, row.rowid, &held) &&
+                            held.page != row.page && sameStored(y.t.fields, held.values, row.values))
+                            return true;
+                    return false;
+                };
                 const PageWalkLoss loss = pages.eachLeaf(x.t.root, [&](QList<PageRow>&& rows) {
+                    if (rows.isEmpty()) return;
+                    const bool unfit = std::any_of(rows.cbegin(), rows.cend(), [&](const PageRow& row) { return !x.fits(row); });
+                    const bool named = !x.witness || !x.witness->whole ||
+                                       std::any_of(rows.cbegin(), rows.cend(), [&](const PageRow& row) { return x.witness->names(row.rowid); });
+                    if (unfit || !named) {
+                        placeLost = true;
+                        for (const PageRow& row : rows)
+                            if (!heldElsewhere(row)) (unfit ? alien : unnamed).rows << row;
+                        return;
+                    }
                     if (judged) {
                         const bool foreign =
                             std::none_of(rows.cbegin(), rows.cend(), [&](const PageRow& row) { return !x.deniedBy(row, true); });
@@ -1670,8 +1800,11 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
                     for (const PageRow& r : rows) copier.take(r, s);
                 });
                 if (!a.rows.isEmpty()) denied << a;
+                if (!unnamed.rows.isEmpty()) denied << unnamed;
+                if (!alien.rows.isEmpty()) denied << alien;
                 takeStrays(s);
                 copier.finish(s, loss, pages.mostRows(), counted);
+                if (placeLost) s.tailLost = true;
             }
             s.lost += x.strayBadCells;
         } else if (byEngine) {
@@ -1743,12 +1876,13 @@ void recover(db::Database& db, const QString& dbFile, schema::Folder folder, Fil
             tables.append(t);
         }
     } else if (pagesOpen) {
-        // The pages of the table list are no stray leaves.
-        pages.mark(1);
+        // The pages of the table list are no stray leaves. The engine reads a list one of whose
+        // leaves was written over by a valid page without a word: its pages tell.
+        listLoss = pages.mark(1);
     }
     // Whether every entry of the table list was read: otherwise tables may be missing from it.
-    const bool listWhole = byEngine || (!pages.listScanned() && listLoss.badPages + listLoss.badCells == 0 &&
-                                        listLoss.places.isEmpty());
+    const bool listWhole = (byEngine && !pagesOpen) ||
+                           (!pages.listScanned() && listLoss.badPages + listLoss.badCells == 0 && listLoss.places.isEmpty());
 
     // The fresh file is made in a folder of its own beside the damaged one, through the database
     // layer, and moved into place when it is whole. Should it fail, what was noted about its
@@ -1797,8 +1931,8 @@ void recover(db::Database& db, const QString& dbFile, schema::Folder folder, Fil
             // The engine's own lack of memory is told as the program's.
             const bool noMemory = (e.sqliteCode() & 0xff) == SQLITE_NOMEM;
             fail(db::diskFull(e) ? repairtext::diskFull() : noMemory ? repairtext::outOfMemory() : repairtext::writeFailed(e.message()));
-            if (db::diskFull(e)) r.stopped = RepairStop::DiskFull;
-            if (noMemory) r.stopped = RepairStop::Memory;
+            // Nothing was changed: a want of the machine's is told with what to do about it.
+            r.stopped = stopOf(e.sqliteCode());
             out.close();
             QDir(freshDir).removeRecursively();
             return;
@@ -1828,10 +1962,15 @@ void recover(db::Database& db, const QString& dbFile, schema::Folder folder, Fil
     r.recovered = true;
 }
 
-}  // namespace
+// Whether a table of the work folder is made again by the next run of a total: every table the
+// catalogue gives it but the lasting ones (the description dictionary, the entry templates and
+// the learning lists, which every year shares).
+bool remadeByRun(const QString& table) {
+    static const QStringList lasting{"TEKIYOU", "DMem", "DMemH", "WKTBL0", "WKTBL1"};
+    return schema::findTable(schema::Folder::Work, table) && !lasting.contains(table, Qt::CaseInsensitive);
+}
 
-FileRepair repairDatabaseFile(const QString& dbFile, const QDateTime& now, schema::Folder folder,
-                              const RepairProgress& progress) {
+FileRepair repairFile(const QString& dbFile, const QDateTime& now, schema::Folder folder, const RepairProgress& progress) {
     FileRepair r;
     r.file = dbFile;
     if (!QFileInfo::exists(dbFile)) {
@@ -1841,7 +1980,7 @@ FileRepair repairDatabaseFile(const QString& dbFile, const QDateTime& now, schem
     clearLeftovers(dbFile);
     db::Database db;
     QString openError;
-    if (!openForRepair(db, dbFile, &openError)) {
+    if (!openForRepair(db, dbFile, &openError, &r.stopped)) {
         r.failures << repairtext::cannotOpen(openError);
         return r;
     }
@@ -1851,6 +1990,12 @@ FileRepair repairDatabaseFile(const QString& dbFile, const QDateTime& now, schem
         ReadBudget budget(db, fileBytes(dbFile));
         problems = db.maintenance().integrityCheck(20);
     } catch (const db::DbError& e) {
+        // A file that cannot be read is no damaged file: it is left as it is, and said so.
+        if (const RepairStop why = stopOf(e.sqliteCode()); why != RepairStop::None) {
+            r.failures << repairtext::cannotOpen(e.message());
+            r.stopped = why;
+            return r;
+        }
         problems << e.message();
     }
     if (problems.isEmpty()) {
@@ -1870,17 +2015,18 @@ FileRepair repairDatabaseFile(const QString& dbFile, const QDateTime& now, schem
         // Copied under a name of its own first, so that a copy cut short by a kill or a full
         // disk is never taken for the kept file.
         const QString part = aside + QLatin1String(kPartial);
-        if (!copyFileBytes(dbFile, part, &err) || !QFile::rename(part, aside)) {
+        RepairStop why = RepairStop::None;
+        if (!copyFileBytes(dbFile, part, &err, &why) || !QFile::rename(part, aside)) {
             QFile::remove(part);
             r.failures << repairtext::cannotKeepAside(err);
-            if (err == repairtext::diskFullWord()) r.stopped = RepairStop::DiskFull;
+            r.stopped = why;
             return r;
         }
     }
     if (QFileInfo::exists(dbFile + QStringLiteral("-journal")))
         copyFileBytes(dbFile + QStringLiteral("-journal"), aside + QStringLiteral("-journal"), &err);
     r.keptAside = aside;
-    if (!openForRepair(db, dbFile, &openError)) {
+    if (!openForRepair(db, dbFile, &openError, &r.stopped)) {
         r.failures << repairtext::cannotOpen(openError);
         return r;
     }
@@ -1888,12 +2034,23 @@ FileRepair repairDatabaseFile(const QString& dbFile, const QDateTime& now, schem
     return r;
 }
 
-QStringList rebuildDataFolderKeys(const QString& dbFile) {
+}  // namespace
+
+FileRepair repairDatabaseFile(const QString& dbFile, const QDateTime& now, schema::Folder folder,
+                              const RepairProgress& progress) {
+    FileRepair r = repairFile(dbFile, now, folder, progress);
+    r.work = folder == schema::Folder::Work;
+    if (r.work)
+        for (TableSalvage& t : r.tables) t.remadeByRun = remadeByRun(t.table);
+    return r;
+}
+
+QStringList rebuildDataFolderKeys(const QString& dbFile, RepairStop* stopped) {
     QStringList failures;
     if (!QFileInfo::exists(dbFile)) return failures;
     db::Database db;
     QString error;
-    if (!openForRepair(db, dbFile, &error)) return {error};
+    if (!openForRepair(db, dbFile, &error, stopped)) return {error};
     // The file may still be damaged (its repair failed): no step may run unbounded on it.
     ReadBudget budget(db, fileBytes(dbFile));
     auto attempt = [&](QString (*what)(const QString&), const std::function<void()>& work) {
@@ -1902,6 +2059,7 @@ QStringList rebuildDataFolderKeys(const QString& dbFile) {
             work();
         } catch (const db::DbError& e) {
             failures << what(e.message());
+            if (stopped && *stopped == RepairStop::None) *stopped = stopOf(e.sqliteCode());
         }
     };
     QString bumon, mk;
@@ -1961,7 +2119,7 @@ RepairReport repairFolders(const QString& dataFolder, const QString& workFolder,
     // A file the repair left damaged is written no more: it stays as it was, beside its copy.
     rep.files.append(repairDatabaseFile(dataDb, now, schema::Folder::Data, progress));
     const bool dataLeftDamaged = rep.files.last().leftDamaged();
-    if (!dataLeftDamaged) rep.keyFailures = rebuildDataFolderKeys(dataDb);
+    if (!dataLeftDamaged) rep.keyFailures = rebuildDataFolderKeys(dataDb, &rep.keysStopped);
     bool workLeftDamaged = dataLeftDamaged;
     if (QDir::cleanPath(dataFolder) != QDir::cleanPath(workFolder)) {
         rep.files.append(repairDatabaseFile(workDb, now, schema::Folder::Work, progress));

@@ -34,8 +34,12 @@
 // is that table's wherever it lies; a row they deny is no live row and is kept apart as maybe
 // deleted, never put back (no rows of the year, so no failure of the repair by themselves); one
 // stale index never outvotes the tree and the other indexes. A row
-// they name in a place the tree lost that did not come back is a lost row, counted; a row they
-// name outside such a place and the tree does not hold is no loss (the index is stale). A row
+// they name that did not come back is lost by their vote, the tree voting against it where it
+// read the row's place: counted when more indexes name it than deny it (a leaf written back as it
+// was before rows were saved on it leaves a whole tree without them), not known when as many, and
+// no loss when fewer (one stale index). Two different rows found for one row number outside the
+// table's tree are both kept apart, never settled by the order of the pages, and the live one is
+// counted lost. A row
 // read from a page that is no live leaf where the tree lost the live one, the free pages not
 // known, is kept apart as maybe an older copy, and the live row counted lost; a row a tree
 // holds as it is on another page (a page copied over one) is that row read twice. A tree no walk
@@ -51,8 +55,9 @@
 // so that a year of millions of lines is repaired in bounded memory; a lack of memory stops the
 // repair with the file as it was, and says so.
 // The format marks and the database layer's notes are kept; the file's change mark is not, so
-// that nothing noted as current before the repair reads as current after it. On a full disk
-// nothing is changed and the report says so, and a file the repair leaves damaged is written no
+// that nothing noted as current before the repair reads as current after it. On a full disk, a
+// read-only file system or a file that cannot be opened, nothing is changed and the report says
+// so (and what to do, never to restore a backup), and a file the repair leaves damaged is written no
 // more (no key rebuild, no renumbering). What a repair that was stopped part way left beside the
 // file (its fresh file in the making, a copy cut short, further copies of the same file) is
 // cleared by the next one. What the engine itself still reads of a damaged file (the integrity
@@ -84,7 +89,8 @@ FileRepair repairDatabaseFile(const QString& dbFile, const QDateTime& now,
 // Rebuilds the keys that are known to break: the primary keys of BUMON and Mkamoku (REINDEX)
 // and Mkamoku's index FlgCBcode. Failures are returned as texts. Never called on a file that the
 // repair left damaged: that file stays as it was.
-QStringList rebuildDataFolderKeys(const QString& dbFile);
+// `stopped`, when given, tells why a failure changed nothing (no room, no rights).
+QStringList rebuildDataFolderKeys(const QString& dbFile, RepairStop* stopped = nullptr);
 
 // Renumbers the learning list WKTBL0 to 1, 2, 3 … in its present key order, in one
 // transaction. False with *error set when it fails (nothing is changed then).

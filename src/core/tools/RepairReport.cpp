@@ -25,14 +25,20 @@ bool RepairReport::lostNothing() const {
 QString RepairReport::problemsText() const {
     QStringList out;
     const bool unrepaired = !lostNothing();
-    bool anyDamaged = false, lostAny = !keyFailures.isEmpty();
+    // Where the rows lost are to come from: a backup (rows of the year, or of the work folder's
+    // lasting tables), or the next run of a total (the work folder's tables it makes again).
+    bool anyDamaged = false, backupNeeded = false, remadeByRun = false;
     for (const FileRepair& f : files) {
         if (f.clean() && f.healthy) continue;
-        // A repair stopped for want of room or memory left the file as it was: nothing is lost
-        // that running it again cannot bring back.
+        // A repair that could not run (no room, no memory, no rights) left the file as it was:
+        // nothing is lost that running it again cannot bring back.
         const bool lostRows = (!f.failures.isEmpty() && f.stopped == RepairStop::None) ||
                               std::any_of(f.tables.begin(), f.tables.end(), [](const TableSalvage& t) { return !t.lostNothing(); });
-        lostAny |= lostRows;
+        const bool lostOnlyRemade = f.work && lostRows && (f.failures.isEmpty() || f.stopped != RepairStop::None) &&
+                                    std::all_of(f.tables.begin(), f.tables.end(),
+                                                [](const TableSalvage& t) { return t.lostNothing() || t.remadeByRun; });
+        backupNeeded |= lostRows && !lostOnlyRemade;
+        remadeByRun |= lostOnlyRemade;
         QStringList lines;
         lines << f.file;
         if (!f.healthy && f.opened) {
@@ -50,6 +56,9 @@ QString RepairReport::problemsText() const {
                     lines << QStringLiteral("　読み取れたデータで作り直しました。失われたデータはありません。");
             }
         }
+        if (f.stopped != RepairStop::None &&
+            std::none_of(f.failures.begin(), f.failures.end(), [](const QString& e) { return e.contains(QStringLiteral("何も変更していません")); }))
+            lines << QStringLiteral("　修復を実行できなかったため、このファイルは何も変更していません。");
         for (const TableSalvage& t : f.tables) {
             // A table's line speaks of its own rows: found, kept apart, lost.
             QString l = QStringLiteral("　・%1：").arg(t.table);
@@ -86,7 +95,10 @@ QString RepairReport::problemsText() const {
                                     "内容を確かめてから使ってください）：").arg(keptApartTable());
             for (const KeptApart& k : f.keptApart) {
                 QString why;
-                if (k.older)
+                if (k.versions)
+                    why = QStringLiteral("%1 の行で、同じ行番号に内容の違う行が見つかり、どれが今の行か分からない行（古い内容かもしれません）")
+                              .arg(k.tables.join(QStringLiteral("、")));
+                else if (k.older)
                     why = QStringLiteral("%1 の行と同じ番号の行（使われていないページにあったため、古い内容か削除済みの行かもしれません）")
                               .arg(k.tables.join(QStringLiteral("、")));
                 else if (k.notLive)
@@ -106,6 +118,7 @@ QString RepairReport::problemsText() const {
         out << lines.join(QLatin1Char('\n'));
     }
     if (!keyFailures.isEmpty()) {
+        // A key that could not be rebuilt is as it was: no row is lost by it.
         QStringList lines;
         for (const QString& e : keyFailures) lines << QStringLiteral("　・") + e;
         out << lines.join(QLatin1Char('\n'));
@@ -123,16 +136,25 @@ QString RepairReport::problemsText() const {
         head += QStringLiteral("テーブル「%1」に分けて残した行を元のテーブルに戻すまで、この年度の集計は完全ではありません。")
                     .arg(keptApartTable());
     QString text = head + QStringLiteral("\n\n") + out.join(QStringLiteral("\n\n"));
-    if (lostAny)
+    // The backup only beside rows lost (or that may have been): a clerk who restores one where
+    // nothing was lost loses the work done since it was made.
+    if (backupNeeded)
         text += QStringLiteral("\n\n失われたデータは、障害が生じる前にバックアップをしたデータファイルで復旧させてください。");
-    // A file left as it was for want of room or memory is repaired by running again once there is.
+    if (remadeByRun)
+        text += QStringLiteral("\n\n作業フォルダの失われたデータは集計用のもので、次に期間を指定して集計したときに作り直されます。");
+    // A file left as it was for want of room, memory or rights is repaired by running again once
+    // there is.
     auto stoppedFor = [&](RepairStop why) {
-        return std::any_of(files.begin(), files.end(), [&](const FileRepair& f) { return f.stopped == why; });
+        return keysStopped == why ||
+               std::any_of(files.begin(), files.end(), [&](const FileRepair& f) { return f.stopped == why; });
     };
     if (stoppedFor(RepairStop::DiskFull))
         text += QStringLiteral("\n\nディスクの空きを増やしてから、もう一度実行してください。");
     if (stoppedFor(RepairStop::Memory))
         text += QStringLiteral("\n\nほかのプログラムを終了してメモリを空けてから、もう一度実行してください。");
+    if (stoppedFor(RepairStop::NoAccess))
+        text += QStringLiteral("\n\nデータフォルダと作業フォルダに書き込めるか（読み取り専用になっていないか、ファイルを読み書きする権限があるか）を"
+                               "確かめてから、もう一度実行してください。");
     return text;
 }
 

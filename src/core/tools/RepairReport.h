@@ -29,6 +29,9 @@ struct TableSalvage {
     // not back in the table either.
     bool apartMayHold = false;
     qint64 keptApart = 0;  // rows kept apart that no other table could own
+    // A table of the work folder that the next run of a total makes again (not the lasting
+    // dictionary, templates and learning lists): what it lost needs no backup.
+    bool remadeByRun = false;
     // True when no row of the table is lost: the note then only tells where the damage was.
     bool lostNothing() const { return lost == 0 && !tailLost && clashes.isEmpty(); }
 };
@@ -45,11 +48,15 @@ struct KeptApart {
     // Rows of `tables` read from a page that is no live leaf, where the table's tree lost its
     // live leaf: maybe older copies of rows that are lost.
     bool older = false;
+    // Rows found under one row number with different values outside the table's tree, all kept
+    // apart (with `older`): which one is live cannot be told, and the live row is counted lost.
+    bool versions = false;
 };
 
-// Why a repair stopped with the damaged file left byte for byte as it was, to be run again once
-// the want is met.
-enum class RepairStop { None, DiskFull, Memory };
+// Why a repair could not run with the file left byte for byte as it was (damaged or healthy), to
+// be run again once the want is met: room on the disk, memory, or a file and folder that can be
+// read and written (a read-only file system, a file without the rights).
+enum class RepairStop { None, DiskFull, Memory, NoAccess };
 
 struct FileRepair {
     QString file;
@@ -63,6 +70,7 @@ struct FileRepair {
     QStringList notes;        // what the repair did that lost nothing, for the report
     QStringList failures;     // steps that failed (reindex, optimise, recovery, replace)
     RepairStop stopped = RepairStop::None;
+    bool work = false;        // the work folder's file
     // True when nothing was lost, nothing that may be a live row was kept apart (rows kept apart
     // as maybe deleted are told beside it) and no step failed.
     bool clean() const;
@@ -73,6 +81,7 @@ struct FileRepair {
 struct RepairReport {
     QList<FileRepair> files;
     QStringList keyFailures;
+    RepairStop keysStopped = RepairStop::None;  // why the key rebuild failed, when it changed nothing
     bool renumbered = true;
     QString renumberError;
     // Empty when every file was healthy and every step worked; otherwise the text that tells

@@ -9,9 +9,11 @@
 #include "core/schema/MakeTable.h"
 #include "core/tools/Repair.h"
 #include "FileDb.h"
+#include "RefusingDisk.h"
 #include "platform/db/Database.h"
 
 #include "common/FileBytes.h"
+#include "common/FullDisk.h"
 #include "common/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -405,12 +407,17 @@ int be32At(const QByteArray& b, qint64 at) {
 // raised by 1,000 afterwards. The live leaf is then damaged, with the free list (its fields in
 // the header zeroed, or its trunk page).
 struct OlderLeafOnAFreePage {
+    // Which leaf of the free list takes the copy: its first, or the lowest or highest page of it
+    // (before or after the live leaf in the file).
+    enum class Where { First, Lowest, Highest };
+    Where where = Where::First;
+    int nth = 10;  // the leaf, in tree order
     std::shared_ptr<int> leaf = std::make_shared<int>(0), rows = std::make_shared<int>(0);
-    std::shared_ptr<int> trunk = std::make_shared<int>(0);
+    std::shared_ptr<int> trunk = std::make_shared<int>(0), copy = std::make_shared<int>(0);
     void prepare(const QString& file) const {
         const int ps = pageSizeOf(file);
         // A leaf well before the lines deleted, which the deletion leaves as it is.
-        *leaf = journalLeafAt(file, 10);
+        *leaf = journalLeafAt(file, nth);
         const QByteArray older = bytesOf(file).mid(qint64(*leaf - 1) * ps, ps);
         const QList<qint64> ids = rowidsOnLeaf(older);
         *rows = int(ids.size());
@@ -428,8 +435,15 @@ struct OlderLeafOnAFreePage {
         *trunk = be32At(now, 32);
         ASSERT_GT(*trunk, 1);
         const qint64 t = qint64(*trunk - 1) * ps;
-        ASSERT_GT(be32At(now, t + 4), 0);
-        overwrite(file, qint64(be32At(now, t + 8) - 1) * ps, older);
+        const int freeLeaves = be32At(now, t + 4);
+        ASSERT_GT(freeLeaves, 0);
+        QList<int> free;
+        for (int i = 0; i < freeLeaves; ++i) free << be32At(now, t + 8 + 4 * i);
+        *copy = where == Where::First ? free[0] : where == Where::Lowest ? *std::min_element(free.begin(), free.end())
+                                                                         : *std::max_element(free.begin(), free.end());
+        if (where == Where::Lowest) ASSERT_LT(*copy, *leaf);
+        if (where == Where::Highest) ASSERT_GT(*copy, *leaf);
+        overwrite(file, qint64(*copy - 1) * ps, older);
     }
     Damage damage(const QString& file, bool trunkLost) const {
         Damage d = garbagePage(file, *leaf);
@@ -437,9 +451,48 @@ struct OlderLeafOnAFreePage {
         else overwrite(file, 32, QByteArray(8, '\0'));
         return d;
     }
+    // The live leaf intact; the list leaf with the journal's entries, the free-list fields and the
+    // journal's root lost: the older copy and the live leaf are both found outside any tree.
+    Damage listFreeListAndRoot(const QString& file) const {
+        const int list = listLeafOf(file, "denpyou1"), root = rootOf(file, "denpyou1");
+        garbagePage(file, list);
+        garbagePage(file, root);
+        overwrite(file, 32, QByteArray(8, '\0'));
+        return Damage{{list, root}};
+    }
     static int journalLeafAt(const QString& f, int nth) {
         return pageOf(f, QString("SELECT pageno FROM dbstat WHERE name='denpyou1' AND pagetype='leaf' ORDER BY path LIMIT 1 "
                                  "OFFSET %1").arg(nth));
+    }
+};
+
+// Three lines saved (one voucher) onto the journal's last leaf, and that leaf then written back
+// as it was before (a write the disk lost): the journal's tree reads whole without them, while
+// its three indexes still name them.
+struct SavedLinesLostWrite {
+    std::shared_ptr<QByteArray> before = std::make_shared<QByteArray>();
+    std::shared_ptr<int> leaf = std::make_shared<int>(0);
+    void prepare(const QString& file) const {
+        const int ps = pageSizeOf(file);
+        const int last = pageOf(file, "SELECT pageno FROM dbstat WHERE name='denpyou1' AND pagetype='leaf' ORDER BY path DESC LIMIT 1");
+        *before = bytesOf(file).mid(qint64(last - 1) * ps, ps);
+        FileDb db;
+        ASSERT_TRUE(db.open(file, FileDb::Mode::ReadWrite));
+        ASSERT_TRUE(db.exec("INSERT INTO denpyou1(SNo, Sub_No, hizuke, Lcode, Rcode, Lkingaku, Rkingaku, tekiyou1) VALUES"
+                            "(5001, 1, '2025-03-31', '1001', '2001', 1000, 1000, '保存'),"
+                            "(5001, 2, '2025-03-31', '1002', '2001', 2000, 2000, '保存'),"
+                            "(5001, 3, '2025-03-31', '1003', '2001', 3000, 3000, '保存')"))
+            << db.error().toStdString();
+        db.close();
+        // The lines went onto that same leaf: no page above it changed.
+        *leaf = pageOf(file, "SELECT pageno FROM dbstat WHERE name='denpyou1' AND pagetype='leaf' ORDER BY path DESC LIMIT 1");
+        ASSERT_EQ(*leaf, last);
+        ASSERT_EQ(rowidsOnLeaf(bytesOf(file).mid(qint64(last - 1) * ps, ps)).mid(rowidsOnLeaf(*before).size()),
+                  QList<qint64>({kJournalLines + 1, kJournalLines + 2, kJournalLines + 3}));
+    }
+    Damage writeBack(const QString& file) const {
+        overwrite(file, qint64(*leaf - 1) * pageSizeOf(file), *before);
+        return Damage{{*leaf}};
     }
 };
 
@@ -469,8 +522,10 @@ extern "C" ssize_t write(int fd, const void* buf, size_t n) {
 
 namespace {
 
-// Where the copy of the damaged file goes: room for it, a folder in the way, a full disk.
-enum class Aside { Room, FolderInTheWay, FullDisk };
+// Where the copy of the damaged file goes: room for it, a folder in the way, a full disk. Or the
+// folder itself refuses the repair whatever the file holds: a disk with no room for any write, a
+// read-only file system, a file that cannot be opened.
+enum class Aside { Room, FolderInTheWay, FullDisk, NoRoomAtAll, ReadOnly, Unreadable };
 
 struct Case {
     using Damaging = std::function<Damage(const QString& file)>;
@@ -673,6 +728,26 @@ Case::Checking olderCopyKeptApart(std::shared_ptr<int> rows) {
     };
 }
 
+// Two different rows for each number of the leaf (its older copy and the live one), both found
+// outside the journal's tree: both kept apart and named, never settled by the order of the pages,
+// and the live lines counted lost.
+Case::Checking bothVersionsKeptApart(std::shared_ptr<int> rows) {
+    return [rows](const QString& text, const FileRepair& r, const Tables&, const Tables&) {
+        ASSERT_GT(*rows, 20);
+        EXPECT_TRUE(std::any_of(r.keptApart.begin(), r.keptApart.end(), [&](const KeptApart& k) {
+            return k.versions && k.tables == QStringList{"denpyou1"} && k.rows == 2 * *rows;
+        })) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("denpyou1 の行で、同じ行番号に内容の違う行が見つかり、どれが今の行か分からない行（古い内容かもしれません）：%1 行")
+                                      .arg(2 * *rows)))
+            << text.toStdString();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("・denpyou1：\\d+ 行を復旧、(\\d+ 行を分けて残し、)?%1 行を失いました").arg(*rows))
+                        .match(text)
+                        .hasMatch())
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("失われたデータはありません"))) << text.toStdString();
+    };
+}
+
 // The import staging table grown to 5,000 lines (its tree, of the journal's layout, deeper than
 // the small tables beside it), and sub-accounts under some accounts.
 void fiveThousandStagedLines(const QString& file) {
@@ -756,6 +831,12 @@ void deletedLinesKeptApartBesideARepair(const QString& text, const FileRepair& r
     EXPECT_TRUE(report.lostNothing());
 }
 
+// The journal came back as the clerk left it, and its line says no loss.
+void journalBackWhole(const QString& text, const FileRepair&, const Tables& was, const Tables& now) {
+    EXPECT_TRUE(now.value("denpyou1").rows == was.value("denpyou1").rows);
+    EXPECT_FALSE(QRegularExpression(QStringLiteral("・denpyou1：[^\n]*失いました")).match(text).hasMatch()) << text.toStdString();
+}
+
 std::vector<Case> cases(const QString& year) {
     const OlderRoot older, olderLost, olderListZeroed;
     // Lines of one journal leaf changed in an indexed column, that one index's pages written back.
@@ -765,7 +846,11 @@ std::vector<Case> cases(const QString& year) {
     const StaleIndex staleNumbers{"sqlite_autoindex_denpyou1_1", "UPDATE denpyou1 SET SNo = SNo + 100000 WHERE " + someLines};
     // One voucher deleted, the leaf of the key index that named it written back.
     const StaleIndex staleDeletion{"sqlite_autoindex_denpyou1_1", "DELETE FROM denpyou1 WHERE SNo = 500"};
+    const StaleIndex staleDeletionListLost{"sqlite_autoindex_denpyou1_1", "DELETE FROM denpyou1 WHERE SNo = 500"};
     const OlderLeafOnAFreePage olderLeaf, olderLeafTrunk;
+    const OlderLeafOnAFreePage olderLeafBelow{OlderLeafOnAFreePage::Where::Lowest, 58},
+        olderLeafAbove{OlderLeafOnAFreePage::Where::Highest};
+    const SavedLinesLostWrite savedLost;
     std::vector<Case> out{
         {"GarbageOverAJournalLeaf", Fixture::Year,
          [](const QString& f) {
@@ -867,6 +952,28 @@ std::vector<Case> cases(const QString& year) {
         // line goes to a journal on the word of the other's index.
         {"WorkFirstPageZeroed", Fixture::Work, firstPageZeroed, {"denpyou1", "denpyou1B"}},
         {"NoRoomToKeepTheDamagedFile", Fixture::Year, garbageOverRoots({"denpyou1"}), {}, {}, Aside::FolderInTheWay},
+        // A healthy year whose repair cannot run: nothing is changed, nothing lost.
+        {"HealthyYearOnAFullDisk", Fixture::Year, [](const QString&) { return Damage{}; }, {}, {}, Aside::NoRoomAtAll},
+        {"HealthyYearOnAReadOnlyDisk", Fixture::Year, [](const QString&) { return Damage{}; }, {}, {}, Aside::ReadOnly},
+        {"HealthyYearInAFileThatCannotBeOpened", Fixture::Year, [](const QString&) { return Damage{}; }, {}, {}, Aside::Unreadable},
+        // A damaged year on a read-only disk: the copy aside is made elsewhere than the engine
+        // writes, so the fresh file is what cannot be made.
+        {"DamagedYearOnAReadOnlyDisk", Fixture::Year, garbageOverRoots({"denpyou1"}), {}, {}, Aside::ReadOnly},
+        // Three lines saved, their leaf's write lost: the indexes name them, so they are lost,
+        // and counted, though the tree reads whole.
+        {"SavedLinesWhoseLeafWriteWasLost", Fixture::Year, [savedLost](const QString& f) { return savedLost.writeBack(f); }, {},
+         [savedLost](const QString& f) { savedLost.prepare(f); }},
+        // A stale key leaf naming a deleted voucher, and the list leaf with the journal's entries:
+        // the other two indexes, found by their layout, and the journal agree that it is gone.
+        {"StaleKeyIndexLeafNamesADeletedVoucherWithTheListLeafLost", Fixture::Year,
+         [staleDeletionListLost](const QString& f) {
+             Damage d = staleDeletionListLost.writeBack(f);
+             garbagePage(f, listLeafOf(f, "denpyou1"));
+             return d;
+         },
+         {}, [staleDeletionListLost](const QString& f) { staleDeletionListLost.prepare(f); }, Aside::Room, journalBackWhole},
+        // Damage only in the work folder: its tables come back with the next run of a total.
+        {"WorkJournalLeafLost", Fixture::Work, [](const QString& f) { return garbagePage(f, journalLeaf(f, 10)); }},
         {"FullDiskForTheDamagedFilesCopy", Fixture::Year, garbageOverRoots({"denpyou1"}), {}, {}, Aside::FullDisk},
         {"PageSizeFieldReads8192", Fixture::Year, pageSizeField(8192), {}, {}, Aside::Room, readByThePagesSize(8192)},
         {"PageSizeFieldReads1024", Fixture::Year, pageSizeField(1024), {}, {}, Aside::Room, readByThePagesSize(1024)},
@@ -1013,6 +1120,14 @@ std::vector<Case> cases(const QString& year) {
         {"OlderCopyOfAJournalLeafOnAFreePageAndTheFreeListTrunkLost", Fixture::Year,
          [olderLeafTrunk](const QString& f) { return olderLeafTrunk.damage(f, true); }, {},
          [olderLeafTrunk](const QString& f) { olderLeafTrunk.prepare(f); }, Aside::Room, olderCopyKeptApart(olderLeafTrunk.rows)},
+        // The older copy of a leaf on a free page before the live leaf, and after it, with the live
+        // leaf intact and the list leaf, the free-list fields and the journal's root lost.
+        {"OlderCopyOfAJournalLeafOnALowerFreePageWithTheListLeafTheFreeListAndTheRootLost", Fixture::Year,
+         [olderLeafBelow](const QString& f) { return olderLeafBelow.listFreeListAndRoot(f); }, {"denpyou1"},
+         [olderLeafBelow](const QString& f) { olderLeafBelow.prepare(f); }, Aside::Room, bothVersionsKeptApart(olderLeafBelow.rows)},
+        {"OlderCopyOfAJournalLeafOnAHigherFreePageWithTheListLeafTheFreeListAndTheRootLost", Fixture::Year,
+         [olderLeafAbove](const QString& f) { return olderLeafAbove.listFreeListAndRoot(f); }, {"denpyou1"},
+         [olderLeafAbove](const QString& f) { olderLeafAbove.prepare(f); }, Aside::Room, bothVersionsKeptApart(olderLeafAbove.rows)},
         // A journal leaf overwritten by a copy of another, and the list leaf with the journal's
         // entry and its indexes': the journal is found by its layout and walked within its
         // pages' bounds, so the copy is no leaf of that place, and the place is a loss.
@@ -1149,7 +1264,10 @@ TEST(Repair, DamagedYearComesBackRowByRowWithItsKeysAndTheLossCounted) {
     const QStringList formats = column(yearDir + "/tables.db", "SELECT name || '=' || format FROM _meta WHERE name NOT LIKE '.%'");
     ASSERT_FALSE(formats.isEmpty());
 
+    // PEL_REPAIR_CASE names one case to run alone, when looking into it.
+    const QByteArray only = qgetenv("PEL_REPAIR_CASE");
     for (const Case& c : cases(yearDir + "/tables.db")) {
+        if (!only.isEmpty() && c.name != only.toStdString()) continue;
         SCOPED_TRACE(c.name);
         const QString dir = tmp.sub(QString::fromStdString(c.name), true);
         const QString file = dir + "/tables.db";
@@ -1162,6 +1280,41 @@ TEST(Repair, DamagedYearComesBackRowByRowWithItsKeysAndTheLossCounted) {
         const Tables& original = c.prepare ? prepared : originals[c.fixture];
         const Damage damage = c.damage(file);
 
+        if (c.aside == Aside::NoRoomAtAll || c.aside == Aside::ReadOnly || c.aside == Aside::Unreadable) {
+            // The repair cannot run at all: the year stays as it was, table by table, and the report
+            // says so and what to do, never that data was lost.
+            const QByteArray before = bytesOf(file);
+            RepairReport report;
+            {
+                std::unique_ptr<peltest::FullDisk> full;
+                std::unique_ptr<peltest::RefusingDisk> refusing;
+                if (c.aside == Aside::NoRoomAtAll) full = std::make_unique<peltest::FullDisk>(0, dir.toStdString());
+                else
+                    refusing = std::make_unique<peltest::RefusingDisk>(
+                        c.aside == Aside::ReadOnly ? peltest::RefusingDisk::Mode::ReadOnly : peltest::RefusingDisk::Mode::Unreadable,
+                        dir.toStdString());
+                report = repairFolders(dir, workDir, kAt);
+            }
+            EXPECT_EQ(bytesOf(file), before);
+            if (damage.lost.isEmpty()) {
+                const Tables now = readTables(file, false);
+                for (auto t = original.begin(); t != original.end(); ++t)
+                    EXPECT_TRUE(now.value(t.key()).rows == t.value().rows) << t.key().toStdString();
+            }
+            const QString text = report.problemsText();
+            ASSERT_FALSE(report.files.isEmpty());
+            EXPECT_FALSE(report.files[0].recovered);
+            EXPECT_TRUE(text.startsWith(QStringLiteral("修復できなかったものがあります。"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("何も変更していません"))) << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("バックアップ"))) << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("失われ"))) << text.toStdString();
+            EXPECT_TRUE(text.endsWith(c.aside == Aside::NoRoomAtAll
+                                          ? QStringLiteral("\n\nディスクの空きを増やしてから、もう一度実行してください。")
+                                          : QStringLiteral("\n\nデータフォルダと作業フォルダに書き込めるか（読み取り専用になっていないか、"
+                                                           "ファイルを読み書きする権限があるか）を確かめてから、もう一度実行してください。")))
+                << text.toStdString();
+            continue;
+        }
         if (c.aside != Aside::Room) {
             // The copy cannot be written (a folder stands where it would go, or the disk is full):
             // the repair stops, and neither it nor the key rebuild after it writes to the damaged
@@ -1217,14 +1370,21 @@ TEST(Repair, DamagedYearComesBackRowByRowWithItsKeysAndTheLossCounted) {
             for (auto row = was.rows.begin(); row != was.rows.end(); ++row) {
                 const bool whole = !was.pages.value(row.key()).intersects(damage.lost);
                 bool inApart = false;
-                for (const auto& a : apart.values(row.key()))
+                QSet<std::string> versions;
+                for (const auto& a : apart.values(row.key())) {
                     inApart |= a.first.contains(t.key()) && a.second == was.recorded(row.key());
+                    if (a.first == QStringList{t.key()}) versions.insert(a.second);
+                }
+                // Kept apart beside another row of its number and table with other values: which
+                // is live is not known, and the live row is counted lost.
+                const bool keptWithAnother = inApart && versions.size() > 1;
+                if (keptWithAnother) inApart = false;
                 keptApartRows += inApart && !now.rows.contains(row.key());
                 lostRows += !inApart && !now.rows.contains(row.key());
                 if (!whole) continue;
                 ++survivors;
                 // A whole row is back as it was, or kept apart where its table cannot be told.
-                if (inApart && !now.rows.contains(row.key()))
+                if ((inApart || keptWithAnother) && !now.rows.contains(row.key()))
                     EXPECT_TRUE(c.apart.contains(t.key())) << "row " << row.key() << " kept apart";
                 else
                     EXPECT_EQ(now.rows.value(row.key()), row.value()) << "row " << row.key();
@@ -1336,7 +1496,13 @@ TEST(Repair, DamagedYearComesBackRowByRowWithItsKeysAndTheLossCounted) {
         // The user is sent to a backup only when rows were lost, or may have been.
         const bool mayHaveLost = anyLost || !r.failures.isEmpty() ||
                                  std::any_of(r.tables.begin(), r.tables.end(), [](const TableSalvage& t) { return t.tailLost; });
-        EXPECT_EQ(text.contains(QStringLiteral("バックアップをしたデータファイルで復旧")), mayHaveLost) << text.toStdString();
+        // What the work folder lost of the tables a total's run makes (every table of this one)
+        // comes back with the next run: no backup for it.
+        const bool remadeOnly = c.fixture == Fixture::Work && r.failures.isEmpty();
+        EXPECT_EQ(text.contains(QStringLiteral("バックアップをしたデータファイルで復旧")), mayHaveLost && !remadeOnly) << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("作業フォルダの失われたデータは集計用のもので、次に期間を指定して集計したときに作り直されます。")),
+                  mayHaveLost && remadeOnly)
+            << text.toStdString();
         if (c.words) c.words(text, r, original, repaired);
         // The tables' format marks come back with them.
         if (c.fixture == Fixture::Year) {
