@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace pel::core;
 using namespace startup_test;
 using pel::ui::Answer;
@@ -416,6 +418,47 @@ TEST(Login, SettingsOfAnotherTypeAreReadByWhatTheyMean) {
         if (!c.pm5After.isEmpty()) {
             EXPECT_EQ(hm.scalar("SELECT quote(PM5) FROM headM").toString(), c.pm5After);
         }
+    }
+}
+
+// An old password number with a fraction is told as an unreadable setting only until a password
+// is set again (on the year-settings screen, which leaves the old number where it was): from then
+// on the login takes the new password and says nothing of the old number.
+TEST(Login, TheUnreadableNoticeEndsOnceAPasswordIsSet) {
+    const struct {
+        const char* name;
+        const char* sql;
+        std::function<void(pel::db::Database&)> set;
+        QString typed;
+        bool viewOnly;
+    } cases[] = {
+        {"user password", "UPDATE headM SET PM5 = 1357.6", [](pel::db::Database& hm) { setUserPassword(hm, 2468); },
+         "2468", false},
+        {"view-only password", "UPDATE headM SET PM4 = 24.5", [](pel::db::Database& hm) { setViewPassword(hm, 13579); },
+         "13579", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramFolder prog;
+        prog.exec(QString::fromUtf8(c.sql));
+        pel::db::Database hm;
+        hm.open(prog.dir);
+        const auto login = [&](const QString& typed, bool* ok) {
+            SharedState st;
+            TPassChk chk;
+            pel::ui::ScopedScript script;
+            TPW::setAnswerer([typed](const QString&) { return typed; });
+            *ok = chk.StartInt(hm, st);
+            TPW::setAnswerer({});
+            EXPECT_EQ(st.MirudakeFlg, *ok && c.viewOnly ? 1 : 0);
+            return script->texts();
+        };
+        bool ok = false;
+        EXPECT_EQ(login(c.viewOnly ? "00000" : kDefaultPassword, &ok).size(), 1);
+        EXPECT_TRUE(ok);
+        c.set(hm);
+        EXPECT_EQ(login(c.typed, &ok), QStringList());
+        EXPECT_TRUE(ok);
     }
 }
 
