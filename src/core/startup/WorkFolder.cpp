@@ -518,8 +518,12 @@ void WorkFolderHold::copyLastingTables(db::Database& www, ui::Messages& notes) {
     if (!own.isEmpty()) notes << takeNotices(own);
     if (!primary()) {
         // Then this folder's own: what its last program registered goes back, and it takes the
-        // shared tables as they now are.
-        shareLasting(www, shared, QString(), notes);
+        // shared tables as they now are. (A notice left here may come again from this carrying:
+        // told once.)
+        ui::Messages mine;
+        shareLasting(www, shared, QString(), mine);
+        for (const ui::Message& m : mine)
+            if (!notes.contains(m)) notes << m;
     }
 }
 

@@ -374,11 +374,17 @@ TEST_P(LedgerAfterAnotherClerk, VoucherCorrectionOpensOnlyTheRowsVoucher)
             EXPECT_EQ(QString::fromStdString(other.said()).count(QStringLiteral("refused:")), 0) << other.said();
         }
         QString opened;
-        peltest::onModal<pel::journal::TInput3>([&](pel::journal::TInput3* v) {
-            opened = v->numberField()->text();
-            v->reject();
-        });
-        s->BtnTeisei->click();
+        if (message.isEmpty()) {
+            peltest::onModal<pel::journal::TInput3>([&](pel::journal::TInput3* v) {
+                opened = v->numberField()->text();
+                v->reject();
+            });
+            s->BtnTeisei->click();
+        } else {
+            // No voucher may open: a window that does is named and closed.
+            peltest::NoModalWhile none(3000);
+            s->BtnTeisei->click();
+        }
         EXPECT_EQ(opened, message.isEmpty() ? QString::fromLatin1(c.row) : QString());
         EXPECT_EQ(script->texts(), message.isEmpty() ? QStringList() : QStringList{message});
         // The ledger shows the year as it now is.
@@ -390,12 +396,12 @@ TEST_P(LedgerAfterAnotherClerk, VoucherCorrectionOpensOnlyTheRowsVoucher)
     pel::engine::installCalc5(previousCalc5);
 }
 
-// Two vouchers of 31 May: 20026 of one line, 20027 of two whose first is 20026's.
+// Two vouchers of 30 May: 20026 of one line, 20027 of two whose first is 20026's.
 const char* const kFirstLineAlike =
     "INSERT INTO denpyou1 (SNo, Sub_No, hizuke, Lcode, Rcode, LHcode, RHcode, Lkingaku, Rkingaku, tekiyou1, FlgT) VALUES "
-    "(20026, 1, '2024-05-31', '52000', '11100', NULL, '001', 150, 150, 'Pens', 2), "
-    "(20027, 1, '2024-05-31', '52000', '11100', NULL, '001', 150, 150, 'Pens', 2), "
-    "(20027, 2, '2024-05-31', '51000', '11100', NULL, '001', 200, 200, 'Bus2', 2)";
+    "(20026, 1, '2024-05-30', '52000', '11100', NULL, '001', 150, 150, 'Pens', 2), "
+    "(20027, 1, '2024-05-30', '52000', '11100', NULL, '001', 150, 150, 'Pens', 2), "
+    "(20027, 2, '2024-05-30', '51000', '11100', NULL, '001', 200, 200, 'Bus2', 2)";
 
 INSTANTIATE_TEST_SUITE_P(
     Ledger, LedgerAfterAnotherClerk,
@@ -435,8 +441,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "伝票番号【20022】は他のユーザーが訂正したか、伝票番号の付替えで別の伝票の番号になりました。\n"
                        "最新の内容を読み込み直します。",
                        "O'Brien書店", 2},
-        OtherClerkCase{"AnInputDepartmentsVoucherLeftAlone", false, nullptr, "add", "20025", "会議費／未払", "",
-                       "会議費／未払", 2}),
+        OtherClerkCase{"AnInputDepartmentsVoucherLeftAlone", false, nullptr, "add", "20024", "研修費", "", "研修費", 2}),
     [](const auto& i) { return std::string(i.param.name); });
 
 namespace {

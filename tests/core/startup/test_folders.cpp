@@ -262,14 +262,18 @@ TEST(DataLock, LockOnceAndGuardTheFolder) {
     EXPECT_NO_THROW(aaa.exec("INSERT INTO denpyou1 (SNo, Sub_No) VALUES (1, 1)"));
 }
 
-TEST(DataLock, ARowWithAnotherKeyDoesNotLock) {
+TEST(DataLock, ARowWithAnotherKeyAloneIsUnreadable) {
     ProgramFolder prog;
     const QString folder = prog.dir + "/2024";
     makeDataFolder(folder);
     pel::db::Database aaa;
     aaa.open(folder);
     aaa.exec("INSERT INTO LockF (Fkey, Fdate) VALUES (7, '2025-01-01')");
-    EXPECT_FALSE(readLock(aaa).locked);
+    // No row this program writes: not taken for an open year, nor for a lock with a date.
+    const LockState s = readLock(aaa);
+    EXPECT_TRUE(s.locked);
+    EXPECT_TRUE(s.unreadable);
+    EXPECT_EQ(lockLabelText(s), kLockUnreadableLabel);
     EXPECT_EQ(writeLock(aaa, QDate(2025, 2, 2)), LockResult::AlreadyLocked);
 }
 
