@@ -1,5 +1,7 @@
 #include "engine/WorkChart.h"
 
+#include "core/deptsel/BumonHierarchy.h"
+
 #include "engine/MoneyRange.h"
 
 #include "engine/EngineError.h"
@@ -311,11 +313,9 @@ bool isInterDivision(const QString& name, int level)
 
 std::vector<int> includedMembers(Database& aaa)
 {
-    std::vector<int> members;
-    Query q = aaa.query(QStringLiteral(" Select * From bumon Where (F1=1) and (F11=1) Order By code "));
-    const int code = q.columnIndex(QStringLiteral("code"));
-    while (q.next()) members.push_back(int(q.toInt(code)));
-    return members;
+    // The input departments marked for the chosen total (F1 = 1, F11 = 1), in code order, as the
+    // hierarchy reads them (with the marks a total chosen on a locked year holds for this run).
+    return pel::core::deptsel::memberCodes(aaa);
 }
 
 void setupTotalChart(Database& aaa, Database& www, int skeleton, const std::vector<int>& members)

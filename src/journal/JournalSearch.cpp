@@ -223,7 +223,10 @@ SearchTotals JournalSearch::run(const SearchCriteria& c)
     // Noted before the lines are read: a voucher deleted in between then counts as deleted since,
     // and nothing is written over whatever took its number.
     std::map<int, int> deletions = voucherDeletions(aaa_);
+    ListRead listRead;
     {
+        // The lines and the vouchers they belong to, as of one moment of the year.
+        db::Transaction year(aaa_, db::Transaction::Mode::Deferred);
         db::Query q = aaa_.query(searchStatement(cond.text), cond.params);
         db::Transaction tx(www_);
         www_.exec(QStringLiteral("DELETE FROM wdenpyo"));
@@ -250,9 +253,16 @@ SearchTotals JournalSearch::run(const SearchCriteria& c)
             read[key] = std::move(r);
         }
         tx.commit();
+        std::set<int> vouchers;
+        for (const auto& [key, line] : lines) vouchers.insert(key.first);
+        listRead = noteListRead(aaa_, vouchers);
+        year.commit();
     }
     read_ = std::move(read);
     lines_ = std::move(lines);
+    // The deletions as noted before the lines (a deletion in between counts as since).
+    listRead.deletions = deletions;
+    listRead_ = std::move(listRead);
     deletions_ = std::move(deletions);
     criteria_ = c;
     ran_ = true;
@@ -261,14 +271,7 @@ SearchTotals JournalSearch::run(const SearchCriteria& c)
 
 ShownVoucher JournalSearch::shownSince(int sno, int sub) const
 {
-    // No mark: the deletions were noted before the lines were read, not in one read with them,
-    // so every opening compares the line.
-    ListRead read;
-    read.deletions = deletions_;
-    read.known = ran_;
-    const auto line = lines_.find({sno, sub});
-    return shownVoucherSince(aaa_, sno,
-                             line == lines_.end() ? std::nullopt : std::optional<core::JournalLine>(line->second), read);
+    return shownVoucherSince(aaa_, sno, lines_.count({sno, sub}) > 0, listRead_);
 }
 
 SearchTotals JournalSearch::totals() const
@@ -539,7 +542,6 @@ CheckOutcome checkJournal(db::Database& aaa, db::Database& www, bool locked)
     // listed and the deletions noted with them belong together.
     db::Transaction tx(aaa, locked ? db::Transaction::Mode::Deferred : db::Transaction::Mode::Immediate);
     CheckOutcome out;
-    out.read = noteListRead(aaa);
     for (db::Query q = aaa.query(QStringLiteral(
              "SELECT rowid, FlgT, SNo, Sub_No, hizuke, Lcode, Rcode, LHcode, RHcode, LflgS, RflgS FROM denpyou1 "
              "ORDER BY SNo, Sub_No"));
@@ -589,6 +591,10 @@ CheckOutcome checkJournal(db::Database& aaa, db::Database& www, bool locked)
             aaa, QStringLiteral("denpyou1"), {QStringLiteral("SNo = ? AND Sub_No = ?"), {key.first, key.second}});
         if (!line.empty()) out.lines[key] = line.front();
     }
+    // The vouchers listed as they stand once the categories are cleared, in the same transaction.
+    std::set<int> vouchers;
+    for (const Found& f : found) vouchers.insert(f.sno.toInt());
+    out.read = noteListRead(aaa, vouchers);
     tx.commit();
 
     db::Transaction wtx(www);

@@ -161,6 +161,7 @@ private:
     std::map<std::pair<int, int>, QVariantList> read_;  // the shown fields as the search read them
     std::map<std::pair<int, int>, core::JournalLine> lines_;  // the journal lines as read, whole
     std::map<int, int> deletions_;  // voucherDeletions() noted before the lines were read
+    ListRead listRead_;             // the mark and the vouchers of the lines, read with them
 };
 
 // ---- 仕訳点検 ---------------------------------------------------------------------------------

@@ -6,10 +6,12 @@
 // as if it were the line's: the screen asks here first, and tells the clerk what became of it.
 #include "core/dm/JournalLine.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <map>
 #include <optional>
+#include <set>
 
 namespace pel::db {
 class Database;
@@ -17,28 +19,39 @@ class Database;
 
 namespace pel::journal {
 
-// What a list was read from: the data folder's state mark and the deletions counted per voucher
-// number (voucherDeletions), read together with the list (inside the transaction that reads it,
-// or once the copy the list shows stands for the year).
+// What a list was read from: the data folder's state mark, the deletions counted per voucher
+// number (voucherDeletions) and each voucher the list shows as it was stored (every column of
+// every line), read together with the list (inside the transaction that reads it, or once the copy
+// the list shows stands for the year).
 struct ListRead {
-    QString mark;  // empty: not known, every opening compares the line
+    QString mark;  // empty: not known, every opening compares the voucher
     std::map<int, int> deletions;
+    // The vouchers the list shows, each as a digest of its stored lines (storedVoucherDigest).
+    std::map<int, QByteArray> vouchers;
     bool known = false;  // false: nothing noted yet (no list read)
+    // The copy the list shows no longer stood for the year when it was noted (another clerk wrote
+    // in between): no voucher of the list can be told to stand as shown.
+    bool stale = false;
 };
-// Notes the mark and the deletions, in a read of their own unless one is open.
-ListRead noteListRead(db::Database& aaa);
+// Notes the mark, the deletions and the vouchers `shown`, in a read of their own unless one is
+// open. `madeFrom`, when given, is the state mark the list's copy was made from (a period run's):
+// a year that has moved on since makes the read stale.
+ListRead noteListRead(db::Database& aaa, const std::set<int>& shown,
+                      const std::optional<QString>& madeFrom = std::nullopt);
+
+// One digest of the stored lines of voucher sno (every column as stored, NULL apart from 0 and
+// text apart from a number, lines in key order); empty when it has none.
+QByteArray storedVoucherDigest(db::Database& aaa, int sno);
 
 enum class ShownVoucher {
     Same,     // the voucher stands as the list read it (or nothing of the year changed since)
     Deleted,  // its number is empty, or was freed by a deletion and taken again
-    Changed,  // another voucher stands under the number (renumbered), or the line was corrected
+    Changed,  // another voucher stands under the number (renumbered), or it was corrected
 };
-// What became of the voucher of the line `shown` (its SNo and Sub_No; nullopt when the list no
-// longer has the line) in the data folder aaa since `read`. The line is compared as the lists show
-// it: date, accounts, sub-accounts, descriptions, the adjusting flag, and the amounts unless the
-// line shown is a department's share of an apportioned line.
-ShownVoucher shownVoucherSince(db::Database& aaa, int sno, const std::optional<core::JournalLine>& shown,
-                               const ListRead& read);
+// What became of voucher sno, whose line the list shows (`listed`: false when the list no longer
+// has the line), in the data folder aaa since `read`: the whole voucher is compared with what the
+// list read (its lines, their count, every stored column of each).
+ShownVoucher shownVoucherSince(db::Database& aaa, int sno, bool listed, const ListRead& read);
 
 // What the clerk is told when the voucher is not the line's (empty for Same): the voucher was
 // deleted, or renumbered or corrected, and the list is read again.

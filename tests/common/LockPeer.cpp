@@ -14,14 +14,20 @@ TEST(YearLockPeer, LeavesTheLockAsTold) {
     if (year.isEmpty()) GTEST_SKIP() << "only as the other program";
     pel::db::Database aaa;
     aaa.open(year, pel::db::OpenOptions{.create = false});
-    if (qEnvironmentVariable(peltest::kLockHowEnv) == QLatin1String("unreadable")) {
+    const QString how = qEnvironmentVariable(peltest::kLockHowEnv);
+    if (how == QLatin1String("unreadable")) {
         // Rewritten whole, as only a damaged or foreign program would leave it.
         pel::db::Database past;
         past.open(year, pel::db::OpenOptions{.create = false, .pastDataLock = true});
         past.exec("BEGIN IMMEDIATE; DROP TABLE IF EXISTS LockF; CREATE TABLE LockF (Fdate DATE); "
                   "INSERT INTO LockF VALUES ('2025-03-31'); COMMIT");
+    } else if (how == QLatin1String("stray-alone")) {
+        aaa.exec("INSERT INTO LockF (Fkey, Fdate) VALUES (1, '2026-01-01')");
     } else {
         ASSERT_EQ(pel::core::writeLock(aaa, QDate(2025, 3, 31)), pel::core::LockResult::Locked);
+        // A row of a lower key beside it, as a foreign tool may leave it: the lock still holds.
+        if (how == QLatin1String("stray-beside"))
+            aaa.exec("INSERT INTO LockF (Fkey, Fdate) VALUES (1, '2026-01-01')");
     }
     std::fputs("done\n", stdout);
     std::fflush(stdout);

@@ -16,7 +16,20 @@ inline constexpr const char* kLockHowEnv = "PEL_PEER_LOCK_HOW";
 enum class LockLeft {
     Locked,      // the lock row written as データロック writes it
     Unreadable,  // a lock table this program cannot read (its key field missing)
+    LockedBesideAStrayRow,  // the lock row, and beside it a row (1, 2026-01-01) of a lower key
+    StrayRowAlone,          // only a row (1, 2026-01-01): nothing this program writes, unreadable
 };
+
+inline QString lockLeftName(LockLeft how)
+{
+    switch (how) {
+    case LockLeft::Locked: return QStringLiteral("locked");
+    case LockLeft::Unreadable: return QStringLiteral("unreadable");
+    case LockLeft::LockedBesideAStrayRow: return QStringLiteral("stray-beside");
+    case LockLeft::StrayRowAlone: return QStringLiteral("stray-alone");
+    }
+    return {};
+}
 
 // Runs the other program on the data folder `year` and waits for it to end; true when it did
 // what it was told.
@@ -24,8 +37,7 @@ inline bool lockInAnotherProgram(const QString& year, LockLeft how = LockLeft::L
 {
     PeerProgram peer(QStringLiteral("YearLockPeer.LeavesTheLockAsTold"),
                      {{QString::fromLatin1(kLockYearEnv), year},
-                      {QString::fromLatin1(kLockHowEnv),
-                       how == LockLeft::Locked ? QStringLiteral("locked") : QStringLiteral("unreadable")}});
+                      {QString::fromLatin1(kLockHowEnv), lockLeftName(how)}});
     return peer.awaitLine("done").has_value() && peer.finish();
 }
 

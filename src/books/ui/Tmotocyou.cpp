@@ -25,6 +25,7 @@
 #include "masters/ui/Tkamoku_SEL.h"
 #include "platform/db/Database.h"
 #include "platform/text/LibUtil.h"
+#include "engine/RunNote.h"
 #include "engine/WorkJournalStep.h"
 #include "engine/ui/WorkJournalReady.h"
 #include "platform/ui/DialogProgress.h"
@@ -257,8 +258,10 @@ bool Tmotocyou::build(int kind)
 {
     // A total's journal may still have to be built, with its own progress.
     if (!engine::workJournalReady(this)) return false;
-    // The work journal stands for the year as it now is: what 伝票の訂正 compares with.
-    read_ = journal::noteListRead(core::DM().AAA());
+    // The mark of the year the work journal was made from: the vouchers noted below must be the
+    // ones it shows.
+    std::optional<QString> madeFrom;
+    if (const std::optional<engine::RunNote> note = engine::RunNote::read(core::DM())) madeFrom = note->data;
     WaitCursor wait;
     // The ledger shows a progress when it lasts (a busy account's as well as every account's).
     // While WTBL2 is written the grid reads nothing of it; stopped, the table and the grid keep
@@ -275,6 +278,13 @@ bool Tmotocyou::build(int kind)
         Grid->rows()->release();
         return false;
     }
+    // What 伝票の訂正 compares with: each voucher the ledger shows, as the year holds it while it
+    // still stands as the work journal was made from it.
+    std::set<int> vouchers;
+    for (const QVariantList& r : core::DM().WWW().rows(
+             QStringLiteral("SELECT DISTINCT Denpyou_No FROM WTBL2 WHERE COALESCE(Denpyou_No, 0) <> 0")))
+        vouchers.insert(r.value(0).toInt());
+    read_ = journal::noteListRead(core::DM().AAA(), vouchers, madeFrom);
     Grid->rows()->reload(core::DM().WWW());
     if (Grid->rowCount() > 0) Grid->setCurrentCell(0, 0);
     showTotals(t);
@@ -419,22 +429,9 @@ void Tmotocyou::voucherCorrection()
     // would let the clerk correct that one in the row's place.
     const QList<QVariantList> row =
         core::DM().WWW().rows(QStringLiteral("SELECT Sub_No, FlgT FROM WTBL2 WHERE SNo = ? LIMIT 1"), {sno});
-    // The line as the ledger shows it: from the work journal, the department's share when the row
-    // is labelled with one.
-    std::optional<core::JournalLine> shown;
-    if (!row.isEmpty()) {
-        core::JournalCondition line(QStringLiteral("SNo = ? AND Sub_No = ?"), {dno.toInt(), row.front()[0].toInt()});
-        if (!row.front()[1].isNull()) {
-            line.where += QStringLiteral(" AND FlgT IS ?");
-            line.params.add(row.front()[1]);
-        }
-        const std::vector<core::JournalLine> lines =
-            core::readJournalLines(core::DM().WWW(), QStringLiteral("denpyou1"), line);
-        if (!lines.empty()) shown = lines.front();
-    }
     const journal::ShownVoucher since =
         row.isEmpty() ? journal::ShownVoucher::Changed
-                      : journal::shownVoucherSince(core::DM().AAA(), dno.toInt(), shown, read_);
+                      : journal::shownVoucherSince(core::DM().AAA(), dno.toInt(), true, read_);
     if (since != journal::ShownVoucher::Same) {
         ui::Prompt::show(journal::shownVoucherMessage(since, dno.toInt()), this);
     } else {
@@ -450,10 +447,12 @@ void Tmotocyou::voucherCorrection()
         st.InputBumon = keptInput;
         st.CurBumonMei = keptName;
     }
-    // The work tables are made again: the grid reads nothing until the ledger is.
+    // The work tables are made again, by the period's run as the ledger was opened with, so that
+    // the ledger stands for the year as it now is (as the message above said); a work journal made
+    // on its own would leave the run's note behind and the ledger refused as not current. The
+    // grid reads nothing until the ledger is.
     Grid->rows()->hold();
-    if (st.InputBumon > 0) core::DM().WdenpyoMake();
-    else engine::kikan1B().execute();
+    engine::kikan1B().execute();
     build(ledgerState().LedgerKind == 2 ? 2 : 1);
     const int again = Grid->rows()->rowOfOrderNumber(sno);
     if (again >= 0) Grid->setCurrentCell(again, 0);

@@ -84,11 +84,13 @@ MembersSaved saveTotalMembers(db::Database& aaa, db::Database& www, SharedState&
                               const TotalMembers& choice) {
     MembersSaved out;
     try {
-        const std::vector<deptsel::BumonRow> stored = deptsel::loadBumon(aaa);
         // A locked year (or a view-only login) is still reported on: the members and names stand
-        // as stored, only a change of them is refused; the marks of the chosen total are written
-        // past the lock, since the figures of the total are added up from them.
+        // as stored, only a change of them is refused; the marks of the chosen total (which the
+        // figures of the total are added up from) are held for this program's runs, and nothing
+        // of the year is written.
         const bool frozen = readLock(aaa).locked || aaa.isReadOnly();
+        if (!frozen) deptsel::dropRunMarks(aaa);
+        const std::vector<deptsel::BumonRow> stored = deptsel::loadBumon(aaa);
         if (frozen && !deptsel::sameChoices(stored, choice.rows)) {
             const QString table = QStringLiteral("BUMON");
             out.refusal = aaa.isReadOnly()
@@ -96,11 +98,8 @@ MembersSaved saveTotalMembers(db::Database& aaa, db::Database& www, SharedState&
                               : lockedMessage(table);
             return out;
         }
-        if (choice.rows != stored) {
-            std::optional<WritePass> pass;
-            if (frozen) pass.emplace(aaa, QStringList{QStringLiteral("BUMON")});
-            deptsel::saveBumon(aaa, choice.rows);
-        }
+        if (frozen) deptsel::holdRunMarks(aaa, choice.rows);
+        else if (choice.rows != stored) deptsel::saveBumon(aaa, choice.rows);
         setWorkHeadShisetsu(www, choice.name);
     } catch (const db::DbError& e) {
         out.errorText = e.message();

@@ -3,6 +3,7 @@
 #include "platform/db/Database.h"
 
 #include <algorithm>
+#include <map>
 
 namespace pel::core::deptsel {
 
@@ -49,6 +50,59 @@ QString& BumonRow::levelMark(int k) {
     }
 }
 
+namespace {
+
+struct RunMarks {
+    QString file;  // the year's file the marks were chosen on
+    std::vector<BumonRow> rows;
+};
+// By connection: one thread, the screens'.
+std::map<const db::Database*, RunMarks>& runMarks() {
+    static std::map<const db::Database*, RunMarks> held;
+    return held;
+}
+
+void copyMarks(BumonRow& to, const BumonRow& from) {
+    to.F5 = from.F5;
+    to.F6 = from.F6;
+    to.F7 = from.F7;
+    to.F8 = from.F8;
+    to.F9 = from.F9;
+    to.F10 = from.F10;
+    to.F11 = from.F11;
+    to.S1 = from.S1;
+    to.S2 = from.S2;
+    to.S3 = from.S3;
+    to.S4 = from.S4;
+    to.S5 = from.S5;
+}
+
+// The held marks laid over the stored rows when they are the rows the marks were chosen for.
+void applyRunMarks(const db::Database& aaa, std::vector<BumonRow>& rows) {
+    const auto it = runMarks().find(&aaa);
+    if (it == runMarks().end() || it->second.file != aaa.filePath()) return;
+    const std::vector<BumonRow>& held = it->second.rows;
+    if (held.size() != rows.size() || !sameChoices(rows, held)) return;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].code != held[i].code || rows[i].F1 != held[i].F1 || rows[i].F4 != held[i].F4) return;
+    for (std::size_t i = 0; i < rows.size(); ++i) copyMarks(rows[i], held[i]);
+}
+
+}  // namespace
+
+void holdRunMarks(db::Database& aaa, const std::vector<BumonRow>& rows) {
+    runMarks()[&aaa] = RunMarks{aaa.filePath(), rows};
+}
+
+void dropRunMarks(db::Database& aaa) {
+    runMarks().erase(&aaa);
+}
+
+bool holdsRunMarks(db::Database& aaa) {
+    const auto it = runMarks().find(&aaa);
+    return it != runMarks().end() && it->second.file == aaa.filePath();
+}
+
 std::vector<BumonRow> loadBumon(db::Database& aaa) {
     std::vector<BumonRow> rows;
     auto q = aaa.query(QStringLiteral(
@@ -76,6 +130,7 @@ std::vector<BumonRow> loadBumon(db::Database& aaa) {
         r.S5 = q.toString(17);
         rows.push_back(std::move(r));
     }
+    applyRunMarks(aaa, rows);
     return rows;
 }
 

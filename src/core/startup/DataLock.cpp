@@ -83,7 +83,8 @@ LockState readLock(db::Database& aaa) {
     }
     s.locked = true;
     try {
-        const QVariant date = aaa.scalar(QStringLiteral("SELECT Fdate FROM LockF ORDER BY Fkey LIMIT 1"));
+        const QVariant date = aaa.scalar(
+            QStringLiteral("SELECT Fdate FROM LockF WHERE typeof(Fkey) = 'integer' AND Fkey = ? LIMIT 1"), {LockKey});
         s.date = QDate::fromString(date.toString(), Qt::ISODate);
     } catch (const db::DbError&) {
         // The date is only shown.
@@ -92,8 +93,12 @@ LockState readLock(db::Database& aaa) {
 }
 
 QString lockLabelText(const LockState& s) {
-    return QStringLiteral("このデータはロックされています。\nロック期日：") +
-           s.date.toString(QStringLiteral("yyyy/MM/dd"));
+    // A lock that cannot be read is nobody's lock and has no date: the clerk is told what is
+    // wrong with the file and the way on.
+    if (s.unreadable) return kLockUnreadableLabel;
+    const QString locked = QStringLiteral("このデータはロックされています。");
+    if (!s.date.isValid()) return locked;
+    return locked + QStringLiteral("\nロック期日：") + s.date.toString(QStringLiteral("yyyy/MM/dd"));
 }
 
 LockResult writeLock(db::Database& aaa, const QDate& date) {

@@ -1,5 +1,5 @@
 #pragma once
-// The lock of a fiscal year's data folder: one row of LockF whose Fkey is 1844 (LockKey). Once
+// The lock of a fiscal year's data folder: a row of LockF whose Fkey is 1844 (LockKey). Once
 // locked, every connection that writes the year's file refuses writes to every table but LockF
 // itself, whatever command opened it (the database layer reads the lock row inside each write
 // transaction, see Database.h); the work folder is not touched.
@@ -25,10 +25,15 @@ struct LockState {
     QDate date;  // Fdate of the lock row, only shown
 };
 
-// Reads the first row of LockF (an empty or missing LockF: not locked).
+// Reads LockF as every write reads it (Database::readLockRow): locked while the lock row is
+// there; an empty or missing LockF is not locked, anything else unreadable.
 LockState readLock(db::Database& aaa);
 
-// The caption of the main menu's lock label.
+// The main menu's lock label for a lock that cannot be read.
+inline const QString kLockUnreadableLabel = QStringLiteral(
+    "このデータのロックの状態を読み取れません。\nデータファイルが破損している可能性があります。"
+    "「破損ファイルの修復」を実行してください。");
+// The caption of the main menu's lock label: the lock date, or kLockUnreadableLabel.
 QString lockLabelText(const LockState& s);
 
 enum class LockResult { Locked, AlreadyLocked };

@@ -328,6 +328,45 @@ void copyRows(db::Database& www, const QString& table, const QString& fields, co
                  .arg(db::Database::quoteIdent(into), t, fields, db::Database::quoteIdent(from)));
 }
 
+// What the carrying of a folder no program held had to tell its clerk (a template of theirs kept
+// under another code, or not kept): left in that folder, told to the next program that takes it.
+QString noticesFile(const QString& folder) {
+    return QDir(QDir(folder).filePath(QString::fromLatin1(WorkFolderHold::LastSharedFolder)))
+        .filePath(QStringLiteral("notices.txt"));
+}
+
+// Appended as lines "<box>\t<text>"; true when written.
+bool leaveNotices(const QString& folder, const ui::Messages& notes) {
+    QFile f(noticesFile(folder));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) return false;
+    QByteArray out;
+    for (const ui::Message& m : notes) {
+        QString text = m.text;
+        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        out += QByteArray::number(int(m.box)) + '\t' + text.toUtf8() + '\n';
+    }
+    return f.write(out) == out.size() && f.flush();
+}
+
+// The notices left in `folder`, taken away.
+ui::Messages takeNotices(const QString& folder) {
+    ui::Messages notes;
+    QFile f(noticesFile(folder));
+    if (!f.exists() || !f.open(QIODevice::ReadOnly | QIODevice::Text)) return notes;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const qsizetype tab = line.indexOf('\t');
+        if (tab <= 0) continue;
+        const int box = line.left(tab).toInt();
+        notes << ui::Message{QString::fromUtf8(line.mid(tab + 1)),
+                             box >= int(ui::Message::Box::Plain) && box <= int(ui::Message::Box::Error)
+                                 ? ui::Message::Box(box)
+                                 : ui::Message::Box::Information};
+    }
+    f.close();
+    f.remove();
+    return notes;
+}
+
 }  // namespace
 
 QString WorkFolderHold::folderName(int n) {
@@ -463,18 +502,28 @@ void WorkFolderHold::copyLastingTables(db::Database& www, ui::Messages& notes) {
         if (!QFileInfo::exists(QDir(folder).filePath(QString::fromLatin1(LastSharedFolder)))) continue;
         int fd = -1;
         if (tryHold(folder, fd) != Try::Taken) continue;
+        // What the carrying says concerns that folder's clerk, whose template it is: told to the
+        // next program on that folder (here only when it cannot be left there).
+        ui::Messages theirs;
         try {
-            shareLasting(www, primary() ? QString() : shared, folder, notes);
+            shareLasting(www, primary() ? QString() : shared, folder, theirs);
         } catch (...) {
             ::close(fd);
             throw;
         }
+        if (!theirs.isEmpty() && !leaveNotices(folder, theirs)) notes << theirs;
         ::close(fd);
     }
+    // What the carrying of this folder told while no program held it.
+    if (!own.isEmpty()) notes << takeNotices(own);
     if (!primary()) {
         // Then this folder's own: what its last program registered goes back, and it takes the
-        // shared tables as they now are.
-        shareLasting(www, shared, QString(), notes);
+        // shared tables as they now are. (A notice left here may come again from this carrying:
+        // told once.)
+        ui::Messages mine;
+        shareLasting(www, shared, QString(), mine);
+        for (const ui::Message& m : mine)
+            if (!notes.contains(m)) notes << m;
     }
 }
 

@@ -82,8 +82,7 @@ bool CheckTab::chosenStands()
     const int sno = rows_->field(QStringLiteral("denpyoNo")).asInteger();
     if (st_.OpenDenpyoNo != QString::number(sno)) return true;  // not a line of this list
     const auto line = lines_.find({sno, rows_->field(QStringLiteral("denpyoSub")).asInteger()});
-    const ShownVoucher since = shownVoucherSince(
-        aaa_, sno, line == lines_.end() ? std::nullopt : std::optional<core::JournalLine>(line->second), read_);
+    const ShownVoucher since = shownVoucherSince(aaa_, sno, line != lines_.end(), read_);
     if (since == ShownVoucher::Same) return true;
     ui::Prompt::show(shownVoucherMessage(since, sno), this);
     check();

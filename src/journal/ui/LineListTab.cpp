@@ -115,7 +115,10 @@ void LineListTab::open(LineOrder o, const QDate& day)
     // The deletions noted in the read that reads the list: opening a line's voucher later tells
     // a voucher deleted since from one that stands.
     db::Transaction read(aaa_, db::Transaction::Mode::Deferred);
-    read_ = noteListRead(aaa_);
+    std::set<int> vouchers;
+    for (const QVariantList& r : aaa_.rows(QStringLiteral("SELECT DISTINCT SNo FROM (%1)").arg(q.sql), q.params))
+        vouchers.insert(r.value(0).toInt());
+    read_ = noteListRead(aaa_, vouchers);
     list_->open();
     read.commit();
     shownOrder_ = o;
@@ -179,21 +182,7 @@ bool LineListTab::chosenStands()
     auto field = [this](const char* name) { return list_->field(QString::fromLatin1(name)); };
     const int sno = field("SNo").asInteger();
     if (st_.OpenDenpyoNo != QString::number(sno)) return true;  // not a line of this list
-    core::JournalLine shown;
-    shown.SNo = sno;
-    shown.Sub_No = field("Sub_No").asInteger();
-    shown.hizuke = field("hizuke").asDate();
-    shown.Lcode = field("Lcode").asString();
-    shown.Rcode = field("Rcode").asString();
-    shown.LHcode = field("LHcode").asString();
-    shown.RHcode = field("RHcode").asString();
-    shown.tekiyou1 = field("tekiyou1").asString();
-    shown.tekiyou2 = field("tekiyou2").asString();
-    if (!field("Lkingaku").isNull()) shown.Lkingaku = field("Lkingaku").asCurrency();
-    if (!field("Rkingaku").isNull()) shown.Rkingaku = field("Rkingaku").asCurrency();
-    if (!field("FlgT").isNull()) shown.FlgT = field("FlgT").asInteger();
-    if (!field("FlgU").isNull()) shown.FlgU = field("FlgU").asInteger();
-    const ShownVoucher since = shownVoucherSince(aaa_, sno, shown, read_);
+    const ShownVoucher since = shownVoucherSince(aaa_, sno, true, read_);
     if (since == ShownVoucher::Same) return true;
     ui::Prompt::show(shownVoucherMessage(since, sno), this);
     reread();

@@ -286,7 +286,7 @@ TInput3::TInput3(db::Database& aaa, db::Database& www, db::Database& hm, core::S
     });
     shortcut(QKeySequence(Qt::Key_F7), [this] {
         if (st_.LockFlg != 1) writeVoucher();
-        else if (lockedSince_) ui::Prompt::show(kMsgLockedSince, this);
+        else if (lockedSince_) ui::Prompt::show(lockedSinceText_, this);
     });
     shortcut(QKeySequence(Qt::Key_PageUp), [this] { pageUp(); });
     shortcut(QKeySequence(Qt::Key_PageDown), [this] { pageDown(); });
@@ -671,17 +671,22 @@ bool TInput3::writeVoucher()
 void TInput3::noteLockedSince()
 {
     if (lockedSince_) return;
+    bool unreadable = false;
     if (st_.LockFlg != 1) {
-        // Found here too when no menu took note of the lock the write met.
+        // Found here too when no menu took note of the lock the write met, and a lock row that
+        // cannot be read (which no menu is told of) is told as such, not as another's lock.
         try {
-            if (core::readLock(aaa_).locked) st_.LockFlg = 1;
+            const core::LockState lock = core::readLock(aaa_);
+            if (lock.locked) st_.LockFlg = 1;
+            unreadable = lock.unreadable;
         } catch (const std::exception&) {
         }
     }
     if (st_.LockFlg != 1) return;
     lockedSince_ = true;
+    lockedSinceText_ = unreadable ? kMsgLockUnreadableSince : kMsgLockedSince;
     activate();
-    ui::Prompt::show(kMsgLockedSince, this);
+    ui::Prompt::show(lockedSinceText_, this);
 }
 
 void TInput3::tellNextYear(const QDate& date)

@@ -47,6 +47,10 @@ inline const QString kMsgNoSuchVoucher = QStringLiteral("伝票番号【%1】は
 // A write refused because another program locked the year since the screen opened.
 inline const QString kMsgLockedSince =
     QStringLiteral("このデータは他のユーザーがロックしましたので、この画面では書き込みできません。参照だけができます。");
+// A write refused because the year's lock could not be read (the refusal said that the file may be
+// damaged): nobody locked it, but the screen cannot write either.
+inline const QString kMsgLockUnreadableSince =
+    QStringLiteral("このデータのロックの状態を読み取れませんので、この画面では書き込みできません。参照だけができます。");
 // A new voucher stored under another number than the one shown (another clerk stored vouchers
 // of the department meanwhile): %1 the number shown, %2 the number stored.
 inline const QString kMsgStoredAs =
@@ -189,6 +193,7 @@ private:
     bool tooMany_ = false;
     bool shown_ = false;
     bool lockedSince_ = false;  // the year was locked by another program while the screen was open
+    QString lockedSinceText_;   // what F7 says since then (kMsgLockedSince or kMsgLockUnreadableSince)
     int lastTab_ = 0;
     Typed asShown_;  // the voucher as last loaded
 

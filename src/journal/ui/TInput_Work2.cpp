@@ -214,6 +214,14 @@ TInput_Work2::TInput_Work2(db::Database& aaa, db::Database& www, db::Database& h
     // Opening: the description mode of the program folder and the numbering mode of the year.
     (descriptionsMode(hm_) == 1 ? perDeptDesc_ : shared_)->setChecked(true);
     (headNumberingMode(aaa_) == 1 ? perDept_ : oneSeries_)->setChecked(true);
+    // A year known to be locked: the commands that write it are not offered (each still refuses
+    // on its own, for a lock taken since). ＣＳＶ入力・出力 stays for its export (its own screen
+    // keeps the import from a locked year), 学習箱の再編成 for the work folder's learning lists.
+    if (st_.LockFlg == 1)
+        for (const char* caption : {"伝票削除の実行", "伝票番号の付替え", "科目コードの付け替え", "伝票の部門変更",
+                                    "一括設定の実行", "一括変更の実行", "期間指定した伝票の読込", "補助コードの削除",
+                                    "CSV伝票入力"})
+            if (QPushButton* b = button(QString::fromUtf8(caption))) b->setEnabled(false);
 }
 
 QPushButton* TInput_Work2::button(const QString& caption) const

@@ -196,9 +196,9 @@ void TBumonM::opening() {
     DBGrid1->addColumn(QStringLiteral("F1"), QStringLiteral("入力区分=1"), 8);
     DBGrid1->addColumn(QStringLiteral("F12"), QStringLiteral("集計=1")).visible = false;
     DBGrid1->setReadOnly(locked_);
-    // A locked year shows its departments only: adding, inserting, deleting and moving them would
-    // rewrite it.
-    for (QPushButton* b : {Button7, Button6, Button5, SwapButton}) b->setEnabled(!locked_);
+    // A locked year shows its departments only: adding, inserting, deleting and moving them, or
+    // 実　行 (which writes the departments and the chart), would rewrite it.
+    for (QPushButton* b : {Button7, Button6, Button5, SwapButton, Button2}) b->setEnabled(!locked_);
     Template1->setChecked(true);
     const bool chart = hasChart();
     RadioGroup1->setVisible(!chart);

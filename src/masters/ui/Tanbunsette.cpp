@@ -65,6 +65,8 @@ void Tanbunsette::build() {
     });
     CloseButton = button(this, "CloseButton", QStringLiteral("閉じる"));
     for (QPushButton* b : {Button1, Button3, Button2, Button4, Button5, Panel8, CloseButton}) buttons->addWidget(b);
+    // A year known to be locked: the commands that write it are not offered (CSV出力 only reads).
+    for (QPushButton* b : {Button1, Button3, Button2, Button5}) b->setEnabled(!locked_);
     layout->addLayout(buttons);
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });

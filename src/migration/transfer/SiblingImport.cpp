@@ -182,12 +182,18 @@ void prepareSiblingTables(Database& aaa, Database& www)
 {
     for (const db::TableDef& t : linkDefs())
         if (!aaa.tableExists(t.name)) aaa.createTable(t);
+    prepareSiblingWorkTables(www);
+}
+
+void prepareSiblingWorkTables(Database& www)
+{
     for (const db::TableDef& t : workDefs())
         if (!www.tableExists(t.name)) www.createTable(t);
 }
 
 void refreshFundLinks(Database& aaa, Database& www)
 {
+    prepareSiblingTables(aaa, www);
     const Rows lines = www.rows(QStringLiteral("SELECT SNo, code, \"科目名\", FlgA, FlgB, FlgC, FlgG, FlgH FROM SDkamoku2"));
     Transaction tx(aaa);
     for (const QVariantList& r : lines)
@@ -305,6 +311,7 @@ bool linkFundLine(Database& aaa, int sSNo, int gSNo, QString* message)
 
 void autoLinkFundLines(Database& aaa)
 {
+    if (!aaa.tableExists(QStringLiteral("LinkD")) || !aaa.tableExists(QStringLiteral("LinkCFD"))) return;  // nothing loaded yet
     Transaction tx(aaa);
     aaa.exec(QStringLiteral(
         "UPDATE LinkCFD SET (Gkamoku_CD, Gkamoku_SNo, Gkamokumei, GFlgA, GFlgB, GFlgC, GFlgG, GFlgH) = "
@@ -317,17 +324,33 @@ void autoLinkFundLines(Database& aaa)
 
 void clearEmptyLinks(Database& aaa)
 {
+    // Written only where a row keeps something to clear: the screen closed after it was only
+    // looked at leaves the year as it was (its tables not made, its change mark where it stood).
+    const QString links = QStringLiteral("LinkD"), lines = QStringLiteral("LinkCFD");
+    const QString emptyLink = QStringLiteral(
+        " WHERE COALESCE(Gkamoku_CD,'')='' AND COALESCE(Gkamokumei, GFlgA, GFlgB, GFlgC, GFlgG, GFlgH) IS NOT NULL");
+    const QString emptyLine = QStringLiteral(
+        " WHERE Gkamoku_SNo IS NULL AND COALESCE(Gkamokumei, Gkamoku_CD, GFlgA, GFlgB, GFlgC, GFlgG, GFlgH) IS NOT NULL");
+    const auto any = [&](const QString& table, const QString& where) {
+        return aaa.tableExists(table) && aaa.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table) + where).toInt() > 0;
+    };
+    const bool clearLinks = any(links, emptyLink), clearLines = any(lines, emptyLine);
+    if (!clearLinks && !clearLines) return;
     Transaction tx(aaa);
-    aaa.exec(QStringLiteral("UPDATE LinkD SET Gkamokumei=NULL, GFlgA=NULL, GFlgB=NULL, GFlgC=NULL, GFlgG=NULL, GFlgH=NULL "
-                            "WHERE COALESCE(Gkamoku_CD,'')=''"));
-    aaa.exec(QStringLiteral("UPDATE LinkCFD SET Gkamokumei=NULL, Gkamoku_CD=NULL, GFlgA=NULL, GFlgB=NULL, GFlgC=NULL, GFlgG=NULL, "
-                            "GFlgH=NULL WHERE Gkamoku_SNo IS NULL"));
+    if (clearLinks)
+        aaa.exec(QStringLiteral("UPDATE LinkD SET Gkamokumei=NULL, GFlgA=NULL, GFlgB=NULL, GFlgC=NULL, GFlgG=NULL, GFlgH=NULL") +
+                 emptyLink);
+    if (clearLines)
+        aaa.exec(QStringLiteral("UPDATE LinkCFD SET Gkamokumei=NULL, Gkamoku_CD=NULL, GFlgA=NULL, GFlgB=NULL, GFlgC=NULL, "
+                                "GFlgG=NULL, GFlgH=NULL") +
+                 emptyLine);
     tx.commit();
 }
 
 QString importSibling(Database& aaa, Database& www, int bumon, int headPM1)
 {
     refuseLockedYear(aaa);
+    prepareSiblingTables(aaa, www);
     if (!journal::isInputDepartment(aaa, bumon))
         throw ToolError(QStringLiteral("ここは入力部門ではないので、選択できません。"));
     QHash<QString, QString> accountLink;

@@ -25,8 +25,11 @@ inline const QString kAskFundTable = QStringLiteral(
 // The six file names, in load order.
 const QStringList& siblingFiles();
 
-// LinkD and LinkCFD (data folder) and the six work tables (work folder), created when missing.
+// LinkD and LinkCFD (data folder) and the six work tables (work folder), created when missing:
+// by the commands that write them, not by the screen's opening (which writes nothing to the year).
 void prepareSiblingTables(db::Database& aaa, db::Database& www);
+// The six work tables alone, for the screen's opening.
+void prepareSiblingWorkTables(db::Database& www);
 
 // 社福データ読込: the six files of `folder` (names matched ignoring case) into the work tables,
 // then the links refreshed. Returns the dead-link messages. Throws journal::ToolError for a

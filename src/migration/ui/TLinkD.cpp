@@ -159,8 +159,10 @@ TLinkD::TLinkD(db::Database& aaa, db::Database& www, db::Database& hm, core::Sha
     try {
         const QString kept = readSiblingFolder(hm_);
         Edit1->setText(kept.isEmpty() ? st.ProgramDir : kept);
-        // A locked year or a view-only login only shows what an earlier run left.
-        if (writable()) prepareSiblingTables(aaa_, www_);
+        // The year's link tables are made by the first command that writes them: opening the
+        // screen writes nothing to the year. A locked year or a view-only login only shows what an
+        // earlier run left.
+        if (writable()) prepareSiblingWorkTables(www_);
     } catch (const db::DbError& e) {
         Prompt::error(e.message(), this);
     }

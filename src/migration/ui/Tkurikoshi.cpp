@@ -80,6 +80,8 @@ Tkurikoshi::Tkurikoshi(core::TDM& dm, bool locked, QWidget* parent)
     BitBtn1 = namedButton(this, "BitBtn1", QStringLiteral("閉じる"));
     for (QPushButton* b : {Button1, Button2, Button3, Button5, Panel8, BitBtn1}) buttons->addWidget(b);
     layout->addLayout(buttons);
+    // A year known to be locked (or read-only): 再計算 would write it, and is not offered.
+    Button1->setEnabled(!locked_);
 
     Panel8->setEnabled(!core::helpAddress(kHelpTopic).isEmpty());
     connect(Panel8, &QPushButton::clicked, this, [] {

@@ -110,8 +110,10 @@ public:
     void refreshWriteGuard();
 
     // ---- the data lock ------------------------------------------------------------------------
-    // A fiscal year's file is locked for good once the first row of its table LockF (in Fkey
-    // order) has Fkey = LockKey. The lock is part of opening any file for writing, whatever
+    // A fiscal year's file is locked for good once its table LockF holds the lock row (Fkey the
+    // integer LockKey), whatever other rows stand beside it. An empty LockF is open; rows of any
+    // other kind alone are nothing this program writes (a damaged page, another program's table)
+    // and read as Unreadable. The lock is part of opening any file for writing, whatever
     // command opens it: inside each write transaction, before the transaction's first write to a
     // file (through this connection, through one it is attached to, or a folder attached by
     // path), the connection that writes reads the file's lock row under the file's write lock, so
@@ -125,8 +127,9 @@ public:
     static constexpr const char* LockTable = "LockF";
     static constexpr int LockKey = 1844;
     enum class LockRead { Open, Locked, Unreadable };
-    // Reads the lock row of the file known on `via` as `schema` ("main" or an alias); an error
-    // while reading it answers Unreadable.
+    // Reads the lock row of the file known on `via` as `schema` ("main" or an alias): Locked when
+    // the lock row is there, Open when LockF is missing or empty, Unreadable for anything else
+    // (rows without the lock row, a table without Fkey, an error while reading it).
     static LockRead readLockRow(Database& via, const QString& schema = QStringLiteral("main"));
     // The writes of this connection to `tables` (not case-sensitive) go past the data lock until
     // the same list is handed to endLockPass; passes nest. For the few writes the lock leaves

@@ -303,16 +303,26 @@ std::function<QString(const QString&)>& lockWords() {
 Database::LockRead Database::readLockRow(Database& via, const QString& schema) {
     const QString in = quoteIdent(schema);
     try {
-        const bool hasTable =
-            via.scalar(QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE type = 'table' AND "
-                                      "name = ? COLLATE NOCASE")
-                           .arg(in),
-                       {QString::fromLatin1(LockTable)})
-                .toLongLong() > 0;
-        if (!hasTable) return LockRead::Open;
-        const QVariant key =
-            via.scalar(QStringLiteral("SELECT Fkey FROM %1.%2 ORDER BY Fkey LIMIT 1").arg(in, quoteIdent(LockTable)));
-        return !key.isNull() && key.toLongLong() == LockKey ? LockRead::Locked : LockRead::Open;
+        // No LockF at all: a file that takes no lock (the program and work folders, a new year
+        // before its tables). Anything else of that name is no lock table this program made.
+        const QList<QVariantList> kinds =
+            via.rows(QStringLiteral("SELECT type FROM %1.sqlite_master WHERE name = ? COLLATE NOCASE").arg(in),
+                     {QString::fromLatin1(LockTable)});
+        if (kinds.isEmpty()) return LockRead::Open;
+        if (kinds.size() != 1 || kinds.front().value(0).toString() != QLatin1String("table")) return LockRead::Unreadable;
+        // One pass over the table: its rows and its lock rows. The lock row counts wherever it
+        // stands (a stray row with a lower key hides nothing); a key stored as text or a real is
+        // no lock row this program wrote.
+        const QList<QVariantList> counts = via.rows(
+            QStringLiteral("SELECT count(*), count(CASE WHEN typeof(Fkey) = 'integer' AND Fkey = %3 THEN 1 END) "
+                           "FROM %1.%2")
+                .arg(in, quoteIdent(LockTable))
+                .arg(LockKey));
+        if (counts.size() != 1) return LockRead::Unreadable;
+        const qint64 rows = counts.front().value(0).toLongLong();
+        const qint64 lockRows = counts.front().value(1).toLongLong();
+        if (lockRows > 0) return LockRead::Locked;
+        return rows == 0 ? LockRead::Open : LockRead::Unreadable;
     } catch (const DbError&) {
         // A lock that cannot be read is not taken for an open year.
         return LockRead::Unreadable;
@@ -341,7 +351,9 @@ QString Database::lockedMessage(const QString& table) {
 
 const QString& Database::unreadableLockMessage() {
     static const QString text =
-        QStringLiteral("このデータのロックの状態を読み取れませんので、変更できません。");
+        QStringLiteral("このデータのロックの状態を読み取れませんので、変更できません。\n"
+                       "データファイルが破損している可能性があります。バックアップを取ってから、"
+                       "「破損ファイルの修復」を実行してください。");
     return text;
 }
 

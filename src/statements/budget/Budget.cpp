@@ -128,14 +128,24 @@ std::string budgetFigures(Database& aaa)
 // empty amount into 0, or 0 into an empty one, changes no figure.)
 // Where the work may write a row and later put it back as it was, rows written prove nothing:
 // there the figures are compared as they stood before the work and after it.
+// The section numbers (FlgK, FlgL) are no figures: written alone they are kept only when the outer
+// level keeps them (Keep::FiguresAndSections, a command the clerk ran), never when the budget was
+// only looked at.
 enum class Decide { ByRowsWritten, ByFigures };
 
 int keptDepth = 0;          // the levels of keptIfChanged now running (one thread: the screens')
 qint64 figuresWritten = 0;  // rows written with a changed value since the outer level began
+qint64 sectionsWritten = 0; // rows whose section numbers changed since the outer level began
+Keep outerKeep = Keep::FiguresAndSections;  // what the outer level keeps
 
 void written(int rows)
 {
     figuresWritten += rows;
+}
+
+void sectionsNumbered(int rows)
+{
+    sectionsWritten += rows;
 }
 
 // True (in SQL) when the stored `column` differs from `value`, an empty amount and 0 alike.
@@ -145,9 +155,10 @@ QString differs(const QString& column, const QString& value)
 }
 
 // Runs work in one transaction on the data folder and keeps it only when a figure of the budget
-// changed. A recalculation run inside another is decided by the outer one.
+// changed (or, with Keep::FiguresAndSections, a section number). A recalculation run inside
+// another is decided by the outer one: its own `keep` and `how` are not asked.
 template <typename Fn>
-void keptIfChanged(Database& aaa, Fn work, Decide how = Decide::ByRowsWritten)
+void keptIfChanged(Database& aaa, Fn work, Decide how = Decide::ByRowsWritten, Keep keep = Keep::FiguresAndSections)
 {
     Transaction tx(aaa);
     if (keptDepth > 0) {
@@ -160,20 +171,23 @@ void keptIfChanged(Database& aaa, Fn work, Decide how = Decide::ByRowsWritten)
         ~Leave() { --keptDepth; }
     } leave;
     figuresWritten = 0;
+    sectionsWritten = 0;
+    outerKeep = keep;
     const std::string before = how == Decide::ByFigures ? budgetFigures(aaa) : std::string();
     work();
-    const bool changed = figuresWritten > 0 && (how == Decide::ByRowsWritten || budgetFigures(aaa) != before);
-    if (changed) tx.commit();
+    const bool figures = figuresWritten > 0 && (how == Decide::ByRowsWritten || budgetFigures(aaa) != before);
+    const bool sections = outerKeep == Keep::FiguresAndSections && sectionsWritten > 0;
+    if (figures || sections) tx.commit();
     else tx.rollback();
 }
 
 // Runs work as keptIfChanged does; a database failure rolls it back and is told in the budget's
 // words.
 template <typename Fn>
-void guarded(Database& aaa, Fn work, Decide how = Decide::ByRowsWritten)
+void guarded(Database& aaa, Fn work, Decide how = Decide::ByRowsWritten, Keep keep = Keep::FiguresAndSections)
 {
     try {
-        keptIfChanged(aaa, work, how);
+        keptIfChanged(aaa, work, how, keep);
     } catch (const DbError& e) {
         throw pel::engine::EngineError(budgetFailureMessage(e.message()));
     }
@@ -441,24 +455,25 @@ void numberBudgetSections(Database& aaa, int bumon)
     // Each row is written once, and only when its number changes: the closing rows of the
     // subsections (FlgA 10) keep 1 whichever subsection they lie in.
     for (std::size_t i = 0; i < sections.size(); ++i)
-        written(aaa.exec(QStringLiteral("UPDATE Mkamoku SET FlgK=?1 WHERE B_ID=?2 AND code>=?3 AND code<=?4 AND ") +
+        sectionsNumbered(aaa.exec(QStringLiteral("UPDATE Mkamoku SET FlgK=?1 WHERE B_ID=?2 AND code>=?3 AND code<=?4 AND ") +
                              differs(QStringLiteral("FlgK"), QStringLiteral("?1")),
                          {int(i + 1), bumon, sections[i].from, sections[i].to}));
     for (std::size_t i = 0; i < subsections.size(); ++i)
-        written(aaa.exec(QStringLiteral("UPDATE Mkamoku SET FlgL=?1 WHERE B_ID=?2 AND code>=?3 AND code<=?4 AND "
+        sectionsNumbered(aaa.exec(QStringLiteral("UPDATE Mkamoku SET FlgL=?1 WHERE B_ID=?2 AND code>=?3 AND code<=?4 AND "
                                         "NOT COALESCE(FlgA=10 AND FlgB=2, 0) AND ") +
                              differs(QStringLiteral("FlgL"), QStringLiteral("?1")),
                          {i % 2 == 0 ? 1 : 2, bumon, subsections[i].from, subsections[i].to}));
-    written(aaa.exec(QStringLiteral("UPDATE Mkamoku SET FlgL=1 WHERE B_ID=? AND FlgA=10 AND FlgB=2 AND ") +
+    sectionsNumbered(aaa.exec(QStringLiteral("UPDATE Mkamoku SET FlgL=1 WHERE B_ID=? AND FlgA=10 AND FlgB=2 AND ") +
                          differs(QStringLiteral("FlgL"), QStringLiteral("1")),
                      {bumon}));
     aaa.tableChanged(QStringLiteral("Mkamoku"));
     tx.commit();
 }
 
-void recalcBudget(Database& aaa, int bumon, BudgetChart chart, const Ticks& ticks)
+void recalcBudget(Database& aaa, int bumon, BudgetChart chart, const Ticks& ticks, Keep keep)
 {
-    guarded(aaa, [&] {
+    guarded(
+        aaa, [&] {
         applyBudgetCorrections(aaa, ticks);
         std::vector<Row> rows = loadRows(aaa, chart, bumon);
         levelOnePass(rows);
@@ -469,10 +484,11 @@ void recalcBudget(Database& aaa, int bumon, BudgetChart chart, const Ticks& tick
         writeRows(aaa, chart, bumon, rows);
         zeroFillBudget(aaa);
         numberBudgetSections(aaa, bumon);
-    });
+    },
+        Decide::ByRowsWritten, keep);
 }
 
-QStringList sumCorporationBudget(Database& aaa, Database& www, int bumon, const Ticks& ticks)
+QStringList sumCorporationBudget(Database& aaa, Database& www, int bumon, const Ticks& ticks, Keep keep)
 {
     static const QStringList copied{"当初予算", "補正額１", "補正額２", "補正額３", "補正額４", "補正額５",
                                     "予算", "次年度予算", "前年度予算", "予算増減額"};
@@ -518,7 +534,7 @@ QStringList sumCorporationBudget(Database& aaa, Database& www, int bumon, const 
         }
         recalcBudget(aaa, bumon, BudgetChart::Funds, ticks);
         recalcBudget(aaa, bumon, BudgetChart::Activity, ticks);
-    }, Decide::ByFigures);  // the members' sums land on the headings before the recalculation works them out again
+    }, Decide::ByFigures, keep);  // the members' sums land on the headings before the recalculation works them out again
     return messages;
 }
 

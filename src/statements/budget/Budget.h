@@ -45,17 +45,27 @@ void zeroFillBudget(pel::db::Database& aaa);
 // heading code that is not a whole number raises EngineError.
 void numberBudgetSections(pel::db::Database& aaa, int bumon);
 
+// What a recalculation keeps when it changes no figure. The zero fill (an empty amount made 0) is
+// no change of a figure and is kept only with one; the section numbers (FlgK, FlgL) are kept on
+// their own only with FiguresAndSections: for a command the clerk runs (再計算, a print, which
+// reads them), not for the screen opened, a department chosen or the screen closed, which only
+// look and so leave the year as it was.
+enum class Keep { Figures, FiguresAndSections };
+
 // The full recalculation of one department's chart in one transaction: the revision rule, the
 // level-1, carry-forward (funds chart), level-2/3, level-4 and balance passes, the zero fill and
-// the section numbers. A database failure rolls everything back and raises EngineError with
-// budgetFailureMessage.
-void recalcBudget(pel::db::Database& aaa, int bumon, BudgetChart chart, const Ticks& ticks);
+// the section numbers, kept only when something `keep` counts changed. A database failure rolls
+// everything back and raises EngineError with budgetFailureMessage. Run inside another
+// recalculation, the outer one decides what is kept.
+void recalcBudget(pel::db::Database& aaa, int bumon, BudgetChart chart, const Ticks& ticks,
+                  Keep keep = Keep::FiguresAndSections);
 
 // A total department's budget from its members (the work copies' B_ID 0 rows after the
 // department-copy totals, paired with the department's rows by code / SNo), then the funds and
 // the activity chart recalculated. Returns kChartsDifferMessage once per chart whose key sets
 // differ (rows without a partner keep their values).
-QStringList sumCorporationBudget(pel::db::Database& aaa, pel::db::Database& www, int bumon, const Ticks& ticks);
+QStringList sumCorporationBudget(pel::db::Database& aaa, pel::db::Database& www, int bumon, const Ticks& ticks,
+                                 Keep keep = Keep::FiguresAndSections);
 
 // The row arithmetic on Enter: 予算 and 予算増減額 (current year) or 予算増減額２ (next year) of one
 // row, identified by code (activity) or SNo (funds).

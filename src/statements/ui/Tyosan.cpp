@@ -343,22 +343,22 @@ void Tyosan::FormClose()
     Table2.close();
 }
 
-bool Tyosan::recalc()
+bool Tyosan::recalc(pel::budget::Keep keep)
 {
     if (locked_) return true;
     const int bumon = dm_.state().CurBumonNo;
     const BudgetChart c = chart();
-    const bool ok = guarded([&] { pel::budget::recalcBudget(dm_.AAA(), bumon, c, ticks()); });
+    const bool ok = guarded([&] { pel::budget::recalcBudget(dm_.AAA(), bumon, c, ticks(), keep); });
     if (Table2.isActive()) grid()->refresh();
     return ok;
 }
 
-void Tyosan::DBLookupComboBox1CloseUp()
+void Tyosan::DBLookupComboBox1CloseUp(pel::budget::Keep keep)
 {
     pel::core::SharedState& st = dm_.state();
     grid()->postEdits();
     // A recalculation that failed is reported once: the chosen department is then shown as stored.
-    const bool recalculated = recalc();
+    const bool recalculated = recalc(keep);
     const int code = DBLookupComboBox1->currentData().toInt();
     const auto& chk = pel::core::bumonChk();
     if (chk && !chk(code, false)) {
@@ -376,11 +376,12 @@ void Tyosan::DBLookupComboBox1CloseUp()
             const BudgetChart c = chart();
             guarded([&] {
                 if (!inputDepartment()) {
-                    for (const QString& m : pel::budget::sumCorporationBudget(dm_.AAA(), dm_.WWW(), code, ticks()))
+                    for (const QString& m : pel::budget::sumCorporationBudget(dm_.AAA(), dm_.WWW(), code, ticks(), keep))
                         pel::ui::Prompt::show(m, this);
                 } else {
-                    pel::budget::recalcBudget(dm_.AAA(), code, c, ticks());
-                    if (c != BudgetChart::Activity) pel::budget::recalcBudget(dm_.AAA(), code, BudgetChart::Activity, ticks());
+                    pel::budget::recalcBudget(dm_.AAA(), code, c, ticks(), keep);
+                    if (c != BudgetChart::Activity)
+                        pel::budget::recalcBudget(dm_.AAA(), code, BudgetChart::Activity, ticks(), keep);
                 }
             });
         }
@@ -392,7 +393,7 @@ void Tyosan::DBLookupComboBox1CloseUp()
 
 void Tyosan::Button2Click()
 {
-    DBLookupComboBox1CloseUp();
+    DBLookupComboBox1CloseUp(pel::budget::Keep::FiguresAndSections);
     ZeroShow->setChecked(true);
     pel::ui::Prompt::show(kYosanRecalcNotice, this);
 }
@@ -488,7 +489,8 @@ void Tyosan::tickChanged(int n, bool on)
 void Tyosan::printClick(QPushButton* b, const QString& screen)
 {
     if (!grid()->postEdits()) return;
-    recalc();
+    // The print reads the section numbers.
+    recalc(pel::budget::Keep::FiguresAndSections);
     b->setEnabled(false);
     pel::core::ScreenRegistry::open(screen, this, PageControl1->currentIndex());
     b->setEnabled(true);

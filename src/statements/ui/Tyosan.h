@@ -78,7 +78,8 @@ private:
     void build();
     void FormShow();
     void FormClose();
-    void DBLookupComboBox1CloseUp();
+    // keep: what the recalculations keep (the screen opened or a department chosen: figures only).
+    void DBLookupComboBox1CloseUp(pel::budget::Keep keep = pel::budget::Keep::Figures);
     void Button2Click();
     void Button3Click();
     void Button4Click();
@@ -88,7 +89,9 @@ private:
     void RadioGroup4Click();
     void ShowBudgetTotals();
     bool enterOnRow(pel::controls::TLibXGrid& g);
-    bool recalc();  // false when it failed (the message shown)
+    // false when it failed (the message shown); keep as for recalcBudget: a screen only looked at
+    // (opened, closed) keeps figures only, a command of the clerk's (再計算, a print) the sections too.
+    bool recalc(pel::budget::Keep keep = pel::budget::Keep::Figures);
     void tickChanged(int n, bool on);
     bool guarded(const std::function<void()>& fn);
 

@@ -244,8 +244,10 @@ constexpr const char* kPeerActionEnv = "PEL_LEDGER_PEER_ACTION";
 // The other clerk, in a program of its own on the same year (department 2, vouchers numbered per
 // department): with kPeerActionEnv "delete" it deletes 20025 and stores a new voucher, which takes
 // the freed number; "renumber" stores a voucher dated 1 May and renumbers the vouchers by date;
-// "add" stores a voucher of 15 May. It tells each number it stored. Does nothing in an ordinary
-// run.
+// "add" stores a voucher of 15 May; "delete-renumber" deletes 20002 and renumbers by date;
+// "amount", "amount-line2", "redate" and "adjusting" change one field of one line (the amount of
+// 20022, of 20024's second line, the date of 20023, the adjusting mark of 20021). It tells each
+// number it stored. Does nothing in an ordinary run.
 TEST(LedgerPeer, ChangesTheYear)
 {
     const QString year = qEnvironmentVariable(kPeerYearEnv);
@@ -293,6 +295,22 @@ TEST(LedgerPeer, ChangesTheYear)
         pel::journal::renumberVouchers(aaa, 1);
     } else if (action == QLatin1String("add")) {
         store(QDate(2024, 5, 15), QStringLiteral("Pens"), QStringLiteral("120"));
+    } else if (action == QLatin1String("delete-renumber")) {
+        st.DenpyoFlg = 0;
+        st.DenpyoNo = 20002;
+        v.asLoaded = pel::journal::storedVoucherLines(aaa, 20002);
+        v.deletionsAtLoad = pel::journal::voucherDeletions(aaa, 20002);
+        std::printf("deleted:%d\n", int(bool(pel::journal::VoucherWriter(aaa, st, v).remove())));
+        pel::journal::renumberVouchers(aaa, 1);
+    } else if (action == QLatin1String("amount")) {
+        // A correction of one field of one line, as another program's grid stores it.
+        aaa.exec("UPDATE denpyou1 SET Lkingaku = 1600, Rkingaku = 1600 WHERE SNo = 20022 AND Sub_No = 1");
+    } else if (action == QLatin1String("amount-line2")) {
+        aaa.exec("UPDATE denpyou1 SET Lkingaku = 650, Rkingaku = 650 WHERE SNo = 20024 AND Sub_No = 2");
+    } else if (action == QLatin1String("redate")) {
+        aaa.exec("UPDATE denpyou1 SET hizuke = '2024-05-03' WHERE SNo = 20023");
+    } else if (action == QLatin1String("adjusting")) {
+        aaa.exec("UPDATE denpyou1 SET FlgU = 1 WHERE SNo = 20021");
     }
     std::printf("done:\n");
     std::fflush(stdout);
@@ -307,11 +325,13 @@ namespace {
 struct OtherClerkCase {
     const char* name;
     bool renumberedBefore;  // the year renumbered by date before the ledger read it
+    const char* before;     // SQL run on the year before the ledger reads it (nullptr: none)
     const char* action;     // what the other clerk does (LedgerPeer.ChangesTheYear)
     const char* row;        // the ledger row's voucher number
     const char* text;       // and its description
     const char* message;    // empty: the entry screen opens on the row's voucher
     const char* nowShown;   // the description the ledger made again shows under the row's number
+    int department = 1;     // the ledger's department (1: a total, 2: an input department)
 };
 
 class LedgerAfterAnotherClerk : public TmotocyouTest, public ::testing::WithParamInterface<OtherClerkCase> {};
@@ -325,10 +345,9 @@ TEST_P(LedgerAfterAnotherClerk, VoucherCorrectionOpensOnlyTheRowsVoucher)
     programFolder();
     pel::engine::TCalc5 calc5(**dm);
     pel::engine::TCalc5* previousCalc5 = pel::engine::installCalc5(&calc5);
-    if (c.renumberedBefore) {
-        pel::journal::renumberVouchers(aaa(), 1);
-        run(1);
-    }
+    if (c.before) aaa().exec(QString::fromUtf8(c.before));
+    if (c.renumberedBefore) pel::journal::renumberVouchers(aaa(), 1);
+    if (c.before || c.renumberedBefore || c.department != 1) run(c.department);
     // The period dialog as the menu left it: May 2024.
     auto& k = pel::engine::kikan1B();
     k.SpinEdit1->setValue(2024);
@@ -355,11 +374,17 @@ TEST_P(LedgerAfterAnotherClerk, VoucherCorrectionOpensOnlyTheRowsVoucher)
             EXPECT_EQ(QString::fromStdString(other.said()).count(QStringLiteral("refused:")), 0) << other.said();
         }
         QString opened;
-        peltest::onModal<pel::journal::TInput3>([&](pel::journal::TInput3* v) {
-            opened = v->numberField()->text();
-            v->reject();
-        });
-        s->BtnTeisei->click();
+        if (message.isEmpty()) {
+            peltest::onModal<pel::journal::TInput3>([&](pel::journal::TInput3* v) {
+                opened = v->numberField()->text();
+                v->reject();
+            });
+            s->BtnTeisei->click();
+        } else {
+            // No voucher may open: a window that does is named and closed.
+            peltest::NoModalWhile none(3000);
+            s->BtnTeisei->click();
+        }
         EXPECT_EQ(opened, message.isEmpty() ? QString::fromLatin1(c.row) : QString());
         EXPECT_EQ(script->texts(), message.isEmpty() ? QStringList() : QStringList{message});
         // The ledger shows the year as it now is.
@@ -371,16 +396,52 @@ TEST_P(LedgerAfterAnotherClerk, VoucherCorrectionOpensOnlyTheRowsVoucher)
     pel::engine::installCalc5(previousCalc5);
 }
 
+// Two vouchers of 30 May: 20026 of one line, 20027 of two whose first is 20026's.
+const char* const kFirstLineAlike =
+    "INSERT INTO denpyou1 (SNo, Sub_No, hizuke, Lcode, Rcode, LHcode, RHcode, Lkingaku, Rkingaku, tekiyou1, FlgT) VALUES "
+    "(20026, 1, '2024-05-30', '52000', '11100', NULL, '001', 150, 150, 'Pens', 2), "
+    "(20027, 1, '2024-05-30', '52000', '11100', NULL, '001', 150, 150, 'Pens', 2), "
+    "(20027, 2, '2024-05-30', '51000', '11100', NULL, '001', 200, 200, 'Bus2', 2)";
+
 INSTANTIATE_TEST_SUITE_P(
     Ledger, LedgerAfterAnotherClerk,
     ::testing::Values(
-        OtherClerkCase{"DeletedAndItsNumberTaken", false, "delete", "20025", "会議費／未払",
+        OtherClerkCase{"DeletedAndItsNumberTaken", false, nullptr, "delete", "20025", "会議費／未払",
                        "伝票番号【20025】は他のユーザーが削除しました。\n最新の内容を読み込み直します。", "Taxi2"},
-        OtherClerkCase{"Renumbered", true, "renumber", "20003", "会議費",
+        OtherClerkCase{"Renumbered", true, nullptr, "renumber", "20003", "会議費",
                        "伝票番号【20003】は他のユーザーが訂正したか、伝票番号の付替えで別の伝票の番号になりました。\n"
                        "最新の内容を読み込み直します。",
                        "Bus"},
-        OtherClerkCase{"AnotherVoucherAdded", false, "add", "20025", "会議費／未払", "", "会議費／未払"}),
+        OtherClerkCase{"AnotherVoucherAdded", false, nullptr, "add", "20025", "会議費／未払", "", "会議費／未払"},
+        // The number now holds the two-line voucher whose first line is the row's: not opened.
+        OtherClerkCase{"RenumberedOntoAVoucherWhoseFirstLineIsTheRows", true, kFirstLineAlike, "delete-renumber",
+                       "20007", "Pens",
+                       "伝票番号【20007】は他のユーザーが訂正したか、伝票番号の付替えで別の伝票の番号になりました。\n"
+                       "最新の内容を読み込み直します。",
+                       "Pens"},
+        OtherClerkCase{"TheRowsAmountCorrected", false, nullptr, "amount", "20022", "O'Brien書店",
+                       "伝票番号【20022】は他のユーザーが訂正したか、伝票番号の付替えで別の伝票の番号になりました。\n"
+                       "最新の内容を読み込み直します。",
+                       "O'Brien書店"},
+        OtherClerkCase{"ALineTheLedgerDoesNotShowCorrected", false, nullptr, "amount-line2", "20024", "研修費",
+                       "伝票番号【20024】は他のユーザーが訂正したか、伝票番号の付替えで別の伝票の番号になりました。\n"
+                       "最新の内容を読み込み直します。",
+                       "研修費"},
+        OtherClerkCase{"Redated", false, nullptr, "redate", "20023", "会議費／茶菓",
+                       "伝票番号【20023】は他のユーザーが訂正したか、伝票番号の付替えで別の伝票の番号になりました。\n"
+                       "最新の内容を読み込み直します。",
+                       "会議費／茶菓"},
+        OtherClerkCase{"MarkedAdjusting", false, nullptr, "adjusting", "20021", "会議費",
+                       "伝票番号【20021】は他のユーザーが訂正したか、伝票番号の付替えで別の伝票の番号になりました。\n"
+                       "最新の内容を読み込み直します。",
+                       "会議費"},
+        // An input department's ledger, made again after the message: one message, no second box
+        // saying the period must be run again.
+        OtherClerkCase{"InAnInputDepartmentsLedger", false, nullptr, "amount", "20022", "O'Brien書店",
+                       "伝票番号【20022】は他のユーザーが訂正したか、伝票番号の付替えで別の伝票の番号になりました。\n"
+                       "最新の内容を読み込み直します。",
+                       "O'Brien書店", 2},
+        OtherClerkCase{"AnInputDepartmentsVoucherLeftAlone", false, nullptr, "add", "20024", "研修費", "", "研修費", 2}),
     [](const auto& i) { return std::string(i.param.name); });
 
 namespace {

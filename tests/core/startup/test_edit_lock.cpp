@@ -175,7 +175,7 @@ TEST(WorkFolderHold, AnEndedSecondProgramsRegistrationsReachTheNextFirstProgram)
 // What the second work folder's program changed in the lasting tables, against what "WKData"
 // changed meanwhile, carried back at the next start: a list entry "WKData" removed stays removed
 // while the folder's additions lead; the debit list keeps its 21 entries; a template changed in
-// both is kept twice (the folder's under the first free code, the clerk told), one deleted in one
+// both is kept twice (the folder's under the first free code, its clerk told), one deleted in one
 // and changed in the other stays changed, and one changed only in the folder takes its change.
 TEST(WorkFolderHold, CarryingBackLosesNoProgramsRegistration) {
     auto debitList = [](const char* first, int from, int to) {
@@ -263,11 +263,24 @@ TEST(WorkFolderHold, CarryingBackLosesNoProgramsRegistration) {
         open(w, "WKData");
         pel::ui::Messages notes;
         next.copyLastingTables(w, notes);
-        QStringList rows, told;
+        QStringList rows;
         for (const QVariantList& r : w.rows(c.query)) rows << r[0].toString();
-        for (const pel::ui::Message& m : notes) told << m.text;
         EXPECT_EQ(rows, c.rows);
-        EXPECT_EQ(told, c.notes);
+        // Told to the clerk whose template it is: the next program on the second folder, once;
+        // not the program on "WKData" that carried it.
+        EXPECT_TRUE(notes.isEmpty());
+        for (int again = 1; again <= 2; ++again) {
+            SCOPED_TRACE(again);
+            WorkFolderHold second;
+            ASSERT_EQ(second.take(prog), prog + "/WKData2/");
+            pel::db::Database w2;
+            open(w2, "WKData2");
+            pel::ui::Messages theirs;
+            second.copyLastingTables(w2, theirs);
+            QStringList told;
+            for (const pel::ui::Message& m : theirs) told << m.text;
+            EXPECT_EQ(told, again == 1 ? c.notes : QStringList());
+        }
     }
 }
 

@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace pel::core;
 using namespace startup_test;
 using pel::ui::Answer;
@@ -260,14 +262,18 @@ TEST(DataLock, LockOnceAndGuardTheFolder) {
     EXPECT_NO_THROW(aaa.exec("INSERT INTO denpyou1 (SNo, Sub_No) VALUES (1, 1)"));
 }
 
-TEST(DataLock, ARowWithAnotherKeyDoesNotLock) {
+TEST(DataLock, ARowWithAnotherKeyAloneIsUnreadable) {
     ProgramFolder prog;
     const QString folder = prog.dir + "/2024";
     makeDataFolder(folder);
     pel::db::Database aaa;
     aaa.open(folder);
     aaa.exec("INSERT INTO LockF (Fkey, Fdate) VALUES (7, '2025-01-01')");
-    EXPECT_FALSE(readLock(aaa).locked);
+    // No row this program writes: not taken for an open year, nor for a lock with a date.
+    const LockState s = readLock(aaa);
+    EXPECT_TRUE(s.locked);
+    EXPECT_TRUE(s.unreadable);
+    EXPECT_EQ(lockLabelText(s), kLockUnreadableLabel);
     EXPECT_EQ(writeLock(aaa, QDate(2025, 2, 2)), LockResult::AlreadyLocked);
 }
 
@@ -416,6 +422,47 @@ TEST(Login, SettingsOfAnotherTypeAreReadByWhatTheyMean) {
         if (!c.pm5After.isEmpty()) {
             EXPECT_EQ(hm.scalar("SELECT quote(PM5) FROM headM").toString(), c.pm5After);
         }
+    }
+}
+
+// An old password number with a fraction is told as an unreadable setting only until a password
+// is set again (on the year-settings screen, which leaves the old number where it was): from then
+// on the login takes the new password and says nothing of the old number.
+TEST(Login, TheUnreadableNoticeEndsOnceAPasswordIsSet) {
+    const struct {
+        const char* name;
+        const char* sql;
+        std::function<void(pel::db::Database&)> set;
+        QString typed;
+        bool viewOnly;
+    } cases[] = {
+        {"user password", "UPDATE headM SET PM5 = 1357.6", [](pel::db::Database& hm) { setUserPassword(hm, 2468); },
+         "2468", false},
+        {"view-only password", "UPDATE headM SET PM4 = 24.5", [](pel::db::Database& hm) { setViewPassword(hm, 13579); },
+         "13579", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramFolder prog;
+        prog.exec(QString::fromUtf8(c.sql));
+        pel::db::Database hm;
+        hm.open(prog.dir);
+        const auto login = [&](const QString& typed, bool* ok) {
+            SharedState st;
+            TPassChk chk;
+            pel::ui::ScopedScript script;
+            TPW::setAnswerer([typed](const QString&) { return typed; });
+            *ok = chk.StartInt(hm, st);
+            TPW::setAnswerer({});
+            EXPECT_EQ(st.MirudakeFlg, *ok && c.viewOnly ? 1 : 0);
+            return script->texts();
+        };
+        bool ok = false;
+        EXPECT_EQ(login(c.viewOnly ? "00000" : kDefaultPassword, &ok).size(), 1);
+        EXPECT_TRUE(ok);
+        c.set(hm);
+        EXPECT_EQ(login(c.typed, &ok), QStringList());
+        EXPECT_TRUE(ok);
     }
 }
 

@@ -3,6 +3,8 @@
 #include "StartupFixture.h"
 
 #include "common/ClerkPeer.h"
+#include "common/FileBytes.h"
+#include "common/LockPeer.h"
 #include "common/PeerProgram.h"
 #include "common/widgets/Modal.h"
 
@@ -10,6 +12,7 @@
 #include "core/deptsel/ui/U_Heigou.h"
 #include "core/dm/DM.h"
 #include "core/settings/ui/RegisterScreens.h"
+#include "core/startup/DataLock.h"
 #include "core/startup/EditLock.h"
 #include "core/startup/MenuCommands.h"
 #include "core/startup/ui/ScreenRegistry.h"
@@ -462,21 +465,44 @@ TEST(MainMenu, ViewOnlyLockAndRegisterPassNothingElse) {
     for (const auto& r : refused) EXPECT_THROW(r.db->exec(r.sql), pel::db::DbError) << r.name;
 }
 
+// Another program leaves the lock table as the row says; the menu reopens the year (a new login
+// reads it the same way): the label tells the lock, or that its state cannot be read (never a lock
+// date left blank), every write is refused with the matching words and the year's file keeps its
+// bytes.
 TEST(MainMenu, LockedFolderRefusalNamesTheLock) {
-    Menu m;
-    pel::db::Database other;
-    other.open(m.data);
-    other.exec("INSERT INTO LockF (Fkey, Fdate) VALUES (1844, '2025-05-31')");
-    pel::ui::ScopedScript script;
-    onModal<TDataPath>([](TDataPath* dlg) { dlg->BtnExec->click(); });
-    m.w->runCommand("BtnDataPath");  // reopens the same folder, which reads the lock again
-    EXPECT_EQ(m.dm->state().LockFlg, 1);
-    try {
-        m.dm->AAA().exec("DELETE FROM denpyou1");
-        ADD_FAILURE() << "write allowed";
-    } catch (const pel::db::DbError& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("このデータはロックされていますので、変更できません。")))
-            << e.message().toStdString();
+    const QString lockedLabel = QStringLiteral("このデータはロックされています。\nロック期日：2025/03/31");
+    const QString locked = QStringLiteral("このデータはロックされていますので、変更できません。（伝票）");
+    const struct {
+        const char* name;
+        peltest::LockLeft how;
+        QString label, refusal;
+    } cases[] = {
+        {"the lock row", peltest::LockLeft::Locked, lockedLabel, locked},
+        {"the lock row beside a row of a lower key", peltest::LockLeft::LockedBesideAStrayRow, lockedLabel, locked},
+        {"a row of another key alone", peltest::LockLeft::StrayRowAlone, kLockUnreadableLabel,
+         pel::db::Database::unreadableLockMessage()},
+        {"a lock table without its key field", peltest::LockLeft::Unreadable, kLockUnreadableLabel,
+         pel::db::Database::unreadableLockMessage()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Menu m;
+        ASSERT_TRUE(peltest::lockInAnotherProgram(m.data, c.how));
+        const QByteArray before = peltest::bytesOf(m.data + "/" + pel::db::Database::FileName);
+        pel::ui::ScopedScript script;
+        onModal<TDataPath>([](TDataPath* dlg) { dlg->BtnExec->click(); });
+        m.w->runCommand("BtnDataPath");  // reopens the same folder, which reads the lock again
+        EXPECT_EQ(m.dm->state().LockFlg, 1);
+        EXPECT_EQ(m.w->LabelLock->text(), c.label);
+        EXPECT_FALSE(m.w->LabelLock->isHidden());
+        EXPECT_TRUE(m.w->commandButton("BtnLock")->isHidden());
+        try {
+            m.dm->AAA().exec("DELETE FROM denpyou1");
+            ADD_FAILURE() << "write allowed";
+        } catch (const pel::db::DbError& e) {
+            EXPECT_EQ(e.message(), c.refusal);
+        }
+        EXPECT_EQ(peltest::bytesOf(m.data + "/" + pel::db::Database::FileName), before);
     }
 }
 
@@ -509,10 +535,13 @@ TEST(MainMenu, YearRewritesRefuseALockedYearFirst) {
 }
 
 // A locked year is still reported on: the corporation total is chosen with its stored members and
-// the report command goes on.
+// the report command goes on; the marks of the choice (none stored: the year was locked before any
+// total was chosen) stand for this program's run, and the year's file keeps its bytes.
 TEST(MainMenu, LockedYearTotalDepartmentReachesTheReport) {
     Menu m(kDefaultPassword, {.locked = true});
     ASSERT_EQ(m.dm->state().LockFlg, 1);
+    const QString file = m.data + "/" + pel::db::Database::FileName;
+    const QByteArray before = peltest::bytesOf(file);
     registerDeptselScreens();
     FakeScreen kikan("kikan1B");
     FakeScreen shisan("Tshisanhyou1");
@@ -525,6 +554,8 @@ TEST(MainMenu, LockedYearTotalDepartmentReachesTheReport) {
     EXPECT_EQ(shisan.opened, 1);
     EXPECT_EQ(m.dm->state().CurBumonNo, 0);
     EXPECT_EQ(pel::core::deptsel::memberCodes(m.dm->AAA()), (std::vector<int>{1, 2}));
+    EXPECT_EQ(peltest::bytesOf(file), before);
+    EXPECT_EQ(dataScalar(m.data, "SELECT COUNT(*) FROM BUMON WHERE F11 IS NOT NULL").toInt(), 0);
     setBumonChk({});
     ScreenRegistry::remove(QStringLiteral("Thead"));
 }

@@ -114,6 +114,27 @@ bool OtherClerk::lockYear()
     return core::writeLock(data_, QDate(2025, 3, 31)) == core::LockResult::Locked;
 }
 
+bool OtherClerk::lockYearBesideAStrayRow()
+{
+    if (!lockYear()) return false;
+    data_.exec("INSERT INTO LockF (Fkey, Fdate) VALUES (1, '2026-01-01')");
+    return true;
+}
+
+bool OtherClerk::leaveLockUnreadable()
+{
+    db::Database past;
+    past.open(data_.folder(), db::OpenOptions{.create = false, .pastDataLock = true});
+    past.exec("BEGIN IMMEDIATE; DROP TABLE IF EXISTS LockF; CREATE TABLE LockF (Fdate DATE); "
+              "INSERT INTO LockF VALUES ('2025-03-31'); COMMIT");
+    return true;
+}
+
+bool OtherClerk::alter(const QString& sql)
+{
+    return data_.exec(sql) > 0;
+}
+
 bool OtherClerk::renumber()
 {
     renumberVouchers(data_, 1);

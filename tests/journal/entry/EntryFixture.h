@@ -74,8 +74,15 @@ public:
     bool add(const QDate& day, const QString& lcode, const QString& rcode, const QString& amount, const QString& t1);
     // データロック run in the other program: the year is locked from now on.
     bool lockYear();
+    // データロック, then a row of a lower key put beside the lock row (as a foreign tool may).
+    bool lockYearBesideAStrayRow();
+    // The lock table rewritten without its key field, as a damaged file shows it.
+    bool leaveLockUnreadable();
     // 伝票番号の付替え by date, numbered per department.
     bool renumber();
+    // One field of the stored lines changed as another program may store it (sql: an UPDATE of
+    // denpyou1), past the checks of voucher entry.
+    bool alter(const QString& sql);
 
 private:
     bool write(const QDate& day, std::vector<pel::journal::TDenpyou3> lines);

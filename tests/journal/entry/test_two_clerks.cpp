@@ -5,6 +5,8 @@
 #include "EntryFixture.h"
 #include "core/startup/Today.h"
 
+#include "common/FileBytes.h"
+
 #include "core/schema/Catalogue.h"
 #include "core/startup/DataLock.h"
 #include "journal/tools/AuxTasks.h"
@@ -58,7 +60,13 @@ protected:
     void storeYear()
     {
         // Unlocked, as the menu opens it: the lock row read, and read again inside every write.
-        aaa.exec("DELETE FROM LockF");
+        // (The table made again past the lock: a case may leave it unreadable.)
+        {
+            db::Database past;
+            past.open(aaa.folder(), db::OpenOptions{.create = false, .pastDataLock = true});
+            past.exec("DROP TABLE IF EXISTS LockF");
+            past.createTable(schema::table(schema::Folder::Data, "LockF"));
+        }
         core::applyLockGuard(aaa, false);
         st.LockFlg = -1;
         aaa.exec("DELETE FROM denpyou1");
@@ -370,6 +378,29 @@ TEST_F(TwoClerks, NeitherOverwritesNorMakesAgainWhatTheOtherStored)
          {kAskRenumber, QStringLiteral("このデータはロックされていますので、変更できません。（年度の設定）")},
          unchanged,
          "30005|訂正モード|500,000|PC"},
+        {"locked since, a row of a lower key beside the lock row: a correction in voucher entry",
+         [&] {
+             openEntry(30005);
+             retype("PC x2");
+         },
+         [](OtherClerk& o) { return o.lockYearBesideAStrayRow(); },
+         [&] { key(Qt::Key_F7); },
+         {locked, kMsgLockedSince},
+         unchanged,
+         "30005|訂正モード|500,000|PC x2"},
+        {"lock unreadable since: a correction in voucher entry is told so, not as another's lock",
+         [&] {
+             openEntry(30005);
+             retype("PC x2");
+         },
+         [](OtherClerk& o) { return o.leaveLockUnreadable(); },
+         [&] {
+             key(Qt::Key_F7);
+             key(Qt::Key_F7);
+         },
+         {db::Database::unreadableLockMessage(), kMsgLockUnreadableSince, kMsgLockUnreadableSince},
+         unchanged,
+         "30005|訂正モード|500,000|PC x2"},
     };
     std::vector<const Case*> all;
     for (const Case& c : cases) all.push_back(&c);
@@ -385,7 +416,12 @@ TEST_F(TwoClerks, NeitherOverwritesNorMakesAgainWhatTheOtherStored)
                       return c.other(other) ? 0 : 1;
                   }),
                   0);
+        // A year locked since (or its lock unreadable) keeps its file's bytes, whatever is tried.
+        const bool lockedCase = pc >= std::begin(lockedCases) && pc < std::end(lockedCases);
+        const QString file = aaa.folder() + "/" + db::Database::FileName;
+        const QByteArray lockedBytes = lockedCase ? peltest::bytesOf(file) : QByteArray();
         c.after();
+        if (lockedCase) EXPECT_EQ(peltest::bytesOf(file), lockedBytes);
         EXPECT_EQ(prompt->texts(), c.told) << prompt->texts().join('|').toStdString();
         EXPECT_EQ(rows(aaa, "SELECT SNo, Sub_No, Lkingaku, tekiyou1 FROM denpyou1 ORDER BY SNo, Sub_No"), c.journal);
         EXPECT_EQ(shown(), c.shown) << shown().toStdString();

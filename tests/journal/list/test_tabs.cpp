@@ -255,7 +255,18 @@ TEST_F(LineTabs, AVoucherChosenInAListOpensOnlyWhenItStandsAsListed)
     const auto addOne = [](entrytest::OtherClerk& o) {
         return o.add(QDate(2024, 6, 3), "51100", "11100", "120", "Pens");
     };
+    // Another program's correction of one field of 20001, the voucher shown under its number.
+    const QString changed = kMsgRenumberedOrChanged.arg("【20001】") + "\n" + kMsgReloading;
+    const auto alter = [](const char* sql) {
+        return [sql](entrytest::OtherClerk& o) { return o.alter(QString::fromUtf8(sql)); };
+    };
+    const auto amount = alter("UPDATE denpyou1 SET Lkingaku = 60000, Rkingaku = 60000 WHERE SNo = 20001");
+    const auto redate = alter("UPDATE denpyou1 SET hizuke = '2024-04-06' WHERE SNo = 20001");
+    const auto adjusting = alter("UPDATE denpyou1 SET FlgU = 1 WHERE SNo = 20001");
     const Case cases[] = {
+        {"list: the amount corrected", 1, 20001, amount, changed, "授業料４月"},
+        {"search: the date corrected", 2, 20001, redate, changed, "授業料４月"},
+        {"list: marked adjusting", 1, 20001, adjusting, changed, "授業料４月"},
         {"list: deleted, its number taken", 1, 20004, deleteAndReuse, deleted, "Taxi2"},
         {"list: renumbered", 1, 20001, addFirstAndRenumber, renumbered, "Bus"},
         {"list: another voucher added", 1, 20004, addOne, {}, {}},

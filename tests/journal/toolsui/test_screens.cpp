@@ -318,9 +318,9 @@ TEST_F(TInput_Work2Test, LockedYearShowsTheLockMessage)
     EXPECT_EQ(w.result(), 0);
 }
 
-// A year the program already knows is locked (LockFlg): the commands that rewrite its vouchers
-// refuse at once, in the clerk's words, before they hold the year, ask their question or open
-// their file chooser; nothing is written.
+// A year the program already knows is locked (LockFlg): the 補助作業 commands that write it are
+// not offered; the CSV imports refuse at once, in the clerk's words, before they ask their
+// question or open their file chooser; nothing is written.
 TEST_F(TInput_Work2Test, AYearKnownLockedRefusesBeforeAnyQuestion)
 {
     hm.exec("INSERT INTO Regist (ID) VALUES (1)");
@@ -338,13 +338,19 @@ TEST_F(TInput_Work2Test, AYearKnownLockedRefusesBeforeAnyQuestion)
             if (b->text() == QString::fromUtf8(caption)) return b->click();
         ADD_FAILURE() << "no button " << caption;
     };
+    for (const char* caption : {"伝票削除の実行", "伝票番号の付替え", "科目コードの付け替え", "伝票の部門変更",
+                                "一括設定の実行", "一括変更の実行", "期間指定した伝票の読込", "補助コードの削除",
+                                "CSV伝票入力"}) {
+        QPushButton* b = w.button(QString::fromUtf8(caption));
+        ASSERT_NE(b, nullptr) << caption;
+        EXPECT_FALSE(b->isEnabled()) << caption;
+    }
+    for (const char* caption : {"ＣＳＶ入力・出力", "学習箱の再編成", "閉じる"})
+        EXPECT_TRUE(w.button(QString::fromUtf8(caption))->isEnabled()) << caption;
     const struct {
         const char* name;
         std::function<void()> run;
     } cases[] = {
-        {"伝票番号の付替え", [&] { w.button("伝票番号の付替え")->click(); }},
-        {"伝票の部門変更", [&] { w.button("伝票の部門変更")->click(); }},
-        {"伝票削除の実行", [&] { w.button("伝票削除の実行")->click(); }},
         {"ＣＳＶ入力", [&] { click(csv, "ＣＳＶ入力"); }},
         {"CSV伝票入力", [&] { customer.execute(); }},
     };

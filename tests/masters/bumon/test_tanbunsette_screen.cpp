@@ -1,5 +1,6 @@
 // The ratio screen opened by name, driven as a user would: typing ratios, closing with and
 // without balanced rows, a total department's column, the rebuild question and the marks CSV.
+#include "common/FileBytes.h"
 #include "common/TempDir.h"
 #include "controls/TLibGrid.h"
 #include "core/dm/DM.h"
@@ -126,12 +127,17 @@ TEST(Tanbunsette, LockedFolderWritesNothingAndClosesWithoutTheCheck) {
     f.aaa().exec(QStringLiteral("UPDATE anbunwari SET bumon1 = 600, 合計 = 600 WHERE code = '42210'"));
     (*f.dm)->state().LockFlg = 1;
     ui::ScopedScript script;
+    const QByteArray before = peltest::bytesOf(f.aaa().filePath());
     startup_test::onModal<Tanbunsette>([&](Tanbunsette* s) {
+        // The commands that write are not offered; CSV出力 only reads.
+        for (QPushButton* b : {s->Button1, s->Button3, s->Button2, s->Button5}) EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+        EXPECT_TRUE(s->Button4->isEnabled());
         s->Button1->click();
         s->CloseButton->click();
     });
     core::ScreenRegistry::open(QStringLiteral("Tanbunsette"));
-    EXPECT_EQ(script->texts(), QStringList{QStringLiteral("このデータはロックされていますので、変更できません。（按分比）")});
+    EXPECT_TRUE(script->texts().isEmpty()) << script->texts().join('|').toStdString();
+    EXPECT_EQ(peltest::bytesOf(f.aaa().filePath()), before);
     EXPECT_EQ(f.aaa().scalar(QStringLiteral("SELECT 合計 FROM anbunwari WHERE code = '42210'")).toInt(), 600);
 }
 

@@ -229,8 +229,10 @@ TEST(TBumonM, LockedFolderDisablesTheWritingCommands) {
     ui::ScopedScript script;
     startup_test::onModal<masters::TBumonM>([](masters::TBumonM* d) {
         EXPECT_TRUE(d->DBGrid1->isReadOnly());
-        for (QPushButton* b : {d->Button7, d->Button6, d->Button5, d->SwapButton}) EXPECT_FALSE(b->isEnabled());
+        for (QPushButton* b : {d->Button7, d->Button6, d->Button5, d->SwapButton, d->Button2})
+            EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
         d->Button7->click();
+        d->Button2->click();
         d->Button6->click();
         d->reject();
     });

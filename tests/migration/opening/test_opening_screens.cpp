@@ -212,6 +212,9 @@ TEST(Kurikoshi, LockedFolderIsReadOnlyAndUnchanged) {
     peltest::onModal<migration::Tkurikoshi>([&](migration::Tkurikoshi* d) {
         EXPECT_FALSE(d->gridWritable());
         EXPECT_TRUE(d->FixDBGrid1->isReadOnly());
+        // 再計算 would write the year: not offered, rather than doing nothing without a word.
+        EXPECT_FALSE(d->Button1->isEnabled());
+        d->Button1->click();
         d->BitBtn1->click();
     });
     core::ScreenRegistry::open(QStringLiteral("Tkurikoshi"));

@@ -1,6 +1,7 @@
 // The sibling import screen: the kept folder, the load, the links by double-click and the import.
 #include "journal/tools/ToolsFixture.h"
 
+#include "common/FileBytes.h"
 #include "core/dm/SharedState.h"
 #include "migration/transfer/SiblingImport.h"
 #include "migration/ui/TLinkD.h"
@@ -84,6 +85,35 @@ TEST_F(LinkDTest, LoadLinkAndImport)
         w.reject();
     }
     EXPECT_EQ(readSiblingFolder(hm), QStringLiteral(PEL_FIXTURES_DIR "/sibling"));
+}
+
+// Opened on a writable year and closed again without a command: the year's file keeps its bytes
+// (no link table made on opening, nothing written on closing); the first command that writes
+// the links makes them.
+TEST_F(LinkDTest, OpeningAndClosingWriteNothingToTheYear)
+{
+    const QString file = aaa.filePath();
+    const QByteArray before = peltest::bytesOf(file);
+    const QString mark = aaa.stateMark();
+    {
+        TLinkD w(aaa, www, hm, st);
+        EXPECT_EQ(w.LibXGrid2->rowCount(), 0);
+        w.reject();
+    }
+    EXPECT_TRUE(prompt->texts().isEmpty()) << prompt->texts().join("\n").toStdString();
+    EXPECT_FALSE(aaa.tableExists("LinkD"));
+    EXPECT_FALSE(aaa.tableExists("LinkCFD"));
+    EXPECT_EQ(aaa.stateMark(), mark);
+    EXPECT_TRUE(peltest::bytesOf(file) == before);
+    {
+        TLinkD w(aaa, www, hm, st);
+        w.button("資金収支自動連結")->click();
+        w.Edit1->setText(PEL_FIXTURES_DIR "/sibling");
+        w.button("社福データ読込")->click();
+        EXPECT_EQ(w.LibXGrid2->rowCount(), 6);
+        w.reject();
+    }
+    EXPECT_TRUE(aaa.tableExists("LinkD"));
 }
 
 // A locked year and a view-only login (whose year and settings connections are read-only) open

@@ -140,7 +140,9 @@ TEST(DataLock, EveryConnectionThatWritesTheYearReadsItsLockRow) {
     scratch.open(tmp.sub("scratch", true));
     scratch.attach(folder, "yp");
     const QString locked = QStringLiteral("このデータはロックされていますので、変更できません。");
-    const QString unreadable = QStringLiteral("このデータのロックの状態を読み取れませんので、変更できません。");
+    const QString unreadable = QStringLiteral(
+        "このデータのロックの状態を読み取れませんので、変更できません。\n"
+        "データファイルが破損している可能性があります。バックアップを取ってから、「破損ファイルの修復」を実行してください。");
     int sno = 0;
     const struct {
         const char* name;
@@ -172,12 +174,24 @@ TEST(DataLock, EveryConnectionThatWritesTheYearReadsItsLockRow) {
         QString told;
     } states[] = {
         {"locked since", "INSERT INTO LockF VALUES (1844, '2025-03-31')", locked},
+        // The lock row holds wherever it stands in the table.
+        {"locked since, beside a row of a lower key",
+         "INSERT INTO LockF VALUES (1844, '2025-03-31'); INSERT INTO LockF VALUES (1, '2026-01-01')", locked},
+        // Nothing this program writes: not taken for an open year.
+        {"a row of another key alone", "INSERT INTO LockF VALUES (1, '2026-01-01')", unreadable},
+        {"a row without a key", "INSERT INTO LockF VALUES (NULL, '2025-03-31')", unreadable},
         {"a lock row without its key field",
          "BEGIN IMMEDIATE; DROP TABLE LockF; CREATE TABLE LockF (Fdate DATE); INSERT INTO LockF VALUES ('2025-03-31'); "
          "COMMIT",
          unreadable},
     };
     for (const auto& st : states) {
+        {
+            // Each state from an empty lock table (an unreadable one refuses even its own rows).
+            Database reset;
+            reset.open(folder, OpenOptions{.pastDataLock = true});
+            reset.exec("DELETE FROM LockF");
+        }
         other.exec(st.lockRow);
         for (const auto& w : writers) {
             SCOPED_TRACE(std::string(st.name) + ": " + w.name);

@@ -335,6 +335,30 @@ TEST_F(SumCorporationBudget, TotalIsTheSumOfItsMembersPairedByKey)
     EXPECT_FALSE(aaa().inTransaction());
 }
 
+// A sum whose recalculation inside finds nothing of its own to change (a revision 5, which no
+// total of a chart of accounts alone rolls up): the outer sum decides, and keeps both the new sum
+// and the zero fill the recalculation inside made of the new row.
+TEST_F(SumCorporationBudget, TheSumDecidesForTheRecalculationInside)
+{
+    const QVariant n;
+    aaa().exec("INSERT INTO BUMON (code, Bumonmei, F1, F4, F11) VALUES (0, '法人', NULL, 0, NULL), "
+               "(2, '高校', 1, 1, 1), (3, '中学', 1, 1, 1)");
+    for (int b : {0, 2, 3}) {
+        add(BudgetChart::Activity, b, {{"4100", "4100", 0, 1, n, 100 * b}});
+        add(BudgetChart::Funds, b, {{10, "4100", 0, 1, n}});
+    }
+    const Ticks all{true, true, true, true};
+    ASSERT_TRUE(sumCorporationBudget(aaa(), www(), 0, all).isEmpty());
+    ASSERT_EQ(cell(BudgetChart::Activity, 0, "4100", "当初予算"), "500");
+    // A new account of the total and of a member; the member's revision 5 typed.
+    for (int b : {0, 2, 3}) add(BudgetChart::Activity, b, {{"4300", "4300", 0, 1, n}});
+    aaa().exec("UPDATE Mkamoku SET \"補正額５\" = 30 WHERE B_ID = 2 AND code = '4300'");
+    ASSERT_TRUE(sumCorporationBudget(aaa(), www(), 0, all).isEmpty());
+    EXPECT_EQ(cell(BudgetChart::Activity, 0, "4300", "補正額５"), "30");
+    EXPECT_EQ(cell(BudgetChart::Activity, 0, "4300", "期首繰越"), "0");
+    EXPECT_FALSE(aaa().inTransaction());
+}
+
 TEST_F(BudgetChartTest, FooterTotalsAndEditability)
 {
     const QVariant n;

@@ -1,6 +1,7 @@
 // 予算設定 driven as a user would, opened through the registry the main menu uses: Enter works out
 // the row and the footer at once, totals follow at 再計算; a total department shows its members'
 // sums read-only but for the notes; a locked folder disables the writes and is left unchanged.
+#include "common/FileBytes.h"
 #include "common/TempDir.h"
 #include "common/widgets/Modal.h"
 #include "controls/TLibXGrid.h"
@@ -10,6 +11,7 @@
 #include "platform/db/Database.h"
 #include "platform/ui/ScriptedPrompt.h"
 #include "statements/ui/StatementScreens.h"
+#include "statements/budget/Budget.h"
 #include "statements/ui/Tyosan.h"
 
 #include <QCheckBox>
@@ -22,6 +24,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using pel::db::Database;
 using pel::statements::Tyosan;
@@ -171,6 +175,55 @@ TEST_F(YosanScreen, ALockedFolderDisablesTheWritesAndIsLeftAsItWas)
     EXPECT_EQ(dump(), before);
     EXPECT_EQ(aaa().rows("SELECT chk1 FROM Head"), (QList<QVariantList>{{QVariant()}}));
     EXPECT_TRUE(script->texts().isEmpty());
+}
+
+// A budget whose figures stand but whose empty amounts were never filled and whose sections were
+// never numbered (a year whose budget was never opened): opening the screen, looking and closing
+// leave the year's file byte for byte; 再計算 fills and numbers; from then on opening, and 再計算
+// again, leave the file as it is.
+TEST_F(YosanScreen, OpeningWritesNothingUntilACommandDoes)
+{
+    // Sections and subsections: 3900, a section heading, closes the second subsection.
+    aaa().exec("INSERT INTO Mkamoku (B_ID, code, 科目名, FlgA, FlgB, FlgC) VALUES "
+               "(1, '3000', '活動収支', 10, 2, 1), (1, '3100', '教育活動', 9, 2, 1), "
+               "(1, '3500', '教育活動外', 9, 2, 1), (1, '3900', '特別収支', 10, 2, 1)");
+    const pel::budget::Ticks all{true, true, true, true};
+    for (int b : {1, 2})
+        for (auto c : {pel::budget::BudgetChart::Activity, pel::budget::BudgetChart::Funds})
+            pel::budget::recalcBudget(aaa(), b, c, all);
+    // As never opened: every amount that is 0 empty again, no section numbers.
+    const QStringList amounts{"当初予算", "補正額１", "補正額２", "補正額３", "補正額４", "補正額５", "予算",
+                              "前年度予算", "予算増減額", "期首繰越", "前残高", "借方", "貸方", "残高",
+                              "残高合計", "差異", "比", "次年度予算", "予算増減額２"};
+    for (const QString t : {QStringLiteral("Mkamoku"), QStringLiteral("Mkamoku2")})
+        for (const QString& c : amounts)
+            if (aaa().hasField(t, c)) aaa().exec(QStringLiteral("UPDATE %1 SET \"%2\" = NULL WHERE \"%2\" = 0").arg(t, c));
+    aaa().exec("UPDATE Mkamoku SET FlgK = NULL, FlgL = NULL");
+    const QString file = aaa().filePath();
+    const auto openAnd = [&](std::function<void(Tyosan*)> act) {
+        pel::ui::ScopedScript script;
+        script->answer(pel::ui::Answer::Yes);
+        onModal<Tyosan>([&](Tyosan* d) {
+            if (act) act(d);
+            d->reject();
+        });
+        pel::core::ScreenRegistry::open(QStringLiteral("Tyosan"));
+    };
+    const auto recalculate = [](Tyosan* d) { d->Button2->click(); };
+    const QByteArray neverOpened = peltest::bytesOf(file);
+    openAnd({});
+    EXPECT_TRUE(peltest::bytesOf(file) == neverOpened) << "the first opening wrote";
+    EXPECT_EQ(budget(1, "4200", "期首繰越"), "");
+    openAnd(recalculate);
+    EXPECT_EQ(budget(1, "4200", "期首繰越"), "0");
+    const std::pair<const char*, const char*> sections[] = {{"3100", "1"}, {"3500", "2"}, {"3900", "1"}, {"4100", "2"}};
+    for (const auto& [code, L] : sections) EXPECT_EQ(budget(1, code, "FlgL"), L) << code;
+    EXPECT_EQ(budget(1, "3900", "FlgK"), "2");
+    const QByteArray settled = peltest::bytesOf(file);
+    openAnd({});
+    EXPECT_TRUE(peltest::bytesOf(file) == settled) << "a later opening wrote";
+    openAnd(recalculate);
+    EXPECT_TRUE(peltest::bytesOf(file) == settled) << "a recalculation with nothing to change wrote";
 }
 
 TEST_F(YosanScreen, ZeroRowsRefusedDepartmentCopyAndARolledBackRecalculation)
