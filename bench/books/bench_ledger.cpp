@@ -9,7 +9,14 @@
 //
 // Then the mode-1 ledger of every posting account against a floor taken in the same run with
 // SQLite's C API alone (the period's work journal read once in the ledger's order and as many
-// WTBL2 rows inserted): "general ledger ratio: Y", under 3.
+// WTBL2 rows inserted): "general ledger ratio: Y", at most 2.2, in the view the menu gives and in
+// the department-shares view beside it.
+//
+// The ledgers are those of the view the menu's 総勘定元帳 gives a total: the menu runs the period
+// dialog's hidden 自動按分仕訳 choice (一括表示) before the dialog opens, so that an apportioned
+// line shows as its one combined line. The department-shares view (the choice not run: each
+// department's share a line, the combined line left out) is the file the screen shows only then;
+// its mode-1 ledger is timed beside, named as such.
 //
 // Then the one-account ledger (the journal written) on a year of five times the lines against its
 // time on this one, per row of the ledger: "one-account ledger 5x lines, time per row: ratio Z",
@@ -147,6 +154,13 @@ double ledgerFloorSeconds(const QString& workFile, const QString& floorFolder, c
 
 const QDate K(2024, 4, 1), E(2025, 3, 31);
 
+// The two views of a total's ledger (see above).
+enum class View { Menu, Shares };
+const char* viewName(View v)
+{
+    return v == View::Menu ? "the menu's view (apportioned lines combined)" : "the department-shares view";
+}
+
 // One synthetic year in a program folder of its own, with the corporation total current as the
 // menu leaves it.
 struct Folder {
@@ -194,14 +208,17 @@ struct Folder {
         }
         return s;
     }
-    // The general ledger of the account (mode 0) or of every posting account (mode 1). CPU seconds.
-    double ledger(int mode, const QString& account = {})
+    // The general ledger of the account (mode 0) or of every posting account (mode 1), in the
+    // view. CPU seconds.
+    double ledger(int mode, const QString& account = {}, View view = View::Menu)
     {
         pel::books::LedgerState ls;
         ls.LedgerMode = mode;
         ls.LedgerCode = account;
         pel::books::LedgerSelection sel;
         sel.InputBumon = d().state().InputBumon;
+        // The 自動按分仕訳 handler the menu runs for a total sets the combined view.
+        sel.ZAhyoji = view == View::Menu && sel.InputBumon == 0;
         sel.HeadPM1 = d().state().HeadPM1;
         sel.from = d().period().S;
         sel.to = d().period().E;
@@ -298,20 +315,27 @@ int main(int argc, char** argv)
     year.periodRun(K);
     year.journalReady();
 
-    // Every posting account's ledger against the floor, in turn.
-    year.ledger(1);
-    double all = 1e9, floor = 1e9;
-    qint64 ledgerRows = 0;
-    for (int round = 0; round < 4; ++round) {
-        all = std::min(all, year.ledger(1));
-        ledgerRows = www.rowCount(QStringLiteral("WTBL2"));
-        floor = std::min(floor, ledgerFloorSeconds(www.filePath(), year.tmp.path() + QStringLiteral("/floor"), K, E,
-                                                   ledgerRows));
+    // Every posting account's ledger against the floor, in turn, in each view.
+    constexpr double kLedgerLimit = 2.2;
+    bool ledgerOver = false;
+    for (const View view : {View::Menu, View::Shares}) {
+        year.ledger(1, {}, view);
+        double all = 1e9, floor = 1e9;
+        qint64 ledgerRows = 0;
+        for (int round = 0; round < 4; ++round) {
+            all = std::min(all, year.ledger(1, {}, view));
+            ledgerRows = www.rowCount(QStringLiteral("WTBL2"));
+            floor = std::min(floor, ledgerFloorSeconds(www.filePath(), year.tmp.path() + QStringLiteral("/floor"), K,
+                                                       E, ledgerRows));
+        }
+        const double ratio = all / floor;
+        std::printf("mode-1 ledger, %s: CPU %.3f s (%lld WTBL2 rows); floor (work journal read once, bare inserts): "
+                    "CPU %.3f s\n",
+                    viewName(view), all, ledgerRows, floor);
+        std::printf("general ledger ratio, %s: %.2f (must stay at or under %.1f)\n", viewName(view), ratio,
+                    kLedgerLimit);
+        if (ratio > kLedgerLimit) ledgerOver = true;
     }
-    const double ratio = all / floor;
-    std::printf("mode-1 ledger: CPU %.3f s (%lld WTBL2 rows); floor (work journal read once, bare inserts): CPU %.3f s\n",
-                all, ledgerRows, floor);
-    std::printf("general ledger ratio: %.2f (must stay under 3)\n", ratio);
 
     // The one-account ledger at five times the lines.
     constexpr int kScale = 5;
@@ -353,7 +377,7 @@ int main(int argc, char** argv)
     std::printf("one-account ledger 5x lines, time per row: ratio %.2f (must stay at or under %.2f)\n", scaleRatio,
                 kScaleLimit);
 
-    const bool over = !full || stepRatio > kStepLimit || ratio >= 3.0 || scaleRatio > kScaleLimit;
+    const bool over = !full || stepRatio > kStepLimit || ledgerOver || scaleRatio > kScaleLimit;
     if (over) std::printf("bench_ledger: over its limit\n");
     return over ? 1 : 0;
 }

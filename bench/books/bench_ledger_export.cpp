@@ -1,6 +1,9 @@
 // The all-accounts exports of 総勘定元帳 over the synthetic year of the corporation total, beside
-// the ledger build alone: 全科目CSV出力 and 全科目エクセル at 200,000 and 1,000,000 journal lines,
-// the build alone also at 2,200,000.
+// the ledger build alone: 全科目CSV出力 at 200,000, 1,000,000 and 2,200,000 journal lines and
+// 全科目エクセル up to 1,000,000, in the view the menu gives a total (it runs the period dialog's
+// hidden 自動按分仕訳 choice before the dialog opens: an apportioned line shows as its combined
+// line); the build and the CSV also in the department-shares view (the choice not run), named as
+// such.
 //
 // Each size's year is generated once; then fresh processes of this program open it, each
 // selecting the corporation total as the menu does and running the ledgers' period run and the
@@ -12,13 +15,13 @@
 // work journal's step, which bench_workjournal measures), the CPU time of the export (the build
 // in it) and the longest time the window's event loop was not run while the export went on (a
 // 10 ms timer that only fires when events are handled).
-// "all-accounts CSV over the build: +X MiB", at most 100 MiB at every size: the export holds
-// neither the ledger's rows nor the file. "mode-1 ledger build alone: peak", at most 400 MiB at
-// every size: the build holds a piece of the year's lines at a time. "longest frozen gap", at
-// most 1 s at every size of either export.
+// "all-accounts CSV over the build: +X MiB", at most 100 MiB at every size in either view: the
+// export holds neither the ledger's rows nor the file. "mode-1 ledger build alone: peak", at most
+// 300 MiB at every size in either view: the build holds a bounded part of the ledger's rows at a
+// time. "longest frozen gap", at most 1 s at every size of either export.
 //
 //   bench_ledger_export [--build-only] [lines ...]
-//                     (default 200000 1000000 2200000; the exports up to 1000000)
+//                     (default 200000 1000000 2200000; the spreadsheet up to 1000000)
 #include "SyntheticYear.h"
 
 #include "books/GeneralLedger.h"
@@ -32,6 +35,7 @@
 #include "engine/Calc5.h"
 #include "engine/PeriodRun.h"
 #include "engine/WorkJournalStep.h"
+#include "engine/ui/Tkikan1B.h"
 #include "platform/db/Database.h"
 #include "platform/ui/ScriptedPrompt.h"
 #include "statements/ui/Tkessansyo1.h"
@@ -55,12 +59,22 @@ using namespace pel::core;
 namespace {
 
 constexpr double kLimitMiB = 100;
-constexpr double kBuildLimitMiB = 400;
+constexpr double kBuildLimitMiB = 300;
 constexpr double kGapLimitSeconds = 1.0;
 // The period run and the work journal's step of a second opening on an unchanged year.
 constexpr double kReopenLimitSeconds = 0.1;
-// The exports are timed up to this size; above it only the build's memory.
-constexpr int kExportsUpTo = 1'000'000;
+// The spreadsheet is written up to this size; the CSV at every size.
+constexpr int kSpreadsheetUpTo = 1'000'000;
+
+// The view of a total's ledger the screen is in: as the menu's 総勘定元帳 leaves the period
+// dialog (its hidden 自動按分仕訳 handler run for a total: apportioned lines combined), or the
+// department shares (the handler not run).
+void chooseView(bool shares)
+{
+    pel::engine::Tkikan1B& dialog = pel::engine::kikan1B();
+    if (shares) dialog.ZAhyoji = false;
+    else if (pel::core::DM().state().InputBumon == 0) dialog.RadioGroup5Click();
+}
 
 // The longest wait between two runs of the event loop while it lives: a timer of 10 ms fires
 // only when the loop runs (the progress dialogs handle the events as the work goes on).
@@ -92,10 +106,13 @@ private:
 
 // A child: the year in `folder` opened, the corporation total selected, the period run and the
 // work journal made ready; then the build alone ("build"), the screen's 全科目CSV出力 ("csv") or
-// its 全科目エクセル ("excel"). Prints its peak, the rows written, the CPU of the build or the
-// export and the longest frozen gap of the export.
-int child(const QString& what, const QString& folder)
+// its 全科目エクセル ("excel"), in the menu's view or with "-shares" in the department-shares
+// view. Prints its peak, the rows written, the CPU of the build or the export and the longest
+// frozen gap of the export.
+int child(QString what, const QString& folder)
 {
+    const bool shares = what.endsWith(QLatin1String("-shares"));
+    if (shares) what.chop(7);
     ScopedDM dm(folder);
     pel::bench::openYear(*dm, folder);
     if (!pel::bench::selectCorporationTotalAsTheMenuDoes(*dm)) {
@@ -114,12 +131,16 @@ int child(const QString& what, const QString& folder)
         std::fprintf(stderr, "the work journal was not made ready\n");
         return 2;
     }
+    chooseView(shares);
     // The peak from here on: the period run and the work journal's step before it are measured
     // by their own benchmarks.
     if (!pel::bench::resetPeak()) std::fprintf(stderr, "the peak could not be reset\n");
     qint64 rows = 0;
     double cpu = 0, gap = 0;
-    if (what == QLatin1String("build")) {
+    if (what == QLatin1String("ready")) {
+        // Only the work journal made: the children after it find it made, so that none of them
+        // starts its peak from the memory a first build of it leaves behind.
+    } else if (what == QLatin1String("build")) {
         pel::books::LedgerState& ls = pel::books::ledgerState();
         ls.LedgerMode = 1;
         cpu = pel::bench::cpuSecondsOf(
@@ -193,6 +214,7 @@ int reopenChild(const QString& folder)
     pel::ui::ScopedScript script;
     auto run = [&](pel::engine::PeriodForm form, bool journal, const QDate& from = QDate(2024, 4, 1)) {
         if (!pel::bench::selectCorporationTotalAsTheMenuDoes(*dm)) std::exit(2);
+        chooseView(false);
         pel::engine::PeriodRequest r;
         r.form = form;
         r.from = from;
@@ -248,12 +270,12 @@ struct Run {
 };
 
 // This program again as a child: its peak and its rows.
-Run runChild(const char* what, const QString& folder)
+Run runChild(const QString& what, const QString& folder)
 {
-    const QByteArray out = pel::bench::runThisProgram({QStringLiteral("--child"), QString::fromLatin1(what), folder});
+    const QByteArray out = pel::bench::runThisProgram({QStringLiteral("--child"), what, folder});
     Run r;
     if (std::sscanf(out.constData(), "%lf %lld %lf %lf", &r.peakMiB, &r.rows, &r.cpu, &r.gap) != 4) {
-        std::fprintf(stderr, "the %s run said nothing\n", what);
+        std::fprintf(stderr, "the %s run said nothing\n", qPrintable(what));
         std::exit(2);
     }
     return r;
@@ -267,7 +289,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication app(argc, argv);
         if (std::strcmp(argv[2], "reopen") == 0) return reopenChild(QString::fromLocal8Bit(argv[3]));
-        return child(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        return child(QString::fromLatin1(argv[2]), QString::fromLocal8Bit(argv[3]));
     }
     QCoreApplication app(argc, argv);
     std::vector<int> sizes;
@@ -288,29 +310,35 @@ int main(int argc, char** argv)
             pel::bench::prepareYear(*dm, tmp.path(), options);
             deptsel::buildHierarchy(dm->AAA(), 0);
         }
-        const Run build = runChild("build", tmp.path());
-        std::printf("%d lines: mode-1 ledger build alone: peak %.0f MiB (%lld WTBL2 rows), CPU %.2f s (must stay at or "
-                    "under %.0f MiB)\n",
-                    lines, build.peakMiB, build.rows, build.cpu, kBuildLimitMiB);
-        if (build.peakMiB > kBuildLimitMiB) over = true;
-        if (buildOnly || lines > kExportsUpTo) continue;
-        const Run csv = runChild("csv", tmp.path());
-        const Run excel = runChild("excel", tmp.path());
-        const double added = csv.peakMiB - build.peakMiB;
-        std::printf("%d lines: all-accounts CSV (全科目CSV出力): peak %.0f MiB (%lld lines), CPU %.2f s, longest frozen "
-                    "gap %.2f s\n",
-                    lines, csv.peakMiB, csv.rows, csv.cpu, csv.gap);
-        std::printf("%d lines: all-accounts spreadsheet (全科目エクセル): peak %.0f MiB (%.0f MiB file), CPU %.2f s, "
-                    "longest frozen gap %.2f s\n",
-                    lines, excel.peakMiB, double(excel.rows) / 1048576.0, excel.cpu, excel.gap);
-        std::printf("all-accounts CSV over the build at %d lines: %+.0f MiB (must stay at or under %+.0f)\n", lines,
-                    added, kLimitMiB);
-        std::printf("spreadsheet export against the CSV at %d lines: CPU %.2f s against %.2f s (%.1fx); longest frozen "
-                    "gap %.2f s (must stay at or under %.1f s)\n",
-                    lines, excel.cpu, csv.cpu, excel.cpu / std::max(csv.cpu, 1e-3), std::max(excel.gap, csv.gap),
-                    kGapLimitSeconds);
-        if (added > kLimitMiB || csv.rows != build.rows) over = true;
-        if (excel.gap > kGapLimitSeconds || csv.gap > kGapLimitSeconds) over = true;
+        runChild(QStringLiteral("ready"), tmp.path());
+        // The build alone and the CSV in each view, the export against its own view's build.
+        for (const bool shares : {false, true}) {
+            const char* view = shares ? "department-shares view" : "menu's view";
+            const QString suffix = shares ? QStringLiteral("-shares") : QString();
+            const Run build = runChild(QStringLiteral("build") + suffix, tmp.path());
+            std::printf("%d lines, %s: mode-1 ledger build alone: peak %.0f MiB (%lld WTBL2 rows), CPU %.2f s (must "
+                        "stay at or under %.0f MiB)\n",
+                        lines, view, build.peakMiB, build.rows, build.cpu, kBuildLimitMiB);
+            if (build.peakMiB > kBuildLimitMiB) over = true;
+            if (buildOnly) continue;
+            const Run csv = runChild(QStringLiteral("csv") + suffix, tmp.path());
+            const double added = csv.peakMiB - build.peakMiB;
+            std::printf("%d lines, %s: all-accounts CSV (全科目CSV出力): peak %.0f MiB (%lld lines), CPU %.2f s, "
+                        "longest frozen gap %.2f s (must stay at or under %.1f s)\n",
+                        lines, view, csv.peakMiB, csv.rows, csv.cpu, csv.gap, kGapLimitSeconds);
+            std::printf("all-accounts CSV over the build at %d lines, %s: %+.0f MiB (must stay at or under %+.0f)\n",
+                        lines, view, added, kLimitMiB);
+            if (added > kLimitMiB || csv.rows != build.rows || csv.gap > kGapLimitSeconds) over = true;
+            if (shares || lines > kSpreadsheetUpTo) continue;
+            const Run excel = runChild(QStringLiteral("excel"), tmp.path());
+            std::printf("%d lines, %s: all-accounts spreadsheet (全科目エクセル): peak %.0f MiB (%.0f MiB file), CPU "
+                        "%.2f s, longest frozen gap %.2f s (must stay at or under %.1f s); against the CSV %.1fx\n",
+                        lines, view, excel.peakMiB, double(excel.rows) / 1048576.0, excel.cpu, excel.gap,
+                        kGapLimitSeconds, excel.cpu / std::max(csv.cpu, 1e-3));
+            if (excel.gap > kGapLimitSeconds) over = true;
+        }
+        // The second openings up to the spreadsheet's sizes.
+        if (buildOnly || lines > kSpreadsheetUpTo) continue;
 
         // Each screen opened twice: the second opening takes the run as the first left it.
         const QByteArray out =

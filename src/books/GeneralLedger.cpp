@@ -1,6 +1,7 @@
 #include "books/GeneralLedger.h"
 
 #include "books/LedgerJournal.h"
+#include "books/LedgerOfEveryAccount.h"
 
 #include "core/tools/TableCsv.h"
 #include "platform/db/Database.h"
@@ -188,16 +189,6 @@ QString smallText(int n)
     return QString::number(n);
 }
 
-struct LedgerAccount {
-    QString code;            // the account
-    QString hojo;            // the sub-account (sub-account ledger) or empty
-    bool sub = false;
-    QString flgC;            // "0" / "1"
-    QString openingText;     // the carry-forward row's tekiyou1
-    bool hasOpening = true;  // false: a sub-account the work sub-accounts lack
-    Currency opening;
-};
-
 LedgerTotals stoppedTotals()
 {
     LedgerTotals t;
@@ -337,20 +328,6 @@ LedgerTotals writeLedger(LedgerWriter& w, const LedgerAccount& acct, const Journ
     return rows.end();
 }
 
-// waiting, when given, is called now and then while the rows of the last build are let go (a
-// ledger of every account holds millions of rows, whose pages take seconds to free on a busy
-// machine): the build's progress keeps the window alive there.
-void createLedgerTable(Database& www, const std::function<void()>& waiting = {})
-{
-    if (waiting && www.tableExists(QStringLiteral("WTBL2")))
-        www.execAside(QStringLiteral("DELETE FROM WTBL2"), [&] {
-            waiting();
-            return true;
-        });
-    www.dropTable(QStringLiteral("WTBL2"));
-    www.createTable(ledgerTableDef());
-}
-
 bool ledgerLayout(Database& www, const QString& table = QStringLiteral("WTBL2"))
 {
     if (!www.tableExists(table)) return false;
@@ -431,18 +408,6 @@ private:
     std::optional<Grouped> byAccount_, bySub_;
 };
 
-LedgerAccount accountOf(const QVariantList& a, int mode)
-{
-    LedgerAccount acct;
-    acct.code = a.value(0).toString();
-    acct.flgC = a.value(2).isNull() ? QString() : QString::number(a.value(2).toInt());
-    acct.opening = a.value(3).isNull() ? Currency() : Currency::fromDouble(a.value(3).toDouble());
-    acct.openingText =
-        mode == 1 ? cutHalfPair(QStringLiteral("【") + TrimSpaces(a.value(1).toString()) + QStringLiteral("】    繰越"), true)
-                  : QStringLiteral("繰越");
-    return acct;
-}
-
 // A period cut into ranges of whole days, each with at most `most` of the counted lines (a day
 // with more by itself a range of its own): one after another they cover the period from `from` to
 // `to`, so that together they select what the period selects. Each range with its lines at most.
@@ -467,8 +432,7 @@ std::vector<DayRange> dayRanges(const std::vector<std::pair<QDate, qint64>>& day
     return out;
 }
 
-// The ledgers of several accounts (every posting account, or a range of them), a piece of
-// accounts at a time: each piece's lines are read through the indexes of the two sides, put in
+// The ledgers of a range of accounts, a piece of accounts at a time: each piece's lines are read through the indexes of the two sides, put in
 // the ledger's order and written, and let go before the next piece is read. So the build holds
 // about ledgerPieceLines lines however long the year is, where reading the whole period at once
 // held every line of it. A line is read once for each piece one of its sides falls in. An account
@@ -585,6 +549,32 @@ LedgerTotals buildLedgersInPieces(Database& www, LedgerState& state, const Ledge
 
 }  // namespace
 
+// waiting, when given, is called now and then while the rows of the last build are let go (a
+// ledger of every account holds millions of rows, whose pages take seconds to free on a busy
+// machine): the build's progress keeps the window alive there.
+void createLedgerTable(Database& www, const std::function<void()>& waiting)
+{
+    if (waiting && www.tableExists(QStringLiteral("WTBL2")))
+        www.execAside(QStringLiteral("DELETE FROM WTBL2"), [&] {
+            waiting();
+            return true;
+        });
+    www.dropTable(QStringLiteral("WTBL2"));
+    www.createTable(ledgerTableDef());
+}
+
+LedgerAccount accountOf(const QVariantList& a, int mode)
+{
+    LedgerAccount acct;
+    acct.code = a.value(0).toString();
+    acct.flgC = a.value(2).isNull() ? QString() : QString::number(a.value(2).toInt());
+    acct.opening = a.value(3).isNull() ? Currency() : Currency::fromDouble(a.value(3).toDouble());
+    acct.openingText =
+        mode == 1 ? cutHalfPair(QStringLiteral("【") + TrimSpaces(a.value(1).toString()) + QStringLiteral("】    繰越"), true)
+                  : QStringLiteral("繰越");
+    return acct;
+}
+
 LedgerTotals BuildAccountLedger(Database& www, LedgerState& state, const LedgerSelection& sel, pel::Progress* progress)
 {
     const LedgerState before = state;
@@ -606,6 +596,11 @@ LedgerTotals BuildAccountLedger(Database& www, LedgerState& state, const LedgerS
 
     // Every account a step; one account's ledger counts its lines instead.
     const bool one = accounts.size() == 1;
+    if (!one && state.LedgerMode == 1) return buildLedgersInOnePass(www, state, sel, progress, accounts, 1);
+    // A busy account's lines would be held whole: its ledger is made as it reads them.
+    if (one && state.LedgerMode == 0 &&
+        linesAtMost(www, LineSelection{p.from, p.to, accounts.front().value(0).toString()}) > ledgerLinesHeld)
+        return buildLedgersInOnePass(www, state, sel, progress, accounts, 0);
     if (!one && state.LedgerMode != 0) return buildLedgersInPieces(www, state, sel, progress, accounts);
     LedgerRead read(www, LineSelection{p.from, p.to, state.LedgerMode == 0 ? state.LedgerCode : QString()}, progress,
                     one, accounts.size());

@@ -67,16 +67,18 @@ QString ledgerMonthText(int month);
 // LedgerCode/LedgerFlgC the last account built, LedgerMode 0. A code the chart lacks (mode 0)
 // leaves WTBL2 empty and the totals zero.
 // A progress (one step per ledger) may stop the build.
-// The ledgers of several accounts are built a piece of accounts at a time, each piece holding
-// about ledgerPieceLines of the journal's lines (see buildLedgersInPieces), never the whole period.
+// The ledgers of every posting account are made in one pass over the period's lines, holding a
+// bounded part of their rows (see LedgerOfEveryAccount.h); a busy account's ledger likewise. The
+// ledgers of a range of accounts are built a piece of accounts at a time, each piece holding about
+// ledgerPieceLines of the journal's lines (see buildLedgersInPieces), never the whole period.
 LedgerTotals BuildAccountLedger(pel::db::Database& www, LedgerState& state, const LedgerSelection& sel,
                                 pel::Progress* progress = nullptr);
-// Lines a piece of the all-accounts ledger holds at most (a line counted once per side). An account
-// with more by itself is built a range of days at a time, each range holding at most as many
-// (unless one day has more). Tests make it small to build a small year in several pieces.
+// Lines a piece of a range of accounts' ledgers holds at most (a line counted once per side). An
+// account with more by itself is built a range of days at a time, each range holding at most as
+// many (unless one day has more). Tests make it small to build a small year in several pieces.
 inline qint64 ledgerPieceLines = 250'000;
-// How many ranges of days the all-accounts ledgers were built in so far, an account of few lines
-// counted as one (for tests and benchmarks).
+// How many ranges of days the ledgers of a range of accounts were built in so far, an account of
+// few lines counted as one (for tests and benchmarks).
 inline qint64 ledgerRangesRead = 0;
 // The sub-account ledger of LedgerCode + LedgerHojoCode (modes 0 and 2; LedgerFlgC must hold the
 // account's side) or of the sub-account range (mode 1) into the emptied WTBL2 (re-created when it

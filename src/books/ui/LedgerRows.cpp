@@ -125,10 +125,9 @@ int LedgerRowsModel::rowOfOrderNumber(qint64 sno) const
     return id.isNull() ? -1 : int(id.toLongLong() - 1);
 }
 
-std::function<bool(QStringList*)> LedgerRowsModel::readRows() const
+std::function<bool(QStringList*)> LedgerRowsModel::readRows(pel::db::Database& www) const
 {
-    if (!www_) return [](QStringList*) { return false; };
-    auto q = std::make_shared<pel::db::Query>(www_->query(select() + QStringLiteral(" ORDER BY rowid")));
+    auto q = std::make_shared<pel::db::Query>(www.query(select() + QStringLiteral(" ORDER BY rowid")));
     return [q, columns = columns_](QStringList* row) {
         if (!q->next()) return false;
         *row = textsOf(*q, columns);

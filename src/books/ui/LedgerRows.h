@@ -42,9 +42,10 @@ public:
     qint64 orderNumber(int row) const;
     // The first row with that order number, -1 when none.
     int rowOfOrderNumber(qint64 sno) const;
-    // Every row's texts from the first to the last, read once in order: each call fills the next
-    // row and says false after the last. The reading ends when the function is dropped.
-    std::function<bool(QStringList* row)> readRows() const;
+    // Every row's texts of WTBL2 in www from the first to the last, read once in order, whether
+    // the grid shows them or not (an export of a ledger built for it alone): each call fills the
+    // next row and says false after the last. The reading ends when the function is dropped.
+    std::function<bool(QStringList* row)> readRows(pel::db::Database& www) const;
 
 private:
     struct Row {

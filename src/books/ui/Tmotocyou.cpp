@@ -254,7 +254,7 @@ void Tmotocyou::periodChange()
     kamokuSelect();
 }
 
-bool Tmotocyou::build(int kind)
+bool Tmotocyou::build(int kind, bool shown)
 {
     // A total's journal may still have to be built, with its own progress.
     if (!engine::workJournalReady(this)) return false;
@@ -277,6 +277,11 @@ bool Tmotocyou::build(int kind)
     if (t.stopped) {
         Grid->rows()->release();
         return false;
+    }
+    if (!shown) {
+        // Nothing shown until the next build: the grid's rows stood for the table before.
+        Grid->rows()->clear();
+        return true;
     }
     // What 伝票の訂正 compares with: each voucher the ledger shows, as the year holds it while it
     // still stands as the work journal was made from it.
@@ -316,7 +321,7 @@ void Tmotocyou::csvAll()
     LedgerState& ls = ledgerState();
     const QString code = ls.LedgerCode, flgC = ls.LedgerFlgC;
     ls.LedgerMode = 1;
-    if (!build(1)) {
+    if (!build(1, false)) {
         restoreAccount(code, flgC);
         return;
     }
@@ -345,11 +350,13 @@ bool Tmotocyou::excel()
         QStringLiteral("motocyou-%1.xlsx").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmsszzz"))));
     controls::GridSheetStyle style;
     style.sheetName = QStringLiteral("勘定元帳");
-    // The ledger's rows read once, in order, each handed to the file as it is read.
+    // The ledger's rows read once, in order, each handed to the file as it is read (WTBL2 is
+    // written afresh by every build: its last row id is its count).
     QString why;
     ui::DialogProgress progress(this);
-    if (!controls::writeGridSheetRows(file, columns, Grid->rows()->readRows(), style, &why, &progress,
-                                      Grid->rowCount())) {
+    pel::db::Database& www = core::DM().WWW();
+    const qint64 rows = www.scalar(QStringLiteral("SELECT COALESCE(max(rowid), 0) FROM WTBL2")).toLongLong();
+    if (!controls::writeGridSheetRows(file, columns, Grid->rows()->readRows(www), style, &why, &progress, rows)) {
         // Stopped through the progress: nothing written, nothing to say.
         if (!why.isEmpty()) ui::Prompt::error(QStringLiteral("Excelを起動できません。"), this);
         return false;
@@ -367,7 +374,7 @@ bool Tmotocyou::excelAll()
     LedgerState& ls = ledgerState();
     const QString code = ls.LedgerCode, flgC = ls.LedgerFlgC;
     ls.LedgerMode = 1;
-    const bool written = build(1) && excel();
+    const bool written = build(1, false) && excel();
     restoreAccount(code, flgC);
     return written;
 }

@@ -82,8 +82,11 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    // False when the user stopped an all-account build (the grid keeps its ledger).
-    bool build(int kind);
+    // False when the user stopped an all-account build (the grid keeps its ledger). shown false:
+    // the ledger is built for an export only and the grid keeps reading nothing until the next
+    // build shows one (a grid over every account's millions of rows would hold memory for each of
+    // them, and its making would stop the window).
+    bool build(int kind, bool shown = true);
     void showTotals(const LedgerTotals& t);
     void showPeriod();
     bool activated_ = false;

@@ -5,10 +5,14 @@
 #include "platform/text/FileProblem.h"
 #include "platform/text/Progress.h"
 
+#include <QDate>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <new>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace pel::core {
 
@@ -209,6 +213,107 @@ CsvWriteResult save(const pel::text::CsvWriter& w, const QString& fileName) {
     return r;
 }
 
+// The fields of a query's row written straight from the stored values into CP932, where a value
+// is plain: a whole number or an amount, an ISO date, a text CP932 holds. What the way through
+// csvValueOf and csvLine writes, byte for byte; a row with anything else (a character CP932
+// cannot hold, a value stored in another form than its column's) is left to that way, which
+// also names what was lost. Texts met again (names, codes, dates) are converted once.
+class PlainRow {
+public:
+    PlainRow(const QList<FieldDef>& kinds, const QList<bool>& declared) : kinds_(kinds), declared_(declared) {}
+
+    // The row as one CP932 line into out; false when it is to be made the generic way.
+    bool encode(const pel::db::Query& q, QByteArray& out) {
+        out.clear();
+        for (int i = 0; i < kinds_.size(); ++i) {
+            if (i > 0) out.append(',');
+            if (!field(q, i, out)) return false;
+        }
+        return true;
+    }
+
+private:
+    bool field(const pel::db::Query& q, int i, QByteArray& out) {
+        using Stored = pel::db::Query::Stored;
+        const Stored st = q.stored(i);
+        if (st == Stored::Null) return true;
+        if (!declared_[i]) {
+            switch (st) {
+            case Stored::Integer: out.append(QByteArray::number(q.toInt(i))); return true;
+            case Stored::Text: return quoted(q.utf8(i), out);
+            default: return false;
+            }
+        }
+        switch (kinds_[i].type) {
+        case FieldType::Integer:
+        case FieldType::SmallInt:
+        case FieldType::AutoInc:
+            if (st != Stored::Integer && st != Stored::Real) return false;
+            out.append(QByteArray::number(q.toInt(i)));
+            return true;
+        case FieldType::Money:
+            if (st != Stored::Integer && st != Stored::Real) return false;
+            out.append(pel::db::moneyText(q.toDouble(i)).toLatin1());
+            return true;
+        case FieldType::Date: {
+            // "YYYY-MM-DD" of a real day, written "YYYY/MM/DD".
+            const std::string_view d = q.utf8(i);
+            if (st != Stored::Text || d.size() != 10 || d[4] != '-' || d[7] != '-') return false;
+            int v[3] = {0, 0, 0};
+            const int from[3] = {0, 5, 8}, len[3] = {4, 2, 2};
+            for (int k = 0; k < 3; ++k)
+                for (int c = from[k]; c < from[k] + len[k]; ++c) {
+                    if (d[size_t(c)] < '0' || d[size_t(c)] > '9') return false;
+                    v[k] = v[k] * 10 + (d[size_t(c)] - '0');
+                }
+            if (!QDate(v[0], v[1], v[2]).isValid()) return false;
+            out.append('"').append(d.data(), 4).append('/').append(d.data() + 5, 2).append('/').append(d.data() + 8, 2);
+            out.append('"');
+            return true;
+        }
+        case FieldType::VarChar:
+        case FieldType::Char:
+            if (st != Stored::Text) return false;
+            return quoted(q.utf8(i), out);
+        default: return false;
+        }
+    }
+    // A text in quotes, its quotes doubled (a CP932 trail byte is never a quote).
+    bool quoted(std::string_view utf8, QByteArray& out) {
+        out.append('"');
+        bool ascii = true;
+        for (const char c : utf8)
+            if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
+        if (ascii) {
+            for (const char c : utf8) {
+                if (c == '"') out.append('"');
+                out.append(c);
+            }
+        } else {
+            key_.assign(utf8);
+            auto it = texts_.find(key_);
+            if (it == texts_.end()) {
+                bool lossy = false;
+                QByteArray b = pel::text::toCp932(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())), &lossy);
+                if (lossy) return false;
+                b.replace('"', "\"\"");
+                // A bounded store: descriptions rarely repeat, names and codes do.
+                if (texts_.size() >= kTextsKept) texts_.clear();
+                it = texts_.emplace(key_, std::move(b)).first;
+            }
+            out.append(it->second);
+        }
+        out.append('"');
+        return true;
+    }
+
+    static constexpr std::size_t kTextsKept = 20000;
+    const QList<FieldDef>& kinds_;
+    const QList<bool>& declared_;
+    std::string key_;
+    std::unordered_map<std::string, QByteArray> texts_;
+};
+
 // Nothing is written over an existing file unless the screen has asked.
 bool refusedOverwrite(const QString& fileName, bool overwrite, CsvWriteResult& r) {
     r.exists = !overwrite && QFileInfo::exists(fileName);
@@ -272,11 +377,17 @@ CsvWriteResult QueryToCsvFile(Database& db, const QString& sql, const Params& pa
     pel::text::CsvFileWriter w(fileName);
     w.addLine(headerLine(names, labels));
     QList<CsvValue> values;
+    PlainRow plain(kinds, declared);
+    QByteArray line;
     for (qint64 n = 0; q.next(); ++n) {
         // Told every few rows: a step is cheap, but millions of them are not.
         if (n % 1024 == 0 && !progress.step(n)) {
             r.stopped = true;
             return r;
+        }
+        if (plain.encode(q, line)) {
+            if (!w.addEncodedLine(line)) break;
+            continue;
         }
         values.clear();
         for (int i = 0; i < names.size(); ++i)

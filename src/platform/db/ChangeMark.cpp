@@ -99,6 +99,7 @@ void Database::undoAlone(const sqlite3_stmt* stmt) {
 }
 
 int Database::onCommit(void* self) {
+    ++transactionEpoch;
     static_cast<Database*>(self)->markedInTx_.clear();
     static_cast<Database*>(self)->locksInTx_.clear();
     return 0;

@@ -109,9 +109,12 @@ inline bool isBlankTail(const char* p) {
 
 inline QString dateText(const QDate& d) { return d.toString(QStringLiteral("yyyy/MM/dd")); }
 
-// Bumped whenever a write guard, a read-only state or an attachment changes anywhere: a prepared
-// statement checks its writes again before its next run.
+// Bumped whenever a write guard, a read-only state, an attachment or a lock pass changes anywhere:
+// a prepared statement checks its writes again before its next run.
 inline std::atomic<quint64> guardEpoch{1};
+// Bumped whenever a transaction ends anywhere (commit or rollback, a savepoint's rollback
+// included): what a statement found of the data lock and the change mark holds within one.
+inline std::atomic<quint64> transactionEpoch{1};
 
 // A table a statement writes, and the database it belongs to on this connection ("main" or the
 // alias of an attached one, lower case).
@@ -119,12 +122,23 @@ struct WriteTarget {
     QString alias;
     QString table;  // as the statement names it
     QString key;    // lower case, for the table versions
+    // This database's own table (alias "main"): its version counter, found once rather than by
+    // its name at every run (see Database::bumpWritten).
+    bool own = false;
+    quint64* version = nullptr;
 };
 
 // What the layer knows of one prepared statement.
 struct StmtInfo {
     QList<WriteTarget> writes;
     quint64 epoch = 0;       // guardEpoch at which the writes were last found allowed
+    // The transaction (transactionEpoch) in which the statement last passed every check before a
+    // write (its writes allowed, the data lock read, the change mark renewed): run again in it,
+    // with no guard changed since, it passes them as it did (see Database::beforeWrites).
+    quint64 readyIn = 0;
+    // The size of the table versions when the targets' counters were found: a table added since
+    // may have moved them.
+    qsizetype versionsSeen = -1;
     quint64 generation = 0;  // the database's statement generation when prepared
     QByteArray key;          // cache key (the SQL text) for cacheable statements
     bool rollsBack = false;  // ROLLBACK, or ROLLBACK TO a savepoint

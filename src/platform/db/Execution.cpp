@@ -115,10 +115,26 @@ void Database::bumpTable(const QString& table) {
 }
 
 void Database::bumpWritten(const StmtInfo& info) {
+    if (info.writes.isEmpty() && pendingAttached_.isEmpty()) return;
     const bool inTx = inTransaction();
+    // The counters of this database's tables are found by name once per statement, not at every
+    // run of it: a row loop bumps them through the pointers kept with the statement. The table
+    // versions only ever grow by new names, so while their size is the one seen the pointers
+    // stand.
+    auto& seen = const_cast<StmtInfo&>(info);
+    if (seen.versionsSeen != versions_.size()) {
+        // Every name in first, then the pointers: an insertion may move the others.
+        for (WriteTarget& w : seen.writes) {
+            w.own = w.alias == QLatin1String("main");
+            if (w.own) versions_[w.key];
+        }
+        for (WriteTarget& w : seen.writes)
+            if (w.own) w.version = &versions_[w.key];
+        seen.versionsSeen = versions_.size();
+    }
     for (const WriteTarget& w : info.writes) {
-        if (w.alias == QLatin1String("main")) {
-            ++versions_[w.key];
+        if (w.own) {
+            ++*w.version;
             ++anyChange_;
         } else if (Database* other = attached_.value(w.alias)) {
             other->bumpTable(w.key);
@@ -134,6 +150,7 @@ void Database::bumpWritten(const StmtInfo& info) {
 }
 
 void Database::noteRollback() {
+    ++transactionEpoch;
     // A savepoint rolled back may have taken the transaction's new mark with it.
     markedInTx_.clear();
     // What the transaction read of the lock went with it: the next one reads it again.
@@ -250,9 +267,19 @@ int Database::execFed(const QString& sql, RowFeed& feed) {
 }
 
 void Database::beforeWrites(StmtInfo& info, const sqlite3_stmt* stmt) {
+    // A statement run again in the transaction in which it passed, with no guard, read-only
+    // state, attachment or lock pass changed since: the lock rows it read and the marks it renewed
+    // are the transaction's, so it passes as it did, without a lookup per run (a row loop).
+    if (info.readyIn == transactionEpoch && info.epoch == guardEpoch && inTransaction()) return;
     checkWrites(info);
     checkLocks(info, stmt);
     markAhead(info, stmt);
+    // Not for a rollback (it ends the transaction) nor for a write the layer's markers let pass,
+    // nor for a write that runs in a transaction of its own.
+    bool again = !info.rollsBack && alone_ != stmt && inTransaction();
+    for (const WriteTarget& w : info.writes)
+        if (w.key == QLatin1String("_meta")) again = false;
+    if (again) info.readyIn = transactionEpoch;
 }
 
 void Database::checkLocks(const StmtInfo& info, const sqlite3_stmt* stmt) {
@@ -331,6 +358,7 @@ Database::LockRead Database::readLockRow(Database& via, const QString& schema) {
 
 void Database::passLock(const QStringList& tables) {
     for (const QString& t : tables) ++lockPasses_[lower(t)];
+    ++guardEpoch;
 }
 
 void Database::endLockPass(const QStringList& tables) {
@@ -339,6 +367,7 @@ void Database::endLockPass(const QStringList& tables) {
         if (it == lockPasses_.end()) continue;
         if (--it.value() <= 0) lockPasses_.erase(it);
     }
+    ++guardEpoch;
 }
 
 void Database::setLockWords(std::function<QString(const QString& table)> words) { lockWords() = std::move(words); }

@@ -102,6 +102,13 @@ bool CsvFileWriter::addLine(const QString& line) {
     return !failed_;
 }
 
+bool CsvFileWriter::addEncodedLine(const QByteArray& cp932) {
+    if (failed_) return false;
+    ++lines_;
+    if (file_->f.write(cp932) != cp932.size() || file_->f.write("\r\n", 2) != 2) fail();
+    return !failed_;
+}
+
 void CsvFileWriter::fail() {
     failed_ = true;
     error_ = file_->f.errorString();

@@ -74,6 +74,8 @@ public:
     // False when the file cannot be written (error() says why); later lines are then ignored.
     bool addLine(const QString& line);
     bool addValues(const QList<CsvValue>& values) { return addLine(csvLine(values)); }
+    // A line already in CP932 that reads back as it was made (nothing lost), without its line end.
+    bool addEncodedLine(const QByteArray& cp932);
     int lineCount() const { return lines_; }
     // Every line so far holding characters CP932 cannot hold (written as "?").
     const QList<CsvLossyLine>& lossy() const { return lossy_; }

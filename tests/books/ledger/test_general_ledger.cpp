@@ -5,6 +5,7 @@
 #include "books/GeneralLedger.h"
 #include "books/GeneralLedgerPrint.h"
 #include "books/LedgerJournal.h"
+#include "books/LedgerOfEveryAccount.h"
 
 #include "books/common/LedgerPeriod.h"
 #include "core/dm/JournalLine.h"
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 
 using namespace pel::books;
 using pel::db::Database;
@@ -268,20 +270,22 @@ TEST_F(BuildAccountLedgerTest, EveryPostingAccountEqualsOneByOne)
     }
     EXPECT_EQ(all, oneByOne);
 
-    // Built a piece of accounts at a time (each account a piece of its own, pieces of a few
-    // accounts that end inside a voucher's two sides): the same rows in the same order.
-    const qint64 wholePiece = ledgerPieceLines;
-    for (const qint64 piece : {qint64(1), qint64(6), qint64(13)}) {
-        SCOPED_TRACE(piece);
-        ledgerPieceLines = piece;
-        LedgerState inPieces;
-        inPieces.LedgerMode = 1;
-        const LedgerTotals t = BuildAccountLedger(www, inPieces, sel);
+    // The rows put aside in the scratch file as they wait for the chart's order (after every
+    // row, after a few): the same rows in the same order.
+    const qint64 held = ledgerBytesHeld;
+    for (const qint64 bytes : {qint64(1), qint64(600), qint64(2000)}) {
+        SCOPED_TRACE(bytes);
+        ledgerBytesHeld = bytes;
+        const qint64 before = ledgerRowsPutAside;
+        LedgerState aside;
+        aside.LedgerMode = 1;
+        const LedgerTotals t = BuildAccountLedger(www, aside, sel);
         EXPECT_FALSE(t.stopped);
+        EXPECT_GT(ledgerRowsPutAside, before);
         EXPECT_EQ(ledger(), all);
-        EXPECT_EQ(inPieces.LedgerCode, QStringLiteral("99999"));
+        EXPECT_EQ(aside.LedgerCode, QStringLiteral("99999"));
     }
-    ledgerPieceLines = wholePiece;
+    ledgerBytesHeld = held;
 
     st.LedgerMode = 2;
     st.LedgerFrom = QStringLiteral("41000");
@@ -293,7 +297,8 @@ TEST_F(BuildAccountLedgerTest, EveryPostingAccountEqualsOneByOne)
     EXPECT_EQ(keys, (QStringList{QStringLiteral("繰越41000"), QStringLiteral("繰越51000")}));
 }
 
-// An account with more lines than a piece holds is built a range of days at a time. With pieces
+// A range of accounts' ledgers is built a piece of accounts at a time, and an account with more
+// lines than a piece holds a range of days at a time. With pieces
 // of three lines the cash account (eleven lines on seven days) is read in four ranges: 04-01 to
 // 05-19 (three lines), 05-20 to 05-31 (three), 06-01 to 06-09 (two), 06-10 to the year end (three):
 // May's and June's sums, the balance and the order numbers carry over the cuts, and the balance
@@ -305,7 +310,7 @@ TEST_F(BuildAccountLedgerTest, BusyAccountInRangesOfDays)
     // line); - 3 x 1000 = 117000 (May 10000 / 3000); - 500 = 116500; - 300 = 116200; the
     // apportioned line's shares - 400 - 500 = 115300 (June 0 / 1700); the year 30000 / 14700.
     const QStringList cash{
-        cf(G, 100000, QStringLiteral("【現金】    繰越")),
+        cf(G, 100000),
         det(2, "04-10", "摘要1", "", "10000", "90000", supplies, s5, G),
         det(4, "04-30", "摘要2", "20000", "", "110000", "授業料", QStringLiteral("41000"), G),
         mon(5, 4, "20000", "10000", 110000, G),
@@ -338,7 +343,9 @@ TEST_F(BuildAccountLedgerTest, BusyAccountInRangesOfDays)
         ledgerPieceLines = c.piece;
         const qint64 before = ledgerRangesRead;
         LedgerState st;
-        st.LedgerMode = 1;
+        st.LedgerMode = 2;
+        st.LedgerFrom = QStringLiteral("00000");
+        st.LedgerTo = QStringLiteral("99999");
         const LedgerTotals t = BuildAccountLedger(www, st, inPeriod());
         EXPECT_FALSE(t.stopped);
         EXPECT_EQ(ledgerRangesRead - before, c.reads);
@@ -348,6 +355,119 @@ TEST_F(BuildAccountLedgerTest, BusyAccountInRangesOfDays)
         else EXPECT_EQ(rows, unsplit);
     }
     ledgerPieceLines = wholePiece;
+}
+
+// The ledger of every account, made in one pass over the period's lines, against the one-account
+// ledgers as the oracle: seeded years of random lines (dates in and out of the period and several
+// on a day, apportioned lines with their shares, compound lines, an account on both sides, codes
+// the chart lacks or does not post to, sub-accounts, empty values, adjusting, unsettled and
+// internal lines, vouchers numbered per department), under each of the period dialog's choices,
+// with the rows held or put aside after every row. Every value of every row compared, NULL told
+// from an empty text.
+TEST_F(BuildAccountLedgerTest, EveryAccountInOnePassEqualsTheOneAccountLedgers)
+{
+    auto rows = [&] {
+        QStringList out;
+        QStringList cols;
+        for (const auto& f : ledgerTableDef().fields) cols << QStringLiteral("quote(%1)").arg(f.name);
+        for (const auto& r : www.rows(QStringLiteral("SELECT %1 FROM WTBL2 ORDER BY rowid").arg(cols.join(QLatin1Char(',')))))
+            out << [&] {
+                QStringList v;
+                for (const auto& x : r) v << x.toString();
+                return v.join(QLatin1Char('|'));
+            }();
+        return out;
+    };
+    const QStringList codes{QStringLiteral("11110"), QStringLiteral("12000"), QStringLiteral("41000"),
+                            QStringLiteral("51000"), QStringLiteral("52000"), QStringLiteral("53000"),
+                            QStringLiteral("10000"), QStringLiteral("77777")};
+    struct Case {
+        const char* name;
+        LedgerSelection sel;
+    };
+    const Case cases[] = {
+        {"department shares of a total", inPeriod()},
+        {"apportioned lines combined", inPeriod(0, true)},
+        {"combined, numbered per department", inPeriod(0, true, false, 1)},
+        {"an input department, internal lines left out", inPeriod(1, false, true)},
+        {"adjusting and unsettled lines left out", inPeriod(0, true, false, 0, 1, 1)},
+        {"only the adjusting lines", inPeriod(0, false, false, 0, 2, 0)},
+    };
+    const qint64 held = ledgerBytesHeld;
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        std::mt19937 rnd(seed);
+        auto pick = [&](int n) { return int(rnd() % unsigned(n)); };
+        www.exec(QStringLiteral("DELETE FROM denpyou1"));
+        for (int v = 0; v < 120; ++v) {
+            const int sno = pick(8) == 0 ? 990000 + v : 100 + v;
+            const QDate day = QDate(2026, 3, 25).addDays(pick(380));
+            for (int sub = 1; sub <= 1 + pick(2); ++sub) {
+                const QString l = codes[pick(codes.size())];
+                const QString r = pick(10) == 0 ? l : codes[pick(codes.size())];
+                const QVariant lh = l == QStringLiteral("12000") && pick(2) ? QVariant(QStringLiteral("001")) : QVariant();
+                const QVariant rh = r == QStringLiteral("12000") && pick(2) ? QVariant(QStringLiteral("001")) : QVariant();
+                const int amount = 100 * (1 + pick(50));
+                const int other = pick(6) == 0 ? amount + 100 : amount;
+                const int shares = pick(4) == 0 ? 2 + pick(3) : 0;
+                // The combined line first (department 0), then its shares; a plain line has a
+                // department of its own, now and then none.
+                for (int k = 0; k <= shares; ++k) {
+                    const QVariant flgT = shares ? QVariant(k) : pick(12) == 0 ? QVariant() : QVariant(1 + pick(3));
+                    www.exec(QStringLiteral("INSERT INTO denpyou1 (SNo, Sub_No, hizuke, Lcode, LHcode, Rcode, RHcode,"
+                                            " Lkingaku, Rkingaku, tekiyou1, tekiyou2, LflgS, RflgS, FlgT, FlgU, FlgV,"
+                                            " FlgW, FlgX) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                             {sno, sub, day.toString(Qt::ISODate), l, lh, r, rh, k ? amount / shares : amount,
+                              k ? other / shares : other,
+                              pick(9) == 0 ? QVariant() : QVariant(QStringLiteral("摘要%1\"記号\"").arg(pick(30))),
+                              pick(3) == 0 ? QVariant(QStringLiteral("二")) : QVariant(),
+                              pick(3) == 0 ? QVariant() : QVariant(pick(4)), pick(3) == 0 ? QVariant() : QVariant(pick(4)),
+                              flgT, pick(8) == 0 ? 1 : 0, pick(10) == 0 ? QVariant(1) : QVariant(),
+                              pick(10) == 0 ? 1 : 0, pick(5) == 0 ? QVariant(pick(3)) : QVariant()});
+                }
+            }
+        }
+        const auto chart = www.rows(QStringLiteral("SELECT code, \"科目名\" FROM kamoku WHERE FlgA = 0 ORDER BY code"));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QStringLiteral("seed %1, %2").arg(seed).arg(QString::fromLatin1(c.name)).toStdString());
+            const LedgerSelection sel = inPeriod(c.sel);
+            QStringList expected;
+            LedgerTotals last;
+            for (const auto& a : chart) {
+                LedgerState one;
+                one.LedgerCode = a[0].toString();
+                last = BuildAccountLedger(www, one, sel);
+                QStringList r = rows();
+                ASSERT_FALSE(r.isEmpty());
+                // The account's ledger made as its lines are read (a busy account's way): the same.
+                const qint64 lines = ledgerLinesHeld;
+                ledgerLinesHeld = 0;
+                ledgerBytesHeld = 1;
+                LedgerState again;
+                again.LedgerCode = one.LedgerCode;
+                const LedgerTotals t = BuildAccountLedger(www, again, sel);
+                ledgerLinesHeld = lines;
+                ledgerBytesHeld = held;
+                EXPECT_EQ(rows(), r) << a[0].toString().toStdString();
+                EXPECT_EQ(t.balance, last.balance);
+                EXPECT_EQ(t.count, last.count);
+                EXPECT_EQ(again.LedgerKind, 1);
+                r[0].replace(QStringLiteral("'繰越'"), QStringLiteral("'【%1】    繰越'").arg(a[1].toString()));
+                expected << r;
+            }
+            for (const qint64 bytes : {held, qint64(1)}) {
+                ledgerBytesHeld = bytes;
+                LedgerState every;
+                every.LedgerMode = 1;
+                const LedgerTotals t = BuildAccountLedger(www, every, sel);
+                EXPECT_EQ(rows(), expected);
+                EXPECT_EQ(t.debit, last.debit);
+                EXPECT_EQ(t.credit, last.credit);
+                EXPECT_EQ(t.balance, last.balance);
+                EXPECT_EQ(t.count, last.count);
+            }
+            ledgerBytesHeld = held;
+        }
+    }
 }
 
 TEST_F(BuildAccountLedgerTest, BuildSubAccountLedger)

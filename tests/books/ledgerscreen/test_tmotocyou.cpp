@@ -824,7 +824,7 @@ TEST(LedgerRows, EveryRowOnceAtThePageBoundaries)
     EXPECT_EQ(model.rowOfOrderNumber(257), 256);
     QStringList read;
     QStringList row;
-    const auto next = model.readRows();
+    const auto next = model.readRows(www);
     while (next(&row)) read << row.value(0);
     EXPECT_EQ(read, wanted);
 }
