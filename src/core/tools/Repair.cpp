@@ -1762,7 +1762,7 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
                 const bool judged = x.witness != nullptr;
                 Apart a{{}, {int(&x - targets.data())}, true, true, {}};
                 // A leaf of rows that cannot be the table's (of another layout), or of which no
-                // index of it names a single row while one names every live row, is no leaf of it:
+                // index of it names a single row while two or more name every live row, is no leaf of it:
                 // a page copied over one of its pages. What its place held is lost; its rows are
                 // kept apart, unless a table's tree holds them as they are (the same rows read twice).
                 Apart alien{{}, {}, false, false, {}};
@@ -1779,8 +1779,12 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
                 const PageWalkLoss loss = pages.eachLeaf(x.t.root, [&](QList<PageRow>&& rows) {
                     if (rows.isEmpty()) return;
                     const bool unfit = std::any_of(rows.cbegin(), rows.cend(), [&](const PageRow& row) { return !x.fits(row); });
-                    const bool named = !x.witness || !x.witness->whole ||
-                                       std::any_of(rows.cbegin(), rows.cend(), [&](const PageRow& row) { return x.witness->names(row.rowid); });
+                    // Two indexes read whole at the least: one stale index never outvotes the tree.
+                    const bool named =
+                        !x.witness ||
+                        std::count_if(x.witness->indexes.cbegin(), x.witness->indexes.cend(),
+                                      [](const tools::IndexKeys& ix) { return ix.whole; }) < 2 ||
+                        std::any_of(rows.cbegin(), rows.cend(), [&](const PageRow& row) { return x.witness->names(row.rowid); });
                     if (unfit || !named) {
                         placeLost = true;
                         for (const PageRow& row : rows)
