@@ -80,6 +80,11 @@ QVariant storedValueOf(const FieldDef& f, const CsvValue& v, int line) {
     QString t = v.text;
     if (f.isText()) {
         if (t.isEmpty()) return v.quoted ? QVariant(QString()) : QVariant();
+        // The engine keeps only what fits in a text field: a longer value would be stored cut,
+        // which the file does not say.
+        if (f.size > 0 && pel::text::cp932Length(t) > f.size)
+            throw DbError(QStringLiteral("%1 行目の %2：「%3」は%4バイトを超えています。").arg(line).arg(f.name, shown(t)).arg(f.size),
+                          DbError::Kind::Conversion);
     } else {
         if (isNumberKind(f.type)) t = pel::text::removeCsvCommas(t);
         if (t.trimmed().isEmpty()) return QVariant();
