@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace pel::core {
 
@@ -84,6 +85,11 @@ QVariant storedValueOf(const FieldDef& f, const CsvValue& v, int line) {
     QString t = v.text;
     if (f.isText()) {
         if (t.isEmpty()) return v.quoted ? QVariant(QString()) : QVariant();
+        // The engine keeps only what fits in a text field: a longer value would be stored cut,
+        // which the file does not say.
+        if (f.size > 0 && pel::text::cp932Length(t) > f.size)
+            throw DbError(QStringLiteral("%1 行目の %2：「%3」は%4バイトを超えています。").arg(line).arg(f.name, shown(t)).arg(f.size),
+                          DbError::Kind::Conversion);
     } else {
         if (isNumberKind(f.type)) t = pel::text::removeCsvCommas(t);
         if (t.trimmed().isEmpty()) return QVariant();
@@ -435,31 +441,40 @@ bool isCsvHeaderLine(const pel::text::CsvRecord& r, const QList<FieldDef>& field
 
 namespace {
 
-// Reads the whole file and keeps its data lines (the header, when line 1 is one, left out); false
-// when there is nothing to import: no such file (r.fileFound false), or no data line, which is
-// said to the user and leaves the table as it is (r.noData). An error when the file cannot be
-// read or holds bytes that are no text; nothing is imported then.
-bool readCsvRecords(const QString& fileName, CsvReadResult& r, QList<pel::text::CsvRecord>& records,
-                    const std::function<bool(const pel::text::CsvRecord&)>& isHeader) {
+// Reads the file's text and walks it once: the header (when line 1 is one), the data lines
+// (r.lines), a quote never closed; false when there is nothing to import: no such file
+// (r.fileFound false), or no data line, which is said to the user and leaves the table as it is
+// (r.noData). An error when the file cannot be read or holds bytes that are no text; nothing is
+// imported then. The records themselves are not kept: the import walks the text again, so that
+// a file of a whole journal takes about twice its size rather than some twenty times.
+bool readCsvText(const QString& fileName, CsvReadResult& r, QString& text,
+                 const std::function<bool(const pel::text::CsvRecord&)>& isHeader) {
     if (!QFileInfo::exists(fileName)) return false;
     r.fileFound = true;
     QString error;
     bool read = false;
+    bool allBlank = true;
     try {
-        if (pel::text::readCsvFileRecords(fileName, records, &error)) {
-            // A quote never closed takes every line after it into one value: the file is refused.
-            for (const pel::text::CsvRecord& rec : records)
+        if (pel::text::readCsvFileText(fileName, text, &error)) {
+            pel::text::CsvTokenizer records(text);
+            pel::text::CsvRecord rec;
+            bool first = true;
+            while (records.next(rec)) {
+                // A quote never closed takes every line after it into one value: the file is
+                // refused.
                 if (rec.unclosedQuote >= 0)
                     throw DbError(QStringLiteral("%1 行目の %2 列目：引用符（\"）が閉じられていません。")
                                       .arg(rec.line)
                                       .arg(rec.unclosedQuote + 1),
                                   DbError::Kind::Conversion);
-            r.header = !records.isEmpty() && isHeader(records.first());
-            if (r.header) records.removeFirst();
+                if (std::exchange(first, false) && (r.header = isHeader(rec))) continue;
+                ++r.lines;
+                if (!isBlank(rec)) allBlank = false;
+            }
             read = true;
         }
     } catch (const std::bad_alloc&) {
-        records.clear();
+        text.clear();
         error = pel::text::csvFileFailureText(pel::text::CsvFileFailure::NoMemory);
     }
     if (!read)
@@ -467,12 +482,24 @@ bool readCsvRecords(const QString& fileName, CsvReadResult& r, QList<pel::text::
                       DbError::Kind::Conversion);
     // Blank lines between data lines are rows, as they always were; lines that are all blank
     // are no data.
-    if (std::all_of(records.cbegin(), records.cend(), isBlank)) {
+    if (allBlank) {
+        r.lines = 0;
         r.noData = true;
         r.messages.append({noDataMessage()});
         return false;
     }
     return true;
+}
+
+// Calls f for each data line of a text readCsvText accepted.
+void forEachDataLine(const QString& text, bool header, const std::function<void(const pel::text::CsvRecord&)>& f) {
+    pel::text::CsvTokenizer records(text);
+    pel::text::CsvRecord rec;
+    bool first = true;
+    while (records.next(rec)) {
+        if (std::exchange(first, false) && header) continue;
+        f(rec);
+    }
 }
 
 }  // namespace
@@ -481,8 +508,8 @@ CsvReadResult CsvToTable(const QString& fileName, Database& db, const QString& t
                          const CsvReadOptions& options) {
     CsvReadResult r;
     const QList<FieldDef> fields = db.fields(table);
-    QList<pel::text::CsvRecord> records;
-    if (!readCsvRecords(fileName, r, records, [&fields](const pel::text::CsvRecord& first) {
+    QString text;
+    if (!readCsvText(fileName, r, text, [&fields](const pel::text::CsvRecord& first) {
             return isCsvHeaderLine(first, fields, {});
         }))
         return r;
@@ -496,8 +523,9 @@ CsvReadResult CsvToTable(const QString& fileName, Database& db, const QString& t
 
     pel::db::Transaction tx(db);
     if (keyMode == 0) db.emptyTable(table);
-    const int total = static_cast<int>(records.size());
-    for (const pel::text::CsvRecord& record : records) {
+    const int total = r.lines;
+    r.lines = 0;
+    forEachDataLine(text, r.header, [&](const pel::text::CsvRecord& record) {
         const QList<CsvValue>& rec = record.values;
         const int line = record.line;
         if (options.progress) options.progress(r.lines, total);
@@ -525,7 +553,7 @@ CsvReadResult CsvToTable(const QString& fileName, Database& db, const QString& t
                 ++r.appended;
             } else {
                 ++r.skipped;
-                continue;
+                return;
             }
         } catch (const DbError& e) {
             throw lineError(e, line, keyText(tableKey, [&](const QString& k) {
@@ -535,7 +563,7 @@ CsvReadResult CsvToTable(const QString& fileName, Database& db, const QString& t
             }));
         }
         if (!odd.isEmpty()) r.unencodable.append({line, odd});
-    }
+    });
     tx.commit();
     if (options.progress) options.progress(total, total);
     if (options.warn && !r.unencodable.isEmpty())
@@ -686,7 +714,7 @@ CsvWriteResult QueryToCsv(pel::db::Dataset& query, const QString& fileName) {
 CsvReadResult CsvToTable(const QString& fileName, pel::db::Dataset& table, int keyMode,
                          const CsvReadOptions& options) {
     CsvReadResult r;
-    QList<pel::text::CsvRecord> records;
+    QString text;
     const auto header = [&table](const pel::text::CsvRecord& first) {
         DatasetUse use(table);
         QList<FieldDef> defs;
@@ -697,7 +725,7 @@ CsvReadResult CsvToTable(const QString& fileName, pel::db::Dataset& table, int k
         }
         return isCsvHeaderLine(first, defs, labels);
     };
-    if (!readCsvRecords(fileName, r, records, header)) return r;
+    if (!readCsvText(fileName, r, text, header)) return r;
     Database& db = *table.database();
     keyMode = qBound(0, keyMode, 3);
     {
@@ -712,9 +740,10 @@ CsvReadResult CsvToTable(const QString& fileName, pel::db::Dataset& table, int k
                 db.emptyTable(table.tableName());
                 table.refresh();
             }
-            const int total = static_cast<int>(records.size());
+            const int total = r.lines;
+            r.lines = 0;
             const QStringList tableKey = db.tableDef(table.tableName()).key;
-            for (const pel::text::CsvRecord& record : records) {
+            forEachDataLine(text, r.header, [&](const pel::text::CsvRecord& record) {
                 const QList<CsvValue>& rec = record.values;
                 const int line = record.line;
                 if (options.progress) options.progress(r.lines, total);
@@ -735,7 +764,7 @@ CsvReadResult CsvToTable(const QString& fileName, pel::db::Dataset& table, int k
                     ++r.appended;
                 } else {
                     ++r.skipped;
-                    continue;
+                    return;
                 }
                 const QString odd = unencodableIn(rec);
                 for (int i = start; i < qMin<qsizetype>(rec.size(), fields.size()); ++i)
@@ -750,7 +779,7 @@ CsvReadResult CsvToTable(const QString& fileName, pel::db::Dataset& table, int k
                     }));
                 }
                 if (!odd.isEmpty()) r.unencodable.append({line, odd});
-            }
+            });
             tx.commit();
             if (options.progress) options.progress(total, total);
         } catch (...) {

@@ -110,8 +110,9 @@ struct CsvReadOptions {
 // a byte-order mark alone, blank lines) changes nothing and says noDataMessage(). Key mode 0
 // empties the table and appends every line; key modes 1 to 3 update the row with the same first
 // values or append one. Raises DbError (nothing changed) when a value does not convert to its
-// field's type, when a key clashes, or when the file holds bytes that are not text of its
-// encoding (a NUL, a sequence that is not CP932); the message names the physical line of the
+// field's type or is longer than its text field, when a key clashes, when a quote is never
+// closed, or when the file holds bytes that are not text of its encoding (a NUL, a sequence
+// that is not CP932); the message names the physical line of the
 // file (a quoted line break counts), the field or the key, and shows long values cut.
 CsvReadResult CsvToTable(const QString& fileName, pel::db::Database& db, const QString& table,
                          int keyMode, const CsvReadOptions& options = {});

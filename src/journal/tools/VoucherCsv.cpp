@@ -52,6 +52,7 @@ constexpr int kColSNo = 0, kColSubNo = 1, kColDate = 2, kColDept = 13;
 const QString kColumnCount = QStringLiteral("列数");
 const QString kOutOfRange = QStringLiteral("：扱える金額の範囲外");
 const QString kTooLong = QStringLiteral("：%1文字を超えています");
+const QString kTooManyBytes = QStringLiteral("：%1バイトを超えています");
 const QString kBlankLine = QStringLiteral("空白行");
 const QString kUnclosedQuote = QStringLiteral("：引用符が閉じられていません");
 const QString kNoDebitCode = QStringLiteral("借方コードが空白");
@@ -124,12 +125,16 @@ QVariant convert(int col, const QString& s, int line)
         if (auto v = amount(s)) return QVariant::fromValue(v->toDouble());
         throw ToolError(badCsvLineMessage(line, amountWhat(label(col), s)));
     case Kind::SubCode:
-        // Sub-account codes are stored with three digits: "7" becomes "007".
-        if (auto v = integer(s)) return text::leftCp932Bytes(QString::asprintf("%.3lld", *v), c.bytes);
+        // Sub-account codes are stored with three digits: "7" becomes "007". A number that three
+        // digits cannot hold would be stored cut, as another code.
+        if (auto v = integer(s); v && *v >= 0 && *v <= 999) return QString::asprintf("%.3lld", *v);
         break;
     case Kind::Code:
     case Kind::Text:
-        return text::leftCp932Bytes(s, c.bytes);
+        // A text longer than its field would be stored cut: refused, so that what is stored is
+        // what the file says.
+        if (text::cp932Length(s) > c.bytes) throw ToolError(badCsvLineMessage(line, label(col) + kTooManyBytes.arg(c.bytes)));
+        return s;
     }
     throw ToolError(badCsvLineMessage(line, label(col)));
 }
@@ -519,6 +524,11 @@ QString customerDoneMessage(const CustomerImportResult& r, int bumon)
     QString message = customerDoneMessage(r.read, r.skipped, r.end);
     if (r.noneForDepartment)
         message += QStringLiteral("\n部門コードが%1の行はありませんでしたので、何も読み込んでいません。").arg(bumon);
+    if (!r.cutLines.isEmpty()) {
+        QStringList named;
+        for (int n : r.cutLines) named << QStringLiteral("%1行目").arg(n);
+        message += QStringLiteral("\n次の行は摘要名１が40バイトを超えるため、40バイトまでを読み込みました：") + named.join(QStringLiteral("、"));
+    }
     if (!r.todayLines.isEmpty()) {
         QStringList named;
         for (int n : r.todayLines) named << QStringLiteral("%1行目").arg(n);
@@ -601,6 +611,7 @@ CustomerImportResult importCustomerLines(Database& aaa, const QByteArray& bytes,
                                          const QDate& today)
 {
     constexpr int kFieldChars = 100;
+    constexpr int kCodeBytes = 5, kTekiyouBytes = 40;
     const QList<text::CsvRecord> records = text::parseCsvRecords(decode(bytes));
 
     struct Row {
@@ -670,6 +681,13 @@ CustomerImportResult importCustomerLines(Database& aaa, const QByteArray& bytes,
                     throw ToolError(badCsvLineMessage(r.line, what + kTooLong.arg(kFieldChars)));
                 f[col] = value;
             }
+            // A code cut to its field would be another account: refused.
+            for (int col : {3, 6})
+                if (text::cp932Length(whole[col]) > kCodeBytes)
+                    throw ToolError(badCsvLineMessage(r.line, kCustomerColumns[col] + kTooManyBytes.arg(kCodeBytes)));
+            // A description is kept to what its field holds, as the screen's field and the
+            // journal's do, and the line is named.
+            if (text::cp932Length(whole[9]) > kTekiyouBytes) res.cutLines << r.line;
         }
         row.f = std::move(f);
         rows.push_back(std::move(row));
@@ -694,8 +712,8 @@ CustomerImportResult importCustomerLines(Database& aaa, const QByteArray& bytes,
             line = 0;
             pendingNew = false;
         }
-        ins.bindAll({sno, ++line, r.date, bumon, text::leftCp932Bytes(r.f[3], 5), text::leftCp932Bytes(r.f[6], 5),
-                     money(r.f[5]), money(r.f[8]), text::leftCp932Bytes(r.f[9], 40)})
+        ins.bindAll({sno, ++line, r.date, bumon, r.f[3], r.f[6], money(r.f[5]), money(r.f[8]),
+                     text::leftCp932Bytes(r.f[9], kTekiyouBytes)})
             .exec();
         ++res.written;
     }

@@ -105,6 +105,8 @@ struct CustomerImportResult {
     // Written lines whose 年月日 is in no form a date is read in: they took `today`.
     QList<int> todayLines;
     QDate today;
+    // Written lines whose 摘要名１ was longer than the journal's 40 bytes: kept to 40 bytes.
+    QList<int> cutLines;
     // Lines were read, but none was for the importing department.
     bool noneForDepartment = false;
 };
@@ -131,14 +133,16 @@ CustomerDate readCustomerDate(const QString& text);
 // another department (its code read as a number: "07", " 7" and "７" are 7) or with a read mark
 // is counted but not written, and takes no number; so is a line with more fields than the
 // layout, which is named in `skipped`. A 年月日 that cannot be read takes `today`, and the line is
-// named in `todayLines`. Throws ToolError for a bad file: an amount that is no number or longer
-// than a field's 100 characters, a date that is no day of the calendar, a quote never closed.
+// named in `todayLines`; a description longer than the journal's 40 bytes is kept to them and
+// named in `cutLines`. Throws ToolError for a bad file: an amount that is no number or longer
+// than a field's 100 characters, a code longer than 5 bytes, a date that is no day of the
+// calendar, a quote never closed.
 CustomerImportResult importCustomerCsv(db::Database& aaa, const QByteArray& bytes, int bumon, int headPM1,
                                        int maxGyou, const QDate& today);
 // "仕訳件数【n】のデータ読込が完了しました。", and the lines not read after it (skippedLinesText).
 QString customerDoneMessage(int read, const QList<CsvSkippedLine>& skipped = {}, const CsvReadEnd& end = {});
-// The same for an import's result, also saying when no line was for department `bumon` and
-// which lines took today's date.
+// The same for an import's result, also saying when no line was for department `bumon`, which
+// lines' descriptions were kept to 40 bytes and which lines took today's date.
 QString customerDoneMessage(const CustomerImportResult& r, int bumon);
 // The proposed file name: the corporation's name + ".CSV", characters a file name cannot hold
 // replaced by "_".

@@ -341,15 +341,22 @@ bool readCsvFileValues(const QString& path, QList<QList<CsvValue>>& records, QSt
     return true;
 }
 
-bool readCsvFileRecords(const QString& path, QList<CsvRecord>& records, QString* error, int maxValues) {
+bool readCsvFileText(const QString& path, QString& text, QString* error) {
     QByteArray bytes;
     if (!readBytes(path, bytes, error)) return false;
-    QString text, what;
+    QString what;
     int line = 0;
     if (!decodeCsvBytesChecked(bytes, &text, &line, &what)) {
         if (error) *error = QStringLiteral("%1 行目に%2があります。").arg(line).arg(what);
+        text.clear();
         return false;
     }
+    return true;
+}
+
+bool readCsvFileRecords(const QString& path, QList<CsvRecord>& records, QString* error, int maxValues) {
+    QString text;
+    if (!readCsvFileText(path, text, error)) return false;
     records = parseCsvRecords(text, maxValues);
     return true;
 }

@@ -158,6 +158,11 @@ private:
     int line_ = 1;
 };
 
+// Reads a file's text, its bytes checked by decodeCsvBytesChecked (the bytes are not kept): false
+// with *error set when the file cannot be read, or "N 行目に…" naming the line the check refuses.
+// A reader walks the text with CsvTokenizer, never holding all of its records.
+bool readCsvFileText(const QString& path, QString& text, QString* error = nullptr);
+
 // Reads a file as parseCsvRecords, its bytes checked by decodeCsvBytesChecked. False with *error
 // set when the file cannot be read, or "N 行目に…" naming the line that the check refuses.
 bool readCsvFileRecords(const QString& path, QList<CsvRecord>& records, QString* error = nullptr,

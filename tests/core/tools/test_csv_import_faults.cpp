@@ -82,6 +82,11 @@ QList<CsvCase> cases(const QString& file) {
          QStringLiteral("2 行目の 金額：'922337203685477.0001' は金額として範囲外です（金額）。")},
         // The end-of-file mark some programs write is no line of data.
         {"HeaderAndCtrlZ", kHead + "\x1A", 0, {}},
+        // Stored cut it would be another text than the file's.
+        {"TextLongerThanItsField", kHead + pel::text::toCp932(QStringLiteral("\"10\",\"%1\"\r\n").arg(QString(21, QChar(u'あ')))), 0,
+         QStringLiteral("2 行目の 科目名：「%1」は40バイトを超えています。").arg(QString(21, QChar(u'あ')))},
+        {"AQuoteNeverClosed", kHead + "\"10\",\"a\"\r\n\"11\",\"b\r\n12,c\r\n", 0,
+         QStringLiteral("3 行目の 2 列目：引用符（\"）が閉じられていません。")},
         {"MoneyNotANumber", kHead + "\"10\",\"a\",,NaN\r\n", 0,
          QStringLiteral("2 行目の 金額：'NaN' は数値として無効です（金額）。")},
         {"MoneyInfinite", kHead + "\"10\",\"a\",,inf\r\n", 0,

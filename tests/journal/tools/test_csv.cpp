@@ -624,6 +624,8 @@ TEST_F(VoucherCsv, CustomerFileQuotes)
          "2,\"高校\",\"2024/05/01\",\"51100\",\"給与\",\"1,000\",\"11100\",\"現金\",\"1,000\",\"交通費\r\n(4月分), \"\"定期\"\"\",\r\n"
          "2,高校,2024/05/01,51100,給与,5,11100,現金,5,next,\r\n",
          {}, {"51100|11100|1000|1000|交通費\r\n(4月分), \"定期\"", "51100|11100|5|5|next"}, 2},
+        {"a code longer than its field", "2,高校,2024/05/01,511000,給与,5,11100,現金,5,x,\r\n",
+         badCsvLineMessage(2, "借方コード：5バイトを超えています"), {}, 0},
         {"an unclosed quote before the debit code",
          "2,高校,2024/05/01,\"20020,給与,2500,11100,現金,2500,x,\r\n2,高校,2024/05/01,51100,給与,5,11100,現金,5,next,\r\n",
          badCsvLineMessage(2, "借方コード：引用符が閉じられていません"), {}, 0},
@@ -722,6 +724,11 @@ TEST_F(TCSV_denpyo, CustomerFile)
     EXPECT_EQ(r.read, 6);
     EXPECT_EQ(r.written, 4);
     EXPECT_EQ(customerDoneMessage(r.read), "仕訳件数【6】のデータ読込が完了しました。");
+    // The description kept to the journal's 40 bytes and the date taken from today are named.
+    EXPECT_EQ(customerDoneMessage(r, 2), QString("仕訳件数【6】のデータ読込が完了しました。\n"
+                                         "8行目（借方コードが空白）で読み込みを終えました。その後の 1 行は読み込んでいません。\n"
+                                         "次の行は摘要名１が40バイトを超えるため、40バイトまでを読み込みました：6行目\n"
+                                         "次の行は年月日が読めないため、今日の日付（2024/06/30）で読み込みました：7行目"));
     const QString cut = text::leftCp932Bytes(longText.left(100), 40);
     EXPECT_EQ(rows(aaa, "SELECT SNo, Sub_No, hizuke, FlgT, Lcode, Rcode, Lkingaku, Rkingaku, tekiyou1, tekiyou2 "
                         "FROM denpyou1 WHERE SNo > 20004 ORDER BY SNo, Sub_No"),
