@@ -143,8 +143,12 @@ int child(QString what, const QString& folder)
     } else if (what == QLatin1String("build")) {
         pel::books::LedgerState& ls = pel::books::ledgerState();
         ls.LedgerMode = 1;
-        cpu = pel::bench::cpuSecondsOf(
-            [&] { pel::books::BuildAccountLedger(dm->WWW(), ls, pel::books::Tmotocyou::selection()); });
+        // Written as the screen writes it, leaving the period run standing for the next child.
+        cpu = pel::bench::cpuSecondsOf([&] {
+            pel::engine::writeScratchKeepingRun(*dm, [&] {
+                pel::books::BuildAccountLedger(dm->WWW(), ls, pel::books::Tmotocyou::selection());
+            });
+        });
         rows = dm->WWW().rowCount(QStringLiteral("WTBL2"));
     } else if (what == QLatin1String("excel")) {
         pel::ui::ScopedScript script;
