@@ -598,8 +598,7 @@ LedgerTotals BuildAccountLedger(Database& www, LedgerState& state, const LedgerS
     const bool one = accounts.size() == 1;
     if (!one && state.LedgerMode == 1) return buildLedgersInOnePass(www, state, sel, progress, accounts, 1);
     // A busy account's lines would be held whole: its ledger is made as it reads them.
-    if (one && state.LedgerMode == 0 &&
-        linesAtMost(www, LineSelection{p.from, p.to, accounts.front().value(0).toString()}) > ledgerLinesHeld)
+    if (one && state.LedgerMode == 0 && linesOfAccount(www, accounts.front().value(0).toString()) > ledgerLinesHeld)
         return buildLedgersInOnePass(www, state, sel, progress, accounts, 0);
     if (!one && state.LedgerMode != 0) return buildLedgersInPieces(www, state, sel, progress, accounts);
     LedgerRead read(www, LineSelection{p.from, p.to, state.LedgerMode == 0 ? state.LedgerCode : QString()}, progress,

@@ -179,17 +179,19 @@ pel::db::Params periodParams(const LineSelection& s)
 qint64 linesAtMost(Database& www, const LineSelection& s)
 {
     // The date index counts the period's lines without reading one.
-    const qint64 inPeriod =
-        www.scalar(QStringLiteral("SELECT count(*) FROM denpyou1 WHERE ") + kPeriodWhere, periodParams(s)).toLongLong();
-    if (everyAccount(s)) return std::max<qint64>(inPeriod, 0);
+    if (everyAccount(s))
+        return std::max<qint64>(
+            www.scalar(QStringLiteral("SELECT count(*) FROM denpyou1 WHERE ") + kPeriodWhere, periodParams(s)).toLongLong(),
+            0);
     // The side indexes count the account's lines of the whole year on either side (a line with
-    // the account on both sides twice): with the period's count, at least as many as the read
-    // finds.
+    // the account on both sides twice): at least as many as the read finds. The period's lines
+    // are not counted beside: walking the date index over a long year is a wait of its own,
+    // before the progress shows, for every account opened.
     const qint64 n = www.scalar(QStringLiteral("SELECT (SELECT count(*) %1) + (SELECT count(*) %2)")
                                     .arg(sideLines(s, QLatin1Char('L')), sideLines(s, QLatin1Char('R'))),
                                 sideParams(s))
                          .toLongLong();
-    return std::max<qint64>(std::min(n, inPeriod), 0);
+    return std::max<qint64>(n, 0);
 }
 
 std::optional<Journal> readLines(Database& www, const LineSelection& s, qint64 atMost,

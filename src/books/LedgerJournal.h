@@ -59,7 +59,8 @@ struct LineSelection {
 qint64 linesOfAccount(pel::db::Database& www, const QString& code);
 
 // How many lines a read of the selection hands over at most, from the indexes alone (no line is
-// read): the size the read makes its list, and the length of a progress over the read.
+// read): the period's for every account, the year's on either side for one account. The size the
+// read makes its list, and the length of a progress over the read.
 qint64 linesAtMost(pel::db::Database& www, const LineSelection& selection);
 
 // How many of the selection's lines (one account's, or its sub-account's) fall on each day of its
