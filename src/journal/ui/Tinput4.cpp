@@ -420,10 +420,10 @@ void Tinput4::deleteRow()
     // away: nothing of it is stored.
     if (rows_->isActive() && !rows_->isEmpty() &&
         book_.isAdded(rows_->field(QStringLiteral("SNo")).asInteger(), rows_->field(QStringLiteral("Sub_No")).asInteger())) {
-        grid_->cancelEdits();
         const int sno = rows_->field(QStringLiteral("SNo")).asInteger();
         const int sub = rows_->field(QStringLiteral("Sub_No")).asInteger();
         if (ui::Prompt::yesNo(rowName(sno, sub) + kMsgAskDeleteLine, this, ui::Icon::Question, ui::Answer::No)) {
+            grid_->cancelEdits();
             book_.remove(sno, sub);
             grid_->refresh();
             showCount();
