@@ -54,6 +54,8 @@ public:
     bool eventFilter(QObject* watched, QEvent* e) override {
         auto* list = static_cast<QComboBox*>(watched);
         if (e->type() == QEvent::Wheel) return true;
+        // Text from the input method would choose an item as typed letters do.
+        if (e->type() == QEvent::InputMethod) return !list->isEditable();
         if (e->type() != QEvent::KeyPress) return false;
         auto* k = static_cast<QKeyEvent*>(e);
         const auto mods = k->modifiers() & ~Qt::KeypadModifier;
@@ -70,9 +72,10 @@ public:
         default:
             break;
         }
-        // Typed letters would choose the first item that starts with them.
-        if (!list->isEditable() && mods == Qt::NoModifier && !k->text().isEmpty() && k->text().at(0).isPrint() &&
-            k->key() != Qt::Key_Space)
+        // Typed letters would choose the first item that starts with them, capitals (Shift) as
+        // well; Ctrl and Alt keys are commands and go on.
+        if (!list->isEditable() && !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
+            !k->text().isEmpty() && k->text().at(0).isPrint() && k->key() != Qt::Key_Space)
             return true;
         return false;
     }

@@ -1,4 +1,5 @@
 #include "controls/TLibGrid.h"
+#include "controls/TypedWork.h"
 
 #include "controls/FocusNav.h"
 #include "controls/GridModel.h"
@@ -46,6 +47,7 @@ public:
         auto* e = static_cast<TLibEdit*>(editor);
         e->setText(grid_->model_->editText(index.row(), index.column()));
         e->dataChanged();  // shows a number in its display form
+        e->setProperty(kOpenedWith, e->exitValue());
     }
 
     void setModelData(QWidget* editor, QAbstractItemModel* model,

@@ -1,6 +1,8 @@
 #include "controls/TypedWork.h"
 
+#include "controls/TLibEdit.h"
 #include "controls/TLibGrid.h"
+#include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/Prompt.h"
 
@@ -23,46 +25,47 @@ TypedWorkChoice askTypedWork(const QString& question, QWidget* parent)
     }
 }
 
-bool settleTypedWork(bool typed, const QString& question, const std::function<bool()>& write, QWidget* parent)
+namespace {
+
+// Whether the row `ds` is editing differs from the row as stored: a field set to another value (a
+// value typed again as it was is none); a row being added, any value set.
+bool rowDiffersFromStored(db::Dataset& ds)
 {
-    if (!typed) return true;
-    switch (askTypedWork(question, parent)) {
-    case TypedWorkChoice::Write:
-        return write();
-    case TypedWorkChoice::Discard:
-        return true;
-    case TypedWorkChoice::Stay:
-        return false;
+    using S = db::Dataset::State;
+    if (ds.state() == S::Insert) return ds.modified();
+    if (ds.state() != S::Edit || !ds.modified()) return false;
+    db::Database* base = ds.database();
+    if (!base || ds.tableName().isEmpty()) return true;
+    QStringList names;
+    QList<db::Field*> fields;
+    for (int i = 0; i < ds.fieldCount(); ++i) {
+        db::Field& f = ds.field(i);
+        if (f.isCalculated()) continue;
+        names << db::Database::quoteIdent(f.name());
+        fields << &f;
     }
+    const QList<QVariantList> stored =
+        base->rows(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                       .arg(names.join(QLatin1Char(',')), db::Database::quoteIdent(ds.tableName())),
+                   {ds.bookmark()});
+    if (stored.isEmpty()) return true;
+    for (int i = 0; i < fields.size(); ++i)
+        if (db::Database::toStorage(fields[i]->def(), fields[i]->value()) !=
+            db::Database::toStorage(fields[i]->def(), stored.front().value(i)))
+            return true;
     return false;
 }
+
+}  // namespace
 
 bool holdsTypedRows(const TLibGrid* grid)
 {
     if (!grid) return false;
-    // The open cell holds text the clerk typed (an editor only opened shows the stored value).
-    const auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
-    if (editor && editor->isModified()) return true;
+    // The open cell: what it shows against what it opened with (GridDelegate notes that).
+    if (const auto* editor = qobject_cast<TLibEdit*>(grid->indexWidget(grid->currentIndex())))
+        if (editor->exitValue() != editor->property(kOpenedWith).toString()) return true;
     db::Dataset* ds = grid->dataset();
-    if (!ds || !ds->isActive()) return false;
-    const db::Dataset::State s = ds->state();
-    return (s == db::Dataset::State::Edit || s == db::Dataset::State::Insert) && ds->modified();
-}
-
-bool settleTypedRows(TLibGrid* grid, const QString& question, QWidget* parent)
-{
-    if (!grid) return true;
-    if (!holdsTypedRows(grid)) return grid->postEdits();
-    switch (askTypedWork(question, parent)) {
-    case TypedWorkChoice::Write:
-        return grid->postEdits();
-    case TypedWorkChoice::Discard:
-        grid->cancelEdits();
-        return true;
-    case TypedWorkChoice::Stay:
-        return false;
-    }
-    return false;
+    return ds && ds->isActive() && rowDiffersFromStored(*ds);
 }
 
 namespace {
@@ -116,12 +119,52 @@ private:
     bool asking_ = false;
 };
 
-}  // namespace
-
+// Escape on `grid` with typed work asks first (TypedWork::watch). The guard lives as long as the grid.
 void guardTypedRows(TLibGrid* grid, const QString& question, std::function<bool()> write,
                     std::function<void()> discard)
 {
     if (grid) new TypedRowsGuard(grid, question, std::move(write), std::move(discard));
+}
+
+}  // namespace
+
+TypedWork::TypedWork(QWidget* screen, QString question) : screen_(screen), question_(std::move(question)) {}
+
+void TypedWork::watch(TLibGrid* grid, std::function<bool()> rowWrite, std::function<void()> rowDiscard)
+{
+    if (!grid) return;
+    grids_.append(grid);
+    guardTypedRows(grid, question_, std::move(rowWrite), std::move(rowDiscard));
+}
+
+void TypedWork::loaded()
+{
+    asLoaded_ = shows ? shows() : QStringList();
+}
+
+bool TypedWork::typed() const
+{
+    for (const QPointer<TLibGrid>& g : grids_)
+        if (holdsTypedRows(g)) return true;
+    if (differs && differs()) return true;
+    return shows && shows() != asLoaded_;
+}
+
+bool TypedWork::settle()
+{
+    if (!typed()) return true;
+    switch (askTypedWork(question_, screen_)) {
+    case TypedWorkChoice::Write:
+        return write ? write() : true;
+    case TypedWorkChoice::Discard:
+        for (const QPointer<TLibGrid>& g : grids_)
+            if (g) g->cancelEdits();
+        if (discard) discard();
+        return true;
+    case TypedWorkChoice::Stay:
+        return false;
+    }
+    return false;
 }
 
 }  // namespace pel::controls

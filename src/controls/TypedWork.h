@@ -1,14 +1,20 @@
 #pragma once
-// Typed work that is not written is never dropped without a question. A screen asks before a
-// command would drop it (closing, Escape): はい writes it, いいえ drops it, キャンセル keeps it and
-// the cursor where it was.
+// Typed work that is not written is never dropped without a question. Typed work is what a screen
+// shows that differs from what it loaded: the screen hands its guard a reading of its editable
+// fields and rows (or its own comparison with what it loaded), and every way out of the screen
+// (the window's close, Escape, 閉じる, another record, a search, a list, a tab, a hand-off to
+// another screen, キャンセル) passes the one guard: はい writes it, いいえ drops it and the screen
+// shows what it loaded, キャンセル keeps it and the cursor where it was.
 //
-//   // a screen that closes: nothing typed closes at once
-//   if (!settleTypedWork(typed(), kMsgAskSave, [this] { return write(); }, this)) return;
-//
-//   // a grid: Escape on a cell or row with typed values asks first
-//   guardTypedRows(grid, kMsgAskSave, [this] { return putdata(); });
+//   typed_.shows = [this] { return QStringList{year_->text(), ...}; };   // or typed_.differs
+//   typed_.write = [this] { return writeVoucher(); };
+//   typed_.discard = [this] { load(); };
+//   typed_.watch(grid_);          // its open cell and current row count too; Escape asks
+//   typed_.loaded();              // after every load and every write
+//   if (!typed_.settle()) return; // on every way out
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -18,6 +24,10 @@ namespace pel::controls {
 
 class TLibGrid;
 
+// The property of an open cell editor of a grid that holds the value it opened with (in the form
+// TLibEdit::exitValue gives): the cell holds typed work while its value differs from it.
+inline constexpr char kOpenedWith[] = "pelOpenedWith";
+
 // The question every screen asks before typed work that is not written is dropped.
 inline const QString kMsgAskSave = QStringLiteral("入力されたデータはまだ保存されていませんので、保存します。");
 
@@ -26,26 +36,51 @@ enum class TypedWorkChoice { Write, Discard, Stay };
 // Asks `question` (はい: write, いいえ: discard, キャンセル: stay) as a warning.
 TypedWorkChoice askTypedWork(const QString& question, QWidget* parent);
 
-// Whether the command that would drop the typed work may go on: true when nothing is typed, when
-// the clerk chose to discard it, or chose to write it and `write` succeeded; false when the clerk
-// stays or the write was refused (the write said why).
-bool settleTypedWork(bool typed, const QString& question, const std::function<bool()>& write, QWidget* parent);
-
-// Escape on `grid` while its open cell holds typed text or its current row holds typed values
-// that are not posted asks `question` first, instead of dropping them: はい runs `write` (none: the
-// grid's postEdits, which keeps them in the grid's table), いいえ runs `discard` (none: the grid's
-// cancelEdits, which drops the cell and the row as Escape would have; a screen that added the row
-// itself takes it away there too), キャンセル keeps both and the cursor. Escape with nothing typed
-// goes on as before (the grid's own, then the window's). The guard lives as long as the grid.
-void guardTypedRows(TLibGrid* grid, const QString& question, std::function<bool()> write = {},
-                    std::function<void()> discard = {});
-
-// Whether `grid`'s open cell holds typed text or its current row typed values not posted.
+// Whether `grid` holds typed work: its open cell shows a value other than the one it opened with
+// (an editor only opened, or a value typed again as it was, is no typed work), or its current row
+// differs from the row as stored (a row added and given a value).
 bool holdsTypedRows(const TLibGrid* grid);
-// Closing a window over `grid` (閉じる, the window's close): typed work in it is settled by the
-// question: はい posts it (the grid's postEdits), いいえ drops it, キャンセル stays. Nothing typed:
-// the grid's edits are posted as before. False when the window stays open (the clerk stays, or
-// the post was refused and said why).
-bool settleTypedRows(TLibGrid* grid, const QString& question, QWidget* parent);
+
+// The typed work of one screen.
+class TypedWork {
+public:
+    explicit TypedWork(QWidget* screen, QString question = kMsgAskSave);
+
+    // What the screen shows of its editable fields and rows, read alike when it loads and when
+    // asked; typed work is a reading that differs from the one taken by loaded().
+    std::function<QStringList()> shows;
+    // Or the screen's own comparison with what it loaded (a work table against its rows as read).
+    std::function<bool()> differs;
+    // はい: writes what the screen shows; false when the write was refused (it said why) and the
+    // screen stays.
+    std::function<bool()> write;
+    // いいえ: the typed work goes and the screen shows what it loaded (for a way out that leaves
+    // the screen or reads another record, dropping the grid's open cell and row is enough).
+    std::function<void()> discard;
+
+    // A grid whose open cell and current row count as typed work too (holdsTypedRows). Escape in
+    // it with typed work asks first (the cell editor would otherwise drop the text at once):
+    // はい posts the cell and row (rowWrite, when given, writes instead), いいえ drops them
+    // (rowDiscard, when given, also takes away a row the screen added for them), キャンセル keeps
+    // them; with nothing typed Escape goes on as before (the grid's own, then the window's).
+    void watch(TLibGrid* grid, std::function<bool()> rowWrite = {}, std::function<void()> rowDiscard = {});
+
+    // What the screen shows now is what it loaded: after a load, a write, a discard.
+    void loaded();
+    // Whether what the screen shows differs from what it loaded.
+    bool typed() const;
+    // The guard on a way out: true at once when nothing is typed; otherwise the question: はい
+    // runs write (true when it wrote), いいえ drops the grids' open cells and rows, runs discard
+    // and is true, キャンセル is false (the typed text and the cursor stay).
+    bool settle();
+
+    const QString& question() const { return question_; }
+
+private:
+    QWidget* screen_;
+    QString question_;
+    QList<QPointer<TLibGrid>> grids_;
+    QStringList asLoaded_;
+};
 
 }  // namespace pel::controls

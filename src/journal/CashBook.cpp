@@ -251,8 +251,24 @@ void CashBook::load(const CashScope& scope)
         www_.selectFrom(QStringLiteral("InputMoto"), QString(), QStringLiteral("SNo;Sub_No"), columns());
     for (const QVariantList& r : www_.rows(all.sql, all.params)) asShown_[{r[SNo].toInt(), r[Sub].toInt()}] = r;
     added_.clear();
+    asAppended_.clear();
     newVouchers_.clear();
     failed_ = false;
+}
+
+bool CashBook::typedSinceLoad(const CashScope& scope) const
+{
+    for (const QVariantList& r : shownRows(scope)) {
+        const Key key{r[SNo].toInt(), r[Sub].toInt()};
+        if (isAdded(key.first, key.second)) {
+            const auto made = asAppended_.find(key);
+            if (made == asAppended_.end() || !sameRow(made->second, r)) return true;
+            continue;
+        }
+        const auto it = asShown_.find(key);
+        if (it != asShown_.end() && !sameRow(it->second, r)) return true;
+    }
+    return false;
 }
 
 QString CashBook::checkRow(const QVariantList& r, const CashScope&) const
@@ -427,7 +443,10 @@ CashWriteResult CashBook::write(const CashScope& scope)
     for (auto& [key, line] : reread) asRead_[key] = std::move(line);
     for (auto& [sno, lines] : rereadVouchers) vouchersRead_[sno] = std::move(lines);
     for (const auto& [sno, n] : rereadDeletions) deletionsRead_[sno] = n;
-    for (const auto& [from, to] : renamed) added_.erase(from);
+    for (const auto& [from, to] : renamed) {
+        added_.erase(from);
+        asAppended_.erase(from);
+    }
     for (auto it = newVouchers_.begin(); it != newVouchers_.end();)
         it = newNumber.count(*it) ? newVouchers_.erase(it) : std::next(it);
     try {
@@ -527,6 +546,10 @@ std::pair<int, int> CashBook::append(const CashScope& scope, const QDate& day, i
               {sno, sub, (day.isValid() ? day : core::today()).toString(Qt::ISODate), scope.fund,
                textOrNull(scope.fundSub), scope.dept});
     added_.insert({sno, sub});
+    const db::Database::Select made = www_.selectFrom(QStringLiteral("InputMoto"), QStringLiteral("SNo = %1 and Sub_No = %2").arg(sno).arg(sub),
+                                                      QStringLiteral("SNo;Sub_No"), columns());
+    const QList<QVariantList> rows = www_.rows(made.sql, made.params);
+    if (!rows.isEmpty()) asAppended_[{sno, sub}] = rows.front();
     return {sno, sub};
 }
 
@@ -557,6 +580,7 @@ CashWriteResult CashBook::remove(int sno, int sub)
         asShown_.erase(key);
     }
     added_.erase(key);
+    asAppended_.erase(key);
     www_.exec(QStringLiteral("DELETE FROM InputMoto WHERE SNo = ? AND Sub_No = ?"), {sno, sub});
     return {};
 }

@@ -121,6 +121,10 @@ public:
     // The highest line number of a voucher in the journal and among the book's added rows.
     int highestLine(int sno) const;
     bool isAdded(int sno, int sub) const { return added_.count({sno, sub}) > 0; }
+    // Whether the shown rows hold typed work the journal does not: a stored row that differs from
+    // the row as loaded (or last written), a row added here that differs from the row as the
+    // book made it (a new line with nothing typed in it is no work, and is not kept).
+    bool typedSinceLoad(const CashScope& scope) const;
 
     // 削　除: the journal line goes and the voucher's remaining lines are numbered 1, 2, 3 …, in
     // one transaction; the row leaves InputMoto. A line another clerk changed or deleted since
@@ -149,6 +153,7 @@ private:
     db::Database& www_;
     core::SharedState& st_;
     std::set<Key> added_;                   // rows added in this showing (provisional keys)
+    std::map<Key, QVariantList> asAppended_;  // the added rows as append() made them
     std::set<int> newVouchers_;             // provisional numbers of new vouchers
     std::map<Key, QVariantList> asRead_;    // the journal lines of the stored rows, as last read
     std::map<Key, QVariantList> asShown_;   // the stored rows as loaded or last written

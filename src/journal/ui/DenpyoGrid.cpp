@@ -404,11 +404,23 @@ void DenpyoGrid::store(int line, Field f)
     const QString v = text(line, f);
     switch (f) {
     case LCode: l.LCode = v; break;
-    case LHCode: l.LHCode = v; break;
+    case LHCode:
+    case RHCode: {
+        // A sub-account code erased takes its name with it: a name beside no code would be read
+        // as the line's sub-account.
+        (f == LHCode ? l.LHCode : l.RHCode) = v;
+        QString& name = f == LHCode ? l.LHkamoku : l.RHkamoku;
+        if (v.isEmpty() && !name.isEmpty()) {
+            name.clear();
+            showing_ = true;
+            setText(line, f == LHCode ? LHKamoku : RHKamoku, name);
+            showing_ = false;
+        }
+        break;
+    }
     case LAmt: l.Lkingaku = QString(v).remove(QLatin1Char(',')); break;
     case LTax: l.LflgS = v; break;
     case RCode: l.RCode = v; break;
-    case RHCode: l.RHCode = v; break;
     case RAmt: l.Rkingaku = QString(v).remove(QLatin1Char(',')); break;
     case RTax: l.RflgS = v; break;
     case T1: l.tekiyou1 = v; break;

@@ -102,6 +102,12 @@ TInput3::TInput3(db::Database& aaa, db::Database& www, db::Database& hm, core::S
     setObjectName(QStringLiteral("Input3"));
     setWindowState(Qt::WindowMaximized);
     deptCheck_ = [this](int code, bool inputOnly) { return core::selectBumon(aaa_, st_, code, inputOnly, 0, this); };
+    // Typed work: the number and mode, the date, the two marks and every line as shown against
+    // the voucher as loaded. いいえ shows the voucher as loaded again (a change of tab leaves it
+    // in place for the clerk's return).
+    typed_.shows = [this] { return typedNow(); };
+    typed_.write = [this] { return writeVoucher(); };
+    typed_.discard = [this] { load(); };
 
     auto* outer = new QVBoxLayout(this);
     auto addButton = [this](QLayout* to, const QString& caption, const QString& hint, auto slot) {
@@ -467,14 +473,19 @@ void TInput3::load()
     count_->setText(QString::number(list_.size()));
     activate();
     showTotals();
-    asShown_ = typedNow();
+    typed_.loaded();
     if (tabs_->currentIndex() == 0) controls::enterField(day_);
 }
 
 TInput3::Typed TInput3::typedNow() const
 {
-    Typed t{year_->text(), month_->text(), day_->text(), seiri_->isChecked() ? QStringLiteral("1") : QString(),
-            mikessai_->isChecked() ? QStringLiteral("1") : QString()};
+    // The number and the mode too: a stored voucher copied (複写) is a new voucher to write. The
+    // date of a new voucher is no work by itself (it is held for the next voucher and chooses the
+    // day the line list shows; a voucher of a date alone has nothing to write); a stored voucher's is.
+    const bool isNew = st_.DenpyoFlg == 1;
+    Typed t{number_->text(), QString::number(st_.DenpyoFlg), isNew ? QString() : year_->text(),
+            isNew ? QString() : month_->text(), isNew ? QString() : day_->text(),
+            seiri_->isChecked() ? QStringLiteral("1") : QString(), mikessai_->isChecked() ? QStringLiteral("1") : QString()};
     // What a line stores; the names beside the codes follow them.
     for (const TDenpyou3& l : grid_->lines())
         t << QStringList{l.LCode, l.LHCode, l.Lkingaku, l.LflgS, l.RCode, l.RHCode, l.Rkingaku, l.RflgS,
@@ -488,21 +499,10 @@ bool TInput3::lockedAtOpen() const
     return st_.LockFlg == 1 && !lockedSince_;
 }
 
-bool TInput3::newVoucherTyped()
-{
-    if (lockedAtOpen() || st_.DenpyoFlg != 1) return false;
-    // A new voucher counts as typed once its debit total, as shown, is not zero: lines with
-    // codes or texts only, or a template read with its amounts set to zero, are not offered.
-    showTotals();
-    return debitTotal_->text().simplified().remove(QLatin1Char(' ')) != QStringLiteral("0");
-}
-
 bool TInput3::typedUnwritten()
 {
     if (lockedAtOpen() || tooMany_) return false;
-    if (st_.DenpyoFlg == 1) return newVoucherTyped();
-    // A stored voucher: changed since it was loaded.
-    return typedNow() != asShown_;
+    return typed_.typed();
 }
 
 void TInput3::loadNew()
@@ -697,7 +697,8 @@ void TInput3::tellNextYear(const QDate& date)
 void TInput3::deleteVoucher()
 {
     if (st_.LockFlg == 1 || st_.DenpyoFlg != 0) return;
-    if (!ui::Prompt::yesNo(kAskDelete, this, ui::Icon::Warning)) return;
+    // Deleting cannot be undone: the question defaults to いいえ.
+    if (!ui::Prompt::yesNo(kAskDelete, this, ui::Icon::Warning, ui::Answer::No)) return;
     VoucherWriter writer(aaa_, st_, voucher_);
     if (const ui::Outcome o = writer.remove(); !o) ui::tell(o.message, this);
     // Deleted: the voucher that followed; refused: the voucher as another clerk left it.
@@ -803,7 +804,8 @@ bool TInput3::leaveTyped()
     // Locked since the screen opened: nothing can be written any more, so typed work is dropped
     // only when the clerk says so.
     if (lockedSince_) return !typedUnwritten() || ui::Prompt::yesNo(kAskDropLocked, this, ui::Icon::Warning);
-    return controls::settleTypedWork(typedUnwritten(), kMsgAskSave, [this] { return writeVoucher(); }, this);
+    if (!typedUnwritten()) return true;
+    return typed_.settle();
 }
 
 void TInput3::cursorAfterRefusal(const WriteFault& fault, QWidget* was)

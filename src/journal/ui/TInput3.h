@@ -163,9 +163,8 @@ private:
     // line's stored fields, one text per field or line.
     using Typed = QStringList;
     Typed typedNow() const;
-    // A new voucher with a debit total that is not zero (the rule of AskSaveUnsaved).
-    bool newVoucherTyped();
-    // Typed and not written: a new voucher by the rule above, a stored one changed since loaded.
+    // Typed and not written: the voucher shown differs from the voucher loaded (a new one from
+    // the empty voucher it opened as, whichever side was typed).
     bool typedUnwritten();
     // Every way of leaving the voucher shown (another voucher, a new one, a search, a tab, a
     // print or task that loads again, the department, closing) asks the same question before
@@ -195,7 +194,7 @@ private:
     bool lockedSince_ = false;  // the year was locked by another program while the screen was open
     QString lockedSinceText_;   // what F7 says since then (kMsgLockedSince or kMsgLockUnreadableSince)
     int lastTab_ = 0;
-    Typed asShown_;  // the voucher as last loaded
+    controls::TypedWork typed_{this};  // the voucher shown against the voucher as last loaded
 
     DenpyoGrid* grid_ = nullptr;
     QTabWidget* tabs_ = nullptr;

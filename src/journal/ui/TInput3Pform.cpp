@@ -288,6 +288,11 @@ TInput3Pform::TInput3Pform(core::TDM& dm, QWidget* parent)
         run();
     });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    // The department list, made first, would stand first in the Tab order and take the cursor at
+    // opening: it comes after the options, before the commands.
+    setTabOrder(blankUkagai_, dept_);
+    setTabOrder(dept_, run_);
+    setTabOrder(run_, close);
 }
 
 TInput3Pform::~TInput3Pform() = default;
@@ -340,6 +345,8 @@ void TInput3Pform::showEvent(QShowEvent* e)
         toNo_->setText(TanpyoNo);
     }
     applyVisibility();
+    // The dialog opens on its first field, selected: the 自 year, or 自 of the number range.
+    controls::enterField(options_->index(QStringLiteral("RG2")) == 1 ? static_cast<QWidget*>(fromNo_) : spins_[0]);
 }
 
 bool TInput3Pform::writePeriod()

@@ -169,7 +169,12 @@ Tinput4::Tinput4(db::Database& aaa, db::Database& www, db::Database& hm, core::S
         if (QPushButton* b = button(kDelete); b && b->isEnabled() && !ui::Prompt::isOpen()) deleteRow();
     });
     // Escape on a row being typed asks before the row is put back.
-    controls::guardTypedRows(grid_, kMsgAskSave, [this] { return putdata(); }, [this] { dropTypedRow(); });
+    typed_.watch(grid_, [this] { return putdata(); }, [this] { dropTypedRow(); });
+    // A locked or view-only year takes no write: its book holds nothing to ask about (a lock met
+    // by a write was told then).
+    typed_.differs = [this] { return loaded_ && st_.LockFlg != 1 && st_.MirudakeFlg != 1 && book_.typedSinceLoad(scope_); };
+    typed_.write = [this] { return putdata(); };
+    typed_.discard = [this] { getdata(); };
 
     // Each choice writes the book and reads it again: only a deliberate one counts (Alt+Down opens
     // the list, Enter chooses), never an arrow passing over a list on the way to the period.
@@ -412,6 +417,22 @@ void Tinput4::addLine()
 
 void Tinput4::deleteRow()
 {
+    // A line added here and not written yet (a half-made one the write refuses) is only taken
+    // away: nothing of it is stored.
+    if (rows_->isActive() && !rows_->isEmpty() &&
+        book_.isAdded(rows_->field(QStringLiteral("SNo")).asInteger(), rows_->field(QStringLiteral("Sub_No")).asInteger())) {
+        const int sno = rows_->field(QStringLiteral("SNo")).asInteger();
+        const int sub = rows_->field(QStringLiteral("Sub_No")).asInteger();
+        if (ui::Prompt::yesNo(rowName(sno, sub) + kMsgAskDeleteLine, this, ui::Icon::Question, ui::Answer::No)) {
+            grid_->cancelEdits();
+            book_.remove(sno, sub);
+            grid_->refresh();
+            showCount();
+            showFigures();
+        }
+        grid_->setFocus();
+        return;
+    }
     if (book_.lastWriteFailed()) {
         ui::Prompt::show(kMsgDeleteFailed, this);
         return;
@@ -493,7 +514,7 @@ void Tinput4::print()
 
 void Tinput4::toEntry()
 {
-    if (!putdata()) return;
+    if (!typed_.settle()) return;
     st_.DenpyoFlg = 1;
     if (openEntry) openEntry();
     getdata();
@@ -501,9 +522,9 @@ void Tinput4::toEntry()
 
 void Tinput4::done(int r)
 {
-    // Every way of closing writes back what the clerk changed first, and stays open when that
-    // fails or finds another clerk's change (which the book then shows).
-    if (!putdata()) return;
+    // Every way of closing asks before typed work is dropped: はい writes it, and the book stays
+    // open when the write is refused or finds another clerk's change (which the book then shows).
+    if (!typed_.settle()) return;
     QDialog::done(r);
 }
 
@@ -519,7 +540,7 @@ void Tinput4::selectorChanged(QWidget* which)
         to_->setDate(toWas_);
         restoring_ = false;
     };
-    if (!putdata()) {
+    if (!typed_.settle()) {
         restore();
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The cash and deposit book ("現金・預金入力"): receipts and payments of one fund account of one
 // department, typed like a cash book and kept as simple journal lines (CashBook).
+#include "controls/TypedWork.h"
 #include "journal/CashBook.h"
 
 #include <QDialog>
@@ -119,6 +120,10 @@ private:
     // What each selector held when it was entered, for putting it back.
     int deptWas_ = 0, fundWas_ = 0, subWas_ = 0;
     QDate fromWas_, toWas_;
+    // Typed work: the rows shown against the rows as loaded or last written, the open cell and
+    // the row being typed. Every way out (closing, Escape, another department, fund account,
+    // sub-account or period, 振替仕訳画面へ) passes it: いいえ reads the book again.
+    controls::TypedWork typed_{this};
 };
 
 }  // namespace pel::journal

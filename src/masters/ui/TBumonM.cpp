@@ -152,6 +152,18 @@ void TBumonM::build() {
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(EditTemplate, &QPushButton::clicked, this, [this] { EditTemplateClick(); });
     connect(Button9, &QPushButton::clicked, this, [this] { controls::GridToExcel(DBGrid1); });
+    typed_.watch(DBGrid1);
+    typed_.shows = [this] {
+        QStringList out;
+        for (const QVariantList& r : readDepartments()) {
+            QStringList cells;
+            for (const QVariant& v : r) cells << v.toString();
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    typed_.write = [this] { return DBGrid1->postEdits(); };
+    typed_.discard = [this] { putBackDepartments(); };
     resize(900, 600);
 }
 
@@ -206,6 +218,32 @@ void TBumonM::opening() {
     Label6->setVisible(chart);
     // A new folder takes the newest templates when the installation names a template server.
     if (!chart) chart::DownloadTemplateCharts(programDir_, templateUrl_);
+    asLoaded_ = readDepartments();
+    typed_.loaded();
+}
+
+QList<QVariantList> TBumonM::readDepartments() const {
+    if (!aaa_.tableExists(QStringLiteral("BUMON"))) return {};
+    return aaa_.rows(QStringLiteral("SELECT code, Bumonmei, F4, F1 FROM BUMON WHERE code > 0 ORDER BY code"));
+}
+
+void TBumonM::putBackDepartments() {
+    if (locked_) return;
+    try {
+        db::Transaction tx(aaa_);
+        for (const QVariantList& r : asLoaded_)
+            aaa_.exec(QStringLiteral("UPDATE BUMON SET Bumonmei = ?, F4 = ?, F1 = ? WHERE code = ?"), {r[1], r[2], r[3], r[0]});
+        tx.commit();
+    } catch (const db::DbError& e) {
+        ui::Prompt::error(e.message(), this);
+    }
+    reload(cursorCode());
+}
+
+void TBumonM::done(int r) {
+    // 実行 has written the departments and made the folder: nothing is left to ask about.
+    if (!flg && opened_ && !typed_.settle()) return;
+    QDialog::done(r);
 }
 
 QString TBumonM::templateDir() const {
@@ -248,6 +286,8 @@ void TBumonM::Button7Click() {
     BitBtn1->setEnabled(false);
     SwapPanel->setVisible(false);
     reload(Pcode);
+    asLoaded_ = readDepartments();
+    typed_.loaded();
     DBGrid1->setSelectedColumn(DBGrid1->columnOfField(QStringLiteral("Bumonmei")));
 }
 
@@ -264,6 +304,8 @@ void TBumonM::Button6Click() {
     if (!showResult(insertDepartment(ctx, Pcode))) return;
     BitBtn1->setEnabled(false);
     reload(Pcode);
+    asLoaded_ = readDepartments();
+    typed_.loaded();
 }
 
 void TBumonM::Button5Click() {
@@ -281,6 +323,8 @@ void TBumonM::Button5Click() {
     if (!showResult(deleteDepartment(ctx, Pcode))) return;
     BitBtn1->setEnabled(false);
     reload(Pcode);
+    asLoaded_ = readDepartments();
+    typed_.loaded();
 }
 
 void TBumonM::SwapClick() {
@@ -295,6 +339,8 @@ void TBumonM::SwapClick() {
     DeptContext ctx{aaa_, workFolder_, HeadPM1_, NaitoriMode_};
     if (!showResult(swapDepartments(ctx, Bum1->text(), Bum2->text()))) return;
     reload(cursorCode());
+    asLoaded_ = readDepartments();
+    typed_.loaded();
 }
 
 void TBumonM::Button2Click() {

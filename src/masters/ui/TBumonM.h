@@ -3,6 +3,7 @@
 // with their names, levels (部門区分) and input flags; add, insert, delete and swap on a folder that
 // has its chart; the template choice and 実行 on a new folder. The table work is in
 // masters/bumon/Departments.h; this screen asks the questions and shows the answers.
+#include "controls/TypedWork.h"
 #include "platform/db/Dataset.h"
 
 #include <QDialog>
@@ -80,6 +81,8 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    // キャンセル, Escape and the window's close pass the guard on the names and classes typed.
+    void done(int r) override;
 
 private:
     void build();
@@ -97,6 +100,12 @@ private:
     bool locked_ = false;
     bool opened_ = false;
     QString templateUrl_;
+    // The departments as the dialog opened (or as the last command that restructured them left
+    // them): a name or class typed since, posted or not, is typed work; いいえ puts them back.
+    QList<QVariantList> asLoaded_;
+    QList<QVariantList> readDepartments() const;
+    void putBackDepartments();
+    controls::TypedWork typed_{this};
 };
 
 }  // namespace pel::masters

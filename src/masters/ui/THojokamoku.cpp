@@ -107,7 +107,8 @@ THojokamoku::THojokamoku(db::Database& chart, const QString& kamokuCode, int flg
     DBGrid1->AllowDelete = !locked_;
     DBGrid1->applyColumns();
     // Escape on a typed name or a new code asks before dropping them.
-    controls::guardTypedRows(DBGrid1, controls::kMsgAskSave);
+    typed_.watch(DBGrid1);
+    typed_.write = [this] { return DBGrid1->postEdits(); };
     // Leaving a column checks the row's code: one that is not a sub-account code is cleared.
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& now, const QModelIndex& before) {
@@ -181,7 +182,7 @@ void THojokamoku::CountEditDblClick() {
 }
 
 void THojokamoku::reject() {
-    if (!controls::settleTypedRows(DBGrid1, controls::kMsgAskSave, this)) return;
+    if (!typed_.settle()) return;
     QDialog::reject();
 }
 

@@ -2,6 +2,7 @@
 // Hojokamoku: the master list of one account's sub-accounts (hojokamoku), and Tkamoku_hojo
 // (kamoku_hojo): the names one department gives them (Mhojokamoku), with the department choice
 // that makes that department current for the whole program.
+#include "controls/TypedWork.h"
 #include "platform/db/Dataset.h"
 
 #include <QDialog>
@@ -50,6 +51,7 @@ private:
     QString kamokuCode_;
     bool locked_;
     QString rowCode_;  // the code of the current row as stored
+    controls::TypedWork typed_{this};  // the grid's typed cell and row not posted
 };
 
 class Tkamoku_hojo : public QDialog {

@@ -114,6 +114,8 @@ Tkurikoshi::Tkurikoshi(core::TDM& dm, bool locked, QWidget* parent)
                chart::flagText(r.value(QStringLiteral("FlgE"))) == QLatin1String("10");
     };
     FixDBGrid1->OnEnter = [this](controls::TLibGrid&) { return enterPressed(); };
+    typed_.watch(FixDBGrid1);
+    typed_.write = [this] { return FixDBGrid1->postEdits(); };
     resize(900, 680);
 }
 
@@ -149,7 +151,17 @@ void Tkurikoshi::opening() {
     FixDBGrid1->setSelectedColumn(FixDBGrid1->columnOfField(QStringLiteral("期首繰越")));
     FixDBGrid1->setFocus();
     ComboBox1Change();
-    connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { ComboBox1Change(); });
+    shownDept_ = ComboBox1->currentIndex();
+    connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] {
+        // Another department reloads the grid: a typed balance passes the guard first.
+        if (!typed_.settle()) {
+            const QSignalBlocker block(ComboBox1);
+            ComboBox1->setCurrentIndex(shownDept_);
+            return;
+        }
+        shownDept_ = ComboBox1->currentIndex();
+        ComboBox1Change();
+    });
 }
 
 void Tkurikoshi::applyFilter() {
@@ -271,7 +283,9 @@ void Tkurikoshi::Button3Click() {
 }
 
 void Tkurikoshi::reject() {
-    if (!FixDBGrid1->postEdits()) return;
+    // Escape, 閉じる and the window's close: a typed balance is written, dropped or kept as the
+    // clerk answers.
+    if (!typed_.settle() || !FixDBGrid1->postEdits()) return;
     ZeroShow->setChecked(true);
     recalc(dm_.state().InputBumon == 0);
     QDialog::reject();
@@ -304,6 +318,8 @@ Tkurikoshi2::Tkurikoshi2(db::Database& aaa, int bumon, const QString& kamokuCode
     DBGrid1->setReadOnly(readOnly || aaa.isReadOnly());
     DBGrid1->applyColumns();
     DBGrid1->setSelectedColumn(DBGrid1->columnOfField(QStringLiteral("期首繰越")));
+    typed_.watch(DBGrid1);
+    typed_.write = [this] { return DBGrid1->postEdits(); };
     resize(520, 400);
 }
 
@@ -312,7 +328,7 @@ Tkurikoshi2::~Tkurikoshi2() {
 }
 
 void Tkurikoshi2::reject() {
-    if (!DBGrid1->postEdits()) return;
+    if (!typed_.settle() || !DBGrid1->postEdits()) return;
     QDialog::reject();
 }
 

@@ -2,6 +2,7 @@
 // 繰越金設定: the opening balances of one department's balance-sheet rows, with their level totals,
 // the debit and credit totals, the member sums of a total department, the sub-account dialog
 // (補助科目の繰越金設定) and the opening balance sheet print.
+#include "controls/TypedWork.h"
 #include "platform/db/Currency.h"
 #include "platform/db/Dataset.h"
 
@@ -68,7 +69,10 @@ private:
     bool locked_;
     bool writable_ = false;
     bool opened_ = false;
+    int shownDept_ = -1;  // the department list's row shown before a change
     db::Currency debit_, credit_;
+    // The balance typed in the grid and not posted (a posted row is stored at once).
+    controls::TypedWork typed_{this};
 };
 
 class Tkurikoshi2 : public QDialog {
@@ -81,6 +85,9 @@ public:
     controls::TLibGrid* DBGrid1 = nullptr;
     QPushButton* CloseButton = nullptr;
     void reject() override;
+
+private:
+    controls::TypedWork typed_{this};
 };
 
 }  // namespace pel::migration

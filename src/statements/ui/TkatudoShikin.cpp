@@ -43,6 +43,9 @@ TkatudoShikin::TkatudoShikin(QWidget* parent) : QDialog(parent)
     DBGrid1->setDataset(Table1);
     DBGrid1->AllowInsert = false;
     DBGrid1->AllowDelete = false;
+    // Amounts are typed down the lines: Enter goes to the line below, never into FlgA beside (where
+    // the next amount typed would be taken for a level).
+    DBGrid1->setEnterMode(pel::controls::TLibGrid::EnterMode::NextRow);
     DBGrid1->addColumn(QStringLiteral("ID"), QStringLiteral("ID"), 6).readOnly = true;
     DBGrid1->addColumn(QStringLiteral("科目名"), QStringLiteral("科目名"), 30).readOnly = true;
     DBGrid1->addColumn(QStringLiteral("残高合計"), QStringLiteral("金　　額"), 14, QStringLiteral("#,#"));
@@ -79,7 +82,8 @@ TkatudoShikin::TkatudoShikin(QWidget* parent) : QDialog(parent)
         pel::ui::Prompt::show(kKatudoLevelRefused.arg(level), this);
         return false;
     };
-    pel::controls::guardTypedRows(DBGrid1, kKatudoTypedQuestion);
+    typed_.watch(DBGrid1);
+    typed_.write = [this] { return DBGrid1->postEdits(); };
     body->addWidget(DBGrid1, 1);
 
     Memo1 = new QPlainTextEdit(this);
@@ -183,7 +187,7 @@ bool TkatudoShikin::amountsChanged()
 void TkatudoShikin::done(int r)
 {
     if (pel::ui::Prompt::isOpen()) return;
-    if (Table1->isActive() && !DBGrid1->postEdits()) return;
+    if (Table1->isActive() && (!typed_.settle() || !DBGrid1->postEdits())) return;
     // The statement is filled again at every opening: corrections live only as long as the screen.
     if (amountsChanged()) {
         switch (pel::ui::Prompt::yesNoCancel(kKatudoChangedQuestion, this)) {

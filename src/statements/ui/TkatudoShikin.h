@@ -2,6 +2,7 @@
 // The funds statement by activity section: its lines filled from the period's fund lines, the
 // amounts of detail lines open to correction, the sums worked out again on request, the print and
 // the spreadsheet export.
+#include "controls/TypedWork.h"
 #include "statements/annex/KatudoShikin.h"
 
 #include <QDialog>
@@ -49,6 +50,7 @@ private:
     bool activated_ = false;
     bool locked_ = false;
     std::vector<KatudoLine> filled_;  // the lines as the opening filled them
+    pel::controls::TypedWork typed_{this, kKatudoTypedQuestion};  // the grid's typed cell and row
 };
 
 }  // namespace pel::statements

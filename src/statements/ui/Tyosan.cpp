@@ -2,6 +2,7 @@
 
 #include "controls/DocumentOpener.h"
 #include "controls/GridModel.h"
+#include "controls/KeyAccess.h"
 #include "controls/TLibXGrid.h"
 #include "controls/TypedWork.h"
 #include "core/deptsel/DepartmentReader.h"
@@ -161,11 +162,18 @@ void Tyosan::build()
         };
         g->OnEnter = [this](pel::controls::TLibGrid&) { return enterOnRow(*grid()); };
         // Escape on a typed figure (its editor open, or the row changed) asks before dropping it.
-        pel::controls::guardTypedRows(g, pel::controls::kMsgAskSave);
+        typed_.watch(g);
         FixDBGrid[t] = g;
         PageControl1->addTab(g, QString());
     }
     top->addWidget(PageControl1, 1);
+    // A grid's figures are stored as its row is posted; a tab change asks while the grid left
+    // still holds them.
+    typed_.write = [this] {
+        for (TLibXGrid* g : FixDBGrid)
+            if (g->dataset() && !g->postEdits()) return false;
+        return true;
+    };
 
     auto* footer = new QHBoxLayout;
     footer->addWidget(new QLabel(QStringLiteral("予算の借方合計"), this));
@@ -237,7 +245,16 @@ void Tyosan::build()
     connect(Button5, &QPushButton::clicked, this, [this] {
         if (grid()->postEdits()) grid()->CopyExcel();
     });
-    connect(DBLookupComboBox1, &QComboBox::activated, this, [this] { DBLookupComboBox1CloseUp(); });
+    // Another department reloads the grid: only a deliberate choice, and typed figures first pass
+    // the guard (キャンセル keeps the department shown).
+    pel::controls::chooseDeliberately(DBLookupComboBox1);
+    connect(DBLookupComboBox1, &QComboBox::activated, this, [this] {
+        if (!typed_.settle()) {
+            DBLookupComboBox1->setCurrentIndex(DBLookupComboBox1->findData(dm_.state().CurBumonNo));
+            return;
+        }
+        DBLookupComboBox1CloseUp();
+    });
     connect(ZeroShow, &QRadioButton::toggled, this, [this](bool) { RadioGroup4Click(); });
     for (int n = 0; n < 4; ++n)
         connect(DBCheckBox[n], &QCheckBox::toggled, this, [this, n](bool on) { tickChanged(n, on); });
@@ -307,7 +324,17 @@ void Tyosan::FormShow()
     filter_ = QStringLiteral("B_ID=") + st.CurBumonCode + QStringLiteral(" and FlgB=2");
     setWindowTitle(core::screenCaption(QStringLiteral("予算設定"), st.DataPathName));
     input_ = readInputDepartment();
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
+    shownTab_ = PageControl1->currentIndex();
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int now) {
+        if (!typed_.settle()) {
+            const QSignalBlocker block(PageControl1);
+            PageControl1->setCurrentIndex(shownTab_);
+            grid()->setFocus();
+            return;
+        }
+        shownTab_ = now;
+        PageControl1Change();
+    });
     PageControl1Change();
     DBLookupComboBox1CloseUp();
     if (locked_) {
@@ -317,7 +344,7 @@ void Tyosan::FormShow()
 
 void Tyosan::done(int r)
 {
-    if (!closed_ && !pel::controls::settleTypedRows(grid(), pel::controls::kMsgAskSave, this)) return;
+    if (!closed_ && !typed_.settle()) return;
     if (!closed_) {
         closed_ = true;
         FormClose();

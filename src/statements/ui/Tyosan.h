@@ -4,6 +4,7 @@
 // out the row; totals, the carry-forward line and the sections follow at each recalculation
 // (department change, 再計算, printing, the activity-to-funds copy, closing). A locked or view-only
 // folder shows the stored figures and writes nothing.
+#include "controls/TypedWork.h"
 #include "core/dm/Period.h"
 #include "platform/db/Dataset.h"
 #include "statements/budget/Budget.h"
@@ -105,6 +106,9 @@ private:
     bool locked_;
     std::optional<pel::core::Period> headPeriod_;  // the period when the screen opened, given back on closing
     bool opened_ = false;
+    int shownTab_ = 0;  // the tab whose grid was in view before a change of tab
+    // The figures typed in the grid in view and not posted (each posted row is stored at once).
+    pel::controls::TypedWork typed_{this};
     bool closed_ = false;
     QString filter_;
     bool input_ = true;  // the current department is an input department (BUMON.F1 = 1)

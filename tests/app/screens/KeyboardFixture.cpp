@@ -4,6 +4,7 @@
 
 #include "app/Screens.h"
 #include "common/TempDir.h"
+#include "controls/TLibGrid.h"
 #include "core/print/ui/ShowWithHead.h"
 #include "core/startup/ui/U_main.h"
 #include "engine/Calc1.h"
@@ -87,6 +88,29 @@ QString cursorAt()
     if (auto* b = qobject_cast<QAbstractButton*>(w))
         return QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + plain(b->text());
     return QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
+}
+
+controls::TLibGrid* gridWithCursor()
+{
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (auto* g = qobject_cast<controls::TLibGrid*>(w)) return g;
+    return nullptr;
+}
+
+bool downTo(controls::TLibGrid* g, const QString& code)
+{
+    for (int i = 0; i < 400 && g->cellText(g->currentIndex().row(), 0) != code; ++i)
+        keys(QStringLiteral("Down"));
+    return g->cellText(g->currentIndex().row(), 0) == code;
+}
+
+bool rightTo(controls::TLibGrid* g, const QString& field)
+{
+    const int to = g->columnOfField(field);
+    for (int i = 0; i < 20 && g->currentIndex().column() != to; ++i)
+        keys(g->shownColumns().indexOf(g->currentIndex().column()) < g->shownColumns().indexOf(to) ? QStringLiteral("Right")
+                                                                                                   : QStringLiteral("Left"));
+    return g->currentIndex().column() == to;
 }
 
 namespace {

@@ -20,6 +20,9 @@ class QWidget;
 namespace pel::db {
 class Database;
 }
+namespace pel::controls {
+class TLibGrid;
+}
 namespace pel::engine {
 class TCalc1;
 class TCalc5;
@@ -50,6 +53,12 @@ bool tabTo(QWidget* target, bool back = false, int most = 80);
 QStringList tabbedButtons(int most = 80, bool back = false);
 // The widget with the cursor, by class and object name ("QPushButton 伝票印刷" for a button).
 QString cursorAt();
+// The grid the cursor stands in (its cell editor included); none: null.
+pel::controls::TLibGrid* gridWithCursor();
+// Down until the grid's cursor stands on the row whose first column shows `code`.
+bool downTo(pel::controls::TLibGrid* g, const QString& code);
+// Right (or Left) until the grid's cursor stands in the column of `field`.
+bool rightTo(pel::controls::TLibGrid* g, const QString& field);
 // Runs act on the next modal window whose class name ends with `className` once it is active.
 // While it waits, the windows a case's command opens after its first are left open for it.
 void onWindow(const QString& className, std::function<void(QWidget*)> act);

@@ -55,31 +55,6 @@ using F = journal::DenpyoGrid;
 
 namespace {
 
-controls::TLibGrid* gridWithCursor()
-{
-    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
-        if (auto* g = qobject_cast<controls::TLibGrid*>(w)) return g;
-    return nullptr;
-}
-
-// Down (or Up) until the grid's cursor stands on the row whose first column shows `code`.
-bool downTo(controls::TLibGrid* g, const QString& code)
-{
-    for (int i = 0; i < 400 && g->cellText(g->currentIndex().row(), 0) != code; ++i)
-        keys(QStringLiteral("Down"));
-    return g->cellText(g->currentIndex().row(), 0) == code;
-}
-
-// Right (or Left) until the grid's cursor stands in the column of `field`.
-bool rightTo(controls::TLibGrid* g, const QString& field)
-{
-    const int to = g->columnOfField(field);
-    for (int i = 0; i < 20 && g->currentIndex().column() != to; ++i)
-        keys(g->shownColumns().indexOf(g->currentIndex().column()) < g->shownColumns().indexOf(to) ? QStringLiteral("Right")
-                                                                                                   : QStringLiteral("Left"));
-    return g->currentIndex().column() == to;
-}
-
 // Where an opening of a period dialog puts the cursor and what it selects; then the clerk's year
 // typed and Enter.
 QString periodOpening(QWidget* dialog)
@@ -479,10 +454,198 @@ TEST_F(KeyboardTest, TypedByKeys)
              const int after = g->model()->rowCount();
              const QString at = gridWithCursor() == g ? QStringLiteral("in the book") : cursorAt();
              keys(QStringLiteral("Esc"));
-             return QStringLiteral("rows %1, %2, %3; cursor %4; %5")
-                 .arg(before).arg(added).arg(after).arg(at, d->isVisible() ? QStringLiteral("open") : QStringLiteral("closed"));
+             // Rows relative to the book as opened: the cases before may have stored lines in its period.
+             return QStringLiteral("rows +%1, then +%2; cursor %3; %4")
+                 .arg(added - before).arg(after - before).arg(at, d->isVisible() ? QStringLiteral("open") : QStringLiteral("closed"));
          },
-         "rows 23, 24, 23; cursor in the book; closed boxes:入力されたデータはまだ保存されていませんので、保存します。"},
+         "rows +1, then +0; cursor in the book; closed boxes:入力されたデータはまだ保存されていませんので、保存します。"},
+
+        // Item: a half-made line (a date and an account, no amount) is no trap: Escape asks, いいえ
+        // takes the line away and the book closes; Ctrl+Delete takes such a line away too.
+        {"現金・預金入力, a line without its amount, Escape then いいえ", "BtnInput4", 2,
+         [&](QWidget* d) {
+             auto* book = qobject_cast<journal::Tinput4*>(d);
+             controls::TLibGrid* g = book->grid();
+             if (!tabTo(g)) return QStringLiteral("grid not reached");
+             keys(QStringLiteral("Ctrl+Tab"));
+             if (!tabTo(book->button(QStringLiteral("新規伝票")))) return QStringLiteral("新規伝票 not reached");
+             keys(QStringLiteral("Enter 2026/05/01 Tab 42210 Ctrl+Tab"));
+             const QString at = cursorAt();
+             script->answer(ui::Answer::No);
+             keys(QStringLiteral("Esc"));
+             return QStringLiteral("at %1, %2; ").arg(at, d->isVisible() ? QStringLiteral("open") : QStringLiteral("closed")) +
+                    stored(QStringLiteral("SELECT count(*) FROM denpyou1 WHERE Rcode = '42210' AND hizuke = '2026-05-01'"));
+         },
+         "at QPushButton 新規伝票, closed; 0 boxes:入力されたデータはまだ保存されていませんので、保存します。"},
+        {"現金・預金入力, a line without its amount, Ctrl+Delete", "BtnInput4", 2,
+         [&](QWidget* d) {
+             auto* book = qobject_cast<journal::Tinput4*>(d);
+             controls::TLibGrid* g = book->grid();
+             const int before = g->model()->rowCount();
+             if (!tabTo(g)) return QStringLiteral("grid not reached");
+             keys(QStringLiteral("Ctrl+Tab"));
+             if (!tabTo(book->button(QStringLiteral("新規伝票")))) return QStringLiteral("新規伝票 not reached");
+             keys(QStringLiteral("Enter 2026/05/01 Tab 42210 Ctrl+Tab"));
+             if (!tabTo(g)) return QStringLiteral("grid not reached again");
+             const int added = g->model()->rowCount();
+             script->answer(ui::Answer::Yes);
+             keys(QStringLiteral("Ctrl+Del"));
+             const bool asked = script->texts().size() == 1 && script->texts().front().endsWith(journal::kMsgAskDeleteLine);
+             script->clear();
+             return QStringLiteral("rows +%1, then +%2; asked %3; ").arg(added - before).arg(g->model()->rowCount() - before)
+                        .arg(asked ? QStringLiteral("to delete") : QStringLiteral("otherwise")) +
+                    stored(QStringLiteral("SELECT count(*) FROM denpyou1 WHERE Rcode = '42210' AND hizuke = '2026-05-01'"));
+         },
+         "rows +1, then +0; asked to delete; 0"},
+        // Item: a voucher typed credit side first is typed work: F5 and Escape ask.
+        {"振替仕訳入力, a credit-only voucher, F5 then Escape", "BtnInput3", 2,
+         [&](QWidget* w) {
+             journal::TInput3* s = journal(w);
+             if (!s->dayField()->hasFocus()) return QStringLiteral("not on the day: ") + entryCursor(s);
+             keys(QStringLiteral("Enter"));
+             for (int i = 0; i < 12 && entryCursor(s) != QStringLiteral("line 1 貸方科目"); ++i) keys(QStringLiteral("Tab"));
+             if (entryCursor(s) != QStringLiteral("line 1 貸方科目")) return QStringLiteral("貸方科目 not reached: ") + entryCursor(s);
+             keys(QStringLiteral("12010 Enter 5000 Enter"));
+             for (int i = 0; i < 6 && entryCursor(s) != QStringLiteral("line 1 摘要1"); ++i) keys(QStringLiteral("Tab"));
+             keys(QStringLiteral("CreditOnly"));
+             const QString totals = s->debitTotal()->text().trimmed() + QLatin1Char('/') + s->creditTotal()->text().trimmed();
+             script->answer(ui::Answer::Cancel);
+             keys(QStringLiteral("F5"));
+             const QString stayed = s->grid()->lines()[0].tekiyou1 + QStringLiteral(" at ") + entryCursor(s);
+             script->answer(ui::Answer::No);
+             keys(QStringLiteral("Esc"));
+             return QStringLiteral("%1; F5 stays with %2; Escape: %3; ").arg(totals, stayed, w->isVisible() ? QStringLiteral("open") : QStringLiteral("closed")) +
+                    stored(QStringLiteral("SELECT count(*) FROM denpyou1 WHERE tekiyou1 = 'CreditOnly'"));
+         },
+         "0/5,000; F5 stays with CreditOnly at line 1 摘要1; Escape: closed; 0 "
+         "boxes:入力されたデータはまだ保存されていませんので、保存します。/入力されたデータはまだ保存されていませんので、保存します。"},
+        // Item: 繰越金設定's Escape asks before a typed 期首繰越 goes.
+        {"繰越金設定, Escape on a typed 期首繰越", "BtnKurikoshi", 2,
+         [&](QWidget* d) {
+             auto* g = d->findChild<controls::TLibGrid*>(QStringLiteral("FixDBGrid1"));
+             if (!tabTo(g) || !downTo(g, QStringLiteral("12010"))) return QStringLiteral("12010 not reached");
+             // 12010 holds 500,000 from the first case: 250000 is typed over it.
+             keys(QStringLiteral("250000"));
+             script->answer(ui::Answer::Cancel);
+             keys(QStringLiteral("Esc"));
+             const QString kept = editorText();
+             script->answer(ui::Answer::No);
+             keys(QStringLiteral("Esc"));
+             return QStringLiteral("kept %1, then %2; ").arg(kept, editorText()) +
+                    stored(QStringLiteral("SELECT code, 期首繰越 FROM Mkamoku WHERE B_ID = 2 AND code = '12010'"));
+         },
+         "kept 250000, then no editor; 12010|500000 "
+         "boxes:入力されたデータはまだ保存されていませんので、保存します。/入力されたデータはまだ保存されていませんので、保存します。"},
+        // Item: 部門登録's キャンセル leaves the departments as the dialog opened, or asks.
+        {"部門登録, a name confirmed with Enter, then キャンセル and いいえ", "BtnBumon", 0,
+         [&](QWidget* d) {
+             auto* g = d->findChild<controls::TLibGrid*>(QStringLiteral("DBGrid1"));
+             if (!tabTo(g) || !downTo(g, QStringLiteral("3")) || !rightTo(g, QStringLiteral("Bumonmei"))) return QStringLiteral("no name");
+             keys(QStringLiteral("Dorm Enter"));
+             const QString typed = stored(QStringLiteral("SELECT Bumonmei FROM BUMON WHERE code = 3"));
+             QPushButton* cancel = d->findChild<QPushButton*>(QStringLiteral("BitBtn1"));
+             keys(QStringLiteral("Ctrl+Tab"));
+             if (!tabTo(cancel)) return QStringLiteral("キャンセル not reached");
+             script->answer(ui::Answer::No);
+             keys(QStringLiteral("Enter"));
+             return QStringLiteral("%1, then %2; ").arg(typed, d->isVisible() ? QStringLiteral("open") : QStringLiteral("closed")) +
+                    stored(QStringLiteral("SELECT Bumonmei FROM BUMON WHERE code = 3"));
+         },
+         "Dorm, then closed; B中学校 boxes:入力されたデータはまだ保存されていませんので、保存します。"},
+        // Item: a closed list changes nothing on capitals or the input method, nor 予算設定's on Down.
+        {"現金・預金入力's 会計部門, Shift+B, Shift+A and the input method", "BtnInput4", 2,
+         [&](QWidget* d) {
+             auto* book = qobject_cast<journal::Tinput4*>(d);
+             QComboBox* dept = book->deptList();
+             if (!tabTo(dept, true)) return QStringLiteral("会計部門 not reached");
+             keys(QStringLiteral("Shift+B Shift+A"));
+             QInputMethodEvent typed;
+             typed.setCommitString(QStringLiteral("Ｂ"));
+             QApplication::sendEvent(dept, &typed);
+             return QStringLiteral("%1 at %2").arg(dept->currentData().toInt()).arg(cursorAt());
+         },
+         "2 at QComboBox "},
+        {"予算設定's department list, Down", "BtnYosan", 2,
+         [&](QWidget* d) {
+             auto* list = d->findChild<QComboBox*>(QStringLiteral("DBLookupComboBox1"));
+             if (!tabTo(list, true)) return QStringLiteral("list not reached");
+             keys(QStringLiteral("Down Down"));
+             return QStringLiteral("%1 at %2").arg(list->currentText(), cursorAt());
+         },
+         "A高等学校 at QComboBox DBLookupComboBox1"},
+        // Item: another 会計部門 or 振替仕訳画面へ on a typed line asks as every way out does.
+        {"現金・預金入力, a typed line, then another 会計部門 and いいえ", "BtnInput4", 2,
+         [&](QWidget* d) {
+             auto* book = qobject_cast<journal::Tinput4*>(d);
+             if (!tabTo(book->grid())) return QStringLiteral("grid not reached");
+             keys(QStringLiteral("Ctrl+Tab"));
+             if (!tabTo(book->button(QStringLiteral("新規伝票")))) return QStringLiteral("新規伝票 not reached");
+             const QString count = QStringLiteral("SELECT count(*) FROM denpyou1 WHERE Lkingaku = 770");
+             const QString before = stored(count);
+             keys(QStringLiteral("Enter Enter 42230 Enter 770 Enter Ctrl+Tab Alt+K"));
+             if (!tabTo(book->deptList(), true)) return QStringLiteral("会計部門 not reached");
+             script->answer(ui::Answer::No);
+             keys(QStringLiteral("Alt+Down Down Enter"));
+             return QStringLiteral("department %1; 770 stored %2").arg(book->deptList()->currentData().toInt())
+                 .arg(stored(count) == before ? QStringLiteral("never") : QStringLiteral("now"));
+         },
+         "department 3; 770 stored never boxes:入力されたデータはまだ保存されていませんので、保存します。"},
+        {"現金・預金入力, a typed line, then 振替仕訳画面へ and キャンセル", "BtnInput4", 2,
+         [&](QWidget* d) {
+             auto* book = qobject_cast<journal::Tinput4*>(d);
+             if (!tabTo(book->grid())) return QStringLiteral("grid not reached");
+             keys(QStringLiteral("Ctrl+Tab"));
+             if (!tabTo(book->button(QStringLiteral("新規伝票")))) return QStringLiteral("新規伝票 not reached");
+             const QString count = QStringLiteral("SELECT count(*) FROM denpyou1 WHERE Lkingaku = 660");
+             const QString before = stored(count);
+             keys(QStringLiteral("Enter Enter 42230 Enter 660 Enter Ctrl+Tab"));
+             if (!tabTo(book->button(QStringLiteral("振替仕訳画面へ")))) return QStringLiteral("振替仕訳画面へ not reached");
+             script->answer(ui::Answer::Cancel);
+             keys(QStringLiteral("Enter"));
+             return QStringLiteral("at %1; 660 stored %2").arg(cursorAt(), stored(count) == before ? QStringLiteral("never") : QStringLiteral("now"));
+         },
+         "at QPushButton 振替仕訳画面へ; 660 stored never boxes:入力されたデータはまだ保存されていませんので、保存します。"},
+        // Item: smaller ones. A destructive question defaults to いいえ; 伝票印刷 opens on its first
+        // field; a sub-account code erased takes its name along.
+        {"振替仕訳入力, 伝票削除's question defaults to いいえ", "BtnInput3", 2,
+         [&](QWidget* w) {
+             journal::TInput3* s = journal(w);
+             if (!tabTo(s->searchNumber(), true)) return QStringLiteral("number field not reached");
+             keys(QStringLiteral("20005 Enter"));
+             if (!tabTo(s->button(QStringLiteral("伝票削除")), true)) return QStringLiteral("伝票削除 not reached");
+             ScopedDefaultsSeen seen;
+             seen.seen->answer(ui::Answer::No);
+             keys(QStringLiteral("Enter"));
+             return seen.said() + QStringLiteral("; ") + stored(QStringLiteral("SELECT count(*) FROM denpyou1 WHERE SNo = 20005"));
+         },
+         "画面の仕訳を削除します。\n削除してもよろしいですか。 (いいえ); 1"},
+        {"伝票印刷 opens on its first field", "BtnInput3", 2,
+         [&](QWidget* w) {
+             QString seen = QStringLiteral("dialog never opened");
+             onWindow(QStringLiteral("TInput3Pform"), [&](QWidget* d) {
+                 auto* p = static_cast<journal::TInput3Pform*>(d);
+                 const bool year = waitForCursor(d) && QTest::qWaitFor([p] { return p->fromYear()->hasFocus(); }, 2000);
+                 seen = year ? QStringLiteral("on 自 year, ") + selection(p->fromYear()) : QStringLiteral("on ") + cursorAt();
+                 d->close();
+             });
+             if (!tabTo(journal(w)->button(QStringLiteral("伝票印刷")), true)) return QStringLiteral("button not reached");
+             keys(QStringLiteral("Enter"));
+             return seen;
+         },
+         "on 自 year, 2026 selected"},
+        {"振替仕訳入力, a sub-account code erased", "BtnInput3", 2,
+         [&](QWidget* w) {
+             journal::TInput3* s = journal(w);
+             if (!toDebitAmount(s, QStringLiteral("20001"))) return QStringLiteral("debit amount not reached");
+             // 20001 credits 21010-201.
+             for (int i = 0; i < 8 && entryCursor(s) != QStringLiteral("line 1 貸方補助"); ++i) keys(QStringLiteral("Tab"));
+             const QString name = s->grid()->edit(1, F::RHKamoku)->text();
+             keys(QStringLiteral("Backspace"));
+             return QStringLiteral("%1 → code '%2', name '%3'")
+                 .arg(name.isEmpty() ? QStringLiteral("no name") : QStringLiteral("named"), s->grid()->edit(1, F::RHCode)->text(),
+                      s->grid()->edit(1, F::RHKamoku)->text());
+         },
+         "named → code '', name ''"},
 
         // Item: Enter in a date moves on; the command runs when the cursor is on it.
         {"伝票印刷, Enter through the dates", "BtnInput3", 2,
@@ -705,13 +868,10 @@ TEST_F(KeyboardTest, TypedByKeys)
              seen.seen->answer(ui::Answer::No);
              keys(QStringLiteral("Ctrl+Del"));
              const QString after = stored(QStringLiteral("SELECT count(*) FROM denpyou1 WHERE SNo = %1").arg(line.toInt()));
-             // Which line the cursor meets depends on the lines the earlier cases typed; the
-             // question must name that line.
-             QString said = seen.said();
-             said.replace(line + QStringLiteral("-1の"), QStringLiteral("(the line shown)-1の"));
-             return QStringLiteral("%1 lines, then %2; ").arg(before, after) + said;
+             // The line under the cursor is the book's last (the cases before may have stored later ones).
+             return QStringLiteral("%1 lines, then %2; ").arg(before, after) + seen.said().replace(line, QStringLiteral("<last>"));
          },
-         "1 lines, then 1; (the line shown)-1の伝票を削除してもよいですか？ (いいえ)"},
+         "1 lines, then 1; <last>-1の伝票を削除してもよいですか？ (いいえ)"},
         {"新年度更新処理, the open folder typed is refused before any question", "BtnShinnendo", 0,
          [&](QWidget* d) {
              auto* s = static_cast<migration::TShinnendo*>(d);

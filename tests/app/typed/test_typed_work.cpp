@@ -180,8 +180,11 @@ TEST_F(TypedWork, KeysLandWhereTheCursorShowsAndNothingTypedIsDroppedUnasked)
         // The new line holds nothing once its typing is dropped: it goes too, and the book can close.
         {"cash book: Escape on a typed row, いいえ takes the new line away", Screen::CashBook, NEW_ROW "{Esc}",
          {A::No, A::No}, {kAddLine, kAskSave}, kNewReceipt, {}, "open|grid|12020:500,000 41220:500,000 41210:1,000,000"},
-        {"cash book: 閉じる writes the typed row back", Screen::CashBook, NEW_ROW "{閉じる}", {A::No}, {kAddLine},
-         kNewReceipt, {"2024-05-20|12010|41010|12345"}, "closed"},
+        // 閉じる on a typed row asks as Escape does: はい writes it back and closes, いいえ takes it away.
+        {"cash book: 閉じる on a typed row, はい writes it back", Screen::CashBook, NEW_ROW "{閉じる}", {A::No, A::Yes},
+         {kAddLine, kAskSave}, kNewReceipt, {"2024-05-20|12010|41010|12345"}, "closed"},
+        {"cash book: 閉じる on a typed row, いいえ stores nothing", Screen::CashBook, NEW_ROW "{閉じる}", {A::No, A::No},
+         {kAddLine, kAskSave}, kNewReceipt, {}, "closed"},
 
         // Voucher entry (6): a balanced voucher typed and not written.
         {"entry: Escape, キャンセル stays on the voucher", Screen::Entry, VOUCHER "{Esc}", {A::Cancel}, {kAskSave},
@@ -213,8 +216,9 @@ TEST_F(TypedWork, KeysLandWhereTheCursorShowsAndNothingTypedIsDroppedUnasked)
         {"activity: a level out of range is refused and the cursor stays", Screen::Activity,
          AMOUNT "{Right}1000000{Enter}", {}, {QStringLiteral("値 1000000 はフィールド FlgA の範囲外です。")}, "", {},
          "open|30:FlgA|30=filled|kept"},
-        {"activity: 計算 keeps the cursor where it was", Screen::Activity, AMOUNT "700000{Enter}{計　　算}", {}, {},
-         "", {}, "open|30:FlgA|30=700000|kept"},
+        // Enter after an amount goes down to the next line's amount (never into FlgA beside it).
+        {"activity: Enter moves down; 計算 keeps the cursor where it was", Screen::Activity, AMOUNT "700000{Enter}{計　　算}", {}, {},
+         "", {}, "open|40:金　　額|30=700000|kept"},
 
         // データパス名の設定 (10): left with Escape or キャンセル, nothing stored.
         {"data path: Escape leaves it", Screen::DataPath, "2030{Esc}", {}, {}, "", {}, "closed|not accepted"},

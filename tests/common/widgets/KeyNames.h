@@ -30,6 +30,12 @@ inline const QHash<QString, NamedKey>& namedKeys()
         {QStringLiteral("Alt+K"), {Qt::Key_K, Qt::AltModifier}},
         {QStringLiteral("Alt+Down"), {Qt::Key_Down, Qt::AltModifier}},
         {QStringLiteral("F4"), {Qt::Key_F4, Qt::NoModifier}},
+        {QStringLiteral("F2"), {Qt::Key_F2, Qt::NoModifier}},
+        {QStringLiteral("Backspace"), {Qt::Key_Backspace, Qt::NoModifier}},
+        {QStringLiteral("PageUp"), {Qt::Key_PageUp, Qt::NoModifier}},
+        {QStringLiteral("PageDown"), {Qt::Key_PageDown, Qt::NoModifier}},
+        {QStringLiteral("Shift+A"), {Qt::Key_A, Qt::ShiftModifier}},
+        {QStringLiteral("Shift+B"), {Qt::Key_B, Qt::ShiftModifier}},
         {QStringLiteral("Ctrl+Del"), {Qt::Key_Delete, Qt::ControlModifier}},
     };
     return keys;

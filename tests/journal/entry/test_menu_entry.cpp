@@ -89,6 +89,8 @@ TEST(TInput3Menu, TypedCodeFindsItsAccountAfterAStart)
             QTest::keyClick(g->edit(1, journal::DenpyoGrid::LCode), Qt::Key_Return);
             typed = g->edit(1, journal::DenpyoGrid::LCode)->text() + QLatin1Char('|') +
                     g->edit(1, journal::DenpyoGrid::LKamoku)->text();
+            // The code typed is typed work: closing asks, いいえ drops it.
+            script->answer(ui::Answer::No);
             s->close();
         };
         if (QString::fromLatin1(c.command) == QStringLiteral("BtnInput4")) {
@@ -103,7 +105,7 @@ TEST(TInput3Menu, TypedCodeFindsItsAccountAfterAStart)
         w->runCommand(QString::fromLatin1(c.command));
         EXPECT_EQ(typed, QStringLiteral("12010|普通預金"));
         EXPECT_EQ(dm->WWW().scalar(QStringLiteral("SELECT COUNT(*) FROM kamoku")).toInt(), 2);
-        EXPECT_EQ(script->texts(), QStringList{});
+        EXPECT_EQ(script->texts(), QStringList{journal::kMsgAskSave});
         core::ScreenRegistry::remove(QStringLiteral("TInput3"));
         core::ScreenRegistry::remove(QStringLiteral("Tinput4"));
     }
@@ -140,12 +142,15 @@ TEST(TInput3Menu, TypedCodeFindsItsAccountInAYearLeftByASession)
             typed = g->edit(1, journal::DenpyoGrid::LCode)->text() + QLatin1Char('|') +
                     g->edit(1, journal::DenpyoGrid::LKamoku)->text();
             chartRows = dm->WWW().scalar(QStringLiteral("SELECT COUNT(*) FROM kamoku")).toInt();
+            // The code typed is typed work: closing asks, いいえ drops it.
+            script->answer(ui::Answer::No);
             s->close();
         });
         w->runCommand(QStringLiteral("BtnInput3"));
         EXPECT_EQ(typed, QString::fromLatin1(c.code) + QLatin1Char('|') + QString::fromUtf8(c.name));
         EXPECT_EQ(chartRows, 144);
-        EXPECT_EQ(script->texts(), QStringList{});
+        EXPECT_EQ(script->texts(), QStringList{journal::kMsgAskSave});
+        script->clear();
     }
     core::ScreenRegistry::remove(QStringLiteral("TInput3"));
 }

@@ -229,7 +229,7 @@ TEST_F(TInput3Test, LockedFolderWritesNothing)
     EXPECT_EQ(aaa.scalar("SELECT COUNT(*) FROM denpyou1").toInt(), 0);
 }
 
-TEST_F(TInput3Test, AskSaveUnsavedWithADebitTotalOnEveryWayOut)
+TEST_F(TInput3Test, AskSaveUnsavedOnEveryWayOut)
 {
     const QString ask = "入力されたデータはまだ保存されていませんので、保存します。";
     const QString stored = "20010|1|51100|11100|500";
@@ -266,9 +266,12 @@ TEST_F(TInput3Test, AskSaveUnsavedWithADebitTotalOnEveryWayOut)
         QString shown;       // "number|debit total" on the entry tab afterwards
     };
     const std::vector<Case> cases = {
-        {"credit side only: the debit total is 0", [=] { typeSide(F::RCode, "11100", "800"); }, toSearchTab, {}, {}, 2,
-         "20010|500"},
-        {"template read with zero amounts", [=] { readTemplate(true); }, toSearchTab, {}, {}, 2, "20010|500"},
+        // Typed work is what the voucher shows against the empty voucher it opened as, whichever
+        // side: a credit side alone, or a template read with its amounts set to zero, asks too.
+        {"credit side only: asked; the write refuses, the lines stay", [=] { typeSide(F::RCode, "11100", "800"); },
+         toSearchTab, {ask, "伝票が不備ですから登録できません。"}, {}, 0, "20011|0"},
+        {"template read with zero amounts: asked", [=] { readTemplate(true); }, toSearchTab, {ask, "伝票が不備ですから登録できません。"}, {}, 0,
+         "20011|0"},
         {"template read with its amounts", [=] { readTemplate(false); }, toSearchTab, {ask},
          {"20011|1|52200|11100|300"}, 2, "20011|300"},
         {"debit side only: the write refuses, the lines stay", debit, toSearchTab,

@@ -164,8 +164,10 @@ TEST_F(TwoClerks, NeitherOverwritesNorMakesAgainWhatTheOtherStored)
         prompt->answer(ui::Answer::Yes);
         screen->searchTab()->button("変更を確定")->click();
     };
-    // Told once; closed again, nothing is stored a second time.
+    // Closing asks about the typed row: はい. Told once; closed again, nothing is stored a second
+    // time.
     const auto closeTwice = [&] {
+        prompt->answer(ui::Answer::Yes);
         book->button("閉じる")->click();
         book->button("閉じる")->click();
     };
@@ -259,7 +261,7 @@ TEST_F(TwoClerks, NeitherOverwritesNorMakesAgainWhatTheOtherStored)
          },
          [](OtherClerk& o) { return o.remove(30013); },
          closeTwice,
-         {"伝票番号【30013】は他のユーザーが削除しました。\n" + reload},
+         {kMsgAskSave, "伝票番号【30013】は他のユーザーが削除しました。\n" + reload},
          {"30005|1|500000|PC", "30012|1|330|Taxi", "30014|1|110|Glue"},
          "closed: 30005|1|500000|PC, 30012|1|330|Taxi, 30014|1|110|Glue"},
         {"search list: 30005 and 30012 changed, 30005 corrected by the other clerk: 30012 alone is written",
@@ -290,8 +292,11 @@ TEST_F(TwoClerks, NeitherOverwritesNorMakesAgainWhatTheOtherStored)
              typeRow("新規伝票");
          },
          [](OtherClerk& o) { return o.add(pel::core::today(), "52100", "11100", "220", "Tape"); },
-         [&] { book->button("閉じる")->click(); },
-         {kMsgOutOfBlock},
+         [&] {
+             prompt->answer(ui::Answer::Yes);
+             book->button("閉じる")->click();
+         },
+         {kMsgAskSave, kMsgOutOfBlock},
          {"30005|1|500000|PC", "30012|1|330|Taxi", "30013|1|1200|Paper", "39998|1|100|Pen", "39999|1|220|Tape"},
          "open: 30005|1|500000|PC, 30012|1|330|Taxi, 30013|1|1200|Paper, 39998|1|100|Pen, 39999|1|110|Glue"},
         {"cash book: a line added to a voucher the other clerk deletes: not made again",
@@ -302,7 +307,7 @@ TEST_F(TwoClerks, NeitherOverwritesNorMakesAgainWhatTheOtherStored)
          },
          [](OtherClerk& o) { return o.remove(30005); },
          closeTwice,
-         {"伝票番号【30005】は他のユーザーが削除しました。\n" + notWritten(30005) + reload},
+         {kMsgAskSave, "伝票番号【30005】は他のユーザーが削除しました。\n" + notWritten(30005) + reload},
          {"30012|1|330|Taxi", "30013|1|1200|Paper"},
          "closed: 30012|1|330|Taxi, 30013|1|1200|Paper"},
         {"cash book: a line added to 30005, whose line 2 the other clerk deletes: nothing written, no line number reused",
@@ -314,7 +319,7 @@ TEST_F(TwoClerks, NeitherOverwritesNorMakesAgainWhatTheOtherStored)
          },
          [](OtherClerk& o) { return o.correct(30005, [](std::vector<TDenpyou3>& g) { g[1] = TDenpyou3{}; }); },
          closeTwice,
-         {"伝票番号【30005】は他のユーザーが訂正しました。\n" + notWritten(30005) + reload},
+         {kMsgAskSave, "伝票番号【30005】は他のユーザーが訂正しました。\n" + notWritten(30005) + reload},
          {"30005|1|500000|PC", "30012|1|330|Taxi", "30013|1|1200|Paper"},
          "closed: 30005|1|500000|PC, 30012|1|330|Taxi, 30013|1|1200|Paper"},
         {"cash book: a line added to the last voucher, deleted and its number taken by a new voucher: nothing written",
@@ -325,7 +330,7 @@ TEST_F(TwoClerks, NeitherOverwritesNorMakesAgainWhatTheOtherStored)
          },
          renumbered,
          closeTwice,
-         {"伝票番号【30013】は他のユーザーが削除しました。\n" + notWritten(30013) + reload},
+         {kMsgAskSave, "伝票番号【30013】は他のユーザーが削除しました。\n" + notWritten(30013) + reload},
          {"30005|1|500000|PC", "30012|1|330|Taxi", "30013|1|2500|Desk"},
          "closed: 30005|1|500000|PC, 30012|1|330|Taxi"},
     };
@@ -363,7 +368,7 @@ TEST_F(TwoClerks, NeitherOverwritesNorMakesAgainWhatTheOtherStored)
          },
          lockYear,
          closeTwice,
-         {locked},
+         {kMsgAskSave, locked},
          unchanged,
          // Told once; the book then reads the year as locked and closes, its row not stored.
          "closed: 30005|1|500000|PC, 30012|1|330|Taxi, 30013|1|1200|Paper, 30014|1|110|Glue"},

@@ -129,11 +129,13 @@ TEST_F(Tinput4Test, ADayOfCashTypedByKeys)
     typeKeys("500");
     press(Qt::Key_Return);
     EXPECT_EQ(figures(), "500 / 3,000 / 1,000,000 / 997,500");
+    // Closing on a line typed and not written asks; はい writes it.
+    prompt->answer(ui::Answer::Yes);
     b.close();
     EXPECT_FALSE(b.isVisible());
     // Today lies past the fixture year's end: each write that stores such a line says so.
     const QString nextYear = kMsgNextYearVoucher.arg(pel::core::today().toString("yyyy/MM/dd"), "2025/03/31");
-    EXPECT_EQ(prompt->texts(), QStringList({nextYear, nextYear}));
+    EXPECT_EQ(prompt->texts(), QStringList({nextYear, controls::kMsgAskSave, nextYear}));
     // Each side with its account's default tax class, as 振替仕訳入力 stores the same lines
     // (消耗品費 1, 授業料 0, cash none); no voucher marks; FlgW…FlgZ 0.
     EXPECT_EQ(rows(aaa, "SELECT SNo, Sub_No, hizuke, Lcode, Rcode, Lkingaku, Rkingaku, tekiyou1, FlgT, LflgS, RflgS, "
@@ -170,8 +172,9 @@ TEST_F(Tinput4Test, ADateTypedOverTheProposedOne)
         press(Qt::Key_Return);
         typeKeys("3000");
         press(Qt::Key_Return);
+        prompt->answer(ui::Answer::Yes);
         b.close();
-        EXPECT_EQ(prompt->texts(), c.told);
+        EXPECT_EQ(prompt->texts(), QStringList{controls::kMsgAskSave} + c.told);
         EXPECT_EQ(rows(aaa, "SELECT SNo, hizuke, Lcode, Lkingaku FROM denpyou1"),
                   QStringList{QString("20001|%1|52100|3000").arg(c.stored)});
     }
@@ -196,7 +199,7 @@ TEST_F(Tinput4Test, AnotherClerksCorrectionSurvivesTheClose)
     };
     const QString changed = "伝票番号【20003】は他のユーザーが訂正しました。\n伝票番号【20004】は他のユーザーが削除しました。\n";
     const Case cases[] = {
-        {"nothing typed", false, changed + "最新の内容を読み込み直します。"},
+        {"nothing typed", false, {}},
         {"typed", true,
          changed + "この画面で変更した伝票番号【20003】の内容は書き込んでいませんので、もう一度入力してください。\n"
                    "最新の内容を読み込み直します。"},
@@ -232,10 +235,20 @@ TEST_F(Tinput4Test, AnotherClerksCorrectionSurvivesTheClose)
         const QStringList expected = rows(aaa, "SELECT * FROM denpyou1 ORDER BY SNo, Sub_No");
         if (c.typed) aaa.exec("UPDATE denpyou1 SET tekiyou1 = '授業料' WHERE SNo = 20002");
 
-        // The close tells the clerk, writes only the clerk's untouched-elsewhere change, and
-        // shows the journal as it now is.
+        // Nothing typed: the book closes without writing, and the other clerk's work stands.
+        if (!c.typed) {
+            b.button("閉じる")->click();
+            EXPECT_FALSE(b.isVisible());
+            EXPECT_EQ(prompt->texts(), QStringList());
+            EXPECT_EQ(rows(aaa, "SELECT * FROM denpyou1 ORDER BY SNo, Sub_No"), expected);
+            book.reset();
+            continue;
+        }
+        // Typed: the close asks; はい tells the clerk, writes only the clerk's untouched-elsewhere
+        // change, and shows the journal as it now is.
+        prompt->answer(ui::Answer::Yes);
         b.button("閉じる")->click();
-        EXPECT_EQ(prompt->texts(), QStringList{c.told});
+        EXPECT_EQ(prompt->texts(), QStringList({controls::kMsgAskSave, c.told}));
         EXPECT_TRUE(b.isVisible());
         EXPECT_EQ(rows(aaa, "SELECT * FROM denpyou1 ORDER BY SNo, Sub_No"), expected);
         EXPECT_EQ(rows(www, "SELECT SNo, Ikingaku, Okingaku, tekiyou1 FROM InputMoto ORDER BY SNo"),
@@ -244,7 +257,7 @@ TEST_F(Tinput4Test, AnotherClerksCorrectionSurvivesTheClose)
         // Closed again, nothing is left to say or write.
         b.button("閉じる")->click();
         EXPECT_FALSE(b.isVisible());
-        EXPECT_EQ(prompt->texts().size(), 1);
+        EXPECT_EQ(prompt->texts().size(), 2);
         EXPECT_EQ(rows(aaa, "SELECT * FROM denpyou1 ORDER BY SNo, Sub_No"), expected);
         book.reset();
     }
@@ -258,20 +271,24 @@ TEST_F(Tinput4Test, PeriodChangeWithAnIncompleteRowPutsTheDateBack)
     b.rows().field("BCode").setValue("41100");
     b.rows().post();
     const QDate from = b.fromDate()->date();
+    // The period is a way out of the typed line: はい tries to write it.
+    prompt->answer(ui::Answer::Yes);
     b.fromDate()->setDate(from.addDays(-1));
-    EXPECT_EQ(prompt->texts(), QStringList{"20001-1" + kMsgRowIncomplete});
+    EXPECT_EQ(prompt->texts(), QStringList({controls::kMsgAskSave, "20001-1" + kMsgRowIncomplete}));
     EXPECT_EQ(b.fromDate()->date(), from);
     EXPECT_EQ(b.scope().from, from);
     // Closing fails the same way and keeps the screen open.
     prompt->clear();
+    prompt->answer(ui::Answer::Yes);
     b.close();
     EXPECT_TRUE(b.isVisible());
-    EXPECT_EQ(prompt->texts(), QStringList{"20001-1" + kMsgRowIncomplete});
+    EXPECT_EQ(prompt->texts(), QStringList({controls::kMsgAskSave, "20001-1" + kMsgRowIncomplete}));
     EXPECT_EQ(rows(aaa, "SELECT COUNT(*) FROM denpyou1"), QStringList{"0"});
     // With its amount the row is written and the screen closes.
     b.rows().edit();
     b.rows().field("Ikingaku").setValue(0);
     b.rows().post();
+    prompt->answer(ui::Answer::Yes);
     b.close();
     EXPECT_FALSE(b.isVisible());
     EXPECT_EQ(rows(aaa, "SELECT SNo, Lcode, Rcode, Lkingaku FROM denpyou1"), QStringList{"20001|11100|41100|0"});

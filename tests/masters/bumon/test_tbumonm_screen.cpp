@@ -9,6 +9,7 @@
 #include "masters/bumon/Departments.h"
 #include "masters/chart/ChartTemplate.h"
 #include "masters/ui/MasterScreens.h"
+#include "controls/TypedWork.h"
 #include "masters/ui/TBumonM.h"
 #include "controls/TLibGrid.h"
 #include "platform/db/Database.h"
@@ -103,17 +104,19 @@ TEST(TBumonM, NewFolderTakesTheChosenTemplate) {
 TEST(TBumonM, DepartmentWithoutLevelStopsTheFinish) {
     NewFolder f;
     ui::ScopedScript script;
-    startup_test::onModal<masters::TBumonM>([](masters::TBumonM* d) {
+    startup_test::onModal<masters::TBumonM>([&script](masters::TBumonM* d) {
         typeRow(d, 0, QStringLiteral("法人本部"), 1);
         d->Button7->click();
         typeRow(d, 1, QStringLiteral("さくら幼稚園"), QVariant());
         d->Button2->click();
         EXPECT_TRUE(d->isVisible());
         d->BitBtn1->setEnabled(true);
+        // The name typed since the department was added is typed work: キャンセル asks; いいえ.
+        script->answer(ui::Answer::No);
         d->BitBtn1->click();
     });
     EXPECT_EQ(core::ScreenRegistry::open(QStringLiteral("TBumonM")), 0);
-    EXPECT_EQ(script->texts(), QStringList{QStringLiteral("2 に部門区分がありません。")});
+    EXPECT_EQ(script->texts(), (QStringList{QStringLiteral("2 に部門区分がありません。"), controls::kMsgAskSave}));
     EXPECT_EQ(f.aaa().rowCount(QStringLiteral("kamoku")), 0);
 }
 
