@@ -253,12 +253,18 @@ NewYearOutcome runNewYear(TDM& dm, engine::TCalc1& calc, const NewYearRequest& r
         copyYear(oldFolder, staging, rq.progress);
         if (rq.hook) rq.hook(NewYearStep::Copied, 0);
 
+        {
+            // The lock of a closed year is the old year's: the new one starts open, whatever the
+            // old lock table held (a lock row, or rows the lock read cannot take for one, which
+            // would refuse every write of the copy). The copy is the run's own until renamed.
+            db::Database copy;
+            copy.open(staging, db::OpenOptions{.create = false, .pastDataLock = true});
+            if (copy.tableExists(QStringLiteral("LockF"))) copy.exec(QStringLiteral("DELETE FROM LockF"));
+        }
         st.DataPathName = staging + QLatin1Char('/');
         dm.DataPath();
         db::Database& aaa = dm.AAA();
-        // The lock of a closed year is the old year's: the new one starts open.
         aaa.setWriteGuard({});
-        if (aaa.tableExists(QStringLiteral("LockF"))) aaa.exec(QStringLiteral("DELETE FROM LockF"));
         const QDate start = yearStart(aaa);
         if (!start.isValid()) throw RunFailed(QStringLiteral("会計期首が読めません。"));
         carry(dm, calc, rq, start);

@@ -63,7 +63,9 @@ protected:
         QFile inner(oldFolder() + "/sub/inner.txt");
         ASSERT_TRUE(inner.open(QIODevice::WriteOnly));
         inner.close();
-        aaa().exec("INSERT INTO LockF(Fkey, Fdate) VALUES(1, '2025-05-31')");
+        // The closed year locked, as a clerk leaves it, with a row of a lower key beside the
+        // lock row (neither is carried into the new year).
+        aaa().exec("INSERT INTO LockF(Fkey, Fdate) VALUES(1844, '2025-05-31'), (1, '2025-05-31')");
         before_ = hashes(oldFolder());
         pathBefore_ = st().DataPathName;
     }
@@ -279,8 +281,13 @@ TEST_F(NewYearRun, ShinnendoScreenProposesTheBoundaryAndRunsOnYes) {
 // once the boundary is moved back to 28 February. 20010 is given a second line here: a voucher is
 // counted once, whatever its lines.
 TEST_F(NewYearRun, ShinnendoScreenCountsTheVouchersTheNewYearCarries) {
-    aaa().exec("INSERT INTO denpyou1 (SNo, Sub_No, hizuke, Lcode, Rcode, Lkingaku, Rkingaku, tekiyou1, FlgT) "
-               "VALUES (20010, 2, '2025-04-03', '52000', '11100', 2000, 2000, '消耗品', 2)");
+    {
+        // One more voucher of the next year, written to the locked year as only a repair could.
+        Database past;
+        past.open(oldFolder(), pel::db::OpenOptions{.create = false, .pastDataLock = true});
+        past.exec("INSERT INTO denpyou1 (SNo, Sub_No, hizuke, Lcode, Rcode, Lkingaku, Rkingaku, tekiyou1, FlgT) "
+                  "VALUES (20010, 2, '2025-04-03', '52000', '11100', 2000, 2000, '消耗品', 2)");
+    }
     pel::ui::ScopedScript script;
     TShinnendo f(**dm, calc());
     f.show();

@@ -215,7 +215,11 @@ TEST_F(YosanScreen, OpeningWritesNothingUntilACommandDoes)
     EXPECT_TRUE(peltest::bytesOf(file) == neverOpened) << "the first opening wrote";
     EXPECT_EQ(budget(1, "4200", "期首繰越"), "");
     openAnd(recalculate);
+    // Filled in every department, and kept so through the closing's revision rule (an empty
+    // amount and 0 alike).
     EXPECT_EQ(budget(1, "4200", "期首繰越"), "0");
+    EXPECT_EQ(budget(0, "4100", "予算"), "0");
+    EXPECT_EQ(aaa().scalar("SELECT quote(\"予算\") FROM Mkamoku2 WHERE B_ID = 2").toString(), "0");
     const std::pair<const char*, const char*> sections[] = {{"3100", "1"}, {"3500", "2"}, {"3900", "1"}, {"4100", "2"}};
     for (const auto& [code, L] : sections) EXPECT_EQ(budget(1, code, "FlgL"), L) << code;
     EXPECT_EQ(budget(1, "3900", "FlgK"), "2");
