@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
+#include <tuple>
 #include <functional>
 #include <limits>
 #include <new>
@@ -289,7 +290,7 @@ public:
     // so counted are the whole loss.
     // `fewReplaced`: no more than two pages of the file lost what they held where no tree leads.
     void countByWitness(TableSalvage& s, const tools::TableWitness& w, const QSet<qint64>& apart,
-                        const PageWalkLoss* places, bool fewReplaced) {
+                        const PageWalkLoss* places, bool fewReplaced, const QList<QPair<qint64, qint64>>& doubted = {}) {
         QList<qint64> back;
         if (auto st = tryPrepare(to_, QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(db::Database::quoteIdent(table_))))
             while (step(*st) == Step::Row) back << st->toInt(0);
@@ -322,8 +323,12 @@ public:
                 else if (whole[i]) ++against;
             }
             if (places && !inLostPlace(*places, id) && !notWritten_.contains(id)) ++against;
-            if (votesFor > against) ++missing;
-            else if (votesFor == against) undecided = true;
+            // Where the indexes named rows a tree read whole does not hold, some of which were
+            // found on other pages, they may name deleted rows: how many were lost is not known.
+            const bool doubt = std::any_of(doubted.cbegin(), doubted.cend(),
+                                           [id](const QPair<qint64, qint64>& d) { return id >= d.first && id <= d.second; });
+            if (votesFor > against && !doubt) ++missing;
+            else if (votesFor >= against) undecided = true;
         }
         if (anyWhole) {
             s.lost = missing;
@@ -942,6 +947,9 @@ struct Target {
     qint64 apartOwn = 0;          // rows kept apart that no other table could own
     QSet<qint64> apartRowids;     // the row numbers of the rows kept apart that could be its
     const tools::TableWitness* witness = nullptr;  // what its indexes say of its rows
+    // Spans of row numbers its own tree, found whole by its layout, holds, where rows read
+    // elsewhere were kept apart: there its indexes name rows that may have been deleted.
+    QList<QPair<qint64, qint64>> doubtedSpans;
 
     bool fits(const PageRow& row) const { return rowFits(t.fields, rowidCol, row, lost); }
     // Its indexes name the row with the values it holds.
@@ -1291,9 +1299,52 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
     // free list is known, or a table whose entry was lost has this one tree, whole, and no
     // other (a table has one tree; a second would be free pages still holding its old rows).
     QList<Apart> apart;
+    // The spans of row numbers a table whose entry was lost holds in a tree of its own found
+    // whole: a tree of interior pages that leads to no page it could not read, whose rows its
+    // indexes name. Such a tree holds every row of its span; a row of that span read elsewhere
+    // is no live row of the table (a free page still holding a deleted row), whatever indexes
+    // found by their layout say, which may be as stale as the free list.
+    QHash<int, QList<std::tuple<qint64, qint64, qint64>>> wholeSpans;
+    for (const Orphan& o : orphans) {
+        if (!o.rows || !o.tree.consistent || !o.tree.missing.isEmpty() || o.tree.leaves.size() < 2) continue;
+        for (auto it = o.witnessed.cbegin(); it != o.witnessed.cend(); ++it) {
+            if (!targets[it.key()].lost) continue;
+            const QList<PageRow> first = pages.leafRows(o.tree.leaves.first(), nullptr, nullptr);
+            const QList<PageRow> last = pages.leafRows(o.tree.leaves.last(), nullptr, nullptr);
+            if (!first.isEmpty() && !last.isEmpty())
+                wholeSpans[it.key()].append({o.tree.root, first.first().rowid, last.last().rowid});
+        }
+    }
+    auto outsideItsWholeTree = [&](int i, const Orphan& o, const PageRow& row) {
+        for (const auto& [root, lo, hi] : wholeSpans.value(i))
+            if (root != o.tree.root && row.rowid >= lo && row.rowid <= hi) return true;
+        return false;
+    };
     for (Orphan& o : orphans) {
         if (!o.rows) continue;
-        for (auto it = o.witnessed.cbegin(); it != o.witnessed.cend(); ++it) give(targets[it.key()], o, it.value());
+        for (auto it = o.witnessed.cbegin(); it != o.witnessed.cend(); ++it) {
+            if (!wholeSpans.contains(it.key())) {
+                give(targets[it.key()], o, it.value());
+                continue;
+            }
+            QList<LeafPart> live, stale;
+            for (const LeafPart& p : it.value()) {
+                QSet<qint64> in, out;
+                for (const PageRow& row : pages.leafRows(p.leaf, nullptr, nullptr))
+                    if (p.takes(row.rowid)) (outsideItsWholeTree(it.key(), o, row) ? out : in).insert(row.rowid);
+                if (out.isEmpty()) live << p;
+                else if (in.isEmpty()) stale << p;
+                else {
+                    live << LeafPart{p.leaf, in};
+                    stale << LeafPart{p.leaf, out};
+                }
+            }
+            if (!live.isEmpty()) give(targets[it.key()], o, live);
+            if (stale.isEmpty()) continue;
+            apart.append({stale, {it.key()}, true, false, {}});
+            for (const auto& [root, lo, hi] : wholeSpans.value(it.key()))
+                if (!targets[it.key()].doubtedSpans.contains({lo, hi})) targets[it.key()].doubtedSpans.append({lo, hi});
+        }
         for (auto it = o.namedTwice.cbegin(); it != o.namedTwice.cend(); ++it)
             apart.append({it.value(), it.key(), !freeKnown, false, {}});
         for (auto it = o.older.cbegin(); it != o.older.cend(); ++it)
@@ -1821,7 +1872,7 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
         // Its indexes name the rows it had: those neither back nor kept apart as maybe its are
         // lost, and counted; with an index read whole, that is all it lost.
         if (x.witness && s.lost >= 0 && (x.lost || byPages(x)))
-            copier.countByWitness(s, *x.witness, x.apartRowids, x.lost ? nullptr : &x.loss, fewReplaced);
+            copier.countByWitness(s, *x.witness, x.apartRowids, x.lost ? nullptr : &x.loss, fewReplaced, x.doubtedSpans);
         s.apartMayHold = x.mayOwnApart;
         s.keptApart = x.apartOwn;
         if (s.lost != 0 || s.tailLost || !s.note.isEmpty() || s.apartMayHold) r.tables.append(s);

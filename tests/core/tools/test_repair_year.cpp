@@ -496,6 +496,44 @@ struct SavedLinesLostWrite {
     }
 };
 
+// Lines deleted without clearing the pages they freed, and then writes of the deletion lost:
+// page 1's header (its free list and all) written back as it was, with either the index pages
+// the deletion changed or the free list's trunk; and the table-list leaf holding the journal's
+// entries lost. The journal's tree is whole without the lines; what else speaks of them is stale.
+struct DeletionWritesLost {
+    bool trunk = false;  // the trunk written back, not the index pages
+    std::shared_ptr<QByteArray> before = std::make_shared<QByteArray>();
+    void prepare(const QString& file) const {
+        *before = bytesOf(file);
+        deleteWithoutClearing(file);
+    }
+    Damage writeBack(const QString& file) const {
+        const int ps = pageSizeOf(file);
+        const QByteArray now = bytesOf(file);
+        QList<int> pages;
+        if (trunk) {
+            pages << be32At(now, 32);
+            EXPECT_GT(pages[0], 1);
+        } else {
+            for (const QString& p : column(file, "SELECT pageno FROM dbstat WHERE name IN (SELECT name FROM sqlite_schema "
+                                                 "WHERE tbl_name='denpyou1' AND type='index')"))
+                pages << p.toInt();
+        }
+        const int list = listLeafOf(file, "denpyou1");
+        int written = 0;
+        for (int p : pages) {
+            const qint64 at = qint64(p - 1) * ps;
+            if (at + ps > before->size() || now.mid(at, ps) == before->mid(at, ps)) continue;
+            overwrite(file, at, before->mid(at, ps));
+            ++written;
+        }
+        EXPECT_GT(written, 0);
+        overwrite(file, 0, before->left(100));
+        garbagePage(file, list);
+        return Damage{{list}};
+    }
+};
+
 enum class Fixture { Year, TwoPages, JournalOnly, Work };
 
 // While set, the disk has no room for the copies a repair keeps of damaged files: a write to one
@@ -851,6 +889,7 @@ std::vector<Case> cases(const QString& year) {
     const OlderLeafOnAFreePage olderLeafBelow{OlderLeafOnAFreePage::Where::Lowest, 58},
         olderLeafAbove{OlderLeafOnAFreePage::Where::Highest};
     const SavedLinesLostWrite savedLost;
+    const DeletionWritesLost deletionIndexesLost, deletionTrunkLost{true};
     std::vector<Case> out{
         {"GarbageOverAJournalLeaf", Fixture::Year,
          [](const QString& f) {
@@ -1159,6 +1198,15 @@ std::vector<Case> cases(const QString& year) {
              return Damage{{list, root, leaf}};
          },
          {}, fiveThousandStagedLines, Aside::Room, journalsLossCountedByItsWitnessFoundByLayout},
+        // Deleted lines whose deletion's writes of the header and the indexes (or the free list's
+        // trunk) were lost, with the list leaf of the journal's entries: the journal's tree, found
+        // by its layout, reads whole without them, so none of them comes back.
+        {"DeletedLinesWithTheHeaderAndTheIndexesWrittenBackAndTheListLeafLost", Fixture::Year,
+         [deletionIndexesLost](const QString& f) { return deletionIndexesLost.writeBack(f); }, kListLost,
+         [deletionIndexesLost](const QString& f) { deletionIndexesLost.prepare(f); }},
+        {"DeletedLinesWithTheHeaderAndTheTrunkWrittenBackAndTheListLeafLost", Fixture::Year,
+         [deletionTrunkLost](const QString& f) { return deletionTrunkLost.writeBack(f); }, kListLost,
+         [deletionTrunkLost](const QString& f) { deletionTrunkLost.prepare(f); }},
         // Deleted lines on free pages the header no longer leads to, and nothing else.
         {"FreeListFieldsZeroedOverStaleFreePagesAlone", Fixture::Year,
          [](const QString& f) {
