@@ -445,8 +445,12 @@ struct OlderLeafOnAFreePage {
         if (where == Where::Highest) ASSERT_GT(*copy, *leaf);
         overwrite(file, qint64(*copy - 1) * ps, older);
     }
-    Damage damage(const QString& file, bool trunkLost) const {
+    Damage damage(const QString& file, bool trunkLost, bool listLost = false) const {
+        const int list = listLeafOf(file, "denpyou1");
         Damage d = garbagePage(file, *leaf);
+        // The list leaf with the journal's entries besides: the journal and its indexes are found
+        // by their layouts.
+        if (listLost) d.lost.unite(garbagePage(file, list).lost);
         if (trunkLost) d.lost.unite(garbagePage(file, *trunk).lost);
         else overwrite(file, 32, QByteArray(8, '\0'));
         return d;
@@ -757,7 +761,11 @@ Case::Checking olderCopyKeptApart(std::shared_ptr<int> rows) {
         EXPECT_TRUE(text.contains(QStringLiteral("denpyou1 の行と同じ番号の行（使われていないページにあったため、古い内容か削除済みの行かもしれません）：%1 行")
                                       .arg(*rows)))
             << text.toStdString();
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("・denpyou1：\\d+ 行を復旧、%1 行を失いました").arg(*rows)).match(text).hasMatch())
+        // Beside deleted lines free pages still hold, kept apart as maybe the journal's when the
+        // free list cannot tell them.
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("・denpyou1：\\d+ 行を復旧、(\\d+ 行を分けて残し、)?%1 行を失いました").arg(*rows))
+                        .match(text)
+                        .hasMatch())
             << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("失われたデータはありません"))) << text.toStdString();
         EXPECT_TRUE(std::any_of(r.keptApart.begin(), r.keptApart.end(),
@@ -885,7 +893,7 @@ std::vector<Case> cases(const QString& year) {
     // One voucher deleted, the leaf of the key index that named it written back.
     const StaleIndex staleDeletion{"sqlite_autoindex_denpyou1_1", "DELETE FROM denpyou1 WHERE SNo = 500"};
     const StaleIndex staleDeletionListLost{"sqlite_autoindex_denpyou1_1", "DELETE FROM denpyou1 WHERE SNo = 500"};
-    const OlderLeafOnAFreePage olderLeaf, olderLeafTrunk;
+    const OlderLeafOnAFreePage olderLeaf, olderLeafTrunk, olderLeafList, olderLeafTrunkList;
     const OlderLeafOnAFreePage olderLeafBelow{OlderLeafOnAFreePage::Where::Lowest, 58},
         olderLeafAbove{OlderLeafOnAFreePage::Where::Highest};
     const SavedLinesLostWrite savedLost;
@@ -1159,6 +1167,13 @@ std::vector<Case> cases(const QString& year) {
         {"OlderCopyOfAJournalLeafOnAFreePageAndTheFreeListTrunkLost", Fixture::Year,
          [olderLeafTrunk](const QString& f) { return olderLeafTrunk.damage(f, true); }, {},
          [olderLeafTrunk](const QString& f) { olderLeafTrunk.prepare(f); }, Aside::Room, olderCopyKeptApart(olderLeafTrunk.rows)},
+        {"OlderCopyOfAJournalLeafOnAFreePageWithTheListLeafAndTheFreeListFieldsLost", Fixture::Year,
+         [olderLeafList](const QString& f) { return olderLeafList.damage(f, false, true); }, kListLost,
+         [olderLeafList](const QString& f) { olderLeafList.prepare(f); }, Aside::Room, olderCopyKeptApart(olderLeafList.rows)},
+        {"OlderCopyOfAJournalLeafOnAFreePageWithTheListLeafAndTheFreeListTrunkLost", Fixture::Year,
+         [olderLeafTrunkList](const QString& f) { return olderLeafTrunkList.damage(f, true, true); }, kListLost,
+         [olderLeafTrunkList](const QString& f) { olderLeafTrunkList.prepare(f); }, Aside::Room,
+         olderCopyKeptApart(olderLeafTrunkList.rows)},
         // The older copy of a leaf on a free page before the live leaf, and after it, with the live
         // leaf intact and the list leaf, the free-list fields and the journal's root lost.
         {"OlderCopyOfAJournalLeafOnALowerFreePageWithTheListLeafTheFreeListAndTheRootLost", Fixture::Year,
