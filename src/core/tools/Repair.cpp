@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
+#include <tuple>
 #include <functional>
 #include <limits>
 #include <new>
@@ -289,7 +290,7 @@ public:
     // so counted are the whole loss.
     // `fewReplaced`: no more than two pages of the file lost what they held where no tree leads.
     void countByWitness(TableSalvage& s, const tools::TableWitness& w, const QSet<qint64>& apart,
-                        const PageWalkLoss* places, bool fewReplaced) {
+                        const PageWalkLoss* places, bool fewReplaced, const std::function<bool(qint64)>& doubted = {}) {
         QList<qint64> back;
         if (auto st = tryPrepare(to_, QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(db::Database::quoteIdent(table_))))
             while (step(*st) == Step::Row) back << st->toInt(0);
@@ -322,8 +323,11 @@ public:
                 else if (whole[i]) ++against;
             }
             if (places && !inLostPlace(*places, id) && !notWritten_.contains(id)) ++against;
-            if (votesFor > against) ++missing;
-            else if (votesFor == against) undecided = true;
+            // Where the indexes named rows a tree read whole does not hold, some of which were
+            // found on other pages, they may name deleted rows: how many were lost is not known.
+            const bool doubt = doubted && doubted(id);
+            if (votesFor > against && !doubt) ++missing;
+            else if (votesFor >= against) undecided = true;
         }
         if (anyWhole) {
             s.lost = missing;
@@ -942,6 +946,15 @@ struct Target {
     qint64 apartOwn = 0;          // rows kept apart that no other table could own
     QSet<qint64> apartRowids;     // the row numbers of the rows kept apart that could be its
     const tools::TableWitness* witness = nullptr;  // what its indexes say of its rows
+    // Spans of row numbers its own tree, found by its layout, holds, where rows read elsewhere
+    // were kept apart: there its indexes name rows that may have been deleted (outside the
+    // places of leaves the tree lost, given by `lostLeaves`).
+    struct Doubt {
+        qint64 lo = 0, hi = 0;
+        PageWalkLoss lostLeaves;
+        bool covers(qint64 id) const { return id >= lo && id <= hi && !inLostPlace(lostLeaves, id); }
+    };
+    QList<Doubt> doubtedSpans;
 
     bool fits(const PageRow& row) const { return rowFits(t.fields, rowidCol, row, lost); }
     // Its indexes name the row with the values it holds.
@@ -1291,9 +1304,71 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
     // free list is known, or a table whose entry was lost has this one tree, whole, and no
     // other (a table has one tree; a second would be free pages still holding its old rows).
     QList<Apart> apart;
+    // The spans of row numbers a table whose entry was lost holds in a tree of its own: a tree
+    // of interior pages whose rows its indexes name, that leads to no page it could not read but
+    // leaves overwritten by damage. Such a tree holds every row of its span but those of the
+    // leaves it lost; a row of that span read elsewhere is no live row of the table (a free page
+    // still holding a deleted row), whatever indexes found by their layout say, which may be as
+    // stale as the free list. One read in the place of a lost leaf may be an older copy of it,
+    // unless the free list is known: the live one is then lost.
+    struct Span {
+        qint64 root = 0, lo = 0, hi = 0;
+        PageWalkLoss loss;
+    };
+    QHash<int, QList<Span>> wholeSpans;
+    for (const Orphan& o : orphans) {
+        if (!o.rows || o.tree.leaves.size() < 2) continue;
+        if (o.tree.missing.isEmpty() ? !o.tree.consistent : !o.tree.wholeButDamaged) continue;
+        for (auto it = o.witnessed.cbegin(); it != o.witnessed.cend(); ++it) {
+            if (!targets[it.key()].lost) continue;
+            const QList<PageRow> first = pages.leafRows(o.tree.leaves.first(), nullptr, nullptr);
+            const QList<PageRow> last = pages.leafRows(o.tree.leaves.last(), nullptr, nullptr);
+            if (first.isEmpty() || last.isEmpty()) continue;
+            Span span{o.tree.root, first.first().rowid, last.last().rowid, {}};
+            if (!o.tree.missing.isEmpty()) {
+                span.loss = pages.eachLeaf(o.tree.root, [](QList<PageRow>&&) {});
+                // A lost page above the leaves led to leaves that may lie elsewhere, live.
+                if (std::any_of(span.loss.places.cbegin(), span.loss.places.cend(),
+                                [](const tools::LostRows& p) { return !p.leaf; }))
+                    continue;
+            }
+            wholeSpans[it.key()].append(span);
+        }
+    }
+    // 0: not in such a span; 1: in it, no live row; 2: in the place of a leaf it lost.
+    auto outsideItsWholeTree = [&](int i, const Orphan& o, const PageRow& row) {
+        int where = 0;
+        for (const Span& sp : wholeSpans.value(i))
+            if (sp.root != o.tree.root && row.rowid >= sp.lo && row.rowid <= sp.hi)
+                where = qMax(where, inLostPlace(sp.loss, row.rowid) ? (freeKnown ? 1 : 2) : 1);
+        return where;
+    };
     for (Orphan& o : orphans) {
         if (!o.rows) continue;
-        for (auto it = o.witnessed.cbegin(); it != o.witnessed.cend(); ++it) give(targets[it.key()], o, it.value());
+        for (auto it = o.witnessed.cbegin(); it != o.witnessed.cend(); ++it) {
+            if (!wholeSpans.contains(it.key())) {
+                give(targets[it.key()], o, it.value());
+                continue;
+            }
+            QList<LeafPart> live, stale, older;
+            for (const LeafPart& p : it.value()) {
+                QSet<qint64> ids[3];
+                for (const PageRow& row : pages.leafRows(p.leaf, nullptr, nullptr))
+                    if (p.takes(row.rowid)) ids[outsideItsWholeTree(it.key(), o, row)].insert(row.rowid);
+                QList<LeafPart>* to[3] = {&live, &stale, &older};
+                const int ways = int(!ids[0].isEmpty()) + int(!ids[1].isEmpty()) + int(!ids[2].isEmpty());
+                for (int w = 0; w < 3; ++w)
+                    if (!ids[w].isEmpty()) *to[w] << (ways == 1 ? p : LeafPart{p.leaf, ids[w]});
+            }
+            if (!live.isEmpty()) give(targets[it.key()], o, live);
+            if (!older.isEmpty()) apart.append({older, {it.key()}, true, false, {}, false, true});
+            if (stale.isEmpty() && older.isEmpty()) continue;
+            if (!stale.isEmpty()) apart.append({stale, {it.key()}, true, false, {}});
+            auto& doubts = targets[it.key()].doubtedSpans;
+            for (const Span& sp : wholeSpans.value(it.key()))
+                if (std::none_of(doubts.cbegin(), doubts.cend(), [&](const Target::Doubt& d) { return d.lo == sp.lo && d.hi == sp.hi; }))
+                    doubts.append({sp.lo, sp.hi, sp.loss});
+        }
         for (auto it = o.namedTwice.cbegin(); it != o.namedTwice.cend(); ++it)
             apart.append({it.value(), it.key(), !freeKnown, false, {}});
         for (auto it = o.older.cbegin(); it != o.older.cend(); ++it)
@@ -1821,7 +1896,9 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
         // Its indexes name the rows it had: those neither back nor kept apart as maybe its are
         // lost, and counted; with an index read whole, that is all it lost.
         if (x.witness && s.lost >= 0 && (x.lost || byPages(x)))
-            copier.countByWitness(s, *x.witness, x.apartRowids, x.lost ? nullptr : &x.loss, fewReplaced);
+            copier.countByWitness(s, *x.witness, x.apartRowids, x.lost ? nullptr : &x.loss, fewReplaced, [&x](qint64 id) {
+                return std::any_of(x.doubtedSpans.cbegin(), x.doubtedSpans.cend(), [id](const Target::Doubt& d) { return d.covers(id); });
+            });
         s.apartMayHold = x.mayOwnApart;
         s.keptApart = x.apartOwn;
         if (s.lost != 0 || s.tailLost || !s.note.isEmpty() || s.apartMayHold) r.tables.append(s);

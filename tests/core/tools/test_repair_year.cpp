@@ -445,8 +445,12 @@ struct OlderLeafOnAFreePage {
         if (where == Where::Highest) ASSERT_GT(*copy, *leaf);
         overwrite(file, qint64(*copy - 1) * ps, older);
     }
-    Damage damage(const QString& file, bool trunkLost) const {
+    Damage damage(const QString& file, bool trunkLost, bool listLost = false) const {
+        const int list = listLeafOf(file, "denpyou1");
         Damage d = garbagePage(file, *leaf);
+        // The list leaf with the journal's entries besides: the journal and its indexes are found
+        // by their layouts.
+        if (listLost) d.lost.unite(garbagePage(file, list).lost);
         if (trunkLost) d.lost.unite(garbagePage(file, *trunk).lost);
         else overwrite(file, 32, QByteArray(8, '\0'));
         return d;
@@ -493,6 +497,44 @@ struct SavedLinesLostWrite {
     Damage writeBack(const QString& file) const {
         overwrite(file, qint64(*leaf - 1) * pageSizeOf(file), *before);
         return Damage{{*leaf}};
+    }
+};
+
+// Lines deleted without clearing the pages they freed, and then writes of the deletion lost:
+// page 1's header (its free list and all) written back as it was, with either the index pages
+// the deletion changed or the free list's trunk; and the table-list leaf holding the journal's
+// entries lost. The journal's tree is whole without the lines; what else speaks of them is stale.
+struct DeletionWritesLost {
+    bool trunk = false;  // the trunk written back, not the index pages
+    std::shared_ptr<QByteArray> before = std::make_shared<QByteArray>();
+    void prepare(const QString& file) const {
+        *before = bytesOf(file);
+        deleteWithoutClearing(file);
+    }
+    Damage writeBack(const QString& file) const {
+        const int ps = pageSizeOf(file);
+        const QByteArray now = bytesOf(file);
+        QList<int> pages;
+        if (trunk) {
+            pages << be32At(now, 32);
+            EXPECT_GT(pages[0], 1);
+        } else {
+            for (const QString& p : column(file, "SELECT pageno FROM dbstat WHERE name IN (SELECT name FROM sqlite_schema "
+                                                 "WHERE tbl_name='denpyou1' AND type='index')"))
+                pages << p.toInt();
+        }
+        const int list = listLeafOf(file, "denpyou1");
+        int written = 0;
+        for (int p : pages) {
+            const qint64 at = qint64(p - 1) * ps;
+            if (at + ps > before->size() || now.mid(at, ps) == before->mid(at, ps)) continue;
+            overwrite(file, at, before->mid(at, ps));
+            ++written;
+        }
+        EXPECT_GT(written, 0);
+        overwrite(file, 0, before->left(100));
+        garbagePage(file, list);
+        return Damage{{list}};
     }
 };
 
@@ -719,7 +761,11 @@ Case::Checking olderCopyKeptApart(std::shared_ptr<int> rows) {
         EXPECT_TRUE(text.contains(QStringLiteral("denpyou1 の行と同じ番号の行（使われていないページにあったため、古い内容か削除済みの行かもしれません）：%1 行")
                                       .arg(*rows)))
             << text.toStdString();
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("・denpyou1：\\d+ 行を復旧、%1 行を失いました").arg(*rows)).match(text).hasMatch())
+        // Beside deleted lines free pages still hold, kept apart as maybe the journal's when the
+        // free list cannot tell them.
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("・denpyou1：\\d+ 行を復旧、(\\d+ 行を分けて残し、)?%1 行を失いました").arg(*rows))
+                        .match(text)
+                        .hasMatch())
             << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("失われたデータはありません"))) << text.toStdString();
         EXPECT_TRUE(std::any_of(r.keptApart.begin(), r.keptApart.end(),
@@ -847,10 +893,11 @@ std::vector<Case> cases(const QString& year) {
     // One voucher deleted, the leaf of the key index that named it written back.
     const StaleIndex staleDeletion{"sqlite_autoindex_denpyou1_1", "DELETE FROM denpyou1 WHERE SNo = 500"};
     const StaleIndex staleDeletionListLost{"sqlite_autoindex_denpyou1_1", "DELETE FROM denpyou1 WHERE SNo = 500"};
-    const OlderLeafOnAFreePage olderLeaf, olderLeafTrunk;
+    const OlderLeafOnAFreePage olderLeaf, olderLeafTrunk, olderLeafList, olderLeafTrunkList;
     const OlderLeafOnAFreePage olderLeafBelow{OlderLeafOnAFreePage::Where::Lowest, 58},
         olderLeafAbove{OlderLeafOnAFreePage::Where::Highest};
     const SavedLinesLostWrite savedLost;
+    const DeletionWritesLost deletionIndexesLost, deletionTrunkLost{true};
     std::vector<Case> out{
         {"GarbageOverAJournalLeaf", Fixture::Year,
          [](const QString& f) {
@@ -1120,6 +1167,13 @@ std::vector<Case> cases(const QString& year) {
         {"OlderCopyOfAJournalLeafOnAFreePageAndTheFreeListTrunkLost", Fixture::Year,
          [olderLeafTrunk](const QString& f) { return olderLeafTrunk.damage(f, true); }, {},
          [olderLeafTrunk](const QString& f) { olderLeafTrunk.prepare(f); }, Aside::Room, olderCopyKeptApart(olderLeafTrunk.rows)},
+        {"OlderCopyOfAJournalLeafOnAFreePageWithTheListLeafAndTheFreeListFieldsLost", Fixture::Year,
+         [olderLeafList](const QString& f) { return olderLeafList.damage(f, false, true); }, kListLost,
+         [olderLeafList](const QString& f) { olderLeafList.prepare(f); }, Aside::Room, olderCopyKeptApart(olderLeafList.rows)},
+        {"OlderCopyOfAJournalLeafOnAFreePageWithTheListLeafAndTheFreeListTrunkLost", Fixture::Year,
+         [olderLeafTrunkList](const QString& f) { return olderLeafTrunkList.damage(f, true, true); }, kListLost,
+         [olderLeafTrunkList](const QString& f) { olderLeafTrunkList.prepare(f); }, Aside::Room,
+         olderCopyKeptApart(olderLeafTrunkList.rows)},
         // The older copy of a leaf on a free page before the live leaf, and after it, with the live
         // leaf intact and the list leaf, the free-list fields and the journal's root lost.
         {"OlderCopyOfAJournalLeafOnALowerFreePageWithTheListLeafTheFreeListAndTheRootLost", Fixture::Year,
@@ -1159,6 +1213,15 @@ std::vector<Case> cases(const QString& year) {
              return Damage{{list, root, leaf}};
          },
          {}, fiveThousandStagedLines, Aside::Room, journalsLossCountedByItsWitnessFoundByLayout},
+        // Deleted lines whose deletion's writes of the header and the indexes (or the free list's
+        // trunk) were lost, with the list leaf of the journal's entries: the journal's tree, found
+        // by its layout, reads whole without them, so none of them comes back.
+        {"DeletedLinesWithTheHeaderAndTheIndexesWrittenBackAndTheListLeafLost", Fixture::Year,
+         [deletionIndexesLost](const QString& f) { return deletionIndexesLost.writeBack(f); }, kListLost,
+         [deletionIndexesLost](const QString& f) { deletionIndexesLost.prepare(f); }},
+        {"DeletedLinesWithTheHeaderAndTheTrunkWrittenBackAndTheListLeafLost", Fixture::Year,
+         [deletionTrunkLost](const QString& f) { return deletionTrunkLost.writeBack(f); }, kListLost,
+         [deletionTrunkLost](const QString& f) { deletionTrunkLost.prepare(f); }},
         // Deleted lines on free pages the header no longer leads to, and nothing else.
         {"FreeListFieldsZeroedOverStaleFreePagesAlone", Fixture::Year,
          [](const QString& f) {
