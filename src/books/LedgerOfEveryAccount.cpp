@@ -140,26 +140,6 @@ std::string_view textOf(const Statement& st, int c, std::string& scratch)
     return scratch;
 }
 
-// A stored date as the journal reader takes it: "YYYY-MM-DD" or "YYYY/MM/DD" (perhaps with more
-// after it), else the ISO form of its first ten characters.
-QDate dateOf(std::string_view s)
-{
-    auto digits = [&](std::size_t from, std::size_t n, int& v) {
-        v = 0;
-        for (std::size_t i = from; i < from + n; ++i) {
-            const char c = s[i];
-            if (c < '0' || c > '9') return false;
-            v = v * 10 + (c - '0');
-        }
-        return true;
-    };
-    int y = 0, m = 0, d = 0;
-    if (s.size() >= 10 && (s[4] == '-' || s[4] == '/') && s[7] == s[4] && digits(0, 4, y) && digits(5, 2, m) &&
-        digits(8, 2, d))
-        return QDate(y, m, d);
-    return QDate::fromString(QString::fromUtf8(s.data(), qsizetype(s.size())).left(10), Qt::ISODate);
-}
-
 std::string utf8Of(const QString& s)
 {
     const QByteArray b = s.toUtf8();
@@ -441,7 +421,7 @@ private:
             const std::string_view d = st.utf8(cDate);
             if (d != dateBytes_) {
                 dateBytes_.assign(d);
-                date_ = dateOf(d);
+                date_ = core::storedDate(d);
             }
             l.date = date_;
         } else {

@@ -171,6 +171,8 @@ QVariant textOrNull(const QString& s)
 
 }  // namespace
 
+QDate storedDate(std::string_view s) { return parseDate(s); }
+
 const QStringList& journalColumns()
 {
     return layout().names;

@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <optional>
+#include <string_view>
 
 namespace pel {
 class Progress;
@@ -135,5 +136,9 @@ void readJournalLine(const pel::db::Statement& st, int first, JournalLine& line)
 // Binds line's columns in the catalogue's order to the parameters first, first + 1, … of st;
 // empty values as NULL.
 void bindJournalLine(pel::db::Statement& st, int first, const JournalLine& line);
+
+// A stored date as the journal reader takes it: 'YYYY-MM-DD' (or 'YYYY/MM/DD'), anything after the
+// day ignored, else the ISO form of its first ten characters; invalid otherwise.
+QDate storedDate(std::string_view s);
 
 }  // namespace pel::core
