@@ -193,6 +193,15 @@ TEST_F(KeyboardTest, TypedByKeys)
     auto journal = [](QWidget* w) { return qobject_cast<journal::TInput3*>(w); };
     const QString kamoku12010 = QStringLiteral("SELECT code, 期首繰越 FROM Mkamoku WHERE B_ID = 2 AND code IN ('12000', '12010') ORDER BY code");
 
+    // A new cash-book line typed by keys (account 42230, amount), the cursor left on the line's
+    // last field and then out of the grid; "" when it was typed.
+    auto typeNewCashLine = [&](journal::Tinput4* book, const QString& amount) -> QString {
+        if (!tabTo(book->grid())) return QStringLiteral("grid not reached");
+        keys(QStringLiteral("Ctrl+Tab"));
+        if (!tabTo(book->button(QStringLiteral("新規伝票")))) return QStringLiteral("新規伝票 not reached");
+        keys(QStringLiteral("Enter Enter 42230 Enter %1 Enter Ctrl+Tab").arg(amount));
+        return QString();
+    };
     const KeyCase cases[] = {
         // Item: digits on a heading row. The 5 of 520000 once found 12010 and 20000 became its balance.
         {"繰越金設定, digits on the heading 12000 then an amount on 12010", "BtnKurikoshi", 2,
@@ -381,7 +390,7 @@ TEST_F(KeyboardTest, TypedByKeys)
              });
              keys(QStringLiteral("Enter 42230 Enter 440 Enter Enter 12010 Enter Enter Enter"));
              // The screen takes the keyboard back from the closed dictionary.
-             QTest::qWaitForWindowActive(s, 2000);
+             if (!QTest::qWaitForWindowActive(s, 2000)) return QStringLiteral("entry not active again");
              return QStringLiteral("listed %1, 摘要1 %2 at %3; ").arg(listed, s->grid()->lines()[0].tekiyou1, entryCursor(s)) +
                     stored(QStringLiteral("SELECT \"摘要名\", RenNo FROM TEKIYOU WHERE code1 = '42230' AND code2 = '12010' ORDER BY RenNo"), true);
          },
@@ -577,12 +586,10 @@ TEST_F(KeyboardTest, TypedByKeys)
         {"現金・預金入力, a typed line, then another 会計部門 and いいえ", "BtnInput4", 2,
          [&](QWidget* d) {
              auto* book = qobject_cast<journal::Tinput4*>(d);
-             if (!tabTo(book->grid())) return QStringLiteral("grid not reached");
-             keys(QStringLiteral("Ctrl+Tab"));
-             if (!tabTo(book->button(QStringLiteral("新規伝票")))) return QStringLiteral("新規伝票 not reached");
              const QString count = QStringLiteral("SELECT count(*) FROM denpyou1 WHERE Lkingaku = 770");
              const QString before = stored(count);
-             keys(QStringLiteral("Enter Enter 42230 Enter 770 Enter Ctrl+Tab Alt+K"));
+             if (const QString no = typeNewCashLine(book, QStringLiteral("770")); !no.isEmpty()) return no;
+             keys(QStringLiteral("Alt+K"));
              if (!tabTo(book->deptList(), true)) return QStringLiteral("会計部門 not reached");
              script->answer(ui::Answer::No);
              keys(QStringLiteral("Alt+Down Down Enter"));
@@ -593,12 +600,9 @@ TEST_F(KeyboardTest, TypedByKeys)
         {"現金・預金入力, a typed line, then 振替仕訳画面へ and キャンセル", "BtnInput4", 2,
          [&](QWidget* d) {
              auto* book = qobject_cast<journal::Tinput4*>(d);
-             if (!tabTo(book->grid())) return QStringLiteral("grid not reached");
-             keys(QStringLiteral("Ctrl+Tab"));
-             if (!tabTo(book->button(QStringLiteral("新規伝票")))) return QStringLiteral("新規伝票 not reached");
              const QString count = QStringLiteral("SELECT count(*) FROM denpyou1 WHERE Lkingaku = 660");
              const QString before = stored(count);
-             keys(QStringLiteral("Enter Enter 42230 Enter 660 Enter Ctrl+Tab"));
+             if (const QString no = typeNewCashLine(book, QStringLiteral("660")); !no.isEmpty()) return no;
              if (!tabTo(book->button(QStringLiteral("振替仕訳画面へ")))) return QStringLiteral("振替仕訳画面へ not reached");
              script->answer(ui::Answer::Cancel);
              keys(QStringLiteral("Enter"));
