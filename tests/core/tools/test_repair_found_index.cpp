@@ -1,0 +1,259 @@
+// Index trees found among the pages when their entries in the table list were lost, as the repair
+// takes them for witnesses of a table's rows. A found index may vote only when it is the index it
+// seems to be and says what it seems to say: most of a sample of its entries (more than half) name
+// rows the file holds with the values they hold, no other table's index could be it, its entries
+// have the width of the index it is taken for, and it is taken to name every live row only when
+// it was read whole. Each case damages a small year so that an index found on unreached pages
+// fails one of these, repairs it as the repair screen does, and compares the journal row by row
+// with the year just before the damage.
+#include "core/schema/Catalogue.h"
+#include "core/tools/Repair.h"
+#include "core/tools/PageReader.h"
+#include "core/tools/Witness.h"
+#include "FileDb.h"
+#include "platform/db/Database.h"
+
+#include "common/FileBytes.h"
+#include "common/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
+
+using namespace pel::core;
+using peltest::bytesOf;
+using peltest::column;
+using peltest::FileDb;
+
+namespace {
+
+const QDateTime kAt(QDate(2025, 3, 10), QTime(17, 45, 0));
+
+constexpr const char* kKeyIndex = "sqlite_autoindex_denpyou1_1";
+constexpr const char* kDateIndex = "denpyou1_hizuke";
+constexpr const char* kDepartmentIndex = "denpyou1_FlgT";
+
+// The journal as stored: per row number, the values as SQL literals.
+QMap<qint64, QString> journalRows(const QString& file) {
+    QStringList cols;
+    for (const QString& c : column(file, "SELECT name FROM pragma_table_info('denpyou1') ORDER BY cid"))
+        cols << QString("quote(\"%1\")").arg(c);
+    const QStringList ids = column(file, "SELECT rowid FROM denpyou1 ORDER BY rowid");
+    const QStringList vals = column(file, QString("SELECT %1 FROM denpyou1 ORDER BY rowid").arg(cols.join(" || '|' || ")));
+    QMap<qint64, QString> out;
+    for (qsizetype i = 0; i < ids.size() && i < vals.size(); ++i) out.insert(ids[i].toLongLong(), vals[i]);
+    return out;
+}
+
+// A year whose file holds the journal alone (its table list on the first page): `lines` lines,
+// three to a voucher, one a day, over the departments 0 … 4.
+QString journalYear(const peltest::TempDir& tmp, const QString& name, int lines) {
+    const QString folder = tmp.sub(name, true);
+    pel::db::Database aaa;
+    aaa.open(folder);
+    aaa.createTable(pel::schema::table(pel::schema::Folder::Data, "denpyou1"));
+    pel::db::Transaction tr(aaa);
+    for (int i = 0; i < lines; ++i)
+        aaa.exec("INSERT INTO denpyou1(SNo, Sub_No, hizuke, Lcode, Rcode, Lkingaku, Rkingaku, tekiyou1, FlgT) "
+                 "VALUES(?,?,?,?,?,?,?,?,?)",
+                 {i / 3 + 1, i % 3 + 1, QDate(2024, 4, 1).addDays(i), QString::number(1000 + i % 50),
+                  QString::number(2000 + i % 30), (i + 1) * 1000, (i + 1) * 1000, QStringLiteral("摘要 %1").arg(i), i % 5});
+    tr.commit();
+    aaa.close();
+    return folder + "/tables.db";
+}
+
+int pageSizeOf(const QString& file) { return column(file, "PRAGMA page_size").value(0).toInt(); }
+
+QList<int> pagesOf(const QString& file, const QString& tree) {
+    QList<int> out;
+    for (const QString& p : column(file, QString("SELECT pageno FROM dbstat WHERE name='%1' ORDER BY path").arg(tree))) out << p.toInt();
+    return out;
+}
+
+QByteArray pageBytes(const QString& file, int page) {
+    const int ps = pageSizeOf(file);
+    return bytesOf(file).mid(qint64(page - 1) * ps, ps);
+}
+
+void overwrite(const QString& file, qint64 at, const QByteArray& bytes) {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(at));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+void writePage(const QString& file, int page, const QByteArray& bytes) {
+    overwrite(file, qint64(page - 1) * bytes.size(), bytes);
+}
+
+void zeroPage(const QString& file, int page) { writePage(file, page, QByteArray(pageSizeOf(file), '\0')); }
+
+// The table list on the first page lost, the header before it kept: every entry is gone, and the
+// journal and its indexes are found by their layout.
+void listLost(const QString& file) { overwrite(file, 100, QByteArray(pageSizeOf(file) - 100, '\0')); }
+
+// The row numbers an index page names, read as the repair reads a found index.
+QList<qint64> rowidsNamedOn(const QString& file, int page) {
+    tools::PageReader pages;
+    EXPECT_TRUE(pages.open(file));
+    QList<qint64> out;
+    for (const auto& e : tools::readFoundIndex(pages, page).entries) out << e.first;
+    return out;
+}
+
+struct Repaired {
+    FileRepair r;
+    QString text;
+    QMap<qint64, QString> journal;
+};
+
+// The repair as the repair screen runs it, over the year's folder and an empty work folder.
+Repaired repair(const QString& file) {
+    Repaired out;
+    const QString folder = QFileInfo(file).path(), work = folder + "/work";
+    EXPECT_TRUE(QDir().mkpath(work));
+    const RepairReport report = repairFolders(folder, work, kAt);
+    EXPECT_FALSE(report.files.isEmpty());
+    out.r = report.files.value(0);
+    EXPECT_EQ(QFileInfo(out.r.file).fileName(), QStringLiteral("tables.db"));
+    out.text = report.problemsText();
+    out.journal = journalRows(file);
+    return out;
+}
+
+// The rows that differ between two states of the journal, for a failure's message.
+std::string differences(const QMap<qint64, QString>& was, const QMap<qint64, QString>& now) {
+    QStringList out;
+    for (auto it = was.begin(); it != was.end(); ++it)
+        if (now.value(it.key()) != it.value()) out << QString("row %1: %2 -> %3").arg(it.key()).arg(it.value(), now.value(it.key(), "(none)"));
+    for (auto it = now.begin(); it != now.end(); ++it)
+        if (!was.contains(it.key())) out << QString("row %1 was not there: %2").arg(it.key()).arg(it.value());
+    return out.join('\n').toStdString();
+}
+
+}  // namespace
+
+// The date index as it was before the dates of every other line moved (its write lost), beside
+// the list and the other two indexes lost: half of its entries name the lines with the values
+// they hold. Such a tree cannot be told to be the journal's index: it does not vote, and every
+// line comes back as it is, none kept apart as deleted, none counted lost.
+TEST(RepairFoundIndex, AnIndexHalfOfWhoseSampleAgreesDoesNotVote) {
+    peltest::TempDir tmp;
+    // Sixteen lines: the sample is every entry.
+    const QString file = journalYear(tmp, "half", 16);
+    ASSERT_EQ(pagesOf(file, kDateIndex).size(), 1);
+    const int dateIndex = pagesOf(file, kDateIndex)[0];
+    const QByteArray before = pageBytes(file, dateIndex);
+    {
+        FileDb db;
+        ASSERT_TRUE(db.open(file, FileDb::Mode::ReadWrite));
+        ASSERT_TRUE(db.exec("UPDATE denpyou1 SET hizuke = date(hizuke, '+1 month') WHERE rowid % 2 = 0"));
+    }
+    const QMap<qint64, QString> was = journalRows(file);
+    ASSERT_EQ(was.size(), 16);
+    ASSERT_EQ(pagesOf(file, kDateIndex), QList<int>{dateIndex});
+    writePage(file, dateIndex, before);
+    for (const char* ix : {kKeyIndex, kDepartmentIndex})
+        for (int p : pagesOf(file, ix)) zeroPage(file, p);
+    listLost(file);
+
+    const Repaired got = repair(file);
+    ASSERT_TRUE(got.r.recovered) << got.text.toStdString();
+    EXPECT_TRUE(got.journal == was) << differences(was, got.journal) << "\n" << got.text.toStdString();
+    EXPECT_TRUE(got.r.keptApart.isEmpty()) << got.text.toStdString();
+    EXPECT_TRUE(got.text.contains(QStringLiteral("・denpyou1：16 行を復旧、"))) << got.text.toStdString();
+    EXPECT_FALSE(QRegularExpression(QStringLiteral("\\d+ 行を失いました")).match(got.text).hasMatch()) << got.text.toStdString();
+}
+
+// Three lines saved, the write of their journal leaf lost, and the writes of the key and
+// department indexes torn (the first sector new, the rest as it was): those two name every line
+// but the three and were not read whole; the date index names the three. With the list lost, all
+// three indexes are found by their layout. Two indexes read in part cannot say that the three
+// lines never lived: the date index counts them lost.
+TEST(RepairFoundIndex, IndexesReadInPartDoNotOutvoteOneReadWhole) {
+    peltest::TempDir tmp;
+    const QString file = journalYear(tmp, "torn", 60);
+    const int last = column(file, "SELECT pageno FROM dbstat WHERE name='denpyou1' AND pagetype='leaf' ORDER BY path DESC LIMIT 1")
+                         .value(0)
+                         .toInt();
+    ASSERT_GT(last, 1);
+    const QMap<qint64, QString> was = journalRows(file);
+    QMap<int, QByteArray> before;
+    before.insert(last, pageBytes(file, last));
+    for (const char* ix : {kKeyIndex, kDepartmentIndex, kDateIndex}) {
+        ASSERT_EQ(pagesOf(file, ix).size(), 1) << ix;
+        before.insert(pagesOf(file, ix)[0], pageBytes(file, pagesOf(file, ix)[0]));
+    }
+    {
+        FileDb db;
+        ASSERT_TRUE(db.open(file, FileDb::Mode::ReadWrite));
+        ASSERT_TRUE(db.exec("INSERT INTO denpyou1(SNo, Sub_No, hizuke, Lcode, Rcode, Lkingaku, Rkingaku, tekiyou1, FlgT) VALUES"
+                            "(21, 1, '2024-06-01', '1001', '2001', 5000, 5000, '保存', 1),"
+                            "(21, 2, '2024-06-01', '1002', '2001', 6000, 6000, '保存', 1),"
+                            "(21, 3, '2024-06-01', '1003', '2001', 7000, 7000, '保存', 1)"))
+            << db.error().toStdString();
+    }
+    // The lines went onto the same pages: none was added or split.
+    ASSERT_EQ(column(file, "SELECT pageno FROM dbstat WHERE name='denpyou1' AND pagetype='leaf' ORDER BY path DESC LIMIT 1").value(0).toInt(), last);
+    for (const char* ix : {kKeyIndex, kDepartmentIndex, kDateIndex}) ASSERT_EQ(pagesOf(file, ix).size(), 1) << ix;
+    writePage(file, last, before.value(last));
+    for (const char* ix : {kKeyIndex, kDepartmentIndex}) {
+        const int p = pagesOf(file, ix)[0];
+        QByteArray torn = pageBytes(file, p);
+        torn.replace(512, torn.size() - 512, before.value(p).mid(512));
+        writePage(file, p, torn);
+    }
+    listLost(file);
+
+    const Repaired got = repair(file);
+    ASSERT_TRUE(got.r.recovered) << got.text.toStdString();
+    EXPECT_TRUE(got.journal == was) << differences(was, got.journal) << "\n" << got.text.toStdString();
+    EXPECT_TRUE(got.text.contains(QStringLiteral("・denpyou1：60 行を復旧、3 行を失いました\n"))) << got.text.toStdString();
+    EXPECT_FALSE(got.text.contains(QStringLiteral("失われたデータはありません"))) << got.text.toStdString();
+    EXPECT_TRUE(got.text.contains(QStringLiteral("バックアップをしたデータファイルで復旧"))) << got.text.toStdString();
+}
+
+// A leaf of the key index overwritten by a copy of a leaf of the date index (three values to an
+// entry, not two) whose lines lie in the same span, and the list lost, with the roots of the date
+// and department indexes (their leaves, found one by one, are parts of one index and witness
+// nothing): the key index found by its layout holds entries of another width. They are no
+// entries of it: it names none of those lines with other values, and every line comes back.
+TEST(RepairFoundIndex, EntriesOfAnotherWidthAreNoEntriesOfTheIndex) {
+    peltest::TempDir tmp;
+    const QString file = journalYear(tmp, "width", 1500);
+    const QMap<qint64, QString> was = journalRows(file);
+    auto leavesOf = [&](const char* ix) {
+        QList<int> out;
+        for (const QString& p : column(file, QString("SELECT pageno FROM dbstat WHERE name='%1' AND pagetype='leaf' ORDER BY path").arg(ix)))
+            out << p.toInt();
+        return out;
+    };
+    const QList<int> keyLeaves = leavesOf(kKeyIndex), dateLeaves = leavesOf(kDateIndex);
+    ASSERT_GE(keyLeaves.size(), 3);
+    const QList<qint64> span = rowidsNamedOn(file, keyLeaves[1]);
+    ASSERT_FALSE(span.isEmpty());
+    int copy = 0;
+    for (int leaf : dateLeaves) {
+        const QList<qint64> ids = rowidsNamedOn(file, leaf);
+        if (!ids.isEmpty() && ids.first() >= span.first() && ids.last() <= span.last()) copy = leaf;
+    }
+    ASSERT_GT(copy, 0);
+    const QList<int> dateRoot = pagesOf(file, kDateIndex).mid(0, 1), departmentRoot = pagesOf(file, kDepartmentIndex).mid(0, 1);
+    ASSERT_GT(pagesOf(file, kDepartmentIndex).size(), 2);
+    writePage(file, keyLeaves[1], pageBytes(file, copy));
+    zeroPage(file, dateRoot[0]);
+    zeroPage(file, departmentRoot[0]);
+    listLost(file);
+
+    const Repaired got = repair(file);
+    ASSERT_TRUE(got.r.recovered) << got.text.toStdString();
+    EXPECT_TRUE(got.journal == was) << differences(was, got.journal) << "\n" << got.text.toStdString();
+    EXPECT_TRUE(got.r.keptApart.isEmpty()) << got.text.toStdString();
+    EXPECT_FALSE(QRegularExpression(QStringLiteral("\\d+ 行を失いました")).match(got.text).hasMatch()) << got.text.toStdString();
+}
