@@ -7,6 +7,7 @@
 // fails one of these, repairs it as the repair screen does, and compares the journal row by row
 // with the year just before the damage.
 #include "core/schema/Catalogue.h"
+#include "core/schema/MakeTable.h"
 #include "core/tools/Repair.h"
 #include "core/tools/PageReader.h"
 #include "core/tools/Witness.h"
@@ -24,6 +25,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 
 using namespace pel::core;
 using peltest::bytesOf;
@@ -38,13 +40,13 @@ constexpr const char* kKeyIndex = "sqlite_autoindex_denpyou1_1";
 constexpr const char* kDateIndex = "denpyou1_hizuke";
 constexpr const char* kDepartmentIndex = "denpyou1_FlgT";
 
-// The journal as stored: per row number, the values as SQL literals.
-QMap<qint64, QString> journalRows(const QString& file) {
+// A table as stored (the journal unless named): per row number, the values as SQL literals.
+QMap<qint64, QString> journalRows(const QString& file, const QString& table = "denpyou1") {
     QStringList cols;
-    for (const QString& c : column(file, "SELECT name FROM pragma_table_info('denpyou1') ORDER BY cid"))
+    for (const QString& c : column(file, QString("SELECT name FROM pragma_table_info('%1') ORDER BY cid").arg(table)))
         cols << QString("quote(\"%1\")").arg(c);
-    const QStringList ids = column(file, "SELECT rowid FROM denpyou1 ORDER BY rowid");
-    const QStringList vals = column(file, QString("SELECT %1 FROM denpyou1 ORDER BY rowid").arg(cols.join(" || '|' || ")));
+    const QStringList ids = column(file, QString("SELECT rowid FROM \"%1\" ORDER BY rowid").arg(table));
+    const QStringList vals = column(file, QString("SELECT %1 FROM \"%2\" ORDER BY rowid").arg(cols.join(" || '|' || "), table));
     QMap<qint64, QString> out;
     for (qsizetype i = 0; i < ids.size() && i < vals.size(); ++i) out.insert(ids[i].toLongLong(), vals[i]);
     return out;
@@ -97,6 +99,18 @@ void zeroPage(const QString& file, int page) { writePage(file, page, QByteArray(
 // The table list on the first page lost, the header before it kept: every entry is gone, and the
 // journal and its indexes are found by their layout.
 void listLost(const QString& file) { overwrite(file, 100, QByteArray(pageSizeOf(file) - 100, '\0')); }
+
+// The page of the table list that holds the entry named.
+int listLeafOf(const QString& file, const QString& name) {
+    const QStringList leaves = column(file, "SELECT pageno || ' ' || ncell FROM dbstat WHERE name='sqlite_schema' AND pagetype='leaf' ORDER BY path");
+    qsizetype at = column(file, "SELECT name FROM sqlite_schema ORDER BY rowid").indexOf(name);
+    for (const QString& leaf : leaves) {
+        const qsizetype cells = leaf.section(' ', 1).toInt();
+        if (at < cells) return leaf.section(' ', 0, 0).toInt();
+        at -= cells;
+    }
+    return 0;
+}
 
 // The row numbers an index page names, read as the repair reads a found index.
 QList<qint64> rowidsNamedOn(const QString& file, int page) {
@@ -256,4 +270,91 @@ TEST(RepairFoundIndex, EntriesOfAnotherWidthAreNoEntriesOfTheIndex) {
     EXPECT_TRUE(got.journal == was) << differences(was, got.journal) << "\n" << got.text.toStdString();
     EXPECT_TRUE(got.r.keptApart.isEmpty()) << got.text.toStdString();
     EXPECT_FALSE(QRegularExpression(QStringLiteral("\\d+ 行を失いました")).match(got.text).hasMatch()) << got.text.toStdString();
+}
+
+// A year with every table of the catalogue, its table list over several pages: the journal's
+// 1,200 lines (lines 1,201 … 1,260 deleted since, so the free list is known), and the import
+// staging table (the journal's layout) holding lines 1 … 1,000 as imported, their descriptions
+// marked. The staging table's entries in the list lost, with a leaf of its key index and a
+// journal leaf whose lines lie where that key leaf's did. The journal's indexes (read whole; they
+// index no description) name every staged line; the staging table's own key index, found by its
+// layout, was read in part and does not name those of the leaf it lost, so it cannot say they
+// are not its lines. Those are either table's: kept apart and named with both, none taken into
+// the journal (in the place of its lost lines, or beside its own line of that number, where it
+// would vanish), none gone from the staging table without a trace.
+TEST(RepairFoundIndex, AnIndexReadInPartDoesNotSayWhoseALineIsNot) {
+    peltest::TempDir tmp;
+    const QString folder = tmp.sub("owners", true), file = folder + "/tables.db";
+    {
+        pel::db::Database aaa;
+        aaa.open(folder);
+        pel::schema::TMakeTable::MakeTableA(aaa);
+        pel::db::Transaction tr(aaa);
+        for (int i = 0; i < 1260; ++i)
+            aaa.exec("INSERT INTO denpyou1(SNo, Sub_No, hizuke, Lcode, Rcode, Lkingaku, Rkingaku, tekiyou1, FlgT) "
+                     "VALUES(?,?,?,?,?,?,?,?,?)",
+                     {i / 3 + 1, i % 3 + 1, QDate(2024, 4, 1).addDays(i % 365), QString::number(1000 + i % 50),
+                      QString::number(2000 + i % 30), (i + 1) * 1000, (i + 1) * 1000, QStringLiteral("摘要 %1").arg(i), i % 5});
+        aaa.exec("INSERT INTO denpyou1CSV SELECT * FROM denpyou1 WHERE rowid <= 1000");
+        tr.commit();
+    }
+    auto leavesOf = [&](const QString& tree) {
+        QList<int> out;
+        for (const QString& p : column(file, QString("SELECT pageno FROM dbstat WHERE name='%1' AND pagetype='leaf' ORDER BY path").arg(tree)))
+            out << p.toInt();
+        return out;
+    };
+    // The staging table's lines named by one leaf of its key index, and a journal leaf among them.
+    const QList<int> stagedKeyLeaves = leavesOf("sqlite_autoindex_denpyou1CSV_1");
+    ASSERT_GE(stagedKeyLeaves.size(), 3);
+    const QList<qint64> span = rowidsNamedOn(file, stagedKeyLeaves[1]);
+    ASSERT_GT(span.size(), 100);
+    int journalLeaf = 0;
+    QList<qint64> journalLines;
+    {
+        tools::PageReader pages;
+        ASSERT_TRUE(pages.open(file));
+        for (int leaf : leavesOf("denpyou1")) {
+            QList<qint64> ids;
+            for (const tools::PageRow& r : pages.leafRows(leaf, nullptr, nullptr)) ids << r.rowid;
+            if (!journalLeaf && !ids.isEmpty() && ids.first() > span.first() && ids.last() < span.last()) {
+                journalLeaf = leaf;
+                journalLines = ids;
+            }
+        }
+    }
+    ASSERT_GT(journalLeaf, 0);
+    {
+        FileDb db;
+        ASSERT_TRUE(db.open(file, FileDb::Mode::ReadWrite));
+        ASSERT_TRUE(db.exec("UPDATE denpyou1CSV SET tekiyou1 = '取込 ' || tekiyou1; DELETE FROM denpyou1 WHERE rowid > 1200"))
+            << db.error().toStdString();
+    }
+    ASSERT_EQ(leavesOf("sqlite_autoindex_denpyou1CSV_1"), stagedKeyLeaves);
+    ASSERT_GT(column(file, "PRAGMA freelist_count").value(0).toInt(), 0);
+    const QMap<qint64, QString> journal = journalRows(file), staged = journalRows(file, "denpyou1CSV");
+    const int list = listLeafOf(file, "denpyou1CSV");
+    ASSERT_EQ(listLeafOf(file, "sqlite_autoindex_denpyou1CSV_1"), list);
+    for (const QString& name : column(file, "SELECT name FROM sqlite_schema WHERE tbl_name='denpyou1'")) ASSERT_NE(listLeafOf(file, name), list);
+    zeroPage(file, journalLeaf);
+    zeroPage(file, stagedKeyLeaves[1]);
+    zeroPage(file, list);
+
+    const Repaired got = repair(file);
+    ASSERT_TRUE(got.r.recovered) << got.text.toStdString();
+    // The journal: every line back as it was but those of the leaf lost, none of which is taken
+    // from the staging table.
+    QMap<qint64, QString> journalBack = journal;
+    for (qint64 id : journalLines) journalBack.remove(id);
+    EXPECT_TRUE(got.journal == journalBack) << differences(journalBack, got.journal) << "\n" << got.text.toStdString();
+    // The staging table: each line back in it as it was, or kept apart and named with it.
+    const QMap<qint64, QString> stagedNow = journalRows(file, "denpyou1CSV");
+    QSet<qint64> keptAsStaged;
+    for (const QString& id : column(file, QString("SELECT \"行番号\" FROM \"%1\" WHERE \"候補\" LIKE '%%denpyou1CSV%%'").arg(keptApartTable())))
+        keptAsStaged.insert(id.toLongLong());
+    qint64 gone = 0;
+    for (auto it = staged.begin(); it != staged.end(); ++it)
+        gone += stagedNow.value(it.key()) != it.value() && !keptAsStaged.contains(it.key());
+    EXPECT_EQ(gone, 0) << got.text.toStdString();
+    EXPECT_TRUE(got.text.contains(QStringLiteral("denpyou1 と denpyou1CSV のどちらの行か分からない行："))) << got.text.toStdString();
 }
