@@ -41,7 +41,7 @@ constexpr const char* kDateIndex = "denpyou1_hizuke";
 constexpr const char* kDepartmentIndex = "denpyou1_FlgT";
 
 // A table as stored (the journal unless named): per row number, the values as SQL literals.
-QMap<qint64, QString> journalRows(const QString& file, const QString& table = "denpyou1") {
+QMap<qint64, QString> tableRows(const QString& file, const QString& table = "denpyou1") {
     QStringList cols;
     for (const QString& c : column(file, QString("SELECT name FROM pragma_table_info('%1') ORDER BY cid").arg(table)))
         cols << QString("quote(\"%1\")").arg(c);
@@ -52,13 +52,9 @@ QMap<qint64, QString> journalRows(const QString& file, const QString& table = "d
     return out;
 }
 
-// A year whose file holds the journal alone (its table list on the first page): `lines` lines,
-// three to a voucher, one a day, over the departments 0 … 4.
-QString journalYear(const peltest::TempDir& tmp, const QString& name, int lines) {
-    const QString folder = tmp.sub(name, true);
-    pel::db::Database aaa;
-    aaa.open(folder);
-    aaa.createTable(pel::schema::table(pel::schema::Folder::Data, "denpyou1"));
+// The journal's `lines` lines, three to a voucher, one a day from 1 April, over the departments
+// 0 … 4.
+void fillJournal(pel::db::Database& aaa, int lines) {
     pel::db::Transaction tr(aaa);
     for (int i = 0; i < lines; ++i)
         aaa.exec("INSERT INTO denpyou1(SNo, Sub_No, hizuke, Lcode, Rcode, Lkingaku, Rkingaku, tekiyou1, FlgT) "
@@ -66,6 +62,15 @@ QString journalYear(const peltest::TempDir& tmp, const QString& name, int lines)
                  {i / 3 + 1, i % 3 + 1, QDate(2024, 4, 1).addDays(i), QString::number(1000 + i % 50),
                   QString::number(2000 + i % 30), (i + 1) * 1000, (i + 1) * 1000, QStringLiteral("摘要 %1").arg(i), i % 5});
     tr.commit();
+}
+
+// A year whose file holds the journal alone (its table list on the first page).
+QString journalYear(const peltest::TempDir& tmp, const QString& name, int lines) {
+    const QString folder = tmp.sub(name, true);
+    pel::db::Database aaa;
+    aaa.open(folder);
+    aaa.createTable(pel::schema::table(pel::schema::Folder::Data, "denpyou1"));
+    fillJournal(aaa, lines);
     aaa.close();
     return folder + "/tables.db";
 }
@@ -137,7 +142,7 @@ Repaired repair(const QString& file) {
     out.r = report.files.value(0);
     EXPECT_EQ(QFileInfo(out.r.file).fileName(), QStringLiteral("tables.db"));
     out.text = report.problemsText();
-    out.journal = journalRows(file);
+    out.journal = tableRows(file);
     return out;
 }
 
@@ -149,6 +154,15 @@ std::string differences(const QMap<qint64, QString>& was, const QMap<qint64, QSt
     for (auto it = now.begin(); it != now.end(); ++it)
         if (!was.contains(it.key())) out << QString("row %1 was not there: %2").arg(it.key()).arg(it.value());
     return out.join('\n').toStdString();
+}
+
+// Every line of the journal back as it was, none kept apart, and no count of lines lost.
+void everyLineBack(const Repaired& got, const QMap<qint64, QString>& was) {
+    ASSERT_TRUE(got.r.recovered) << got.text.toStdString();
+    EXPECT_TRUE(got.journal == was) << differences(was, got.journal) << "\n" << got.text.toStdString();
+    EXPECT_TRUE(got.r.keptApart.isEmpty()) << got.text.toStdString();
+    EXPECT_TRUE(got.text.contains(QStringLiteral("・denpyou1：%1 行を復旧、").arg(was.size()))) << got.text.toStdString();
+    EXPECT_FALSE(QRegularExpression(QStringLiteral("\\d+ 行を失いました")).match(got.text).hasMatch()) << got.text.toStdString();
 }
 
 }  // namespace
@@ -169,7 +183,7 @@ TEST(RepairFoundIndex, AnIndexHalfOfWhoseSampleAgreesDoesNotVote) {
         ASSERT_TRUE(db.open(file, FileDb::Mode::ReadWrite));
         ASSERT_TRUE(db.exec("UPDATE denpyou1 SET hizuke = date(hizuke, '+1 month') WHERE rowid % 2 = 0"));
     }
-    const QMap<qint64, QString> was = journalRows(file);
+    const QMap<qint64, QString> was = tableRows(file);
     ASSERT_EQ(was.size(), 16);
     ASSERT_EQ(pagesOf(file, kDateIndex), QList<int>{dateIndex});
     writePage(file, dateIndex, before);
@@ -177,12 +191,7 @@ TEST(RepairFoundIndex, AnIndexHalfOfWhoseSampleAgreesDoesNotVote) {
         for (int p : pagesOf(file, ix)) zeroPage(file, p);
     listLost(file);
 
-    const Repaired got = repair(file);
-    ASSERT_TRUE(got.r.recovered) << got.text.toStdString();
-    EXPECT_TRUE(got.journal == was) << differences(was, got.journal) << "\n" << got.text.toStdString();
-    EXPECT_TRUE(got.r.keptApart.isEmpty()) << got.text.toStdString();
-    EXPECT_TRUE(got.text.contains(QStringLiteral("・denpyou1：16 行を復旧、"))) << got.text.toStdString();
-    EXPECT_FALSE(QRegularExpression(QStringLiteral("\\d+ 行を失いました")).match(got.text).hasMatch()) << got.text.toStdString();
+    everyLineBack(repair(file), was);
 }
 
 // Three lines saved, the write of their journal leaf lost, and the writes of the key and
@@ -197,7 +206,7 @@ TEST(RepairFoundIndex, IndexesReadInPartDoNotOutvoteOneReadWhole) {
                          .value(0)
                          .toInt();
     ASSERT_GT(last, 1);
-    const QMap<qint64, QString> was = journalRows(file);
+    const QMap<qint64, QString> was = tableRows(file);
     QMap<int, QByteArray> before;
     before.insert(last, pageBytes(file, last));
     for (const char* ix : {kKeyIndex, kDepartmentIndex, kDateIndex}) {
@@ -241,7 +250,7 @@ TEST(RepairFoundIndex, IndexesReadInPartDoNotOutvoteOneReadWhole) {
 TEST(RepairFoundIndex, EntriesOfAnotherWidthAreNoEntriesOfTheIndex) {
     peltest::TempDir tmp;
     const QString file = journalYear(tmp, "width", 1500);
-    const QMap<qint64, QString> was = journalRows(file);
+    const QMap<qint64, QString> was = tableRows(file);
     auto leavesOf = [&](const char* ix) {
         QList<int> out;
         for (const QString& p : column(file, QString("SELECT pageno FROM dbstat WHERE name='%1' AND pagetype='leaf' ORDER BY path").arg(ix)))
@@ -265,11 +274,7 @@ TEST(RepairFoundIndex, EntriesOfAnotherWidthAreNoEntriesOfTheIndex) {
     zeroPage(file, departmentRoot[0]);
     listLost(file);
 
-    const Repaired got = repair(file);
-    ASSERT_TRUE(got.r.recovered) << got.text.toStdString();
-    EXPECT_TRUE(got.journal == was) << differences(was, got.journal) << "\n" << got.text.toStdString();
-    EXPECT_TRUE(got.r.keptApart.isEmpty()) << got.text.toStdString();
-    EXPECT_FALSE(QRegularExpression(QStringLiteral("\\d+ 行を失いました")).match(got.text).hasMatch()) << got.text.toStdString();
+    everyLineBack(repair(file), was);
 }
 
 // A year with every table of the catalogue, its table list over several pages: the journal's
@@ -289,14 +294,8 @@ TEST(RepairFoundIndex, AnIndexReadInPartDoesNotSayWhoseALineIsNot) {
         pel::db::Database aaa;
         aaa.open(folder);
         pel::schema::TMakeTable::MakeTableA(aaa);
-        pel::db::Transaction tr(aaa);
-        for (int i = 0; i < 1260; ++i)
-            aaa.exec("INSERT INTO denpyou1(SNo, Sub_No, hizuke, Lcode, Rcode, Lkingaku, Rkingaku, tekiyou1, FlgT) "
-                     "VALUES(?,?,?,?,?,?,?,?,?)",
-                     {i / 3 + 1, i % 3 + 1, QDate(2024, 4, 1).addDays(i % 365), QString::number(1000 + i % 50),
-                      QString::number(2000 + i % 30), (i + 1) * 1000, (i + 1) * 1000, QStringLiteral("摘要 %1").arg(i), i % 5});
+        fillJournal(aaa, 1260);
         aaa.exec("INSERT INTO denpyou1CSV SELECT * FROM denpyou1 WHERE rowid <= 1000");
-        tr.commit();
     }
     auto leavesOf = [&](const QString& tree) {
         QList<int> out;
@@ -332,7 +331,7 @@ TEST(RepairFoundIndex, AnIndexReadInPartDoesNotSayWhoseALineIsNot) {
     }
     ASSERT_EQ(leavesOf("sqlite_autoindex_denpyou1CSV_1"), stagedKeyLeaves);
     ASSERT_GT(column(file, "PRAGMA freelist_count").value(0).toInt(), 0);
-    const QMap<qint64, QString> journal = journalRows(file), staged = journalRows(file, "denpyou1CSV");
+    const QMap<qint64, QString> journal = tableRows(file), staged = tableRows(file, "denpyou1CSV");
     const int list = listLeafOf(file, "denpyou1CSV");
     ASSERT_EQ(listLeafOf(file, "sqlite_autoindex_denpyou1CSV_1"), list);
     for (const QString& name : column(file, "SELECT name FROM sqlite_schema WHERE tbl_name='denpyou1'")) ASSERT_NE(listLeafOf(file, name), list);
@@ -348,7 +347,7 @@ TEST(RepairFoundIndex, AnIndexReadInPartDoesNotSayWhoseALineIsNot) {
     for (qint64 id : journalLines) journalBack.remove(id);
     EXPECT_TRUE(got.journal == journalBack) << differences(journalBack, got.journal) << "\n" << got.text.toStdString();
     // The staging table: each line back in it as it was, or kept apart and named with it.
-    const QMap<qint64, QString> stagedNow = journalRows(file, "denpyou1CSV");
+    const QMap<qint64, QString> stagedNow = tableRows(file, "denpyou1CSV");
     QSet<qint64> keptAsStaged;
     for (const QString& id : column(file, QString("SELECT \"行番号\" FROM \"%1\" WHERE \"候補\" LIKE '%%denpyou1CSV%%'").arg(keptApartTable())))
         keptAsStaged.insert(id.toLongLong());
