@@ -357,3 +357,68 @@ TEST(RepairFoundIndex, AnIndexReadInPartDoesNotSayWhoseALineIsNot) {
     EXPECT_EQ(gone, 0) << got.text.toStdString();
     EXPECT_TRUE(got.text.contains(QStringLiteral("denpyou1 と denpyou1CSV のどちらの行か分からない行："))) << got.text.toStdString();
 }
+
+// The journal's 300 lines and the import staging table (the journal's layout) staged from them
+// after a correction of one leaf's lines (a day later, another department), the leaf as it was
+// before left as a page past the end the header counts (the file grew, the header's write lost),
+// and the list lost. The staging table has the journal's key and its lines: each key index tree
+// could be either table's, so it is not known whose the other indexes found are, and the
+// journal's date and department indexes, which the staging table lacks, do not vote. Voting, they
+// would deny the older lines to the journal and leave the staging table their one owner. No
+// older line is live in either table, and every line of both is back or kept apart named with
+// its table.
+TEST(RepairFoundIndex, IndexesOfATableWhoseKeyTreeCouldBeAnothersDoNotVote) {
+    peltest::TempDir tmp;
+    const QString folder = tmp.sub("unsure", true), file = folder + "/tables.db";
+    {
+        pel::db::Database aaa;
+        aaa.open(folder);
+        aaa.createTable(pel::schema::table(pel::schema::Folder::Data, "denpyou1"));
+        aaa.createTable(pel::schema::table(pel::schema::Folder::Data, "denpyou1CSV"));
+        fillJournal(aaa, 300);
+    }
+    const int leaf = column(file, "SELECT pageno FROM dbstat WHERE name='denpyou1' AND pagetype='leaf' ORDER BY path LIMIT 1 OFFSET 3")
+                         .value(0)
+                         .toInt();
+    ASSERT_GT(leaf, 1);
+    const QByteArray older = pageBytes(file, leaf);
+    QList<qint64> ids;
+    {
+        tools::PageReader pages;
+        ASSERT_TRUE(pages.open(file));
+        for (const tools::PageRow& r : pages.leafRows(leaf, nullptr, nullptr)) ids << r.rowid;
+    }
+    ASSERT_GT(ids.size(), 20);
+    {
+        FileDb db;
+        ASSERT_TRUE(db.open(file, FileDb::Mode::ReadWrite));
+        ASSERT_TRUE(db.exec(QString("UPDATE denpyou1 SET hizuke = date(hizuke, '+1 day'), FlgT = FlgT + 10 WHERE rowid BETWEEN %1 AND %2; "
+                                    "INSERT INTO denpyou1CSV SELECT * FROM denpyou1")
+                                .arg(ids.first())
+                                .arg(ids.last())))
+            << db.error().toStdString();
+    }
+    const QMap<QString, QMap<qint64, QString>> was{{"denpyou1", tableRows(file)}, {"denpyou1CSV", tableRows(file, "denpyou1CSV")}};
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        ASSERT_EQ(f.write(older), older.size());
+    }
+    listLost(file);
+
+    const Repaired got = repair(file);
+    ASSERT_TRUE(got.r.recovered) << got.text.toStdString();
+    for (auto t = was.begin(); t != was.end(); ++t) {
+        SCOPED_TRACE(t.key().toStdString());
+        const QMap<qint64, QString> now = tableRows(file, t.key());
+        QSet<qint64> kept;
+        for (const QString& id : column(file, QString("SELECT \"行番号\" FROM \"%1\" WHERE \"候補\" LIKE '%%%2%%'").arg(keptApartTable(), t.key())))
+            kept.insert(id.toLongLong());
+        qint64 gone = 0;
+        for (auto it = t.value().begin(); it != t.value().end(); ++it) gone += !now.contains(it.key()) && !kept.contains(it.key());
+        EXPECT_EQ(gone, 0) << got.text.toStdString();
+        // Nothing live that the table did not hold: no older line.
+        for (auto it = now.begin(); it != now.end(); ++it)
+            EXPECT_EQ(it.value(), t.value().value(it.key())) << "row " << it.key() << "\n" << got.text.toStdString();
+    }
+}
