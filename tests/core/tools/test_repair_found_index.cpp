@@ -83,6 +83,14 @@ QList<int> pagesOf(const QString& file, const QString& tree) {
     return out;
 }
 
+// The leaves of a tree, in its order.
+QList<int> leavesOf(const QString& file, const QString& tree) {
+    QList<int> out;
+    for (const QString& p : column(file, QString("SELECT pageno FROM dbstat WHERE name='%1' AND pagetype='leaf' ORDER BY path").arg(tree)))
+        out << p.toInt();
+    return out;
+}
+
 QByteArray pageBytes(const QString& file, int page) {
     const int ps = pageSizeOf(file);
     return bytesOf(file).mid(qint64(page - 1) * ps, ps);
@@ -202,10 +210,8 @@ TEST(RepairFoundIndex, AnIndexHalfOfWhoseSampleAgreesDoesNotVote) {
 TEST(RepairFoundIndex, IndexesReadInPartDoNotOutvoteOneReadWhole) {
     peltest::TempDir tmp;
     const QString file = journalYear(tmp, "torn", 60);
-    const int last = column(file, "SELECT pageno FROM dbstat WHERE name='denpyou1' AND pagetype='leaf' ORDER BY path DESC LIMIT 1")
-                         .value(0)
-                         .toInt();
-    ASSERT_GT(last, 1);
+    ASSERT_FALSE(leavesOf(file, "denpyou1").isEmpty());
+    const int last = leavesOf(file, "denpyou1").last();
     const QMap<qint64, QString> was = tableRows(file);
     QMap<int, QByteArray> before;
     before.insert(last, pageBytes(file, last));
@@ -223,7 +229,7 @@ TEST(RepairFoundIndex, IndexesReadInPartDoNotOutvoteOneReadWhole) {
             << db.error().toStdString();
     }
     // The lines went onto the same pages: none was added or split.
-    ASSERT_EQ(column(file, "SELECT pageno FROM dbstat WHERE name='denpyou1' AND pagetype='leaf' ORDER BY path DESC LIMIT 1").value(0).toInt(), last);
+    ASSERT_EQ(leavesOf(file, "denpyou1").last(), last);
     for (const char* ix : {kKeyIndex, kDepartmentIndex, kDateIndex}) ASSERT_EQ(pagesOf(file, ix).size(), 1) << ix;
     writePage(file, last, before.value(last));
     for (const char* ix : {kKeyIndex, kDepartmentIndex}) {
@@ -251,13 +257,7 @@ TEST(RepairFoundIndex, EntriesOfAnotherWidthAreNoEntriesOfTheIndex) {
     peltest::TempDir tmp;
     const QString file = journalYear(tmp, "width", 1500);
     const QMap<qint64, QString> was = tableRows(file);
-    auto leavesOf = [&](const char* ix) {
-        QList<int> out;
-        for (const QString& p : column(file, QString("SELECT pageno FROM dbstat WHERE name='%1' AND pagetype='leaf' ORDER BY path").arg(ix)))
-            out << p.toInt();
-        return out;
-    };
-    const QList<int> keyLeaves = leavesOf(kKeyIndex), dateLeaves = leavesOf(kDateIndex);
+    const QList<int> keyLeaves = leavesOf(file, kKeyIndex), dateLeaves = leavesOf(file, kDateIndex);
     ASSERT_GE(keyLeaves.size(), 3);
     const QList<qint64> span = rowidsNamedOn(file, keyLeaves[1]);
     ASSERT_FALSE(span.isEmpty());
@@ -297,14 +297,8 @@ TEST(RepairFoundIndex, AnIndexReadInPartDoesNotSayWhoseALineIsNot) {
         fillJournal(aaa, 1260);
         aaa.exec("INSERT INTO denpyou1CSV SELECT * FROM denpyou1 WHERE rowid <= 1000");
     }
-    auto leavesOf = [&](const QString& tree) {
-        QList<int> out;
-        for (const QString& p : column(file, QString("SELECT pageno FROM dbstat WHERE name='%1' AND pagetype='leaf' ORDER BY path").arg(tree)))
-            out << p.toInt();
-        return out;
-    };
     // The staging table's lines named by one leaf of its key index, and a journal leaf among them.
-    const QList<int> stagedKeyLeaves = leavesOf("sqlite_autoindex_denpyou1CSV_1");
+    const QList<int> stagedKeyLeaves = leavesOf(file, "sqlite_autoindex_denpyou1CSV_1");
     ASSERT_GE(stagedKeyLeaves.size(), 3);
     const QList<qint64> span = rowidsNamedOn(file, stagedKeyLeaves[1]);
     ASSERT_GT(span.size(), 100);
@@ -313,7 +307,7 @@ TEST(RepairFoundIndex, AnIndexReadInPartDoesNotSayWhoseALineIsNot) {
     {
         tools::PageReader pages;
         ASSERT_TRUE(pages.open(file));
-        for (int leaf : leavesOf("denpyou1")) {
+        for (int leaf : leavesOf(file, "denpyou1")) {
             QList<qint64> ids;
             for (const tools::PageRow& r : pages.leafRows(leaf, nullptr, nullptr)) ids << r.rowid;
             if (!journalLeaf && !ids.isEmpty() && ids.first() > span.first() && ids.last() < span.last()) {
@@ -329,7 +323,7 @@ TEST(RepairFoundIndex, AnIndexReadInPartDoesNotSayWhoseALineIsNot) {
         ASSERT_TRUE(db.exec("UPDATE denpyou1CSV SET tekiyou1 = '取込 ' || tekiyou1; DELETE FROM denpyou1 WHERE rowid > 1200"))
             << db.error().toStdString();
     }
-    ASSERT_EQ(leavesOf("sqlite_autoindex_denpyou1CSV_1"), stagedKeyLeaves);
+    ASSERT_EQ(leavesOf(file, "sqlite_autoindex_denpyou1CSV_1"), stagedKeyLeaves);
     ASSERT_GT(column(file, "PRAGMA freelist_count").value(0).toInt(), 0);
     const QMap<qint64, QString> journal = tableRows(file), staged = tableRows(file, "denpyou1CSV");
     const int list = listLeafOf(file, "denpyou1CSV");
@@ -377,10 +371,8 @@ TEST(RepairFoundIndex, IndexesOfATableWhoseKeyTreeCouldBeAnothersDoNotVote) {
         aaa.createTable(pel::schema::table(pel::schema::Folder::Data, "denpyou1CSV"));
         fillJournal(aaa, 300);
     }
-    const int leaf = column(file, "SELECT pageno FROM dbstat WHERE name='denpyou1' AND pagetype='leaf' ORDER BY path LIMIT 1 OFFSET 3")
-                         .value(0)
-                         .toInt();
-    ASSERT_GT(leaf, 1);
+    ASSERT_GT(leavesOf(file, "denpyou1").size(), 4);
+    const int leaf = leavesOf(file, "denpyou1")[3];
     const QByteArray older = pageBytes(file, leaf);
     QList<qint64> ids;
     {
