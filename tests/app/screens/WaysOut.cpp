@@ -47,9 +47,7 @@ const char* const kAwaitingRows[] = {
     "Tkamoku", "Tkamoku_Pelm", "Thead", "TkatudoShikin", "TkingakuCH", "kikan", "kikan1B", "kikan3C", "kikanD",
     "TShinnendo", "TConvert", "TdataBackUpB", "TBumonInOut",
     // Statements, books and their prints.
-    "Tanbunsette", "Tkihonmeisai", "Tkoteimeisai", "Tkariiremeisai", "Tzaisan", "Tsyohizei", "Tsyohizei2", "TLinkD",
-    "Tzenjitu", "Ttukibetu", "Tbumonbetu", "Tkessansyo1", "Tshisanhyou1", "Tmotocyou", "Tmotocyou2", "TyosanPForm",
-    "TyosanPForm2",
+    "Tanbunsette", "TLinkD",
 };
 
 // The fields of `window` a clerk can type into as it shows them: enabled, visible one-line fields
