@@ -6,6 +6,8 @@
 #include "platform/db/Dataset.h"
 #include "platform/ui/Prompt.h"
 
+#include <QAbstractItemDelegate>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -70,12 +72,40 @@ bool holdsTypedRows(const TLibGrid* grid)
 
 namespace {
 
+// The open cell editor of a plain table, when it is one-line text.
+QLineEdit* openCellOf(const QAbstractItemView* view)
+{
+    return view ? qobject_cast<QLineEdit*>(view->indexWidget(view->currentIndex())) : nullptr;
+}
+
+// Commits (or, when not `keep`, drops) the open cell of a plain table.
+void closeCell(QAbstractItemView* view, bool keep)
+{
+    QLineEdit* editor = openCellOf(view);
+    if (!editor) return;
+    QAbstractItemDelegate* delegate = view->itemDelegateForIndex(view->currentIndex());
+    if (keep) emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor, keep ? QAbstractItemDelegate::NoHint : QAbstractItemDelegate::RevertModelCache);
+}
+
+}  // namespace
+
+bool holdsTypedCell(const QAbstractItemView* view)
+{
+    const QLineEdit* editor = openCellOf(view);
+    return editor && editor->text() != view->model()->data(view->currentIndex(), Qt::EditRole).toString();
+}
+
+namespace {
+
 // Watches the application's key presses for Escape inside one grid: the grid's cell editor gets
 // the key before the grid does (and drops its text there), so the question has to come first.
 class TypedRowsGuard : public QObject {
 public:
-    TypedRowsGuard(TLibGrid* grid, QString question, std::function<bool()> write, std::function<void()> discard)
-        : QObject(grid), grid_(grid), question_(std::move(question)), write_(std::move(write)), discard_(std::move(discard))
+    TypedRowsGuard(QAbstractItemView* grid, std::function<bool()> holds, QString question, std::function<bool()> write,
+                   std::function<void()> discard)
+        : QObject(grid), grid_(grid), holds_(std::move(holds)), question_(std::move(question)), write_(std::move(write)),
+          discard_(std::move(discard))
     {
         qApp->installEventFilter(this);
     }
@@ -91,19 +121,17 @@ public:
         if (k->key() != Qt::Key_Escape || (k->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
         auto* w = qobject_cast<QWidget*>(watched);
         if (!grid_ || !w || (w != grid_ && !grid_->isAncestorOf(w))) return false;
-        if (!holdsTypedRows(grid_)) return false;
+        if (!holds_()) return false;
         asking_ = true;
         const TypedWorkChoice choice = askTypedWork(question_, grid_);
         asking_ = false;
         if (!grid_) return true;
         switch (choice) {
         case TypedWorkChoice::Write:
-            if (write_) write_();
-            else grid_->postEdits();
+            write_();
             break;
         case TypedWorkChoice::Discard:
-            if (discard_) discard_();
-            else grid_->cancelEdits();
+            discard_();
             break;
         case TypedWorkChoice::Stay:
             break;
@@ -112,7 +140,8 @@ public:
     }
 
 private:
-    QPointer<TLibGrid> grid_;
+    QPointer<QAbstractItemView> grid_;
+    std::function<bool()> holds_;
     QString question_;
     std::function<bool()> write_;
     std::function<void()> discard_;
@@ -123,7 +152,11 @@ private:
 void guardTypedRows(TLibGrid* grid, const QString& question, std::function<bool()> write,
                     std::function<void()> discard)
 {
-    if (grid) new TypedRowsGuard(grid, question, std::move(write), std::move(discard));
+    if (!grid) return;
+    QPointer<TLibGrid> g(grid);
+    if (!write) write = [g] { return g && g->postEdits(); };
+    if (!discard) discard = [g] { if (g) g->cancelEdits(); };
+    new TypedRowsGuard(grid, [g] { return holdsTypedRows(g); }, question, std::move(write), std::move(discard));
 }
 
 }  // namespace
@@ -137,6 +170,20 @@ void TypedWork::watch(TLibGrid* grid, std::function<bool()> rowWrite, std::funct
     guardTypedRows(grid, question_, std::move(rowWrite), std::move(rowDiscard));
 }
 
+void TypedWork::watchCells(QAbstractItemView* view)
+{
+    if (!view) return;
+    tables_.append(view);
+    QPointer<QAbstractItemView> v(view);
+    new TypedRowsGuard(
+        view, [v] { return holdsTypedCell(v); }, question_,
+        [v] {
+            closeCell(v, true);
+            return true;
+        },
+        [v] { closeCell(v, false); });
+}
+
 void TypedWork::loaded()
 {
     asLoaded_ = shows ? shows() : QStringList();
@@ -146,6 +193,8 @@ bool TypedWork::typed() const
 {
     for (const QPointer<TLibGrid>& g : grids_)
         if (holdsTypedRows(g)) return true;
+    for (const QPointer<QAbstractItemView>& t : tables_)
+        if (holdsTypedCell(t)) return true;
     if (differs && differs()) return true;
     return shows && shows() != asLoaded_;
 }
@@ -155,10 +204,12 @@ bool TypedWork::settle()
     if (!typed()) return true;
     switch (askTypedWork(question_, screen_)) {
     case TypedWorkChoice::Write:
+        for (const QPointer<QAbstractItemView>& t : tables_) closeCell(t, true);
         return write ? write() : true;
     case TypedWorkChoice::Discard:
         for (const QPointer<TLibGrid>& g : grids_)
             if (g) g->cancelEdits();
+        for (const QPointer<QAbstractItemView>& t : tables_) closeCell(t, false);
         if (discard) discard();
         return true;
     case TypedWorkChoice::Stay:

@@ -18,6 +18,7 @@
 
 #include <functional>
 
+class QAbstractItemView;
 class QWidget;
 
 namespace pel::controls {
@@ -40,6 +41,10 @@ TypedWorkChoice askTypedWork(const QString& question, QWidget* parent);
 // (an editor only opened, or a value typed again as it was, is no typed work), or its current row
 // differs from the row as stored (a row added and given a value).
 bool holdsTypedRows(const TLibGrid* grid);
+
+// Whether the plain table `view` (a QTableWidget whose cells write as they are committed) holds
+// typed work: its open cell shows other text than the cell holds.
+bool holdsTypedCell(const QAbstractItemView* view);
 
 // The typed work of one screen.
 class TypedWork {
@@ -64,6 +69,10 @@ public:
     // (rowDiscard, when given, also takes away a row the screen added for them), キャンセル keeps
     // them; with nothing typed Escape goes on as before (the grid's own, then the window's).
     void watch(TLibGrid* grid, std::function<bool()> rowWrite = {}, std::function<void()> rowDiscard = {});
+    // A plain table whose open cell counts as typed work too (holdsTypedCell); Escape in it with
+    // typed work asks as in a grid: はい commits the cell (the table writes it as it always does),
+    // いいえ closes it unchanged, キャンセル keeps it open.
+    void watchCells(QAbstractItemView* view);
 
     // What the screen shows now is what it loaded: after a load, a write, a discard.
     void loaded();
@@ -80,6 +89,7 @@ private:
     QWidget* screen_;
     QString question_;
     QList<QPointer<TLibGrid>> grids_;
+    QList<QPointer<QAbstractItemView>> tables_;
     QStringList asLoaded_;
 };
 

@@ -82,6 +82,8 @@ void Tanbunsette::build() {
         if (level != 0 && level != 10) p.foreground = Qt::blue;
     };
     DBGrid1->OnEnter = [this](controls::TLibGrid&) { return enterOnRow(); };
+    typed_.watch(DBGrid1);
+    typed_.write = [this] { return DBGrid1->postEdits(); };
     resize(1000, 640);
 }
 
@@ -252,7 +254,9 @@ bool Tanbunsette::canClose() {
 }
 
 void Tanbunsette::reject() {
-    if (!canClose()) return;
+    // Escape, 閉じる and the window's close: a typed ratio is written, dropped or kept as the clerk
+    // answers, before the closing check.
+    if (!typed_.settle() || !canClose()) return;
     DBGrid1->setDataset(nullptr);
     Table1.close();
     QDialog::reject();

@@ -2,6 +2,7 @@
 // The apportionment ratio screen (main-menu command 按分比設定): per account of the activity
 // sections, the per-mille share of every input department, with 合計 kept at 1000 or 0. The table
 // work is in masters/bumon/Ratios.h.
+#include "controls/TypedWork.h"
 #include "platform/db/Dataset.h"
 
 #include <QDialog>
@@ -56,6 +57,7 @@ private:
     bool locked_ = false;
     bool opened_ = false;
     QString Ckey;
+    controls::TypedWork typed_{this};  // the grid's typed ratio, its cell open or its row not posted
 };
 
 }  // namespace pel::masters

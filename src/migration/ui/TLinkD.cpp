@@ -173,7 +173,15 @@ TLinkD::TLinkD(db::Database& aaa, db::Database& www, db::Database& hm, core::Sha
         if (QPushButton* b = button(c)) b->setEnabled(writable());
     if (!writable())
         for (QTableWidget* t : {LibXGrid2, LibXGrid3, DBGrid1}) t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A cell writes as it is committed: only the cell still open is typed work.
+    for (QTableWidget* t : {LibXGrid2, LibXGrid3, DBGrid1}) typed_.watchCells(t);
     refresh();
+}
+
+void TLinkD::reject()
+{
+    if (!typed_.settle()) return;
+    QDialog::reject();
 }
 
 bool TLinkD::writable() const

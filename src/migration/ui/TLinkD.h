@@ -2,6 +2,8 @@
 // ソルダのインポート: step 1 links the sibling product's accounts and fund-statement lines to this
 // chart, step 2 imports the marked sibling departments into the current department. The work is
 // migration/transfer/SiblingImport; this screen shows the tables and wires the buttons.
+#include "controls/TypedWork.h"
+
 #include <QDialog>
 
 class QLineEdit;
@@ -41,6 +43,10 @@ public:
     void LibXGrid1DblClick(int row);
     void LibXGrid4DblClick(int row);
 
+    // Escape, 閉じる and the window's close: a typed 選択 or link still open in its cell is
+    // written, dropped or kept as the clerk answers.
+    void reject() override;
+
 protected:
     void done(int r) override;
 
@@ -54,6 +60,7 @@ private:
     db::Database& hm_;
     core::SharedState& st_;
     bool filling_ = false;
+    controls::TypedWork typed_{this};  // a cell of the three tables typed in, still open
 };
 
 }  // namespace pel::migration

@@ -2,6 +2,7 @@
 #include "migration/ui/Tzenjitu.h"
 
 #include "controls/GridToExcel.h"
+#include "controls/KeyAccess.h"
 #include "controls/TLibGrid.h"
 #include "core/deptsel/ui/BumonChkDM.h"
 #include "core/dm/DM.h"
@@ -65,7 +66,16 @@ Tzenjitu::Tzenjitu(core::TDM& dm, bool locked, QWidget* parent)
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connect(Button5, &QPushButton::clicked, this, [this] { controls::GridToExcel(LibXGrid1); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { reject(); });
-    connect(ZeroHide, &QRadioButton::toggled, this, [this] { applyFilter(); });
+    // Showing or hiding the zero rows reloads the grid: a typed actual passes the guard first
+    // (キャンセル keeps the choice as it was).
+    connect(ZeroHide, &QRadioButton::toggled, this, [this](bool hide) {
+        if (!typed_.settle()) {
+            const QSignalBlocker block(ZeroHide), block2(ZeroShow);
+            (hide ? ZeroShow : ZeroHide)->setChecked(true);
+            return;
+        }
+        applyFilter();
+    });
 
     Table1.beforeInsert = [](db::Dataset&) { return false; };
     LibXGrid1->OnGetCellParams = [](const controls::GridRow& r, const controls::GridColumn&, controls::CellParams& p) {
@@ -81,6 +91,8 @@ Tzenjitu::Tzenjitu(core::TDM& dm, bool locked, QWidget* parent)
                chart::flagText(r.value(QStringLiteral("FlgG"))) == QLatin1String("110") ||
                chart::flagText(r.value(QStringLiteral("FlgE"))) == QLatin1String("10");
     };
+    typed_.watch(LibXGrid1);
+    typed_.write = [this] { return LibXGrid1->postEdits(); };
     resize(900, 680);
 }
 
@@ -115,7 +127,16 @@ void Tzenjitu::opening() {
     LibXGrid1->setSelectedColumn(LibXGrid1->columnOfField(QStringLiteral("前年実績")));
     LibXGrid1->setFocus();
     DBLookupComboBox1CloseUp();
-    connect(DBLookupComboBox1, &QComboBox::currentIndexChanged, this, [this] { DBLookupComboBox1CloseUp(); });
+    // Another department reloads the grid: only a deliberate choice, and a typed actual first
+    // passes the guard (キャンセル keeps the department shown).
+    controls::chooseDeliberately(DBLookupComboBox1);
+    connect(DBLookupComboBox1, &QComboBox::activated, this, [this] {
+        if (!typed_.settle()) {
+            DBLookupComboBox1->setCurrentIndex(DBLookupComboBox1->findData(dm_.state().CurBumonNo));
+            return;
+        }
+        DBLookupComboBox1CloseUp();
+    });
 }
 
 void Tzenjitu::applyFilter() {
@@ -183,7 +204,9 @@ void Tzenjitu::Button2Click() {
 }
 
 void Tzenjitu::reject() {
-    if (!LibXGrid1->postEdits()) return;
+    // Escape, 閉じる and the window's close: a typed actual is written, dropped or kept as the
+    // clerk answers.
+    if (!typed_.settle() || !LibXGrid1->postEdits()) return;
     recalc(false);
     QDialog::reject();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // 前年度事業活動実績: the prior-year actuals of one department's activity rows, with their level
 // totals, the member sums of a total department and the list print.
+#include "controls/TypedWork.h"
 #include "platform/db/Dataset.h"
 
 #include <QDialog>
@@ -57,6 +58,7 @@ private:
     bool locked_;
     bool writable_ = false;
     bool opened_ = false;
+    controls::TypedWork typed_{this};  // the grid's typed actual, its cell open or its row not posted
 };
 
 }  // namespace pel::migration

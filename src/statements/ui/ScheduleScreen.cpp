@@ -44,7 +44,15 @@ ScheduleScreen::ScheduleScreen(QWidget* parent, const QString& helpTopic, const 
     connect(Button3, &QPushButton::clicked, this,
             [this, notesHeading, notesFile = std::move(notesFile)] { editNotesText(this, notesHeading, notesFile()); });
     connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
+    typed_.watch(LibXGrid1);
+    typed_.write = [this] { return LibXGrid1->postEdits(); };
     setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void ScheduleScreen::reject()
+{
+    if (!typed_.settle()) return;
+    QDialog::reject();
 }
 
 void ScheduleScreen::showEvent(QShowEvent* e)

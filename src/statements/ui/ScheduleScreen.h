@@ -3,6 +3,8 @@
 // hint below it, the print options with the 基準36 box, and the buttons "印　　刷", "エクセル出力"
 // (the grid), "注記" (the notes editor), "操作説明" and "閉じる". The table is rebuilt and shown
 // when the screen is first shown; a locked folder's grid is read-only.
+#include "controls/TypedWork.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -34,6 +36,9 @@ public:
     QPushButton* BtnClose = nullptr;
 
     virtual void print() = 0;
+    // Escape, 閉じる and the window's close: a typed remark is written, dropped or kept as the
+    // clerk answers.
+    void reject() override;
 
 protected:
     // notesFile: the schedule's notes file, asked when the notes are edited.
@@ -48,6 +53,7 @@ protected:
 
 private:
     bool activated_ = false;
+    pel::controls::TypedWork typed_{this};  // the grid's typed cell and row not posted
 };
 
 }  // namespace pel::statements

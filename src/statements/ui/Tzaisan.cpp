@@ -54,8 +54,16 @@ Tzaisan::Tzaisan(QWidget* parent) : QDialog(parent)
     connect(BtnPrint, &QPushButton::clicked, this, &Tzaisan::print);
     connect(BtnExcel, &QPushButton::clicked, this, [this] { pel::controls::GridToExcel(DBGrid1); });
     connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
+    typed_.watch(DBGrid1);
+    typed_.write = [this] { return DBGrid1->postEdits(); };
     showStartPage();
     resize(1000, 640);
+}
+
+void Tzaisan::reject()
+{
+    if (!typed_.settle()) return;
+    QDialog::reject();
 }
 
 Tzaisan::~Tzaisan() = default;

@@ -1,6 +1,8 @@
 #pragma once
 // The property inventory: the asset and liability lines with their year-end balances renewed at
 // every opening, a free note per line, the net-assets line, the print and the spreadsheet export.
+#include "controls/TypedWork.h"
+
 #include <QDialog>
 
 class QPushButton;
@@ -32,6 +34,9 @@ public:
     QPushButton* BtnClose = nullptr;
 
     void print();
+    // Escape, 閉じる and the window's close: a typed note or line is written, dropped or kept as
+    // the clerk answers.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -42,6 +47,7 @@ private:
     pel::db::Database* table_ = nullptr;  // the database holding the rebuilt lines
     bool activated_ = false;
     bool locked_ = false;
+    pel::controls::TypedWork typed_{this};  // the grid's typed cell and row not posted
 };
 
 }  // namespace pel::statements

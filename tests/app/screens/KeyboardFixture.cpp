@@ -5,10 +5,14 @@
 #include "app/Screens.h"
 #include "common/TempDir.h"
 #include "controls/TLibGrid.h"
+#include "core/deptsel/ui/BumonChkDM.h"
 #include "core/print/ui/ShowWithHead.h"
+#include "core/startup/MenuCommands.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "core/startup/ui/U_main.h"
 #include "engine/Calc1.h"
 #include "engine/Calc5.h"
+#include "engine/PeriodRun.h"
 #include "platform/db/Database.h"
 
 #include <QAbstractButton>
@@ -234,7 +238,21 @@ void KeyboardTest::run(const KeyCase& c)
         closer.start();
     });
     timer.start();
-    menu->runCommand(QString::fromLatin1(c.command));
+    // A screen no menu command opens first (a schedule behind the statements) opens by its
+    // registered name, as the screen before it opens it: on the department of the case, after the
+    // year's period was run, as 決算書 runs it.
+    const QString command = QString::fromLatin1(c.command);
+    if (pel::core::findMenuCommand(command)) {
+        menu->runCommand(command);
+    } else {
+        ASSERT_TRUE(pel::core::BumonChk(**dm, c.dept, false, menu.get()));
+        engine::PeriodRequest year;
+        year.from = (*dm)->period().K.isValid() ? (*dm)->period().K : QDate(2026, 4, 1);
+        year.to = year.from.addYears(1).addDays(-1);
+        engine::runPeriod(**dm, *calc1_, *calc5_, year);
+        script->clear();
+        pel::core::ScreenRegistry::open(command, menu.get());
+    }
     timer.stop();
     closer.stop();
     if (!later.isEmpty()) result += QStringLiteral(" then: ") + later;

@@ -1,11 +1,6 @@
-// Every way out of every screen with editable fields passes the one guard on typed work. For each
-// screen of the registry that takes typed figures or names, each kind of field it has (a grid
-// cell still open, a grid row posted but not written, a plain field) is typed by keys, then each
-// way out the screen offers is taken: the question is asked; はい stores exactly what was typed,
-// いいえ stores nothing (a row a grid stored as it was posted is put back), キャンセル stores
-// nothing more and stays with the typed text (and the cursor, where the way out did not move it).
-// A new screen is walked by adding its row to the table below.
-#include "KeyboardFixture.h"
+// The walk's rows for voucher entry, the cash book, the budget, the opening balances and the
+// departments (the walk itself: WaysOut.h).
+#include "WaysOut.h"
 
 #include "controls/TLibGrid.h"
 #include "controls/TypedWork.h"
@@ -24,81 +19,9 @@
 
 using namespace keyboardtest;
 using namespace pel;
+using namespace waysout;
 
 namespace {
-
-// A way out of a screen: what the clerk does (the answer the question will get is known, for a way
-// that opens another screen), and whether the cursor stays where the typing left it.
-struct WayOut {
-    const char* name;
-    std::function<void(QWidget* screen, ui::Answer answer)> take;
-    bool keepsCursor;
-};
-
-// A field of one kind on a screen: how the cursor gets there, what n-th value is typed (the keys,
-// leaving the field as the kind says), what the year holds of it and what はい stores.
-struct TypedField {
-    const char* kind;
-    std::function<bool(QWidget* screen)> arrive;
-    std::function<QString(int n)> keysFor;
-    std::function<QString(int n)> query;
-    std::function<QString(int n)> written;
-    // What the screen shows of the typed value (commas removed), for キャンセル.
-    std::function<QString(QWidget* screen, int n)> shown;
-    std::function<QString(int n)> typedText;
-};
-
-struct WalkedScreen {
-    const char* registered;  // its name in the screen registry
-    const char* command;     // the main menu's command that opens it
-    int dept;
-    std::vector<TypedField> fields;
-    std::vector<WayOut> ways;
-};
-
-// Presses a button of the screen by its caption with the space bar, where the cursor is.
-void press(QWidget* screen, const QString& caption)
-{
-    for (auto* b : screen->findChildren<QPushButton*>()) {
-        QString c = b->text();
-        c.remove(QLatin1Char(' ')).remove(QChar(0x3000)).remove(QLatin1Char('&'));
-        if (c == caption && b->isVisible()) {
-            QTest::keyClick(b, Qt::Key_Space);
-            return;
-        }
-    }
-    ADD_FAILURE() << "no button " << caption.toStdString();
-}
-
-QString digits(QString s) { return s.remove(QLatin1Char(',')).trimmed(); }
-
-// The text of the open cell editor, if the cursor is in one.
-QString openCell()
-{
-    auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    return e && gridWithCursor() ? digits(e->text()) : QString();
-}
-
-// The first cell of `field`'s column in `screen`'s grid `name` that shows `value`, else the open cell.
-QString inGrid(QWidget* screen, const char* name, const QString& field, const QString& value)
-{
-    if (const QString open = openCell(); !open.isEmpty()) return open;
-    auto* g = name ? screen->findChild<controls::TLibGrid*>(QString::fromLatin1(name)) : screen->findChild<controls::TLibGrid*>();
-    if (!g) return QStringLiteral("no grid");
-    const int col = g->columnOfField(field);
-    for (int r = 0; r < g->model()->rowCount(); ++r)
-        if (digits(g->cellText(r, col)) == value) return value;
-    return QStringLiteral("not shown");
-}
-
-// The ways out every window has.
-WayOut escape() { return {"Escape", [](QWidget*, ui::Answer) { keys(QStringLiteral("Esc")); }, true}; }
-WayOut windowClose() { return {"the window's close", [](QWidget* s, ui::Answer) { s->close(); }, true}; }
-WayOut button(const char* caption)
-{
-    return {caption, [caption](QWidget* s, ui::Answer) { press(s, QString::fromUtf8(caption)); }, true};
-}
-WayOut key(const char* name) { return {name, [name](QWidget*, ui::Answer) { keys(QString::fromLatin1(name)); }, true}; }
 
 journal::TInput3* entry(QWidget* w) { return qobject_cast<journal::TInput3*>(w); }
 
@@ -242,87 +165,8 @@ std::vector<WalkedScreen> walked()
     };
 }
 
+const WalkRows rows(walked);
+const WalkRows aside(std::vector<SetAside>{
+    {"TReIndex", "shows no window of its own: the repair runs once asked, and its closing message is all it shows"}});
+
 }  // namespace
-
-TEST_F(KeyboardTest, EveryWayOutOfTypedWorkAsks)
-{
-    using A = ui::Answer;
-    int n = 0;
-    for (const WalkedScreen& screen : walked()) {
-        EXPECT_TRUE(core::ScreenRegistry::has(QString::fromLatin1(screen.registered))) << screen.registered;
-        for (const TypedField& field : screen.fields)
-            for (const WayOut& way : screen.ways)
-                for (A answer : {A::Yes, A::No, A::Cancel}) {
-                    ++n;
-                    const QString name = QStringLiteral("%1, %2, %3, %4")
-                                             .arg(QString::fromLatin1(screen.registered), QString::fromUtf8(field.kind),
-                                                  QString::fromUtf8(way.name),
-                                                  answer == A::Yes ? QStringLiteral("はい")
-                                                  : answer == A::No ? QStringLiteral("いいえ")
-                                                                    : QStringLiteral("キャンセル"));
-                    QString expected = answer == A::Yes   ? QStringLiteral("stored typed")
-                                       : answer == A::No ? QStringLiteral("stored as loaded")
-                                                         : QStringLiteral("stored nothing more, open, shows typed");
-                    if (answer == A::Cancel && way.keepsCursor) expected += QStringLiteral(", cursor kept");
-                    expected += QStringLiteral(" boxes:") + controls::kMsgAskSave;
-                    const std::string label = name.toStdString();
-                    run({label.c_str(), screen.command, screen.dept,
-                         [&, n](QWidget* s) {
-                             if (!field.arrive(s)) return QStringLiteral("field not reached: ") + cursorAt();
-                             const QString query = field.query(n);
-                             const QString loaded = stored(query);
-                             keys(field.keysFor(n));
-                             QWidget* at = QApplication::focusWidget();
-                             const QString typed = stored(query);
-                             script->answer(answer);
-                             way.take(s, answer);
-                             const QString now = stored(query);
-                             QString out = answer == A::Cancel && now == typed      ? QStringLiteral("stored nothing more")
-                                           : now == field.written(n) && now != loaded ? QStringLiteral("stored typed")
-                                           : now == loaded                          ? QStringLiteral("stored as loaded")
-                                                                                    : QStringLiteral("stored ") + now;
-                             // いいえ: a screen still open shows what it loaded, no longer the typing.
-                             if (answer == A::No && s->isVisible() && field.shown(s, n) == field.typedText(n))
-                                 out += QStringLiteral(", shows typed");
-                             if (answer == A::Cancel) {
-                                 out += s->isVisible() ? QStringLiteral(", open") : QStringLiteral(", closed");
-                                 const QString shown = field.shown(s, n);
-                                 out += shown == field.typedText(n) ? QStringLiteral(", shows typed") : QStringLiteral(", shows ") + shown;
-                                 if (way.keepsCursor)
-                                     out += QApplication::focusWidget() == at ? QStringLiteral(", cursor kept")
-                                                                              : QStringLiteral(", cursor at ") + cursorAt();
-                             }
-                             return out;
-                         },
-                         expected});
-                }
-    }
-}
-
-// An open cell editor whose value is the one it opened with is no typed work: F2 opens it, and
-// every way out goes on without a question and stores nothing.
-TEST_F(KeyboardTest, AnOpenCellWithNothingTypedLeavesUnasked)
-{
-    for (const WalkedScreen& screen : walked())
-        for (const TypedField& field : screen.fields) {
-            if (QString::fromUtf8(field.kind) != QStringLiteral("grid cell open")) continue;
-            for (const WayOut& way : screen.ways) {
-                const std::string label = QStringLiteral("%1, F2, %2")
-                                              .arg(QString::fromLatin1(screen.registered), QString::fromUtf8(way.name))
-                                              .toStdString();
-                run({label.c_str(), screen.command, screen.dept,
-                     [&](QWidget* s) {
-                         if (!field.arrive(s)) return QStringLiteral("field not reached: ") + cursorAt();
-                         const QString query = field.query(0);
-                         const QString loaded = stored(query);
-                         keys(QStringLiteral("F2"));
-                         const bool open = !openCell().isEmpty() || qobject_cast<QLineEdit*>(QApplication::focusWidget());
-                         way.take(s, ui::Answer::Yes);
-                         return QStringLiteral("editor %1, stored %2")
-                             .arg(open ? QStringLiteral("open") : QStringLiteral("shut"),
-                                  stored(query) == loaded ? QStringLiteral("as loaded") : stored(query));
-                     },
-                     QStringLiteral("editor open, stored as loaded")});
-            }
-        }
-}

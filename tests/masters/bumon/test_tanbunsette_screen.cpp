@@ -3,6 +3,7 @@
 #include "common/FileBytes.h"
 #include "common/TempDir.h"
 #include "controls/TLibGrid.h"
+#include "controls/TypedWork.h"
 #include "core/dm/DM.h"
 #include "core/schema/Catalogue.h"
 #include "core/startup/EditLock.h"
@@ -16,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 using namespace pel;
 using masters::Tanbunsette;
@@ -76,6 +80,60 @@ TEST(Tanbunsette, ClosingWithBalancedAndUnbalancedRows) {
     EXPECT_EQ(script->texts(), QStringList{QStringLiteral("42210は按分合計が1000になっていませんので、再設定してください。")});
     EXPECT_EQ(f.aaa().rows(QStringLiteral("SELECT 合計, bumon1, bumon2 FROM anbunwari WHERE code = '42210'")),
               (QList<QVariantList>{{1000, 600, 400}}));
+}
+
+// A ratio typed by keys and still open in its cell, then each way out of the screen: the question;
+// はい writes it, いいえ leaves the row as stored, キャンセル keeps the typed text and the cursor in
+// the cell. Escape belongs to the cell first: はい and いいえ end the cell and the screen stays;
+// closing recalculates the row's 合計. Shown: 合計|bumon1 of the row as stored.
+TEST(Tanbunsette, EveryWayOutOfATypedRatioAsks) {
+    using A = ui::Answer;
+    const struct {
+        const char* way;
+        std::function<void(Tanbunsette*)> take;
+        const char* yes;
+        const char* no;
+    } ways[] = {
+        {"Escape", [](Tanbunsette*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }, "|1000, open, cell shut",
+         "|, open, cell shut"},
+        {"閉じる", [](Tanbunsette* s) { QTest::keyClick(s->CloseButton, Qt::Key_Space); }, "1000|1000, closed", "0|, closed"},
+        {"the window's close", [](Tanbunsette* s) { s->close(); }, "1000|1000, closed", "0|, closed"},
+    };
+    for (const auto& w : ways)
+        for (A answer : {A::Yes, A::No, A::Cancel}) {
+            const char* expected = answer == A::Yes ? w.yes : answer == A::No ? w.no : "|, open, cell shows 1000";
+            SCOPED_TRACE(std::string(w.way) + " " + expected);
+            RatioScreen f;
+            ui::ScopedScript script;
+            QString result;
+            QStringList boxes;
+            startup_test::onModal<Tanbunsette>([&](Tanbunsette* s) {
+                ASSERT_TRUE(s->Table1.locate(QStringLiteral("code"), {QStringLiteral("42210")}));
+                s->DBGrid1->setSelectedColumn(s->DBGrid1->columnOfField(QStringLiteral("bumon1")));
+                QApplication::setActiveWindow(s);
+                ASSERT_TRUE(QTest::qWaitForWindowActive(s));
+                s->DBGrid1->setFocus();
+                for (QChar c : QStringLiteral("1000")) QTest::keyClicks(QApplication::focusWidget(), QString(c));
+                QWidget* cell = QApplication::focusWidget();
+                script->answer(answer);
+                w.take(s);
+                const QList<QVariantList> row =
+                    f.aaa().rows(QStringLiteral("SELECT 合計, bumon1 FROM anbunwari WHERE code = '42210'"));
+                result = row.value(0).value(0).toString() + QLatin1Char('|') + row.value(0).value(1).toString();
+                boxes = script->texts();
+                result += s->isVisible() ? QStringLiteral(", open") : QStringLiteral(", closed");
+                if (s->isVisible()) {
+                    auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+                    result += e && QApplication::focusWidget() == cell ? QStringLiteral(", cell shows ") + e->text()
+                                                                       : QStringLiteral(", cell shut");
+                    script->answer(A::No);
+                    s->reject();
+                }
+            });
+            core::ScreenRegistry::open(QStringLiteral("Tanbunsette"));
+            EXPECT_EQ(result.toStdString(), expected);
+            EXPECT_EQ(boxes.join(QLatin1Char('/')).toStdString(), controls::kMsgAskSave.toStdString());
+        }
 }
 
 TEST(Tanbunsette, TotalDepartmentColumnAndTotalRowsTakeNoTyping) {

@@ -2,14 +2,17 @@
 #include "journal/tools/ToolsFixture.h"
 
 #include "common/FileBytes.h"
+#include "controls/TypedWork.h"
 #include "core/dm/SharedState.h"
 #include "migration/transfer/SiblingImport.h"
 #include "migration/ui/TLinkD.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 
 using namespace pel;
 using namespace pel::migration;
@@ -152,3 +155,56 @@ TEST_F(LinkDTest, LockedYearAndViewOnlyWriteNothing)
 }
 
 }  // namespace
+
+// A 選択 typed by keys and still open in its cell (a cell writes as it is committed), then each
+// way out: the question; はい writes it, いいえ leaves the department as stored, キャンセル keeps the
+// typed text and the cursor in the cell. Escape belongs to the cell first: はい and いいえ end the
+// cell and the screen stays. Shown: P1 of the department as stored.
+TEST_F(LinkDTest, EveryWayOutOfATypedChoiceAsks)
+{
+    const struct {
+        const char* way;
+        std::function<void(TLinkD*)> take;
+        const char* yes;
+        const char* no;
+    } ways[] = {
+        {"Escape", [](TLinkD*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }, "1, open, cell shut",
+         "-, open, cell shut"},
+        {"閉じる", [](TLinkD* w) { QTest::keyClick(w->button("閉じる"), Qt::Key_Space); }, "1, closed", "-, closed"},
+        {"the window's close", [](TLinkD* w) { w->close(); }, "1, closed", "-, closed"},
+    };
+    for (const auto& way : ways)
+        for (Answer answer : {Answer::Yes, Answer::No, Answer::Cancel}) {
+            const char* expected = answer == Answer::Yes ? way.yes : answer == Answer::No ? way.no : "-, open, cell shows 1";
+            SCOPED_TRACE(std::string(way.way) + " " + expected);
+            {
+                TLinkD load(aaa, www, hm, st);
+                load.Edit1->setText(PEL_FIXTURES_DIR "/sibling");
+                load.button("社福データ読込")->click();
+            }
+            www.exec("UPDATE SDbumon SET P1 = NULL");
+            TLinkD w(aaa, www, hm, st);
+            ASSERT_GT(w.DBGrid1->rowCount(), 0);
+            const QString dept = w.DBGrid1->item(0, 0)->text();
+            w.show();
+            QApplication::setActiveWindow(&w);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+            w.DBGrid1->setCurrentCell(0, 2);
+            w.DBGrid1->setFocus();
+            QTest::keyClick(w.DBGrid1, Qt::Key_1);
+            QWidget* cell = QApplication::focusWidget();
+            prompt->clear();
+            prompt->answer(answer);
+            way.take(&w);
+            QString result = rows(www, "SELECT P1 FROM SDbumon WHERE code = " + dept).join(",");
+            result += w.isVisible() ? ", open" : ", closed";
+            if (w.isVisible()) {
+                auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+                result += e && QApplication::focusWidget() == cell ? ", cell shows " + e->text() : QStringLiteral(", cell shut");
+            }
+            EXPECT_EQ(result.toStdString(), expected);
+            EXPECT_EQ(prompt->texts().join("/").toStdString(), controls::kMsgAskSave.toStdString());
+            prompt->answer(Answer::No);
+            w.reject();
+        }
+}

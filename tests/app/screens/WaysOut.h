@@ -1,0 +1,90 @@
+#pragma once
+// The walk over every way out of every screen with editable fields (test_ways_out*.cpp hold the
+// rows). For each screen of the registry that takes typed figures or names, each kind of field it
+// has (a grid cell still open, a grid row posted but not written, a plain field) is typed by keys,
+// then each way out the screen offers is taken: the question is asked; はい stores exactly what was
+// typed, いいえ stores nothing (a row a grid stored as it was posted is put back) and the screen
+// shows what it loaded, キャンセル stores nothing more and stays with the typed text (and the
+// cursor, where the way out did not move it).
+//
+// A file of rows registers them once at start:
+//   const waysout::WalkRows rows([] { return std::vector<waysout::WalkedScreen>{...}; });
+// A screen whose typed fields write nothing until its command runs and are thrown away by design
+// (a period chosen for a print) is registered as set aside, with the reason:
+//   const waysout::WalkRows aside(std::vector<waysout::SetAside>{{"kikan", "..."}});
+// A registered screen that shows editable fields and is neither walked nor set aside fails the
+// registry's check by name, so a new screen gets its row by being registered.
+#include "KeyboardFixture.h"
+
+#include <QString>
+
+#include <functional>
+#include <ostream>
+#include <vector>
+
+namespace waysout {
+
+// A way out of a screen: what the clerk does (the answer the question will get is known, for a way
+// that opens another screen), and whether the cursor stays where the typing left it.
+struct WayOut {
+    const char* name;
+    std::function<void(QWidget* screen, pel::ui::Answer answer)> take;
+    bool keepsCursor;
+};
+
+// A field of one kind on a screen: how the cursor gets there, what n-th value is typed (the keys,
+// leaving the field as the kind says), what the year holds of it and what はい stores.
+struct TypedField {
+    const char* kind;
+    std::function<bool(QWidget* screen)> arrive;
+    std::function<QString(int n)> keysFor;
+    std::function<QString(int n)> query;
+    std::function<QString(int n)> written;
+    // What the screen shows of the typed value (commas removed), for いいえ and キャンセル.
+    std::function<QString(QWidget* screen, int n)> shown;
+    std::function<QString(int n)> typedText;
+};
+
+struct WalkedScreen {
+    const char* registered;  // its name in the screen registry
+    const char* command;     // the main menu's command that opens it
+    int dept;
+    std::vector<TypedField> fields;
+    std::vector<WayOut> ways;
+};
+// The walk's tests are named by the screen.
+inline void PrintTo(const WalkedScreen& s, std::ostream* os) { *os << s.registered; }
+
+struct SetAside {
+    const char* registered;
+    const char* reason;
+};
+
+// Registers a file's rows (made when the walk starts, after the application is up).
+struct WalkRows {
+    explicit WalkRows(std::function<std::vector<WalkedScreen>()> rows);
+    explicit WalkRows(std::vector<SetAside> aside);
+};
+std::vector<WalkedScreen> walkedScreens();
+const std::vector<SetAside>& setAside();
+
+// Presses a button of the screen by its caption (blanks and the accelerator's & removed) with the
+// space bar, where the cursor is.
+void press(QWidget* screen, const QString& caption);
+// `s` without its thousands' commas and blanks around.
+QString digits(QString s);
+// The text of the open cell editor (commas removed), if the cursor is in one.
+QString openCell();
+// The open cell, else `value` when a cell of `field`'s column in `screen`'s grid `name` (its only
+// grid when null) shows it, else "not shown".
+QString inGrid(QWidget* screen, const char* name, const QString& field, const QString& value);
+
+// The ways out every window has.
+WayOut escape();
+WayOut windowClose();
+// A push button by its caption.
+WayOut button(const char* caption);
+// A key word of keys() ("F5", "PageUp").
+WayOut key(const char* name);
+
+}  // namespace waysout
