@@ -10,6 +10,7 @@
 // folder) or a data folder of this edition for the same fiscal year.
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace pel::db {
@@ -29,6 +30,10 @@ struct TransferContext {
     QString programFolder;
     QString workFolder;
     QString edition;
+    // Called by the export once it has read the target's lock the first time and made its tables,
+    // just before it holds the target and reads the lock again inside its transaction: the last
+    // moment another program may still change the target (lock it). Left empty by the screen.
+    std::function<void()> beforeHoldingTarget;
 };
 
 // The codes of the departments marked for the transfer (BUMON.F15 = 1), in code order.

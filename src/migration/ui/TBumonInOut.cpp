@@ -179,7 +179,7 @@ void TBumonInOut::browse()
 
 TransferContext TBumonInOut::context() const
 {
-    return {st_.ProgramDir, st_.WorkPath, st_.EditionCode};
+    return {st_.ProgramDir, st_.WorkPath, st_.EditionCode, {}};
 }
 
 void TBumonInOut::exportData()

@@ -88,7 +88,7 @@ TEST_F(BumonInOutTest, LockedYearsRefuseTheTransferAndSaySo)
 {
     const QString other = tmp.sub("out") + "/";
     aaa.exec("UPDATE BUMON SET F15 = 1 WHERE code = 2");
-    exportDepartments(aaa, other, markedDepartments(aaa), {st.ProgramDir, st.WorkPath, st.EditionCode});
+    exportDepartments(aaa, other, markedDepartments(aaa), {st.ProgramDir, st.WorkPath, st.EditionCode, {}});
     {
         db::Database o;
         o.open(other);
