@@ -125,7 +125,9 @@ std::vector<int> markedDepartments(Database& aaa)
 
 void markDepartmentZero(Database& aaa)
 {
-    aaa.exec(QStringLiteral("UPDATE BUMON SET F15=1 WHERE code=0"));
+    // Asked first: a statement that writes renews the year's change mark even when it changes no row.
+    if (aaa.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM BUMON WHERE code=0 AND F15 IS NOT 1)")).toBool())
+        aaa.exec(QStringLiteral("UPDATE BUMON SET F15=1 WHERE code=0"));
 }
 
 QString transferRefusal(Database& aaa, const QString& other, bool exporting, const TransferContext& ctx)

@@ -38,7 +38,8 @@ struct TransferContext {
 
 // The codes of the departments marked for the transfer (BUMON.F15 = 1), in code order.
 std::vector<int> markedDepartments(db::Database& aaa);
-// Department 0 is always marked when the screen is activated.
+// Department 0 is always marked for a transfer: the screen marks it when the clerk runs one (not
+// when it opens, which writes nothing). Nothing is written when it is marked already.
 void markDepartmentZero(db::Database& aaa);
 
 // Whether `other` may take part: not the open data folder, the program folder or the work folder
