@@ -940,6 +940,7 @@ struct Target {
     QList<qint64> strays;  // leaves of trees no walk reached that were given to it
     QList<qint64> strayTrees;  // the roots of those trees, each once
     QList<PageRow> strayRows;  // rows of such leaves given to it one by one, by its indexes
+    bool strayNamed = false;   // its indexes name rows found outside its tree, as they are there
     int strayBadCells = 0;
     bool strayPagesLost = false;  // a tree given to it leads to pages that cannot be read
     bool mayOwnApart = false;     // rows kept apart could be its
@@ -1180,6 +1181,19 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
                     return true;
         return false;
     };
+    // The listed table whose tree leads to this leaf though it could not take it there (its rows
+    // lie outside the bounds the parent gives): the page is that table's, whatever it holds now
+    // (an older copy written back, a page copied over it). Rows on it no index names are no
+    // live rows of another table. -1 when no such tree leads to it.
+    auto ledToBy = [&](qint64 leaf) {
+        for (int i = 0; i < targets.size(); ++i) {
+            const Target& x = targets[i];
+            if (x.lost || !x.walked) continue;
+            for (const tools::LostRows& p : x.loss.places)
+                if (p.leaf && p.page == leaf) return i;
+        }
+        return -1;
+    };
     for (Orphan& o : orphans) {
         if (o.tree.leaves.isEmpty()) continue;
         QList<int> alive = open;
@@ -1188,6 +1202,7 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
         for (qint64 leaf : o.tree.leaves) {
             PageWalkLoss l;
             const QList<PageRow> rows = pages.leafRows(leaf, &l, &o.pages);
+            const int ledBy = ledToBy(leaf);
             o.badCells += l.badCells;
             o.rows |= !rows.isEmpty();
             // The way each row goes, by the tables whose indexes name it; {kCopy}: a row a table's
@@ -1227,7 +1242,8 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
                     const Target& x = targets[i];
                     const bool older = !freeKnown && x.fits(row) && x.replacedLeafHolds(row.rowid, leaf);
                     if (older && !o.olderOf.contains(i)) o.olderOf << i;
-                    return !x.fits(row) || (!x.lost && !inLostPlace(x.loss, row.rowid)) || x.deniedBy(row) || older;
+                    return !x.fits(row) || (!x.lost && !inLostPlace(x.loss, row.rowid)) || x.deniedBy(row) || older ||
+                           (ledBy >= 0 && ledBy != i);
                 });
                 for (int i = 0; i < targets.size(); ++i)
                     if (targets[i].deniedBy(row)) denied.insert(i);
@@ -1347,6 +1363,7 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
         if (!o.rows) continue;
         for (auto it = o.witnessed.cbegin(); it != o.witnessed.cend(); ++it) {
             if (!wholeSpans.contains(it.key())) {
+                targets[it.key()].strayNamed = true;
                 give(targets[it.key()], o, it.value());
                 continue;
             }
@@ -1855,10 +1872,14 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
                     if (rows.isEmpty()) return;
                     const bool unfit = std::any_of(rows.cbegin(), rows.cend(), [&](const PageRow& row) { return !x.fits(row); });
                     // Two indexes read whole at the least: one stale index never outvotes the tree.
+                    // One does when rows it names were found outside the tree, as it names them:
+                    // it is no stale index then, the tree lost their place and this leaf is in
+                    // it (the root overwritten by a copy of another table's leaf).
+                    const int wholeIndexes = x.witness ? int(std::count_if(x.witness->indexes.cbegin(), x.witness->indexes.cend(),
+                                                                           [](const tools::IndexKeys& ix) { return ix.whole; }))
+                                                       : 0;
                     const bool named =
-                        !x.witness ||
-                        std::count_if(x.witness->indexes.cbegin(), x.witness->indexes.cend(),
-                                      [](const tools::IndexKeys& ix) { return ix.whole; }) < 2 ||
+                        !x.witness || wholeIndexes < (x.strayNamed ? 1 : 2) ||
                         std::any_of(rows.cbegin(), rows.cend(), [&](const PageRow& row) { return x.witness->names(row.rowid); });
                     if (unfit || !named) {
                         placeLost = true;

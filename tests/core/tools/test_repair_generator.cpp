@@ -327,6 +327,15 @@ Damage damage(const Year& y, QByteArray& b, QRandomGenerator& rnd) {
 //      Head's first columns (a record may hold fewer values than columns added since).
 const QSet<quint32> kKnownOpen{57};
 
+// Seeds of longer runs whose cases the repair once answered wrongly, each a class since mended:
+// run with the fixed set, so that the class stays mended.
+//  3507, 3980: a leaf a listed table's tree leads to holds rows outside the bounds its parent
+//      gives (an older copy written back, a free page copied over it), no index names them, and
+//      the entry of a table of the same layout is lost: no live rows of that table.
+//  1208, 4473: the root of a table with one index overwritten by a copy of another table's leaf,
+//      its leaves found by themselves and named by the index: the copy is no leaf of the table.
+const QList<quint32> kFoundSeeds{3507, 3980, 1208, 4473};
+
 struct Outcome {
     int unseen = 0, refused = 0, repaired = 0, lostNothing = 0;
     qint64 shownLiveByALostWrite = 0;  // older or deleted rows a leaf written back shows as live
@@ -490,16 +499,19 @@ TEST(RepairGenerator, DamagedClerksYearsComeBackAsTheYearBeforeTheDamage) {
         ASSERT_FALSE(year->pages.value(kind).isEmpty()) << kind;
     const int cases = envInt("PEL_REPAIR_CASES", 150);
     const int first = envInt("PEL_REPAIR_FIRST_SEED", 1);
+    QList<quint32> seeds;
+    for (int i = 0; i < cases; ++i) seeds << quint32(first + i);
+    if (qEnvironmentVariableIsEmpty("PEL_REPAIR_CASES") && qEnvironmentVariableIsEmpty("PEL_REPAIR_FIRST_SEED")) seeds += kFoundSeeds;
     Outcome out;
-    for (int i = 0; i < cases; ++i) {
-        runCase(*year, quint32(first + i), tmp.sub("case"), out);
+    for (int i = 0; i < seeds.size(); ++i) {
+        runCase(*year, seeds[i], tmp.sub("case"), out);
         if (cases > 500 && (i + 1) % 250 == 0)
             std::fprintf(stderr, "%d cases: %d repaired, %d unseen, %d refused, %lld violations\n", i + 1, out.repaired, out.unseen,
                          out.refused, qlonglong(out.violations.size()));
     }
-    std::fprintf(stderr, "%d cases from seed %d: %d repaired (%d with every row back), %d left healthy by the damage, "
+    std::fprintf(stderr, "%lld cases from seed %d: %d repaired (%d with every row back), %d left healthy by the damage, "
                          "%d refused, %lld rows a leaf written back showed as live, %lld violations\n",
-                 cases, first, out.repaired, out.lostNothing, out.unseen, out.refused, qlonglong(out.shownLiveByALostWrite),
+                 qlonglong(seeds.size()), first, out.repaired, out.lostNothing, out.unseen, out.refused, qlonglong(out.shownLiveByALostWrite),
                  qlonglong(out.violations.size()));
     for (const QString& v : out.knownOpen) std::fprintf(stderr, "known open: %s\n", qPrintable(v.section('\n', 0, 0)));
     for (const QString& v : out.violations) ADD_FAILURE() << v.toStdString();
