@@ -958,8 +958,26 @@ struct Target {
     QList<Doubt> doubtedSpans;
 
     bool fits(const PageRow& row) const { return rowFits(t.fields, rowidCol, row, lost); }
-    // Its indexes name the row with the values it holds.
-    bool namedBy(const PageRow& row) const { return witness && witness->names(row, rowidCol) && fits(row); }
+    // Its indexes name the row with the values it holds, a row read outside its tree: where the
+    // tree read the row's place and the row is not there, the tree votes against it (an index
+    // page written back as it was before the row was deleted names it still), when the leaf of
+    // that place is one its indexes own to (one of its rows named; not a page copied over it).
+    bool namedBy(const PageRow& row, PageReader& pages) const {
+        if (!witness || !fits(row)) return false;
+        bool treeAgainst = false;
+        if (walked && !lost && !inLostPlace(loss, row.rowid))
+            if (const qint64 leaf = pages.leafAt(t.root, row.rowid); leaf > 0) {
+                auto owned = ownedLeaves.constFind(leaf);
+                if (owned == ownedLeaves.cend()) {
+                    const QList<PageRow> there = pages.leafRows(leaf, nullptr, nullptr);
+                    owned = ownedLeaves.insert(leaf, std::any_of(there.cbegin(), there.cend(),
+                                                                 [&](const PageRow& r) { return witness->names(r.rowid); }));
+                }
+                treeAgainst = owned.value();
+            }
+        return witness->names(row, rowidCol, treeAgainst);
+    }
+    mutable QHash<qint64, bool> ownedLeaves;  // per leaf of its tree: one of its rows named by its indexes
     bool deniedBy(const PageRow& row, bool fromTree = false) const {
         return witness && fits(row) && witness->denies(row, rowidCol, fromTree);
     }
@@ -1217,7 +1235,7 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
                 }
                 QList<int> names;
                 for (int i = 0; i < targets.size(); ++i)
-                    if (targets[i].namedBy(row)) names << i;
+                    if (targets[i].namedBy(row, pages)) names << i;
                 // The indexes of one table name it; another table that could own it (its layout,
                 // a place its tree lost) and whose indexes cannot say (none read whole or found
                 // read whole, none naming its row number) may be its owner as well: a row of two

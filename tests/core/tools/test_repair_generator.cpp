@@ -295,7 +295,10 @@ Damage damage(const Year& y, QByteArray& b, QRandomGenerator& rnd) {
     }
     case 5: {
         const int from = target(), to = target();
-        const QByteArray copy = b.mid(qint64(from - 1) * ps, ps);
+        // A page past the end of a file cut short reads as zeros: a copy of it never shortens the
+        // file (which would move every later page).
+        QByteArray copy = b.mid(qint64(from - 1) * ps, ps);
+        copy.append(QByteArray(ps - copy.size(), '\0'));
         put(to, copy);
         d.what = QString("page %1 overwritten by a copy of page %2").arg(to).arg(from);
         break;
@@ -334,7 +337,9 @@ const QSet<quint32> kKnownOpen{57};
 //      the entry of a table of the same layout is lost: no live rows of that table.
 //  1208, 4473: the root of a table with one index overwritten by a copy of another table's leaf,
 //      its leaves found by themselves and named by the index: the copy is no leaf of the table.
-const QList<quint32> kFoundSeeds{3507, 3980, 1208, 4473};
+//  1498: an index page written back as it was before lines were deleted names them, the other
+//      indexes cut short: the table's tree, which read their place without them, votes too.
+const QList<quint32> kFoundSeeds{3507, 3980, 1208, 4473, 1498};
 
 struct Outcome {
     int unseen = 0, refused = 0, repaired = 0, lostNothing = 0;
