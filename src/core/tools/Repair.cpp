@@ -1377,6 +1377,30 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
                 where = qMax(where, inLostPlace(sp.loss, row.rowid) ? (freeKnown ? 1 : 2) : 1);
         return where;
     };
+    // Rows no index names go by layout to a table whose entry was lost; not within the span such
+    // a tree of its own holds (a free page, or a page copied over one of its leaves, holding rows
+    // deleted since): those are kept apart as maybe deleted, as the ones its indexes name there.
+    auto doubt = [&](int i) {
+        auto& doubts = targets[i].doubtedSpans;
+        for (const Span& sp : wholeSpans.value(i))
+            if (std::none_of(doubts.cbegin(), doubts.cend(), [&](const Target::Doubt& d) { return d.lo == sp.lo && d.hi == sp.hi; }))
+                doubts.append({sp.lo, sp.hi, sp.loss});
+    };
+    for (Orphan& o : orphans) {
+        if (o.rest.isEmpty() || o.owners.isEmpty()) continue;
+        o.owners.removeIf([&](int i) {
+            if (!targets[i].lost || !wholeSpans.contains(i)) return false;
+            bool within = false;
+            for (const LeafPart& p : o.rest)
+                for (const PageRow& row : pages.leafRows(p.leaf, nullptr, nullptr))
+                    within = within || (p.takes(row.rowid) && outsideItsWholeTree(i, o, row) != 0);
+            if (!within) return false;
+            --fitting[i];
+            if (!o.denied.contains(i)) o.denied << i;
+            doubt(i);
+            return true;
+        });
+    }
     for (Orphan& o : orphans) {
         if (!o.rows) continue;
         for (auto it = o.witnessed.cbegin(); it != o.witnessed.cend(); ++it) {
@@ -1399,10 +1423,7 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
             if (!older.isEmpty()) apart.append({older, {it.key()}, true, false, {}, false, true});
             if (stale.isEmpty() && older.isEmpty()) continue;
             if (!stale.isEmpty()) apart.append({stale, {it.key()}, true, false, {}});
-            auto& doubts = targets[it.key()].doubtedSpans;
-            for (const Span& sp : wholeSpans.value(it.key()))
-                if (std::none_of(doubts.cbegin(), doubts.cend(), [&](const Target::Doubt& d) { return d.lo == sp.lo && d.hi == sp.hi; }))
-                    doubts.append({sp.lo, sp.hi, sp.loss});
+            doubt(it.key());
         }
         for (auto it = o.namedTwice.cbegin(); it != o.namedTwice.cend(); ++it)
             apart.append({it.value(), it.key(), !freeKnown, false, {}});

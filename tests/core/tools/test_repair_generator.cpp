@@ -339,7 +339,9 @@ const QSet<quint32> kKnownOpen{57};
 //      its leaves found by themselves and named by the index: the copy is no leaf of the table.
 //  1498: an index page written back as it was before lines were deleted names them, the other
 //      indexes cut short: the table's tree, which read their place without them, votes too.
-const QList<quint32> kFoundSeeds{3507, 3980, 1208, 4473, 1498};
+//  4026: a leaf of the journal's tree, its entry lost, overwritten by a copy of a free page of
+//      deleted lines: no index names them, and they lie within the span the tree found holds.
+const QList<quint32> kFoundSeeds{3507, 3980, 1208, 4473, 1498, 4026};
 
 struct Outcome {
     int unseen = 0, refused = 0, repaired = 0, lostNothing = 0;
