@@ -1917,9 +1917,14 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
                     const int wholeIndexes = x.witness ? int(std::count_if(x.witness->indexes.cbegin(), x.witness->indexes.cend(),
                                                                            [](const tools::IndexKeys& ix) { return ix.whole; }))
                                                        : 0;
-                    const bool named =
-                        !x.witness || wholeIndexes < (x.strayNamed ? 1 : 2) ||
+                    // So does one that names none of a leaf whose every row another table's tree
+                    // holds as it is on another page: a copy of that page over one of this tree's.
+                    const bool anyNamed =
+                        x.witness &&
                         std::any_of(rows.cbegin(), rows.cend(), [&](const PageRow& row) { return x.witness->names(row.rowid); });
+                    const bool named = !x.witness || anyNamed ||
+                                       (wholeIndexes < (x.strayNamed ? 1 : 2) &&
+                                        !(wholeIndexes == 1 && std::all_of(rows.cbegin(), rows.cend(), heldElsewhere)));
                     if (unfit || !named) {
                         placeLost = true;
                         for (const PageRow& row : rows)

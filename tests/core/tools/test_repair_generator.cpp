@@ -324,11 +324,8 @@ Damage damage(const Year& y, QByteArray& b, QRandomGenerator& rnd) {
 }
 
 // Cases the repair does not yet answer rightly, each a class of damage still open; their
-// violations are printed, not failed, until the class is mended (then the seed leaves this list):
-//  57: page 1 overwritten by a copy of a journal leaf, the file cut short: the table list found
-//      among the pages names an older root of Head, now a leaf of hojokamoku, whose rows fit
-//      Head's first columns (a record may hold fewer values than columns added since).
-const QSet<quint32> kKnownOpen{57};
+// violations are printed, not failed, until the class is mended (then the seed leaves this list).
+const QSet<quint32> kKnownOpen{};
 
 // Seeds of longer runs whose cases the repair once answered wrongly, each a class since mended:
 // run with the fixed set, so that the class stays mended.
@@ -341,7 +338,11 @@ const QSet<quint32> kKnownOpen{57};
 //      indexes cut short: the table's tree, which read their place without them, votes too.
 //  4026: a leaf of the journal's tree, its entry lost, overwritten by a copy of a free page of
 //      deleted lines: no index names them, and they lie within the span the tree found holds.
-const QList<quint32> kFoundSeeds{3507, 3980, 1208, 4473, 1498, 4026};
+//  2818: the root of an empty table with one index overwritten by a copy of another table's
+//      leaf: its rows are that table's, read twice, and no row of the empty one.
+//  57, 5368: a page copied from past the end of a file cut short (the generator shortened the
+//      file then, moving every later page; now it copies zeros).
+const QList<quint32> kFoundSeeds{3507, 3980, 1208, 4473, 1498, 4026, 2818, 5368};
 
 struct Outcome {
     int unseen = 0, refused = 0, repaired = 0, lostNothing = 0;
