@@ -329,6 +329,18 @@ public:
             if (votesFor > against && !doubt) ++missing;
             else if (votesFor >= against) undecided = true;
         }
+        // A page below the root the tree could not read held rows (a B-tree keeps no empty page
+        // below its root): where its one index read whole names none there, nor did any come
+        // back, the tree and the index disagree (an index leaf written back as it was before the
+        // rows were saved, or a page above the place written back as it was before they were
+        // deleted), and what the place held is not known. Two indexes or more outvote the tree.
+        if (std::count(whole.cbegin(), whole.cend(), true) == 1 && places)
+            for (const tools::LostRows& p : places->places) {
+                if (p.interior || p.depth == 0) continue;
+                auto within = [&p](qint64 id) { return (p.loOpen || id > p.lo) && (p.hiOpen || id <= p.hi); };
+                if (std::none_of(named.cbegin(), named.cend(), within) && std::none_of(back.cbegin(), back.cend(), within))
+                    undecided = true;
+            }
         if (anyWhole) {
             s.lost = missing;
             s.tailLost = undecided;
@@ -1679,9 +1691,21 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
             if (t.name.compare(name, Qt::CaseInsensitive) == 0) return true;
         return false;
     };
-    QList<QList<StoredValue>> meta = storedRows(QStringLiteral("_meta"), QStringLiteral("SELECT name, format FROM _meta"), 2);
+    // Rows of another shape are no format marks or counters (their page overwritten by a copy of
+    // another table's leaf): they name no tables and are not written back.
+    auto shaped = [](QList<QList<StoredValue>> rows, bool sequence) {
+        using K = StoredValue::Kind;
+        const bool all = std::all_of(rows.cbegin(), rows.cend(), [&](const QList<StoredValue>& v) {
+            return v.size() == 2 && v[0].kind == K::Text &&
+                   (sequence ? v[1].kind == K::Integer : v[1].kind == K::Text || v[1].kind == K::Null);
+        });
+        if (!all) rows.clear();
+        return rows;
+    };
+    QList<QList<StoredValue>> meta =
+        shaped(storedRows(QStringLiteral("_meta"), QStringLiteral("SELECT name, format FROM _meta"), 2), false);
     QList<QList<StoredValue>> sequences =
-        storedRows(QStringLiteral("sqlite_sequence"), QStringLiteral("SELECT name, seq FROM sqlite_sequence"), 2);
+        shaped(storedRows(QStringLiteral("sqlite_sequence"), QStringLiteral("SELECT name, seq FROM sqlite_sequence"), 2), true);
 
     QList<Target> targets;
     for (StoredTable& t : tables) {

@@ -342,7 +342,11 @@ const QSet<quint32> kKnownOpen{};
 //      leaf: its rows are that table's, read twice, and no row of the empty one.
 //  57, 5368: a page copied from past the end of a file cut short (the generator shortened the
 //      file then, moving every later page; now it copies zeros).
-const QList<quint32> kFoundSeeds{3507, 3980, 1208, 4473, 1498, 4026, 2818, 5368};
+//  3346: the format marks' page overwritten by a copy of a journal leaf, the list leaf naming
+//      kamoku2 lost: rows of another shape are no marks, and name no tables the file holds.
+//  1492: a table's leaves cut off, its one index written back as it was when it had no rows: a
+//      page the tree lost held rows, so the index's silence there is no count of none lost.
+const QList<quint32> kFoundSeeds{3507, 3980, 1208, 4473, 1498, 4026, 2818, 5368, 3346, 1492};
 
 struct Outcome {
     int unseen = 0, refused = 0, repaired = 0, lostNothing = 0;
