@@ -1224,11 +1224,35 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
         }
         return -1;
     };
+    // A tree of its own (interior pages leading to its leaves), whose every row fits only one
+    // table whose entry was lost among those whose indexes name rows of it, is that table's: its
+    // rows are that table's rows, though a reached tree holds equal ones or another table's
+    // indexes name them alike (a table filled from another, the journal's lines staged). Only a
+    // leaf of it whose every row a reached tree holds as it is, and of which that table's indexes
+    // name none, is a copy of that page over one of its own. -1: no such table.
+    auto ownerOfItsOwnTree = [&](const Orphan& o) {
+        if (o.tree.leaves.size() < 2 || !(o.tree.missing.isEmpty() ? o.tree.consistent : o.tree.wholeButDamaged)) return -1;
+        QList<int> fit;
+        for (int i : open)
+            if (targets[i].lost && targets[i].witness) fit << i;
+        QSet<int> naming;
+        for (qint64 leaf : o.tree.leaves) {
+            for (const PageRow& row : pages.leafRows(leaf, nullptr, nullptr)) {
+                fit.removeIf([&](int i) { return !targets[i].fits(row); });
+                for (int i : fit)
+                    if (!naming.contains(i) && targets[i].witness->names(row, targets[i].rowidCol, false)) naming.insert(i);
+            }
+            if (fit.isEmpty()) return -1;
+        }
+        fit.removeIf([&](int i) { return !naming.contains(i); });
+        return fit.size() == 1 ? fit[0] : -1;
+    };
     for (Orphan& o : orphans) {
         if (o.tree.leaves.isEmpty()) continue;
         QList<int> alive = open;
         QSet<int> denied;
         bool byCopyOnly = true;
+        const int ownedBy = ownerOfItsOwnTree(o);
         for (qint64 leaf : o.tree.leaves) {
             PageWalkLoss l;
             const QList<PageRow> rows = pages.leafRows(leaf, &l, &o.pages);
@@ -1240,7 +1264,16 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
             // {kOlder, i}: a row table i's indexes name where its tree lost the live leaf.
             constexpr int kCopy = -1, kOlder = -2;
             QMap<QList<int>, QSet<qint64>> byNames;
+            const bool copiedLeaf =
+                ownedBy >= 0 && std::all_of(rows.cbegin(), rows.cend(), [&](const PageRow& row) { return heldByATree(row, false); }) &&
+                std::none_of(rows.cbegin(), rows.cend(), [&](const PageRow& row) {
+                    return targets[ownedBy].witness->names(row, targets[ownedBy].rowidCol, false);
+                });
             for (const PageRow& row : rows) {
+                if (ownedBy >= 0 && !copiedLeaf && !targets[ownedBy].deniedBy(row)) {
+                    byNames[{ownedBy}].insert(row.rowid);
+                    continue;
+                }
                 if (heldByATree(row, o.tree.leaves.size() == 1 && o.tree.root == leaf)) {
                     byNames[{kCopy}].insert(row.rowid);
                     continue;
