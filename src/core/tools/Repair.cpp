@@ -311,12 +311,17 @@ public:
         }
         const bool anyWhole = whole.contains(true);
         const QList<qint64> named = w.rowids();
-        qint64 missing = 0;
+        qint64 missing = 0, maybeApart = 0;
         bool undecided = false;
         auto it = back.cbegin();
         for (qint64 id : named) {
             while (it != back.cend() && *it < id) ++it;
-            if ((it != back.cend() && *it == id) || apart.contains(id)) continue;
+            if (it != back.cend() && *it == id) continue;
+            // A row kept apart under its number may be it, or another table's of the same key.
+            if (apart.contains(id)) {
+                ++maybeApart;
+                continue;
+            }
             int votesFor = 0, against = 0;
             for (qsizetype i = 0; i < w.indexes.size(); ++i) {
                 if (names(w.indexes[i], id)) ++votesFor;
@@ -344,6 +349,11 @@ public:
         if (anyWhole) {
             s.lost = missing;
             s.tailLost = undecided;
+            // Those kept apart may be lost too: the count is then the most it can be.
+            if (missing > 0 && maybeApart > 0) {
+                s.lost += maybeApart;
+                s.lostExact = false;
+            }
         } else {
             s.lost = qMax(s.lost, missing);
             s.tailLost = s.tailLost || undecided;
@@ -1325,6 +1335,24 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
             }
         }
         o.copies = o.rows && byCopyOnly;
+        // A tree is one table's: where the indexes of two tables each name rows of it as theirs
+        // (a key of one table's rows that another's index names alike, its own rows lost), the
+        // rows of the tables naming fewer are either's, kept apart, never given to one.
+        if (o.witnessed.size() > 1) {
+            QMap<int, qsizetype> count;
+            for (auto it = o.witnessed.cbegin(); it != o.witnessed.cend(); ++it)
+                for (const LeafPart& p : it.value())
+                    count[it.key()] += p.rowids.isEmpty() ? pages.leafRows(p.leaf, nullptr, nullptr).size() : p.rowids.size();
+            int most = count.firstKey();
+            for (auto it = count.cbegin(); it != count.cend(); ++it)
+                if (it.value() > count.value(most)) most = it.key();
+            for (const int k : count.keys()) {
+                if (k == most) continue;
+                QList<int> either{k, most};
+                std::sort(either.begin(), either.end());
+                o.namedTwice[either] += o.witnessed.take(k);
+            }
+        }
         if (o.rest.isEmpty()) continue;
         o.owners = alive;
         for (int i : alive) ++fitting[i];

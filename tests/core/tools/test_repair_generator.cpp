@@ -346,7 +346,11 @@ const QSet<quint32> kKnownOpen{};
 //      kamoku2 lost: rows of another shape are no marks, and name no tables the file holds.
 //  1492: a table's leaves cut off, its one index written back as it was when it had no rows: a
 //      page the tree lost held rows, so the index's silence there is no count of none lost.
-const QList<quint32> kFoundSeeds{3507, 3980, 1208, 4473, 1498, 4026, 2818, 5368, 3346, 1492};
+//  7497: the journal's entry lost and the staging table's leaves cut off: the staging table's
+//      key index names journal lines of the same keys as its own; a tree is one table's.
+//  1448, 1158, 7714: rows kept apart under numbers a table's index names may be another table's
+//      rows of the same key: its count of lost rows is then the most it can be.
+const QList<quint32> kFoundSeeds{3507, 3980, 1208, 4473, 1498, 4026, 2818, 5368, 3346, 1492, 7497, 1448, 1158, 7714};
 
 struct Outcome {
     int unseen = 0, refused = 0, repaired = 0, lostNothing = 0;
