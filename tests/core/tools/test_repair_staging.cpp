@@ -296,3 +296,48 @@ TEST(RepairStaging, AJournalLineLeftOnlyAsTheStagingTablesVersionIsCountedLost) 
                                                emptyTables)
                                           .toStdString());
 }
+
+// The staging table of imported lines (the journal's first 1,000, their descriptions marked),
+// its list leaf lost, and a journal leaf copied over the first leaf of the staging table's tree
+// (the copy's lines further on). The copy holds no line of the staging table: the journal comes
+// back whole, no staging line is live with the journal's values, and the staging lines of the
+// leaf overwritten are counted lost, exactly, by its key index found by its layout.
+TEST(RepairStaging, AJournalLeafCopiedOverAStagingLeafIsNoneOfItsLines) {
+    peltest::TempDir tmp;
+    const QString file = catalogueYear(tmp, "copied", 1260);
+    execOn(file, "INSERT INTO denpyou1CSV SELECT * FROM denpyou1 WHERE rowid <= 1000; "
+                 "UPDATE denpyou1CSV SET tekiyou1 = '取込 ' || tekiyou1");
+    const QMap<QString, Rows> was = everyTable(file);
+    const QList<int> staged = leavesOf(file, "denpyou1CSV"), journal = leavesOf(file, "denpyou1");
+    ASSERT_GT(staged.size(), 6);
+    const int ps = pageSizeOf(file);
+    const QByteArray copy = bytesOf(file).mid(qint64(journal[5] - 1) * ps, ps);
+    const QList<qint64> first = rowidsOn(file, staged[0]);
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_GT(rowidsOn(file, journal[5]).first(), first.last());
+    ASSERT_LE(rowidsOn(file, journal[5]).last(), 1000);
+    const int list = listLeafOf(file, "denpyou1CSV");
+    const QStringList lost = entriesOn(file, list);
+    ASSERT_FALSE(lost.contains("denpyou1"));
+    const QStringList emptyTables = emptyTablesBeside(file, lost, was);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(qint64(staged[0] - 1) * ps));
+        ASSERT_EQ(f.write(copy), ps);
+    }
+    zeroPage(file, list);
+
+    const Repaired got = repair(file);
+    ASSERT_TRUE(got.r.recovered) << got.text.toStdString();
+    QMap<QString, Rows> back = was;
+    for (qint64 id : first) back["denpyou1CSV"].remove(id);
+    EXPECT_TRUE(got.tables == back) << differences(back, got.tables) << "\n" << got.text.toStdString();
+    EXPECT_TRUE(got.r.keptApart.isEmpty()) << got.text.toStdString();
+    EXPECT_EQ(got.text.toStdString(), reportOf(file,
+                                               {QStringLiteral("denpyou1CSV：%1 行を復旧、%2 行を失いました")
+                                                    .arg(back.value("denpyou1CSV").size())
+                                                    .arg(first.size())},
+                                               emptyTables)
+                                          .toStdString());
+}
