@@ -341,3 +341,43 @@ TEST(RepairStaging, AJournalLeafCopiedOverAStagingLeafIsNoneOfItsLines) {
                                                emptyTables)
                                           .toStdString());
 }
+
+// The journal copied into a work table and the table dropped (its pages freed, still holding the
+// lines), the amounts raised by 1,000 since, the staging table filled from the journal, and the
+// staging table's list leaf lost with the header's free-list fields: the older lines on free pages
+// are no rows of the staging table, nor of the journal. Every table comes back as it was, no older
+// amount is live, and no line is said lost.
+TEST(RepairStaging, OlderJournalLinesOnFreePagesAreNoneOfTheStagingTables) {
+    peltest::TempDir tmp;
+    const QString file = catalogueYear(tmp, "older", 1260);
+    execOn(file, "PRAGMA secure_delete=OFF; CREATE TABLE tmpcopy AS SELECT * FROM denpyou1; DROP TABLE tmpcopy");
+    ASSERT_GT(column(file, "PRAGMA freelist_count").value(0).toInt(), 20);
+    execOn(file, "UPDATE denpyou1 SET Lkingaku = Lkingaku + 1000; INSERT INTO denpyou1CSV SELECT * FROM denpyou1 WHERE rowid <= 1000");
+    const QMap<QString, Rows> was = everyTable(file);
+    const int list = listLeafOf(file, "denpyou1CSV");
+    ASSERT_FALSE(entriesOn(file, list).contains("denpyou1"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(32));
+        ASSERT_EQ(f.write(QByteArray(8, '\0')), 8);
+    }
+    zeroPage(file, list);
+
+    const Repaired got = repair(file);
+    ASSERT_TRUE(got.r.recovered) << got.text.toStdString();
+    EXPECT_TRUE(got.tables == was) << differences(was, got.tables) << "\n" << got.text.toStdString();
+    const QString maybe = QStringLiteral("（テーブル「%1」に分けて残した行の中に、このテーブルの行があるかもしれません）").arg(keptApartTable());
+    EXPECT_TRUE(got.text.contains(QStringLiteral("\n　・denpyou1：1260 行を復旧、失った行はありません%1\n").arg(maybe))) << got.text.toStdString();
+    EXPECT_TRUE(got.text.contains(QStringLiteral("\n　・denpyou1CSV：1000 行を復旧、失った行はありません%1\n").arg(maybe))) << got.text.toStdString();
+    EXPECT_FALSE(got.text.contains(QStringLiteral("失いました"))) << got.text.toStdString();
+    // What was kept apart are the older lines, under numbers the journal holds with other amounts.
+    ASSERT_FALSE(got.r.keptApart.isEmpty()) << got.text.toStdString();
+    for (const KeptApart& k : got.r.keptApart) EXPECT_EQ(k.tables, QStringList({"denpyou1", "denpyou1CSV"})) << got.text.toStdString();
+    const int amountAt = column(file, "SELECT cid FROM pragma_table_info('denpyou1') WHERE name='Lkingaku'").value(0).toInt();
+    for (const QString& kept : column(file, QString("SELECT \"行番号\" || ' ' || quote(\"値%1\") FROM \"%2\"").arg(amountAt + 1).arg(keptApartTable()))) {
+        const QString live = got.tables.value("denpyou1").value(kept.section(' ', 0, 0).toLongLong());
+        ASSERT_FALSE(live.isEmpty()) << kept.toStdString();
+        EXPECT_EQ(live.section('|', amountAt, amountAt).toLongLong(), kept.section(' ', 1).toLongLong() + 1000) << kept.toStdString();
+    }
+}
