@@ -437,27 +437,45 @@ QList<PageRow> PageReader::rows(qint64 root, PageWalkLoss* loss) {
 PageWalkLoss PageReader::eachLeaf(qint64 root, const LeafSink& sink) { return walkTree(root, &sink, &reached_); }
 
 bool PageReader::rowAt(qint64 root, qint64 rowid, PageRow* out) const {
+    const qint64 n = leafAt(root, rowid);
+    if (n <= 0) return false;
+    const uchar* pg = page(n);
+    const int avail = present(n);
+    const int hdr = n == 1 ? 100 : 0;
+    const int cells = be16(pg + hdr + 3);
+    QByteArray rec;
+    for (int i = 0; i < cells; ++i) {
+        qint64 id = 0;
+        const int state = payload(pg, avail, be16(pg + hdr + 8 + 2 * i), &id, &rec);
+        if (state < 0 || id != rowid) continue;
+        out->rowid = id;
+        out->page = n;
+        return state == 1 && decodeRecord(rec, &out->values);
+    }
+    return false;
+}
+
+qint64 PageReader::leafAt(qint64 root, qint64 rowid) const {
     qint64 n = root;
     Range range;
-    QByteArray rec;
     for (int depth = 0; depth <= kMaxDepth; ++depth) {
         const uchar* pg = page(n);
         const int avail = present(n);
         const int hdr = n == 1 ? 100 : 0;
-        if (!pg || n < 2 || hdr + 12 > avail) return false;
+        if (!pg || n < 2 || hdr + 12 > avail) return 0;
         const int limit = qMin(usable_, avail);
         const int cells = be16(pg + hdr + 3);
         if (pg[hdr] == 0x05) {
             // The first child whose key is at or above the row number holds it; past every key, the
             // right-most child.
             const int ptrs = hdr + 12;
-            if (ptrs + 2 * cells > limit) return false;
+            if (ptrs + 2 * cells > limit) return 0;
             qint64 next = be32(pg + hdr + 8);
             Range child{range.lo, range.hi, range.loOpen, range.hiOpen};
             for (int i = 0; i < cells; ++i) {
                 const int off = be16(pg + ptrs + 2 * i);
                 quint64 key = 0;
-                if (off < ptrs || off + 4 >= limit || !readVarint(pg + off + 4, pg + limit, &key)) return false;
+                if (off < ptrs || off + 4 >= limit || !readVarint(pg + off + 4, pg + limit, &key)) return 0;
                 if (rowid <= qint64(key)) {
                     next = be32(pg + off);
                     child.hi = qint64(key);
@@ -472,18 +490,10 @@ bool PageReader::rowAt(qint64 root, qint64 rowid, PageRow* out) const {
             continue;
         }
         // A leaf outside the bounds its parent gives is no leaf of that place.
-        if (pg[hdr] != 0x0d || hdr + 8 + 2 * cells > limit || (hdr == 0 && !withinBounds(n, range))) return false;
-        for (int i = 0; i < cells; ++i) {
-            qint64 id = 0;
-            const int state = payload(pg, avail, be16(pg + hdr + 8 + 2 * i), &id, &rec);
-            if (state < 0 || id != rowid) continue;
-            out->rowid = id;
-            out->page = n;
-            return state == 1 && decodeRecord(rec, &out->values);
-        }
-        return false;
+        if (pg[hdr] != 0x0d || hdr + 8 + 2 * cells > limit || (hdr == 0 && !withinBounds(n, range))) return 0;
+        return n;
     }
-    return false;
+    return 0;
 }
 
 PageWalkLoss PageReader::mark(qint64 root) { return walkTree(root, nullptr, &reached_); }

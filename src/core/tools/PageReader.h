@@ -117,6 +117,9 @@ public:
     // The row numbered `rowid` as the tree rooted at `root` leads to it (each page's bounds
     // followed down); false when the tree does not lead to such a row or cannot be read there.
     bool rowAt(qint64 root, qint64 rowid, PageRow* out) const;
+    // The leaf the tree rooted at `root` leads to for the row numbered `rowid` (each page's
+    // bounds followed down), whether it holds that row or not; 0 when it leads to none.
+    qint64 leafAt(qint64 root, qint64 rowid) const;
     // What a walk of the tree would lose, without keeping its rows: the walk only marks its pages.
     PageWalkLoss mark(qint64 root);
 

@@ -311,12 +311,17 @@ public:
         }
         const bool anyWhole = whole.contains(true);
         const QList<qint64> named = w.rowids();
-        qint64 missing = 0;
+        qint64 missing = 0, maybeApart = 0;
         bool undecided = false;
         auto it = back.cbegin();
         for (qint64 id : named) {
             while (it != back.cend() && *it < id) ++it;
-            if ((it != back.cend() && *it == id) || apart.contains(id)) continue;
+            if (it != back.cend() && *it == id) continue;
+            // A row kept apart under its number may be it, or another table's of the same key.
+            if (apart.contains(id)) {
+                ++maybeApart;
+                continue;
+            }
             int votesFor = 0, against = 0;
             for (qsizetype i = 0; i < w.indexes.size(); ++i) {
                 if (names(w.indexes[i], id)) ++votesFor;
@@ -329,9 +334,26 @@ public:
             if (votesFor > against && !doubt) ++missing;
             else if (votesFor >= against) undecided = true;
         }
+        // A page below the root the tree could not read held rows (a B-tree keeps no empty page
+        // below its root): where its one index read whole names none there, nor did any come
+        // back, the tree and the index disagree (an index leaf written back as it was before the
+        // rows were saved, or a page above the place written back as it was before they were
+        // deleted), and what the place held is not known. Two indexes or more outvote the tree.
+        if (std::count(whole.cbegin(), whole.cend(), true) == 1 && places)
+            for (const tools::LostRows& p : places->places) {
+                if (p.interior || p.depth == 0) continue;
+                auto within = [&p](qint64 id) { return (p.loOpen || id > p.lo) && (p.hiOpen || id <= p.hi); };
+                if (std::none_of(named.cbegin(), named.cend(), within) && std::none_of(back.cbegin(), back.cend(), within))
+                    undecided = true;
+            }
         if (anyWhole) {
             s.lost = missing;
             s.tailLost = undecided;
+            // Those kept apart may be lost too: the count is then the most it can be.
+            if (missing > 0 && maybeApart > 0) {
+                s.lost += maybeApart;
+                s.lostExact = false;
+            }
         } else {
             s.lost = qMax(s.lost, missing);
             s.tailLost = s.tailLost || undecided;
@@ -940,6 +962,7 @@ struct Target {
     QList<qint64> strays;  // leaves of trees no walk reached that were given to it
     QList<qint64> strayTrees;  // the roots of those trees, each once
     QList<PageRow> strayRows;  // rows of such leaves given to it one by one, by its indexes
+    bool strayNamed = false;   // its indexes name rows found outside its tree, as they are there
     int strayBadCells = 0;
     bool strayPagesLost = false;  // a tree given to it leads to pages that cannot be read
     bool mayOwnApart = false;     // rows kept apart could be its
@@ -957,8 +980,26 @@ struct Target {
     QList<Doubt> doubtedSpans;
 
     bool fits(const PageRow& row) const { return rowFits(t.fields, rowidCol, row, lost); }
-    // Its indexes name the row with the values it holds.
-    bool namedBy(const PageRow& row) const { return witness && witness->names(row, rowidCol) && fits(row); }
+    // Its indexes name the row with the values it holds, a row read outside its tree: where the
+    // tree read the row's place and the row is not there, the tree votes against it (an index
+    // page written back as it was before the row was deleted names it still), when the leaf of
+    // that place is one its indexes own to (one of its rows named; not a page copied over it).
+    bool namedBy(const PageRow& row, PageReader& pages) const {
+        if (!witness || !fits(row)) return false;
+        bool treeAgainst = false;
+        if (walked && !lost && !inLostPlace(loss, row.rowid))
+            if (const qint64 leaf = pages.leafAt(t.root, row.rowid); leaf > 0) {
+                auto owned = ownedLeaves.constFind(leaf);
+                if (owned == ownedLeaves.cend()) {
+                    const QList<PageRow> there = pages.leafRows(leaf, nullptr, nullptr);
+                    owned = ownedLeaves.insert(leaf, std::any_of(there.cbegin(), there.cend(),
+                                                                 [&](const PageRow& r) { return witness->names(r.rowid); }));
+                }
+                treeAgainst = owned.value();
+            }
+        return witness->names(row, rowidCol, treeAgainst);
+    }
+    mutable QHash<qint64, bool> ownedLeaves;  // per leaf of its tree: one of its rows named by its indexes
     bool deniedBy(const PageRow& row, bool fromTree = false) const {
         return witness && fits(row) && witness->denies(row, rowidCol, fromTree);
     }
@@ -1180,14 +1221,52 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
                     return true;
         return false;
     };
+    // The listed table whose tree leads to this leaf though it could not take it there (its rows
+    // lie outside the bounds the parent gives): the page is that table's, whatever it holds now
+    // (an older copy written back, a page copied over it). Rows on it no index names are no
+    // live rows of another table. -1 when no such tree leads to it.
+    auto ledToBy = [&](qint64 leaf) {
+        for (int i = 0; i < targets.size(); ++i) {
+            const Target& x = targets[i];
+            if (x.lost || !x.walked) continue;
+            for (const tools::LostRows& p : x.loss.places)
+                if (p.leaf && p.page == leaf) return i;
+        }
+        return -1;
+    };
+    // A tree of its own (interior pages leading to its leaves), whose every row fits only one
+    // table whose entry was lost among those whose indexes name rows of it, is that table's: its
+    // rows are that table's rows, though a reached tree holds equal ones or another table's
+    // indexes name them alike (a table filled from another, the journal's lines staged). Only a
+    // leaf of it whose every row a reached tree holds as it is, and of which that table's indexes
+    // name none, is a copy of that page over one of its own. -1: no such table.
+    auto ownerOfItsOwnTree = [&](const Orphan& o) {
+        if (o.tree.leaves.size() < 2 || !(o.tree.missing.isEmpty() ? o.tree.consistent : o.tree.wholeButDamaged)) return -1;
+        QList<int> fit;
+        for (int i : open)
+            if (targets[i].lost && targets[i].witness) fit << i;
+        QSet<int> naming;
+        for (qint64 leaf : o.tree.leaves) {
+            for (const PageRow& row : pages.leafRows(leaf, nullptr, nullptr)) {
+                fit.removeIf([&](int i) { return !targets[i].fits(row); });
+                for (int i : fit)
+                    if (!naming.contains(i) && targets[i].witness->names(row, targets[i].rowidCol, false)) naming.insert(i);
+            }
+            if (fit.isEmpty()) return -1;
+        }
+        fit.removeIf([&](int i) { return !naming.contains(i); });
+        return fit.size() == 1 ? fit[0] : -1;
+    };
     for (Orphan& o : orphans) {
         if (o.tree.leaves.isEmpty()) continue;
         QList<int> alive = open;
         QSet<int> denied;
         bool byCopyOnly = true;
+        const int ownedBy = ownerOfItsOwnTree(o);
         for (qint64 leaf : o.tree.leaves) {
             PageWalkLoss l;
             const QList<PageRow> rows = pages.leafRows(leaf, &l, &o.pages);
+            const int ledBy = ledToBy(leaf);
             o.badCells += l.badCells;
             o.rows |= !rows.isEmpty();
             // The way each row goes, by the tables whose indexes name it; {kCopy}: a row a table's
@@ -1195,14 +1274,23 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
             // {kOlder, i}: a row table i's indexes name where its tree lost the live leaf.
             constexpr int kCopy = -1, kOlder = -2;
             QMap<QList<int>, QSet<qint64>> byNames;
+            const bool copiedLeaf =
+                ownedBy >= 0 && std::all_of(rows.cbegin(), rows.cend(), [&](const PageRow& row) { return heldByATree(row, false); }) &&
+                std::none_of(rows.cbegin(), rows.cend(), [&](const PageRow& row) {
+                    return targets[ownedBy].witness->names(row, targets[ownedBy].rowidCol, false);
+                });
             for (const PageRow& row : rows) {
+                if (ownedBy >= 0 && !copiedLeaf && !targets[ownedBy].deniedBy(row)) {
+                    byNames[{ownedBy}].insert(row.rowid);
+                    continue;
+                }
                 if (heldByATree(row, o.tree.leaves.size() == 1 && o.tree.root == leaf)) {
                     byNames[{kCopy}].insert(row.rowid);
                     continue;
                 }
                 QList<int> names;
                 for (int i = 0; i < targets.size(); ++i)
-                    if (targets[i].namedBy(row)) names << i;
+                    if (targets[i].namedBy(row, pages)) names << i;
                 // The indexes of one table name it; another table that could own it (its layout,
                 // a place its tree lost) and whose indexes cannot say (none read whole or found
                 // read whole, none naming its row number) may be its owner as well: a row of two
@@ -1227,7 +1315,8 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
                     const Target& x = targets[i];
                     const bool older = !freeKnown && x.fits(row) && x.replacedLeafHolds(row.rowid, leaf);
                     if (older && !o.olderOf.contains(i)) o.olderOf << i;
-                    return !x.fits(row) || (!x.lost && !inLostPlace(x.loss, row.rowid)) || x.deniedBy(row) || older;
+                    return !x.fits(row) || (!x.lost && !inLostPlace(x.loss, row.rowid)) || x.deniedBy(row) || older ||
+                           (ledBy >= 0 && ledBy != i);
                 });
                 for (int i = 0; i < targets.size(); ++i)
                     if (targets[i].deniedBy(row)) denied.insert(i);
@@ -1246,6 +1335,24 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
             }
         }
         o.copies = o.rows && byCopyOnly;
+        // A tree is one table's: where the indexes of two tables each name rows of it as theirs
+        // (a key of one table's rows that another's index names alike, its own rows lost), the
+        // rows of the tables naming fewer are either's, kept apart, never given to one.
+        if (o.witnessed.size() > 1) {
+            QMap<int, qsizetype> count;
+            for (auto it = o.witnessed.cbegin(); it != o.witnessed.cend(); ++it)
+                for (const LeafPart& p : it.value())
+                    count[it.key()] += p.rowids.isEmpty() ? pages.leafRows(p.leaf, nullptr, nullptr).size() : p.rowids.size();
+            int most = count.firstKey();
+            for (auto it = count.cbegin(); it != count.cend(); ++it)
+                if (it.value() > count.value(most)) most = it.key();
+            for (const int k : count.keys()) {
+                if (k == most) continue;
+                QList<int> either{k, most};
+                std::sort(either.begin(), either.end());
+                o.namedTwice[either] += o.witnessed.take(k);
+            }
+        }
         if (o.rest.isEmpty()) continue;
         o.owners = alive;
         for (int i : alive) ++fitting[i];
@@ -1343,10 +1450,35 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
                 where = qMax(where, inLostPlace(sp.loss, row.rowid) ? (freeKnown ? 1 : 2) : 1);
         return where;
     };
+    // Rows no index names go by layout to a table whose entry was lost; not within the span such
+    // a tree of its own holds (a free page, or a page copied over one of its leaves, holding rows
+    // deleted since): those are kept apart as maybe deleted, as the ones its indexes name there.
+    auto doubt = [&](int i) {
+        auto& doubts = targets[i].doubtedSpans;
+        for (const Span& sp : wholeSpans.value(i))
+            if (std::none_of(doubts.cbegin(), doubts.cend(), [&](const Target::Doubt& d) { return d.lo == sp.lo && d.hi == sp.hi; }))
+                doubts.append({sp.lo, sp.hi, sp.loss});
+    };
+    for (Orphan& o : orphans) {
+        if (o.rest.isEmpty() || o.owners.isEmpty()) continue;
+        o.owners.removeIf([&](int i) {
+            if (!targets[i].lost || !wholeSpans.contains(i)) return false;
+            bool within = false;
+            for (const LeafPart& p : o.rest)
+                for (const PageRow& row : pages.leafRows(p.leaf, nullptr, nullptr))
+                    within = within || (p.takes(row.rowid) && outsideItsWholeTree(i, o, row) != 0);
+            if (!within) return false;
+            --fitting[i];
+            if (!o.denied.contains(i)) o.denied << i;
+            doubt(i);
+            return true;
+        });
+    }
     for (Orphan& o : orphans) {
         if (!o.rows) continue;
         for (auto it = o.witnessed.cbegin(); it != o.witnessed.cend(); ++it) {
             if (!wholeSpans.contains(it.key())) {
+                targets[it.key()].strayNamed = true;
                 give(targets[it.key()], o, it.value());
                 continue;
             }
@@ -1364,10 +1496,7 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
             if (!older.isEmpty()) apart.append({older, {it.key()}, true, false, {}, false, true});
             if (stale.isEmpty() && older.isEmpty()) continue;
             if (!stale.isEmpty()) apart.append({stale, {it.key()}, true, false, {}});
-            auto& doubts = targets[it.key()].doubtedSpans;
-            for (const Span& sp : wholeSpans.value(it.key()))
-                if (std::none_of(doubts.cbegin(), doubts.cend(), [&](const Target::Doubt& d) { return d.lo == sp.lo && d.hi == sp.hi; }))
-                    doubts.append({sp.lo, sp.hi, sp.loss});
+            doubt(it.key());
         }
         for (auto it = o.namedTwice.cbegin(); it != o.namedTwice.cend(); ++it)
             apart.append({it.value(), it.key(), !freeKnown, false, {}});
@@ -1623,9 +1752,21 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
             if (t.name.compare(name, Qt::CaseInsensitive) == 0) return true;
         return false;
     };
-    QList<QList<StoredValue>> meta = storedRows(QStringLiteral("_meta"), QStringLiteral("SELECT name, format FROM _meta"), 2);
+    // Rows of another shape are no format marks or counters (their page overwritten by a copy of
+    // another table's leaf): they name no tables and are not written back.
+    auto shaped = [](QList<QList<StoredValue>> rows, bool sequence) {
+        using K = StoredValue::Kind;
+        const bool all = std::all_of(rows.cbegin(), rows.cend(), [&](const QList<StoredValue>& v) {
+            return v.size() == 2 && v[0].kind == K::Text &&
+                   (sequence ? v[1].kind == K::Integer : v[1].kind == K::Text || v[1].kind == K::Null);
+        });
+        if (!all) rows.clear();
+        return rows;
+    };
+    QList<QList<StoredValue>> meta =
+        shaped(storedRows(QStringLiteral("_meta"), QStringLiteral("SELECT name, format FROM _meta"), 2), false);
     QList<QList<StoredValue>> sequences =
-        storedRows(QStringLiteral("sqlite_sequence"), QStringLiteral("SELECT name, seq FROM sqlite_sequence"), 2);
+        shaped(storedRows(QStringLiteral("sqlite_sequence"), QStringLiteral("SELECT name, seq FROM sqlite_sequence"), 2), true);
 
     QList<Target> targets;
     for (StoredTable& t : tables) {
@@ -1855,11 +1996,20 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
                     if (rows.isEmpty()) return;
                     const bool unfit = std::any_of(rows.cbegin(), rows.cend(), [&](const PageRow& row) { return !x.fits(row); });
                     // Two indexes read whole at the least: one stale index never outvotes the tree.
-                    const bool named =
-                        !x.witness ||
-                        std::count_if(x.witness->indexes.cbegin(), x.witness->indexes.cend(),
-                                      [](const tools::IndexKeys& ix) { return ix.whole; }) < 2 ||
+                    // One does when rows it names were found outside the tree, as it names them:
+                    // it is no stale index then, the tree lost their place and this leaf is in
+                    // it (the root overwritten by a copy of another table's leaf).
+                    const int wholeIndexes = x.witness ? int(std::count_if(x.witness->indexes.cbegin(), x.witness->indexes.cend(),
+                                                                           [](const tools::IndexKeys& ix) { return ix.whole; }))
+                                                       : 0;
+                    // So does one that names none of a leaf whose every row another table's tree
+                    // holds as it is on another page: a copy of that page over one of this tree's.
+                    const bool anyNamed =
+                        x.witness &&
                         std::any_of(rows.cbegin(), rows.cend(), [&](const PageRow& row) { return x.witness->names(row.rowid); });
+                    const bool named = !x.witness || anyNamed ||
+                                       (wholeIndexes < (x.strayNamed ? 1 : 2) &&
+                                        !(wholeIndexes == 1 && std::all_of(rows.cbegin(), rows.cend(), heldElsewhere)));
                     if (unfit || !named) {
                         placeLost = true;
                         for (const PageRow& row : rows)

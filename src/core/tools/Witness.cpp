@@ -202,9 +202,9 @@ Votes votesOf(const QList<IndexKeys>& indexes, const PageRow& row, int rowidCol)
 
 }  // namespace
 
-bool TableWitness::names(const PageRow& row, int rowidCol) const {
+bool TableWitness::names(const PageRow& row, int rowidCol, bool treeAgainst) const {
     const Votes v = votesOf(indexes, row, rowidCol);
-    return v.for_ > v.against;
+    return v.for_ > v.against + (treeAgainst ? 1 : 0);
 }
 
 bool TableWitness::denies(const PageRow& row, int rowidCol, bool fromTree) const {

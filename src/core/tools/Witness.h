@@ -57,8 +57,9 @@ struct TableWitness {
     bool names(qint64 rowid) const;
     // True when more of its indexes name the row with the values it holds than vote against it
     // (a column that is the row number, `rowidCol`, holds NULL in the record and the row number
-    // in the index).
-    bool names(const PageRow& row, int rowidCol) const;
+    // in the index), the table's own tree counted against it when `treeAgainst` (it read the
+    // row's place without it).
+    bool names(const PageRow& row, int rowidCol, bool treeAgainst = false) const;
     // True when the row cannot be a live row of the table: more indexes vote against it than
     // for it, the tree's own vote counted for a row read from the table's tree (`fromTree`).
     bool denies(const PageRow& row, int rowidCol, bool fromTree = false) const;

@@ -295,7 +295,10 @@ Damage damage(const Year& y, QByteArray& b, QRandomGenerator& rnd) {
     }
     case 5: {
         const int from = target(), to = target();
-        const QByteArray copy = b.mid(qint64(from - 1) * ps, ps);
+        // A page past the end of a file cut short reads as zeros: a copy of it never shortens the
+        // file (which would move every later page).
+        QByteArray copy = b.mid(qint64(from - 1) * ps, ps);
+        copy.append(QByteArray(ps - copy.size(), '\0'));
         put(to, copy);
         d.what = QString("page %1 overwritten by a copy of page %2").arg(to).arg(from);
         break;
@@ -321,11 +324,33 @@ Damage damage(const Year& y, QByteArray& b, QRandomGenerator& rnd) {
 }
 
 // Cases the repair does not yet answer rightly, each a class of damage still open; their
-// violations are printed, not failed, until the class is mended (then the seed leaves this list):
-//  57: page 1 overwritten by a copy of a journal leaf, the file cut short: the table list found
-//      among the pages names an older root of Head, now a leaf of hojokamoku, whose rows fit
-//      Head's first columns (a record may hold fewer values than columns added since).
-const QSet<quint32> kKnownOpen{57};
+// violations are printed, not failed, until the class is mended (then the seed leaves this list).
+const QSet<quint32> kKnownOpen{};
+
+// Seeds of longer runs whose cases the repair once answered wrongly, each a class since mended:
+// run with the fixed set, so that the class stays mended.
+//  3507, 3980: a leaf a listed table's tree leads to holds rows outside the bounds its parent
+//      gives (an older copy written back, a free page copied over it), no index names them, and
+//      the entry of a table of the same layout is lost: no live rows of that table.
+//  1208, 4473: the root of a table with one index overwritten by a copy of another table's leaf,
+//      its leaves found by themselves and named by the index: the copy is no leaf of the table.
+//  1498: an index page written back as it was before lines were deleted names them, the other
+//      indexes cut short: the table's tree, which read their place without them, votes too.
+//  4026: a leaf of the journal's tree, its entry lost, overwritten by a copy of a free page of
+//      deleted lines: no index names them, and they lie within the span the tree found holds.
+//  2818: the root of an empty table with one index overwritten by a copy of another table's
+//      leaf: its rows are that table's, read twice, and no row of the empty one.
+//  57, 5368: a page copied from past the end of a file cut short (the generator shortened the
+//      file then, moving every later page; now it copies zeros).
+//  3346: the format marks' page overwritten by a copy of a journal leaf, the list leaf naming
+//      kamoku2 lost: rows of another shape are no marks, and name no tables the file holds.
+//  1492: a table's leaves cut off, its one index written back as it was when it had no rows: a
+//      page the tree lost held rows, so the index's silence there is no count of none lost.
+//  7497: the journal's entry lost and the staging table's leaves cut off: the staging table's
+//      key index names journal lines of the same keys as its own; a tree is one table's.
+//  1448, 1158, 7714: rows kept apart under numbers a table's index names may be another table's
+//      rows of the same key: its count of lost rows is then the most it can be.
+const QList<quint32> kFoundSeeds{3507, 3980, 1208, 4473, 1498, 4026, 2818, 5368, 3346, 1492, 7497, 1448, 1158, 7714};
 
 struct Outcome {
     int unseen = 0, refused = 0, repaired = 0, lostNothing = 0;
@@ -490,16 +515,19 @@ TEST(RepairGenerator, DamagedClerksYearsComeBackAsTheYearBeforeTheDamage) {
         ASSERT_FALSE(year->pages.value(kind).isEmpty()) << kind;
     const int cases = envInt("PEL_REPAIR_CASES", 150);
     const int first = envInt("PEL_REPAIR_FIRST_SEED", 1);
+    QList<quint32> seeds;
+    for (int i = 0; i < cases; ++i) seeds << quint32(first + i);
+    if (qEnvironmentVariableIsEmpty("PEL_REPAIR_CASES") && qEnvironmentVariableIsEmpty("PEL_REPAIR_FIRST_SEED")) seeds += kFoundSeeds;
     Outcome out;
-    for (int i = 0; i < cases; ++i) {
-        runCase(*year, quint32(first + i), tmp.sub("case"), out);
+    for (int i = 0; i < seeds.size(); ++i) {
+        runCase(*year, seeds[i], tmp.sub("case"), out);
         if (cases > 500 && (i + 1) % 250 == 0)
             std::fprintf(stderr, "%d cases: %d repaired, %d unseen, %d refused, %lld violations\n", i + 1, out.repaired, out.unseen,
                          out.refused, qlonglong(out.violations.size()));
     }
-    std::fprintf(stderr, "%d cases from seed %d: %d repaired (%d with every row back), %d left healthy by the damage, "
+    std::fprintf(stderr, "%lld cases from seed %d: %d repaired (%d with every row back), %d left healthy by the damage, "
                          "%d refused, %lld rows a leaf written back showed as live, %lld violations\n",
-                 cases, first, out.repaired, out.lostNothing, out.unseen, out.refused, qlonglong(out.shownLiveByALostWrite),
+                 qlonglong(seeds.size()), first, out.repaired, out.lostNothing, out.unseen, out.refused, qlonglong(out.shownLiveByALostWrite),
                  qlonglong(out.violations.size()));
     for (const QString& v : out.knownOpen) std::fprintf(stderr, "known open: %s\n", qPrintable(v.section('\n', 0, 0)));
     for (const QString& v : out.violations) ADD_FAILURE() << v.toStdString();

@@ -586,6 +586,13 @@ struct Case {
     Preparing prepare;  // done to the file before it is read as the original
     Aside aside;        // without room for the copy the repair stops and writes nothing
     Checking words;
+    // A state the repair does not yet answer rightly: run only when named (PEL_REPAIR_CASE) and
+    // told as open otherwise, until it is mended and the mark goes.
+    bool open = false;
+    Case&& stillOpen() && {
+        open = true;
+        return std::move(*this);
+    }
 };
 
 // Garbage over the root page of each of the tables.
@@ -883,6 +890,75 @@ void journalBackWhole(const QString& text, const FileRepair&, const Tables& was,
     EXPECT_FALSE(QRegularExpression(QStringLiteral("・denpyou1：[^\n]*失いました")).match(text).hasMatch()) << text.toStdString();
 }
 
+// The journal rebuilt by copy the way another tool does it, without clearing the pages it frees:
+// renamed aside, made again with its indexes, its lines copied (numbered afresh) and the old one
+// dropped. The freed pages still hold the whole old journal and its indexes.
+void journalRebuiltByCopyWithoutClearing(const QString& file) {
+    FileDb db;
+    ASSERT_TRUE(db.open(file, FileDb::Mode::ReadWrite));
+    QStringList made, cols;
+    db.column("SELECT sql FROM sqlite_schema WHERE tbl_name='denpyou1' AND sql IS NOT NULL ORDER BY type DESC", made);
+    db.column("SELECT '\"' || name || '\"' FROM pragma_table_info('denpyou1') ORDER BY cid", cols);
+    ASSERT_GT(made.size(), 2);
+    QStringList sql{"PRAGMA secure_delete=OFF", "BEGIN", "ALTER TABLE denpyou1 RENAME TO rebuild_old"};
+    for (const QString& name : column(file, "SELECT name FROM sqlite_schema WHERE tbl_name='denpyou1' AND type='index' AND sql IS NOT NULL"))
+        sql << QString("DROP INDEX \"%1\"").arg(name);
+    sql += made;
+    sql << QString("INSERT INTO denpyou1(%1) SELECT %1 FROM rebuild_old ORDER BY rowid").arg(cols.join(','));
+    sql << "DROP TABLE rebuild_old" << "COMMIT";
+    ASSERT_TRUE(db.exec(sql.join(";\n"))) << db.error().toStdString();
+}
+
+// The departments' leaf as it was, copied onto a free page, and one department renamed since:
+// the list leaf with the departments' entry and the free-list fields are then lost.
+struct OlderDepartmentsLeaf {
+    static constexpr int kRenamed = 5;
+    void prepare(const QString& file) const {
+        const int ps = pageSizeOf(file), root = rootOf(file, "BUMON");
+        const QByteArray older = bytesOf(file).mid(qint64(root - 1) * ps, ps);
+        ASSERT_EQ(older[0], char(0x0d));
+        deleteWithoutClearing(file);
+        {
+            FileDb db;
+            ASSERT_TRUE(db.open(file, FileDb::Mode::ReadWrite));
+            ASSERT_TRUE(db.exec(QString("UPDATE BUMON SET Bumonmei = Bumonmei || '改' WHERE code = %1").arg(kRenamed)));
+        }
+        const QByteArray now = bytesOf(file);
+        const int trunk = be32At(now, 32);
+        ASSERT_GT(trunk, 1);
+        ASSERT_GT(be32At(now, qint64(trunk - 1) * ps + 4), 0);
+        overwrite(file, qint64(be32At(now, qint64(trunk - 1) * ps + 8) - 1) * ps, older);
+    }
+    static Damage damage(const QString& file) {
+        const int list = listLeafOf(file, "BUMON");
+        overwrite(file, 32, QByteArray(8, '\0'));
+        return garbagePage(file, list);
+    }
+};
+
+// Every department but the renamed one is back; that one's two versions are kept apart, and its
+// line counts it lost.
+void departmentsBackButTheRenamedOne(const QString& text, const FileRepair& r, const Tables& was, const Tables& now) {
+    const auto& before = was.value("BUMON").rows;
+    const auto& after = now.value("BUMON").rows;
+    EXPECT_EQ(after.size(), before.size() - 1) << text.toStdString();
+    for (auto row = before.begin(); row != before.end(); ++row)
+        if (row.key() != OlderDepartmentsLeaf::kRenamed) EXPECT_EQ(after.value(row.key()), row.value()) << row.key();
+    EXPECT_TRUE(text.contains(QStringLiteral("・BUMON：%1 行を復旧、1 行を失いました").arg(before.size() - 1))) << text.toStdString();
+    EXPECT_TRUE(std::any_of(r.keptApart.begin(), r.keptApart.end(), [](const KeptApart& k) { return k.tables == QStringList{"BUMON"} && k.rows == 2; }))
+        << text.toStdString();
+}
+
+// The tables named came back whole, and no line tells a loss of them, counted or not.
+Case::Checking backWholeWithNoLineOf(const QStringList& tables) {
+    return [tables](const QString& text, const FileRepair&, const Tables& was, const Tables& now) {
+        for (const QString& t : tables) {
+            EXPECT_TRUE(now.value(t).rows == was.value(t).rows) << t.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("・%1：").arg(t))) << text.toStdString();
+        }
+    };
+}
+
 std::vector<Case> cases(const QString& year) {
     const OlderRoot older, olderLost, olderListZeroed;
     // Lines of one journal leaf changed in an indexed column, that one index's pages written back.
@@ -897,6 +973,7 @@ std::vector<Case> cases(const QString& year) {
     const OlderLeafOnAFreePage olderLeafBelow{OlderLeafOnAFreePage::Where::Lowest, 58},
         olderLeafAbove{OlderLeafOnAFreePage::Where::Highest};
     const SavedLinesLostWrite savedLost;
+    const OlderDepartmentsLeaf olderDepartments;
     const DeletionWritesLost deletionIndexesLost, deletionTrunkLost{true};
     std::vector<Case> out{
         {"GarbageOverAJournalLeaf", Fixture::Year,
@@ -1222,6 +1299,36 @@ std::vector<Case> cases(const QString& year) {
         {"DeletedLinesWithTheHeaderAndTheTrunkWrittenBackAndTheListLeafLost", Fixture::Year,
          [deletionTrunkLost](const QString& f) { return deletionTrunkLost.writeBack(f); }, kListLost,
          [deletionTrunkLost](const QString& f) { deletionTrunkLost.prepare(f); }},
+        // The journal rebuilt by copy earlier, its old tree left on free pages, then the list leaf
+        // with its entries and the free-list fields lost: the journal's one tree that its
+        // indexes name holds every live line, and no live line is kept apart.
+        Case{"JournalRebuiltByCopyThenItsListLeafAndTheFreeListFieldsLost", Fixture::Year,
+         [](const QString& f) {
+             overwrite(f, 32, QByteArray(8, '\0'));
+             return journalsEntriesLost(f);
+         },
+         kListLost, journalRebuiltByCopyWithoutClearing, Aside::Room, journalBackWhole}
+            .stillOpen(),
+        // An older copy of the departments' leaf on a free page, one department renamed since,
+        // the list leaf and the free-list fields lost: the departments both copies hold alike
+        // are back; the renamed one's two versions are kept apart and it is counted lost.
+        Case{"OlderDepartmentsLeafOnAFreePageWithTheListLeafAndTheFreeListFieldsLost", Fixture::Year,
+         [](const QString& f) { return OlderDepartmentsLeaf::damage(f); }, kListLost + QStringList{"BUMON"},
+         [olderDepartments](const QString& f) { olderDepartments.prepare(f); }, Aside::Room, departmentsBackButTheRenamedOne}
+            .stillOpen(),
+        // Three damages: the list leaf with the departments' and the header's entries, the
+        // free-list fields and a journal leaf. The departments and the header come back whole
+        // and no line says their loss is not known.
+        Case{"ListLeafOfTheDepartmentsTheFreeListFieldsAndAJournalLeaf", Fixture::Year,
+         [](const QString& f) {
+             Damage d = garbagePage(f, listLeafOf(f, "BUMON"));
+             d.lost.unite(garbagePage(f, listLeafOf(f, "Head")).lost);
+             d.lost.unite(garbagePage(f, journalLeaf(f, 25)).lost);
+             overwrite(f, 32, QByteArray(8, '\0'));
+             return d;
+         },
+         kListLost, deleteWithoutClearing, Aside::Room, backWholeWithNoLineOf({"BUMON", "Head"})}
+            .stillOpen(),
         // Deleted lines on free pages the header no longer leads to, and nothing else.
         {"FreeListFieldsZeroedOverStaleFreePagesAlone", Fixture::Year,
          [](const QString& f) {
@@ -1331,6 +1438,10 @@ TEST(Repair, DamagedYearComesBackRowByRowWithItsKeysAndTheLossCounted) {
     const QByteArray only = qgetenv("PEL_REPAIR_CASE");
     for (const Case& c : cases(yearDir + "/tables.db")) {
         if (!only.isEmpty() && c.name != only.toStdString()) continue;
+        if (c.open && only.isEmpty()) {
+            std::fprintf(stderr, "known open: %s\n", c.name.c_str());
+            continue;
+        }
         SCOPED_TRACE(c.name);
         const QString dir = tmp.sub(QString::fromStdString(c.name), true);
         const QString file = dir + "/tables.db";
