@@ -284,9 +284,10 @@ TEST(RepairFoundIndex, EntriesOfAnotherWidthAreNoEntriesOfTheIndex) {
 // journal leaf whose lines lie where that key leaf's did. The journal's indexes (read whole; they
 // index no description) name every staged line; the staging table's own key index, found by its
 // layout, was read in part and does not name those of the leaf it lost, so it cannot say they
-// are not its lines. Those are either table's: kept apart and named with both, none taken into
-// the journal (in the place of its lost lines, or beside its own line of that number, where it
-// would vanish), none gone from the staging table without a trace.
+// are not its lines. None of them is taken into the journal (in the place of its lost lines, or
+// beside its own line of that number, where it would vanish), none gone from the staging table
+// without a trace (back in it, or kept apart and named with it), and the journal's lost lines
+// are counted.
 TEST(RepairFoundIndex, AnIndexReadInPartDoesNotSayWhoseALineIsNot) {
     peltest::TempDir tmp;
     const QString folder = tmp.sub("owners", true), file = folder + "/tables.db";
@@ -349,7 +350,10 @@ TEST(RepairFoundIndex, AnIndexReadInPartDoesNotSayWhoseALineIsNot) {
     for (auto it = staged.begin(); it != staged.end(); ++it)
         gone += stagedNow.value(it.key()) != it.value() && !keptAsStaged.contains(it.key());
     EXPECT_EQ(gone, 0) << got.text.toStdString();
-    EXPECT_TRUE(got.text.contains(QStringLiteral("denpyou1 と denpyou1CSV のどちらの行か分からない行："))) << got.text.toStdString();
+    // The journal's lines of the lost leaf are not back anywhere as the journal's: counted lost.
+    EXPECT_TRUE(got.text.contains(QStringLiteral("・denpyou1：%1 行を復旧、%2 行を失いました")
+                                      .arg(journalBack.size()).arg(journalLines.size())))
+        << got.text.toStdString();
 }
 
 // The journal's 300 lines and the import staging table (the journal's layout) staged from them
