@@ -265,6 +265,10 @@ void Tkamoku::build() {
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
     DBGrid2->setEnterMode(controls::TLibGrid::EnterMode::NextColumnThenRow);
     tab2Layout->addWidget(DBGrid2);
+    // Each grid writes its row as it is posted: an open cell is the typed work a way out asks about.
+    typed_.watch(DBGrid1);
+    typed_.watch(DBGrid2);
+    typed_.write = [this] { return postAll(); };
     PageControl1->addTab(tab2, QStringLiteral("資金収支の科目(C/F)"));
     layout->addWidget(PageControl1, 1);
 
@@ -586,7 +590,7 @@ void Tkamoku::BtnHojoInClick() { readCsv({QStringLiteral("hojokamoku")}); }
 // ---- close -----------------------------------------------------------------------------------------
 
 bool Tkamoku::closeChart() {
-    if (!postAll()) return false;
+    if (!typed_.settle() || !postAll()) return false;
     if (ctx_.hm && !ctx_.templateMode) {
         try {
             core::writeRegist(*ctx_.hm, kRegistId, {{2, departmentNames()}});

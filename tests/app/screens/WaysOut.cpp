@@ -9,9 +9,11 @@
 #include "engine/ui/TPeriodDialog.h"
 #include "core/startup/ui/U_main.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMap>
 #include <QPlainTextEdit>
@@ -44,8 +46,7 @@ std::vector<SetAside>& asideRows()
 // them has a row (the entry then goes).
 const char* const kAwaitingRows[] = {
     // Masters, settings, periods and the year's tools.
-    "Tkamoku", "Tkamoku_Pelm", "Thead", "TkatudoShikin", "TkingakuCH", "kikan", "kikan1B", "kikan3C", "kikanD",
-    "TShinnendo", "TConvert", "TdataBackUpB", "TBumonInOut",
+    "Thead", "TkatudoShikin", "TConvert", "TBumonInOut",
     // Statements, books and their prints.
     "Tanbunsette", "Tkihonmeisai", "Tkoteimeisai", "Tkariiremeisai", "Tzaisan", "Tsyohizei", "Tsyohizei2", "TLinkD",
     "Tzenjitu", "Ttukibetu", "Tbumonbetu", "Tkessansyo1", "Tshisanhyou1", "Tmotocyou", "Tmotocyou2", "TyosanPForm",
@@ -76,6 +77,16 @@ QStringList editableFields(QWidget* window)
         if (!s->isReadOnly()) add(s, "spin box");
     for (auto* c : window->findChildren<QComboBox*>())
         if (c->isEditable()) add(c, "editable list");
+    // A list of cells of its own (a QTableWidget) that opens an editor.
+    for (auto* v : window->findChildren<QAbstractItemView*>())
+        if (!qobject_cast<controls::TLibGrid*>(v) && !qobject_cast<QHeaderView*>(v) &&
+            v->editTriggers() != QAbstractItemView::NoEditTriggers && v->model() && v->model()->rowCount() > 0) {
+            bool editable = false;
+            for (int r = 0; r < v->model()->rowCount() && !editable; ++r)
+                for (int c = 0; c < v->model()->columnCount() && !editable; ++c)
+                    editable = v->model()->flags(v->model()->index(r, c)).testFlag(Qt::ItemIsEditable);
+            if (editable) add(v, "cells");
+        }
     for (auto* t : window->findChildren<QTextEdit*>())
         if (!t->isReadOnly()) add(t, "text box");
     for (auto* t : window->findChildren<QPlainTextEdit*>())

@@ -1,0 +1,67 @@
+// The walk's rows for the chart of accounts and the activity-section links, and the screens set
+// aside from it with their reasons (the walk itself: WaysOut.h).
+#include "WaysOut.h"
+
+#include "controls/TLibGrid.h"
+
+#include <array>
+
+using namespace keyboardtest;
+using namespace waysout;
+
+namespace {
+
+// A cell of grid `grid`'s column `field` on the row whose first column shows `row`, typed with
+// the n-th value and left open; `table` and `key` say where the year keeps it.
+TypedField openCell(const char* grid, const char* row, const char* field, std::function<QString(int n)> value,
+                    const char* table, const char* key)
+{
+    return TypedField{
+        "grid cell open",
+        [=](QWidget* d) {
+            auto* g = d->findChild<pel::controls::TLibGrid*>(QString::fromLatin1(grid));
+            return tabTo(g) && downTo(g, QString::fromLatin1(row)) && rightTo(g, QString::fromUtf8(field));
+        },
+        value,
+        [=](int) {
+            return QStringLiteral("SELECT %1 FROM %2 WHERE %3 = '%4'")
+                .arg(QString::fromUtf8(field), QString::fromLatin1(table), QString::fromLatin1(key), QString::fromLatin1(row));
+        },
+        value,
+        [=](QWidget* d, int n) { return inGrid(d, grid, QString::fromUtf8(field), value(n)); },
+        value};
+}
+
+std::vector<WalkedScreen> walked()
+{
+    // 勘定科目設定: the name of 11110 土地.
+    const TypedField accountName = openCell("DBGrid1", "11110", "科目名", [](int n) { return QStringLiteral("Land%1").arg(n); },
+                                            "kamoku", "code");
+    // 活動区分資金科目の設定: the line of the activity statement 授業料収入 (fund line 20) is tied
+    // to, one after another of the detail lines no fund line is tied to, never the one it had.
+    const TypedField link = openCell("DBGrid1", "20", "FlgM",
+                                     [](int n) { return QString::number(std::array{210, 220, 320, 570}[size_t(n % 4)]); },
+                                     "kamoku2", "SNo");
+    return {
+        {"Tkamoku", "BtnKamoku", 2, {accountName}, {escape(), button("閉じる"), windowClose()}},
+        {"Tkamoku_Pelm", "BtnKatudo", 2, {link}, {escape(), button("閉じる"), windowClose()}},
+    };
+}
+
+const WalkRows rows(walked);
+
+// A period typed into a period dialog chooses what its print or total covers: nothing of it is
+// written until 実行 runs it, and キャンセル, Escape or the close leave the year and the work
+// folder as they were.
+const char* const kPeriodOnly = "the period chooses what the print or total covers; nothing is written until 実行";
+const WalkRows aside(std::vector<SetAside>{
+    {"kikan", kPeriodOnly},
+    {"kikan1B", kPeriodOnly},
+    {"kikan3C", kPeriodOnly},
+    {"kikanD", kPeriodOnly},
+    {"TShinnendo", "the new year's folder and boundary date are what 実行 creates the new year with; nothing is written before"},
+    {"TdataBackUpB", "the backup folder is where 実行 copies to; every close keeps it in the program folder as the next "
+                     "proposal, so nothing typed is lost and the year is not touched"},
+});
+
+}  // namespace
