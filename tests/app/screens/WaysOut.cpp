@@ -46,7 +46,7 @@ std::vector<SetAside>& asideRows()
 // them has a row (the entry then goes).
 const char* const kAwaitingRows[] = {
     // Masters, settings, periods and the year's tools.
-    "Thead", "TkatudoShikin", "TConvert", "TBumonInOut",
+    "Thead", "TkatudoShikin", "TConvert",
     // Statements, books and their prints.
     "Tanbunsette", "Tkihonmeisai", "Tkoteimeisai", "Tkariiremeisai", "Tzaisan", "Tsyohizei", "Tsyohizei2", "TLinkD",
     "Tzenjitu", "Ttukibetu", "Tbumonbetu", "Tkessansyo1", "Tshisanhyou1", "Tmotocyou", "Tmotocyou2", "TyosanPForm",

@@ -1,8 +1,13 @@
-// The walk's rows for the chart of accounts and the activity-section links, and the screens set
-// aside from it with their reasons (the walk itself: WaysOut.h).
+// The walk's rows for the chart of accounts, the activity-section links and the department
+// transfer's marks, and the screens set aside from it with their reasons (the walk itself:
+// WaysOut.h).
 #include "WaysOut.h"
 
 #include "controls/TLibGrid.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTableWidget>
 
 #include <array>
 
@@ -42,7 +47,31 @@ std::vector<WalkedScreen> walked()
     const TypedField link = openCell("DBGrid1", "20", "FlgM",
                                      [](int n) { return QString::number(std::array{210, 220, 320, 570}[size_t(n % 4)]); },
                                      "kamoku2", "SNo");
+    // 部門データの入力・出力: the mark of B中学校 (department 3), its cell open.
+    const TypedField mark{
+        "grid cell open",
+        [](QWidget* d) {
+            auto* g = d->findChild<QTableWidget*>();
+            if (!tabTo(g)) return false;
+            for (int i = 0; i < 20 && g->currentColumn() < 1; ++i) keys(QStringLiteral("Right"));
+            for (int i = 0; i < 20 && g->currentItem() && g->item(g->currentRow(), 0)->text() != QStringLiteral("B中学校"); ++i)
+                keys(QStringLiteral("Down"));
+            return g->currentColumn() == 1 && g->item(g->currentRow(), 0)->text() == QStringLiteral("B中学校");
+        },
+        [](int n) { return QString::number(n); },
+        [](int) { return QStringLiteral("SELECT F15 FROM BUMON WHERE code = 3"); },
+        [](int n) { return QString::number(n); },
+        [](QWidget* d, int) {
+            if (auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget()); e && d->findChild<QTableWidget*>()->isAncestorOf(e))
+                return e->text();
+            auto* g = d->findChild<QTableWidget*>();
+            for (int r = 0; r < g->rowCount(); ++r)
+                if (g->item(r, 0)->text() == QStringLiteral("B中学校")) return g->item(r, 1)->text();
+            return QStringLiteral("not shown");
+        },
+        [](int n) { return QString::number(n); }};
     return {
+        {"TBumonInOut", "BtnBumonInOut", 2, {mark}, {escape(), button("閉じる"), windowClose()}},
         {"Tkamoku", "BtnKamoku", 2, {accountName}, {escape(), button("閉じる"), windowClose()}},
         {"Tkamoku_Pelm", "BtnKatudo", 2, {link}, {escape(), button("閉じる"), windowClose()}},
     };
