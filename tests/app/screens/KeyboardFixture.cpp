@@ -6,6 +6,8 @@
 #include "common/TempDir.h"
 #include "controls/TLibGrid.h"
 #include "core/print/ui/ShowWithHead.h"
+#include "core/startup/MenuCommands.h"
+#include "core/startup/ui/ScreenRegistry.h"
 #include "core/startup/ui/U_main.h"
 #include "engine/Calc1.h"
 #include "engine/Calc5.h"
@@ -234,7 +236,9 @@ void KeyboardTest::run(const KeyCase& c)
         closer.start();
     });
     timer.start();
-    menu->runCommand(QString::fromLatin1(c.command));
+    const QString command = QString::fromLatin1(c.command);
+    if (!core::findMenuCommand(command) && core::ScreenRegistry::has(command)) core::ScreenRegistry::open(command, menu.get());
+    else menu->runCommand(command);
     timer.stop();
     closer.stop();
     if (!later.isEmpty()) result += QStringLiteral(" then: ") + later;

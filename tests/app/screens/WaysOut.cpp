@@ -8,6 +8,7 @@
 #include "core/startup/MenuCommands.h"
 #include "engine/ui/TPeriodDialog.h"
 #include "core/startup/ui/U_main.h"
+#include "platform/db/Database.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -46,7 +47,7 @@ std::vector<SetAside>& asideRows()
 // them has a row (the entry then goes).
 const char* const kAwaitingRows[] = {
     // Masters, settings, periods and the year's tools.
-    "Thead", "TkatudoShikin", "TConvert",
+    "Thead", "TkatudoShikin",
     // Statements, books and their prints.
     "Tanbunsette", "Tkihonmeisai", "Tkoteimeisai", "Tkariiremeisai", "Tzaisan", "Tsyohizei", "Tsyohizei2", "TLinkD",
     "Tzenjitu", "Ttukibetu", "Tbumonbetu", "Tkessansyo1", "Tshisanhyou1", "Tmotocyou", "Tmotocyou2", "TyosanPForm",
@@ -161,6 +162,7 @@ TEST_P(WaysOutWalk, EveryWayOutOfTypedWorkAsks)
     using A = ui::Answer;
     const WalkedScreen& screen = GetParam();
     EXPECT_TRUE(core::ScreenRegistry::has(QString::fromLatin1(screen.registered))) << screen.registered;
+    for (const char* sql : screen.prepare) (*dm)->AAA().exec(QString::fromUtf8(sql));
     int n = 0;
     for (const TypedField& field : screen.fields)
         for (const WayOut& way : screen.ways)
@@ -215,6 +217,7 @@ TEST_P(WaysOutWalk, EveryWayOutOfTypedWorkAsks)
 TEST_P(WaysOutWalk, AnOpenCellWithNothingTypedLeavesUnasked)
 {
     const WalkedScreen& screen = GetParam();
+    for (const char* sql : screen.prepare) (*dm)->AAA().exec(QString::fromUtf8(sql));
     for (const TypedField& field : screen.fields) {
         if (QString::fromUtf8(field.kind) != QStringLiteral("grid cell open")) continue;
         for (const WayOut& way : screen.ways) {

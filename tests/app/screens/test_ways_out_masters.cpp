@@ -18,7 +18,7 @@ namespace {
 
 // A cell of grid `grid`'s column `field` on the row whose first column shows `row`, typed with
 // the n-th value and left open; `table` and `key` say where the year keeps it.
-TypedField openCell(const char* grid, const char* row, const char* field, std::function<QString(int n)> value,
+TypedField cellOf(const char* grid, const char* row, const char* field, std::function<QString(int n)> value,
                     const char* table, const char* key)
 {
     return TypedField{
@@ -40,11 +40,11 @@ TypedField openCell(const char* grid, const char* row, const char* field, std::f
 std::vector<WalkedScreen> walked()
 {
     // 勘定科目設定: the name of 11110 土地.
-    const TypedField accountName = openCell("DBGrid1", "11110", "科目名", [](int n) { return QStringLiteral("Land%1").arg(n); },
+    const TypedField accountName = cellOf("DBGrid1", "11110", "科目名", [](int n) { return QStringLiteral("Land%1").arg(n); },
                                             "kamoku", "code");
     // 活動区分資金科目の設定: the line of the activity statement 授業料収入 (fund line 20) is tied
     // to, one after another of the detail lines no fund line is tied to, never the one it had.
-    const TypedField link = openCell("DBGrid1", "20", "FlgM",
+    const TypedField link = cellOf("DBGrid1", "20", "FlgM",
                                      [](int n) { return QString::number(std::array{210, 220, 320, 570}[size_t(n % 4)]); },
                                      "kamoku2", "SNo");
     // 部門データの入力・出力: the mark of B中学校 (department 3), its cell open.
@@ -70,7 +70,32 @@ std::vector<WalkedScreen> walked()
             return QStringLiteral("not shown");
         },
         [](int n) { return QString::number(n); }};
+    // カデナからのデータ変換: the new fund line an old one (SNo 20) is linked to, on the tab the
+    // screen opens on, one after another, never the one it had.
+    const TypedField oldFundLine{
+        "grid cell open",
+        [](QWidget* d) {
+            pel::controls::TLibGrid* g = nullptr;
+            for (auto* each : d->findChildren<pel::controls::TLibGrid*>())
+                if (each->isVisible() && !each->isReadOnly()) g = each;
+            return g && tabTo(g) && downTo(g, QStringLiteral("20")) && rightTo(g, QStringLiteral("NSNo"));
+        },
+        [](int n) { return QString::number(std::array{30, 40, 50, 70}[size_t(n % 4)]); },
+        [](int) { return QStringLiteral("SELECT NSNo FROM Convkamoku2 WHERE SNo = 20"); },
+        [](int n) { return QString::number(std::array{30, 40, 50, 70}[size_t(n % 4)]); },
+        [](QWidget* d, int n) {
+            const QString value = QString::number(std::array{30, 40, 50, 70}[size_t(n % 4)]);
+            if (const QString open = openCell(); !open.isEmpty()) return open;
+            for (auto* g : d->findChildren<pel::controls::TLibGrid*>())
+                if (g->isVisible() && !g->isReadOnly())
+                    for (int r = 0; r < g->model()->rowCount(); ++r)
+                        if (digits(g->cellText(r, g->columnOfField(QStringLiteral("NSNo")))) == value) return value;
+            return QStringLiteral("not shown");
+        },
+        [](int n) { return QString::number(std::array{30, 40, 50, 70}[size_t(n % 4)]); }};
     return {
+        {"TConvert", "TConvert", 2, {oldFundLine}, {escape(), button("閉じる"), windowClose()},
+         {"INSERT INTO Convkamoku2 (SNo, 科目名, FlgA, FlgB, FlgC) VALUES (20, '授業料', 0, 0, 0)"}},
         {"TBumonInOut", "BtnBumonInOut", 2, {mark}, {escape(), button("閉じる"), windowClose()}},
         {"Tkamoku", "BtnKamoku", 2, {accountName}, {escape(), button("閉じる"), windowClose()}},
         {"Tkamoku_Pelm", "BtnKatudo", 2, {link}, {escape(), button("閉じる"), windowClose()}},
