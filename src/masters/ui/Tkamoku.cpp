@@ -442,7 +442,8 @@ void Tkamoku::DBGrid1DblClick() {
 }
 
 void Tkamoku::BtnHojoClick() {
-    if (ctx_.templateMode || Table1.isEmpty() || !DBGrid1->postEdits()) return;
+    // The sub-accounts open over the chart: a typed cell passes the guard first.
+    if (ctx_.templateMode || Table1.isEmpty() || !typed_.settle() || !DBGrid1->postEdits()) return;
     if (Table1.field(QStringLiteral("FlgA")).asInteger() != 0) {
         ui::Prompt::show(subAccountRefusal(), this);
         return;
@@ -453,7 +454,7 @@ void Tkamoku::BtnHojoClick() {
 }
 
 void Tkamoku::BtnHojoNameClick() {
-    if (ctx_.templateMode || Table1.isEmpty() || !DBGrid1->postEdits()) return;
+    if (ctx_.templateMode || Table1.isEmpty() || !typed_.settle() || !DBGrid1->postEdits()) return;
     if (!ctx_.locked) {
         try {
             chart::completeDepartmentSubAccounts(chart_, ctx_.bumonCount);

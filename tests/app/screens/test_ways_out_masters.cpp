@@ -39,9 +39,16 @@ TypedField cellOf(const char* grid, const char* row, const char* field, std::fun
 
 std::vector<WalkedScreen> walked()
 {
-    // 勘定科目設定: the name of 11110 土地.
-    const TypedField accountName = cellOf("DBGrid1", "11110", "科目名", [](int n) { return QStringLiteral("Land%1").arg(n); },
-                                            "kamoku", "code");
+    // 勘定科目設定: the name of 21010 長期借入金, an account with sub-accounts.
+    const TypedField accountName = cellOf("DBGrid1", "21010", "科目名", [](int n) { return QStringLiteral("Loan%1").arg(n); },
+                                          "kamoku", "code");
+    // 補助科目の設定: the sub-accounts open over the chart once it let go; closed at once.
+    const WayOut toSubAccounts{"補助科目の設定",
+                               [](QWidget* d, pel::ui::Answer a) {
+                                   if (a != pel::ui::Answer::Cancel) onWindow(QStringLiteral("THojokamoku"), [](QWidget* w) { w->close(); });
+                                   press(d, QStringLiteral("補助科目の設定"));
+                               },
+                               true};
     // 活動区分資金科目の設定: the line of the activity statement 授業料収入 (fund line 20) is tied
     // to, one after another of the detail lines no fund line is tied to, never the one it had.
     const TypedField link = cellOf("DBGrid1", "20", "FlgM",
@@ -97,7 +104,7 @@ std::vector<WalkedScreen> walked()
         {"TConvert", "TConvert", 2, {oldFundLine}, {escape(), button("閉じる"), windowClose()},
          {"INSERT INTO Convkamoku2 (SNo, 科目名, FlgA, FlgB, FlgC) VALUES (20, '授業料', 0, 0, 0)"}},
         {"TBumonInOut", "BtnBumonInOut", 2, {mark}, {escape(), button("閉じる"), windowClose()}},
-        {"Tkamoku", "BtnKamoku", 2, {accountName}, {escape(), button("閉じる"), windowClose()}},
+        {"Tkamoku", "BtnKamoku", 2, {accountName}, {escape(), button("閉じる"), windowClose(), toSubAccounts}},
         {"Tkamoku_Pelm", "BtnKatudo", 2, {link}, {escape(), button("閉じる"), windowClose()}},
     };
 }
