@@ -48,6 +48,8 @@ private:
     bool opened_ = false;
     db::Database& aaa_;
     QString programDir_;
+    // The chart and its statement lines as the screen opened (see reject).
+    QList<QVariantList> linksAsLoaded_;
 };
 
 }  // namespace pel::masters

@@ -83,8 +83,6 @@ TEST_F(KeyboardTest, OpeningAndClosingAScreenWritesNothing)
     // Screens that still write the year when they open, each a fault still to be mended (the list
     // is exact: a screen that stops writing is taken off it, one that starts fails the test).
     const QStringList stillWrite = {
-        // 勘定科目設定 and its funds chart renumber or refill rows of Mkamoku2 and kamoku3.
-        QStringLiteral("Tkamoku"), QStringLiteral("Tkamoku_Pelm"),
         // The annexes make their table when it is missing (kariiremeisai, koteimeisai) and store
         // the year-end balances beside the clerk's notes (zaisan).
         QStringLiteral("Tkariiremeisai"), QStringLiteral("Tkoteimeisai"), QStringLiteral("Tzaisan")};
