@@ -80,11 +80,5 @@ TEST_F(KeyboardTest, OpeningAndClosingAScreenWritesNothing)
         }
         if (peltest::bytesOf(file) != before) wrote << name;
     }
-    // Screens that still write the year when they open, each a fault still to be mended (the list
-    // is exact: a screen that stops writing is taken off it, one that starts fails the test).
-    const QStringList stillWrite = {
-        // The annexes make their table when it is missing (kariiremeisai, koteimeisai) and store
-        // the year-end balances beside the clerk's notes (zaisan).
-        QStringLiteral("Tkariiremeisai"), QStringLiteral("Tkoteimeisai"), QStringLiteral("Tzaisan")};
-    EXPECT_EQ(wrote, stillWrite) << "written on opening: " << wrote.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(wrote, QStringList()) << "written on opening: " << wrote.join(QLatin1Char(' ')).toStdString();
 }
