@@ -267,7 +267,15 @@ QString KeyboardTest::storedWork(const QString& sql) { return rowsText((*dm)->WW
 QString KeyboardTest::rowsText(db::Database& db, const QString& sql)
 {
     QStringList out;
-    for (const QVariantList& r : db.rows(sql)) {
+    QList<QVariantList> rows;
+    try {
+        rows = db.rows(sql);
+    } catch (const db::DbError& e) {
+        // A schedule's table is made by the clerk's first write, not by the opening.
+        if (e.message().contains(QStringLiteral("no such table"))) return QStringLiteral("(no table)");
+        throw;
+    }
+    for (const QVariantList& r : rows) {
         QStringList cells;
         for (const QVariant& v : r) cells << (v.isNull() ? QStringLiteral("-") : v.toString());
         out << cells.join(QLatin1Char('|'));
