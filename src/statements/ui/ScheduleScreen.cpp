@@ -56,10 +56,10 @@ ScheduleScreen::ScheduleScreen(QWidget* parent, const QString& helpTopic, const 
 void ScheduleScreen::storeOnWrite(pel::db::Dataset* shown, const pel::db::TableDef& def)
 {
     if (locked_ || !shown) return;
-    const auto store = [this, &def] {
+    const auto store = [this, table = &def] {
         auto& dm = pel::core::DM();
         try {
-            storeAnnexCopy(dm.AAA(), dm.WWW(), def);
+            storeAnnexCopy(dm.AAA(), dm.WWW(), *table);
         } catch (const pel::db::DbError& e) {
             pel::ui::Prompt::error(e.message(), this);
         }
