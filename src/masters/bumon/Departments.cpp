@@ -87,11 +87,21 @@ QString workTable(Database& aaa, const QString& work, const char* name) {
     return Database::quoteIdent(work) + QLatin1Char('.') + Database::quoteIdent(found.toString());
 }
 
+// The total row (code 0) is no input department and has no level: F1 and F11 empty, F4 0.
+// Asked first: a statement that writes renews the year's change mark even when it changes no row.
+void keepTotalRow(Database& aaa) {
+    if (aaa.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM BUMON WHERE code = 0 AND "
+                                  "(F1 IS NOT NULL OR F4 IS NOT 0 OR F11 IS NOT NULL))"))
+            .toBool())
+        aaa.exec(QStringLiteral("UPDATE BUMON SET F1 = NULL, F4 = 0, F11 = NULL WHERE code = 0"));
+}
+
 template <class Body>
 DeptResult runCommand(DeptContext& ctx, Body body) {
     try {
         WorkFolder work(ctx.aaa, ctx.workFolder);
         db::Transaction tx(ctx.aaa);
+        keepTotalRow(ctx.aaa);
         DeptResult r = body(work.alias());
         if (r.ok) tx.commit();
         return r;
@@ -232,11 +242,9 @@ OpeningResult openDepartments(DeptContext& ctx) {
         aaa.exec(QStringLiteral("UPDATE BUMON SET Bumonmei = ? WHERE code = 0"), Params{depttext::Total});
         result.newData = true;
     }
-    // Asked first: a statement that writes renews the year's change mark even when it changes no row.
-    if (aaa.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM BUMON WHERE code = 0 AND "
-                                  "(F1 IS NOT NULL OR F4 IS NOT 0 OR F11 IS NOT NULL))"))
-            .toBool())
-        aaa.exec(QStringLiteral("UPDATE BUMON SET F1 = NULL, F4 = 0, F11 = NULL WHERE code = 0"));
+    // On a working year the total row is left as stored (F11 of 0 is 合計処理's choice, which an
+    // opening must not undo): the commands that write the departments put its flags back.
+    if (result.newData) keepTotalRow(aaa);
     if (result.newData && departmentRows(aaa) == 1) addInside(aaa);
     tx.commit();
     return result;
@@ -352,6 +360,7 @@ DeptResult finishDepartments(DeptContext& ctx, bool newDataFlag, const QString& 
         if (!missing.isNull())
             return DeptResult::refused(QString::number(missing.toInt()) + depttext::NoLevelSuffix);
         CreateAnbunwariTable(aaa);
+        keepTotalRow(aaa);
         if (aaa.rowCount(QStringLiteral("kamoku")) == 0) {
             if (confirmTemplate && !confirmTemplate()) {
                 DeptResult r;

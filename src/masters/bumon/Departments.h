@@ -75,9 +75,11 @@ void RowMoveSwp(db::Database& aaa, const QString& work, int a1, int a2, int Head
 
 // ---- commands --------------------------------------------------------------------------------
 
-// Opening steps 1-3: the ratio table fitted to the departments, the total row "合　計" made or
-// kept (code 0, F1 and F11 empty, F4 0) and, on a new folder, department 1 added. `newData` is
-// set when this opening created the total row; `ratiosRebuilt` when ratios were thrown away.
+// Opening steps 1-3: the ratio table fitted to the departments and, on a new folder, the total
+// row "合　計" made (code 0, F1 and F11 empty, F4 0) and department 1 added. On a working year
+// nothing is written unless the ratio table does not fit: the total row's flags are put back by
+// the commands that write the departments (add, insert, delete, swap, 実行). `newData` is set when
+// this opening created the total row; `ratiosRebuilt` when ratios were thrown away.
 struct OpeningResult {
     bool newData = false;
     bool ratiosRebuilt = false;

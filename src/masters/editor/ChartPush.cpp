@@ -144,4 +144,42 @@ void PushChartToDepartments(db::Database& aaa, DepartmentNames names, Progress* 
     tx.commit();
 }
 
+QList<QVariantList> chartAsStored(db::Database& aaa) {
+    QList<QVariantList> out;
+    for (const char* t : {"kamoku", "kamoku2", "hojokamoku", "kamoku3"}) {
+        const QString table = QString::fromLatin1(t);
+        out.append(QVariantList{table});
+        if (aaa.tableExists(table))
+            out.append(aaa.rows(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(db::Database::quoteIdent(table))));
+    }
+    return out;
+}
+
+bool departmentCopiesComplete(db::Database& aaa) {
+    for (const CopySpec* s : {&accountsSpec(), &fundLinesSpec(), &subAccountsSpec()}) {
+        if (!aaa.tableExists(s->master) || !aaa.tableExists(s->copy)) return false;
+        const QString m = db::Database::quoteIdent(s->master);
+        const QString c = db::Database::quoteIdent(s->copy);
+        QStringList join;
+        for (const QString& k : s->keys) join.append(QStringLiteral("x.%1 = m.%1").arg(db::Database::quoteIdent(k)));
+        const QString same = join.join(QStringLiteral(" AND "));
+        for (int b : copyDepartments(aaa)) {
+            if (aaa.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 AS m WHERE NOT EXISTS "
+                                          "(SELECT 1 FROM %2 AS x WHERE x.B_ID = ? AND %3))")
+                               .arg(m, c, same),
+                           db::Params{b})
+                    .toBool())
+                return false;
+        }
+        if (aaa.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %2 AS x WHERE NOT EXISTS "
+                                      "(SELECT 1 FROM %1 AS m WHERE %3))")
+                           .arg(m, c, same))
+                .toBool())
+            return false;
+    }
+    return !aaa.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM hojokamoku WHERE kamoku_CD NOT IN"
+                                      " (SELECT code FROM kamoku WHERE FlgD = 1 AND code IS NOT NULL))"))
+                .toBool();
+}
+
 }  // namespace pel::chart

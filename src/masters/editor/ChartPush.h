@@ -2,7 +2,9 @@
 // Keeps the department copies of the chart (Mkamoku, Mkamoku2, Mhojokamoku) in step with the
 // master rows when the chart editor closes on a data folder. Only the chart's own fields are
 // written; the amounts, notes and budgets of a copy belong to its department and stay as they are.
+#include <QList>
 #include <QString>
+#include <QVariantList>
 
 namespace pel {
 class Progress;
@@ -34,5 +36,15 @@ void PushChartToDepartments(db::Database& aaa, DepartmentNames names, Progress* 
 
 // The message shown when the push failed (the layer's text follows on the next line).
 QString pushFailedMessage();
+
+// The chart an editor shows, as stored (kamoku, kamoku2, hojokamoku and kamoku3, whichever exist),
+// row by row: taken when the editor opens and compared when it closes, so that a closing with
+// nothing changed writes nothing.
+QList<QVariantList> chartAsStored(db::Database& aaa);
+
+// Whether every department value holds a copy of every master row and no copy or sub-account
+// outlives its master: what a push would add or delete. Copies whose chart fields differ from
+// their master do not count (a push started by a change of the chart renews them).
+bool departmentCopiesComplete(db::Database& aaa);
 
 }  // namespace pel::chart

@@ -371,6 +371,10 @@ void Tkamoku::opening() {
     Table1.first();
     Table2.first();
     updateHojoPanel();
+    if (!ctx_.templateMode && !ctx_.locked) {
+        namesAsLoaded_ = departmentNames();
+        chartAsLoaded_ = chart::chartAsStored(chart_);
+    }
 }
 
 void Tkamoku::bindGrids() {
@@ -600,6 +604,16 @@ bool Tkamoku::closeChart() {
         }
     }
     if (ctx_.templateMode || ctx_.locked) return true;
+    // Nothing of the chart changed since it was loaded and every department holds its copies:
+    // the closing writes nothing (a statement that writes renews the year's change mark even when
+    // it changes no row). The copies' fields are renewed by the push of a change.
+    try {
+        if (departmentNames() == namesAsLoaded_ && chart::chartAsStored(chart_) == chartAsLoaded_ &&
+            chart::departmentCopiesComplete(chart_))
+            return true;
+    } catch (const db::DbError&) {
+        // Unreadable: the push below says why.
+    }
 
     // The grids let go of their tables while every copy is written.
     DBGrid1->setDataset(nullptr);

@@ -137,6 +137,10 @@ private:
     TkamokuContext ctx_;
     bool opened_ = false;
     bool closing_ = false;
+    // The chart and the 部門別の名称 choice as the screen opened: a closing that finds both as they
+    // were (and every department's copies there) pushes nothing.
+    QList<QVariantList> chartAsLoaded_;
+    int namesAsLoaded_ = -1;
     controls::TypedWork typed_{this};  // the grids' typed cells
 };
 

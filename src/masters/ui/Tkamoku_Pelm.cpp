@@ -4,6 +4,7 @@
 #include "masters/ui/ScreenButton.h"
 #include "core/settings/ui/U_head.h"
 #include "core/startup/DataLock.h"
+#include "masters/editor/ChartPush.h"
 #include "masters/tools/ActivityLinks.h"
 #include "masters/tools/LinkListReport.h"
 #include "platform/report/Document.h"
@@ -141,6 +142,7 @@ void Tkamoku_Pelm::opening() {
     bindGrids();
     Table1.first();
     Table2.first();
+    if (!locked_) linksAsLoaded_ = chart::chartAsStored(aaa_);
 }
 
 void Tkamoku_Pelm::bindGrids() {
@@ -216,7 +218,8 @@ void Tkamoku_Pelm::reject() {
     if (!locked_) {
         if (!DBGrid1->postEdits() || !DBGrid2->postEdits()) return;
         try {
-            chart::closeActivityLinks(aaa_);
+            // Nothing typed or renumbered since the screen opened: the closing writes nothing.
+            if (chart::chartAsStored(aaa_) != linksAsLoaded_) chart::closeActivityLinks(aaa_);
         } catch (const db::DbError& e) {
             ui::Prompt::show(e.message(), this);
         }

@@ -50,6 +50,8 @@ private:
     controls::TypedWork typed_{this};  // the grids' typed cells
     db::Database& aaa_;
     QString programDir_;
+    // The chart and its statement lines as the screen opened (see reject).
+    QList<QVariantList> linksAsLoaded_;
 };
 
 }  // namespace pel::masters

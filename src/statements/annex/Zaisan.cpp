@@ -106,6 +106,11 @@ Database& openZaisan(Database& aaa, Database& www, bool locked)
     return t;
 }
 
+void storeZaisan(Database& aaa, Database& www)
+{
+    storeAnnexCopy(aaa, www, pel::schema::table(pel::schema::Folder::Data, kTable));
+}
+
 QString zaisanPrintSql()
 {
     return QStringLiteral("SELECT * FROM zaisan WHERE \"残高\" <> 0 ORDER BY code");

@@ -21,6 +21,11 @@ inline const QString kNetAssetsName = QStringLiteral("正味財産");
 // nothing is written to aaa. Returns the database that holds the rebuilt table.
 pel::db::Database& openZaisan(pel::db::Database& aaa, pel::db::Database& www, bool locked);
 
+// The clerk's write on the screen: zaisan of aaa made equal to the rebuilt copy in www (created
+// when missing), writing only the lines that differ, so that the notes and inserted lines are kept
+// with the year-end balances they were written beside. Nothing is written when none differs.
+void storeZaisan(pel::db::Database& aaa, pel::db::Database& www);
+
 // The rows the print shows: every line with a balance, in code order.
 QString zaisanPrintSql();
 

@@ -4,6 +4,10 @@
 #include "controls/TLibXGrid.h"
 #include "core/dm/DM.h"
 #include "core/print/ui/PrintOptions.h"
+#include "platform/db/Database.h"
+#include "platform/db/Dataset.h"
+#include "platform/ui/Prompt.h"
+#include "statements/annex/AnnexTables.h"
 #include "statements/annex/AnnexPrint.h"
 #include "statements/ui/AnnexScreen.h"
 #include "statements/ui/Tcyuki.h"
@@ -47,6 +51,21 @@ ScheduleScreen::ScheduleScreen(QWidget* parent, const QString& helpTopic, const 
     typed_.watch(LibXGrid1);
     typed_.write = [this] { return LibXGrid1->postEdits(); };
     setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void ScheduleScreen::storeOnWrite(pel::db::Dataset* shown, const pel::db::TableDef& def)
+{
+    if (locked_ || !shown) return;
+    const auto store = [this, table = &def] {
+        auto& dm = pel::core::DM();
+        try {
+            storeAnnexCopy(dm.AAA(), dm.WWW(), *table);
+        } catch (const pel::db::DbError& e) {
+            pel::ui::Prompt::error(e.message(), this);
+        }
+    };
+    connect(shown, &pel::db::Dataset::afterPost, this, store);
+    connect(shown, &pel::db::Dataset::afterDelete, this, store);
 }
 
 void ScheduleScreen::reject()

@@ -14,7 +14,9 @@ class QPushButton;
 
 namespace pel::db {
 class Database;
-}
+class Dataset;
+struct TableDef;
+}  // namespace pel::db
 namespace pel::controls {
 class TLibXGrid;
 }
@@ -47,6 +49,11 @@ protected:
     void showEvent(QShowEvent* e) override;
     // Rebuilds the table and shows it in the grid (once, when the screen is first shown).
     virtual void openTable() = 0;
+
+    // The clerk's write (a posted remark) stores the rebuilt copy's rows that differ in the year's
+    // table `def` (created then if missing): the opening rebuilds on the work copy and writes
+    // nothing to the year.
+    void storeOnWrite(pel::db::Dataset* shown, const pel::db::TableDef& def);
 
     pel::db::Database* table_ = nullptr;  // the database holding the rebuilt table
     bool locked_ = false;

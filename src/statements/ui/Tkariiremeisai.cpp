@@ -28,8 +28,9 @@ Tkariiremeisai::~Tkariiremeisai() = default;
 void Tkariiremeisai::openTable()
 {
     auto& dm = pel::core::DM();
-    // Only looking at the schedule leaves the last run standing for the year.
-    pel::engine::rebuildKeepingRun(dm, [&] { table_ = &BuildBorrowings(dm.AAA(), dm.WWW(), locked_, dm.period()); });
+    // Opening writes nothing to the year: the figures are brought up to date on a copy in the
+    // work folder (the stored remarks carried over); the clerk's write stores it (storeOnWrite).
+    pel::engine::writeScratchKeepingRun(dm, [&] { table_ = &BuildBorrowings(dm.AAA(), dm.WWW(), true, dm.period()); });
     // The codes, name and amounts come from the rebuild (the codes are the row's key); only the
     // rate, term and remark are typed.
     Table1 = openAnnexGrid(LibXGrid1, *table_, QStringLiteral("kariiremeisai"), QStringLiteral("kamoku_CD;hojo_CD"), {},
@@ -45,6 +46,7 @@ void Tkariiremeisai::openTable()
                             {"tekiyou2", "返済期限", 14, false, false},
                             {"tekiyou3", "摘要名", 30, false, false}},
                            QStringLiteral("#,0;△#,0;#,0"), locked_);
+    storeOnWrite(Table1, kariiremeisaiTable());
 }
 
 void Tkariiremeisai::print()

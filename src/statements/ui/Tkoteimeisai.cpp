@@ -28,8 +28,9 @@ Tkoteimeisai::~Tkoteimeisai() = default;
 void Tkoteimeisai::openTable()
 {
     auto& dm = pel::core::DM();
-    // Only looking at the schedule leaves the last run standing for the year.
-    pel::engine::rebuildKeepingRun(dm, [&] { table_ = &BuildFixedAssets(dm.AAA(), dm.WWW(), locked_); });
+    // Opening writes nothing to the year: the figures are brought up to date on a copy in the
+    // work folder (the stored remarks carried over); the clerk's write stores it (storeOnWrite).
+    pel::engine::writeScratchKeepingRun(dm, [&] { table_ = &BuildFixedAssets(dm.AAA(), dm.WWW(), true); });
     Query1 = openAnnexGrid(LibXGrid1, *table_, QStringLiteral("koteimeisai"), QStringLiteral("code"),
                            QStringLiteral("kamoku not like '%累計額%' and (FlgA=2 or kisyukin<>0 or Lkin<>0 or "
                                           "Rkin<>0 or zankin<>0 or ruikei<>0)"),
@@ -43,6 +44,7 @@ void Tkoteimeisai::openTable()
                             {"saikin", "差引残高", 14, true, true},
                             {"tekiyou", "摘要名", 30, false, false}},
                            QStringLiteral("#,0;△#,#;#,0"), locked_);
+    storeOnWrite(Query1, koteimeisaiTable());
 }
 
 void Tkoteimeisai::print()

@@ -79,9 +79,23 @@ void Tzaisan::showEvent(QShowEvent* e)
     if (activated_) return;
     activated_ = true;
     auto& dm = pel::core::DM();
-    // Only looking at the inventory leaves the last run standing for the year.
-    pel::engine::rebuildKeepingRun(dm, [&] { table_ = &openZaisan(dm.AAA(), dm.WWW(), locked_); });
+    // Opening writes nothing to the year: the balances are brought up to date on a copy in the
+    // work folder (the stored notes carried over), which the grid and the print show; the clerk's
+    // write (a note, a line added or deleted) stores the copy's lines that differ in the year.
+    pel::engine::writeScratchKeepingRun(dm, [&] { table_ = &openZaisan(dm.AAA(), dm.WWW(), true); });
     Table1 = new pel::db::Dataset(*table_, this);
+    if (!locked_) {
+        const auto store = [this] {
+            auto& dm = pel::core::DM();
+            try {
+                storeZaisan(dm.AAA(), dm.WWW());
+            } catch (const pel::db::DbError& e) {
+                pel::ui::Prompt::error(e.message(), this);
+            }
+        };
+        connect(Table1, &pel::db::Dataset::afterPost, this, store);
+        connect(Table1, &pel::db::Dataset::afterDelete, this, store);
+    }
     Table1->setTableName(QStringLiteral("zaisan"));
     Table1->setIndexFieldNames(QStringLiteral("code"));
     DBGrid1->setDataset(Table1);

@@ -238,12 +238,17 @@ void KeyboardTest::run(const KeyCase& c)
         closer.start();
     });
     timer.start();
-    // A screen no menu command opens first (a schedule behind the statements) opens by its
-    // registered name, as the screen before it opens it: on the department of the case, after the
-    // year's period was run, as 決算書 runs it.
+    // A screen no menu command opens first opens by its registered name, as the screen before it
+    // opens it: a schedule behind the statements on the department of the case after the year's
+    // period was run, as 決算書 runs it; any other (one the menu reaches only through a notice) as
+    // it is.
     const QString command = QString::fromLatin1(c.command);
+    static const QStringList behindTheStatements{QStringLiteral("Tzaisan"), QStringLiteral("Tkoteimeisai"),
+                                                 QStringLiteral("Tkariiremeisai")};
     if (pel::core::findMenuCommand(command)) {
         menu->runCommand(command);
+    } else if (!behindTheStatements.contains(command)) {
+        pel::core::ScreenRegistry::open(command, menu.get());
     } else {
         ASSERT_TRUE(pel::core::BumonChk(**dm, c.dept, false, menu.get()));
         engine::PeriodRequest year;
@@ -267,7 +272,15 @@ QString KeyboardTest::storedWork(const QString& sql) { return rowsText((*dm)->WW
 QString KeyboardTest::rowsText(db::Database& db, const QString& sql)
 {
     QStringList out;
-    for (const QVariantList& r : db.rows(sql)) {
+    QList<QVariantList> rows;
+    try {
+        rows = db.rows(sql);
+    } catch (const db::DbError& e) {
+        // A schedule's table is made by the clerk's first write, not by the opening.
+        if (e.message().contains(QStringLiteral("no such table"))) return QStringLiteral("(no table)");
+        throw;
+    }
+    for (const QVariantList& r : rows) {
         QStringList cells;
         for (const QVariant& v : r) cells << (v.isNull() ? QStringLiteral("-") : v.toString());
         out << cells.join(QLatin1Char('|'));

@@ -47,7 +47,6 @@ std::vector<SetAside>& asideRows()
 // them has a row (the entry then goes).
 const char* const kAwaitingRows[] = {
     // Masters, settings, periods and the year's tools.
-    "Thead", "TkatudoShikin",
     // Statements, books and their prints.
     "Tanbunsette", "TLinkD",
 };
@@ -151,6 +150,12 @@ WayOut button(const char* caption)
     return {caption, [caption](QWidget* s, ui::Answer) { press(s, QString::fromUtf8(caption)); }, true};
 }
 WayOut key(const char* name) { return {name, [name](QWidget*, ui::Answer) { keys(QString::fromLatin1(name)); }, true}; }
+WayOut thenAsks(WayOut way, const QString& question, ui::Answer answer)
+{
+    way.afterYes = question;
+    way.afterYesAnswer = answer;
+    return way;
+}
 
 // One walk per screen of the table.
 class WaysOutWalk : public KeyboardTest, public ::testing::WithParamInterface<WalkedScreen> {};
@@ -176,19 +181,22 @@ TEST_P(WaysOutWalk, EveryWayOutOfTypedWorkAsks)
                                    : answer == A::No ? QStringLiteral("stored as loaded")
                                                      : QStringLiteral("stored nothing more, open, shows typed");
                 if (answer == A::Cancel && way.keepsCursor) expected += QStringLiteral(", cursor kept");
-                expected += QStringLiteral(" boxes:") + controls::kMsgAskSave;
+                const QString question = screen.question.isEmpty() ? controls::kMsgAskSave : screen.question;
+                expected += QStringLiteral(" boxes:") + question;
+                if (answer == A::Yes && !way.afterYes.isEmpty()) expected += QLatin1Char('/') + way.afterYes;
                 const std::string label = name.toStdString();
                 run({label.c_str(), screen.command, screen.dept,
                      [&, n](QWidget* s) {
                          if (!field.arrive(s)) return QStringLiteral("field not reached: ") + cursorAt();
                          const QString query = field.query(n);
-                         const QString loaded = stored(query);
+                         const QString loaded = stored(query, field.inWork);
                          keys(field.keysFor(n));
                          QWidget* at = QApplication::focusWidget();
-                         const QString typed = stored(query);
+                         const QString typed = stored(query, field.inWork);
                          script->answer(answer);
+                         if (answer == A::Yes && !way.afterYes.isEmpty()) script->answer(way.afterYesAnswer);
                          way.take(s, answer);
-                         const QString now = stored(query);
+                         const QString now = stored(query, field.inWork);
                          QString out = answer == A::Cancel && now == typed          ? QStringLiteral("stored nothing more")
                                        : now == field.written(n) && now != loaded ? QStringLiteral("stored typed")
                                        : now == loaded                            ? QStringLiteral("stored as loaded")
@@ -225,13 +233,14 @@ TEST_P(WaysOutWalk, AnOpenCellWithNothingTypedLeavesUnasked)
                  [&](QWidget* s) {
                      if (!field.arrive(s)) return QStringLiteral("field not reached: ") + cursorAt();
                      const QString query = field.query(0);
-                     const QString loaded = stored(query);
+                     const QString loaded = stored(query, field.inWork);
                      keys(QStringLiteral("F2"));
                      const bool open = !openCell().isEmpty() || qobject_cast<QLineEdit*>(QApplication::focusWidget());
                      way.take(s, ui::Answer::Yes);
                      return QStringLiteral("editor %1, stored %2")
                          .arg(open ? QStringLiteral("open") : QStringLiteral("shut"),
-                              stored(query) == loaded ? QStringLiteral("as loaded") : stored(query));
+                              stored(query, field.inWork) == loaded ? QStringLiteral("as loaded")
+                                                                    : stored(query, field.inWork));
                  },
                  QStringLiteral("editor open, stored as loaded")});
         }

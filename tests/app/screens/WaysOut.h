@@ -25,11 +25,16 @@
 namespace waysout {
 
 // A way out of a screen: what the clerk does (the answer the question will get is known, for a way
-// that opens another screen), and whether the cursor stays where the typing left it.
+// that opens another screen), and whether the cursor stays where the typing left it. Where the
+// screen, once はい has written the typed work, asks one more question of its own before it goes
+// (a statement whose corrections are never kept offers to print them), the row states it and the
+// answer the walk gives it.
 struct WayOut {
     const char* name;
     std::function<void(QWidget* screen, pel::ui::Answer answer)> take;
     bool keepsCursor;
+    QString afterYes = {};
+    pel::ui::Answer afterYesAnswer = pel::ui::Answer::No;
 };
 
 // A field of one kind on a screen: how the cursor gets there, what n-th value is typed (the keys,
@@ -43,6 +48,8 @@ struct TypedField {
     // What the screen shows of the typed value (commas removed), for いいえ and キャンセル.
     std::function<QString(QWidget* screen, int n)> shown;
     std::function<QString(int n)> typedText;
+    // The query reads the work folder (a statement's work table), not the year.
+    bool inWork = false;
 };
 
 struct WalkedScreen {
@@ -53,6 +60,9 @@ struct WalkedScreen {
     std::vector<WayOut> ways;
     // Rows the year needs before the walk (a table the fixture leaves empty), as SQL.
     std::vector<const char*> prepare = {};
+    // The question the screen asks of typed work, where its own words fit better than the shared
+    // one (empty: kMsgAskSave).
+    QString question = {};
 };
 // The walk's tests are named by the screen.
 inline void PrintTo(const WalkedScreen& s, std::ostream* os) { *os << s.registered; }
@@ -88,5 +98,7 @@ WayOut windowClose();
 WayOut button(const char* caption);
 // A key word of keys() ("F5", "PageUp").
 WayOut key(const char* name);
+// `way`, after which はい is followed by the screen's `question`, answered `answer`.
+WayOut thenAsks(WayOut way, const QString& question, pel::ui::Answer answer);
 
 }  // namespace waysout

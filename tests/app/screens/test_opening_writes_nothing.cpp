@@ -80,16 +80,5 @@ TEST_F(KeyboardTest, OpeningAndClosingAScreenWritesNothing)
         }
         if (peltest::bytesOf(file) != before) wrote << name;
     }
-    // Screens that still write the year when they open, each a fault still to be mended (the list
-    // is exact: a screen that stops writing is taken off it, one that starts fails the test).
-    const QStringList stillWrite = {
-        // 部門登録 puts department 0's flags back as it keeps them (F11 of 0, which 合計処理
-        // sets, cleared).
-        QStringLiteral("TBumonM"),
-        // 勘定科目設定 and its funds chart renumber or refill rows of Mkamoku2 and kamoku3.
-        QStringLiteral("Tkamoku"), QStringLiteral("Tkamoku_Pelm"),
-        // The annexes make their table when it is missing (kariiremeisai, koteimeisai) and store
-        // the year-end balances beside the clerk's notes (zaisan).
-        QStringLiteral("Tkariiremeisai"), QStringLiteral("Tkoteimeisai"), QStringLiteral("Tzaisan")};
-    EXPECT_EQ(wrote, stillWrite) << "written on opening: " << wrote.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(wrote, QStringList()) << "written on opening: " << wrote.join(QLatin1Char(' ')).toStdString();
 }

@@ -1,9 +1,10 @@
-// The walk's rows for the chart of accounts, the activity-section links and the department
-// transfer's marks, and the screens set aside from it with their reasons (the walk itself:
-// WaysOut.h).
+// The walk's rows for the chart of accounts, the activity-section links, the department
+// transfer's marks and the activity-section funds statement, and the screens set aside from it
+// with their reasons (the walk itself: WaysOut.h).
 #include "WaysOut.h"
 
 #include "controls/TLibGrid.h"
+#include "statements/annex/KatudoShikin.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -100,7 +101,28 @@ std::vector<WalkedScreen> walked()
             return QStringLiteral("not shown");
         },
         [](int n) { return QString::number(std::array{30, 40, 50, 70}[size_t(n % 4)]); }};
+    // 活動区分資金収支計算書: the amount of line 30 (学生生徒等納付金収入, a detail line) in the
+    // statement's work table. Its corrections live as long as the screen: after はい enters the
+    // amount, closing asks whether to print them first (いいえ: close without printing).
+    const auto amount = [](int n) { return QString::number(700000 + n); };
+    const TypedField statementAmount{
+        "grid cell open",
+        [](QWidget* d) {
+            auto* g = d->findChild<pel::controls::TLibGrid*>(QStringLiteral("DBGrid1"));
+            return tabTo(g) && downTo(g, QStringLiteral("30")) && rightTo(g, QStringLiteral("残高合計"));
+        },
+        amount,
+        [](int) { return QStringLiteral("SELECT 残高合計 FROM kamoku3 WHERE ID = 30"); },
+        amount,
+        [amount](QWidget* d, int n) { return inGrid(d, "DBGrid1", QStringLiteral("残高合計"), amount(n)); },
+        amount,
+        true};
+    const auto printFirst = [](WayOut way) {
+        return thenAsks(std::move(way), pel::statements::kKatudoChangedQuestion, pel::ui::Answer::No);
+    };
     return {
+        {"TkatudoShikin", "TkatudoShikin", 2, {statementAmount},
+         {escape(), printFirst(button("閉じる")), printFirst(windowClose())}, {}, pel::statements::kKatudoTypedQuestion},
         {"TConvert", "TConvert", 2, {oldFundLine}, {escape(), button("閉じる"), windowClose()},
          {"INSERT INTO Convkamoku2 (SNo, 科目名, FlgA, FlgB, FlgC) VALUES (20, '授業料', 0, 0, 0)"}},
         {"TBumonInOut", "BtnBumonInOut", 2, {mark}, {escape(), button("閉じる"), windowClose()}},
@@ -120,6 +142,8 @@ const WalkRows aside(std::vector<SetAside>{
     {"kikan1B", kPeriodOnly},
     {"kikan3C", kPeriodOnly},
     {"kikanD", kPeriodOnly},
+    {"Thead", "writes every field back on every close by design (閉じる, Escape or the window's close); it has no "
+              "way to discard, so nothing typed is lost"},
     {"TShinnendo", "the new year's folder and boundary date are what 実行 creates the new year with; nothing is written before"},
     {"TdataBackUpB", "the backup folder is where 実行 copies to; every close keeps it in the program folder as the next "
                      "proposal, so nothing typed is lost and the year is not touched"},

@@ -61,6 +61,13 @@ TEST(TBumonM, OpeningANewFolderMakesTheTotalAndDepartmentOne) {
     const masters::OpeningResult second = masters::openDepartments(ctx);
     EXPECT_FALSE(second.newData);
     EXPECT_EQ(bumon(aaa), rows);
+    // 合計処理's choice of the total (F11 of 0) survives an opening; a command that writes the
+    // departments puts the total row's flags back.
+    aaa.exec(QStringLiteral("UPDATE BUMON SET F11 = 1 WHERE code = 0"));
+    masters::openDepartments(ctx);
+    EXPECT_EQ(aaa.scalar(QStringLiteral("SELECT F11 FROM BUMON WHERE code = 0")).toInt(), 1);
+    ASSERT_TRUE(masters::addDepartment(ctx).ok);
+    EXPECT_TRUE(aaa.scalar(QStringLiteral("SELECT F11 FROM BUMON WHERE code = 0")).isNull());
 }
 
 TEST(TBumonM, OpeningRebuildsRatiosThatDoNotFitAndSaysSo) {

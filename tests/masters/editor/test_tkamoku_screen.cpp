@@ -3,6 +3,7 @@
 // with its push and work copy, a failing push, a locked folder, template mode and the CSV files.
 #include "EditorScreen.h"
 
+#include "common/FileBytes.h"
 #include "common/widgets/Modal.h"
 #include "controls/GaugeView.h"
 #include "controls/TLibGrid.h"
@@ -182,6 +183,24 @@ TEST(Tkamoku, CloseFromTheMainMenuPushesRefreshesTheWorkCopyAndRestoresTheDepart
               dump(f.aaa(), QStringLiteral("SELECT code, 予算 FROM Mkamoku WHERE B_ID = 1 ORDER BY code")));
     EXPECT_EQ(f.st().CurBumonCode, QStringLiteral("2"));
     EXPECT_EQ(f.st().CurBumonNo, 2);
+}
+
+// Closing with nothing typed writes nothing, though a copy's name lags its master (renewed by the
+// push of a change); a department added since lacks its copies, and the closing makes them.
+TEST(Tkamoku, ClosingWithNothingChangedWritesNothingUnlessADepartmentLacksItsCopies) {
+    EditorScreen f;
+    f.aaa().exec(QStringLiteral("UPDATE Mkamoku SET 科目名 = '旧名' WHERE code = '41010' AND B_ID = 1"));
+    const QByteArray before = peltest::bytesOf(f.aaa().filePath());
+    ui::ScopedScript script;
+    openEditor([](Tkamoku* d) { d->CloseButton->click(); });
+    EXPECT_EQ(peltest::bytesOf(f.aaa().filePath()), before);
+    f.aaa().exec(QStringLiteral("INSERT INTO BUMON (code, Bumonmei, F1, F4) VALUES (4, 'D4', 1, 1)"));
+    openEditor([](Tkamoku* d) { d->CloseButton->click(); });
+    EXPECT_EQ(f.aaa().scalar(QStringLiteral("SELECT COUNT(*) FROM Mkamoku WHERE B_ID = 4")),
+              f.aaa().scalar(QStringLiteral("SELECT COUNT(*) FROM kamoku")));
+    EXPECT_EQ(dump(f.aaa(), QStringLiteral("SELECT DISTINCT 科目名 FROM Mkamoku WHERE code = '41010'")),
+              QStringList{QStringLiteral("授業料")});
+    EXPECT_TRUE(script->texts().isEmpty()) << script->texts().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(Tkamoku, AFailingPushLeavesTheCopiesAndKeepsTheEditorOpen) {

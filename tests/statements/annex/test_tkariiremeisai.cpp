@@ -102,6 +102,8 @@ TEST_F(KariiremeisaiScreen, Kijun36FormAndExportTitles)
         texts = annextest::exportedTexts(d->LibXGrid1, tmp.sub(QStringLiteral("xl"), true));
     });
     EXPECT_TRUE(printed().contains(QStringLiteral("第九号様式（基準36関係）"))) << printed().toStdString();
+    EXPECT_TRUE(printed().contains(QStringLiteral("4,900,000"))) << printed().toStdString();
+    EXPECT_FALSE(aaa().tableExists(QStringLiteral("kariiremeisai"))) << "looking and printing write nothing";
     EXPECT_FALSE(printed().contains(QStringLiteral("テスト学園"))) << "the corporation name is off by default";
     for (const char* title : {"科目コード", "補助コード", "科目名", "期首残高", "当期増加額", "当期減少額", "短期振替",
                               "期末残高", "利率", "返済期限", "摘要名"})

@@ -61,6 +61,9 @@ TEST_F(KoteimeisaiScreen, RemarkAndPrintWithTotalsAndNotes)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(text::toCp932(QStringLiteral("減価償却は定額法\r\n")));
     f.close();
+    // Only looking writes nothing: the rows are shown from the work folder's copy.
+    run([](Tkoteimeisai* d) { EXPECT_EQ(d->Query1->recordCount(), 4); });
+    EXPECT_FALSE(aaa().tableExists(QStringLiteral("koteimeisai")));
     QString texts;
     run([&](Tkoteimeisai* d) {
         EXPECT_EQ(d->Query1->recordCount(), 4) << "the depreciation row is not listed";
@@ -74,6 +77,9 @@ TEST_F(KoteimeisaiScreen, RemarkAndPrintWithTotalsAndNotes)
         EXPECT_TRUE(texts.contains(QString::fromUtf8(title))) << title;
     EXPECT_EQ(aaa().scalar(QStringLiteral("SELECT tekiyou FROM koteimeisai WHERE code = '11200'")).toString(),
               QStringLiteral("本館"));
+    // The remark is stored beside the figures it was typed against.
+    EXPECT_EQ(aaa().rows(QStringLiteral("SELECT code, kisyukin, zankin FROM koteimeisai WHERE code = '11200'")),
+              (QList<QVariantList>{{QStringLiteral("11200"), 10000000, 10500000}}));
     const QString t = printed();
     for (const char* s : {"固 定 資 産 明 細 表", "第八号様式（第36条関係）", "有形固定資産",
                           "建物 10,000,000 500,000 0 10,500,000 3,000,000 7,500,000 本館", "機器備品 100 0 0 100 ― 100",

@@ -83,7 +83,9 @@ TEST_F(ZaisanScreen, PrintOptionsHideNamesAndStopOnABadPitch)
         d->BtnPrint->click();
     });
     ui::Prompt::install(old);
+    EXPECT_FALSE(aaa().tableExists(QStringLiteral("zaisan"))) << "looking and printing write nothing";
     const QString t = printed();
+    EXPECT_TRUE(t.contains(QStringLiteral("正味財産 1,100,000"))) << t.toStdString();
     EXPECT_FALSE(t.contains(QStringLiteral("テスト学園"))) << t.toStdString();
     EXPECT_FALSE(t.contains(QStringLiteral("高等学校"))) << t.toStdString();
     EXPECT_EQ(prompt->lastText(), QStringLiteral("「五」は正しい数値ではありません。"));
