@@ -684,6 +684,7 @@ void TInput3::noteLockedSince()
     }
     if (st_.LockFlg != 1) return;
     lockedSince_ = true;
+    lockUnreadableSince_ = unreadable;
     lockedSinceText_ = unreadable ? kMsgLockUnreadableSince : kMsgLockedSince;
     activate();
     ui::Prompt::show(lockedSinceText_, this);
@@ -803,7 +804,9 @@ bool TInput3::leaveTyped()
 {
     // Locked since the screen opened: nothing can be written any more, so typed work is dropped
     // only when the clerk says so.
-    if (lockedSince_) return !typedUnwritten() || ui::Prompt::yesNo(kAskDropLocked, this, ui::Icon::Warning);
+    if (lockedSince_)
+        return !typedUnwritten() ||
+               ui::Prompt::yesNo(lockUnreadableSince_ ? kAskDropLockUnreadable : kAskDropLocked, this, ui::Icon::Warning);
     if (!typedUnwritten()) return true;
     return typed_.settle();
 }

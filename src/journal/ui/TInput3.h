@@ -58,6 +58,9 @@ inline const QString kMsgStoredAs =
 // Closing with typed work that the lock keeps from being written.
 inline const QString kAskDropLocked = QStringLiteral(
     "入力した伝票はデータがロックされたため書き込めません。\n入力した内容を破棄して閉じてもよいですか。");
+// The same when the lock could not be read: nobody is said to have locked it.
+inline const QString kAskDropLockUnreadable = QStringLiteral(
+    "入力した伝票は、このデータのロックの状態を読み取れませんので書き込めません。\n入力した内容を破棄して閉じてもよいですか。");
 inline constexpr int kRegInput3 = 7345;   // Regist row of 予算表示
 inline constexpr int kRegDenpyoPrint = 1;  // Regist row the voucher prints read
 
@@ -193,6 +196,7 @@ private:
     bool shown_ = false;
     bool lockedSince_ = false;  // the year was locked by another program while the screen was open
     QString lockedSinceText_;   // what F7 says since then (kMsgLockedSince or kMsgLockUnreadableSince)
+    bool lockUnreadableSince_ = false;  // ... because its lock could not be read
     int lastTab_ = 0;
     controls::TypedWork typed_{this};  // the voucher shown against the voucher as last loaded
 

@@ -232,7 +232,11 @@ OpeningResult openDepartments(DeptContext& ctx) {
         aaa.exec(QStringLiteral("UPDATE BUMON SET Bumonmei = ? WHERE code = 0"), Params{depttext::Total});
         result.newData = true;
     }
-    aaa.exec(QStringLiteral("UPDATE BUMON SET F1 = NULL, F4 = 0, F11 = NULL WHERE code = 0"));
+    // Asked first: a statement that writes renews the year's change mark even when it changes no row.
+    if (aaa.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM BUMON WHERE code = 0 AND "
+                                  "(F1 IS NOT NULL OR F4 IS NOT 0 OR F11 IS NOT NULL))"))
+            .toBool())
+        aaa.exec(QStringLiteral("UPDATE BUMON SET F1 = NULL, F4 = 0, F11 = NULL WHERE code = 0"));
     if (result.newData && departmentRows(aaa) == 1) addInside(aaa);
     tx.commit();
     return result;

@@ -52,17 +52,25 @@ QList<RatioColumn> ratioColumns(Database& aaa) {
     return out;
 }
 
-void syncRatioRows(Database& aaa) {
+int syncRatioRows(Database& aaa) {
     db::Transaction tx(aaa);
     const QList<QVariantList> accounts = aaa.rows(QStringLiteral(
         "SELECT code, 科目名, FlgA FROM kamoku WHERE FlgB = 2 OR FlgB = 3 OR FlgB = 4 ORDER BY code"));
+    int written = 0;
     for (const QVariantList& a : accounts) {
         const QString code = ratioCode(a[0].toString());
         const Params p{a[1], a[2], code};
-        if (aaa.exec(QStringLiteral("UPDATE anbunwari SET 科目名 = ?, FlgA = ? WHERE code = ?"), p) == 0)
+        const QVariant stored = aaa.scalar(QStringLiteral("SELECT 科目名 IS ? AND FlgA IS ? FROM anbunwari WHERE code = ?"), p);
+        if (stored.isNull()) {
             aaa.exec(QStringLiteral("INSERT INTO anbunwari (科目名, FlgA, code) VALUES (?, ?, ?)"), p);
+            ++written;
+        } else if (stored.toInt() == 0) {
+            aaa.exec(QStringLiteral("UPDATE anbunwari SET 科目名 = ?, FlgA = ? WHERE code = ?"), p);
+            ++written;
+        }
     }
     tx.commit();
+    return written;
 }
 
 void rebuildRatioTable(Database& aaa) {
@@ -73,12 +81,16 @@ void rebuildRatioTable(Database& aaa) {
     tx.commit();
 }
 
-void recalcRatioTotals(Database& aaa) {
+void recalcRatioTotals(Database& aaa, EmptyTotal empty) {
     QStringList terms;
     for (const RatioColumn& c : ratioColumns(aaa))
         terms.append(QStringLiteral("COALESCE(%1, 0)").arg(Database::quoteIdent(c.field)));
     const QString sum = terms.isEmpty() ? QStringLiteral("0") : terms.join(QStringLiteral(" + "));
-    aaa.exec(QStringLiteral("UPDATE anbunwari SET 合計 = %1 WHERE COALESCE(FlgA, 0) = 0").arg(sum));
+    const QString stored = empty == EmptyTotal::MadeZero ? QStringLiteral("合計") : QStringLiteral("COALESCE(合計, 0)");
+    const QString differs = QStringLiteral("COALESCE(FlgA, 0) = 0 AND %2 IS NOT (%1)").arg(sum, stored);
+    // A statement that writes renews the year's change mark even when it changes no row: asked first.
+    if (!aaa.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM anbunwari WHERE %1)").arg(differs)).toBool()) return;
+    aaa.exec(QStringLiteral("UPDATE anbunwari SET 合計 = %1 WHERE %2").arg(sum, differs));
 }
 
 void copyRatiosDown(Database& aaa, const QString& code) {

@@ -31,15 +31,21 @@ QList<RatioColumn> ratioColumns(db::Database& aaa);
 
 // Every account of the activity sections (kamoku FlgB 2, 3 or 4) gets its row, found by the
 // decimal form of its code or appended, with 科目名 and FlgA copied; rows of accounts that left
-// the chart stay.
-void syncRatioRows(db::Database& aaa);
+// the chart stay. Only rows that differ are written; returns how many were (0: the table was in
+// step with the chart and nothing was written).
+int syncRatioRows(db::Database& aaa);
 
 // テーブル新規作成: the table created empty with a column for every department (BUMON code > 0)
 // and its rows filled again; every ratio is lost.
 void rebuildRatioTable(db::Database& aaa);
 
-// 再計算: 合計 of every posting row := the sum of its ratio columns (empty counts 0).
-void recalcRatioTotals(db::Database& aaa);
+// How an empty 合計 whose ratios add up to 0 is treated: made 0 (再計算, the clerk's command), or
+// left empty (the closing check, which reads it as 0 and so stores no change of a figure).
+enum class EmptyTotal { MadeZero, LeftEmpty };
+
+// 再計算: 合計 of every posting row := the sum of its ratio columns (empty counts 0). Only rows whose
+// 合計 differs are written.
+void recalcRatioTotals(db::Database& aaa, EmptyTotal empty = EmptyTotal::MadeZero);
 
 // 按分比自動設定: the ratios of the row `code` copied into every posting row whose code is greater
 // (as text), skipping the read-only columns; then 再計算.

@@ -25,6 +25,9 @@ namespace {
 const QColor kSkyBlue(0xA6, 0xCA, 0xF0);
 const QColor kPaleGreen(0xED, 0xFE, 0xED);
 
+const QString kFillNote = QStringLiteral(
+    "勘定科目に合わせた行は、まだ保存されていません。按分比を入力するには「再計算」を押してください。");
+
 }  // namespace
 
 Tanbunsette::Tanbunsette(db::Database& aaa, const QString& DataPathName, const QString& programDir,
@@ -42,6 +45,10 @@ void Tanbunsette::build() {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("按分比（1000分率）の設定"), this));
     layout->addWidget(new QLabel(QStringLiteral("按分割合は合計が1000になるように設定してください。"), this));
+    FillNote = new QLabel(kFillNote, this);
+    FillNote->setObjectName(QStringLiteral("FillNote"));
+    FillNote->hide();
+    layout->addWidget(FillNote);
     auto* tabs = new QTabWidget(this);
     DBGrid1 = new controls::TLibGrid(tabs);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
@@ -96,26 +103,55 @@ void Tanbunsette::showEvent(QShowEvent* e) {
 }
 
 void Tanbunsette::opening() {
-    Table1.setTableName(QStringLiteral("anbunwari"));
-    Table1.open();
-    Ckey = Table1.isEmpty() ? QString() : Table1.field(QStringLiteral("code")).asString();
-    if (Ckey.isEmpty() && !locked_) {
-        Button3Click();
-        return;
+    // Opening writes nothing. The rows the chart asks for (all of them while the table is empty,
+    // an account added or renamed since) are shown from memory: made in a transaction that is
+    // rolled back once the list is read, and written by the clerk's first command that writes.
+    fillPending_ = false;
+    if (!locked_) {
+        try {
+            db::Transaction shown(aaa_);
+            if (syncRatioRows(aaa_) > 0) {
+                Table1.setSql(QStringLiteral("SELECT * FROM anbunwari ORDER BY code"));
+                Table1.open();
+                fillPending_ = true;
+            }
+        } catch (const db::DbError&) {
+            // Locked or unwritable since: the stored rows are shown, and a command that writes
+            // says why it cannot.
+        }
     }
+    if (!fillPending_) {
+        Table1.setTableName(QStringLiteral("anbunwari"));
+        Table1.open();
+    }
+    FillNote->setVisible(fillPending_);
+    Ckey = Table1.isEmpty() ? QString() : Table1.field(QStringLiteral("code")).asString();
     LabelBumonColumns();
     relocate(Ckey);
 }
 
-void Tanbunsette::LabelBumonColumns() {
+bool Tanbunsette::storeFill() {
+    if (!fillPending_) return true;
+    const QString code = Table1.isEmpty() ? QString() : Table1.field(QStringLiteral("code")).asString();
     try {
-        if (!locked_) syncRatioRows(aaa_);
+        syncRatioRows(aaa_);
     } catch (const db::DbError& e) {
         ui::Prompt::error(e.message(), this);
+        return false;
     }
+    fillPending_ = false;
+    FillNote->hide();
     DBGrid1->setDataset(nullptr);
     Table1.close();
+    Table1.setTableName(QStringLiteral("anbunwari"));
     Table1.open();
+    LabelBumonColumns();
+    relocate(code);
+    return true;
+}
+
+void Tanbunsette::LabelBumonColumns() {
+    DBGrid1->setDataset(nullptr);
     DBGrid1->setDataset(&Table1);
     DBGrid1->clearColumns();
     DBGrid1->addColumn(QStringLiteral("code"), {}, 5).readOnly = true;
@@ -132,7 +168,7 @@ void Tanbunsette::LabelBumonColumns() {
     }
     for (const char* hidden : {"FlgA", "FlgB", "FlgC"}) DBGrid1->addColumn(QString::fromLatin1(hidden)).visible = false;
     DBGrid1->setFixedCols(3);
-    DBGrid1->setReadOnly(locked_);
+    DBGrid1->setReadOnly(locked_ || fillPending_);
     DBGrid1->applyColumns();
 }
 
@@ -165,7 +201,7 @@ static bool refuseLocked(bool locked, const char* table, QWidget* parent) {
 }
 
 void Tanbunsette::Button1Click() {
-    if (refuseLocked(locked_, "anbunwari", this) || !DBGrid1->postEdits()) return;
+    if (refuseLocked(locked_, "anbunwari", this) || !DBGrid1->postEdits() || !storeFill()) return;
     const QString code = Table1.isEmpty() ? QString() : Table1.field(QStringLiteral("code")).asString();
     try {
         recalcRatioTotals(aaa_);
@@ -181,6 +217,7 @@ void Tanbunsette::Button2Click() {
     if (ui::Prompt::yesNoCancel(QStringLiteral("カーソル行の按分比で、カーソル行以下の按分比を自動設定します。"), this) !=
         ui::Answer::Yes)
         return;
+    if (!storeFill()) return;
     try {
         copyRatiosDown(aaa_, Table1.field(QStringLiteral("code")).asString());
     } catch (const db::DbError& e) {
@@ -199,6 +236,9 @@ void Tanbunsette::Button3Click() {
     }
     DBGrid1->setDataset(nullptr);
     Table1.close();
+    Table1.setTableName(QStringLiteral("anbunwari"));
+    fillPending_ = false;
+    FillNote->hide();
     try {
         rebuildRatioTable(aaa_);
     } catch (const db::DbError& e) {
@@ -237,10 +277,11 @@ void Tanbunsette::Button5Click() {
 }
 
 bool Tanbunsette::canClose() {
-    if (locked_) return true;
+    // Shown from memory only: nothing of the screen was written, nothing to check.
+    if (locked_ || fillPending_) return true;
     if (!DBGrid1->postEdits()) return false;
     try {
-        recalcRatioTotals(aaa_);
+        recalcRatioTotals(aaa_, EmptyTotal::LeftEmpty);
         const QString bad = firstUnbalancedRow(aaa_);
         DBGrid1->refresh();
         if (bad.isEmpty()) return true;

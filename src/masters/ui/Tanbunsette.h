@@ -7,6 +7,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QPushButton;
 
 namespace pel::controls {
@@ -31,6 +32,7 @@ public:
     QPushButton* Button5 = nullptr;  // CSV入力
     QPushButton* CloseButton = nullptr;
     QPushButton* Panel8 = nullptr;  // 操作説明
+    QLabel* FillNote = nullptr;     // shown while the rows the chart asks for are not stored yet
 
     void Button1Click();
     void Button2Click();
@@ -51,11 +53,14 @@ private:
     void LabelBumonColumns();
     void relocate(const QString& code);
     bool enterOnRow();
+    // Writes the rows shown from memory (see opening); false when that failed (told).
+    bool storeFill();
 
     db::Database& aaa_;
     QString programDir_;
     bool locked_ = false;
     bool opened_ = false;
+    bool fillPending_ = false;  // the grid shows rows from memory, read-only
     QString Ckey;
     controls::TypedWork typed_{this};  // the grid's typed ratio, its cell open or its row not posted
 };

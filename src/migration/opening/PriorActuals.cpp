@@ -2,6 +2,8 @@
 
 #include "platform/db/Database.h"
 
+#include <algorithm>
+
 
 namespace pel::migration {
 
@@ -75,6 +77,13 @@ void SumPriorActualsUp(db::Database& aaa, int bumon) {
     std::vector<LevelRow> rows = loadLevelRows(aaa, bumon, kWhere, kOrder, kColumn);
     levelPriorTotals(rows);
     normalizePriorRows(rows);
+    // The tidying alone (an empty amount made 0, or 0 made empty) changes no figure: kept only
+    // with a figure that changed, so that a department chosen or the screen opened and closed
+    // leaves the year as it was.
+    const bool figureChanged = std::any_of(rows.begin(), rows.end(), [](const LevelRow& r) {
+        return r.amount.value_or(db::Currency()) != r.stored.value_or(db::Currency());
+    });
+    if (!figureChanged) return;
     storeLevelRows(aaa, rows, kColumn);
     tx.commit();
 }

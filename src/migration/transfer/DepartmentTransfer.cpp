@@ -125,7 +125,9 @@ std::vector<int> markedDepartments(Database& aaa)
 
 void markDepartmentZero(Database& aaa)
 {
-    aaa.exec(QStringLiteral("UPDATE BUMON SET F15=1 WHERE code=0"));
+    // Asked first: a statement that writes renews the year's change mark even when it changes no row.
+    if (aaa.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM BUMON WHERE code=0 AND F15 IS NOT 1)")).toBool())
+        aaa.exec(QStringLiteral("UPDATE BUMON SET F15=1 WHERE code=0"));
 }
 
 QString transferRefusal(Database& aaa, const QString& other, bool exporting, const TransferContext& ctx)
@@ -160,7 +162,7 @@ QString transferRefusal(Database& aaa, const QString& other, bool exporting, con
 
 namespace {
 // The export's writes, into a folder that exists.
-void exportInto(Database& aaa, const QString& other, const std::vector<int>& marked);
+void exportInto(Database& aaa, const QString& other, const std::vector<int>& marked, const TransferContext& ctx);
 }  // namespace
 
 void exportDepartments(Database& aaa, const QString& other, const std::vector<int>& marked, const TransferContext& ctx)
@@ -178,7 +180,7 @@ void exportDepartments(Database& aaa, const QString& other, const std::vector<in
     const bool fileExisted = QFileInfo::exists(fileOf(other));
     if (!QDir().mkpath(other)) throw ToolError(kMsgBadPath);
     try {
-        exportInto(aaa, other, marked);
+        exportInto(aaa, other, marked, ctx);
     } catch (...) {
         if (!folderExisted) {
             QDir(other).removeRecursively();
@@ -192,7 +194,7 @@ void exportDepartments(Database& aaa, const QString& other, const std::vector<in
 
 namespace {
 
-void exportInto(Database& aaa, const QString& other, const std::vector<int>& marked)
+void exportInto(Database& aaa, const QString& other, const std::vector<int>& marked, const TransferContext& ctx)
 {
     {
         // A new folder gets the data folder's tables before the transfer.
@@ -200,6 +202,7 @@ void exportInto(Database& aaa, const QString& other, const std::vector<int>& mar
         o.open(other);
         schema::TMakeTable::MakeTableA(o);
     }
+    if (ctx.beforeHoldingTarget) ctx.beforeHoldingTarget();
     db::FolderUse use = holdOther(other);
 
     // The writes go through a connection of their own, so that only the other folder is written

@@ -10,6 +10,7 @@
 // folder) or a data folder of this edition for the same fiscal year.
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace pel::db {
@@ -29,11 +30,16 @@ struct TransferContext {
     QString programFolder;
     QString workFolder;
     QString edition;
+    // Called by the export once it has read the target's lock the first time and made its tables,
+    // just before it holds the target and reads the lock again inside its transaction: the last
+    // moment another program may still change the target (lock it). Left empty by the screen.
+    std::function<void()> beforeHoldingTarget;
 };
 
 // The codes of the departments marked for the transfer (BUMON.F15 = 1), in code order.
 std::vector<int> markedDepartments(db::Database& aaa);
-// Department 0 is always marked when the screen is activated.
+// Department 0 is always marked for a transfer: the screen marks it when the clerk runs one (not
+// when it opens, which writes nothing). Nothing is written when it is marked already.
 void markDepartmentZero(db::Database& aaa);
 
 // Whether `other` may take part: not the open data folder, the program folder or the work folder

@@ -104,11 +104,6 @@ TBumonInOut::TBumonInOut(db::Database& aaa, db::Database& hm, core::SharedState&
 void TBumonInOut::showEvent(QShowEvent* e)
 {
     setWindowTitle(core::screenCaption(QStringLiteral("部門データの入力・出力"), st_.DataPathName));
-    try {
-        markDepartmentZero(aaa_);
-    } catch (const db::DbError&) {
-        // A locked year keeps its marks; department 0 is transferred only when marked there.
-    }
     fill();
     try {
         const QString path = hm_.scalar(QStringLiteral("SELECT PathName3 FROM headM LIMIT 1")).toString();
@@ -177,9 +172,19 @@ void TBumonInOut::browse()
     if (!dir.isEmpty()) folder_->setText(dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/'));
 }
 
+// Department 0 goes with every transfer: marked when the clerk runs one, not on opening.
+static void markZero(db::Database& aaa)
+{
+    try {
+        markDepartmentZero(aaa);
+    } catch (const db::DbError&) {
+        // A locked year keeps its marks; department 0 is transferred only when marked there.
+    }
+}
+
 TransferContext TBumonInOut::context() const
 {
-    return {st_.ProgramDir, st_.WorkPath, st_.EditionCode};
+    return {st_.ProgramDir, st_.WorkPath, st_.EditionCode, {}};
 }
 
 void TBumonInOut::exportData()
@@ -192,6 +197,7 @@ void TBumonInOut::exportData()
         return;
     }
     if (!QDir(other).exists() && Prompt::yesNoCancel(kAskCreateFolder, this) != ui::Answer::Yes) return;
+    markZero(aaa_);
     if (runStep(this, [&] { exportDepartments(aaa_, other, markedDepartments(aaa_), context()); })) accept();
 }
 
@@ -205,6 +211,7 @@ void TBumonInOut::importData()
     }
     if (Prompt::yesNoCancel(kAskImport, this, ui::Icon::Warning) != ui::Answer::Yes) return;
     const QString other = folder_->text().trimmed();
+    markZero(aaa_);
     if (runStep(this, [&] { importDepartments(aaa_, other, markedDepartments(aaa_), context()); })) accept();
 }
 

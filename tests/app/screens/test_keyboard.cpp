@@ -1230,8 +1230,9 @@ TEST_F(KeyboardTest, SmallerItems)
         {"予算設定's title", "BtnYosan", 2, [](QWidget* d) { return d->windowTitle(); }, "データパス名【2026/】　予算設定"},
         {"会計期首's title", "BtnKaikeiKisyu", 0, [](QWidget* d) { return d->windowTitle(); }, "データパス名【2026/】　会計期首"},
         {"按分比設定's title", "BtnAnbun", 0, [](QWidget* d) { return d->windowTitle(); },
-         // The session year has no ratios yet: the screen says that it makes their table.
-         "データパス名【2026/】　按分比設定 boxes:現在の按分比率を削除してテーブルを新規作成します。"},
+         // The session year has no ratios yet: the screen shows the chart's rows without asking
+         // (nothing is written until the clerk runs a command).
+         "データパス名【2026/】　按分比設定"},
         {"勘定科目設定's title and its 補助科目の設定", "BtnKamoku", 2,
          [&](QWidget* d) {
              auto* chart = d->findChild<controls::TLibGrid*>(QStringLiteral("DBGrid1"));

@@ -426,7 +426,9 @@ TEST_F(TwoClerks, NeitherOverwritesNorMakesAgainWhatTheOtherStored)
         const QString file = aaa.folder() + "/" + db::Database::FileName;
         const QByteArray lockedBytes = lockedCase ? peltest::bytesOf(file) : QByteArray();
         c.after();
-        if (lockedCase) EXPECT_EQ(peltest::bytesOf(file), lockedBytes);
+        if (lockedCase) {
+            EXPECT_EQ(peltest::bytesOf(file), lockedBytes);
+        }
         EXPECT_EQ(prompt->texts(), c.told) << prompt->texts().join('|').toStdString();
         EXPECT_EQ(rows(aaa, "SELECT SNo, Sub_No, Lkingaku, tekiyou1 FROM denpyou1 ORDER BY SNo, Sub_No"), c.journal);
         EXPECT_EQ(shown(), c.shown) << shown().toStdString();
@@ -447,6 +449,9 @@ TEST_F(TwoClerks, AfterARefusedWriteVoucherEntryIsReadOnlyAndKeepsTypedWork)
         const char* name;
         std::function<void()> typed;
         QString shown;
+        // The other program leaves the lock row unreadable instead of locking: told as such, in
+        // every word the screen says, never as another's lock.
+        bool unreadable = false;
     } cases[] = {
         {"a correction typed",
          [&] {
@@ -461,21 +466,34 @@ TEST_F(TwoClerks, AfterARefusedWriteVoucherEntryIsReadOnlyAndKeepsTypedWork)
              screen->button("複写")->click();
          },
          "30014|新規登録モード|330|Taxi"},
+        {"a correction typed, the lock unreadable since",
+         [&] {
+             openEntry(30005);
+             retype("PC x2");
+         },
+         "30005|訂正モード|500,000|PC x2", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         storeYear();
         c.typed();
-        ASSERT_EQ(inAnotherProcess([&] { return OtherClerk(aaa.folder(), 3).lockYear() ? 0 : 1; }), 0);
+        ASSERT_EQ(inAnotherProcess([&] {
+                      OtherClerk other(aaa.folder(), 3);
+                      return (c.unreadable ? other.leaveLockUnreadable() : other.lockYear()) ? 0 : 1;
+                  }),
+                  0);
+        const QString refused = c.unreadable ? db::Database::unreadableLockMessage() : locked;
+        const QString since = c.unreadable ? kMsgLockUnreadableSince : kMsgLockedSince;
+        const QString askDrop = c.unreadable ? kAskDropLockUnreadable : kAskDropLocked;
         prompt->clear();
         key(Qt::Key_F7);
-        EXPECT_EQ(prompt->texts(), (QStringList{locked, kMsgLockedSince}));
+        EXPECT_EQ(prompt->texts(), (QStringList{refused, since}));
         for (const char* b : {"新規(F5)", "複写", "書込（F7)", "伝票削除", "行挿入", "行削除", "編集前に戻す"})
             EXPECT_FALSE(screen->button(QString::fromUtf8(b))->isEnabled()) << b;
         // Not silent: F7 again says why nothing is written.
         prompt->clear();
         key(Qt::Key_F7);
-        EXPECT_EQ(prompt->texts(), QStringList{kMsgLockedSince});
+        EXPECT_EQ(prompt->texts(), QStringList{since});
         EXPECT_EQ(shown(), c.shown);
         // 閉じる asks before the typed voucher goes; いいえ keeps the screen and its lines.
         prompt->clear();
@@ -486,7 +504,11 @@ TEST_F(TwoClerks, AfterARefusedWriteVoucherEntryIsReadOnlyAndKeepsTypedWork)
         prompt->answer(ui::Answer::Yes);
         screen->button("閉じる")->click();
         EXPECT_FALSE(screen->isVisible());
-        EXPECT_EQ(prompt->texts(), (QStringList{kAskDropLocked, kAskDropLocked}));
+        EXPECT_EQ(prompt->texts(), (QStringList{askDrop, askDrop}));
+        EXPECT_EQ(askDrop, c.unreadable ? QStringLiteral("入力した伝票は、このデータのロックの状態を読み取れませんので書き込めません。\n"
+                                                         "入力した内容を破棄して閉じてもよいですか。")
+                                        : QStringLiteral("入力した伝票はデータがロックされたため書き込めません。\n"
+                                                         "入力した内容を破棄して閉じてもよいですか。"));
         EXPECT_EQ(rows(aaa, "SELECT SNo, Sub_No, Lkingaku, tekiyou1 FROM denpyou1 ORDER BY SNo, Sub_No"), unchanged);
         close();
     }

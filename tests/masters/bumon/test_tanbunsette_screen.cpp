@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -224,4 +225,88 @@ TEST(Tanbunsette, HoldsTheYearWhileOpenAndWaitsForAClerk) {
     EXPECT_FALSE(clerkWhileOpen);
     EXPECT_TRUE(script->texts().isEmpty()) << script->texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(core::EditLock::isFree(folder));
+}
+
+namespace {
+
+// The rows the grid shows, as code|科目名|合計.
+QStringList shownRows(Tanbunsette* s) {
+    QStringList out;
+    s->Table1.first();
+    while (!s->Table1.eof()) {
+        out << s->Table1.field(QStringLiteral("code")).asString() + QLatin1Char('|') +
+                   s->Table1.field(QStringLiteral("科目名")).asString() + QLatin1Char('|') +
+                   s->Table1.field(QStringLiteral("合計")).asString();
+        s->Table1.next();
+    }
+    return out;
+}
+
+}  // namespace
+
+// Opening and closing the screen with nothing typed leaves the year's file as it was, whatever the
+// stored table lacks: the rows the chart asks for are shown from memory, read-only, and written by
+// the clerk's first command that writes (再計算 here).
+TEST(Tanbunsette, OpeningAndClosingWriteNothing) {
+    const QStringList chartRows = {QStringLiteral("42200|経費|"), QStringLiteral("42210|消耗品費|"),
+                                   QStringLiteral("42220|光熱水費|")};
+    const struct {
+        const char* name;
+        const char* before;      // SQL making the state the clerk opens the screen in
+        QStringList shown;       // what the grid shows on opening
+        bool fromMemory;         // shown from memory (the note, the grid read-only)
+    } cases[] = {
+        {"a table never filled", "DELETE FROM anbunwari", chartRows, true},
+        {"an account added and one renamed since",
+         "INSERT INTO kamoku (code, 科目名, FlgA, FlgB, FlgC) VALUES ('42230', '旅費交通費', 0, 2, 0); "
+         "UPDATE kamoku SET 科目名 = '水道光熱費' WHERE code = '42220'",
+         {QStringLiteral("42200|経費|"), QStringLiteral("42210|消耗品費|"), QStringLiteral("42220|水道光熱費|"),
+          QStringLiteral("42230|旅費交通費|")},
+         true},
+        {"in step, totals still empty", "", chartRows, false},
+        {"in step, an account apportioned",
+         "UPDATE anbunwari SET bumon1 = 600, bumon2 = 400, 合計 = 1000 WHERE code = '42210'; "
+         "UPDATE anbunwari SET 合計 = 0 WHERE code = '42220'",
+         {QStringLiteral("42200|経費|"), QStringLiteral("42210|消耗品費|1000"), QStringLiteral("42220|光熱水費|0")},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RatioScreen f;
+        if (*c.before) f.aaa().exec(QString::fromUtf8(c.before));
+        const QByteArray before = peltest::bytesOf(f.aaa().filePath());
+        ui::ScopedScript script;
+        startup_test::onModal<Tanbunsette>([&](Tanbunsette* s) {
+            EXPECT_EQ(shownRows(s), c.shown);
+            EXPECT_EQ(s->FillNote->isVisible(), c.fromMemory);
+            EXPECT_EQ(s->DBGrid1->isReadOnly(), c.fromMemory);
+            s->CloseButton->click();
+        });
+        core::ScreenRegistry::open(QStringLiteral("Tanbunsette"));
+        EXPECT_TRUE(script->texts().isEmpty()) << script->texts().join('|').toStdString();
+        EXPECT_TRUE(peltest::bytesOf(f.aaa().filePath()) == before);
+        if (!c.fromMemory) continue;
+
+        // 再計算 writes the rows shown, and the grid takes ratios.
+        startup_test::onModal<Tanbunsette>([&](Tanbunsette* s) {
+            s->Button1->click();
+            EXPECT_FALSE(s->FillNote->isVisible());
+            EXPECT_FALSE(s->DBGrid1->isReadOnly());
+            typeRatio(s, QStringLiteral("42210"), QStringLiteral("bumon1"), 1000);
+            s->CloseButton->click();
+        });
+        core::ScreenRegistry::open(QStringLiteral("Tanbunsette"));
+        QStringList stored;
+        for (const QString& r : c.shown) stored << r.section(QLatin1Char('|'), 0, 1);
+        QStringList rows;
+        for (const QVariantList& r : f.aaa().rows(QStringLiteral("SELECT code, 科目名, 合計, bumon1 FROM anbunwari ORDER BY code")))
+            rows << r[0].toString() + QLatin1Char('|') + r[1].toString() + QLatin1Char('|') + r[2].toString() +
+                        QLatin1Char('|') + r[3].toString();
+        QStringList expected;
+        for (const QString& r : stored)
+            expected << r + (r.startsWith(QStringLiteral("42200")) ? QStringLiteral("||")
+                             : r.startsWith(QStringLiteral("42210")) ? QStringLiteral("|1000|1000")
+                                                                      : QStringLiteral("|0|"));
+        EXPECT_EQ(rows, expected);
+    }
 }

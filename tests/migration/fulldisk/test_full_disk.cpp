@@ -130,7 +130,7 @@ TEST_F(FullDiskRun, EveryCommandSaysTheDiskIsFullAndWritesNothing) {
         "\"未決済伝票F\",\"消費税区分\",\"FlgX\"\r\n"
         "20100,1,\"2024/06/01\",\"52000\",\"21100\",\"\",\"\",500,500,\"教材\",\"\",,,2,,,,\r\n");
     const QString staging = tmp.sub("2025") + migration::kNewYearStagingSuffix;
-    const migration::TransferContext ctx{tmp.path(), workFolder(), "Pelmora"};
+    const migration::TransferContext ctx{tmp.path(), workFolder(), "Pelmora", {}};
     aaa().exec("UPDATE BUMON SET F15 = 1 WHERE code = 2");
     struct Case {
         const char* name;

@@ -25,7 +25,7 @@ protected:
         aaa.exec("UPDATE head SET 会計期首 = '2024-04-01'");
         add({{20001, 1, "2024-04-03", "51100", "11100", "100", "two", 2}, {30001, 1, "2024-04-04", "51100", "11100", "200", "three", 3},
              {990001, 1, "2024-04-05", "52100", "11100", "300", "zero", 0}});
-        ctx = {tmp.sub("prog"), tmp.sub("WKData"), "Pelmora"};
+        ctx = {tmp.sub("prog"), tmp.sub("WKData"), "Pelmora", {}};
         other = tmp.sub("other");
     }
     // Everything of a folder that the transfer touches, as text.
@@ -205,9 +205,15 @@ TEST_F(DepartmentTransfer, AYearAnotherProgramLockedIsWrittenByNeitherDirection)
         const char* name;
         bool exporting;  // the lock is on the other folder (export) or on the open year (import)
         peltest::LockLeft how;
+        // The export's target locked by the other program only after the export read its lock the
+        // first time: the reading inside the export's transaction, of the attached target, refuses.
+        bool lateInTheExport = false;
     } cases[] = {
         {"export into a locked year", true, peltest::LockLeft::Locked},
         {"export into a year whose lock cannot be read", true, peltest::LockLeft::Unreadable},
+        {"export into a year locked after the export first read its lock", true, peltest::LockLeft::Locked, true},
+        {"export into a year whose lock turned unreadable after the first reading", true,
+         peltest::LockLeft::Unreadable, true},
         {"import into this year, locked since it was opened", false, peltest::LockLeft::Locked},
         {"import into this year, its lock unreadable since", false, peltest::LockLeft::Unreadable},
     };
@@ -233,18 +239,33 @@ TEST_F(DepartmentTransfer, AYearAnotherProgramLockedIsWrittenByNeitherDirection)
             o.exec("UPDATE denpyou1 SET tekiyou1 = 'two-other' WHERE SNo = 20001");
         }
         const QString lockedFolder = c.exporting ? other : aaa.folder();
-        ASSERT_TRUE(peltest::lockInAnotherProgram(lockedFolder, c.how));
         const QString file = lockedFolder + "/" + db::Database::FileName;
-        const QByteArray before = peltest::bytesOf(file);
-        ASSERT_FALSE(before.isEmpty());
+        QByteArray before;
+        TransferContext run = ctx;
+        bool lockedLate = false;
+        auto lock = [&] {
+            if (!peltest::lockInAnotherProgram(lockedFolder, c.how)) return false;
+            before = peltest::bytesOf(file);
+            return !before.isEmpty();
+        };
+        if (c.lateInTheExport) {
+            run.beforeHoldingTarget = [&] { lockedLate = lock(); };
+        } else {
+            ASSERT_TRUE(lock());
+        }
         try {
             if (c.exporting)
-                exportDepartments(aaa, other, markedDepartments(aaa), ctx);
+                exportDepartments(aaa, other, markedDepartments(aaa), run);
             else
-                importDepartments(aaa, other, markedDepartments(aaa), ctx);
+                importDepartments(aaa, other, markedDepartments(aaa), run);
             ADD_FAILURE() << "written into the locked year";
         } catch (const journal::ToolError& e) {
             EXPECT_EQ(e.message(), core::lockedFolderMessage(lockedFolder));
+        } catch (const db::DbError& e) {
+            ADD_FAILURE() << "refused by a write, not by the export's own reading: " << e.message().toStdString();
+        }
+        if (c.lateInTheExport) {
+            ASSERT_TRUE(lockedLate);
         }
         EXPECT_TRUE(peltest::bytesOf(file) == before);
     }

@@ -49,9 +49,10 @@ TEST_F(BumonInOutTest, MarksFolderAndExportThenImport)
         w.show();
         EXPECT_EQ(w.windowTitle(), "データパス名【" + st.DataPathName + "】　部門データの入力・出力");
         EXPECT_EQ(w.grid()->rowCount(), 4);
-        EXPECT_EQ(rows(aaa, "SELECT F15 FROM BUMON WHERE code = 0"), QStringList{"1"});
+        // Opening writes nothing: department 0 is marked by the transfer the clerk runs.
+        EXPECT_EQ(rows(aaa, "SELECT F15 FROM BUMON WHERE code = 0"), QStringList{"-"});
         w.grid()->item(1, 1)->setText("1");  // department 2
-        EXPECT_EQ(rows(aaa, "SELECT code FROM BUMON WHERE F15 = 1 ORDER BY code"), (QStringList{"0", "2"}));
+        EXPECT_EQ(rows(aaa, "SELECT code FROM BUMON WHERE F15 = 1 ORDER BY code"), (QStringList{"2"}));
 
         // The open folder is refused; a new folder is created after its question.
         w.folderBox()->setText(aaa.folder());
@@ -63,6 +64,7 @@ TEST_F(BumonInOutTest, MarksFolderAndExportThenImport)
         button(w, "エクスポート（出力）")->click();
         EXPECT_EQ(prompt->texts().mid(2), (QStringList{kAskExport, kAskCreateFolder}));
         EXPECT_EQ(w.result(), QDialog::Accepted);
+        EXPECT_EQ(rows(aaa, "SELECT code FROM BUMON WHERE F15 = 1 ORDER BY code"), (QStringList{"0", "2"}));
     }
     EXPECT_EQ(rows(hm, "SELECT PathName3 FROM headM"), QStringList{other});
     {
@@ -88,7 +90,7 @@ TEST_F(BumonInOutTest, LockedYearsRefuseTheTransferAndSaySo)
 {
     const QString other = tmp.sub("out") + "/";
     aaa.exec("UPDATE BUMON SET F15 = 1 WHERE code = 2");
-    exportDepartments(aaa, other, markedDepartments(aaa), {st.ProgramDir, st.WorkPath, st.EditionCode});
+    exportDepartments(aaa, other, markedDepartments(aaa), {st.ProgramDir, st.WorkPath, st.EditionCode, {}});
     {
         db::Database o;
         o.open(other);
