@@ -46,8 +46,6 @@ const char* const kAwaitingRows[] = {
     // Masters, settings, periods and the year's tools.
     "Tkamoku", "Tkamoku_Pelm", "Thead", "TkatudoShikin", "TkingakuCH", "kikan", "kikan1B", "kikan3C", "kikanD",
     "TShinnendo", "TConvert", "TdataBackUpB", "TBumonInOut",
-    // Statements, books and their prints.
-    "Tanbunsette", "TLinkD",
 };
 
 // The fields of `window` a clerk can type into as it shows them: enabled, visible one-line fields
@@ -169,13 +167,13 @@ TEST_P(WaysOutWalk, EveryWayOutOfTypedWorkAsks)
                      [&, n](QWidget* s) {
                          if (!field.arrive(s)) return QStringLiteral("field not reached: ") + cursorAt();
                          const QString query = field.query(n);
-                         const QString loaded = stored(query);
+                         const QString loaded = stored(query, field.work);
                          keys(field.keysFor(n));
                          QWidget* at = QApplication::focusWidget();
-                         const QString typed = stored(query);
+                         const QString typed = stored(query, field.work);
                          script->answer(answer);
                          way.take(s, answer);
-                         const QString now = stored(query);
+                         const QString now = stored(query, field.work);
                          QString out = answer == A::Cancel && now == typed          ? QStringLiteral("stored nothing more")
                                        : now == field.written(n) && now != loaded ? QStringLiteral("stored typed")
                                        : now == loaded                            ? QStringLiteral("stored as loaded")
@@ -211,13 +209,13 @@ TEST_P(WaysOutWalk, AnOpenCellWithNothingTypedLeavesUnasked)
                  [&](QWidget* s) {
                      if (!field.arrive(s)) return QStringLiteral("field not reached: ") + cursorAt();
                      const QString query = field.query(0);
-                     const QString loaded = stored(query);
+                     const QString loaded = stored(query, field.work);
                      keys(QStringLiteral("F2"));
                      const bool open = !openCell().isEmpty() || qobject_cast<QLineEdit*>(QApplication::focusWidget());
                      way.take(s, ui::Answer::Yes);
                      return QStringLiteral("editor %1, stored %2")
                          .arg(open ? QStringLiteral("open") : QStringLiteral("shut"),
-                              stored(query) == loaded ? QStringLiteral("as loaded") : stored(query));
+                              stored(query, field.work) == loaded ? QStringLiteral("as loaded") : stored(query, field.work));
                  },
                  QStringLiteral("editor open, stored as loaded")});
         }

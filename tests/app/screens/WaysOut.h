@@ -43,6 +43,8 @@ struct TypedField {
     // What the screen shows of the typed value (commas removed), for いいえ and キャンセル.
     std::function<QString(QWidget* screen, int n)> shown;
     std::function<QString(int n)> typedText;
+    // The query reads the work folder (a choice kept there, not in the year).
+    bool work = false;
 };
 
 struct WalkedScreen {

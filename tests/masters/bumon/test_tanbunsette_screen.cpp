@@ -86,7 +86,8 @@ TEST(Tanbunsette, ClosingWithBalancedAndUnbalancedRows) {
 // A ratio typed by keys and still open in its cell, then each way out of the screen: the question;
 // はい writes it, いいえ leaves the row as stored, キャンセル keeps the typed text and the cursor in
 // the cell. Escape belongs to the cell first: はい and いいえ end the cell and the screen stays;
-// closing recalculates the row's 合計. Shown: 合計|bumon1 of the row as stored.
+// closing recalculates the row's 合計, and after いいえ leaves the row as stored (no 合計 written for
+// the empty cell the answer put back). Shown: 合計|bumon1 of the row as stored.
 TEST(Tanbunsette, EveryWayOutOfATypedRatioAsks) {
     using A = ui::Answer;
     const struct {
@@ -97,8 +98,8 @@ TEST(Tanbunsette, EveryWayOutOfATypedRatioAsks) {
     } ways[] = {
         {"Escape", [](Tanbunsette*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }, "|1000, open, cell shut",
          "|, open, cell shut"},
-        {"閉じる", [](Tanbunsette* s) { QTest::keyClick(s->CloseButton, Qt::Key_Space); }, "1000|1000, closed", "0|, closed"},
-        {"the window's close", [](Tanbunsette* s) { s->close(); }, "1000|1000, closed", "0|, closed"},
+        {"閉じる", [](Tanbunsette* s) { QTest::keyClick(s->CloseButton, Qt::Key_Space); }, "1000|1000, closed", "|, closed"},
+        {"the window's close", [](Tanbunsette* s) { s->close(); }, "1000|1000, closed", "|, closed"},
     };
     for (const auto& w : ways)
         for (A answer : {A::Yes, A::No, A::Cancel}) {
