@@ -18,8 +18,10 @@ class LedgerRowsView;
 inline const QString kMsgNoVoucher = QStringLiteral("選択行には伝票が存在しません。");
 // The setting "Help.総勘定元帳" holds the address of the screen's help document.
 inline const QString kLedgerHelpTopic = QStringLiteral("総勘定元帳");
+// The dates above are shown, not typed: the period is chosen again by 期間変更, and a voucher
+// corrected from the ledger is recalculated when the entry screen closes.
 inline const QString kLedgerNote =
-    QStringLiteral("日付を変更した場合は「期間変更」ボタンを押して、再計算をしてください。");
+    QStringLiteral("期間は「期間変更」ボタンで変えてください。伝票の訂正後は再計算します。");
 
 class Tmotocyou : public QDialog {
     Q_OBJECT

@@ -265,6 +265,10 @@ void Tkamoku::build() {
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
     DBGrid2->setEnterMode(controls::TLibGrid::EnterMode::NextColumnThenRow);
     tab2Layout->addWidget(DBGrid2);
+    // Each grid writes its row as it is posted: an open cell is the typed work a way out asks about.
+    typed_.watch(DBGrid1);
+    typed_.watch(DBGrid2);
+    typed_.write = [this] { return postAll(); };
     PageControl1->addTab(tab2, QStringLiteral("資金収支の科目(C/F)"));
     layout->addWidget(PageControl1, 1);
 
@@ -438,7 +442,8 @@ void Tkamoku::DBGrid1DblClick() {
 }
 
 void Tkamoku::BtnHojoClick() {
-    if (ctx_.templateMode || Table1.isEmpty() || !DBGrid1->postEdits()) return;
+    // The sub-accounts open over the chart: a typed cell passes the guard first.
+    if (ctx_.templateMode || Table1.isEmpty() || !typed_.settle() || !DBGrid1->postEdits()) return;
     if (Table1.field(QStringLiteral("FlgA")).asInteger() != 0) {
         ui::Prompt::show(subAccountRefusal(), this);
         return;
@@ -449,7 +454,7 @@ void Tkamoku::BtnHojoClick() {
 }
 
 void Tkamoku::BtnHojoNameClick() {
-    if (ctx_.templateMode || Table1.isEmpty() || !DBGrid1->postEdits()) return;
+    if (ctx_.templateMode || Table1.isEmpty() || !typed_.settle() || !DBGrid1->postEdits()) return;
     if (!ctx_.locked) {
         try {
             chart::completeDepartmentSubAccounts(chart_, ctx_.bumonCount);
@@ -586,7 +591,7 @@ void Tkamoku::BtnHojoInClick() { readCsv({QStringLiteral("hojokamoku")}); }
 // ---- close -----------------------------------------------------------------------------------------
 
 bool Tkamoku::closeChart() {
-    if (!postAll()) return false;
+    if (!typed_.settle() || !postAll()) return false;
     if (ctx_.hm && !ctx_.templateMode) {
         try {
             core::writeRegist(*ctx_.hm, kRegistId, {{2, departmentNames()}});

@@ -3,6 +3,7 @@
 // the sub-account screens, the chart tools, the prints and the grids' export. On a data folder the
 // close pushes the chart into every department copy; on a template folder (opened from the
 // department screen) nothing is pushed and the sub-account buttons are hidden.
+#include "controls/TypedWork.h"
 #include "platform/db/Dataset.h"
 
 #include <QDialog>
@@ -136,6 +137,7 @@ private:
     TkamokuContext ctx_;
     bool opened_ = false;
     bool closing_ = false;
+    controls::TypedWork typed_{this};  // the grids' typed cells
 };
 
 }  // namespace pel::masters

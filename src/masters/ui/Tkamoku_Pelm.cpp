@@ -107,6 +107,10 @@ void Tkamoku_Pelm::build() {
             p.background = kPaleBlue;
         }
     };
+    // Each grid writes its row as it is posted: an open cell is the typed work a way out asks about.
+    typed_.watch(DBGrid1);
+    typed_.watch(DBGrid2);
+    typed_.write = [this] { return DBGrid1->postEdits() && DBGrid2->postEdits(); };
     resize(1100, 680);
 }
 
@@ -208,6 +212,7 @@ void Tkamoku_Pelm::Button2Click() {
 }
 
 void Tkamoku_Pelm::reject() {
+    if (!typed_.settle()) return;
     if (!locked_) {
         if (!DBGrid1->postEdits() || !DBGrid2->postEdits()) return;
         try {

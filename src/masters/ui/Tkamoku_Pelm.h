@@ -3,6 +3,7 @@
 // by activity section (`kamoku3`), edits those lines, renumbers their IDs and, on closing, numbers
 // the sections and gives every department copy its line's tie. Read-only on a locked folder or
 // under a view-only login: nothing is tied, renumbered or written on close.
+#include "controls/TypedWork.h"
 #include "platform/db/Dataset.h"
 
 #include <QDialog>
@@ -46,6 +47,7 @@ private:
     void bindGrids();
     bool locked_ = false;
     bool opened_ = false;
+    controls::TypedWork typed_{this};  // the grids' typed cells
     db::Database& aaa_;
     QString programDir_;
 };

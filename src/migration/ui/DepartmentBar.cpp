@@ -1,5 +1,6 @@
 #include "migration/ui/DepartmentBar.h"
 
+#include "controls/KeyAccess.h"
 #include "controls/TLibGrid.h"
 #include "core/deptsel/DepartmentReader.h"
 #include "core/dm/DM.h"
@@ -25,6 +26,8 @@ DepartmentBar makeDepartmentBar(QWidget* parent, const char* comboName, int visi
     b.combo = new QComboBox(parent);
     b.combo->setObjectName(QString::fromLatin1(comboName));
     b.combo->setMaxVisibleItems(visibleItems);
+    // Another department reloads the screen: chosen only from the opened list.
+    controls::chooseDeliberately(b.combo);
     b.row->addWidget(b.combo);
     b.label = new QLabel(totalDepartmentMessage(), parent);
     b.label->setObjectName(QStringLiteral("Labelbumon"));

@@ -36,6 +36,7 @@ struct DepartmentBar {
     QHBoxLayout* row = nullptr;
 };
 
+// The department changes only by a deliberate choice (controls::chooseDeliberately).
 DepartmentBar makeDepartmentBar(QWidget* parent, const char* comboName, int visibleItems, const QString& zeroCaption);
 // Fills the choice from BUMON and selects `code` (the first row when missing) without signals.
 void fillDepartments(QComboBox* combo, db::Database& aaa, int code);

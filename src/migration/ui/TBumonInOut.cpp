@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -30,11 +31,36 @@ void nextRow(QTableWidget* grid)
     if (row + 1 < grid->rowCount()) grid->setCurrentCell(row + 1, 1);
 }
 
+}  // namespace
+
 // Enter in the mark column writes the mark and moves to the next row, so that "1 Enter 1 Enter"
-// marks one department after the other; on the last row the cursor stays.
+// marks one department after the other; on the last row the cursor stays. A mark typed in the
+// open cell (other than the one it opened with) is typed work: Escape asks before it goes.
 class MarkDelegate : public QStyledItemDelegate {
 public:
     explicit MarkDelegate(QTableWidget* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+    bool typed() const { return open_ && open_->text() != openedWith_; }
+    // Writes (keep) or drops the open cell's mark and closes it.
+    void finish(bool keep)
+    {
+        if (!open_) return;
+        QWidget* editor = open_;
+        if (keep) emit commitData(editor);
+        emit closeEditor(editor, keep ? QAbstractItemDelegate::NoHint : QAbstractItemDelegate::RevertModelCache);
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        open_ = qobject_cast<QLineEdit*>(editor);
+        return editor;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::setEditorData(editor, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) openedWith_ = line->text();
+    }
 
 protected:
     bool eventFilter(QObject* obj, QEvent* ev) override
@@ -48,15 +74,28 @@ protected:
                 nextRow(grid_);
                 return true;
             }
+            if (key == Qt::Key_Escape && typed()) {
+                switch (controls::askTypedWork(controls::kMsgAskSave, grid_)) {
+                case controls::TypedWorkChoice::Write:
+                    finish(true);
+                    break;
+                case controls::TypedWorkChoice::Discard:
+                    finish(false);
+                    break;
+                case controls::TypedWorkChoice::Stay:
+                    break;
+                }
+                return true;
+            }
         }
         return QStyledItemDelegate::eventFilter(obj, ev);
     }
 
 private:
     QTableWidget* grid_;
+    mutable QPointer<QLineEdit> open_;
+    mutable QString openedWith_;
 };
-
-}  // namespace
 
 
 TBumonInOut::TBumonInOut(db::Database& aaa, db::Database& hm, core::SharedState& st, QWidget* parent)
@@ -70,7 +109,14 @@ TBumonInOut::TBumonInOut(db::Database& aaa, db::Database& hm, core::SharedState&
     grid_->setHorizontalHeaderLabels({QStringLiteral("部門名"), QStringLiteral("マーク")});
     grid_->horizontalHeader()->setStretchLastSection(true);
     connect(grid_, &QTableWidget::cellChanged, this, &TBumonInOut::markEdited);
-    grid_->setItemDelegate(new MarkDelegate(grid_));
+    marks_ = new MarkDelegate(grid_);
+    grid_->setItemDelegate(marks_);
+    typed_.differs = [this] { return marks_->typed(); };
+    typed_.write = [this] {
+        marks_->finish(true);
+        return true;
+    };
+    typed_.discard = [this] { marks_->finish(false); };
     grid_->installEventFilter(this);
     layout->addWidget(grid_, 1);
     layout->addWidget(new QLabel(QStringLiteral("選択は 1 を入れる"), this));
@@ -217,6 +263,7 @@ void TBumonInOut::importData()
 
 void TBumonInOut::done(int r)
 {
+    if (!typed_.settle()) return;
     try {
         const QString path = folder_->text().trimmed();
         if (hm_.exec(QStringLiteral("UPDATE headM SET PathName3=?"), {path}) == 0)

@@ -1,6 +1,7 @@
 #pragma once
 // 部門データの入力・出力: marks departments (BUMON.F15) and moves their data to or from another
 // data folder (headM.PathName3). The transfer itself is migration/transfer.
+#include "controls/TypedWork.h"
 #include "migration/transfer/DepartmentTransfer.h"
 
 #include <QDialog>
@@ -16,6 +17,8 @@ class Database;
 }
 
 namespace pel::migration {
+
+class MarkDelegate;
 
 class TBumonInOut : public QDialog {
     Q_OBJECT
@@ -46,7 +49,10 @@ private:
     core::SharedState& st_;
     QTableWidget* grid_;
     QLineEdit* folder_;
+    MarkDelegate* marks_ = nullptr;
     bool filling_ = false;
+    // A mark typed in the open cell is written as the cell is left: every way out asks first.
+    controls::TypedWork typed_{this};
 };
 
 }  // namespace pel::migration

@@ -130,6 +130,7 @@ TConvert::TConvert(db::Database& aaa, db::Database& www, core::SharedState& st, 
                 links_[size_t(t)] = g;
                 linkData_[size_t(t)] = ds;
                 g->installEventFilter(this);
+                typed_.watch(g);
             }
             col->addWidget(g, 1);
             sides->addLayout(col, side == 0 ? 3 : 2);
@@ -137,6 +138,11 @@ TConvert::TConvert(db::Database& aaa, db::Database& www, core::SharedState& st, 
         pl->addLayout(sides, 1);
         pages_->addTab(page, QString::fromUtf8(s.caption));
     }
+    typed_.write = [this] {
+        for (auto* g : links_)
+            if (!g->postEdits()) return false;
+        return true;
+    };
     // A double-click on the old departments links like one on the new ones.
     connect(links_[3], &QAbstractItemView::doubleClicked, this, [this] { newDoubleClick(3); });
     layout->addWidget(pages_, 1);
@@ -277,6 +283,12 @@ bool TConvert::eventFilter(QObject* watched, QEvent* e)
         }
     }
     return QDialog::eventFilter(watched, e);
+}
+
+void TConvert::done(int r)
+{
+    if (!typed_.settle()) return;
+    QDialog::done(r);
 }
 
 void TConvert::Button1Click()

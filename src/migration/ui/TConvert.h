@@ -1,6 +1,8 @@
 #pragma once
 // The conversion screen ("Convert"): the four link tables of the older generation's codes beside
 // the new chart, the link commands, and the conversion of the older data (one option at a time).
+#include "controls/TypedWork.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -52,6 +54,7 @@ public:
 protected:
     void changeEvent(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void done(int r) override;
 
 private:
     void refreshAll();
@@ -69,6 +72,8 @@ private:
     std::array<db::Dataset*, 4> newData_{};
     std::vector<QPushButton*> buttons_;
     bool activated_ = false;
+    // The link grids write each row as it is posted: an open cell is the typed work a way out asks about.
+    controls::TypedWork typed_{this};
 };
 
 }  // namespace pel::migration

@@ -238,9 +238,9 @@ void KeyboardTest::run(const KeyCase& c)
         closer.start();
     });
     timer.start();
-    // A screen no menu command opens first (a schedule behind the statements) opens by its
-    // registered name, as the screen before it opens it: on the department of the case, after the
-    // year's period was run, as 決算書 runs it.
+    // A screen no menu command opens first (a schedule behind the statements), or one the menu
+    // reaches only through a notice first, opens by its registered name, as the screen before it
+    // opens it: on the department of the case, after the year's period was run, as 決算書 runs it.
     const QString command = QString::fromLatin1(c.command);
     if (pel::core::findMenuCommand(command)) {
         menu->runCommand(command);

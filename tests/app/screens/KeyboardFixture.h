@@ -30,10 +30,10 @@ class TCalc5;
 
 namespace keyboardtest {
 
-// One row of a keyboard table: the menu command run on the department row `dept` (or a screen's
-// registered name, for one no menu command opens first), and what the clerk does on the screen it
-// opens (keys only); drive returns what the screen then shows or the year then holds, compared
-// with `expected`.
+// One row of a keyboard table: the menu command run on the department row `dept` (or a registered
+// screen's name, for a screen the menu reaches only through a notice first), and what the
+// clerk does on the screen it opens (keys only); drive returns what the screen then shows or the
+// year then holds, compared with `expected`.
 struct KeyCase {
     const char* name;
     const char* command;

@@ -8,10 +8,13 @@
 #include "core/startup/MenuCommands.h"
 #include "engine/ui/TPeriodDialog.h"
 #include "core/startup/ui/U_main.h"
+#include "platform/db/Database.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMap>
 #include <QPlainTextEdit>
@@ -44,8 +47,7 @@ std::vector<SetAside>& asideRows()
 // them has a row (the entry then goes).
 const char* const kAwaitingRows[] = {
     // Masters, settings, periods and the year's tools.
-    "Tkamoku", "Tkamoku_Pelm", "Thead", "TkatudoShikin", "TkingakuCH", "kikan", "kikan1B", "kikan3C", "kikanD",
-    "TShinnendo", "TConvert", "TdataBackUpB", "TBumonInOut",
+    "Thead", "TkatudoShikin",
 };
 
 // The fields of `window` a clerk can type into as it shows them: enabled, visible one-line fields
@@ -72,6 +74,16 @@ QStringList editableFields(QWidget* window)
         if (!s->isReadOnly()) add(s, "spin box");
     for (auto* c : window->findChildren<QComboBox*>())
         if (c->isEditable()) add(c, "editable list");
+    // A list of cells of its own (a QTableWidget) that opens an editor.
+    for (auto* v : window->findChildren<QAbstractItemView*>())
+        if (!qobject_cast<controls::TLibGrid*>(v) && !qobject_cast<QHeaderView*>(v) &&
+            v->editTriggers() != QAbstractItemView::NoEditTriggers && v->model() && v->model()->rowCount() > 0) {
+            bool editable = false;
+            for (int r = 0; r < v->model()->rowCount() && !editable; ++r)
+                for (int c = 0; c < v->model()->columnCount() && !editable; ++c)
+                    editable = v->model()->flags(v->model()->index(r, c)).testFlag(Qt::ItemIsEditable);
+            if (editable) add(v, "cells");
+        }
     for (auto* t : window->findChildren<QTextEdit*>())
         if (!t->isReadOnly()) add(t, "text box");
     for (auto* t : window->findChildren<QPlainTextEdit*>())
@@ -146,6 +158,7 @@ TEST_P(WaysOutWalk, EveryWayOutOfTypedWorkAsks)
     using A = ui::Answer;
     const WalkedScreen& screen = GetParam();
     EXPECT_TRUE(core::ScreenRegistry::has(QString::fromLatin1(screen.registered))) << screen.registered;
+    for (const char* sql : screen.prepare) (*dm)->AAA().exec(QString::fromUtf8(sql));
     int n = 0;
     for (const TypedField& field : screen.fields)
         for (const WayOut& way : screen.ways)
@@ -200,6 +213,7 @@ TEST_P(WaysOutWalk, EveryWayOutOfTypedWorkAsks)
 TEST_P(WaysOutWalk, AnOpenCellWithNothingTypedLeavesUnasked)
 {
     const WalkedScreen& screen = GetParam();
+    for (const char* sql : screen.prepare) (*dm)->AAA().exec(QString::fromUtf8(sql));
     for (const TypedField& field : screen.fields) {
         if (QString::fromUtf8(field.kind) != QStringLiteral("grid cell open")) continue;
         for (const WayOut& way : screen.ways) {

@@ -53,6 +53,8 @@ struct WalkedScreen {
     int dept;
     std::vector<TypedField> fields;
     std::vector<WayOut> ways;
+    // Rows the year needs before the walk (a table the fixture leaves empty), as SQL.
+    std::vector<const char*> prepare = {};
 };
 // The walk's tests are named by the screen.
 inline void PrintTo(const WalkedScreen& s, std::ostream* os) { *os << s.registered; }

@@ -202,6 +202,16 @@ TEST_F(KeyboardTest, TypedByKeys)
         keys(QStringLiteral("Enter Enter 42230 Enter %1 Enter Ctrl+Tab").arg(amount));
         return QString();
     };
+    // The arrows on a closed department list (reached by BackTab): the department it then shows
+    // and where the cursor stands.
+    auto arrowsOnClosedList = [&](const char* name) {
+        return [name](QWidget* d) {
+            auto* list = d->findChild<QComboBox*>(QString::fromLatin1(name));
+            if (!tabTo(list, true)) return QStringLiteral("list not reached");
+            keys(QStringLiteral("Down Down Up Down"));
+            return QStringLiteral("%1 at %2").arg(list->currentText(), cursorAt());
+        };
+    };
     const KeyCase cases[] = {
         // Item: digits on a heading row. The 5 of 520000 once found 12010 and 20000 became its balance.
         {"繰越金設定, digits on the heading 12000 then an amount on 12010", "BtnKurikoshi", 2,
@@ -574,14 +584,10 @@ TEST_F(KeyboardTest, TypedByKeys)
              return QStringLiteral("%1 at %2").arg(dept->currentData().toInt()).arg(cursorAt());
          },
          "2 at QComboBox "},
-        {"予算設定's department list, Down", "BtnYosan", 2,
-         [&](QWidget* d) {
-             auto* list = d->findChild<QComboBox*>(QStringLiteral("DBLookupComboBox1"));
-             if (!tabTo(list, true)) return QStringLiteral("list not reached");
-             keys(QStringLiteral("Down Down"));
-             return QStringLiteral("%1 at %2").arg(list->currentText(), cursorAt());
-         },
+        {"予算設定's department list, Down", "BtnYosan", 2, arrowsOnClosedList("DBLookupComboBox1"),
          "A高等学校 at QComboBox DBLookupComboBox1"},
+        {"繰越金設定's department list, Down", "BtnKurikoshi", 2, arrowsOnClosedList("ComboBox1"),
+         "A高等学校 at QComboBox ComboBox1"},
         // Item: another 会計部門 or 振替仕訳画面へ on a typed line asks as every way out does.
         {"現金・預金入力, a typed line, then another 会計部門 and いいえ", "BtnInput4", 2,
          [&](QWidget* d) {

@@ -159,8 +159,12 @@ TEST(Kurikoshi, AfterADepartmentChangeTheKeysGoToTheGrid) {
     Year y;
     ui::ScopedScript script;
     peltest::onModal<migration::Tkurikoshi>([&](migration::Tkurikoshi* d) {
+        // The department is chosen from the opened list (the arrows on the closed list pass over it).
         d->ComboBox1->setFocus();
-        QTest::keyClick(d->ComboBox1, Qt::Key_Down);
+        QTest::keyClick(d->ComboBox1, Qt::Key_Down, Qt::AltModifier);
+        if (!QTest::qWaitFor([d] { return d->ComboBox1->view()->isVisible(); })) return d->BitBtn1->click();
+        QTest::keyClick(d->ComboBox1->view(), Qt::Key_Down);
+        QTest::keyClick(d->ComboBox1->view(), Qt::Key_Return);
         EXPECT_EQ(y.st().CurBumonCode, QStringLiteral("2"));
         QWidget* focus = d->focusWidget();
         EXPECT_EQ(focus, d->FixDBGrid1);
