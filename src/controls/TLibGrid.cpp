@@ -55,9 +55,6 @@ public:
         auto* e = static_cast<TLibEdit*>(editor);
         const GridColumn& col = std::as_const(*grid_).gridColumn(index.column());
         QString value = e->exitValue();
-        // Nothing typed since the cell opened (an empty amount reads 0 in its editor): the cell
-        // keeps what it held, as the typed-work guard counts it.
-        if (value == e->property(kOpenedWith).toString()) return;
         if (db::Field* f = grid_->model_->fieldOf(index.column()); f && f->def().isText()) {
             if (!col.tooLongMessage.isEmpty() && f->size() > 0 && text::cp932Length(value) > f->size()) {
                 grid_->reportError(col.tooLongMessage);
@@ -66,6 +63,9 @@ public:
             if (col.keepBlank && value.isEmpty() && !e->text().isEmpty() && e->text().trimmed().isEmpty())
                 value = QStringLiteral(" ");
         }
+        // Nothing typed since the cell opened (an empty amount reads 0 in its editor): the cell
+        // keeps what it held, as the typed-work guard counts it.
+        if (value == e->property(kOpenedWith).toString()) return;
         model->setData(index, value, Qt::EditRole);
     }
 
