@@ -63,6 +63,9 @@ public:
             if (col.keepBlank && value.isEmpty() && !e->text().isEmpty() && e->text().trimmed().isEmpty())
                 value = QStringLiteral(" ");
         }
+        // Nothing typed since the cell opened (an empty amount reads 0 in its editor): the cell
+        // keeps what it held, as the typed-work guard counts it.
+        if (value == e->property(kOpenedWith).toString()) return;
         model->setData(index, value, Qt::EditRole);
     }
 

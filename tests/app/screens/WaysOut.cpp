@@ -43,13 +43,6 @@ std::vector<SetAside>& asideRows()
     return rows;
 }
 
-// Screens whose rows are still being written: the check passes them over, and fails once one of
-// them has a row (the entry then goes).
-const char* const kAwaitingRows[] = {
-    // Masters, settings, periods and the year's tools.
-    // Statements, books and their prints.
-    "Tanbunsette", "TLinkD",
-};
 
 // The fields of `window` a clerk can type into as it shows them: enabled, visible one-line fields
 // and text boxes that are not read-only, spin boxes, editable lists and grids that are not
@@ -259,11 +252,7 @@ TEST_F(KeyboardTest, EveryScreenWithEditableFieldsIsWalked)
     QStringList known;
     for (const WalkedScreen& s : walkedScreens()) known << QString::fromLatin1(s.registered);
     for (const SetAside& s : setAside()) known << QString::fromLatin1(s.registered);
-    QStringList awaited;
-    for (const char* name : kAwaitingRows) awaited << QString::fromLatin1(name);
     QStringList unwalked;
-    for (const QString& name : known)
-        if (awaited.contains(name)) unwalked << name + QStringLiteral(": walked, still awaiting its row");
 
     // The fields of every window shown, by its class's name; every window is closed at once.
     QMap<QString, QStringList> seen;
@@ -311,7 +300,7 @@ TEST_F(KeyboardTest, EveryScreenWithEditableFieldsIsWalked)
             inspectWhile([&] { core::ScreenRegistry::open(name, menu.get()); });
         }
     for (const QString& name : core::ScreenRegistry::names()) {
-        if (known.contains(name) || awaited.contains(name)) continue;
+        if (known.contains(name)) continue;
         // A screen that never showed could not be looked at: it is set aside with its reason.
         if (!seen.contains(name)) unwalked << name + QStringLiteral(": never shown");
         else if (!seen[name].isEmpty())
