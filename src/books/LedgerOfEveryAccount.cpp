@@ -266,9 +266,17 @@ public:
         qint64 n = 0;
         const ToldWhileSorting told(www_, going ? std::function<bool()>([&] { return going(n); })
                                                 : std::function<bool()>());
+        // Putting the rows aside writes tens of megabytes, which a busy disk takes its time over:
+        // the progress is told between its pieces, and a stop asked then ends the read after the
+        // line.
+        bool stopAsked = false;
+        asideTold_ = [&] {
+            if (!stopAsked && going && !going(n)) stopAsked = true;
+        };
         try {
             while (st.next()) {
-                if (++n % pel::core::kJournalReadStep == 0 && going && !going(n)) {
+                if (++n % pel::core::kJournalReadStep == 0 && going && !going(n)) stopAsked = true;
+                if (stopAsked) {
                     st.reset();
                     return false;
                 }
@@ -278,6 +286,8 @@ public:
             if (told.stopped()) return false;
             throw;
         }
+        asideTold_ = {};
+        if (stopAsked) return false;
         for (Ledger& g : ledgers_) end(g);
         return true;
     }
@@ -641,7 +651,12 @@ private:
             const std::size_t upTo = g.pending ? g.pendingStart : g.rows.size();
             if (upTo > 0) {
                 const qint64 offset = scratch_->pos();
-                if (scratch_->write(g.rows.data(), qint64(upTo)) != qint64(upTo)) unwritable();
+                for (std::size_t at = 0; at < upTo;) {
+                    const qint64 take = qint64(std::min<std::size_t>(upTo - at, kAsidePiece));
+                    if (scratch_->write(g.rows.data() + at, take) != take) unwritable();
+                    at += std::size_t(take);
+                    if (asideTold_) asideTold_();
+                }
                 g.aside.emplace_back(offset, qint64(upTo));
                 g.rows.erase(0, upTo);
                 if (g.pending) {
@@ -731,6 +746,9 @@ private:
         quint32 id = 0;
     };
     Bound bound_[kFields + 1];
+    // Told while rows are put aside (set while the lines are read).
+    std::function<void()> asideTold_;
+    static constexpr std::size_t kAsidePiece = std::size_t(1) << 20;
     Database& www_;
     const LedgerSelection& sel_;
     std::vector<Ledger> ledgers_;
