@@ -341,6 +341,10 @@ public:
             std::string().swap(g.rows);
             totals = {g.totalL, g.totalR, g.balance, g.count};
         }
+        // Every row is written: a stop asked now changes nothing.
+        letGoOfScratch([&] {
+            if (going) going(int(ledgers_.size()) - 1);
+        });
         return true;
     }
 
@@ -671,6 +675,19 @@ private:
         }
         held_ = left;
         ++ledgerRowsPutAside;
+    }
+    // The scratch file let go a piece at a time, told between the pieces: the system frees the
+    // pages of hundreds of megabytes as the file is cut, which at once kept the window waiting.
+    void letGoOfScratch(const std::function<void()>& told)
+    {
+        if (!scratch_) return;
+        constexpr qint64 piece = qint64(32) << 20;
+        for (qint64 size = scratch_->size(); size > 0;) {
+            size = std::max<qint64>(0, size - piece);
+            if (!scratch_->resize(size)) break;
+            told();
+        }
+        scratch_.reset();
     }
     [[noreturn]] void unwritable() const
     {
