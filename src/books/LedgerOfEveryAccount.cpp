@@ -166,7 +166,7 @@ class ToldWhileSorting {
 public:
     ToldWhileSorting(Database& db, std::function<bool()> told) : db_(db), told_(std::move(told))
     {
-        if (told_ && db_.handle()) sqlite3_progress_handler(db_.handle(), 20000, &ToldWhileSorting::tick, this);
+        if (told_ && db_.handle()) sqlite3_progress_handler(db_.handle(), kOps, &ToldWhileSorting::tick, this);
     }
     ~ToldWhileSorting()
     {
@@ -177,6 +177,9 @@ public:
     bool stopped() const { return stopped_; }
 
 private:
+    // Often enough that a read waiting on a busy disk for its pages, which counts few steps of
+    // SQLite's own, still tells the progress several times a second.
+    static constexpr int kOps = 2000;
     static int tick(void* self)
     {
         auto* t = static_cast<ToldWhileSorting*>(self);

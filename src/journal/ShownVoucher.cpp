@@ -89,10 +89,13 @@ bool readDigests(Database& aaa, const std::set<int>& snos, std::map<int, QByteAr
             if (hash) out[current] = hash->result();
             hash.reset();
         };
+        qint64 read = 0;
         while (st.next()) {
             const int sno = int(st.toInt(0));
             if (!hash || sno != current) {
                 flush();
+                // Told within the piece as well: its lines may wait on a busy disk.
+                if (++read % 32 == 0 && going && !going(qint64(at) + read)) return false;
                 current = sno;
                 hash.emplace(QCryptographicHash::Sha256);
             }
