@@ -130,8 +130,9 @@ int child(QString what, const QString& folder)
     r.from = QDate(2024, 4, 1);
     r.to = QDate(2025, 3, 31);
     pel::engine::runPeriod(*dm, calc, calc5, r);
-    if (!pel::engine::readyWorkJournal(*dm, dm->period(), nullptr).ready()) {
-        std::fprintf(stderr, "the work journal was not made ready\n");
+    if (const auto ready = pel::engine::readyWorkJournal(*dm, dm->period(), nullptr); !ready.ready()) {
+        std::fprintf(stderr, "the work journal was not made ready (outcome %d): %s\n", int(ready.outcome),
+                     qPrintable(ready.message));
         return 2;
     }
     chooseView(shares);
