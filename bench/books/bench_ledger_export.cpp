@@ -18,7 +18,10 @@
 // "all-accounts CSV over the build: +X MiB", at most 100 MiB at every size in either view: the
 // export holds neither the ledger's rows nor the file. "mode-1 ledger build alone: peak", at most
 // 300 MiB at every size in either view: the build holds a bounded part of the ledger's rows at a
-// time. "longest frozen gap", at most 1 s of either export up to 1,000,000 lines (printed above).
+// time. "longest frozen gap", at most 1 s of either export at every size in either view (the
+// window is served while the lines are read, the rows put aside and written, the scratch file let
+// go and the shown account's vouchers noted; what is left is a commit, and reads waiting on a disk
+// that other work keeps busy).
 //
 //   bench_ledger_export [--build-only] [lines ...]
 //                     (default 200000 1000000 2200000; the spreadsheet up to 1000000)
@@ -127,8 +130,9 @@ int child(QString what, const QString& folder)
     r.from = QDate(2024, 4, 1);
     r.to = QDate(2025, 3, 31);
     pel::engine::runPeriod(*dm, calc, calc5, r);
-    if (!pel::engine::readyWorkJournal(*dm, dm->period(), nullptr).ready()) {
-        std::fprintf(stderr, "the work journal was not made ready\n");
+    if (const auto ready = pel::engine::readyWorkJournal(*dm, dm->period(), nullptr); !ready.ready()) {
+        std::fprintf(stderr, "the work journal was not made ready (outcome %d): %s\n", int(ready.outcome),
+                     qPrintable(ready.message));
         return 2;
     }
     chooseView(shares);
@@ -328,14 +332,12 @@ int main(int argc, char** argv)
             const Run csv = runChild(QStringLiteral("csv") + suffix, tmp.path());
             const double added = csv.peakMiB - build.peakMiB;
             std::printf("%d lines, %s: all-accounts CSV (全科目CSV出力): peak %.0f MiB (%lld lines), CPU %.2f s, "
-                        "longest frozen gap %.2f s%s\n",
-                        lines, view, csv.peakMiB, csv.rows, csv.cpu, csv.gap,
-                        lines <= kSpreadsheetUpTo ? " (must stay at or under 1.0 s)" : "");
+                        "longest frozen gap %.2f s (must stay at or under %.1f s)\n",
+                        lines, view, csv.peakMiB, csv.rows, csv.cpu, csv.gap, kGapLimitSeconds);
             std::printf("all-accounts CSV over the build at %d lines, %s: %+.0f MiB (must stay at or under %+.0f)\n",
                         lines, view, added, kLimitMiB);
             if (added > kLimitMiB || csv.rows != build.rows) over = true;
-            // The frozen gap held up to the spreadsheet's sizes; above them it is printed.
-            if (lines <= kSpreadsheetUpTo && csv.gap > kGapLimitSeconds) over = true;
+            if (csv.gap > kGapLimitSeconds) over = true;
             if (shares || lines > kSpreadsheetUpTo) continue;
             const Run excel = runChild(QStringLiteral("excel"), tmp.path());
             std::printf("%d lines, %s: all-accounts spreadsheet (全科目エクセル): peak %.0f MiB (%.0f MiB file), CPU "

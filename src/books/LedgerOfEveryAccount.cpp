@@ -166,7 +166,7 @@ class ToldWhileSorting {
 public:
     ToldWhileSorting(Database& db, std::function<bool()> told) : db_(db), told_(std::move(told))
     {
-        if (told_ && db_.handle()) sqlite3_progress_handler(db_.handle(), 20000, &ToldWhileSorting::tick, this);
+        if (told_ && db_.handle()) sqlite3_progress_handler(db_.handle(), kOps, &ToldWhileSorting::tick, this);
     }
     ~ToldWhileSorting()
     {
@@ -177,6 +177,9 @@ public:
     bool stopped() const { return stopped_; }
 
 private:
+    // Often enough that a read waiting on a busy disk for its pages, which counts few steps of
+    // SQLite's own, still tells the progress several times a second.
+    static constexpr int kOps = 2000;
     static int tick(void* self)
     {
         auto* t = static_cast<ToldWhileSorting*>(self);
@@ -266,9 +269,17 @@ public:
         qint64 n = 0;
         const ToldWhileSorting told(www_, going ? std::function<bool()>([&] { return going(n); })
                                                 : std::function<bool()>());
+        // Putting the rows aside writes tens of megabytes, which a busy disk takes its time over:
+        // the progress is told between its pieces, and a stop asked then ends the read after the
+        // line.
+        bool stopAsked = false;
+        asideTold_ = [&] {
+            if (!stopAsked && going && !going(n)) stopAsked = true;
+        };
         try {
             while (st.next()) {
-                if (++n % pel::core::kJournalReadStep == 0 && going && !going(n)) {
+                if (++n % pel::core::kJournalReadStep == 0 && going && !going(n)) stopAsked = true;
+                if (stopAsked) {
                     st.reset();
                     return false;
                 }
@@ -278,6 +289,8 @@ public:
             if (told.stopped()) return false;
             throw;
         }
+        asideTold_ = {};
+        if (stopAsked) return false;
         for (Ledger& g : ledgers_) end(g);
         return true;
     }
@@ -331,6 +344,10 @@ public:
             std::string().swap(g.rows);
             totals = {g.totalL, g.totalR, g.balance, g.count};
         }
+        // Every row is written: a stop asked now changes nothing.
+        letGoOfScratch([&] {
+            if (going) going(int(ledgers_.size()) - 1);
+        });
         return true;
     }
 
@@ -641,7 +658,12 @@ private:
             const std::size_t upTo = g.pending ? g.pendingStart : g.rows.size();
             if (upTo > 0) {
                 const qint64 offset = scratch_->pos();
-                if (scratch_->write(g.rows.data(), qint64(upTo)) != qint64(upTo)) unwritable();
+                for (std::size_t at = 0; at < upTo;) {
+                    const qint64 take = qint64(std::min<std::size_t>(upTo - at, kAsidePiece));
+                    if (scratch_->write(g.rows.data() + at, take) != take) unwritable();
+                    at += std::size_t(take);
+                    if (asideTold_) asideTold_();
+                }
                 g.aside.emplace_back(offset, qint64(upTo));
                 g.rows.erase(0, upTo);
                 if (g.pending) {
@@ -656,6 +678,19 @@ private:
         }
         held_ = left;
         ++ledgerRowsPutAside;
+    }
+    // The scratch file let go a piece at a time, told between the pieces: the system frees the
+    // pages of hundreds of megabytes as the file is cut, which at once kept the window waiting.
+    void letGoOfScratch(const std::function<void()>& told)
+    {
+        if (!scratch_) return;
+        constexpr qint64 piece = qint64(32) << 20;
+        for (qint64 size = scratch_->size(); size > 0;) {
+            size = std::max<qint64>(0, size - piece);
+            if (!scratch_->resize(size)) break;
+            told();
+        }
+        scratch_.reset();
     }
     [[noreturn]] void unwritable() const
     {
@@ -731,6 +766,9 @@ private:
         quint32 id = 0;
     };
     Bound bound_[kFields + 1];
+    // Told while rows are put aside (set while the lines are read).
+    std::function<void()> asideTold_;
+    static constexpr std::size_t kAsidePiece = std::size_t(1) << 20;
     Database& www_;
     const LedgerSelection& sel_;
     std::vector<Ledger> ledgers_;

@@ -4,10 +4,12 @@
 #include "journal/Voucher.h"
 #include "platform/db/Database.h"
 #include "platform/db/Statement.h"
+#include "platform/text/Progress.h"
 
 #include <QCryptographicHash>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace pel::journal {
@@ -17,24 +19,60 @@ using db::Transaction;
 
 namespace {
 
-// Each column of a line as SQLite stores it (quote(): its type and value), so that a figure stored
-// as text, NULL and 0, or 150 and 150.0 differ as the stored rows do.
-const QString& quotedLine()
+// The columns of a line, read as SQLite stores them.
+const QString& lineColumns()
 {
     static const QString list = [] {
         QStringList cols;
-        for (const QString& c : core::journalColumns()) cols << QStringLiteral("quote(%1)").arg(Database::quoteIdent(c));
-        return cols.join(QStringLiteral(" || '|' || "));
+        for (const QString& c : core::journalColumns()) cols << Database::quoteIdent(c);
+        return cols.join(QStringLiteral(", "));
     }();
     return list;
 }
 
-// The digests of the vouchers `snos`, read in pieces of a few hundred numbers.
-void readDigests(Database& aaa, const std::set<int>& snos, std::map<int, QByteArray>& out)
+// Each column of the current line as it is stored, its storage class first, so that a figure stored
+// as text, NULL and 0, or 150 and 150.0 differ as the stored rows do.
+void addStoredLine(QCryptographicHash& hash, const db::Statement& st, int columns)
+{
+    for (int c = 1; c <= columns; ++c) {
+        const db::Statement::Stored kind = st.stored(c);
+        const char tag = char('0' + int(kind));
+        hash.addData(QByteArrayView(&tag, 1));
+        switch (kind) {
+        case db::Statement::Stored::Null: break;
+        case db::Statement::Stored::Integer: {
+            const qint64 v = st.toInt(c);
+            hash.addData(QByteArrayView(reinterpret_cast<const char*>(&v), sizeof v));
+            break;
+        }
+        case db::Statement::Stored::Real: {
+            const double v = st.toDouble(c);
+            hash.addData(QByteArrayView(reinterpret_cast<const char*>(&v), sizeof v));
+            break;
+        }
+        case db::Statement::Stored::Text:
+        case db::Statement::Stored::Blob: {
+            const std::string_view b = st.utf8(c);
+            const quint32 n = quint32(b.size());
+            hash.addData(QByteArrayView(reinterpret_cast<const char*>(&n), sizeof n));
+            hash.addData(QByteArrayView(b.data(), qsizetype(b.size())));
+            break;
+        }
+        }
+    }
+}
+
+// The digests of the vouchers `snos`, read in pieces of a few hundred numbers; going, when given,
+// is told the vouchers read so far after each piece, and false from it ends the read there (the
+// vouchers not read have no digest).
+bool readDigests(Database& aaa, const std::set<int>& snos, std::map<int, QByteArray>& out,
+                 const std::function<bool(qint64)>& going = {})
 {
     constexpr std::size_t piece = 400;
+    const int columns = int(core::journalColumns().size());
     std::vector<int> all(snos.begin(), snos.end());
     for (std::size_t at = 0; at < all.size(); at += piece) {
+        if (going && !going(qint64(at))) return false;
         const std::size_t n = std::min(piece, all.size() - at);
         QStringList marks;
         db::Params params;
@@ -42,40 +80,47 @@ void readDigests(Database& aaa, const std::set<int>& snos, std::map<int, QByteAr
             marks << QStringLiteral("?");
             params.add(all[at + i]);
         }
-        db::Query q = aaa.query(QStringLiteral("SELECT SNo, %1 FROM denpyou1 WHERE SNo IN (%2) ORDER BY %3")
-                                    .arg(quotedLine(), marks.join(QLatin1Char(',')),
-                                         core::JournalCondition::keyOrder()),
-                                params);
+        db::Statement st(aaa, QStringLiteral("SELECT SNo, %1 FROM denpyou1 WHERE SNo IN (%2) ORDER BY %3")
+                                  .arg(lineColumns(), marks.join(QLatin1Char(',')), core::JournalCondition::keyOrder()));
+        st.bindAll(params);
         int current = 0;
         std::optional<QCryptographicHash> hash;
         const auto flush = [&] {
             if (hash) out[current] = hash->result();
             hash.reset();
         };
-        while (q.next()) {
-            const int sno = int(q.toInt(0));
+        qint64 read = 0;
+        while (st.next()) {
+            const int sno = int(st.toInt(0));
             if (!hash || sno != current) {
                 flush();
+                // Told within the piece as well: its lines may wait on a busy disk.
+                if (++read % 32 == 0 && going && !going(qint64(at) + read)) return false;
                 current = sno;
                 hash.emplace(QCryptographicHash::Sha256);
             }
-            hash->addData(q.toString(1).toUtf8());
+            addStoredLine(*hash, st, columns);
             hash->addData(QByteArrayView("\n"));
         }
         flush();
     }
+    return true;
 }
 
 }  // namespace
 
-ListRead noteListRead(Database& aaa, const std::set<int>& shown, const std::optional<QString>& madeFrom)
+ListRead noteListRead(Database& aaa, const std::set<int>& shown, const std::optional<QString>& madeFrom,
+                      pel::Progress* progress)
 {
     ListRead r;
     // Read together: no write comes between the mark, the counts and the vouchers.
     Transaction read(aaa, Transaction::Mode::Deferred);
     r.mark = aaa.stateMark();
     r.deletions = voucherDeletions(aaa);
-    readDigests(aaa, shown, r.vouchers);
+    {
+        pel::ProgressScope scope(progress, QStringLiteral("伝票を読んでいます"), qint64(shown.size()));
+        readDigests(aaa, shown, r.vouchers, [&](qint64 done) { return scope.step(done); });
+    }
     read.commit();
     r.stale = madeFrom && *madeFrom != r.mark;
     r.known = true;

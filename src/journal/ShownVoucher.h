@@ -13,6 +13,9 @@
 #include <optional>
 #include <set>
 
+namespace pel {
+class Progress;
+}
 namespace pel::db {
 class Database;
 }
@@ -35,9 +38,12 @@ struct ListRead {
 };
 // Notes the mark, the deletions and the vouchers `shown`, in a read of their own unless one is
 // open. `madeFrom`, when given, is the state mark the list's copy was made from (a period run's):
-// a year that has moved on since makes the read stale.
+// a year that has moved on since makes the read stale. A busy account's ledger shows a good part
+// of the year's vouchers: they are read under `progress`, and a stop there leaves the vouchers not
+// yet read unnoted (once the year moves on, opening one tells the clerk it changed and the list is
+// read again).
 ListRead noteListRead(db::Database& aaa, const std::set<int>& shown,
-                      const std::optional<QString>& madeFrom = std::nullopt);
+                      const std::optional<QString>& madeFrom = std::nullopt, pel::Progress* progress = nullptr);
 
 // One digest of the stored lines of voucher sno (every column as stored, NULL apart from 0 and
 // text apart from a number, lines in key order); empty when it has none.

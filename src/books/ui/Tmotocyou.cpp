@@ -24,7 +24,9 @@
 #include "masters/ui/Thojo_SEL.h"
 #include "masters/ui/Tkamoku_SEL.h"
 #include "platform/db/Database.h"
+#include "platform/db/Statement.h"
 #include "platform/text/LibUtil.h"
+#include "platform/text/Progress.h"
 #include "engine/RunNote.h"
 #include "engine/WorkJournalStep.h"
 #include "engine/ui/WorkJournalReady.h"
@@ -285,11 +287,20 @@ bool Tmotocyou::build(int kind, bool shown)
     }
     // What 伝票の訂正 compares with: each voucher the ledger shows, as the year holds it while it
     // still stands as the work journal was made from it.
+    // A busy account's ledger shows a good part of the year's vouchers: read under the progress.
     std::set<int> vouchers;
-    for (const QVariantList& r : core::DM().WWW().rows(
-             QStringLiteral("SELECT DISTINCT Denpyou_No FROM WTBL2 WHERE COALESCE(Denpyou_No, 0) <> 0")))
-        vouchers.insert(r.value(0).toInt());
-    read_ = journal::noteListRead(core::DM().AAA(), vouchers, madeFrom);
+    {
+        pel::db::Database& www = core::DM().WWW();
+        const qint64 rows = www.scalar(QStringLiteral("SELECT COALESCE(max(rowid), 0) FROM WTBL2")).toLongLong();
+        pel::ProgressScope scope(&progress, QStringLiteral("伝票を読んでいます"), rows);
+        pel::db::Statement st(www, QStringLiteral("SELECT Denpyou_No FROM WTBL2 WHERE COALESCE(Denpyou_No, 0) <> 0"));
+        qint64 n = 0;
+        while (st.next()) {
+            vouchers.insert(int(st.toInt(0)));
+            if (++n % 4096 == 0) scope.step(n);
+        }
+    }
+    read_ = journal::noteListRead(core::DM().AAA(), vouchers, madeFrom, &progress);
     Grid->rows()->reload(core::DM().WWW());
     if (Grid->rowCount() > 0) Grid->setCurrentCell(0, 0);
     showTotals(t);

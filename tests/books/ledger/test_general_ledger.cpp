@@ -831,6 +831,7 @@ TEST_F(BuildAccountLedgerTest, AStopWhileTheLinesAreReadChangesNothing)
         const char* name;
         std::function<void(LedgerState&)> ask;
         std::function<bool(LedgerState&, pel::Progress*)> build;
+        qint64 toldWithin = pel::core::kJournalReadStep;  // the lines read at most when first told
     };
     const Case cases[] = {
         {"one account", [](LedgerState& s) { s.LedgerCode = QStringLiteral("51000"); },
@@ -846,6 +847,19 @@ TEST_F(BuildAccountLedgerTest, AStopWhileTheLinesAreReadChangesNothing)
          [&](LedgerState& s, pel::Progress* p) { return !BuildSubAccountLedger(www, s, inPeriod(), p).stopped; }},
         {"the batch", [](LedgerState&) {},
          [&](LedgerState& s, pel::Progress* p) { return BuildBatchLedgers(www, s, inPeriod(), p); }},
+        // Told while the rows waiting for the chart's order go to the scratch file (here after
+        // every row), before the read's own step comes.
+        {"every account, its rows put aside", [](LedgerState& s) { s.LedgerMode = 1; },
+         [&](LedgerState& s, pel::Progress* p) {
+             const qint64 held = ledgerBytesHeld;
+             ledgerBytesHeld = 1;
+             const qint64 before = ledgerRowsPutAside;
+             const bool built = !BuildAccountLedger(www, s, inPeriod(), p).stopped;
+             ledgerBytesHeld = held;
+             EXPECT_GT(ledgerRowsPutAside, before);
+             return built;
+         },
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -861,7 +875,7 @@ TEST_F(BuildAccountLedgerTest, AStopWhileTheLinesAreReadChangesNothing)
         // Stopped the first time the read tells how far it got (an account's read also while
         // SQLite gathers its lines' row ids, before the first line comes back): told once.
         ASSERT_EQ(told.size(), 1);
-        EXPECT_LE(told.front(), pel::core::kJournalReadStep);
+        EXPECT_LE(told.front(), c.toldWithin);
         EXPECT_EQ(ledger(), shown);
         EXPECT_EQ(s.LedgerCode, asked.LedgerCode);
         EXPECT_EQ(s.LedgerMode, asked.LedgerMode);
