@@ -11,6 +11,7 @@
 #include "core/tools/Repair.h"
 #include "core/tools/Witness.h"
 #include "FileDb.h"
+#include "RepairPages.h"
 #include "platform/db/Database.h"
 
 #include "common/FileBytes.h"
@@ -28,24 +29,13 @@ using namespace pel::core;
 using peltest::bytesOf;
 using peltest::column;
 using peltest::FileDb;
+using namespace repairpages;
 
 namespace {
 
 const QDateTime kAt(QDate(2025, 3, 10), QTime(17, 45, 0));
 
 using Rows = QMap<qint64, QString>;
-
-// A table as stored: per row number, the values as SQL literals.
-Rows tableRows(const QString& file, const QString& table) {
-    QStringList cols;
-    for (const QString& c : column(file, QString("SELECT name FROM pragma_table_info('%1') ORDER BY cid").arg(table)))
-        cols << QString("quote(\"%1\")").arg(c);
-    const QStringList ids = column(file, QString("SELECT rowid FROM \"%1\" ORDER BY rowid").arg(table));
-    const QStringList vals = column(file, QString("SELECT %1 FROM \"%2\" ORDER BY rowid").arg(cols.join(" || '|' || "), table));
-    Rows out;
-    for (qsizetype i = 0; i < ids.size() && i < vals.size(); ++i) out.insert(ids[i].toLongLong(), vals[i]);
-    return out;
-}
 
 // Every table of the year but the one rows are kept apart in.
 QMap<QString, Rows> everyTable(const QString& file) {
@@ -77,18 +67,6 @@ std::string differences(const QMap<QString, Rows>& was, const QMap<QString, Rows
     return out.join('\n').toStdString();
 }
 
-// The journal's `lines` lines, three to a voucher, one a day from 1 April, over the departments
-// 0 … 4.
-void fillJournal(pel::db::Database& aaa, int lines) {
-    pel::db::Transaction tr(aaa);
-    for (int i = 0; i < lines; ++i)
-        aaa.exec("INSERT INTO denpyou1(SNo, Sub_No, hizuke, Lcode, Rcode, Lkingaku, Rkingaku, tekiyou1, FlgT) "
-                 "VALUES(?,?,?,?,?,?,?,?,?)",
-                 {i / 3 + 1, i % 3 + 1, QDate(2024, 4, 1).addDays(i % 365), QString::number(1000 + i % 50),
-                  QString::number(2000 + i % 30), (i + 1) * 1000, (i + 1) * 1000, QStringLiteral("摘要 %1").arg(i), i % 5});
-    tr.commit();
-}
-
 // A year with every table of the catalogue (its table list over several pages) and the journal's
 // `lines` lines.
 QString catalogueYear(const peltest::TempDir& tmp, const QString& name, int lines) {
@@ -96,7 +74,7 @@ QString catalogueYear(const peltest::TempDir& tmp, const QString& name, int line
     pel::db::Database aaa;
     aaa.open(folder);
     pel::schema::TMakeTable::MakeTableA(aaa);
-    fillJournal(aaa, lines);
+    fillJournal(aaa, lines, 365);
     aaa.close();
     return folder + "/tables.db";
 }
@@ -105,36 +83,6 @@ void execOn(const QString& file, const QString& sql) {
     FileDb db;
     ASSERT_TRUE(db.open(file, FileDb::Mode::ReadWrite));
     ASSERT_TRUE(db.exec(sql)) << db.error().toStdString();
-}
-
-int pageSizeOf(const QString& file) { return column(file, "PRAGMA page_size").value(0).toInt(); }
-
-// The leaves of a tree, in its order.
-QList<int> leavesOf(const QString& file, const QString& tree) {
-    QList<int> out;
-    for (const QString& p : column(file, QString("SELECT pageno FROM dbstat WHERE name='%1' AND pagetype='leaf' ORDER BY path").arg(tree)))
-        out << p.toInt();
-    return out;
-}
-
-void zeroPage(const QString& file, int page) {
-    const int ps = pageSizeOf(file);
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.seek(qint64(page - 1) * ps));
-    ASSERT_EQ(f.write(QByteArray(ps, '\0')), ps);
-}
-
-// The page of the table list that holds the entry named.
-int listLeafOf(const QString& file, const QString& name) {
-    const QStringList leaves = column(file, "SELECT pageno || ' ' || ncell FROM dbstat WHERE name='sqlite_schema' AND pagetype='leaf' ORDER BY path");
-    qsizetype at = column(file, "SELECT name FROM sqlite_schema ORDER BY rowid").indexOf(name);
-    for (const QString& leaf : leaves) {
-        const qsizetype cells = leaf.section(' ', 1).toInt();
-        if (at < cells) return leaf.section(' ', 0, 0).toInt();
-        at -= cells;
-    }
-    return 0;
 }
 
 // The entries of the list leaf named: the tables and indexes whose entries a damage to it loses.
@@ -151,15 +99,6 @@ QList<qint64> rowidsOn(const QString& file, int leaf) {
     EXPECT_TRUE(pages.open(file));
     QList<qint64> out;
     for (const tools::PageRow& r : pages.leafRows(leaf, nullptr, nullptr)) out << r.rowid;
-    return out;
-}
-
-// The row numbers an index page names, read as the repair reads a found index.
-QList<qint64> rowidsNamedOn(const QString& file, int page) {
-    tools::PageReader pages;
-    EXPECT_TRUE(pages.open(file));
-    QList<qint64> out;
-    for (const auto& e : tools::readFoundIndex(pages, page).entries) out << e.first;
     return out;
 }
 
