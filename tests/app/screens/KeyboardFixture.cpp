@@ -44,7 +44,7 @@ void activate(QWidget* w)
 {
     // Over a shown main window the platform leaves the activation where it was: given here.
     QApplication::setActiveWindow(w);
-    QTest::qWaitForWindowActive(w, 2000);
+    (void)QTest::qWaitForWindowActive(w, 2000);
 }
 
 QString plain(QString s)

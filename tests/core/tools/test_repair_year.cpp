@@ -441,8 +441,12 @@ struct OlderLeafOnAFreePage {
         for (int i = 0; i < freeLeaves; ++i) free << be32At(now, t + 8 + 4 * i);
         *copy = where == Where::First ? free[0] : where == Where::Lowest ? *std::min_element(free.begin(), free.end())
                                                                          : *std::max_element(free.begin(), free.end());
-        if (where == Where::Lowest) ASSERT_LT(*copy, *leaf);
-        if (where == Where::Highest) ASSERT_GT(*copy, *leaf);
+        if (where == Where::Lowest) {
+            ASSERT_LT(*copy, *leaf);
+        }
+        if (where == Where::Highest) {
+            ASSERT_GT(*copy, *leaf);
+        }
         overwrite(file, qint64(*copy - 1) * ps, older);
     }
     Damage damage(const QString& file, bool trunkLost, bool listLost = false) const {
@@ -943,7 +947,9 @@ void departmentsBackButTheRenamedOne(const QString& text, const FileRepair& r, c
     const auto& after = now.value("BUMON").rows;
     EXPECT_EQ(after.size(), before.size() - 1) << text.toStdString();
     for (auto row = before.begin(); row != before.end(); ++row)
-        if (row.key() != OlderDepartmentsLeaf::kRenamed) EXPECT_EQ(after.value(row.key()), row.value()) << row.key();
+        if (row.key() != OlderDepartmentsLeaf::kRenamed) {
+            EXPECT_EQ(after.value(row.key()), row.value()) << row.key();
+        }
     EXPECT_TRUE(text.contains(QStringLiteral("・BUMON：%1 行を復旧、1 行を失いました").arg(before.size() - 1))) << text.toStdString();
     EXPECT_TRUE(std::any_of(r.keptApart.begin(), r.keptApart.end(), [](const KeptApart& k) { return k.tables == QStringList{"BUMON"} && k.rows == 2; }))
         << text.toStdString();

@@ -195,7 +195,7 @@ TEST_F(YosanScreen, OpeningWritesNothingUntilACommandDoes)
     const QStringList amounts{"当初予算", "補正額１", "補正額２", "補正額３", "補正額４", "補正額５", "予算",
                               "前年度予算", "予算増減額", "期首繰越", "前残高", "借方", "貸方", "残高",
                               "残高合計", "差異", "比", "次年度予算", "予算増減額２"};
-    for (const QString t : {QStringLiteral("Mkamoku"), QStringLiteral("Mkamoku2")})
+    for (const QString& t : {QStringLiteral("Mkamoku"), QStringLiteral("Mkamoku2")})
         for (const QString& c : amounts)
             if (aaa().hasField(t, c)) aaa().exec(QStringLiteral("UPDATE %1 SET \"%2\" = NULL WHERE \"%2\" = 0").arg(t, c));
     aaa().exec("UPDATE Mkamoku SET FlgK = NULL, FlgL = NULL");
