@@ -193,13 +193,20 @@ TEST_F(KeyboardTest, TypedByKeys)
     auto journal = [](QWidget* w) { return qobject_cast<journal::TInput3*>(w); };
     const QString kamoku12010 = QStringLiteral("SELECT code, 期首繰越 FROM Mkamoku WHERE B_ID = 2 AND code IN ('12000', '12010') ORDER BY code");
 
-    // A new cash-book line typed by keys (account 42230, amount), the cursor left on the line's
-    // last field and then out of the grid; "" when it was typed.
-    auto typeNewCashLine = [&](journal::Tinput4* book, const QString& amount) -> QString {
+    // A new cash-book line begun by keys: out of the grid to 新規伝票 and Enter, the cursor then on
+    // the new line's date; "" when it was begun.
+    auto beginNewCashLine = [&](journal::Tinput4* book) -> QString {
         if (!tabTo(book->grid())) return QStringLiteral("grid not reached");
         keys(QStringLiteral("Ctrl+Tab"));
         if (!tabTo(book->button(QStringLiteral("新規伝票")))) return QStringLiteral("新規伝票 not reached");
-        keys(QStringLiteral("Enter Enter 42230 Enter %1 Enter Ctrl+Tab").arg(amount));
+        keys(QStringLiteral("Enter"));
+        return QString();
+    };
+    // A new cash-book line typed by keys (account 42230, amount), the cursor left on the line's
+    // last field and then out of the grid; "" when it was typed.
+    auto typeNewCashLine = [&](journal::Tinput4* book, const QString& amount) -> QString {
+        if (const QString failed = beginNewCashLine(book); !failed.isEmpty()) return failed;
+        keys(QStringLiteral("Enter 42230 Enter %1 Enter Ctrl+Tab").arg(amount));
         return QString();
     };
     // The arrows on a closed department list (reached by BackTab): the department it then shows
@@ -462,10 +469,7 @@ TEST_F(KeyboardTest, TypedByKeys)
              auto* book = qobject_cast<journal::Tinput4*>(d);
              controls::TLibGrid* g = book->grid();
              const int before = g->model()->rowCount();
-             if (!tabTo(g)) return QStringLiteral("grid not reached");
-             keys(QStringLiteral("Ctrl+Tab"));
-             if (!tabTo(book->button(QStringLiteral("新規伝票")))) return QStringLiteral("新規伝票 not reached");
-             keys(QStringLiteral("Enter"));
+             if (const QString failed = beginNewCashLine(book); !failed.isEmpty()) return failed;
              const int added = g->model()->rowCount();
              keys(QStringLiteral("2026/05/01"));
              script->answer(ui::Answer::No);
@@ -484,11 +488,8 @@ TEST_F(KeyboardTest, TypedByKeys)
         {"現金・預金入力, a line without its amount, Escape then いいえ", "BtnInput4", 2,
          [&](QWidget* d) {
              auto* book = qobject_cast<journal::Tinput4*>(d);
-             controls::TLibGrid* g = book->grid();
-             if (!tabTo(g)) return QStringLiteral("grid not reached");
-             keys(QStringLiteral("Ctrl+Tab"));
-             if (!tabTo(book->button(QStringLiteral("新規伝票")))) return QStringLiteral("新規伝票 not reached");
-             keys(QStringLiteral("Enter 2026/05/01 Tab 42210 Ctrl+Tab"));
+             if (const QString failed = beginNewCashLine(book); !failed.isEmpty()) return failed;
+             keys(QStringLiteral("2026/05/01 Tab 42210 Ctrl+Tab"));
              const QString at = cursorAt();
              script->answer(ui::Answer::No);
              keys(QStringLiteral("Esc"));
@@ -501,10 +502,8 @@ TEST_F(KeyboardTest, TypedByKeys)
              auto* book = qobject_cast<journal::Tinput4*>(d);
              controls::TLibGrid* g = book->grid();
              const int before = g->model()->rowCount();
-             if (!tabTo(g)) return QStringLiteral("grid not reached");
-             keys(QStringLiteral("Ctrl+Tab"));
-             if (!tabTo(book->button(QStringLiteral("新規伝票")))) return QStringLiteral("新規伝票 not reached");
-             keys(QStringLiteral("Enter 2026/05/01 Tab 42210 Ctrl+Tab"));
+             if (const QString failed = beginNewCashLine(book); !failed.isEmpty()) return failed;
+             keys(QStringLiteral("2026/05/01 Tab 42210 Ctrl+Tab"));
              if (!tabTo(g)) return QStringLiteral("grid not reached again");
              const int added = g->model()->rowCount();
              script->answer(ui::Answer::Yes);

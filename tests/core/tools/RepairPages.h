@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/tools/PageReader.h"
+#include "core/tools/Repair.h"
 #include "core/tools/Witness.h"
 #include "platform/db/Database.h"
 
@@ -11,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QStringList>
 
@@ -85,6 +89,17 @@ inline QList<qint64> rowidsNamedOn(const QString& file, int page) {
     QList<qint64> out;
     for (const auto& e : pel::core::tools::readFoundIndex(pages, page).entries) out << e.first;
     return out;
+}
+
+// The repair as the repair screen runs it, over the year's folder and an empty work folder beside
+// it; the report of the year's file.
+inline pel::core::FileRepair repairAsTheScreen(const QString& file, const QDateTime& at, QString* text) {
+    const QString folder = QFileInfo(file).path(), work = folder + "/work";
+    EXPECT_TRUE(QDir().mkpath(work));
+    const pel::core::RepairReport report = pel::core::repairFolders(folder, work, at);
+    EXPECT_FALSE(report.files.isEmpty());
+    *text = report.problemsText();
+    return report.files.value(0);
 }
 
 }  // namespace repairpages

@@ -77,13 +77,8 @@ struct Repaired {
 // The repair as the repair screen runs it, over the year's folder and an empty work folder.
 Repaired repair(const QString& file) {
     Repaired out;
-    const QString folder = QFileInfo(file).path(), work = folder + "/work";
-    EXPECT_TRUE(QDir().mkpath(work));
-    const RepairReport report = repairFolders(folder, work, kAt);
-    EXPECT_FALSE(report.files.isEmpty());
-    out.r = report.files.value(0);
+    out.r = repairAsTheScreen(file, kAt, &out.text);
     EXPECT_EQ(QFileInfo(out.r.file).fileName(), QStringLiteral("tables.db"));
-    out.text = report.problemsText();
     out.journal = tableRows(file);
     return out;
 }
