@@ -178,22 +178,24 @@ bool Workbook::save(const QString& path, QString* error, const std::function<boo
         if (error) error->clear();
         return false;
     };
+    // A step that blocks for long (packing, the disk's flush) runs on a thread of its own while
+    // the caller is told to wait; without a caller to tell, in place.
+    auto aside = [&](auto step) {
+        if (!waiting) return step();
+        using R = decltype(step());
+        std::promise<R> done;
+        std::future<R> result = done.get_future();
+        std::thread worker([&step, &done] { done.set_value(step()); });
+        while (result.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) going();
+        worker.join();
+        return result.get();
+    };
     if (!d_->wb || d_->saved) return fail(QStringLiteral("ブックが作成されていません。"));
     if (sheets_.empty()) addSheet();
     d_->saved = true;
-    lxw_error rc = LXW_NO_ERROR;
-    if (!waiting) {
-        rc = workbook_close(d_->wb);
-    } else {
-        // Packing the sheets into the file takes seconds for a long book: it runs on a thread of
-        // its own while the caller is told to wait. Nothing else touches the book meanwhile.
-        std::promise<lxw_error> packed;
-        std::future<lxw_error> result = packed.get_future();
-        std::thread packer([wb = d_->wb, &packed] { packed.set_value(workbook_close(wb)); });
-        while (result.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) going();
-        packer.join();
-        rc = result.get();
-    }
+    // Packing the sheets into the file takes seconds for a long book. Nothing else touches the
+    // book meanwhile.
+    const lxw_error rc = aside([wb = d_->wb] { return workbook_close(wb); });
     d_->wb = nullptr;
     if (rc != LXW_NO_ERROR) return fail(QString::fromUtf8(lxw_strerror(rc)));
     if (!going()) return stop();
@@ -220,15 +222,16 @@ bool Workbook::save(const QString& path, QString* error, const std::function<boo
         return fail(in.errorString());
     }
     in.close();
-    // The file is flushed to the disk as it is committed, and the packed copy let go: each of a
-    // long book takes a moment of its own.
+    // The file is flushed to the disk as it is committed (on a disk other work keeps busy a long
+    // book's flush takes seconds) and the packed copy let go, each while the caller waits; nothing
+    // else touches the file meanwhile.
     if (!going()) {
         out.cancelWriting();
         return stop();
     }
-    if (!out.commit()) return fail(out.errorString());
+    if (!aside([&out] { return out.commit(); })) return fail(out.errorString());
     going();
-    QFile::remove(d_->tmpFile);
+    aside([this] { return QFile::remove(d_->tmpFile); });
     going();
     return true;
 }
