@@ -13,7 +13,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -125,7 +124,7 @@ double floorSeconds(const QString& file) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
+    pel::bench::ScratchDir dir;
     const QString folder = dir.filePath(QStringLiteral("data"));
     db::Database aaa;
     aaa.open(folder);
@@ -146,7 +145,7 @@ int main(int argc, char** argv) {
         [&] {
             const QString copy = dir.filePath(QStringLiteral("round%1").arg(round++));
             QDir().mkpath(copy);
-            QFile::copy(aaa.filePath(), copy + QStringLiteral("/") + db::Database::FileName);
+            bench::copyFile(aaa.filePath(), copy + QStringLiteral("/") + db::Database::FileName);
             db::Database c;
             c.open(copy);
             return bench::cpuSecondsOf([&] { chart::PushChartToDepartments(c, chart::DepartmentNames::Overwrite); });

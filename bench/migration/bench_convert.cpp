@@ -14,7 +14,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -103,7 +102,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int lines = argc > 1 ? std::atoi(argv[1]) : 200000;
-    QTemporaryDir tmp;
+    pel::bench::ScratchDir tmp;
     const QString conv = tmp.path() + QStringLiteral("/Conv");
     db::Database aaa;
     aaa.open(tmp.path() + QStringLiteral("/data"));

@@ -15,7 +15,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -26,7 +25,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     pel::bench::YearOptions options;
     options.lines = argc > 1 ? QString(argv[1]).toInt() : 20'000;
-    QTemporaryDir tmp;
+    pel::bench::ScratchDir tmp;
     pel::core::ScopedDM dm(tmp.path());
     pel::bench::prepareYear(*dm, tmp.path(), options);
     pel::db::Database& aaa = dm->AAA();

@@ -11,7 +11,6 @@
 #include "platform/db/Database.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +22,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     bench::YearOptions options;
     if (argc > 1) options.lines = std::atoi(argv[1]);
-    QTemporaryDir tmp;
+    pel::bench::ScratchDir tmp;
     db::Database aaa;
     aaa.open(tmp.path() + QStringLiteral("/2024"));
     bench::generateYear(aaa, options);
