@@ -22,6 +22,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -121,7 +122,13 @@ bool runYear(int lines, const QString& tmpDir) {
     }
     const QString yearFile = yearDir + "/tables.db";
     const Rows original = readRows(yearFile);
-    const int pageSize = pages(yearFile, "PRAGMA page_size")[0];
+    const std::vector<int> pageSizes = pages(yearFile, "PRAGMA page_size");
+    // Against no rows every repair would pass.
+    if (original.empty() || pageSizes.empty()) {
+        std::fprintf(stderr, "the year's rows could not be read from %s\n", qPrintable(yearFile));
+        std::exit(2);
+    }
+    const int pageSize = pageSizes[0];
 
     struct Kind {
         std::string name;
