@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QTextStream>
 #include <QRandomGenerator>
 #include <QStringList>
@@ -827,7 +828,10 @@ QByteArray runThisProgram(const QStringList& args)
     int status = 0;
     waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "the run of %s failed\n", qPrintable(args.join(QLatin1Char(' '))));
+        // The scratch disk's room beside it: a run that ran out of it fails at any step.
+        const QStorageInfo disk(QDir::tempPath());
+        std::fprintf(stderr, "the run of %s failed (%.1f GiB free on the scratch disk)\n",
+                     qPrintable(args.join(QLatin1Char(' '))), double(disk.bytesAvailable()) / (1 << 30));
         std::exit(2);
     }
     return text;
