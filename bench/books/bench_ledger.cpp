@@ -43,7 +43,6 @@
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -164,7 +163,7 @@ const char* viewName(View v)
 // One synthetic year in a program folder of its own, with the corporation total current as the
 // menu leaves it.
 struct Folder {
-    QTemporaryDir tmp;
+    pel::bench::ScratchDir tmp;
     std::unique_ptr<ScopedDM> dm;
     std::unique_ptr<pel::engine::TCalc1> calc;
     std::unique_ptr<pel::engine::TCalc5> calc5;
@@ -303,7 +302,11 @@ int main(int argc, char** argv)
     if (!peerInstalled) {
         std::printf("ledger not installed: comparison skipped\n");
     } else {
-        if (peerTransactions < 0 || peer >= 1e9) return 1;
+        if (peerTransactions < 0 || peer >= 1e9) {
+            std::printf("ledger: %s: no comparison\n", peerTransactions < 0 ? "its journal could not be written"
+                                                                           : "its balance report failed");
+            return 1;
+        }
         std::printf("ledger: %lld transactions, balance CPU %.3f s (least of %d rounds, in turn with ours)\n",
                     peerTransactions, peer, kPeerRounds);
         std::printf("period run and first ledger: ledger-balance ratio %.2f; with the step at its floor %.2f\n",

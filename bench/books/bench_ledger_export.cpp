@@ -47,7 +47,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -221,14 +220,22 @@ int reopenChild(const QString& folder)
     pel::engine::TCalc5* previous = pel::engine::installCalc5(&calc5);
     pel::ui::ScopedScript script;
     auto run = [&](pel::engine::PeriodForm form, bool journal, const QDate& from = QDate(2024, 4, 1)) {
-        if (!pel::bench::selectCorporationTotalAsTheMenuDoes(*dm)) std::exit(2);
+        if (!pel::bench::selectCorporationTotalAsTheMenuDoes(*dm)) {
+            std::fprintf(stderr, "the corporation total could not be selected\n");
+            std::exit(2);
+        }
         chooseView(false);
         pel::engine::PeriodRequest r;
         r.form = form;
         r.from = from;
         r.to = QDate(2025, 3, 31);
         pel::engine::runPeriod(*dm, calc, calc5, r);
-        if (journal && !pel::engine::readyWorkJournal(*dm, dm->period(), nullptr).ready()) std::exit(2);
+        if (!journal) return;
+        if (const auto ready = pel::engine::readyWorkJournal(*dm, dm->period(), nullptr); !ready.ready()) {
+            std::fprintf(stderr, "the work journal was not made ready (outcome %d): %s\n", int(ready.outcome),
+                         qPrintable(ready.message));
+            std::exit(2);
+        }
     };
     struct Screen {
         const char* name;
@@ -310,7 +317,7 @@ int main(int argc, char** argv)
 
     bool over = false;
     for (int lines : sizes) {
-        QTemporaryDir tmp;
+        pel::bench::ScratchDir tmp;
         {
             ScopedDM dm(tmp.path());
             pel::bench::YearOptions options;

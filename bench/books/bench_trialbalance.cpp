@@ -38,7 +38,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -92,7 +91,7 @@ int main(int argc, char** argv)
     pel::bench::YearOptions options;
     if (argc > 1) options.lines = QString(argv[1]).toInt();
 
-    QTemporaryDir tmp;
+    pel::bench::ScratchDir tmp;
     ScopedDM dm(tmp.path());
     SharedState& st = dm->state();
     pel::bench::prepareYear(*dm, tmp.path(), options);
@@ -192,7 +191,10 @@ int main(int argc, char** argv)
     } else {
         const QString file = tmp.path() + QStringLiteral("/journal.ledger");
         const qint64 transactions = pel::bench::writeLedgerJournal(dm->AAA(), file);
-        if (transactions < 0) return 1;
+        if (transactions < 0) {
+            std::printf("ledger: its journal could not be written\n");
+            return 1;
+        }
         double oursLeast = 1e9;
         const pel::bench::Least peer = pel::bench::leastInTurn(
             3,
@@ -224,7 +226,10 @@ int main(int argc, char** argv)
     for (int c = 0; c < 2; ++c) {
         const QByteArray out = pel::bench::runThisProgram(
             {QStringLiteral("--statements-run"), tmp.path(), c == 0 ? QStringLiteral("cache") : QStringLiteral("nocache")});
-        if (std::sscanf(out.constData(), "%lf %lf %lf", &cpu[c], &peak[c], &cache[c]) != 3) return 1;
+        if (std::sscanf(out.constData(), "%lf %lf %lf", &cpu[c], &peak[c], &cache[c]) != 3) {
+            std::printf("the statements run's own process said nothing\n");
+            return 1;
+        }
     }
     const double gain = cpu[1] / std::max(cpu[0], 1e-6);
     const bool cacheOk = gain >= kCacheGain || cache[0] <= kCacheMiB;

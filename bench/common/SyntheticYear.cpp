@@ -10,8 +10,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QTextStream>
 #include <QRandomGenerator>
 #include <QStringList>
@@ -29,14 +31,77 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace pel::bench {
 
 using pel::db::Database;
 using pel::db::Params;
 using pel::db::Transaction;
+
+namespace {
+
+// The scratch folders not yet removed, removed at the latest when the program ends: on return
+// from main and on std::exit by this object's destructor, on an uncaught exception by the
+// terminate handler before the one it replaced.
+struct OpenScratch {
+    QStringList folders;
+    ~OpenScratch() { removeAll(); }
+    void removeAll()
+    {
+        for (const QString& f : std::exchange(folders, {})) QDir(f).removeRecursively();
+    }
+};
+
+OpenScratch& openScratch()
+{
+    static OpenScratch open;
+    return open;
+}
+
+std::terminate_handler terminateBefore = nullptr;
+
+[[noreturn]] void removeScratchAndTerminate()
+{
+    openScratch().removeAll();
+    if (terminateBefore) terminateBefore();
+    std::abort();
+}
+
+}  // namespace
+
+ScratchDir::ScratchDir()
+{
+    static const bool handled = [] {
+        terminateBefore = std::set_terminate(removeScratchAndTerminate);
+        return true;
+    }();
+    (void)handled;
+    if (!dir_.isValid()) {
+        std::fprintf(stderr, "no scratch folder could be made (%s)\n", qPrintable(dir_.errorString()));
+        std::exit(2);
+    }
+    openScratch().folders << dir_.path();
+}
+
+ScratchDir::~ScratchDir()
+{
+    openScratch().folders.removeAll(dir_.path());
+}
+
+void copyFile(const QString& from, const QString& to)
+{
+    QFile::remove(to);
+    QFile in(from);
+    if (!in.copy(to) || QFileInfo(to).size() != QFileInfo(from).size()) {
+        std::fprintf(stderr, "%s could not be copied to %s (%s)\n", qPrintable(from), qPrintable(to),
+                     qPrintable(in.errorString()));
+        std::exit(2);
+    }
+}
 
 namespace {
 
@@ -668,6 +733,9 @@ qint64 writeLedgerJournal(pel::db::Database& aaa, const QString& file)
            << -yen << "\n\n";
         ++written;
     }
+    // A journal cut short (a full disk) would time the tool over part of the postings.
+    ts.flush();
+    if (ts.status() != QTextStream::Ok || !out.flush()) return -1;
     return written;
 }
 
@@ -760,7 +828,10 @@ QByteArray runThisProgram(const QStringList& args)
     int status = 0;
     waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "the run of %s failed\n", qPrintable(args.join(QLatin1Char(' '))));
+        // The scratch disk's room beside it: a run that ran out of it fails at any step.
+        const QStorageInfo disk(QDir::tempPath());
+        std::fprintf(stderr, "the run of %s failed (%.1f GiB free on the scratch disk)\n",
+                     qPrintable(args.join(QLatin1Char(' '))), double(disk.bytesAvailable()) / (1 << 30));
         std::exit(2);
     }
     return text;

@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QtGlobal>
 
 #include <functional>
@@ -27,6 +28,28 @@ struct SharedState;
 }
 
 namespace pel::bench {
+
+// A benchmark's scratch folder (its years, work folders, copies and files), removed when it goes
+// and also when the benchmark ends early: on std::exit after a failed step and on an exception
+// nothing caught. A failed run that left its year behind would leave the next runs less disk (a
+// year of 2,200,000 lines with its work folder takes gigabytes). Ends the benchmark, saying so,
+// when the folder cannot be made.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    QString path() const { return dir_.path(); }
+    QString filePath(const QString& name) const { return dir_.filePath(name); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+// Copies the file `from` to `to`; ends the benchmark, saying so, when the copy cannot be made
+// whole (a full disk): a copy that is not there would be timed, or repaired, as if it were.
+void copyFile(const QString& from, const QString& to);
 
 struct YearOptions {
     int lines = 200'000;
@@ -92,7 +115,7 @@ double apportionedGroupByFloorSeconds(const QString& dataFile, const std::vector
 
 // The journal of the data folder written for the `ledger` command-line tool: one transaction per
 // voucher line, one posting per side, accounts by department and code. Returns the transactions
-// written, -1 when the file cannot be written.
+// written, -1 when the file cannot be written whole.
 qint64 writeLedgerJournal(pel::db::Database& aaa, const QString& file);
 
 // The `ledger` tool's balance report over the aaa journal written as above, timed.

@@ -18,11 +18,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -79,14 +79,18 @@ std::vector<int> pages(const QString& file, const std::string& sql) {
     return out;
 }
 
+// Overwrites the page; ends the benchmark when it cannot: the repair of a file left whole would be
+// measured as the repair of a damaged one.
 void garbage(const QString& file, int page, int pageSize) {
     QFile f(file);
-    if (!f.open(QIODevice::ReadWrite)) return;
     QByteArray b(pageSize, '\0');
     unsigned x = 1234567u + unsigned(page);
     for (char& c : b) c = char((x = x * 1103515245u + 12345u) >> 16);
-    f.seek(qint64(page - 1) * pageSize);
-    f.write(b);
+    if (!f.open(QIODevice::ReadWrite) || !f.seek(qint64(page - 1) * pageSize) || f.write(b) != b.size() || !f.flush()) {
+        std::fprintf(stderr, "page %d of %s could not be overwritten (%s)\n", page, qPrintable(file),
+                     qPrintable(f.errorString()));
+        std::exit(2);
+    }
 }
 
 // In the process of its own: the repair of one file. Prints its CPU milliseconds, its peak
@@ -118,7 +122,13 @@ bool runYear(int lines, const QString& tmpDir) {
     }
     const QString yearFile = yearDir + "/tables.db";
     const Rows original = readRows(yearFile);
-    const int pageSize = pages(yearFile, "PRAGMA page_size")[0];
+    const std::vector<int> pageSizes = pages(yearFile, "PRAGMA page_size");
+    // Against no rows every repair would pass.
+    if (original.empty() || pageSizes.empty()) {
+        std::fprintf(stderr, "the year's rows could not be read from %s\n", qPrintable(yearFile));
+        std::exit(2);
+    }
+    const int pageSize = pageSizes[0];
 
     struct Kind {
         std::string name;
@@ -156,7 +166,7 @@ bool runYear(int lines, const QString& tmpDir) {
         const QString dir = yearDir + "/" + QString::number(&k - &kinds[0]);
         QDir().mkpath(dir);
         const QString file = dir + "/tables.db";
-        QFile::copy(yearFile, file);
+        bench::copyFile(yearFile, file);
         for (int p : k.damaged) garbage(file, p, pageSize);
         const QByteArray out = bench::runThisProgram({QStringLiteral("--repair"), file});
         double ms = 0, peak = 0;
@@ -207,7 +217,7 @@ int main(int argc, char** argv) {
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty()) sizes = {300'000, kLargeYear};
-    QTemporaryDir tmp;
+    pel::bench::ScratchDir tmp;
     bool ok = true;
     for (int lines : sizes) ok = runYear(lines, tmp.path()) && ok;
     return ok ? 0 : 1;

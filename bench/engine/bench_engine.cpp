@@ -33,7 +33,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -49,7 +48,7 @@ int main(int argc, char** argv)
     pel::bench::YearOptions options;
     if (argc > 1) options.lines = QString(argv[1]).toInt();
 
-    QTemporaryDir tmp;
+    pel::bench::ScratchDir tmp;
     ScopedDM dm(tmp.path());
     SharedState& st = dm->state();
     const pel::bench::Year year = pel::bench::prepareYear(*dm, tmp.path(), options);
@@ -281,7 +280,11 @@ int main(int argc, char** argv)
             const pel::bench::LedgerRun r = pel::bench::runLedgerBalance(dm->AAA(), tmp.path());
             peer.installed = r.installed;
             peer.transactions = r.transactions;
-            peer.exitCode = r.exitCode;
+            // A round that failed is no time of the tool's; it ends the comparison below.
+            if (r.exitCode != 0) {
+                peer.exitCode = r.exitCode;
+                return;
+            }
             peer.cpuSeconds = std::min(peer.cpuSeconds, r.cpuSeconds);
             peer.seconds = std::min(peer.seconds, r.seconds);
         };
@@ -298,7 +301,11 @@ int main(int argc, char** argv)
     if (!peer.installed) {
         std::printf("ledger: not installed, peer comparison skipped\n");
     } else {
-        if (peer.transactions < 0) return 1;
+        if (peer.transactions < 0 || peer.exitCode != 0) {
+            std::printf("ledger: %s: no comparison\n",
+                        peer.transactions < 0 ? "its journal could not be written" : "its balance report failed");
+            return 1;
+        }
         periodRatio = periodCpu / peer.cpuSeconds;
         std::printf("ledger: %lld transactions, balance in %.3f s, CPU %.3f s (exit %d; least of %d rounds)\n",
                     peer.transactions, peer.seconds, peer.cpuSeconds, peer.exitCode, ledgerRounds);

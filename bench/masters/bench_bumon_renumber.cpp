@@ -17,7 +17,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -160,7 +159,7 @@ double floorSeconds(const QString& dataFolder, const QString& workFolder) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int lines = argc > 1 ? std::atoi(argv[1]) : 200000;
-    QTemporaryDir tmp;
+    pel::bench::ScratchDir tmp;
     const QString data = tmp.path() + QStringLiteral("/data");
     const QString work = tmp.path() + QStringLiteral("/WKData");
     std::printf("generating %d lines ...\n", lines);
@@ -176,7 +175,7 @@ int main(int argc, char** argv) {
             const QString copy = tmp.path() + QStringLiteral("/round%1").arg(round++);
             for (const QString& f : {QStringLiteral("/data"), QStringLiteral("/WKData")}) {
                 QDir().mkpath(copy + f);
-                QFile::copy(tmp.path() + f + QStringLiteral("/tables.db"), copy + f + QStringLiteral("/tables.db"));
+                bench::copyFile(tmp.path() + f + QStringLiteral("/tables.db"), copy + f + QStringLiteral("/tables.db"));
             }
             Database aaa;
             aaa.open(copy + QStringLiteral("/data"));

@@ -13,17 +13,25 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 using namespace pel;
 
 namespace {
+
+// A step of the floor: one that failed would leave it less to do than the push, and a ratio that
+// measures nothing.
+void check(int rc, sqlite3* db, const char* what) {
+    if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW) return;
+    std::fprintf(stderr, "floor: %s: %s\n", what, sqlite3_errmsg(db));
+    std::exit(2);
+}
 
 struct Row {
     std::vector<std::string> text;  // key and chart fields as stored text (NULL as empty)
@@ -33,7 +41,7 @@ struct Row {
 std::vector<Row> readAll(sqlite3* db, const char* sql, int columns) {
     std::vector<Row> rows;
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, "read");
     while (sqlite3_step(st) == SQLITE_ROW) {
         Row r;
         for (int i = 0; i < columns; ++i) {
@@ -53,8 +61,8 @@ void writeCopies(sqlite3* db, const std::vector<int>& departments, const std::ve
                  const char* insert, int keys) {
     sqlite3_stmt* upd = nullptr;
     sqlite3_stmt* ins = nullptr;
-    sqlite3_prepare_v2(db, update, -1, &upd, nullptr);
-    sqlite3_prepare_v2(db, insert, -1, &ins, nullptr);
+    check(sqlite3_prepare_v2(db, update, -1, &upd, nullptr), db, "update");
+    check(sqlite3_prepare_v2(db, insert, -1, &ins, nullptr), db, "insert");
     for (int b : departments) {
         for (const Row& r : rows) {
             const int n = int(r.text.size());
@@ -66,7 +74,7 @@ void writeCopies(sqlite3* db, const std::vector<int>& departments, const std::ve
             }
             sqlite3_bind_int(upd, p++, b);
             for (int i = 0; i < keys; ++i, ++p) sqlite3_bind_text(upd, p, r.text[i].c_str(), -1, SQLITE_STATIC);
-            sqlite3_step(upd);
+            check(sqlite3_step(upd), db, "update");
             sqlite3_reset(upd);
             if (sqlite3_changes(db) == 0) {
                 sqlite3_bind_int(ins, 1, b);
@@ -74,7 +82,7 @@ void writeCopies(sqlite3* db, const std::vector<int>& departments, const std::ve
                     if (r.null[i]) sqlite3_bind_null(ins, i + 2);
                     else sqlite3_bind_text(ins, i + 2, r.text[i].c_str(), -1, SQLITE_STATIC);
                 }
-                sqlite3_step(ins);
+                check(sqlite3_step(ins), db, "insert");
                 sqlite3_reset(ins);
             }
         }
@@ -85,12 +93,12 @@ void writeCopies(sqlite3* db, const std::vector<int>& departments, const std::ve
 
 double floorSeconds(const QString& file) {
     sqlite3* db = nullptr;
-    sqlite3_open(file.toUtf8().constData(), &db);
+    check(sqlite3_open(file.toUtf8().constData(), &db), db, "open");
     const double c0 = bench::processCpuSeconds();
-    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db, "begin");
     std::vector<int> departments;
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT code FROM BUMON ORDER BY code", -1, &st, nullptr);
+    check(sqlite3_prepare_v2(db, "SELECT code FROM BUMON ORDER BY code", -1, &st, nullptr), db, "departments");
     while (sqlite3_step(st) == SQLITE_ROW) departments.push_back(sqlite3_column_int(st, 0));
     sqlite3_finalize(st);
     departments.push_back(999);
@@ -125,7 +133,7 @@ double floorSeconds(const QString& file) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
+    pel::bench::ScratchDir dir;
     const QString folder = dir.filePath(QStringLiteral("data"));
     db::Database aaa;
     aaa.open(folder);
@@ -146,7 +154,7 @@ int main(int argc, char** argv) {
         [&] {
             const QString copy = dir.filePath(QStringLiteral("round%1").arg(round++));
             QDir().mkpath(copy);
-            QFile::copy(aaa.filePath(), copy + QStringLiteral("/") + db::Database::FileName);
+            bench::copyFile(aaa.filePath(), copy + QStringLiteral("/") + db::Database::FileName);
             db::Database c;
             c.open(copy);
             return bench::cpuSecondsOf([&] { chart::PushChartToDepartments(c, chart::DepartmentNames::Overwrite); });

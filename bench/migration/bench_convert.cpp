@@ -14,12 +14,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 using namespace pel;
@@ -29,12 +29,28 @@ namespace {
 constexpr int kAccounts = 1000;
 constexpr int kDepartments = 34;
 
+[[noreturn]] void fail(const char* what, const QString& detail)
+{
+    std::fprintf(stderr, "%s: %s\n", what, qPrintable(detail));
+    std::exit(2);
+}
+
+// A step of the floor: one that failed would leave it less to do than the conversion.
+void check(int rc, sqlite3* db, const char* what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) fail(what, QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
 void generate(const QString& conv, db::Database& aaa, int lines)
 {
     QDir().mkpath(conv);
     QFile f(conv + QStringLiteral("/Convdenpyou1.csv"));
-    f.open(QIODevice::WriteOnly);
-    f.write("SNo,Sub_No,hizuke,Lcode,Rcode,LHcode,RHcode,Lkingaku,Rkingaku,tekiyou1,tekiyou2,LflgS,RflgS,FlgT,FlgU,FlgV,FlgW,"
+    // A file cut short (a full disk) would have both sides convert fewer lines than the bench says.
+    auto put = [&f](const QByteArray& bytes) {
+        if (f.write(bytes) != bytes.size()) fail("the journal file could not be written", f.errorString());
+    };
+    if (!f.open(QIODevice::WriteOnly)) fail("the journal file could not be made", f.errorString());
+    put("SNo,Sub_No,hizuke,Lcode,Rcode,LHcode,RHcode,Lkingaku,Rkingaku,tekiyou1,tekiyou2,LflgS,RflgS,FlgT,FlgU,FlgV,FlgW,"
             "FlgX,FlgY,FlgZ\n");
     QByteArray buf;
     for (int i = 0; i < lines; ++i) {
@@ -51,11 +67,12 @@ void generate(const QString& conv, db::Database& aaa, int lines)
                    .arg(1 + i % kDepartments)
                    .toLatin1();
         if (buf.size() > (1 << 20)) {
-            f.write(buf);
+            put(buf);
             buf.clear();
         }
     }
-    f.write(buf);
+    put(buf);
+    if (!f.flush()) fail("the journal file could not be written", f.errorString());
     f.close();
     db::Transaction tx(aaa);
     for (int a = 0; a < kAccounts; ++a)
@@ -74,13 +91,17 @@ double floorRun(const QString& csv, const QString& file)
     QList<QStringList> records;
     text::readCsvFile(csv, records);
     sqlite3* db = nullptr;
-    sqlite3_open(file.toUtf8().constData(), &db);
-    sqlite3_exec(db, "PRAGMA synchronous=FULL; PRAGMA journal_mode=DELETE; DELETE FROM denpyou1; BEGIN", nullptr, nullptr, nullptr);
+    check(sqlite3_open(file.toUtf8().constData(), &db), db, "floor: open");
+    check(sqlite3_exec(db, "PRAGMA synchronous=FULL; PRAGMA journal_mode=DELETE; DELETE FROM denpyou1; BEGIN", nullptr,
+                       nullptr, nullptr),
+          db, "floor: begin");
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO denpyou1 (SNo, Sub_No, hizuke, Lcode, Rcode, LHcode, RHcode, Lkingaku, Rkingaku, "
-                       "tekiyou1, tekiyou2, LflgS, RflgS, FlgT, FlgU, FlgV, FlgW) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                       -1, &st, nullptr);
+    check(sqlite3_prepare_v2(db,
+                             "INSERT INTO denpyou1 (SNo, Sub_No, hizuke, Lcode, Rcode, LHcode, RHcode, Lkingaku, "
+                             "Rkingaku, tekiyou1, tekiyou2, LflgS, RflgS, FlgT, FlgU, FlgV, FlgW) VALUES "
+                             "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                             -1, &st, nullptr),
+          db, "floor: prepare");
     for (int i = 1; i < records.size(); ++i) {
         const QStringList& r = records[i];
         for (int c = 0; c < 17 && c < r.size(); ++c) {
@@ -88,11 +109,11 @@ double floorRun(const QString& csv, const QString& file)
             if (v.isEmpty()) sqlite3_bind_null(st, c + 1);
             else sqlite3_bind_text(st, c + 1, v.constData(), int(v.size()), SQLITE_TRANSIENT);
         }
-        sqlite3_step(st);
+        check(sqlite3_step(st), db, "floor: insert");
         sqlite3_reset(st);
     }
     sqlite3_finalize(st);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "floor: commit");
     sqlite3_close(db);
     return (bench::processCpuSeconds() - c0) * 1e3;
 }
@@ -103,7 +124,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int lines = argc > 1 ? std::atoi(argv[1]) : 200000;
-    QTemporaryDir tmp;
+    pel::bench::ScratchDir tmp;
     const QString conv = tmp.path() + QStringLiteral("/Conv");
     db::Database aaa;
     aaa.open(tmp.path() + QStringLiteral("/data"));

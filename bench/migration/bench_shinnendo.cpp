@@ -20,7 +20,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -36,7 +35,7 @@ void copyFolder(const QString& from, const QString& to)
         const QString f = it.next();
         const QString target = to + f.mid(from.size());
         QDir().mkpath(QFileInfo(target).path());
-        QFile::copy(f, target);
+        pel::bench::copyFile(f, target);
     }
 }
 
@@ -47,7 +46,7 @@ int main(int argc, char** argv) {
     pel::bench::YearOptions options;
     if (argc > 1) options.lines = QString(argv[1]).toInt();
 
-    QTemporaryDir tmp;
+    pel::bench::ScratchDir tmp;
     const QString program = tmp.path() + "/program";
     pel::bench::Year year;
     const QDate boundary(2024, 12, 31);

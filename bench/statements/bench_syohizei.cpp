@@ -14,7 +14,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -97,7 +96,7 @@ int main(int argc, char** argv)
     options.taxSidesInFive = 4;
     if (argc > 1) options.lines = QString(argv[1]).toInt();
 
-    QTemporaryDir tmp;
+    pel::bench::ScratchDir tmp;
     ScopedDM dm(tmp.path());
     SharedState& st = dm->state();
     pel::bench::prepareYear(*dm, tmp.path(), options);

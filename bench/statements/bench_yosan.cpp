@@ -15,10 +15,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 int main(int argc, char** argv)
@@ -26,7 +26,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     pel::bench::YearOptions options;
     options.lines = argc > 1 ? QString(argv[1]).toInt() : 20'000;
-    QTemporaryDir tmp;
+    pel::bench::ScratchDir tmp;
     pel::core::ScopedDM dm(tmp.path());
     pel::bench::prepareYear(*dm, tmp.path(), options);
     pel::db::Database& aaa = dm->AAA();
@@ -37,11 +37,19 @@ int main(int argc, char** argv)
     const QVariant leaf = aaa.scalar(QStringLiteral("SELECT SNo FROM Mkamoku2 WHERE B_ID=? AND FlgA=0 AND FlgB=2 "
                                                    "AND code<>'#0020' ORDER BY SNo LIMIT 1"),
                                     {bumon});
+    // Without the leaf the second case would time a budget in which nothing was typed.
+    if (leaf.isNull()) {
+        std::fprintf(stderr, "the department's funds chart has no leaf to type a figure into\n");
+        return 2;
+    }
     int typed = 0;
     auto recalc = [&](bool typeFirst) {
-        if (typeFirst)
+        if (typeFirst &&
             aaa.exec(QStringLiteral("UPDATE Mkamoku2 SET \"当初予算\"=? WHERE B_ID=? AND SNo=?"),
-                     {1000 + ++typed, bumon, leaf});
+                     {1000 + ++typed, bumon, leaf}) != 1) {
+            std::fprintf(stderr, "the figure was not typed into the funds chart\n");
+            std::exit(2);
+        }
         return pel::bench::cpuSecondsOf(
             [&] { pel::budget::recalcBudget(aaa, bumon, pel::budget::BudgetChart::Funds, ticks); });
     };

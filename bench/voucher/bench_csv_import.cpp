@@ -11,7 +11,6 @@
 #include "platform/db/Database.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +22,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     bench::YearOptions options;
     if (argc > 1) options.lines = std::atoi(argv[1]);
-    QTemporaryDir tmp;
+    pel::bench::ScratchDir tmp;
     db::Database aaa;
     aaa.open(tmp.path() + QStringLiteral("/2024"));
     bench::generateYear(aaa, options);
@@ -42,6 +41,11 @@ int main(int argc, char** argv)
         return 2;
     }
     const double added = bench::peakMiB() - base;
+    // The memory of a part of the file is no figure for the whole.
+    if (read != rows) {
+        std::fprintf(stderr, "the import read %d of the file's %lld lines\n", read, rows);
+        return 2;
+    }
     std::printf("voucher CSV import: %d of %lld lines, file %.1f MiB, peak memory added %.1f MiB (%.1f times the file)%s\n",
                 read, rows, fileMiB, added, added / fileMiB, reset ? "" : " [peak not reset: upper bound]");
     return added / fileMiB > 8.0 ? 1 : 0;

@@ -12,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -81,7 +80,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     bench::YearOptions options;
     if (argc > 1) options.lines = std::atoi(argv[1]);
-    QTemporaryDir tmp;
+    pel::bench::ScratchDir tmp;
     const QString master = tmp.path() + "/year";
     {
         db::Database aaa;

@@ -13,7 +13,6 @@
 #include "platform/ui/ScriptedPrompt.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -143,7 +142,7 @@ int main(int argc, char** argv)
     const int vouchers = argc > 2 ? QString(argv[2]).toInt() : 500;
     ui::ScopedScript prompt;  // a refusal must not wait for a click
 
-    QTemporaryDir tmp;
+    pel::bench::ScratchDir tmp;
     Database aaa;
     aaa.open(tmp.path() + "/data");  // the data-folder pragmas: synchronous=FULL, journal DELETE
     aaa.keepChangeMark();            // as the data module keeps it: every write renews the mark

@@ -12,7 +12,6 @@
 #include "platform/db/Database.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -52,7 +51,7 @@ int main(int argc, char** argv)
         else options.lines = QString(argv[i]).toInt();
     }
 
-    QTemporaryDir tmp;
+    pel::bench::ScratchDir tmp;
     ScopedDM dm(tmp.path());
     const pel::bench::Year year = pel::bench::prepareYear(*dm, tmp.path(), options);
 
@@ -69,7 +68,10 @@ int main(int argc, char** argv)
     // The build's peak beside its time, in a process of its own.
     double cpu = 0, peak = 0;
     const QByteArray out = pel::bench::runThisProgram({QStringLiteral("--build"), tmp.path()});
-    if (std::sscanf(out.constData(), "%lf %lf", &cpu, &peak) != 2) return 1;
+    if (std::sscanf(out.constData(), "%lf %lf", &cpu, &peak) != 2) {
+        std::printf("the build's own process said nothing\n");
+        return 1;
+    }
     std::printf("work journal build at %d lines in a process of its own: CPU %.3f s, peak %.0f MiB\n",
                 year.journalLines, cpu, peak);
 
