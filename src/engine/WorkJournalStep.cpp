@@ -100,7 +100,8 @@ namespace {
 // found is the one the last run noted (in its field `noted`) only if nothing but `write` comes
 // after it. When it was, the note is moved along to the mark `write` left: what `write` changed
 // is nothing a run reads.
-void writeKeepingNote(pel::core::TDM& dm, Database& db, QString RunNote::*noted, const std::function<void()>& write)
+void writeKeepingNote(pel::core::TDM& dm, Database& db, QString RunNote::*noted, const std::function<void()>& write,
+                      pel::Progress* progress = nullptr)
 {
     std::optional<RunNote> note = RunNote::read(dm);
     QString after;
@@ -111,7 +112,14 @@ void writeKeepingNote(pel::core::TDM& dm, Database& db, QString RunNote::*noted,
         current = note && !before.isEmpty() && (*note).*noted == before && note->boot == bootId();
         write();
         after = db.stateMark();
-        tx.commit();
+        if (progress) {
+            // Millions of scratch rows take a while to reach the disk: the window is served meanwhile.
+            pel::ProgressScope scope(progress, QString(), 0);
+            qint64 waits = 0;
+            tx.commit([&] { scope.step(++waits); });
+        } else {
+            tx.commit();
+        }
     }
     if (!current || after == (*note).*noted) return;
     (*note).*noted = after;
@@ -130,9 +138,9 @@ void rebuildKeepingRun(pel::core::TDM& dm, const std::function<void()>& rebuild)
     writeKeepingNote(dm, aaa, &RunNote::data, rebuild);
 }
 
-void writeScratchKeepingRun(pel::core::TDM& dm, const std::function<void()>& write)
+void writeScratchKeepingRun(pel::core::TDM& dm, const std::function<void()>& write, pel::Progress* progress)
 {
-    writeKeepingNote(dm, dm.WWW(), &RunNote::work, write);
+    writeKeepingNote(dm, dm.WWW(), &RunNote::work, write, progress);
 }
 
 }  // namespace pel::engine

@@ -63,8 +63,8 @@ void rebuildKeepingRun(pel::core::TDM& dm, const std::function<void()>& rebuild)
 // moves with any write; when the last run's note stood for the work folder before, it is moved
 // along, so that opening the same screen again on an unchanged year takes the run as it is. Any
 // other write to the work folder, before or after, still makes the next run a full one. `write`
-// must write nothing else.
-void writeScratchKeepingRun(pel::core::TDM& dm, const std::function<void()>& write);
+// must write nothing else. With a progress, the window is served while the writes are committed.
+void writeScratchKeepingRun(pel::core::TDM& dm, const std::function<void()>& write, pel::Progress* progress = nullptr);
 
 // How many builds readyWorkJournal made (for tests and benchmarks).
 inline int workJournalBuilds = 0;

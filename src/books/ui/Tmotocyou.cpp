@@ -275,7 +275,7 @@ bool Tmotocyou::build(int kind, bool shown)
     engine::writeScratchKeepingRun(core::DM(), [&] {
         t = kind == 2 ? BuildSubAccountLedger(core::DM().WWW(), ledgerState(), selection(), &progress)
                       : BuildAccountLedger(core::DM().WWW(), ledgerState(), selection(), &progress);
-    });
+    }, &progress);
     if (t.stopped) {
         Grid->rows()->release();
         return false;

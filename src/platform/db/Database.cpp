@@ -13,7 +13,9 @@
 #include <QUrl>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -385,6 +387,18 @@ void Transaction::commit() {
         db_.exec("RELEASE " + savepoint_);
         --db_.savepointDepth_;
     }
+    active_ = false;
+}
+
+void Transaction::commit(const std::function<void()>& waiting) {
+    if (!waiting || !db_.threads_ || !active_ || !savepoint_.isEmpty()) {
+        commit();
+        return;
+    }
+    // Nothing else uses the connection until the commit is done: the caller only waits.
+    std::future<void> done = std::async(std::launch::async, [this] { db_.exec(QStringLiteral("COMMIT")); });
+    while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) waiting();
+    done.get();
     active_ = false;
 }
 

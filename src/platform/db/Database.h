@@ -380,6 +380,11 @@ public:
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     void commit();
+    // The same, while `waiting` is called every few hundredths of a second: a commit of a long
+    // write may wait for seconds on a busy disk. On a connection opened for threads the commit runs
+    // on a thread of its own meanwhile; `waiting` must not use this connection. Elsewhere, and for
+    // a savepoint, as commit().
+    void commit(const std::function<void()>& waiting);
     void rollback();
     bool isActive() const { return active_; }
 
