@@ -139,6 +139,11 @@ RepairStop stopOf(int sqliteCode) {
     default: return RepairStop::None;
     }
 }
+// Why a step failed, as the report gives it: a full disk in the same words wherever it struck
+// (what to do about it closes the report, once).
+QString whyFailed(const db::DbError& e) {
+    return stopOf(e.sqliteCode()) == RepairStop::DiskFull ? repairtext::diskFullWord() : e.message();
+}
 RepairStop stopOfErrno(int code) {
     if (code == ENOSPC || code == EDQUOT) return RepairStop::DiskFull;
     if (code == ENOMEM) return RepairStop::Memory;
@@ -796,14 +801,14 @@ void optimise(db::Database& db, FileRepair& r) {
     try {
         db.maintenance().reindex();
     } catch (const db::DbError& e) {
-        r.failures << repairtext::reindexFailed(e.message());
+        r.failures << repairtext::reindexFailed(whyFailed(e));
         if (r.stopped == RepairStop::None) r.stopped = stopOf(e.sqliteCode());
     }
     try {
         db.exec(QStringLiteral("ANALYZE"));
         db.maintenance().vacuum();
     } catch (const db::DbError& e) {
-        r.failures << repairtext::optimiseFailed(e.message());
+        r.failures << repairtext::optimiseFailed(whyFailed(e));
         if (r.stopped == RepairStop::None) r.stopped = stopOf(e.sqliteCode());
     }
 }
@@ -2186,7 +2191,13 @@ void recover(db::Database& db, const QString& dbFile, schema::Folder folder, Fil
     // the fresh file.
     QFile::remove(dbFile + QStringLiteral("-journal"));
     if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(dbFile).constData()) != 0) {
-        r.failures << repairtext::cannotReplace(QString::fromLocal8Bit(std::strerror(errno)));
+        // The damaged file is where it was, as it was: a folder without room for the name (or
+        // without the rights) is told as such, and the fresh file goes so as to free the room.
+        const int code = errno;
+        r.stopped = stopOfErrno(code);
+        fail(r.stopped == RepairStop::DiskFull ? repairtext::diskFull()
+                                               : repairtext::cannotReplace(QString::fromLocal8Bit(std::strerror(code))));
+        QDir(freshDir).removeRecursively();
         return;
     }
     QDir(freshDir).removeRecursively();
@@ -2247,7 +2258,16 @@ FileRepair repairFile(const QString& dbFile, const QDateTime& now, schema::Folde
         // disk is never taken for the kept file.
         const QString part = aside + QLatin1String(kPartial);
         RepairStop why = RepairStop::None;
-        if (!copyFileBytes(dbFile, part, &err, &why) || !QFile::rename(part, aside)) {
+        // Putting the copy under its name takes an entry in the folder, which a full disk may
+        // refuse too.
+        auto named = [&] {
+            if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(aside).constData()) == 0) return true;
+            const int code = errno;
+            why = stopOfErrno(code);
+            err = why == RepairStop::DiskFull ? repairtext::diskFullWord() : QString::fromLocal8Bit(std::strerror(code));
+            return false;
+        };
+        if (!copyFileBytes(dbFile, part, &err, &why) || !named()) {
             QFile::remove(part);
             r.failures << repairtext::cannotKeepAside(err);
             r.stopped = why;
@@ -2289,7 +2309,7 @@ QStringList rebuildDataFolderKeys(const QString& dbFile, RepairStop* stopped) {
             budget.arm();
             work();
         } catch (const db::DbError& e) {
-            failures << what(e.message());
+            failures << what(whyFailed(e));
             if (stopped && *stopped == RepairStop::None) *stopped = stopOf(e.sqliteCode());
         }
     };
