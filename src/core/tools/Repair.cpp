@@ -796,20 +796,28 @@ QString asideName(const QString& dbFile, const QDateTime& now) {
 }
 
 void optimise(db::Database& db, FileRepair& r) {
-    // A step that fails changes nothing (each is one statement); one that fails for the machine's
-    // want is told with what to do about it.
+    // A step that fails changes nothing; one that fails for the machine's want is told with what
+    // to do about it, and nothing after it runs, so that the file stays byte for byte as it was.
+    // The file rewritten whole goes first: it needs the most room (a copy and a journal of the
+    // whole file), and it rebuilds every index from the rows itself.
     try {
-        db.maintenance().reindex();
-    } catch (const db::DbError& e) {
-        r.failures << repairtext::reindexFailed(whyFailed(e));
-        if (r.stopped == RepairStop::None) r.stopped = stopOf(e.sqliteCode());
-    }
-    try {
-        db.exec(QStringLiteral("ANALYZE"));
         db.maintenance().vacuum();
     } catch (const db::DbError& e) {
         r.failures << repairtext::optimiseFailed(whyFailed(e));
+        r.stopped = stopOf(e.sqliteCode());
+        if (r.stopped != RepairStop::None) return;
+    }
+    const bool rewritten = r.failures.isEmpty();
+    try {
+        db::Transaction tr(db);
+        db.maintenance().reindex();
+        db.exec(QStringLiteral("ANALYZE"));
+        tr.commit();
+    } catch (const db::DbError& e) {
         if (r.stopped == RepairStop::None) r.stopped = stopOf(e.sqliteCode());
+        // The file was rewritten before: not as it was byte for byte, but every row as it was.
+        r.failures << repairtext::reindexFailed(whyFailed(e)) +
+                          (rewritten && r.stopped != RepairStop::None ? repairtext::onlyRewritten() : QString());
     }
 }
 
@@ -2330,10 +2338,10 @@ QStringList rebuildDataFolderKeys(const QString& dbFile, RepairStop* stopped) {
     return failures;
 }
 
-bool renumberWKTBL0(const QString& workDbFile, QString* error) {
+bool renumberWKTBL0(const QString& workDbFile, QString* error, RepairStop* stopped) {
     db::Database db;
     QString why;
-    if (!openForRepair(db, workDbFile, &why)) {
+    if (!openForRepair(db, workDbFile, &why, stopped)) {
         if (error) *error = why;
         return false;
     }
@@ -2356,7 +2364,8 @@ bool renumberWKTBL0(const QString& workDbFile, QString* error) {
         for (int i = 0; i < n; ++i) up.bindInt(1, i + 1).bindInt(2, top + 1 + i).exec();
         tr.commit();
     } catch (const db::DbError& e) {
-        if (error) *error = e.message();
+        if (error) *error = whyFailed(e);
+        if (stopped) *stopped = stopOf(e.sqliteCode());
         return false;
     }
     return true;
@@ -2370,13 +2379,16 @@ RepairReport repairFolders(const QString& dataFolder, const QString& workFolder,
     // A file the repair left damaged is written no more: it stays as it was, beside its copy.
     rep.files.append(repairDatabaseFile(dataDb, now, schema::Folder::Data, progress));
     const bool dataLeftDamaged = rep.files.last().leftDamaged();
-    if (!dataLeftDamaged) rep.keyFailures = rebuildDataFolderKeys(dataDb, &rep.keysStopped);
+    // Nor is a file whose repair stopped for want of room, memory or rights: it is as it was, and
+    // the next run rebuilds its keys.
+    if (!dataLeftDamaged && rep.files.last().stopped == RepairStop::None)
+        rep.keyFailures = rebuildDataFolderKeys(dataDb, &rep.keysStopped);
     bool workLeftDamaged = dataLeftDamaged;
     if (QDir::cleanPath(dataFolder) != QDir::cleanPath(workFolder)) {
         rep.files.append(repairDatabaseFile(workDb, now, schema::Folder::Work, progress));
         workLeftDamaged = rep.files.last().leftDamaged();
     }
-    if (QFileInfo::exists(workDb) && !workLeftDamaged) rep.renumbered = renumberWKTBL0(workDb, &rep.renumberError);
+    if (QFileInfo::exists(workDb) && !workLeftDamaged) rep.renumbered = renumberWKTBL0(workDb, &rep.renumberError, &rep.renumberStopped);
     return rep;
 }
 

@@ -53,7 +53,8 @@ const QString kRunAgain = QStringLiteral("\n\nディスクの空きを増やし�
 
 // The step the disk fills at.
 enum class Step {
-    Optimise,        // a healthy year's index rebuild and optimising, and the keys after it
+    Optimise,        // a healthy year's optimising and index rebuild, and the keys after it
+    Vacuum,          // room for an index rebuild, none for the file rewritten whole
     CopyAside,       // the copy of the damaged file kept beside it
     CopyNamed,       // that copy put under its name
     FreshFile,       // the fresh file the rows are written into
@@ -67,8 +68,6 @@ struct Case {
     Step step;
     // The report's lines about the year's file (after its name), with `<aside>` for the copy's name.
     QStringList lines;
-    // The keys rebuilt after a healthy file's optimising: a step of their own, that failed too.
-    bool keysFailedToo = false;
 };
 
 // Every table of the year, row by row.
@@ -86,9 +85,9 @@ TEST(RepairOnAFullDisk, EachStepTheRepairWritesLeavesTheYearAndSaysSo) {
     const QString keptAt = QStringLiteral("　破損したファイルは <aside> に残してあります。");
     const Case cases[] = {
         {"HealthyYear", false, Step::Optimise,
-         {nothingChanged, QStringLiteral("　・索引の再構築に失敗しました（ディスクに空きがありません）"),
-          QStringLiteral("　・最適化に失敗しました（ディスクに空きがありません）")},
-         true},
+         {nothingChanged, QStringLiteral("　・最適化に失敗しました（ディスクに空きがありません）")}},
+        {"HealthyYearsVacuum", false, Step::Vacuum,
+         {nothingChanged, QStringLiteral("　・最適化に失敗しました（ディスクに空きがありません）")}},
         {"DamagedYearsCopy", true, Step::CopyAside,
          {damagedFound, nothingChanged, QStringLiteral("　・破損したファイルを残せないため、修復を中止しました（ディスクに空きがありません）")}},
         {"DamagedYearsCopyNamed", true, Step::CopyNamed,
@@ -126,6 +125,9 @@ TEST(RepairOnAFullDisk, EachStepTheRepairWritesLeavesTheYearAndSaysSo) {
         std::unique_ptr<peltest::FullDisk> full;
         switch (c.step) {
         case Step::Optimise: full = std::make_unique<peltest::FullDisk>(0, folder.toStdString()); break;
+        case Step::Vacuum:
+            full = std::make_unique<peltest::FullDisk>(before.size() / 2, (folder + "/tables.db-journal").toStdString());
+            break;
         case Step::CopyAside: peltest::fullDiskForCopies = true; break;
         case Step::CopyNamed: peltest::noRoomToRename = ".part"; break;
         case Step::FreshFile: full = std::make_unique<peltest::FullDisk>(64 * 1024, ".recovering/"); break;
@@ -178,8 +180,7 @@ TEST(RepairOnAFullDisk, EachStepTheRepairWritesLeavesTheYearAndSaysSo) {
         }
         QStringList lines = c.lines;
         lines.replaceInStrings(aside, r.keptAside);
-        const QString keys = c.keysFailedToo ? QStringLiteral("\n\n　・Mkamoku のキーを再構築できません（ディスクに空きがありません）") : QString();
-        EXPECT_EQ(text, QStringLiteral("修復できなかったものがあります。\n\n") + file + "\n" + lines.join('\n') + keys + kRunAgain)
+        EXPECT_EQ(text, QStringLiteral("修復できなかったものがあります。\n\n") + file + "\n" + lines.join('\n') + kRunAgain)
             << text.toStdString();
     }
 }
