@@ -301,8 +301,8 @@ TEST_F(KeyboardTest, EveryScreenWithEditableFieldsIsWalked)
             menu->locateBumon(2);
             inspectWhile([&] { core::ScreenRegistry::open(name, menu.get()); });
         }
-    // The pickers a screen opens over a field: outside the registry and the menu, opened as the
-    // screen opens them.
+    // The pickers a screen opens over a field are outside the registry and the menu: each is
+    // opened here on the year, as a screen opens it.
     for (const auto& [name, open] : std::vector<std::pair<QString, std::function<void()>>>{
              {QStringLiteral("Tkamoku_SEL"), [&] { masters::Tkamoku_SEL(menu.get()).exec(); }},
              {QStringLiteral("Tkamoku2_SEL"), [&] { masters::Tkamoku2_SEL(menu.get()).exec(); }}}) {
