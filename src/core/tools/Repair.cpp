@@ -139,6 +139,11 @@ RepairStop stopOf(int sqliteCode) {
     default: return RepairStop::None;
     }
 }
+// Why a step failed, as the report gives it: a full disk in the same words wherever it struck
+// (what to do about it closes the report, once).
+QString whyFailed(const db::DbError& e) {
+    return stopOf(e.sqliteCode()) == RepairStop::DiskFull ? repairtext::diskFullWord() : e.message();
+}
 RepairStop stopOfErrno(int code) {
     if (code == ENOSPC || code == EDQUOT) return RepairStop::DiskFull;
     if (code == ENOMEM) return RepairStop::Memory;
@@ -791,20 +796,28 @@ QString asideName(const QString& dbFile, const QDateTime& now) {
 }
 
 void optimise(db::Database& db, FileRepair& r) {
-    // A step that fails changes nothing (each is one statement); one that fails for the machine's
-    // want is told with what to do about it.
+    // A step that fails changes nothing; one that fails for the machine's want is told with what
+    // to do about it, and nothing after it runs, so that the file stays byte for byte as it was.
+    // The file rewritten whole goes first: it needs the most room (a copy and a journal of the
+    // whole file), and it rebuilds every index from the rows itself.
     try {
-        db.maintenance().reindex();
-    } catch (const db::DbError& e) {
-        r.failures << repairtext::reindexFailed(e.message());
-        if (r.stopped == RepairStop::None) r.stopped = stopOf(e.sqliteCode());
-    }
-    try {
-        db.exec(QStringLiteral("ANALYZE"));
         db.maintenance().vacuum();
     } catch (const db::DbError& e) {
-        r.failures << repairtext::optimiseFailed(e.message());
+        r.failures << repairtext::optimiseFailed(whyFailed(e));
+        r.stopped = stopOf(e.sqliteCode());
+        if (r.stopped != RepairStop::None) return;
+    }
+    const bool rewritten = r.failures.isEmpty();
+    try {
+        db::Transaction tr(db);
+        db.maintenance().reindex();
+        db.exec(QStringLiteral("ANALYZE"));
+        tr.commit();
+    } catch (const db::DbError& e) {
         if (r.stopped == RepairStop::None) r.stopped = stopOf(e.sqliteCode());
+        // The file was rewritten before: not as it was byte for byte, but every row as it was.
+        r.failures << repairtext::reindexFailed(whyFailed(e)) +
+                          (rewritten && r.stopped != RepairStop::None ? repairtext::onlyRewritten() : QString());
     }
 }
 
@@ -2186,7 +2199,13 @@ void recover(db::Database& db, const QString& dbFile, schema::Folder folder, Fil
     // the fresh file.
     QFile::remove(dbFile + QStringLiteral("-journal"));
     if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(dbFile).constData()) != 0) {
-        r.failures << repairtext::cannotReplace(QString::fromLocal8Bit(std::strerror(errno)));
+        // The damaged file is where it was, as it was: a folder without room for the name (or
+        // without the rights) is told as such, and the fresh file goes so as to free the room.
+        const int code = errno;
+        r.stopped = stopOfErrno(code);
+        fail(r.stopped == RepairStop::DiskFull ? repairtext::diskFull()
+                                               : repairtext::cannotReplace(QString::fromLocal8Bit(std::strerror(code))));
+        QDir(freshDir).removeRecursively();
         return;
     }
     QDir(freshDir).removeRecursively();
@@ -2247,7 +2266,16 @@ FileRepair repairFile(const QString& dbFile, const QDateTime& now, schema::Folde
         // disk is never taken for the kept file.
         const QString part = aside + QLatin1String(kPartial);
         RepairStop why = RepairStop::None;
-        if (!copyFileBytes(dbFile, part, &err, &why) || !QFile::rename(part, aside)) {
+        // Putting the copy under its name takes an entry in the folder, which a full disk may
+        // refuse too.
+        auto named = [&] {
+            if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(aside).constData()) == 0) return true;
+            const int code = errno;
+            why = stopOfErrno(code);
+            err = why == RepairStop::DiskFull ? repairtext::diskFullWord() : QString::fromLocal8Bit(std::strerror(code));
+            return false;
+        };
+        if (!copyFileBytes(dbFile, part, &err, &why) || !named()) {
             QFile::remove(part);
             r.failures << repairtext::cannotKeepAside(err);
             r.stopped = why;
@@ -2289,7 +2317,7 @@ QStringList rebuildDataFolderKeys(const QString& dbFile, RepairStop* stopped) {
             budget.arm();
             work();
         } catch (const db::DbError& e) {
-            failures << what(e.message());
+            failures << what(whyFailed(e));
             if (stopped && *stopped == RepairStop::None) *stopped = stopOf(e.sqliteCode());
         }
     };
@@ -2310,10 +2338,10 @@ QStringList rebuildDataFolderKeys(const QString& dbFile, RepairStop* stopped) {
     return failures;
 }
 
-bool renumberWKTBL0(const QString& workDbFile, QString* error) {
+bool renumberWKTBL0(const QString& workDbFile, QString* error, RepairStop* stopped) {
     db::Database db;
     QString why;
-    if (!openForRepair(db, workDbFile, &why)) {
+    if (!openForRepair(db, workDbFile, &why, stopped)) {
         if (error) *error = why;
         return false;
     }
@@ -2336,7 +2364,8 @@ bool renumberWKTBL0(const QString& workDbFile, QString* error) {
         for (int i = 0; i < n; ++i) up.bindInt(1, i + 1).bindInt(2, top + 1 + i).exec();
         tr.commit();
     } catch (const db::DbError& e) {
-        if (error) *error = e.message();
+        if (error) *error = whyFailed(e);
+        if (stopped) *stopped = stopOf(e.sqliteCode());
         return false;
     }
     return true;
@@ -2350,13 +2379,16 @@ RepairReport repairFolders(const QString& dataFolder, const QString& workFolder,
     // A file the repair left damaged is written no more: it stays as it was, beside its copy.
     rep.files.append(repairDatabaseFile(dataDb, now, schema::Folder::Data, progress));
     const bool dataLeftDamaged = rep.files.last().leftDamaged();
-    if (!dataLeftDamaged) rep.keyFailures = rebuildDataFolderKeys(dataDb, &rep.keysStopped);
+    // Nor is a file whose repair stopped for want of room, memory or rights: it is as it was, and
+    // the next run rebuilds its keys.
+    if (!dataLeftDamaged && rep.files.last().stopped == RepairStop::None)
+        rep.keyFailures = rebuildDataFolderKeys(dataDb, &rep.keysStopped);
     bool workLeftDamaged = dataLeftDamaged;
     if (QDir::cleanPath(dataFolder) != QDir::cleanPath(workFolder)) {
         rep.files.append(repairDatabaseFile(workDb, now, schema::Folder::Work, progress));
         workLeftDamaged = rep.files.last().leftDamaged();
     }
-    if (QFileInfo::exists(workDb) && !workLeftDamaged) rep.renumbered = renumberWKTBL0(workDb, &rep.renumberError);
+    if (QFileInfo::exists(workDb) && !workLeftDamaged) rep.renumbered = renumberWKTBL0(workDb, &rep.renumberError, &rep.renumberStopped);
     return rep;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The repair of the data folder's and the work folder's database files (破損ファイルの修復).
 //
-// For each file: PRAGMA integrity_check. A healthy file has its indexes rebuilt (REINDEX) and is
-// optimised (ANALYZE, VACUUM). A damaged file is first copied aside whole (beside it, named
+// For each file: PRAGMA integrity_check. A healthy file is optimised (VACUUM) and has its indexes
+// rebuilt (REINDEX, ANALYZE). A damaged file is first copied aside whole (beside it, named
 // "tables.db.damaged-<date>-<time>"), then everything that can still be read is copied into a
 // fresh file, table by table and row by row, skipping the unreadable pages; the fresh file takes
 // the damaged file's place only after it passes the integrity check itself. What could not be
@@ -93,8 +93,9 @@ FileRepair repairDatabaseFile(const QString& dbFile, const QDateTime& now,
 QStringList rebuildDataFolderKeys(const QString& dbFile, RepairStop* stopped = nullptr);
 
 // Renumbers the learning list WKTBL0 to 1, 2, 3 … in its present key order, in one
-// transaction. False with *error set when it fails (nothing is changed then).
-bool renumberWKTBL0(const QString& workDbFile, QString* error = nullptr);
+// transaction. False with *error set when it fails (nothing is changed then); `stopped`, when
+// given, tells why when the want is the machine's (no room, no rights).
+bool renumberWKTBL0(const QString& workDbFile, QString* error = nullptr, RepairStop* stopped = nullptr);
 
 // The run of 破損ファイルの修復 on the data folder's and the work folder's database files.
 RepairReport repairFolders(const QString& dataFolder, const QString& workFolder,

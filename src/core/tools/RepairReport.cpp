@@ -19,7 +19,8 @@ QStringList keptApartColumns() { return {QStringLiteral("ページ"), QStringLit
 QStringList keptApartKey() { return keptApartColumns().mid(0, 2); }
 
 bool RepairReport::lostNothing() const {
-    return keyFailures.isEmpty() && std::all_of(files.begin(), files.end(), [](const FileRepair& f) { return f.clean(); });
+    return keyFailures.isEmpty() && (renumbered || renumberStopped == RepairStop::None) &&
+           std::all_of(files.begin(), files.end(), [](const FileRepair& f) { return f.clean(); });
 }
 
 QString RepairReport::problemsText() const {
@@ -117,10 +118,12 @@ QString RepairReport::problemsText() const {
         for (const QString& e : f.failures) lines << QStringLiteral("　・") + e;
         out << lines.join(QLatin1Char('\n'));
     }
-    if (!keyFailures.isEmpty()) {
-        // A key that could not be rebuilt is as it was: no row is lost by it.
+    if (!keyFailures.isEmpty() || (!renumbered && renumberStopped != RepairStop::None)) {
+        // A key that could not be rebuilt is as it was: no row is lost by it. Nor by a learning
+        // list left with its numbers as they were.
         QStringList lines;
         for (const QString& e : keyFailures) lines << QStringLiteral("　・") + e;
+        if (!renumbered && renumberStopped != RepairStop::None) lines << QStringLiteral("　・") + repairtext::renumberFailed(renumberError);
         out << lines.join(QLatin1Char('\n'));
     }
     if (out.isEmpty()) return {};
@@ -145,7 +148,7 @@ QString RepairReport::problemsText() const {
     // A file left as it was for want of room, memory or rights is repaired by running again once
     // there is.
     auto stoppedFor = [&](RepairStop why) {
-        return keysStopped == why ||
+        return keysStopped == why || (!renumbered && renumberStopped == why) ||
                std::any_of(files.begin(), files.end(), [&](const FileRepair& f) { return f.stopped == why; });
     };
     if (stoppedFor(RepairStop::DiskFull))
@@ -192,6 +195,9 @@ QString joined(const QString& notes, const QString& more) {
 }
 
 QString reindexFailed(const QString& why) { return QStringLiteral("索引の再構築に失敗しました（%1）").arg(why); }
+QString onlyRewritten() {
+    return QStringLiteral("。ファイルの整理は済みましたが、データは何も変更していません");
+}
 QString optimiseFailed(const QString& why) { return QStringLiteral("最適化に失敗しました（%1）").arg(why); }
 QString cannotOpen(const QString& why) { return QStringLiteral("ファイルを開けません（%1）").arg(why); }
 QString cannotKeepAside(const QString& why) {
@@ -244,6 +250,7 @@ QString cannotReplace(const QString& why) { return QStringLiteral("修復した�
 QString bumonKeyFailed(const QString& why) { return QStringLiteral("BUMON のキーを再構築できません（%1）").arg(why); }
 QString mkamokuKeyFailed(const QString& why) { return QStringLiteral("Mkamoku のキーを再構築できません（%1）").arg(why); }
 QString flgCBcodeFailed(const QString& why) { return QStringLiteral("Mkamoku の索引 FlgCBcode を作れません（%1）").arg(why); }
+QString renumberFailed(const QString& why) { return QStringLiteral("学習箱 WKTBL0 の番号を振り直せません（%1）").arg(why); }
 
 }  // namespace repairtext
 

@@ -84,6 +84,9 @@ struct RepairReport {
     RepairStop keysStopped = RepairStop::None;  // why the key rebuild failed, when it changed nothing
     bool renumbered = true;
     QString renumberError;
+    // Why the renumbering of the learning list failed, when it changed nothing and running again
+    // once the want is met does it: the report then tells it, and the screen asks no one for help.
+    RepairStop renumberStopped = RepairStop::None;
     // Empty when every file was healthy and every step worked; otherwise the text that tells
     // the user what was found, what was kept aside and what could not be repaired.
     QString problemsText() const;
@@ -126,6 +129,7 @@ QString joined(const QString& notes, const QString& more);
 
 // A file's notes and failures.
 QString reindexFailed(const QString& why);
+QString onlyRewritten();  // after reindexFailed: the file rewritten before it, no row changed
 QString optimiseFailed(const QString& why);
 QString cannotOpen(const QString& why);
 QString cannotKeepAside(const QString& why);
@@ -148,6 +152,7 @@ QString cannotReplace(const QString& why);
 QString bumonKeyFailed(const QString& why);
 QString mkamokuKeyFailed(const QString& why);
 QString flgCBcodeFailed(const QString& why);
+QString renumberFailed(const QString& why);
 
 }  // namespace repairtext
 

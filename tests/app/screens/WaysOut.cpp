@@ -7,6 +7,8 @@
 #include "core/startup/ui/ScreenRegistry.h"
 #include "core/startup/MenuCommands.h"
 #include "engine/ui/TPeriodDialog.h"
+#include "masters/ui/Tkamoku2_SEL.h"
+#include "masters/ui/Tkamoku_SEL.h"
 #include "core/startup/ui/U_main.h"
 #include "platform/db/Database.h"
 
@@ -299,7 +301,22 @@ TEST_F(KeyboardTest, EveryScreenWithEditableFieldsIsWalked)
             menu->locateBumon(2);
             inspectWhile([&] { core::ScreenRegistry::open(name, menu.get()); });
         }
-    for (const QString& name : core::ScreenRegistry::names()) {
+    // The pickers a screen opens over a field are outside the registry and the menu: each is
+    // opened here on the year, as a screen opens it.
+    for (const auto& [name, open] : std::vector<std::pair<QString, std::function<void()>>>{
+             {QStringLiteral("Tkamoku_SEL"), [&] { masters::Tkamoku_SEL(menu.get()).exec(); }},
+             {QStringLiteral("Tkamoku2_SEL"), [&] { masters::Tkamoku2_SEL(menu.get()).exec(); }}}) {
+        SCOPED_TRACE(name.toStdString());
+        menu->locateBumon(2);
+        inspectWhile(open);
+        if (!seen.contains(name)) unwalked << name + QStringLiteral(": never shown");
+    }
+    // Every window seen: the registry's screens, and the dialogs a command of the menu or a
+    // screen opens outside it (the data folder, the lock, the pickers).
+    QStringList names = core::ScreenRegistry::names();
+    for (auto w = seen.begin(); w != seen.end(); ++w)
+        if (!names.contains(w.key())) names << w.key();
+    for (const QString& name : names) {
         if (known.contains(name)) continue;
         // A screen that never showed could not be looked at: it is set aside with its reason.
         if (!seen.contains(name)) unwalked << name + QStringLiteral(": never shown");

@@ -147,6 +147,15 @@ const WalkRows aside(std::vector<SetAside>{
     {"TShinnendo", "the new year's folder and boundary date are what 実行 creates the new year with; nothing is written before"},
     {"TdataBackUpB", "the backup folder is where 実行 copies to; every close keeps it in the program folder as the next "
                      "proposal, so nothing typed is lost and the year is not touched"},
+    // Dialogs outside the registry, opened by a command of the menu or over a screen's field.
+    {"TDataPath", "the data folder typed is the one 実行 opens (asking before it makes a new one); キャンセル, Escape or "
+                  "the close give up the change with the year open as it was, and nothing is written"},
+    {"TLockFm", "the date is the one 実行 locks the year on, after asking 実行してもよいですか。; キャンセル, Escape or the "
+                "close leave the year unlocked, and nothing is written"},
+    {"Tkamoku_SEL", "a picker: the name typed narrows the accounts shown and is no work; the account chosen is read by "
+                    "the screen that opened it, and nothing is written"},
+    {"Tkamoku2_SEL", "a picker: the line number typed moves to a fund line and is no work; the line chosen is read by "
+                     "the screen that opened it, and nothing is written"},
 });
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/schema/MakeTable.h"
 #include "core/tools/Repair.h"
 #include "FileDb.h"
+#include "NoRoom.h"
 #include "RefusingDisk.h"
 #include "platform/db/Database.h"
 
@@ -544,11 +545,13 @@ struct DeletionWritesLost {
 
 enum class Fixture { Year, TwoPages, JournalOnly, Work };
 
-// While set, the disk has no room for the copies a repair keeps of damaged files: a write to one
-// fails as a full disk makes it fail.
-std::atomic<bool> fullDiskForCopies{false};
+using peltest::fullDiskForCopies;
 
 }  // namespace
+
+// While set, the disk has no room for the copies a repair keeps of damaged files: a write to one
+// fails as a full disk makes it fail.
+std::atomic<bool> peltest::fullDiskForCopies{false};
 
 extern "C" ssize_t write(int fd, const void* buf, size_t n) {
     if (fullDiskForCopies.load()) {

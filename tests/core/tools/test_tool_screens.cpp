@@ -6,6 +6,8 @@
 #include "platform/db/Database.h"
 #include "platform/ui/ScriptedPrompt.h"
 
+#include "common/FileBytes.h"
+#include "common/FullDisk.h"
 #include "common/TempDir.h"
 #include "common/widgets/Modal.h"
 
@@ -48,6 +50,33 @@ TEST(ToolScreens, RepairRunOnTheDataModule) {
     EXPECT_EQ(p.dm->AAA().scalar("SELECT count(*) FROM BUMON").toInt(), 2);
     EXPECT_EQ(p.dm->WWW().rows("SELECT renNo, code1 FROM WKTBL0 ORDER BY renNo"),
               QList<QVariantList>({{1, "1000"}, {2, "2000"}}));
+}
+
+// The repair run on a full disk, as the clerk sees it: both files and the learning list are left
+// byte for byte as they were, the report says that the disk is full and what to do, and no
+// closing message sends the clerk for help.
+TEST(ToolScreens, RepairRunOnAFullDisk) {
+    Program p;
+    pel::ui::ScopedScript script;
+    registerToolScreens();
+    const QString data = p.prog + "/2024/tables.db", work = p.prog + "/WKData/tables.db";
+    const QByteArray dataWas = peltest::bytesOf(data), workWas = peltest::bytesOf(work);
+    ASSERT_FALSE(dataWas.isEmpty());
+    ASSERT_FALSE(workWas.isEmpty());
+    {
+        peltest::FullDisk full(0, p.prog.toStdString());
+        EXPECT_EQ(ScreenRegistry::open("TReIndex"), 1);
+        EXPECT_GT(peltest::FullDisk::refused(), 0);
+        EXPECT_EQ(peltest::bytesOf(data), dataWas);
+        EXPECT_EQ(peltest::bytesOf(work), workWas);
+    }
+    const QString file = QStringLiteral("\n　修復を実行できなかったため、このファイルは何も変更していません。"
+                                        "\n　・最適化に失敗しました（ディスクに空きがありません）");
+    EXPECT_EQ(script->texts(), QStringList(QStringLiteral("修復できなかったものがあります。\n\n") + data + file + "\n\n" + work + file +
+                                           QStringLiteral("\n\n　・学習箱 WKTBL0 の番号を振り直せません（ディスクに空きがありません）"
+                                                          "\n\nディスクの空きを増やしてから、もう一度実行してください。")));
+    ASSERT_TRUE(p.dm->AAA().isOpen());
+    EXPECT_EQ(p.dm->WWW().rows("SELECT renNo, code1 FROM WKTBL0 ORDER BY renNo"), QList<QVariantList>({{5, "1000"}, {9, "2000"}}));
 }
 
 TEST(ToolScreens, BackupScreenOnTheDataModule) {

@@ -69,9 +69,10 @@ void TReIndex::Work() {
         else
             ui::Prompt::warning(problems, this);
     }
+    // A renumbering stopped for want of room or rights was told in the report with what to do.
     if (report_.renumbered)
         ui::Prompt::show(repairDoneMessage(), this);
-    else
+    else if (report_.renumberStopped == RepairStop::None)
         ui::Prompt::show(repairErrorMessage(), this);
     try {
         if (reopenData) reopenData();
