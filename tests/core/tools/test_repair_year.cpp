@@ -1327,14 +1327,15 @@ std::vector<Case> cases(const QString& year) {
         // and no line says their loss is not known.
         Case{"ListLeafOfTheDepartmentsTheFreeListFieldsAndAJournalLeaf", Fixture::Year,
          [](const QString& f) {
-             Damage d = garbagePage(f, listLeafOf(f, "BUMON"));
-             d.lost.unite(garbagePage(f, listLeafOf(f, "Head")).lost);
-             d.lost.unite(garbagePage(f, journalLeaf(f, 25)).lost);
+             // The pages are found before any is damaged: the engine reads no damaged list.
+             const QList<int> pages{listLeafOf(f, "BUMON"), listLeafOf(f, "Head"), journalLeaf(f, 25)};
+             EXPECT_FALSE(pages.contains(0));
+             Damage d;
+             for (int p : pages) d.lost.unite(garbagePage(f, p).lost);
              overwrite(f, 32, QByteArray(8, '\0'));
              return d;
          },
-         kListLost, deleteWithoutClearing, Aside::Room, backWholeWithNoLineOf({"BUMON", "Head"})}
-            .stillOpen(),
+         kListLost, deleteWithoutClearing, Aside::Room, backWholeWithNoLineOf({"BUMON", "Head"})},
         // Deleted lines on free pages the header no longer leads to, and nothing else.
         {"FreeListFieldsZeroedOverStaleFreePagesAlone", Fixture::Year,
          [](const QString& f) {
