@@ -1474,6 +1474,48 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
             return true;
         });
     }
+    // A table whose entry was lost, the one owner of several whole trees no walk reached, the free
+    // list not known: one of them is its tree, the others free pages still holding older copies of
+    // its pages, and the pages do not tell which. A row number every one of them holds is that
+    // row read more than once: it goes to the table, where the same row read twice is one row and
+    // two different rows are both kept apart and the live one counted lost. A row some of them
+    // lack may have been deleted since: it is kept apart.
+    QHash<int, QSet<qint64>> inEveryTree;
+    if (!freeKnown) {
+        QHash<int, QList<const Orphan*>> treesOf;
+        for (const Orphan& o : orphans)
+            if (!o.rest.isEmpty() && o.owners.size() == 1 && targets[o.owners[0]].lost) treesOf[o.owners[0]] << &o;
+        auto rowidsOf = [&](const Orphan& o) {
+            QSet<qint64> ids;
+            for (const LeafPart& p : o.rest)
+                for (const PageRow& row : pages.leafRows(p.leaf, nullptr, nullptr))
+                    if (p.takes(row.rowid)) ids.insert(row.rowid);
+            return ids;
+        };
+        for (auto it = treesOf.cbegin(); it != treesOf.cend(); ++it) {
+            const QList<const Orphan*>& trees = it.value();
+            if (trees.size() < 2 || trees.size() != fitting[it.key()]) continue;
+            if (std::any_of(trees.cbegin(), trees.cend(), [](const Orphan* o) { return !o->tree.consistent || !o->tree.missing.isEmpty(); }))
+                continue;
+            // Trees over row numbers of their own are parts of one tree, never copies: only
+            // trees whose spans all meet are read further.
+            qint64 lo = kMinRowid, hi = kMaxRowid;
+            for (const Orphan* o : trees) {
+                const QList<PageRow> first = pages.leafRows(o->tree.leaves.first(), nullptr, nullptr);
+                const QList<PageRow> last = pages.leafRows(o->tree.leaves.last(), nullptr, nullptr);
+                if (first.isEmpty() || last.isEmpty()) {
+                    lo = kMaxRowid;
+                    break;
+                }
+                lo = qMax(lo, first.first().rowid);
+                hi = qMin(hi, last.last().rowid);
+            }
+            if (lo > hi) continue;
+            QSet<qint64> every = rowidsOf(*trees[0]);
+            for (qsizetype k = 1; k < trees.size() && !every.isEmpty(); ++k) every.intersect(rowidsOf(*trees[k]));
+            if (!every.isEmpty()) inEveryTree.insert(it.key(), every);
+        }
+    }
     for (Orphan& o : orphans) {
         if (!o.rows) continue;
         for (auto it = o.witnessed.cbegin(); it != o.witnessed.cend(); ++it) {
@@ -1512,6 +1554,23 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
                     x.strayBadCells += o.badCells;
                     pages.settle(o.pages);
                     continue;
+                }
+                if (const auto every = inEveryTree.constFind(o.owners[0]); every != inEveryTree.cend()) {
+                    QList<LeafPart> held, rest;
+                    for (const LeafPart& p : o.rest) {
+                        QSet<qint64> in, out;
+                        for (const PageRow& row : pages.leafRows(p.leaf, nullptr, nullptr))
+                            if (p.takes(row.rowid)) (every->contains(row.rowid) ? in : out).insert(row.rowid);
+                        if (!in.isEmpty()) held << (out.isEmpty() ? p : LeafPart{p.leaf, in});
+                        if (!out.isEmpty()) rest << (in.isEmpty() ? p : LeafPart{p.leaf, out});
+                    }
+                    if (!held.isEmpty()) give(x, o, held);
+                    x.strayBadCells += o.badCells;
+                    o.rest = rest;
+                    if (rest.isEmpty()) {
+                        pages.settle(o.pages);
+                        continue;
+                    }
                 }
             }
             // Unowned rows are worth keeping while a table may have lost its entry, or when
@@ -1945,6 +2004,8 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
             if (!versions.rows.isEmpty()) {
                 denied << versions;
                 s.lost += lostToVersions.size();
+                // One of them is the live row: the rows kept apart hold it.
+                x.mayOwnApart = true;
             }
         };
         TableSalvage s;

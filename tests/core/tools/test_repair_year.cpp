@@ -1320,8 +1320,7 @@ std::vector<Case> cases(const QString& year) {
         // are back; the renamed one's two versions are kept apart and it is counted lost.
         Case{"OlderDepartmentsLeafOnAFreePageWithTheListLeafAndTheFreeListFieldsLost", Fixture::Year,
          [](const QString& f) { return OlderDepartmentsLeaf::damage(f); }, kListLost + QStringList{"BUMON"},
-         [olderDepartments](const QString& f) { olderDepartments.prepare(f); }, Aside::Room, departmentsBackButTheRenamedOne}
-            .stillOpen(),
+         [olderDepartments](const QString& f) { olderDepartments.prepare(f); }, Aside::Room, departmentsBackButTheRenamedOne},
         // Three damages: the list leaf with the departments' and the header's entries, the
         // free-list fields and a journal leaf. The departments and the header come back whole
         // and no line says their loss is not known.
