@@ -1651,8 +1651,10 @@ bool onlyLostRootsUnknown(PageReader& pages, const QList<Target>& targets, const
 // file, not read from the list, on as many columns, for which most of a sample of the tree's
 // entries name a row the file still holds (read from the table's tree, or for a table whose entry
 // was lost from the trees no walk reached) with the values that row holds. A tree two such indexes
-// could be is no one's witness (nor witnesses any other found for those tables), nor is an index
-// two trees could be. Such an index names rows, and denies none until it is known whole.
+// could be is no one's witness (nor witnesses any other found for those tables) until the rows it
+// names tell whose it is: not the table whose own tree, told by its other indexes, holds them
+// otherwise. Nor is an index two trees could be. Such an index names rows, and denies none until
+// it is known whole.
 void adoptFoundIndexes(PageReader& pages, const QList<Target>& targets, const QList<Orphan>& orphans,
                        const QList<tools::IndexEntry>& listed, const QList<StoredTable>& tables, schema::Folder folder,
                        tools::Witnesses& witnesses) {
@@ -1722,16 +1724,21 @@ void adoptFoundIndexes(PageReader& pages, const QList<Target>& targets, const QL
         }
         return *strayRows.insert(rowid, found);
     };
-    constexpr qsizetype kSample = 16;
-    QList<QPair<int, tools::FoundIndex>> matched;
-    QHash<int, int> trees;  // per candidate, the trees found to be it
-    QSet<int> unsure;       // targets a tree could be an index of as well as another's
-    for (qint64 root : roots) {
-        tools::FoundIndex f = tools::readFoundIndex(pages, root);
-        if (f.entries.isEmpty()) continue;
+    static constexpr qsizetype kSample = 16;
+    auto sampleOf = [](const tools::FoundIndex& f) {
         const qsizetype n = f.entries.size(), k = qMin(n, kSample);
         QList<QPair<qint64, quint64>> sample;
         for (qsizetype j = 0; j < k; ++j) sample << f.entries[j * n / k];
+        return sample;
+    };
+    QList<QPair<int, tools::FoundIndex>> matched;
+    QHash<int, int> trees;  // per candidate, the trees found to be it
+    // Trees that more than one candidate could be, with those candidates.
+    QList<QPair<QList<int>, tools::FoundIndex>> ambiguous;
+    for (qint64 root : roots) {
+        tools::FoundIndex f = tools::readFoundIndex(pages, root);
+        if (f.entries.isEmpty()) continue;
+        const QList<QPair<qint64, quint64>> sample = sampleOf(f);
         int chosen = -1;
         bool twice = false;
         QList<int> agreeing;
@@ -1753,16 +1760,65 @@ void adoptFoundIndexes(PageReader& pages, const QList<Target>& targets, const QL
             if (2 * agree <= sample.size()) continue;
             twice = twice || chosen >= 0;
             chosen = c;
-            agreeing << candidates[c].target;
+            agreeing << c;
         }
         if (twice) {
-            for (int t : agreeing) unsure.insert(t);
+            ambiguous.append({agreeing, std::move(f)});
             continue;
         }
         if (chosen < 0) continue;
         ++trees[chosen];
         matched.append({chosen, std::move(f)});
     }
+    // A tree two candidates could be (two tables of one layout keyed alike, their entries lost)
+    // is told by the rows it names. A table whose other indexes, found only for it, name every
+    // sampled row as one tree no walk reached holds it, and no other tree, has that tree; an
+    // index naming rows that tree holds otherwise is no index of it. A tree left one candidate is
+    // that one's, and tells the tree of its table in turn.
+    if (!ambiguous.isEmpty()) {
+        strayRowsAt(0);  // the spans of the trees no walk reached
+        auto namesRowsOf = [&](const Span& sp, const tools::FoundIndex& f, int c) {
+            const Target& x = targets[candidates[c].target];
+            for (const auto& e : sampleOf(f)) {
+                PageRow r;
+                if (e.first < sp.lo || e.first > sp.hi || !pages.rowAt(sp.root, e.first, &r) || !x.fits(r) ||
+                    tools::indexFingerprint(r, candidates[c].columns, x.rowidCol) != e.second)
+                    return false;
+            }
+            return true;
+        };
+        for (bool changed = true; changed && !ambiguous.isEmpty();) {
+            changed = false;
+            QHash<int, qint64> treeOf;  // per lost target, the root of its tree; -1: not one
+            for (const auto& [c, f] : std::as_const(matched)) {
+                const int t = candidates[c].target;
+                if (targets[t].walked || treeOf.value(t) < 0) continue;
+                QList<qint64> holding;
+                for (const Span& sp : std::as_const(spans))
+                    if (namesRowsOf(sp, f, c)) holding << sp.root;
+                treeOf[t] = holding.size() == 1 && treeOf.value(t, holding.value(0)) == holding.value(0) ? holding[0] : -1;
+            }
+            for (auto it = ambiguous.begin(); it != ambiguous.end();) {
+                QList<int> still;
+                for (int c : it->first) {
+                    const qint64 root = treeOf.value(candidates[c].target);
+                    const auto sp = std::find_if(spans.cbegin(), spans.cend(), [root](const Span& s) { return s.root == root; });
+                    if (root <= 0 || sp == spans.cend() || namesRowsOf(*sp, it->second, c)) still << c;
+                }
+                if (still.size() != 1) {
+                    ++it;
+                    continue;
+                }
+                ++trees[still[0]];
+                matched.append({still[0], std::move(it->second)});
+                it = ambiguous.erase(it);
+                changed = true;
+            }
+        }
+    }
+    QSet<int> unsure;  // targets a tree could be an index of as well as another's
+    for (const auto& a : std::as_const(ambiguous))
+        for (int c : a.first) unsure.insert(candidates[c].target);
     // Two trees of one index: parts of it whose upper page was lost, or a free page still holding
     // an older part of it (deleted rows named) beside the live one. Which names live rows cannot
     // be told: neither witnesses. Nor does any found for a table whose rows another table's

@@ -1313,8 +1313,7 @@ std::vector<Case> cases(const QString& year) {
              overwrite(f, 32, QByteArray(8, '\0'));
              return journalsEntriesLost(f);
          },
-         kListLost, journalRebuiltByCopyWithoutClearing, Aside::Room, journalBackWhole}
-            .stillOpen(),
+         kListLost, journalRebuiltByCopyWithoutClearing, Aside::Room, journalBackWhole},
         // An older copy of the departments' leaf on a free page, one department renamed since,
         // the list leaf and the free-list fields lost: the departments both copies hold alike
         // are back; the renamed one's two versions are kept apart and it is counted lost.
