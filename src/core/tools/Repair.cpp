@@ -1705,18 +1705,20 @@ void adoptFoundIndexes(PageReader& pages, const QList<Target>& targets, const QL
     QList<Span> spans;
     bool spansRead = false;
     QHash<qint64, QList<PageRow>> strayRows;
+    auto readSpans = [&] {
+        if (spansRead) return;
+        spansRead = true;
+        for (const Orphan& o : orphans) {
+            if (o.tree.leaves.isEmpty()) continue;
+            const QList<PageRow> first = pages.leafRows(o.tree.leaves.first(), nullptr, nullptr);
+            const QList<PageRow> last = pages.leafRows(o.tree.leaves.last(), nullptr, nullptr);
+            if (!first.isEmpty() && !last.isEmpty()) spans.append({first.first().rowid, last.last().rowid, o.tree.root});
+        }
+    };
     auto strayRowsAt = [&](qint64 rowid) -> const QList<PageRow>& {
         auto it = strayRows.find(rowid);
         if (it != strayRows.end()) return *it;
-        if (!spansRead) {
-            spansRead = true;
-            for (const Orphan& o : orphans) {
-                if (o.tree.leaves.isEmpty()) continue;
-                const QList<PageRow> first = pages.leafRows(o.tree.leaves.first(), nullptr, nullptr);
-                const QList<PageRow> last = pages.leafRows(o.tree.leaves.last(), nullptr, nullptr);
-                if (!first.isEmpty() && !last.isEmpty()) spans.append({first.first().rowid, last.last().rowid, o.tree.root});
-            }
-        }
+        readSpans();
         QList<PageRow> found;
         for (const Span& sp : std::as_const(spans)) {
             PageRow r;
@@ -1771,12 +1773,12 @@ void adoptFoundIndexes(PageReader& pages, const QList<Target>& targets, const QL
         matched.append({chosen, std::move(f)});
     }
     // A tree two candidates could be (two tables of one layout keyed alike, their entries lost)
-    // is told by the rows it names. A table whose other indexes, found only for it, name every
-    // sampled row as one tree no walk reached holds it, and no other tree, has that tree; an
-    // index naming rows that tree holds otherwise is no index of it. A tree left one candidate is
-    // that one's, and tells the tree of its table in turn.
+    // is told by the rows it names. A table whose entry was lost has a tree of its own when the
+    // indexes found for it name rows of one tree no walk reached, each as that tree holds it, and
+    // of no other; a tree that names rows its tree holds otherwise is no index of it. A tree left
+    // one candidate is that one's, and may tell the tree of its table in turn.
     if (!ambiguous.isEmpty()) {
-        strayRowsAt(0);  // the spans of the trees no walk reached
+        readSpans();
         auto namesRowsOf = [&](const Span& sp, const tools::FoundIndex& f, int c) {
             const Target& x = targets[candidates[c].target];
             for (const auto& e : sampleOf(f)) {
@@ -1796,7 +1798,8 @@ void adoptFoundIndexes(PageReader& pages, const QList<Target>& targets, const QL
                 QList<qint64> holding;
                 for (const Span& sp : std::as_const(spans))
                     if (namesRowsOf(sp, f, c)) holding << sp.root;
-                treeOf[t] = holding.size() == 1 && treeOf.value(t, holding.value(0)) == holding.value(0) ? holding[0] : -1;
+                const qint64 root = holding.size() == 1 ? holding[0] : -1;
+                treeOf[t] = treeOf.contains(t) && treeOf.value(t) != root ? -1 : root;
             }
             for (auto it = ambiguous.begin(); it != ambiguous.end();) {
                 QList<int> still;
