@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <tuple>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <new>
 #include <numeric>
@@ -1480,16 +1481,20 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
     // row read more than once: it goes to the table, where the same row read twice is one row and
     // two different rows are both kept apart and the live one counted lost. A row some of them
     // lack may have been deleted since: it is kept apart.
-    QHash<int, QSet<qint64>> inEveryTree;
+    // Kept as sorted row numbers, so that two copies of a table of millions of rows are compared
+    // in bounded memory.
+    QHash<int, QList<qint64>> inEveryTree;
     if (!freeKnown) {
         QHash<int, QList<const Orphan*>> treesOf;
         for (const Orphan& o : orphans)
             if (!o.rest.isEmpty() && o.owners.size() == 1 && targets[o.owners[0]].lost) treesOf[o.owners[0]] << &o;
         auto rowidsOf = [&](const Orphan& o) {
-            QSet<qint64> ids;
+            QList<qint64> ids;
             for (const LeafPart& p : o.rest)
                 for (const PageRow& row : pages.leafRows(p.leaf, nullptr, nullptr))
-                    if (p.takes(row.rowid)) ids.insert(row.rowid);
+                    if (p.takes(row.rowid)) ids << row.rowid;
+            std::sort(ids.begin(), ids.end());
+            ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
             return ids;
         };
         for (auto it = treesOf.cbegin(); it != treesOf.cend(); ++it) {
@@ -1511,8 +1516,13 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
                 hi = qMin(hi, last.last().rowid);
             }
             if (lo > hi) continue;
-            QSet<qint64> every = rowidsOf(*trees[0]);
-            for (qsizetype k = 1; k < trees.size() && !every.isEmpty(); ++k) every.intersect(rowidsOf(*trees[k]));
+            QList<qint64> every = rowidsOf(*trees[0]);
+            for (qsizetype k = 1; k < trees.size() && !every.isEmpty(); ++k) {
+                const QList<qint64> other = rowidsOf(*trees[k]);
+                QList<qint64> both;
+                std::set_intersection(every.cbegin(), every.cend(), other.cbegin(), other.cend(), std::back_inserter(both));
+                every = std::move(both);
+            }
             if (!every.isEmpty()) inEveryTree.insert(it.key(), every);
         }
     }
@@ -1560,7 +1570,8 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
                     for (const LeafPart& p : o.rest) {
                         QSet<qint64> in, out;
                         for (const PageRow& row : pages.leafRows(p.leaf, nullptr, nullptr))
-                            if (p.takes(row.rowid)) (every->contains(row.rowid) ? in : out).insert(row.rowid);
+                            if (p.takes(row.rowid))
+                                (std::binary_search(every->cbegin(), every->cend(), row.rowid) ? in : out).insert(row.rowid);
                         if (!in.isEmpty()) held << (out.isEmpty() ? p : LeafPart{p.leaf, in});
                         if (!out.isEmpty()) rest << (in.isEmpty() ? p : LeafPart{p.leaf, out});
                     }
