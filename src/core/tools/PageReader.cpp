@@ -2,6 +2,8 @@
 
 #include "core/tools/PageBytes.h"
 
+#include <QHash>
+
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -632,10 +634,42 @@ QList<qint64> PageReader::unknownPages(bool lostAreTheirs, int most, bool unread
         // outside a free list that can, it is a page that lost what it held.
         const uchar* pg = page(n);
         if (!freeListKnown_ && t == 0 && std::all_of(pg, pg + pageSize_, [](uchar b) { return b == 0; })) continue;
+        // So is a trunk page of it, when the free list names no page (the header's fields that
+        // lead to it may have been lost): it holds page numbers, never rows.
+        if ((!freeListKnown_ || free_.isEmpty()) && freeTrunks().contains(n)) continue;
         if (unreadableOnly && t == 0x0d && plausibleTreePage(pg, pageSize_, 0)) continue;
         out << n;
     }
     return out;
+}
+
+const QSet<qint64>& PageReader::freeTrunks() const {
+    if (trunksRead_) return trunks_;
+    trunksRead_ = true;
+    QHash<QByteArray, qint64> shaped;
+    QSet<QByteArray> repeated;
+    for (qint64 n = 2; n <= pageCount_; ++n) {
+        if (present(n) < pageSize_) continue;
+        const uchar* pg = page(n);
+        if (pg[0] == 0x02 || pg[0] == 0x05 || pg[0] == 0x0a || pg[0] == 0x0d) continue;
+        const qint64 next = be32(pg), leaves = be32(pg + 4);
+        if (next == n || (next != 0 && (next < 2 || next > pageCount_))) continue;
+        if (leaves < 1 || leaves > (usable_ - 8) / 4) continue;
+        QSet<qint64> named;
+        bool pageNumbers = true;
+        for (qint64 i = 0; i < leaves && pageNumbers; ++i) {
+            const qint64 m = be32(pg + 8 + 4 * i);
+            pageNumbers = m >= 2 && m <= pageCount_ && m != n && !named.contains(m);
+            named.insert(m);
+        }
+        if (!pageNumbers) continue;
+        const QByteArray entries(reinterpret_cast<const char*>(pg), 8 + 4 * leaves);
+        if (shaped.contains(entries)) repeated.insert(entries);
+        else shaped.insert(entries, n);
+    }
+    for (auto it = shaped.cbegin(); it != shaped.cend(); ++it)
+        if (!repeated.contains(it.key())) trunks_.insert(it.value());
+    return trunks_;
 }
 
 QList<qint64> PageReader::orphanIndexRoots() const {

@@ -196,6 +196,10 @@ private:
     bool withinBounds(qint64 n, const Range& range) const;
     bool readFreeList();
     bool orphanCandidate(qint64 n) const;
+    // The pages shaped as trunks of the free list (a next trunk, then distinct page numbers of
+    // the file), each listing what no other page lists: a copy of a trunk over another page is
+    // none, since what that page held is gone. Read once, when asked.
+    const QSet<qint64>& freeTrunks() const;
     // 1: read; 0: the contents cannot be read but the row number can; -1: neither.
     int payload(const uchar* pg, int limit, int cellOffset, qint64* rowid, QByteArray* out) const;
     static bool schemaShaped(const QList<StoredValue>& v);
@@ -222,6 +226,8 @@ private:
     bool listScanned_ = false;
     bool cut_ = false;              // the file lost pages at its end
     mutable qint64 readsSinceRelease_ = 0;
+    mutable bool trunksRead_ = false;
+    mutable QSet<qint64> trunks_;
 };
 
 }  // namespace pel::core::tools

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <tuple>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <new>
 #include <numeric>
@@ -1487,6 +1488,57 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
             return true;
         });
     }
+    // A table whose entry was lost, the one owner of several whole trees no walk reached, the free
+    // list not known: one of them is its tree, the others free pages still holding older copies of
+    // its pages, and the pages do not tell which. A row number every one of them holds is that
+    // row read more than once: it goes to the table, where the same row read twice is one row and
+    // two different rows are both kept apart and the live one counted lost. A row some of them
+    // lack may have been deleted since: it is kept apart.
+    // Kept as sorted row numbers, so that two copies of a table of millions of rows are compared
+    // in bounded memory.
+    QHash<int, QList<qint64>> inEveryTree;
+    if (!freeKnown) {
+        QHash<int, QList<const Orphan*>> treesOf;
+        for (const Orphan& o : orphans)
+            if (!o.rest.isEmpty() && o.owners.size() == 1 && targets[o.owners[0]].lost) treesOf[o.owners[0]] << &o;
+        auto rowidsOf = [&](const Orphan& o) {
+            QList<qint64> ids;
+            for (const LeafPart& p : o.rest)
+                for (const PageRow& row : pages.leafRows(p.leaf, nullptr, nullptr))
+                    if (p.takes(row.rowid)) ids << row.rowid;
+            std::sort(ids.begin(), ids.end());
+            ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+            return ids;
+        };
+        for (auto it = treesOf.cbegin(); it != treesOf.cend(); ++it) {
+            const QList<const Orphan*>& trees = it.value();
+            if (trees.size() < 2 || trees.size() != fitting[it.key()]) continue;
+            if (std::any_of(trees.cbegin(), trees.cend(), [](const Orphan* o) { return !o->tree.consistent || !o->tree.missing.isEmpty(); }))
+                continue;
+            // Trees over row numbers of their own are parts of one tree, never copies: only
+            // trees whose spans all meet are read further.
+            qint64 lo = kMinRowid, hi = kMaxRowid;
+            for (const Orphan* o : trees) {
+                const QList<PageRow> first = pages.leafRows(o->tree.leaves.first(), nullptr, nullptr);
+                const QList<PageRow> last = pages.leafRows(o->tree.leaves.last(), nullptr, nullptr);
+                if (first.isEmpty() || last.isEmpty()) {
+                    lo = kMaxRowid;
+                    break;
+                }
+                lo = qMax(lo, first.first().rowid);
+                hi = qMin(hi, last.last().rowid);
+            }
+            if (lo > hi) continue;
+            QList<qint64> every = rowidsOf(*trees[0]);
+            for (qsizetype k = 1; k < trees.size() && !every.isEmpty(); ++k) {
+                const QList<qint64> other = rowidsOf(*trees[k]);
+                QList<qint64> both;
+                std::set_intersection(every.cbegin(), every.cend(), other.cbegin(), other.cend(), std::back_inserter(both));
+                every = std::move(both);
+            }
+            if (!every.isEmpty()) inEveryTree.insert(it.key(), every);
+        }
+    }
     for (Orphan& o : orphans) {
         if (!o.rows) continue;
         for (auto it = o.witnessed.cbegin(); it != o.witnessed.cend(); ++it) {
@@ -1525,6 +1577,24 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
                     x.strayBadCells += o.badCells;
                     pages.settle(o.pages);
                     continue;
+                }
+                if (const auto every = inEveryTree.constFind(o.owners[0]); every != inEveryTree.cend()) {
+                    QList<LeafPart> held, rest;
+                    for (const LeafPart& p : o.rest) {
+                        QSet<qint64> in, out;
+                        for (const PageRow& row : pages.leafRows(p.leaf, nullptr, nullptr))
+                            if (p.takes(row.rowid))
+                                (std::binary_search(every->cbegin(), every->cend(), row.rowid) ? in : out).insert(row.rowid);
+                        if (!in.isEmpty()) held << (out.isEmpty() ? p : LeafPart{p.leaf, in});
+                        if (!out.isEmpty()) rest << (in.isEmpty() ? p : LeafPart{p.leaf, out});
+                    }
+                    if (!held.isEmpty()) give(x, o, held);
+                    x.strayBadCells += o.badCells;
+                    o.rest = rest;
+                    if (rest.isEmpty()) {
+                        pages.settle(o.pages);
+                        continue;
+                    }
                 }
             }
             // Unowned rows are worth keeping while a table may have lost its entry, or when
@@ -1605,8 +1675,10 @@ bool onlyLostRootsUnknown(PageReader& pages, const QList<Target>& targets, const
 // file, not read from the list, on as many columns, for which most of a sample of the tree's
 // entries name a row the file still holds (read from the table's tree, or for a table whose entry
 // was lost from the trees no walk reached) with the values that row holds. A tree two such indexes
-// could be is no one's witness (nor witnesses any other found for those tables), nor is an index
-// two trees could be. Such an index names rows, and denies none until it is known whole.
+// could be is no one's witness (nor witnesses any other found for those tables) until the rows it
+// names tell whose it is: not the table whose own tree, told by its other indexes, holds them
+// otherwise. Nor is an index two trees could be. Such an index names rows, and denies none until
+// it is known whole.
 void adoptFoundIndexes(PageReader& pages, const QList<Target>& targets, const QList<Orphan>& orphans,
                        const QList<tools::IndexEntry>& listed, const QList<StoredTable>& tables, schema::Folder folder,
                        tools::Witnesses& witnesses) {
@@ -1657,18 +1729,20 @@ void adoptFoundIndexes(PageReader& pages, const QList<Target>& targets, const QL
     QList<Span> spans;
     bool spansRead = false;
     QHash<qint64, QList<PageRow>> strayRows;
+    auto readSpans = [&] {
+        if (spansRead) return;
+        spansRead = true;
+        for (const Orphan& o : orphans) {
+            if (o.tree.leaves.isEmpty()) continue;
+            const QList<PageRow> first = pages.leafRows(o.tree.leaves.first(), nullptr, nullptr);
+            const QList<PageRow> last = pages.leafRows(o.tree.leaves.last(), nullptr, nullptr);
+            if (!first.isEmpty() && !last.isEmpty()) spans.append({first.first().rowid, last.last().rowid, o.tree.root});
+        }
+    };
     auto strayRowsAt = [&](qint64 rowid) -> const QList<PageRow>& {
         auto it = strayRows.find(rowid);
         if (it != strayRows.end()) return *it;
-        if (!spansRead) {
-            spansRead = true;
-            for (const Orphan& o : orphans) {
-                if (o.tree.leaves.isEmpty()) continue;
-                const QList<PageRow> first = pages.leafRows(o.tree.leaves.first(), nullptr, nullptr);
-                const QList<PageRow> last = pages.leafRows(o.tree.leaves.last(), nullptr, nullptr);
-                if (!first.isEmpty() && !last.isEmpty()) spans.append({first.first().rowid, last.last().rowid, o.tree.root});
-            }
-        }
+        readSpans();
         QList<PageRow> found;
         for (const Span& sp : std::as_const(spans)) {
             PageRow r;
@@ -1676,16 +1750,21 @@ void adoptFoundIndexes(PageReader& pages, const QList<Target>& targets, const QL
         }
         return *strayRows.insert(rowid, found);
     };
-    constexpr qsizetype kSample = 16;
-    QList<QPair<int, tools::FoundIndex>> matched;
-    QHash<int, int> trees;  // per candidate, the trees found to be it
-    QSet<int> unsure;       // targets a tree could be an index of as well as another's
-    for (qint64 root : roots) {
-        tools::FoundIndex f = tools::readFoundIndex(pages, root);
-        if (f.entries.isEmpty()) continue;
+    static constexpr qsizetype kSample = 16;
+    auto sampleOf = [](const tools::FoundIndex& f) {
         const qsizetype n = f.entries.size(), k = qMin(n, kSample);
         QList<QPair<qint64, quint64>> sample;
         for (qsizetype j = 0; j < k; ++j) sample << f.entries[j * n / k];
+        return sample;
+    };
+    QList<QPair<int, tools::FoundIndex>> matched;
+    QHash<int, int> trees;  // per candidate, the trees found to be it
+    // Trees that more than one candidate could be, with those candidates.
+    QList<QPair<QList<int>, tools::FoundIndex>> ambiguous;
+    for (qint64 root : roots) {
+        tools::FoundIndex f = tools::readFoundIndex(pages, root);
+        if (f.entries.isEmpty()) continue;
+        const QList<QPair<qint64, quint64>> sample = sampleOf(f);
         int chosen = -1;
         bool twice = false;
         QList<int> agreeing;
@@ -1707,16 +1786,66 @@ void adoptFoundIndexes(PageReader& pages, const QList<Target>& targets, const QL
             if (2 * agree <= sample.size()) continue;
             twice = twice || chosen >= 0;
             chosen = c;
-            agreeing << candidates[c].target;
+            agreeing << c;
         }
         if (twice) {
-            for (int t : agreeing) unsure.insert(t);
+            ambiguous.append({agreeing, std::move(f)});
             continue;
         }
         if (chosen < 0) continue;
         ++trees[chosen];
         matched.append({chosen, std::move(f)});
     }
+    // A tree two candidates could be (two tables of one layout keyed alike, their entries lost)
+    // is told by the rows it names. A table whose entry was lost has a tree of its own when the
+    // indexes found for it name rows of one tree no walk reached, each as that tree holds it, and
+    // of no other; a tree that names rows its tree holds otherwise is no index of it. A tree left
+    // one candidate is that one's, and may tell the tree of its table in turn.
+    if (!ambiguous.isEmpty()) {
+        readSpans();
+        auto namesRowsOf = [&](const Span& sp, const tools::FoundIndex& f, int c) {
+            const Target& x = targets[candidates[c].target];
+            for (const auto& e : sampleOf(f)) {
+                PageRow r;
+                if (e.first < sp.lo || e.first > sp.hi || !pages.rowAt(sp.root, e.first, &r) || !x.fits(r) ||
+                    tools::indexFingerprint(r, candidates[c].columns, x.rowidCol) != e.second)
+                    return false;
+            }
+            return true;
+        };
+        for (bool changed = true; changed && !ambiguous.isEmpty();) {
+            changed = false;
+            QHash<int, qint64> treeOf;  // per lost target, the root of its tree; -1: not one
+            for (const auto& [c, f] : std::as_const(matched)) {
+                const int t = candidates[c].target;
+                if (targets[t].walked || treeOf.value(t) < 0) continue;
+                QList<qint64> holding;
+                for (const Span& sp : std::as_const(spans))
+                    if (namesRowsOf(sp, f, c)) holding << sp.root;
+                const qint64 root = holding.size() == 1 ? holding[0] : -1;
+                treeOf[t] = treeOf.contains(t) && treeOf.value(t) != root ? -1 : root;
+            }
+            for (auto it = ambiguous.begin(); it != ambiguous.end();) {
+                QList<int> still;
+                for (int c : it->first) {
+                    const qint64 root = treeOf.value(candidates[c].target);
+                    const auto sp = std::find_if(spans.cbegin(), spans.cend(), [root](const Span& s) { return s.root == root; });
+                    if (root <= 0 || sp == spans.cend() || namesRowsOf(*sp, it->second, c)) still << c;
+                }
+                if (still.size() != 1) {
+                    ++it;
+                    continue;
+                }
+                ++trees[still[0]];
+                matched.append({still[0], std::move(it->second)});
+                it = ambiguous.erase(it);
+                changed = true;
+            }
+        }
+    }
+    QSet<int> unsure;  // targets a tree could be an index of as well as another's
+    for (const auto& a : std::as_const(ambiguous))
+        for (int c : a.first) unsure.insert(candidates[c].target);
     // Two trees of one index: parts of it whose upper page was lost, or a free page still holding
     // an older part of it (deleted rows named) beside the live one. Which names live rows cannot
     // be told: neither witnesses. Nor does any found for a table whose rows another table's
@@ -1958,6 +2087,8 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
             if (!versions.rows.isEmpty()) {
                 denied << versions;
                 s.lost += lostToVersions.size();
+                // One of them is the live row: the rows kept apart hold it.
+                x.mayOwnApart = true;
             }
         };
         TableSalvage s;

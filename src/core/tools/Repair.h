@@ -24,7 +24,10 @@
 // and whose layout its rows fit. What cannot be placed with certainty (rows two tables could
 // own, rows that may come from free pages when the free list cannot be read) is kept apart in
 // its own table and named in the report; rows an earlier repair kept apart stay there as they
-// were. The ratio table, whose columns beyond its layout follow from the departments, is laid out
+// were. A table whose entry was lost, found in several whole trees over the same row numbers
+// (older copies of its pages on free pages the free list does not tell), gets the row numbers
+// every one of them holds, as for two rows of one number outside a tree; the others are kept
+// apart. The ratio table, whose columns beyond its layout follow from the departments, is laid out
 // from the departments read whole. A column that is the row number (a single INTEGER key)
 // takes the row number, so keys stay as they were.
 // A table's own tree, where it reads whole (reached from its root, every page within the bounds

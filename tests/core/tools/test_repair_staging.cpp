@@ -2,7 +2,8 @@
 // its rows then equal the journal's, row number for row number. With its entries in the table
 // list lost, its tree is found by its layout; rows on its own pages are its rows even where the
 // journal's tree holds equal ones, and a journal line whose only trace is the staging table's
-// version of it is lost to the journal. Each case damages a year of every table of the
+// version of it is lost to the journal; a line both tables could own, the staging table's
+// indexes unable to say, is kept apart as either's. Each case damages a year of every table of the
 // catalogue, repairs it as the repair screen does, and compares every table row by row with the
 // year just before the damage.
 #include "core/schema/Catalogue.h"
@@ -314,4 +315,54 @@ TEST(RepairStaging, OlderJournalLinesOnFreePagesAreNoneOfTheStagingTables) {
         ASSERT_FALSE(live.isEmpty()) << kept.toStdString();
         EXPECT_EQ(live.section('|', amountAt, amountAt).toLongLong(), kept.section(' ', 1).toLongLong() + 1000) << kept.toStdString();
     }
+}
+
+// The staging table holding the journal's first 300 lines as imported (their descriptions marked,
+// which no index of the journal holds), lines 501 … 600 deleted from the journal (so the free list
+// is known), and the roots of the staging table's tree and of its key index lost, its entries in
+// the list kept. The staging lines are then found outside every tree the list leads to; the
+// journal's indexes, read whole, name each as the journal's (its row number and the values they
+// index), while the staging table could own it too (of its layout, in the place its tree lost)
+// and its key index, lost, names none of them. Either table's: each is kept apart and
+// named with both, never taken by the journal (beside its own line of that number, where it would
+// vanish), and the journal comes back as it was.
+TEST(RepairStaging, AStagedLineBothTablesCouldOwnIsKeptApartAsEithers) {
+    peltest::TempDir tmp;
+    const QString file = catalogueYear(tmp, "either", 600);
+    execOn(file, "INSERT INTO denpyou1CSV SELECT * FROM denpyou1 WHERE rowid <= 300; "
+                 "UPDATE denpyou1CSV SET tekiyou1 = '取込 ' || tekiyou1; DELETE FROM denpyou1 WHERE rowid > 500");
+    ASSERT_GT(column(file, "PRAGMA freelist_count").value(0).toInt(), 0);
+    const QMap<QString, Rows> was = everyTable(file);
+    ASSERT_EQ(was.value("denpyou1CSV").size(), 300);
+    ASSERT_GT(leavesOf(file, "denpyou1CSV").size(), 2);
+    const int root = column(file, "SELECT rootpage FROM sqlite_schema WHERE name='denpyou1CSV'").value(0).toInt();
+    const int keyRoot = column(file, "SELECT rootpage FROM sqlite_schema WHERE name='sqlite_autoindex_denpyou1CSV_1'").value(0).toInt();
+    zeroPage(file, root);
+    zeroPage(file, keyRoot);
+
+    const Repaired got = repair(file);
+    ASSERT_TRUE(got.r.recovered) << got.text.toStdString();
+    EXPECT_TRUE(got.tables.value("denpyou1") == was.value("denpyou1")) << differences(was, got.tables) << "\n" << got.text.toStdString();
+    // Each staging line kept apart, as it was, named with both tables; none left in the staging
+    // table with another's values.
+    const int width = int(column(file, "SELECT count(*) FROM pragma_table_info('denpyou1CSV')").value(0).toInt());
+    QStringList values;
+    for (int i = 1; i <= width; ++i) values << QString("quote(\"値%1\")").arg(i);
+    QMap<qint64, QString> kept;
+    for (const QString& row : column(file, QString("SELECT \"行番号\" || '\t' || \"候補\" || '\t' || %1 FROM \"%2\"")
+                                               .arg(values.join(" || '|' || "), keptApartTable()))) {
+        const QStringList p = row.split('\t');
+        if (p[1] == QStringLiteral("denpyou1、denpyou1CSV")) kept.insert(p[0].toLongLong(), p[2]);
+    }
+    const Rows& staged = was.value("denpyou1CSV");
+    for (auto it = staged.begin(); it != staged.end(); ++it)
+        if (got.tables.value("denpyou1CSV").value(it.key()) != it.value()) {
+            EXPECT_EQ(kept.value(it.key()), it.value()) << "row " << it.key() << "\n" << got.text.toStdString();
+        }
+    for (auto it = got.tables.value("denpyou1CSV").begin(); it != got.tables.value("denpyou1CSV").end(); ++it)
+        EXPECT_EQ(it.value(), staged.value(it.key())) << "row " << it.key();
+    EXPECT_TRUE(got.text.contains(QStringLiteral("denpyou1 と denpyou1CSV のどちらの行か分からない行：%1 行").arg(kept.size())))
+        << got.text.toStdString();
+    EXPECT_EQ(kept.size(), staged.size()) << got.text.toStdString();
+    EXPECT_FALSE(got.text.contains(QStringLiteral("失われたデータはありません"))) << got.text.toStdString();
 }

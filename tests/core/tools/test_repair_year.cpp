@@ -1316,28 +1316,27 @@ std::vector<Case> cases(const QString& year) {
              overwrite(f, 32, QByteArray(8, '\0'));
              return journalsEntriesLost(f);
          },
-         kListLost, journalRebuiltByCopyWithoutClearing, Aside::Room, journalBackWhole}
-            .stillOpen(),
+         kListLost, journalRebuiltByCopyWithoutClearing, Aside::Room, journalBackWhole},
         // An older copy of the departments' leaf on a free page, one department renamed since,
         // the list leaf and the free-list fields lost: the departments both copies hold alike
         // are back; the renamed one's two versions are kept apart and it is counted lost.
         Case{"OlderDepartmentsLeafOnAFreePageWithTheListLeafAndTheFreeListFieldsLost", Fixture::Year,
          [](const QString& f) { return OlderDepartmentsLeaf::damage(f); }, kListLost + QStringList{"BUMON"},
-         [olderDepartments](const QString& f) { olderDepartments.prepare(f); }, Aside::Room, departmentsBackButTheRenamedOne}
-            .stillOpen(),
+         [olderDepartments](const QString& f) { olderDepartments.prepare(f); }, Aside::Room, departmentsBackButTheRenamedOne},
         // Three damages: the list leaf with the departments' and the header's entries, the
         // free-list fields and a journal leaf. The departments and the header come back whole
         // and no line says their loss is not known.
         Case{"ListLeafOfTheDepartmentsTheFreeListFieldsAndAJournalLeaf", Fixture::Year,
          [](const QString& f) {
-             Damage d = garbagePage(f, listLeafOf(f, "BUMON"));
-             d.lost.unite(garbagePage(f, listLeafOf(f, "Head")).lost);
-             d.lost.unite(garbagePage(f, journalLeaf(f, 25)).lost);
+             // The pages are found before any is damaged: the engine reads no damaged list.
+             const QList<int> pages{listLeafOf(f, "BUMON"), listLeafOf(f, "Head"), journalLeaf(f, 25)};
+             EXPECT_FALSE(pages.contains(0));
+             Damage d;
+             for (int p : pages) d.lost.unite(garbagePage(f, p).lost);
              overwrite(f, 32, QByteArray(8, '\0'));
              return d;
          },
-         kListLost, deleteWithoutClearing, Aside::Room, backWholeWithNoLineOf({"BUMON", "Head"})}
-            .stillOpen(),
+         kListLost, deleteWithoutClearing, Aside::Room, backWholeWithNoLineOf({"BUMON", "Head"})},
         // Deleted lines on free pages the header no longer leads to, and nothing else.
         {"FreeListFieldsZeroedOverStaleFreePagesAlone", Fixture::Year,
          [](const QString& f) {
