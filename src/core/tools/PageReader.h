@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QList>
+#include <QHash>
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -168,6 +169,12 @@ public:
     // against the rows.
     QList<qint64> orphanIndexRoots() const;
 
+    // Whether another page of the file holds exactly the bytes page n holds. The engine never
+    // leaves two pages alike (a page freed keeps what it held, but no live page is rebuilt byte
+    // for byte the same), so one of them is a copy of the other written over it: which one the
+    // bytes cannot tell. The file's pages are fingerprinted once, on the first question.
+    bool hasTwin(qint64 n) const;
+
     // The bytes of page n as the engine would read it (a page cut short filled up with zeros),
     // nullptr past the end; how many of them the file holds; the bytes of a page that hold cells.
     // For the readers of the file's other trees (the indexes, see Witness.h).
@@ -222,6 +229,8 @@ private:
     bool listScanned_ = false;
     bool cut_ = false;              // the file lost pages at its end
     mutable qint64 readsSinceRelease_ = 0;
+    mutable QMultiHash<size_t, qint64> fingerprints_;  // per fingerprint of a page's bytes, the pages
+    mutable bool fingerprinted_ = false;
 };
 
 }  // namespace pel::core::tools

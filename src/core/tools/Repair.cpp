@@ -1553,6 +1553,19 @@ QStringList keyColumnsOf(schema::Folder folder, const QList<StoredTable>& tables
     return {};
 }
 
+// The tables a year holds rows in from the day it is made, whatever the clerk does: the year's
+// settings (Head), whose one row holds 会計期首 and the rest. An empty one after a repair lost
+// that row. The work folder's tables are made again by the next run, and no other table is
+// certain to hold rows (a year may have no departments, no vouchers, no chart of its own yet).
+bool alwaysHoldsRows(schema::Folder folder, const QString& table) {
+    return folder == schema::Folder::Data && table.compare(QLatin1String("Head"), Qt::CaseInsensitive) == 0;
+}
+
+bool holdsAnyRow(db::Database& db, const QString& table) {
+    auto st = tryPrepare(db, QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(db::Database::quoteIdent(table)));
+    return st && step(*st) == Step::Row;
+}
+
 // Whether the pages no tree accounts for are only the roots that tables whose entries were lost
 // have lost. A table whose rows came from two trees no walk reached, or more, each whole (leading
 // to no page it could not read) and over row numbers of its own, had a page above them that is
@@ -1950,10 +1963,14 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
         TableSalvage s;
         s.table = x.t.name;
         const bool witnessed = x.witness && x.witness->whole;
+        // Where the file shows it held the table: listed, or named by the format marks.
+        const bool heldAlways = alwaysHoldsRows(folder, x.t.name) && (!x.lost || x.marked);
         if (x.lost && x.strays.isEmpty() && x.strayRows.isEmpty()) {
-            if (x.inFile && !noneElsewhere && !x.mayOwnApart && !witnessed) empty << x.t.name;
+            // A table the year always holds rows in had rows: found nowhere, they are lost
+            // (counted below), neither "none" nor "not known".
+            if (!heldAlways && x.inFile && !noneElsewhere && !x.mayOwnApart && !witnessed) empty << x.t.name;
             // Every page accounted for, or its whole indexes naming none: it had no rows.
-            else if (x.marked && !x.mayOwnApart && (noneElsewhere || x.witness->rowids().isEmpty())) hadNone << x.t.name;
+            else if (!heldAlways && x.marked && !x.mayOwnApart && (noneElsewhere || x.witness->rowids().isEmpty())) hadNone << x.t.name;
             // Rows kept apart may be all it had, or only part of it: unless every page is known,
             // what it lost cannot be told.
             if (x.mayOwnApart && !counted) s.tailLost = true;
@@ -2004,12 +2021,17 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
                                                        : 0;
                     // So does one that names none of a leaf whose every row another table's tree
                     // holds as it is on another page: a copy of that page over one of this tree's.
+                    // And one that names none of a leaf another page holds byte for byte (a free
+                    // page still holding deleted rows copied over it, past the last bound its
+                    // parent gives): of the two alike, the one the index names rows of is the live
+                    // one, and this is none of the tree's.
                     const bool anyNamed =
                         x.witness &&
                         std::any_of(rows.cbegin(), rows.cend(), [&](const PageRow& row) { return x.witness->names(row.rowid); });
                     const bool named = !x.witness || anyNamed ||
                                        (wholeIndexes < (x.strayNamed ? 1 : 2) &&
-                                        !(wholeIndexes == 1 && std::all_of(rows.cbegin(), rows.cend(), heldElsewhere)));
+                                        !(wholeIndexes == 1 && (std::all_of(rows.cbegin(), rows.cend(), heldElsewhere) ||
+                                                                pages.hasTwin(rows.first().page))));
                     if (unfit || !named) {
                         placeLost = true;
                         for (const PageRow& row : rows)
@@ -2049,6 +2071,13 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
             copier.countByWitness(s, *x.witness, x.apartRowids, x.lost ? nullptr : &x.loss, fewReplaced, [&x](qint64 id) {
                 return std::any_of(x.doubtedSpans.cbegin(), x.doubtedSpans.cend(), [id](const Target::Doubt& d) { return d.covers(id); });
             });
+        // Whatever its tree, its list entry or a page copied over it say, a table the year always
+        // holds rows in that came back without one lost it (the one row of the year's settings).
+        if (heldAlways && s.lost >= 0 && s.lostNothing() && !holdsAnyRow(out, x.t.name)) {
+            s.lost = 1;
+            // A row kept apart may be it.
+            s.lostExact = !x.mayOwnApart;
+        }
         s.apartMayHold = x.mayOwnApart;
         s.keptApart = x.apartOwn;
         if (s.lost != 0 || s.tailLost || !s.note.isEmpty() || s.apartMayHold) r.tables.append(s);

@@ -350,7 +350,13 @@ const QSet<quint32> kKnownOpen{};
 //      key index names journal lines of the same keys as its own; a tree is one table's.
 //  1448, 1158, 7714: rows kept apart under numbers a table's index names may be another table's
 //      rows of the same key: its count of lost rows is then the most it can be.
-const QList<quint32> kFoundSeeds{3507, 3980, 1208, 4473, 1498, 4026, 2818, 5368, 3346, 1492, 7497, 1448, 1158, 7714};
+//  3220, 3549, 7038: the year's settings' one page overwritten by a copy of another table's
+//      empty root: a year always holds its one Head row, so an empty Head lost it.
+//  7656: the staging table's last leaf overwritten by a copy of a free page of deleted journal
+//      lines, past the last bound its parent gives: its one index names none of them, and the
+//      free page holds the same bytes. Of two pages alike the index tells which is the live one.
+const QList<quint32> kFoundSeeds{3507, 3980, 1208, 4473, 1498, 4026, 2818, 5368, 3346, 1492, 7497, 1448, 1158, 7714,
+                                 3220, 3549, 7038, 7656};
 
 struct Outcome {
     int unseen = 0, refused = 0, repaired = 0, lostNothing = 0;
