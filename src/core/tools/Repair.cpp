@@ -187,6 +187,9 @@ bool valueFits(const db::FieldDef& f, const StoredValue& v) {
     case K::Real: return f.isNumeric() || f.type == db::FieldType::Blob;
     case K::Text:
         if (v.bytes.isEmpty()) return true;
+        // The program writes no NUL into a text: one read there is a record whose bytes were
+        // partly lost (a page torn, its end zeros), whose values it never held.
+        if (f.type != db::FieldType::Blob && v.bytes.contains('\0')) return false;
         if (f.type == db::FieldType::Date)
             return QDate::fromString(QString::fromLatin1(v.bytes.left(10)), Qt::ISODate).isValid();
         return f.type == db::FieldType::VarChar || f.type == db::FieldType::Char || f.type == db::FieldType::Blob;
@@ -1503,8 +1506,12 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
         for (auto it = o.older.cbegin(); it != o.older.cend(); ++it)
             apart.append({it.value(), {it.key()}, !freeKnown, false, {}, false, true});
         bool settled = true;
+        // A leaf another page holds byte for byte is a copy of it, or was copied over it: by
+        // layout alone its rows cannot be told from a free page's still holding deleted ones.
+        const bool twinned =
+            !o.rest.isEmpty() && std::any_of(o.rest.cbegin(), o.rest.cend(), [&](const LeafPart& p) { return pages.hasTwin(p.leaf); });
         if (!o.rest.isEmpty()) {
-            if (o.owners.size() == 1) {
+            if (o.owners.size() == 1 && !twinned) {
                 Target& x = targets[o.owners[0]];
                 if (freeKnown || (x.lost && fitting[o.owners[0]] == 1 &&
                                   (o.tree.consistent || (emptyFreeListBelieved && o.tree.wholeButDamaged)))) {
@@ -1528,7 +1535,7 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
             if (o.keptBefore)
                 apart.append({o.rest, {}, false, false, {}, true});
             else if (!o.owners.isEmpty())
-                apart.append({o.rest, o.owners, !freeKnown, false, {}});
+                apart.append({o.rest, o.owners, !freeKnown || twinned, false, {}});
             else if (!o.olderOf.isEmpty())
                 apart.append({o.rest, o.olderOf, !freeKnown, false, {}, false, true});
             else if (!o.named.isEmpty() || (!listWhole && o.denied.isEmpty()))

@@ -355,8 +355,13 @@ const QSet<quint32> kKnownOpen{};
 //  7656: the staging table's last leaf overwritten by a copy of a free page of deleted journal
 //      lines, past the last bound its parent gives: its one index names none of them, and the
 //      free page holds the same bytes. Of two pages alike the index tells which is the live one.
+//  13496: a leaf of the journal's key index overwritten by a copy of a free page of deleted
+//      lines, with the staging table's entry lost: a leaf no tree leads to that another page
+//      holds byte for byte is not given to the one table its layout fits.
+//  13820: the journal's root overwritten by a copy of the last page of a file cut short, its
+//      end zeros: a row whose text holds a NUL is no row the program wrote.
 const QList<quint32> kFoundSeeds{3507, 3980, 1208, 4473, 1498, 4026, 2818, 5368, 3346, 1492, 7497, 1448, 1158, 7714,
-                                 3220, 3549, 7038, 7656};
+                                 3220, 3549, 7038, 7656, 13496, 13820};
 
 struct Outcome {
     int unseen = 0, refused = 0, repaired = 0, lostNothing = 0;
