@@ -169,9 +169,10 @@ public:
     // against the rows.
     QList<qint64> orphanIndexRoots() const;
 
-    // Whether another page of the file holds exactly the bytes page n holds. The engine never
-    // leaves two pages alike (a page freed keeps what it held, but no live page is rebuilt byte
-    // for byte the same), so one of them is a copy of the other written over it: which one the
+    // Whether another page of the file holds exactly the bytes page n holds. Two pages that held
+    // rows are never left alike by the engine (a page freed keeps what it held, but no live page
+    // is rebuilt byte for byte the same; only pages that never held a row, such as the roots of
+    // empty tables, are), so one of them is a copy of the other written over it: which one the
     // bytes cannot tell. The file's pages are fingerprinted once, on the first question.
     bool hasTwin(qint64 n) const;
 

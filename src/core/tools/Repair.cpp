@@ -1563,7 +1563,7 @@ QStringList keyColumnsOf(schema::Folder folder, const QList<StoredTable>& tables
 // The tables a year holds rows in from the day it is made, whatever the clerk does: the year's
 // settings (Head), whose one row holds 会計期首 and the rest. An empty one after a repair lost
 // that row. The work folder's tables are made again by the next run, and no other table is
-// certain to hold rows (a year may have no departments, no vouchers, no chart of its own yet).
+// certain to hold rows (a year may have no departments or no vouchers yet).
 bool alwaysHoldsRows(schema::Folder folder, const QString& table) {
     return folder == schema::Folder::Data && table.compare(QLatin1String("Head"), Qt::CaseInsensitive) == 0;
 }
