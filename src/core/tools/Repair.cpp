@@ -2035,10 +2035,17 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
                     const bool anyNamed =
                         x.witness &&
                         std::any_of(rows.cbegin(), rows.cend(), [&](const PageRow& row) { return x.witness->names(row.rowid); });
-                    const bool named = !x.witness || anyNamed ||
-                                       (wholeIndexes < (x.strayNamed ? 1 : 2) &&
-                                        !(wholeIndexes == 1 && (std::all_of(rows.cbegin(), rows.cend(), heldElsewhere) ||
-                                                                pages.hasTwin(rows.first().page))));
+                    // However many name it, a leaf another table's tree holds byte for byte on a
+                    // page of its own, some row of which its indexes deny, is a copy of that page
+                    // over one of this tree's (the staging table's leaf over the journal's root).
+                    const bool copyOfAnothers = x.witness && wholeIndexes >= 1 &&
+                                                std::any_of(rows.cbegin(), rows.cend(), [&](const PageRow& row) { return x.deniedBy(row, true); }) &&
+                                                std::all_of(rows.cbegin(), rows.cend(), heldElsewhere) && pages.hasTwin(rows.first().page);
+                    const bool named = !copyOfAnothers &&
+                                       (!x.witness || anyNamed ||
+                                        (wholeIndexes < (x.strayNamed ? 1 : 2) &&
+                                         !(wholeIndexes == 1 && (std::all_of(rows.cbegin(), rows.cend(), heldElsewhere) ||
+                                                                 pages.hasTwin(rows.first().page)))));
                     if (unfit || !named) {
                         placeLost = true;
                         for (const PageRow& row : rows)

@@ -377,8 +377,11 @@ const QSet<quint32> kKnownOpen{};
 //  11358: a journal leaf written back as before its last change, with the entries of both
 //      tables of the journal's layout lost: the older line kept apart stands for the live one,
 //      as it would stand live.
+//  22080: the journal's root overwritten by a copy of the staging table's first leaf, which the
+//      journal's indexes name by row number but deny by key: however many name it, a copy of
+//      another table's page is no leaf of the journal.
 const QList<quint32> kFoundSeeds{3507, 3980, 1208, 4473, 1498, 4026, 2818, 5368, 3346, 1492, 7497, 1448, 1158, 7714,
-                                 3220, 3549, 7038, 7656, 13496, 13820, 14887, 27005, 11358};
+                                 3220, 3549, 7038, 7656, 13496, 13820, 14887, 27005, 11358, 22080};
 
 struct Outcome {
     int unseen = 0, refused = 0, repaired = 0, lostNothing = 0;
