@@ -336,7 +336,15 @@ Damage damage(const Year& y, QByteArray& b, QRandomGenerator& rnd) {
 
 // Cases the repair does not yet answer rightly, each a class of damage still open; their
 // violations are printed, not failed, until the class is mended (then the seed leaves this list).
-const QSet<quint32> kKnownOpen{};
+// The suite runs them beside the fixed set.
+//  30930: the root of an empty table without index overwritten by a copy of a master's leaf, a
+//      leaf of that master written back: the copy's rows come back live in the empty table.
+//  31788: the journal's root overwritten by a copy of a free page of deleted lines, with the list
+//      leaf lost and the file cut short: the deleted lines come back live.
+//  32067: the list leaf holding the staging table's entries overwritten by a copy of its root:
+//      the list's walk takes the staging table's leaves for its own, and the staging table is
+//      said to have had no rows.
+const QSet<quint32> kKnownOpen{30930, 31788, 32067};
 
 // Seeds of longer runs whose cases the repair once answered wrongly, each a class since mended:
 // run with the fixed set, so that the class stays mended.
@@ -575,7 +583,10 @@ TEST(RepairGenerator, DamagedClerksYearsComeBackAsTheYearBeforeTheDamage) {
     const int first = envInt("PEL_REPAIR_FIRST_SEED", 1);
     QList<quint32> seeds;
     for (int i = 0; i < cases; ++i) seeds << quint32(first + i);
-    if (qEnvironmentVariableIsEmpty("PEL_REPAIR_CASES") && qEnvironmentVariableIsEmpty("PEL_REPAIR_FIRST_SEED")) seeds += kFoundSeeds;
+    if (qEnvironmentVariableIsEmpty("PEL_REPAIR_CASES") && qEnvironmentVariableIsEmpty("PEL_REPAIR_FIRST_SEED")) {
+        seeds += kFoundSeeds;
+        for (quint32 s : kKnownOpen) seeds << s;
+    }
     Outcome out;
     for (int i = 0; i < seeds.size(); ++i) {
         runCase(*year, seeds[i], tmp.sub("case"), out);
