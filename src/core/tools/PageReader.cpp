@@ -582,6 +582,20 @@ QList<OrphanTree> PageReader::orphanTrees() {
     return out;
 }
 
+bool PageReader::hasTwin(qint64 n) const {
+    if (n < 2 || n > pageCount_) return false;
+    auto bytes = [this](qint64 k) { return QByteArrayView(reinterpret_cast<const char*>(page(k)), present(k)); };
+    if (!fingerprinted_) {
+        fingerprinted_ = true;
+        for (qint64 k = 2; k <= pageCount_; ++k) fingerprints_.insert(qHash(bytes(k)), k);
+    }
+    const QByteArray mine = bytes(n).toByteArray();
+    const auto [from, to] = fingerprints_.equal_range(qHash(QByteArrayView(mine)));
+    for (auto it = from; it != to; ++it)
+        if (it.value() != n && bytes(it.value()) == QByteArrayView(mine)) return true;
+    return false;
+}
+
 bool PageReader::withinBounds(qint64 n, const Range& range) const {
     if (range.loOpen && range.hiOpen) return true;
     const uchar* pg = page(n);

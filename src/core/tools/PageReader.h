@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QList>
+#include <QHash>
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -168,6 +169,13 @@ public:
     // against the rows.
     QList<qint64> orphanIndexRoots() const;
 
+    // Whether another page of the file holds exactly the bytes page n holds. Two pages that held
+    // rows are never left alike by the engine (a page freed keeps what it held, but no live page
+    // is rebuilt byte for byte the same; only pages that never held a row, such as the roots of
+    // empty tables, are), so one of them is a copy of the other written over it: which one the
+    // bytes cannot tell. The file's pages are fingerprinted once, on the first question.
+    bool hasTwin(qint64 n) const;
+
     // The bytes of page n as the engine would read it (a page cut short filled up with zeros),
     // nullptr past the end; how many of them the file holds; the bytes of a page that hold cells.
     // For the readers of the file's other trees (the indexes, see Witness.h).
@@ -228,6 +236,8 @@ private:
     mutable qint64 readsSinceRelease_ = 0;
     mutable bool trunksRead_ = false;
     mutable QSet<qint64> trunks_;
+    mutable QMultiHash<size_t, qint64> fingerprints_;  // per fingerprint of a page's bytes, the pages
+    mutable bool fingerprinted_ = false;
 };
 
 }  // namespace pel::core::tools

@@ -193,6 +193,9 @@ bool valueFits(const db::FieldDef& f, const StoredValue& v) {
     case K::Real: return f.isNumeric() || f.type == db::FieldType::Blob;
     case K::Text:
         if (v.bytes.isEmpty()) return true;
+        // The program writes no NUL into a text: one read there is a record whose bytes were
+        // partly lost (a page torn, its end zeros), whose values it never held.
+        if (f.type != db::FieldType::Blob && v.bytes.contains('\0')) return false;
         if (f.type == db::FieldType::Date)
             return QDate::fromString(QString::fromLatin1(v.bytes.left(10)), Qt::ISODate).isValid();
         return f.type == db::FieldType::VarChar || f.type == db::FieldType::Char || f.type == db::FieldType::Blob;
@@ -1568,8 +1571,12 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
         for (auto it = o.older.cbegin(); it != o.older.cend(); ++it)
             apart.append({it.value(), {it.key()}, !freeKnown, false, {}, false, true});
         bool settled = true;
+        // A leaf another page holds byte for byte is a copy of it, or was copied over it: by
+        // layout alone its rows cannot be told from a free page's still holding deleted ones.
+        const bool twinned =
+            !o.rest.isEmpty() && std::any_of(o.rest.cbegin(), o.rest.cend(), [&](const LeafPart& p) { return pages.hasTwin(p.leaf); });
         if (!o.rest.isEmpty()) {
-            if (o.owners.size() == 1) {
+            if (o.owners.size() == 1 && !twinned) {
                 Target& x = targets[o.owners[0]];
                 if (freeKnown || (x.lost && fitting[o.owners[0]] == 1 &&
                                   (o.tree.consistent || (emptyFreeListBelieved && o.tree.wholeButDamaged)))) {
@@ -1611,7 +1618,7 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
             if (o.keptBefore)
                 apart.append({o.rest, {}, false, false, {}, true});
             else if (!o.owners.isEmpty())
-                apart.append({o.rest, o.owners, !freeKnown, false, {}});
+                apart.append({o.rest, o.owners, !freeKnown || twinned, false, {}});
             else if (!o.olderOf.isEmpty())
                 apart.append({o.rest, o.olderOf, !freeKnown, false, {}, false, true});
             else if (!o.named.isEmpty() || (!listWhole && o.denied.isEmpty()))
@@ -1634,6 +1641,19 @@ QStringList keyColumnsOf(schema::Folder folder, const QList<StoredTable>& tables
         if (t.name.compare(name, Qt::CaseInsensitive) == 0 && !t.sql.isEmpty()) return tools::Witnesses::keyColumns(t.sql);
     if (const db::TableDef* def = schema::findTable(folder, name)) return def->key;
     return {};
+}
+
+// The tables a year holds rows in from the day it is made, whatever the clerk does: the year's
+// settings (Head), whose one row holds 会計期首 and the rest. An empty one after a repair lost
+// that row. The work folder's tables are made again by the next run, and no other table is
+// certain to hold rows (a year may have no departments or no vouchers yet).
+bool alwaysHoldsRows(schema::Folder folder, const QString& table) {
+    return folder == schema::Folder::Data && table.compare(QLatin1String("Head"), Qt::CaseInsensitive) == 0;
+}
+
+bool holdsAnyRow(db::Database& db, const QString& table) {
+    auto st = tryPrepare(db, QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(db::Database::quoteIdent(table)));
+    return st && step(*st) == Step::Row;
 }
 
 // Whether the pages no tree accounts for are only the roots that tables whose entries were lost
@@ -2094,10 +2114,14 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
         TableSalvage s;
         s.table = x.t.name;
         const bool witnessed = x.witness && x.witness->whole;
+        // Where the file shows it held the table: listed, or named by the format marks.
+        const bool heldAlways = alwaysHoldsRows(folder, x.t.name) && (!x.lost || x.marked);
         if (x.lost && x.strays.isEmpty() && x.strayRows.isEmpty()) {
-            if (x.inFile && !noneElsewhere && !x.mayOwnApart && !witnessed) empty << x.t.name;
+            // A table the year always holds rows in had rows: found nowhere, they are lost
+            // (counted below), neither "none" nor "not known".
+            if (!heldAlways && x.inFile && !noneElsewhere && !x.mayOwnApart && !witnessed) empty << x.t.name;
             // Every page accounted for, or its whole indexes naming none: it had no rows.
-            else if (x.marked && !x.mayOwnApart && (noneElsewhere || x.witness->rowids().isEmpty())) hadNone << x.t.name;
+            else if (!heldAlways && x.marked && !x.mayOwnApart && (noneElsewhere || x.witness->rowids().isEmpty())) hadNone << x.t.name;
             // Rows kept apart may be all it had, or only part of it: unless every page is known,
             // what it lost cannot be told.
             if (x.mayOwnApart && !counted) s.tailLost = true;
@@ -2148,12 +2172,24 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
                                                        : 0;
                     // So does one that names none of a leaf whose every row another table's tree
                     // holds as it is on another page: a copy of that page over one of this tree's.
+                    // And one that names none of a leaf another page holds byte for byte (a free
+                    // page still holding deleted rows copied over it, past the last bound its
+                    // parent gives): of the two alike, the one the index names rows of is the live
+                    // one, and this is none of the tree's.
                     const bool anyNamed =
                         x.witness &&
                         std::any_of(rows.cbegin(), rows.cend(), [&](const PageRow& row) { return x.witness->names(row.rowid); });
-                    const bool named = !x.witness || anyNamed ||
-                                       (wholeIndexes < (x.strayNamed ? 1 : 2) &&
-                                        !(wholeIndexes == 1 && std::all_of(rows.cbegin(), rows.cend(), heldElsewhere)));
+                    // However many name it, a leaf another table's tree holds byte for byte on a
+                    // page of its own, some row of which its indexes deny, is a copy of that page
+                    // over one of this tree's (the staging table's leaf over the journal's root).
+                    const bool copyOfAnothers = x.witness && wholeIndexes >= 1 &&
+                                                std::any_of(rows.cbegin(), rows.cend(), [&](const PageRow& row) { return x.deniedBy(row, true); }) &&
+                                                std::all_of(rows.cbegin(), rows.cend(), heldElsewhere) && pages.hasTwin(rows.first().page);
+                    const bool named = !copyOfAnothers &&
+                                       (!x.witness || anyNamed ||
+                                        (wholeIndexes < (x.strayNamed ? 1 : 2) &&
+                                         !(wholeIndexes == 1 && (std::all_of(rows.cbegin(), rows.cend(), heldElsewhere) ||
+                                                                 pages.hasTwin(rows.first().page)))));
                     if (unfit || !named) {
                         placeLost = true;
                         for (const PageRow& row : rows)
@@ -2193,6 +2229,13 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
             copier.countByWitness(s, *x.witness, x.apartRowids, x.lost ? nullptr : &x.loss, fewReplaced, [&x](qint64 id) {
                 return std::any_of(x.doubtedSpans.cbegin(), x.doubtedSpans.cend(), [id](const Target::Doubt& d) { return d.covers(id); });
             });
+        // Whatever its tree, its list entry or a page copied over it say, a table the year always
+        // holds rows in that came back without one lost it (the one row of the year's settings).
+        if (heldAlways && s.lost >= 0 && s.lostNothing() && !holdsAnyRow(out, x.t.name)) {
+            s.lost = 1;
+            // A row kept apart may be it.
+            s.lostExact = !x.mayOwnApart;
+        }
         s.apartMayHold = x.mayOwnApart;
         s.keptApart = x.apartOwn;
         if (s.lost != 0 || s.tailLost || !s.note.isEmpty() || s.apartMayHold) r.tables.append(s);

@@ -52,8 +52,12 @@
 // rows they name hold the values they give) and witnesses as the others do: whole once it names
 // every row its table got back. A table found by its layout in several trees lost the page above
 // them, its root; when the pages no tree accounts for are only such roots, no table lost rows
-// elsewhere, and a table found nowhere had none. A loss is counted only where the file tells it; otherwise the report says that the
-// number is not known, and "約" only where the count is the most it can be.
+// elsewhere, and a table found nowhere had none. The year's settings (Head) always hold their one
+// row: found without it, that row is counted lost. A leaf another page holds byte for byte is a
+// copy, or was copied over: a leaf of it no index names is taken for a table's neither by its
+// layout nor by the table's tree alone. A text holding a NUL is no value the program wrote (a
+// record partly lost). A loss is counted only where the file tells it; otherwise the report says
+// that the number is not known, and "約" only where the count is the most it can be.
 // The rows are written as they are read, leaf by leaf, and the pages read are not kept resident,
 // so that a year of millions of lines is repaired in bounded memory; a lack of memory stops the
 // repair with the file as it was, and says so.

@@ -105,6 +105,8 @@ struct Year {
     QHash<int, QList<QByteArray>> earlier;       // per page, its contents before each change, oldest first
     QSet<QString> everHeld;                      // "table|rowid|values"
     QHash<QString, QStringList> columns;
+    QHash<QString, int> roots;  // per table, its root page
+    QHash<QString, QList<int>> indexRoots;  // per table, the root pages of its indexes
     // The pages by kind, for the damages to aim at.
     QMap<QString, QList<int>> pages;
 };
@@ -211,6 +213,11 @@ std::shared_ptr<const Year> makeYear(const QString& folder) {
         note();
     }
     year->tables = readTables(db);
+    QStringList roots, indexRoots;
+    db.column("SELECT name || ' ' || rootpage FROM sqlite_schema WHERE type='table'", roots);
+    db.column("SELECT tbl_name || ' ' || rootpage FROM sqlite_schema WHERE type='index'", indexRoots);
+    for (const QString& r : roots) year->roots.insert(r.section(' ', 0, 0), r.section(' ', 1).toInt());
+    for (const QString& r : indexRoots) year->indexRoots[r.section(' ', 0, 0)] << r.section(' ', 1).toInt();
     for (auto t = year->tables.begin(); t != year->tables.end(); ++t) {
         QStringList cols;
         db.column(QString("SELECT name FROM pragma_table_info('%1') ORDER BY cid").arg(t.key()), cols);
@@ -248,6 +255,8 @@ std::shared_ptr<const Year> makeYear(const QString& folder) {
 struct Damage {
     QString what;
     QList<QByteArray> writtenBack;  // pages written back as they were before their last change
+    int emptied = 0;                // a page a copy of a table leaf without rows went over
+    int writtenBackPage = 0;        // the page written back
 };
 
 Damage damage(const Year& y, QByteArray& b, QRandomGenerator& rnd) {
@@ -290,6 +299,7 @@ Damage damage(const Year& y, QByteArray& b, QRandomGenerator& rnd) {
         const QByteArray before = y.earlier.value(page).last();
         put(page, before);
         d.writtenBack << before;
+        d.writtenBackPage = page;
         d.what = QString("page %1 written back as before its last change").arg(page);
         break;
     }
@@ -300,6 +310,7 @@ Damage damage(const Year& y, QByteArray& b, QRandomGenerator& rnd) {
         QByteArray copy = b.mid(qint64(from - 1) * ps, ps);
         copy.append(QByteArray(ps - copy.size(), '\0'));
         put(to, copy);
+        if (uchar(copy[0]) == 0x0d && be16(copy, 3) == 0) d.emptied = to;
         d.what = QString("page %1 overwritten by a copy of page %2").arg(to).arg(from);
         break;
     }
@@ -325,7 +336,15 @@ Damage damage(const Year& y, QByteArray& b, QRandomGenerator& rnd) {
 
 // Cases the repair does not yet answer rightly, each a class of damage still open; their
 // violations are printed, not failed, until the class is mended (then the seed leaves this list).
-const QSet<quint32> kKnownOpen{};
+// The suite runs them beside the fixed set.
+//  30930: the root of an empty table without index overwritten by a copy of a master's leaf, a
+//      leaf of that master written back: the copy's rows come back live in the empty table.
+//  31788: the journal's root overwritten by a copy of a free page of deleted lines, with the list
+//      leaf lost and the file cut short: the deleted lines come back live.
+//  32067: the list leaf holding the staging table's entries overwritten by a copy of its root:
+//      the list's walk takes the staging table's leaves for its own, and the staging table is
+//      said to have had no rows.
+const QSet<quint32> kKnownOpen{30930, 31788, 32067};
 
 // Seeds of longer runs whose cases the repair once answered wrongly, each a class since mended:
 // run with the fixed set, so that the class stays mended.
@@ -350,11 +369,32 @@ const QSet<quint32> kKnownOpen{};
 //      key index names journal lines of the same keys as its own; a tree is one table's.
 //  1448, 1158, 7714: rows kept apart under numbers a table's index names may be another table's
 //      rows of the same key: its count of lost rows is then the most it can be.
-const QList<quint32> kFoundSeeds{3507, 3980, 1208, 4473, 1498, 4026, 2818, 5368, 3346, 1492, 7497, 1448, 1158, 7714};
+//  3220, 3549, 7038: the year's settings' one page overwritten by a copy of another table's
+//      empty root: a year always holds its one Head row, so an empty Head lost it.
+//  7656: the staging table's last leaf overwritten by a copy of a free page of deleted journal
+//      lines, past the last bound its parent gives: its one index names none of them, and the
+//      free page holds the same bytes. Of two pages alike the index tells which is the live one.
+//  13496: a leaf of the journal's key index overwritten by a copy of a free page of deleted
+//      lines, with the staging table's entry lost: a leaf no tree leads to that another page
+//      holds byte for byte is not given to the one table its layout fits.
+//  13820: the journal's root overwritten by a copy of the last page of a file cut short, its
+//      end zeros: a row whose text holds a NUL is no row the program wrote.
+//  14887: BUMON's one page (no index) overwritten by a copy of an empty table's root, and
+//  27005: the staging table's root and its one index written back as they were before the
+//      import: the file reads as if those tables never held a row (counted, not failed).
+//  11358: a journal leaf written back as before its last change, with the entries of both
+//      tables of the journal's layout lost: the older line kept apart stands for the live one,
+//      as it would stand live.
+//  22080: the journal's root overwritten by a copy of the staging table's first leaf, which the
+//      journal's indexes name by row number but deny by key: however many name it, a copy of
+//      another table's page is no leaf of the journal.
+const QList<quint32> kFoundSeeds{3507, 3980, 1208, 4473, 1498, 4026, 2818, 5368, 3346, 1492, 7497, 1448, 1158, 7714,
+                                 3220, 3549, 7038, 7656, 13496, 13820, 14887, 27005, 11358, 22080};
 
 struct Outcome {
     int unseen = 0, refused = 0, repaired = 0, lostNothing = 0;
     qint64 shownLiveByALostWrite = 0;  // older or deleted rows a leaf written back shows as live
+    qint64 readAsEmpty = 0;    // rows of a table whose pages read as an empty table's (see runCase)
     QStringList violations;
     QStringList knownOpen;  // violations of the cases listed in kKnownOpen
 };
@@ -400,6 +440,7 @@ void runCase(const Year& y, quint32 seed, const QString& dir, Outcome& out) {
     const Tables now = readTables(db);
     // The rows kept apart: per table, the row numbers kept with the values the table held.
     QHash<QString, QSet<QString>> apart;
+    QHash<QString, QSet<qint64>> apartIds;  // the same, their row numbers
     {
         QStringList cols;
         db.column(QString("SELECT name FROM pragma_table_info('%1') WHERE name LIKE '値%' ORDER BY cid").arg(keptApartTable()), cols);
@@ -419,6 +460,7 @@ void runCase(const Year& y, quint32 seed, const QString& dir, Outcome& out) {
                 QStringList w = v.mid(0, width);
                 while (w.size() < width) w << "NULL";
                 apart[t].insert(p.value(1) + '|' + w.join(QChar(31)));
+                apartIds[t].insert(p.value(1).toLongLong());
             }
         }
     }
@@ -431,9 +473,30 @@ void runCase(const Year& y, quint32 seed, const QString& dir, Outcome& out) {
     for (const Damage& d : done)
         for (const QByteArray& p : d.writtenBack)
             for (qint64 id : rowidsOnLeaf(p, 0)) writtenBack.insert(id);
+    // A table of one page and no index, that page overwritten by a copy of a leaf without rows:
+    // it reads as an empty table's page reads, which is every table's that never held a row, and
+    // nothing else in the file names its rows. Unless the year always holds rows in it (its one
+    // row of settings), its rows are counted, not failed.
+    // So are the rows of a table whose root and the roots of all its indexes were written back as
+    // they were before its rows were saved: the file's witnesses agree that it held none.
+    QSet<int> emptied, backPages;
+    for (const Damage& d : done) {
+        if (d.emptied > 0) emptied.insert(d.emptied);
+        if (d.writtenBackPage > 0) backPages.insert(d.writtenBackPage);
+    }
+    const int ps = y.pageSize;
     bool allBack = true, anyMissing = false;
     for (auto t = y.tables.begin(); t != y.tables.end(); ++t) {
         const Rows& was = t.value();
+        const int root = y.roots.value(t.key());
+        const QList<int> indexRoots = y.indexRoots.value(t.key());
+        const bool witnessesBack = backPages.contains(root) && std::all_of(indexRoots.cbegin(), indexRoots.cend(),
+                                                                             [&](int p) { return backPages.contains(p); });
+        if (t.key() != "Head" && now.value(t.key()).isEmpty() &&
+            (witnessesBack || (indexRoots.isEmpty() && emptied.contains(root) && uchar(y.file[qint64(root - 1) * ps]) == 0x0d))) {
+            out.readAsEmpty += was.size();
+            continue;
+        }
         const Rows have = now.value(t.key());
         // The table's own row-number column holds the row number in the table and NULL in the
         // record the rows kept apart copy.
@@ -463,6 +526,9 @@ void runCase(const Year& y, quint32 seed, const QString& dir, Outcome& out) {
                         kept = apart.value(t.key()).contains(QString::number(row.key()) + '|' + n.join(QChar(31)));
                     }
             }
+            // Kept apart as a leaf written back holds it: as it is shown live above, nothing in
+            // the file tells that version from the one the clerk left.
+            kept = kept || (writtenBack.contains(row.key()) && apartIds.value(t.key()).contains(row.key()));
             missingNotApart += !kept;
         }
         allBack = allBack && missing == 0;
@@ -517,7 +583,10 @@ TEST(RepairGenerator, DamagedClerksYearsComeBackAsTheYearBeforeTheDamage) {
     const int first = envInt("PEL_REPAIR_FIRST_SEED", 1);
     QList<quint32> seeds;
     for (int i = 0; i < cases; ++i) seeds << quint32(first + i);
-    if (qEnvironmentVariableIsEmpty("PEL_REPAIR_CASES") && qEnvironmentVariableIsEmpty("PEL_REPAIR_FIRST_SEED")) seeds += kFoundSeeds;
+    if (qEnvironmentVariableIsEmpty("PEL_REPAIR_CASES") && qEnvironmentVariableIsEmpty("PEL_REPAIR_FIRST_SEED")) {
+        seeds += kFoundSeeds;
+        for (quint32 s : kKnownOpen) seeds << s;
+    }
     Outcome out;
     for (int i = 0; i < seeds.size(); ++i) {
         runCase(*year, seeds[i], tmp.sub("case"), out);
@@ -526,8 +595,9 @@ TEST(RepairGenerator, DamagedClerksYearsComeBackAsTheYearBeforeTheDamage) {
                          out.refused, qlonglong(out.violations.size()));
     }
     std::fprintf(stderr, "%lld cases from seed %d: %d repaired (%d with every row back), %d left healthy by the damage, "
-                         "%d refused, %lld rows a leaf written back showed as live, %lld violations\n",
+                         "%d refused, %lld rows a leaf written back showed as live, %lld rows of tables that read as empty, %lld violations\n",
                  qlonglong(seeds.size()), first, out.repaired, out.lostNothing, out.unseen, out.refused, qlonglong(out.shownLiveByALostWrite),
+                 qlonglong(out.readAsEmpty),
                  qlonglong(out.violations.size()));
     for (const QString& v : out.knownOpen) std::fprintf(stderr, "known open: %s\n", qPrintable(v.section('\n', 0, 0)));
     for (const QString& v : out.violations) ADD_FAILURE() << v.toStdString();

@@ -68,13 +68,14 @@ std::string differences(const QMap<QString, Rows>& was, const QMap<QString, Rows
     return out.join('\n').toStdString();
 }
 
-// A year with every table of the catalogue (its table list over several pages) and the journal's
-// `lines` lines.
+// A year with every table of the catalogue (its table list over several pages), its settings'
+// one row and the journal's `lines` lines.
 QString catalogueYear(const peltest::TempDir& tmp, const QString& name, int lines) {
     const QString folder = tmp.sub(name, true);
     pel::db::Database aaa;
     aaa.open(folder);
     pel::schema::TMakeTable::MakeTableA(aaa);
+    aaa.exec("INSERT INTO Head(\"法人名\", \"会計期首\") VALUES('学校法人　北山学園', '2024-04-01')");
     fillJournal(aaa, lines, 365);
     aaa.close();
     return folder + "/tables.db";
