@@ -108,6 +108,8 @@ TEST(RepairOnAFullDisk, EachStepTheRepairWritesLeavesTheYearAndSaysSo) {
             pel::db::Database aaa;
             aaa.open(folder);
             pel::schema::TMakeTable::MakeTableA(aaa);
+            // Its settings' one row, as every year has.
+            aaa.exec("INSERT INTO Head(\"法人名\", \"会計期首\") VALUES('学校法人　北山学園', '2024-04-01')");
             fillJournal(aaa, 3000, 365);
         }
         const auto healthy = everyTable(file);
