@@ -2185,11 +2185,15 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
                     const bool copyOfAnothers = x.witness && wholeIndexes >= 1 &&
                                                 std::any_of(rows.cbegin(), rows.cend(), [&](const PageRow& row) { return x.deniedBy(row, true); }) &&
                                                 std::all_of(rows.cbegin(), rows.cend(), heldElsewhere) && pages.hasTwin(rows.first().page);
+                    // Without an index, nothing but the tree speaks for a leaf: one another page
+                    // holds byte for byte is a copy of that page or was copied over it (a table's
+                    // empty root overwritten by another table's leaf), and its rows prove nothing.
                     const bool named = !copyOfAnothers &&
-                                       (!x.witness || anyNamed ||
-                                        (wholeIndexes < (x.strayNamed ? 1 : 2) &&
-                                         !(wholeIndexes == 1 && (std::all_of(rows.cbegin(), rows.cend(), heldElsewhere) ||
-                                                                 pages.hasTwin(rows.first().page)))));
+                                       (!x.witness ? !pages.hasTwin(rows.first().page)
+                                                   : anyNamed ||
+                                                         (wholeIndexes < (x.strayNamed ? 1 : 2) &&
+                                                          !(wholeIndexes == 1 && (std::all_of(rows.cbegin(), rows.cend(), heldElsewhere) ||
+                                                                                  pages.hasTwin(rows.first().page)))));
                     if (unfit || !named) {
                         placeLost = true;
                         for (const PageRow& row : rows)
