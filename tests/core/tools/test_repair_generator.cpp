@@ -337,9 +337,7 @@ Damage damage(const Year& y, QByteArray& b, QRandomGenerator& rnd) {
 // Cases the repair does not yet answer rightly, each a class of damage still open; their
 // violations are printed, not failed, until the class is mended (then the seed leaves this list).
 // The suite runs them beside the fixed set.
-//  31788: the journal's root overwritten by a copy of a free page of deleted lines, with the list
-//      leaf lost and the file cut short: the deleted lines come back live.
-const QSet<quint32> kKnownOpen{31788};
+const QSet<quint32> kKnownOpen{};
 
 // Seeds of longer runs whose cases the repair once answered wrongly, each a class since mended:
 // run with the fixed set, so that the class stays mended.
@@ -388,9 +386,13 @@ const QSet<quint32> kKnownOpen{31788};
 //      said to have had no rows. A page of the list none of whose rows is an entry is no page of it.
 //  30930: the root of an empty table without index overwritten by a copy of a master's leaf, a
 //      leaf of that master written back: the copy's rows came back live in the empty table. Without
-//      an index only the tree speaks for a leaf, and a leaf another page holds alike says nothing.
+//      an index only the tree speaks for its root, and a root leaf another page holds alike says nothing.
+//  31788: the journal's root overwritten by a copy of a free page of deleted lines, with the list
+//      leaf lost and the file cut short: the deleted lines came back live, an index found among
+//      the pages naming the lines still live on it. A root leaf another page holds alike is the tree's
+//      only when its indexes name every row of it.
 const QList<quint32> kFoundSeeds{3507, 3980, 1208, 4473, 1498, 4026, 2818, 5368, 3346, 1492, 7497, 1448, 1158, 7714,
-                                 3220, 3549, 7038, 7656, 13496, 13820, 14887, 27005, 11358, 22080, 32067, 30930};
+                                 3220, 3549, 7038, 7656, 13496, 13820, 14887, 27005, 11358, 22080, 32067, 30930, 31788};
 
 struct Outcome {
     int unseen = 0, refused = 0, repaired = 0, lostNothing = 0;
