@@ -762,7 +762,43 @@ QList<PageSchemaEntry> PageReader::schema(PageWalkLoss* loss) {
                              100 + (first[100] == 0x05 ? 12 : 8) + 2 * be16(first + 103) <= usable_;
     if (firstIsTree) {
         const LeafSink collect = [&rows](QList<PageRow>&& leaf) { rows.append(std::move(leaf)); };
-        l = walkTree(1, &collect, &reached_, true);
+        QSet<qint64> touched;
+        l = walkTree(1, &collect, &touched, true);
+        // A page of the list's tree none of whose rows is an entry (another table's page copied
+        // over a page of the list, within the list's bounds) is no page of the list: its rows,
+        // and the pages below it, are the other table's still, to be found as pages no walk
+        // reached. So is an interior page of it that leads to such pages only (or to pages the
+        // list's walk lost: those, outside the list's bounds, are that table's too).
+        QSet<qint64> lost;
+        for (const LostRows& p : std::as_const(l.places))
+            if (p.page) lost.insert(p.page);
+        QHash<qint64, int> entries, others;
+        for (const PageRow& r : rows) ++(schemaShaped(r.values) ? entries : others)[r.page];
+        QSet<qint64> foreign;
+        for (auto it = others.cbegin(); it != others.cend(); ++it)
+            if (it.key() != 1 && !entries.contains(it.key())) foreign.insert(it.key());
+        for (bool grew = !foreign.isEmpty(); grew;) {
+            grew = false;
+            for (qint64 n : std::as_const(touched)) {
+                if (n == 1 || foreign.contains(n) || pageType(n) != 0x05) continue;
+                const uchar* pg = page(n);
+                const int cells = be16(pg + 3);
+                QList<qint64> kids{be32(pg + 8)};
+                for (int i = 0; i < cells; ++i) kids << be32(pg + be16(pg + 12 + 2 * i));
+                bool any = false, all = true;
+                for (qint64 k : kids) {
+                    any = any || foreign.contains(k);
+                    all = all && (foreign.contains(k) || lost.contains(k) || !touched.contains(k));
+                }
+                if (any && all) {
+                    foreign.insert(n);
+                    for (qint64 k : kids)
+                        if (lost.contains(k)) foreign.insert(k);
+                    grew = true;
+                }
+            }
+        }
+        reached_.unite(touched.subtract(foreign));
     } else {
         // The first page is lost. When the list was larger than one page, it held only the
         // pointers to its leaves, and those are all still somewhere in the file.

@@ -2185,11 +2185,21 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
                     const bool copyOfAnothers = x.witness && wholeIndexes >= 1 &&
                                                 std::any_of(rows.cbegin(), rows.cend(), [&](const PageRow& row) { return x.deniedBy(row, true); }) &&
                                                 std::all_of(rows.cbegin(), rows.cend(), heldElsewhere) && pages.hasTwin(rows.first().page);
+                    // A root that is a leaf has no parent to give its bounds: when another page
+                    // holds it byte for byte, one of the two is a copy of the other (a table's
+                    // empty root overwritten by another table's leaf, or by a free page of lines
+                    // deleted since), and the tree proves nothing. Without an index its rows are
+                    // not the table's; with indexes, only when they name every row of it with
+                    // the values it holds (an older copy holds rows they name besides).
+                    const bool twin = rows.first().page == x.t.root && pages.hasTwin(rows.first().page);
                     const bool named = !copyOfAnothers &&
-                                       (!x.witness || anyNamed ||
-                                        (wholeIndexes < (x.strayNamed ? 1 : 2) &&
-                                         !(wholeIndexes == 1 && (std::all_of(rows.cbegin(), rows.cend(), heldElsewhere) ||
-                                                                 pages.hasTwin(rows.first().page)))));
+                                       (!x.witness ? !twin
+                                        : twin     ? std::all_of(rows.cbegin(), rows.cend(),
+                                                                 [&](const PageRow& row) { return x.witness->names(row, x.rowidCol); })
+                                                   : anyNamed ||
+                                                         (wholeIndexes < (x.strayNamed ? 1 : 2) &&
+                                                          !(wholeIndexes == 1 && (std::all_of(rows.cbegin(), rows.cend(), heldElsewhere) ||
+                                                                                  pages.hasTwin(rows.first().page)))));
                     if (unfit || !named) {
                         placeLost = true;
                         for (const PageRow& row : rows)

@@ -337,14 +337,7 @@ Damage damage(const Year& y, QByteArray& b, QRandomGenerator& rnd) {
 // Cases the repair does not yet answer rightly, each a class of damage still open; their
 // violations are printed, not failed, until the class is mended (then the seed leaves this list).
 // The suite runs them beside the fixed set.
-//  30930: the root of an empty table without index overwritten by a copy of a master's leaf, a
-//      leaf of that master written back: the copy's rows come back live in the empty table.
-//  31788: the journal's root overwritten by a copy of a free page of deleted lines, with the list
-//      leaf lost and the file cut short: the deleted lines come back live.
-//  32067: the list leaf holding the staging table's entries overwritten by a copy of its root:
-//      the list's walk takes the staging table's leaves for its own, and the staging table is
-//      said to have had no rows.
-const QSet<quint32> kKnownOpen{30930, 31788, 32067};
+const QSet<quint32> kKnownOpen{};
 
 // Seeds of longer runs whose cases the repair once answered wrongly, each a class since mended:
 // run with the fixed set, so that the class stays mended.
@@ -388,8 +381,18 @@ const QSet<quint32> kKnownOpen{30930, 31788, 32067};
 //  22080: the journal's root overwritten by a copy of the staging table's first leaf, which the
 //      journal's indexes name by row number but deny by key: however many name it, a copy of
 //      another table's page is no leaf of the journal.
+//  32067: the list leaf holding the staging table's entries overwritten by a copy of its root:
+//      the list's walk took the staging table's leaves for its own, and the staging table was
+//      said to have had no rows. A page of the list none of whose rows is an entry is no page of it.
+//  30930: the root of an empty table without index overwritten by a copy of a master's leaf, a
+//      leaf of that master written back: the copy's rows came back live in the empty table. Without
+//      an index only the tree speaks for its root, and a root leaf another page holds alike says nothing.
+//  31788: the journal's root overwritten by a copy of a free page of deleted lines, with the list
+//      leaf lost and the file cut short: the deleted lines came back live, an index found among
+//      the pages naming the lines still live on it. A root leaf another page holds alike is the tree's
+//      only when its indexes name every row of it.
 const QList<quint32> kFoundSeeds{3507, 3980, 1208, 4473, 1498, 4026, 2818, 5368, 3346, 1492, 7497, 1448, 1158, 7714,
-                                 3220, 3549, 7038, 7656, 13496, 13820, 14887, 27005, 11358, 22080};
+                                 3220, 3549, 7038, 7656, 13496, 13820, 14887, 27005, 11358, 22080, 32067, 30930, 31788};
 
 struct Outcome {
     int unseen = 0, refused = 0, repaired = 0, lostNothing = 0;
