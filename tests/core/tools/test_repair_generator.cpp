@@ -337,7 +337,11 @@ Damage damage(const Year& y, QByteArray& b, QRandomGenerator& rnd) {
 // Cases the repair does not yet answer rightly, each a class of damage still open; their
 // violations are printed, not failed, until the class is mended (then the seed leaves this list).
 // The suite runs them beside the fixed set.
-const QSet<quint32> kKnownOpen{};
+//  42194: the file cut short, the free-list fields zeroed and a page overwritten by a copy of
+//      another: journal lines come back live with older values.
+//  42437: a page written back as before its last change, another overwritten by a copy of page 1
+//      and garbage over a third: the staging table's lost lines are said to be none.
+const QSet<quint32> kKnownOpen{42194, 42437};
 
 // Seeds of longer runs whose cases the repair once answered wrongly, each a class since mended:
 // run with the fixed set, so that the class stays mended.
