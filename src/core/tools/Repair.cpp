@@ -983,6 +983,7 @@ struct Target {
     int strayBadCells = 0;
     bool strayPagesLost = false;  // a tree given to it leads to pages that cannot be read
     bool mayOwnApart = false;     // rows kept apart could be its
+    bool apartFits = false;       // rows kept apart have its layout, though its indexes deny them
     qint64 apartOwn = 0;          // rows kept apart that no other table could own
     QSet<qint64> apartRowids;     // the row numbers of the rows kept apart that could be its
     const tools::TableWitness* witness = nullptr;  // what its indexes say of its rows
@@ -2048,6 +2049,25 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
         for (const Apart& a : apart)
             if (!a.notLive)
                 for (int i : a.could) targets[i].mayOwnApart = true;
+        // A table whose root could not be read and whose indexes name no row: rows of its layout
+        // kept apart may have been its, whatever those indexes say (see below).
+        for (Target& x : targets) {
+            if (x.lost || !x.walked || !x.witness || !x.witness->rowids().isEmpty() ||
+                std::none_of(x.loss.places.cbegin(), x.loss.places.cend(), [](const tools::LostRows& p) { return p.depth == 0; }))
+                continue;
+            for (const Apart& a : apart) {
+                for (const PageRow& row : a.rows) x.apartFits = x.apartFits || x.fits(row);
+                for (const LeafPart& part : a.parts) {
+                    if (x.apartFits) break;
+                    for (const PageRow& row : pages.leafRows(part.leaf, nullptr, nullptr))
+                        if (part.takes(row.rowid) && x.fits(row)) {
+                            x.apartFits = true;
+                            break;
+                        }
+                }
+                if (x.apartFits) break;
+            }
+        }
         for (Target& x : targets)
             if (!x.lost && (!x.strays.isEmpty() || !x.strayRows.isEmpty() || x.mayOwnApart))
                 for (tools::LostRows& p : x.loss.places)
@@ -2152,6 +2172,7 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
                 Apart alien{{}, {}, false, false, {}};
                 Apart unnamed{{}, {int(&x - targets.data())}, true, true, {}};
                 bool placeLost = false;
+                QList<PageRow> rootAmongStrays;
                 auto heldElsewhere = [&](const PageRow& row) {
                     PageRow held;
                     for (const Target& y : targets)
@@ -2206,6 +2227,15 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
                             if (!heldElsewhere(row)) (unfit ? alien : unnamed).rows << row;
                         return;
                     }
+                    // A root leaf another page holds alike is not the whole table either when
+                    // leaves no tree reaches were given to the table besides (the journal's root
+                    // overwritten by a copy of a free page of older lines, its leaves found by
+                    // themselves): its rows are found outside the tree like theirs, and a row it
+                    // holds otherwise than they do is no more the live row than theirs.
+                    if (twin && (!x.strays.isEmpty() || !x.strayRows.isEmpty())) {
+                        rootAmongStrays += rows;
+                        return;
+                    }
                     if (judged) {
                         const bool foreign =
                             std::none_of(rows.cbegin(), rows.cend(), [&](const PageRow& row) { return !x.deniedBy(row, true); });
@@ -2221,6 +2251,7 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
                 if (!a.rows.isEmpty()) denied << a;
                 if (!unnamed.rows.isEmpty()) denied << unnamed;
                 if (!alien.rows.isEmpty()) denied << alien;
+                x.strayRows += rootAmongStrays;
                 takeStrays(s);
                 copier.finish(s, loss, pages.mostRows(), counted);
                 if (placeLost) s.tailLost = true;
@@ -2239,6 +2270,13 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
             copier.countByWitness(s, *x.witness, x.apartRowids, x.lost ? nullptr : &x.loss, fewReplaced, [&x](qint64 id) {
                 return std::any_of(x.doubtedSpans.cbegin(), x.doubtedSpans.cend(), [id](const Target::Doubt& d) { return d.covers(id); });
             });
+        // A root that could not be read may have held rows of its own: when its indexes name none
+        // (their pages written back as they were before the table held any) while rows of its
+        // layout lie apart, their silence does not show that it held none.
+        if (x.apartFits && s.lost >= 0 && s.lostNothing() && !holdsAnyRow(out, x.t.name)) {
+            s.tailLost = true;
+            x.mayOwnApart = true;
+        }
         // Whatever its tree, its list entry or a page copied over it say, a table the year always
         // holds rows in that came back without one lost it (the one row of the year's settings).
         if (heldAlways && s.lost >= 0 && s.lostNothing() && !holdsAnyRow(out, x.t.name)) {

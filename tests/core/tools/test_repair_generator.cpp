@@ -14,6 +14,8 @@
 //    the backup advice only beside a counted or unknown loss.
 // The suite runs a fixed set of seeds; a longer run takes any number of cases:
 //   PEL_REPAIR_CASES=5000 PEL_REPAIR_FIRST_SEED=1000 test_core_tools --gtest_filter='RepairGenerator.*'
+// and PEL_REPAIR_KEEP=<folder> keeps each case's year and damaged file there, with the damage and
+// the year's roots and pages by kind, for a closer look.
 #include "core/schema/Catalogue.h"
 #include "core/schema/MakeTable.h"
 #include "core/tools/Repair.h"
@@ -337,11 +339,7 @@ Damage damage(const Year& y, QByteArray& b, QRandomGenerator& rnd) {
 // Cases the repair does not yet answer rightly, each a class of damage still open; their
 // violations are printed, not failed, until the class is mended (then the seed leaves this list).
 // The suite runs them beside the fixed set.
-//  42194: the file cut short, the free-list fields zeroed and a page overwritten by a copy of
-//      another: journal lines come back live with older values.
-//  42437: a page written back as before its last change, another overwritten by a copy of page 1
-//      and garbage over a third: the staging table's lost lines are said to be none.
-const QSet<quint32> kKnownOpen{42194, 42437};
+const QSet<quint32> kKnownOpen{};
 
 // Seeds of longer runs whose cases the repair once answered wrongly, each a class since mended:
 // run with the fixed set, so that the class stays mended.
@@ -395,8 +393,16 @@ const QSet<quint32> kKnownOpen{42194, 42437};
 //      leaf lost and the file cut short: the deleted lines came back live, an index found among
 //      the pages naming the lines still live on it. A root leaf another page holds alike is the tree's
 //      only when its indexes name every row of it.
+//  42194: the journal's root overwritten by a copy of a free page of older lines, the free-list
+//      fields zeroed and the file cut short: the copy's older amounts came back live over the live
+//      leaf found by itself. A root leaf another page holds alike is no better witness than the
+//      leaves given to its table beside it: a row they hold otherwise is kept apart in both versions.
+//  42437: the staging table's root garbage and its one index written back as it was before the
+//      import: the index named no row, and the table was said to have lost none while rows of its
+//      layout lay apart. Its silence then does not show the root held none: the loss is unknown.
 const QList<quint32> kFoundSeeds{3507, 3980, 1208, 4473, 1498, 4026, 2818, 5368, 3346, 1492, 7497, 1448, 1158, 7714,
-                                 3220, 3549, 7038, 7656, 13496, 13820, 14887, 27005, 11358, 22080, 32067, 30930, 31788};
+                                 3220, 3549, 7038, 7656, 13496, 13820, 14887, 27005, 11358, 22080, 32067, 30930, 31788,
+                                 42194, 42437};
 
 struct Outcome {
     int unseen = 0, refused = 0, repaired = 0, lostNothing = 0;
@@ -425,6 +431,24 @@ void runCase(const Year& y, quint32 seed, const QString& dir, Outcome& out) {
     QDir().mkpath(dir);
     const QString file = dir + "/tables.db";
     writeBytes(file, b);
+    // A case kept for a closer look: the year before the damage and the damaged file.
+    if (const QString keep = qEnvironmentVariable("PEL_REPAIR_KEEP"); !keep.isEmpty()) {
+        QDir().mkpath(keep);
+        writeBytes(keep + QString("/%1.before.db").arg(seed), y.file);
+        writeBytes(keep + QString("/%1.damaged.db").arg(seed), b);
+        QByteArray m = name.toUtf8() + "\n";
+        for (auto t = y.roots.begin(); t != y.roots.end(); ++t) {
+            m += t.key().toUtf8() + " root " + QByteArray::number(t.value()) + " indexes";
+            for (int p : y.indexRoots.value(t.key())) m += " " + QByteArray::number(p);
+            m += "\n";
+        }
+        for (auto k = y.pages.begin(); k != y.pages.end(); ++k) {
+            m += k.key().toUtf8() + ":";
+            for (int p : k.value()) m += " " + QByteArray::number(p);
+            m += "\n";
+        }
+        writeBytes(keep + QString("/%1.txt").arg(seed), m);
+    }
     const FileRepair r = repairDatabaseFile(file, kAt);
     if (r.healthy) {
         ++out.unseen;

@@ -11,6 +11,7 @@
 #include "FileDb.h"
 #include "NoRoom.h"
 #include "RefusingDisk.h"
+#include "RepairPages.h"
 #include "platform/db/Database.h"
 
 #include "common/FileBytes.h"
@@ -217,16 +218,11 @@ struct Damage {
     QSet<int> lost;
 };
 
-int pageSizeOf(const QString& file) { return column(file, "PRAGMA page_size").value(0).toInt(); }
+using repairpages::listLeafOf;
+using repairpages::overwrite;
+using repairpages::pageSizeOf;
 
 int pageOf(const QString& file, const QString& sql) { return column(file, sql).value(0).toInt(); }
-
-void overwrite(const QString& file, qint64 at, const QByteArray& bytes) {
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    f.seek(at);
-    f.write(bytes);
-}
 
 QByteArray garbage(int n) {
     QRandomGenerator rnd(1234);
@@ -249,19 +245,6 @@ Damage cut(const QString& file, int percent, int into) {
     Damage d;
     for (qint64 p = at / ps + 1; p <= b.size() / ps; ++p) d.lost.insert(int(p));
     return d;
-}
-
-// A page of the table list: the leaf that holds the entry of `table`.
-int listLeafOf(const QString& file, const QString& table) {
-    const QStringList leaves = column(file, "SELECT pageno || ' ' || ncell FROM dbstat WHERE name IN ('sqlite_schema', "
-                                            "'sqlite_master') AND pagetype='leaf' ORDER BY path");
-    qsizetype at = column(file, "SELECT name FROM sqlite_schema ORDER BY rowid").indexOf(table);
-    for (const QString& leaf : leaves) {
-        const qsizetype cells = leaf.section(' ', 1).toInt();
-        if (at < cells) return leaf.section(' ', 0, 0).toInt();
-        at -= cells;
-    }
-    return 0;
 }
 
 int rootOf(const QString& file, const QString& table) {
