@@ -291,15 +291,19 @@ public:
     // An index that names the row votes for it; an index that names every live row (read whole,
     // or found among the pages and naming every row that came back) and does not name it votes
     // against; so does the table's own tree where it read the row's place (`places`: the places
-    // it could not read; null for a table found by its layout, whose tree does not vote). More
-    // for than against: a lost row, counted, whether or not the tree read whole (a leaf written
-    // back as it was before rows were saved on it holds a whole tree without them). As many for
+    // it could not read; null for a table found by its layout, whose tree votes only where a
+    // whole tree of its own found by itself read the place, `foundTreeRead`). More for than
+    // against (and, where any vote against, than those and the indexes that could not vote
+    // together): a lost row, counted, whether or not the tree read whole (a leaf written back as
+    // it was before rows were saved on it holds a whole tree without them). Fewer, but as many
     // as against: whether it was lost cannot be told, and the report says the number is not
-    // known. Fewer for: a stale index, no loss. With an index that names every live row, the rows
-    // so counted are the whole loss.
+    // known (two index pages written back as they were before rows were deleted name those rows
+    // still). Fewer for than against: a stale index, no loss. With an index that names every
+    // live row, the rows so counted are the whole loss.
     // `fewReplaced`: no more than two pages of the file lost what they held where no tree leads.
     void countByWitness(TableSalvage& s, const tools::TableWitness& w, const QSet<qint64>& apart,
-                        const PageWalkLoss* places, bool fewReplaced, const std::function<bool(qint64)>& doubted = {}) {
+                        const PageWalkLoss* places, bool fewReplaced, const std::function<bool(qint64)>& doubted = {},
+                        const std::function<bool(qint64)>& foundTreeRead = {}) {
         QList<qint64> back;
         if (auto st = tryPrepare(to_, QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(db::Database::quoteIdent(table_))))
             while (step(*st) == Step::Row) back << st->toInt(0);
@@ -331,16 +335,22 @@ public:
                 ++maybeApart;
                 continue;
             }
-            int votesFor = 0, against = 0;
+            int votesFor = 0, against = 0, silent = 0;
             for (qsizetype i = 0; i < w.indexes.size(); ++i) {
                 if (names(w.indexes[i], id)) ++votesFor;
                 else if (whole[i]) ++against;
+                else ++silent;
             }
-            if (places && !inLostPlace(*places, id) && !notWritten_.contains(id)) ++against;
+            const bool treeRead = places ? !inLostPlace(*places, id) : foundTreeRead && foundTreeRead(id);
+            if (treeRead && !notWritten_.contains(id)) ++against;
             // Where the indexes named rows a tree read whole does not hold, some of which were
             // found on other pages, they may name deleted rows: how many were lost is not known.
             const bool doubt = doubted && doubted(id);
-            if (votesFor > against && !doubt) ++missing;
+            // Where a witness denies it, an index not read whole that does not name it could tip
+            // the vote either way (it may have lost the row with the part it lost, or never have
+            // held it): the row is counted only when those naming it outnumber them all. Unopposed,
+            // the indexes naming it stand.
+            if (votesFor > against + (against > 0 ? silent : 0) && !doubt) ++missing;
             else if (votesFor >= against) undecided = true;
         }
         // A page below the root the tree could not read held rows (a B-tree keeps no empty page
@@ -996,6 +1006,10 @@ struct Target {
         bool covers(qint64 id) const { return id >= lo && id <= hi && !inLostPlace(lostLeaves, id); }
     };
     QList<Doubt> doubtedSpans;
+    // Spans of row numbers a whole tree of its own, found by its layout, holds: there that tree
+    // read the place of every row (outside the places of leaves it lost), and votes like a
+    // listed table's tree.
+    QList<Doubt> foundSpans;
 
     bool fits(const PageRow& row) const { return rowFits(t.fields, rowidCol, row, lost); }
     // Its indexes name the row with the values it holds, a row read outside its tree: where the
@@ -1458,6 +1472,7 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
                     continue;
             }
             wholeSpans[it.key()].append(span);
+            targets[it.key()].foundSpans.append({span.lo, span.hi, span.loss});
         }
     }
     // 0: not in such a span; 1: in it, no live row; 2: in the place of a leaf it lost.
@@ -2049,12 +2064,19 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
         for (const Apart& a : apart)
             if (!a.notLive)
                 for (int i : a.could) targets[i].mayOwnApart = true;
-        // A table whose root could not be read and whose indexes name no row: rows of its layout
-        // kept apart may have been its, whatever those indexes say (see below).
+        // A table whose indexes name no row, and whose root could not be read or is one leaf
+        // while an index of it could not be read (the root written back as it was before the
+        // table held rows): rows of its layout kept apart may have been its, whatever its tree
+        // and those indexes say (see below).
         for (Target& x : targets) {
-            if (x.lost || !x.walked || !x.witness || !x.witness->rowids().isEmpty() ||
-                std::none_of(x.loss.places.cbegin(), x.loss.places.cend(), [](const tools::LostRows& p) { return p.depth == 0; }))
-                continue;
+            if (x.lost || !x.walked || !x.witness || !x.witness->rowids().isEmpty()) continue;
+            const bool rootLost =
+                std::any_of(x.loss.places.cbegin(), x.loss.places.cend(), [](const tools::LostRows& p) { return p.depth == 0; });
+            const bool leafBesideALostIndex =
+                pages.pageType(x.t.root) == 0x0d &&
+                std::any_of(x.witness->indexes.cbegin(), x.witness->indexes.cend(),
+                            [](const tools::IndexKeys& ix) { return !ix.whole && !ix.found; });
+            if (!rootLost && !leafBesideALostIndex) continue;
             for (const Apart& a : apart) {
                 for (const PageRow& row : a.rows) x.apartFits = x.apartFits || x.fits(row);
                 for (const LeafPart& part : a.parts) {
@@ -2269,10 +2291,13 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
         if (x.witness && s.lost >= 0 && (x.lost || byPages(x)))
             copier.countByWitness(s, *x.witness, x.apartRowids, x.lost ? nullptr : &x.loss, fewReplaced, [&x](qint64 id) {
                 return std::any_of(x.doubtedSpans.cbegin(), x.doubtedSpans.cend(), [id](const Target::Doubt& d) { return d.covers(id); });
+            }, [&x](qint64 id) {
+                return std::any_of(x.foundSpans.cbegin(), x.foundSpans.cend(), [id](const Target::Doubt& d) { return d.covers(id); });
             });
-        // A root that could not be read may have held rows of its own: when its indexes name none
-        // (their pages written back as they were before the table held any) while rows of its
-        // layout lie apart, their silence does not show that it held none.
+        // A root that could not be read may have held rows of its own, and a root leaf may be
+        // an older copy of itself: when its indexes name none (their pages written back as they
+        // were before the table held any, or unreadable) while rows of its layout lie apart,
+        // their silence does not show that it held none.
         if (x.apartFits && s.lost >= 0 && s.lostNothing() && !holdsAnyRow(out, x.t.name)) {
             s.tailLost = true;
             x.mayOwnApart = true;

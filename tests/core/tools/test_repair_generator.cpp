@@ -400,9 +400,18 @@ const QSet<quint32> kKnownOpen{};
 //  42437: the staging table's root garbage and its one index written back as it was before the
 //      import: the index named no row, and the table was said to have lost none while rows of its
 //      layout lay apart. Its silence then does not show the root held none: the loss is unknown.
+//  62465, 65375: two index pages of the journal written back as they were before lines were
+//      deleted, the third index read in part: two named the deleted lines, the tree (or the whole
+//      tree found by itself, the list leaf lost) and one index denied them, and they were counted
+//      lost. Where any witness denies a row, the indexes that could not vote may tip it: unknown.
+//  70994: the same with one stale index found whole among the pages, the list leaf lost: the tree
+//      found by itself votes where it read the row's place, as a listed table's tree does.
+//  67144: the staging table's root written back as it was before the import (one empty leaf) and
+//      its index garbage: its leaves were kept apart as the journal's only and the table not named.
+//      A root leaf beside an index that could not be read may be an older copy of itself.
 const QList<quint32> kFoundSeeds{3507, 3980, 1208, 4473, 1498, 4026, 2818, 5368, 3346, 1492, 7497, 1448, 1158, 7714,
                                  3220, 3549, 7038, 7656, 13496, 13820, 14887, 27005, 11358, 22080, 32067, 30930, 31788,
-                                 42194, 42437};
+                                 42194, 42437, 62465, 65375, 70994, 67144};
 
 struct Outcome {
     int unseen = 0, refused = 0, repaired = 0, lostNothing = 0;
