@@ -2195,6 +2195,7 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
                 Apart unnamed{{}, {int(&x - targets.data())}, true, true, {}};
                 bool placeLost = false;
                 QList<PageRow> rootAmongStrays;
+                const bool rootTwin = pages.hasTwin(x.t.root);
                 auto heldElsewhere = [&](const PageRow& row) {
                     PageRow held;
                     for (const Target& y : targets)
@@ -2234,7 +2235,16 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
                     // deleted since), and the tree proves nothing. Without an index its rows are
                     // not the table's; with indexes, only when they name every row of it with
                     // the values it holds (an older copy holds rows they name besides).
-                    const bool twin = rows.first().page == x.t.root && pages.hasTwin(rows.first().page);
+                    // So is a leaf the tree of another table of its layout leads to as well, when the
+                    // table's root is an interior page another page holds alike (the journal's root
+                    // overwritten by a copy of the staging table's): both trees lead to the same
+                    // leaves, and only the indexes tell whose they are.
+                    const bool shared = rootTwin && rows.first().page != x.t.root &&
+                                        std::any_of(targets.cbegin(), targets.cend(), [&](const Target& y) {
+                                            return &y != &x && y.walked && y.fits(rows.first()) &&
+                                                   pages.leafAt(y.t.root, rows.first().rowid) == rows.first().page;
+                                        });
+                    const bool twin = (rows.first().page == x.t.root && pages.hasTwin(rows.first().page)) || shared;
                     const bool named = !copyOfAnothers &&
                                        (!x.witness ? !twin
                                         : twin     ? std::all_of(rows.cbegin(), rows.cend(),

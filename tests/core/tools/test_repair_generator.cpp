@@ -409,9 +409,13 @@ const QSet<quint32> kKnownOpen{};
 //  67144: the staging table's root written back as it was before the import (one empty leaf) and
 //      its index garbage: its leaves were kept apart as the journal's only and the table not named.
 //      A root leaf beside an index that could not be read may be an older copy of itself.
+//  90817: the journal's root overwritten by a copy of the staging table's (interior) root: both
+//      trees led to the staging leaves, and staged lines of the journal's dates came back as its
+//      lines. A leaf two trees lead to, one root a copy of the other, is the table's only when its
+//      indexes name every row of it with the values it holds.
 const QList<quint32> kFoundSeeds{3507, 3980, 1208, 4473, 1498, 4026, 2818, 5368, 3346, 1492, 7497, 1448, 1158, 7714,
                                  3220, 3549, 7038, 7656, 13496, 13820, 14887, 27005, 11358, 22080, 32067, 30930, 31788,
-                                 42194, 42437, 62465, 65375, 70994, 67144};
+                                 42194, 42437, 62465, 65375, 70994, 67144, 90817};
 
 struct Outcome {
     int unseen = 0, refused = 0, repaired = 0, lostNothing = 0;
