@@ -1337,7 +1337,10 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
                         if (i != names[0] && y.fits(row) && (y.lost || inLostPlace(y.loss, row.rowid)) && !canSay) names << i;
                     }
                 std::sort(names.begin(), names.end());
-                if (names.size() == 1 && !freeKnown && targets[names[0]].replacedLeafHolds(row.rowid, leaf)) {
+                // So is a row of the lost leaf's own page when another page holds that page alike
+                // (a free page of older lines copied over it), free list known or not.
+                if (names.size() == 1 && ((!freeKnown && targets[names[0]].replacedLeafHolds(row.rowid, leaf)) ||
+                                          (ledBy == names[0] && pages.hasTwin(leaf)))) {
                     byNames[{kOlder, names[0]}].insert(row.rowid);
                     continue;
                 }
