@@ -994,6 +994,7 @@ struct Target {
     bool strayPagesLost = false;  // a tree given to it leads to pages that cannot be read
     bool mayOwnApart = false;     // rows kept apart could be its
     bool apartFits = false;       // rows kept apart have its layout, though its indexes deny them
+    bool unclaimedIndex = false;  // entry lost: a whole index tree of its width found that no rows agree with
     qint64 apartOwn = 0;          // rows kept apart that no other table could own
     QSet<qint64> apartRowids;     // the row numbers of the rows kept apart that could be its
     const tools::TableWitness* witness = nullptr;  // what its indexes say of its rows
@@ -1299,6 +1300,12 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
             PageWalkLoss l;
             const QList<PageRow> rows = pages.leafRows(leaf, &l, &o.pages);
             const int ledBy = ledToBy(leaf);
+            // A leaf a tree no walk reached leads to, whose rows lie outside the bounds that tree
+            // gives it (written back as it was when it held lines deleted since, or copied over):
+            // its rows no index names are no live rows of any table.
+            const bool outOfItsPlace = std::any_of(orphans.cbegin(), orphans.cend(), [&](const Orphan& p) {
+                return &p != &o && p.tree.missing.contains(leaf);
+            });
             o.badCells += l.badCells;
             o.rows |= !rows.isEmpty();
             // The way each row goes, by the tables whose indexes name it; {kCopy}: a row a table's
@@ -1351,7 +1358,7 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
                     const bool older = !freeKnown && x.fits(row) && x.replacedLeafHolds(row.rowid, leaf);
                     if (older && !o.olderOf.contains(i)) o.olderOf << i;
                     return !x.fits(row) || (!x.lost && !inLostPlace(x.loss, row.rowid)) || x.deniedBy(row) || older ||
-                           (ledBy >= 0 && ledBy != i);
+                           (ledBy >= 0 && ledBy != i) || outOfItsPlace;
                 });
                 for (int i = 0; i < targets.size(); ++i)
                     if (targets[i].deniedBy(row)) denied.insert(i);
@@ -1718,9 +1725,9 @@ bool onlyLostRootsUnknown(PageReader& pages, const QList<Target>& targets, const
 // names tell whose it is: not the table whose own tree, told by its other indexes, holds them
 // otherwise. Nor is an index two trees could be. Such an index names rows, and denies none until
 // it is known whole.
-void adoptFoundIndexes(PageReader& pages, const QList<Target>& targets, const QList<Orphan>& orphans,
+void adoptFoundIndexes(PageReader& pages, QList<Target>& targets, const QList<Orphan>& orphans,
                        const QList<tools::IndexEntry>& listed, const QList<StoredTable>& tables, schema::Folder folder,
-                       tools::Witnesses& witnesses) {
+                       tools::Witnesses& witnesses, const QList<PageRow>& marks) {
     struct Candidate {
         int target;
         QList<int> columns;
@@ -1796,6 +1803,14 @@ void adoptFoundIndexes(PageReader& pages, const QList<Target>& targets, const QL
         for (qsizetype j = 0; j < k; ++j) sample << f.entries[j * n / k];
         return sample;
     };
+    // The format marks' index is on their first column, the table's name.
+    QHash<qint64, quint64> markKeys;
+    for (const PageRow& r : marks) markKeys.insert(r.rowid, tools::indexFingerprint(r, {0}, -1));
+    auto marksIndex = [&](const QList<QPair<qint64, quint64>>& sample) {
+        qsizetype agree = 0;
+        for (const auto& e : sample) agree += markKeys.contains(e.first) && markKeys.value(e.first) == e.second;
+        return 2 * agree > sample.size();
+    };
     QList<QPair<int, tools::FoundIndex>> matched;
     QHash<int, int> trees;  // per candidate, the trees found to be it
     // Trees that more than one candidate could be, with those candidates.
@@ -1831,6 +1846,12 @@ void adoptFoundIndexes(PageReader& pages, const QList<Target>& targets, const QL
             ambiguous.append({agreeing, std::move(f)});
             continue;
         }
+        // A whole index tree no table's rows agree with, nor the format marks' (whose index it
+        // is when their entry was lost too), may be the index of a table whose entry and rows were
+        // both lost (its one page overwritten): such a table cannot be said to have had no rows.
+        if (chosen < 0 && f.whole && !marksIndex(sample))
+            for (const Candidate& c : candidates)
+                if (c.columns.size() == f.width && targets[c.target].lost) targets[c.target].unclaimedIndex = true;
         if (chosen < 0) continue;
         ++trees[chosen];
         matched.append({chosen, std::move(f)});
@@ -1910,6 +1931,7 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
                 const RepairProgress& progress) {
     // The format marks, the layer's notes and the AUTOINCREMENT counters, so that new rows do
     // not reuse numbers.
+    QList<PageRow> metaRows;  // the format marks as read page by page, with their row numbers
     auto storedRows = [&](const QString& name, const QString& sql, int columns) {
         QList<QList<StoredValue>> rows;
         if (byEngine) {
@@ -1924,7 +1946,10 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
             for (const tools::PageSchemaEntry& e : pageList)
                 if (e.type == QLatin1String("table") && e.name.compare(name, Qt::CaseInsensitive) == 0)
                     for (const PageRow& row : pages.rows(e.rootPage))
-                        if (row.values.size() >= columns) rows << row.values.mid(0, columns);
+                        if (row.values.size() >= columns) {
+                            rows << row.values.mid(0, columns);
+                            if (name == QLatin1String("_meta")) metaRows << row;
+                        }
         }
         return rows;
     };
@@ -1995,6 +2020,7 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
                 for (qint64 leaf : o.tree.leaves) rows += pages.leafRows(leaf, nullptr, &o.pages);
                 if (!metaShaped(folder, rows, asSeq)) continue;
                 for (const PageRow& row : rows) (asMeta ? meta : sequences) << row.values;
+                if (asMeta) metaRows += rows;
                 (asMeta ? seekMeta : seekSeq) = false;
                 pages.settle(o.pages);
                 o.tree.leaves.clear();
@@ -2045,7 +2071,7 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
                 return QStringList();
             },
             [&](const QString& name) { return keyColumnsOf(folder, tables, name); });
-        if (!listWhole) adoptFoundIndexes(pages, targets, orphans, indexes, tables, folder, witnesses);
+        if (!listWhole) adoptFoundIndexes(pages, targets, orphans, indexes, tables, folder, witnesses, metaRows);
         for (Target& x : targets)
             if (x.lost || byPages(x)) x.witness = witnesses.of(x.t.name);
         // An empty free list in a file with table pages no tree reaches is no known free list:
@@ -2164,9 +2190,11 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
         if (x.lost && x.strays.isEmpty() && x.strayRows.isEmpty()) {
             // A table the year always holds rows in had rows: found nowhere, they are lost
             // (counted below), neither "none" nor "not known".
-            if (!heldAlways && x.inFile && !noneElsewhere && !x.mayOwnApart && !witnessed) empty << x.t.name;
+            if (!heldAlways && x.inFile && (!noneElsewhere || x.unclaimedIndex) && !x.mayOwnApart && !witnessed) empty << x.t.name;
             // Every page accounted for, or its whole indexes naming none: it had no rows.
-            else if (!heldAlways && x.marked && !x.mayOwnApart && (noneElsewhere || x.witness->rowids().isEmpty())) hadNone << x.t.name;
+            else if (!heldAlways && x.marked && !x.mayOwnApart && !x.unclaimedIndex &&
+                     (noneElsewhere || x.witness->rowids().isEmpty()))
+                hadNone << x.t.name;
             // Rows kept apart may be all it had, or only part of it: unless every page is known,
             // what it lost cannot be told.
             if (x.mayOwnApart && !counted) s.tailLost = true;

@@ -339,13 +339,7 @@ Damage damage(const Year& y, QByteArray& b, QRandomGenerator& rnd) {
 // Cases the repair does not yet answer rightly, each a class of damage still open; their
 // violations are printed, not failed, until the class is mended (then the seed leaves this list).
 // The suite runs them beside the fixed set.
-//  113820: both list pages of the journal's and the staging table's entries lost and a journal
-//      leaf written back as it was when it held lines deleted since: those lines, which the
-//      journal's found indexes deny, came back live in the staging table (found by its layout).
-//  102438, 108095: kamoku2's entry lost and its one page overwritten by a copy of an index page:
-//      its two indexes, found whole among the pages, name its 40 rows, yet no row agrees with
-//      them, and kamoku2 is said to have had no rows.
-const QSet<quint32> kKnownOpen{113820, 102438, 108095};
+const QSet<quint32> kKnownOpen{};
 
 // Seeds of longer runs whose cases the repair once answered wrongly, each a class since mended:
 // run with the fixed set, so that the class stays mended.
@@ -419,13 +413,21 @@ const QSet<quint32> kKnownOpen{113820, 102438, 108095};
 //      trees led to the staging leaves, and staged lines of the journal's dates came back as its
 //      lines. A leaf two trees lead to, one root a copy of the other, is the table's only when its
 //      indexes name every row of it with the values it holds.
+//  102438, 108095: kamoku2's entry lost and its one page overwritten by a copy of an index page:
+//      its two indexes, found whole among the pages, named its 40 rows, yet no row agreed with
+//      them, and kamoku2 was said to have had no rows. A whole index tree that no rows agree with
+//      (nor the format marks) may be such a table's: it is made empty, its rows said unknown.
+//  113820: the list pages of the journal's and the staging table's entries lost and a journal
+//      leaf written back as it was when it held lines deleted since: those lines came back live
+//      in the staging table (found by its layout). A leaf a tree found by itself leads to, its rows
+//      outside the bounds that tree gives, holds no live row of any table unless an index names it.
 //  107258: a journal leaf overwritten by a copy of a free page of older lines, the free list
 //      whole: its rows, outside the bounds its parent gives, came back as strays with older
 //      amounts. Rows of a lost leaf's own page that another page holds alike are maybe older.
 const QList<quint32> kFoundSeeds{3507, 3980, 1208, 4473, 1498, 4026, 2818, 5368, 3346, 1492, 7497, 1448, 1158, 7714,
                                  3220, 3549, 7038, 7656, 13496, 13820, 14887, 27005, 11358, 22080, 32067, 30930, 31788,
                                  42194, 42437, 62465, 65375, 70994, 67144, 90817,
-                                 107258};
+                                 107258, 102438, 108095, 113820};
 
 struct Outcome {
     int unseen = 0, refused = 0, repaired = 0, lostNothing = 0;
