@@ -288,9 +288,14 @@ void Witnesses::read(PageReader& pages, const QList<IndexEntry>& indexes,
         keys.whole = w.whole;
         for (qsizetype i = 1; i < keys.entries.size() && keys.whole; ++i)
             keys.whole = keys.entries[i].first != keys.entries[i - 1].first;
-        TableWitness& t = tables_[ix.table.toLower()];
-        t.whole |= keys.whole;
-        t.indexes << keys;
+        // A root another page holds byte for byte is one of two pages alike, one a copy of the
+        // other (another index's page copied over it): the entries it holds are no witness of
+        // this table's rows. Only empty pages are left alike by the engine.
+        if (keys.entries.isEmpty() || !pages.hasTwin(ix.rootPage)) {
+            TableWitness& t = tables_[ix.table.toLower()];
+            t.whole |= keys.whole;
+            t.indexes << keys;
+        }
         // Its overflow pages held no rows of a table; nor did a page it leads to that is no page
         // of a table's tree (one of its own, or one damage wrote over).
         pages.settle(w.overflow);

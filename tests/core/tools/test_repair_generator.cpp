@@ -421,13 +421,18 @@ const QSet<quint32> kKnownOpen{};
 //      leaf written back as it was when it held lines deleted since: those lines came back live
 //      in the staging table (found by its layout). A leaf a tree found by itself leads to, its rows
 //      outside the bounds that tree gives, holds no live row of any table unless an index names it.
+//  121059: the staging master's one index page overwritten by a copy of a journal index page of
+//      the same width, its root garbage: the table (empty) was said to have lost 279 rows. An
+//      index root another page holds alike, entries and all, is no witness of its table's rows.
+//  127458: kamoku2's entry lost and its page overwritten by a copy of an index page, with a leaf
+//      written back besides (the class of 102438).
 //  107258: a journal leaf overwritten by a copy of a free page of older lines, the free list
 //      whole: its rows, outside the bounds its parent gives, came back as strays with older
 //      amounts. Rows of a lost leaf's own page that another page holds alike are maybe older.
 const QList<quint32> kFoundSeeds{3507, 3980, 1208, 4473, 1498, 4026, 2818, 5368, 3346, 1492, 7497, 1448, 1158, 7714,
                                  3220, 3549, 7038, 7656, 13496, 13820, 14887, 27005, 11358, 22080, 32067, 30930, 31788,
                                  42194, 42437, 62465, 65375, 70994, 67144, 90817,
-                                 107258, 102438, 108095, 113820};
+                                 107258, 102438, 108095, 113820, 121059, 127458};
 
 struct Outcome {
     int unseen = 0, refused = 0, repaired = 0, lostNothing = 0;
