@@ -1960,13 +1960,19 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
     };
     // Rows of another shape are no format marks or counters (their page overwritten by a copy of
     // another table's leaf): they name no tables and are not written back.
-    auto shaped = [](QList<QList<StoredValue>> rows, bool sequence) {
+    // Nor are rows none of which names a table of the catalogue or a note of the database layer
+    // (a page of the table list copied over the marks' page: "table", "index").
+    auto shaped = [&](QList<QList<StoredValue>> rows, bool sequence) {
         using K = StoredValue::Kind;
         const bool all = std::all_of(rows.cbegin(), rows.cend(), [&](const QList<StoredValue>& v) {
             return v.size() == 2 && v[0].kind == K::Text &&
                    (sequence ? v[1].kind == K::Integer : v[1].kind == K::Text || v[1].kind == K::Null);
         });
-        if (!all) rows.clear();
+        const bool anyKnown = std::any_of(rows.cbegin(), rows.cend(), [&](const QList<StoredValue>& v) {
+            const QString name = v[0].toString();
+            return schema::findTable(folder, name) || (!sequence && name.startsWith(QLatin1Char('.')));
+        });
+        if (!all || !anyKnown) rows.clear();
         return rows;
     };
     QList<QList<StoredValue>> meta =
