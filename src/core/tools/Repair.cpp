@@ -1288,7 +1288,25 @@ QList<Apart> placeOrphans(PageReader& pages, QList<Target>& targets, QList<Orpha
             if (fit.isEmpty()) return -1;
         }
         fit.removeIf([&](int i) { return !naming.contains(i); });
-        return fit.size() == 1 ? fit[0] : -1;
+        if (fit.size() != 1) return -1;
+        // Unless another table whose entry was lost, with no index to say, fits its rows as well
+        // while the indexes of the one naming some of them name few (the staging table's lines
+        // keyed alike to journal lines): then its rows go row by row, either's where they may be.
+        const int owner = fit[0];
+        const bool another = std::any_of(open.cbegin(), open.cend(), [&](int i) {
+            if (i == owner || !targets[i].lost || targets[i].witness) return false;
+            const QList<PageRow> rows = pages.leafRows(o.tree.leaves.first(), nullptr, nullptr);
+            return !rows.isEmpty() && std::all_of(rows.cbegin(), rows.cend(), [&](const PageRow& r) { return targets[i].fits(r); });
+        });
+        if (!another) return owner;
+        qsizetype sampled = 0, named = 0;
+        for (qint64 leaf : o.tree.leaves) {
+            const QList<PageRow> rows = pages.leafRows(leaf, nullptr, nullptr);
+            if (rows.isEmpty()) continue;
+            ++sampled;
+            named += targets[owner].witness->names(rows[rows.size() / 2], targets[owner].rowidCol, false);
+        }
+        return 2 * named > sampled ? owner : -1;
     };
     for (Orphan& o : orphans) {
         if (o.tree.leaves.isEmpty()) continue;

@@ -430,13 +430,19 @@ const QSet<quint32> kKnownOpen{};
 //      leaf naming kamoku2 lost: the list's rows read as marks naming "table" and "index", so no
 //      table of the catalogue was in the file, and kamoku2's rows were kept apart as no one's.
 //      Marks none of which names a table of the catalogue or a note of the layer are no marks.
+//  165538: both tables of the journal's layout found by their layout, the staging table's index
+//      no one's witness: the journal's indexes named a few staged lines keyed alike, and the whole
+//      staging tree went to the journal as its older rows; the staging table's loss went unnamed.
+//      A tree another lost table could own as well is one table's only when that table's indexes
+//      name most of it.
 //  107258: a journal leaf overwritten by a copy of a free page of older lines, the free list
 //      whole: its rows, outside the bounds its parent gives, came back as strays with older
 //      amounts. Rows of a lost leaf's own page that another page holds alike are maybe older.
 const QList<quint32> kFoundSeeds{3507, 3980, 1208, 4473, 1498, 4026, 2818, 5368, 3346, 1492, 7497, 1448, 1158, 7714,
                                  3220, 3549, 7038, 7656, 13496, 13820, 14887, 27005, 11358, 22080, 32067, 30930, 31788,
                                  42194, 42437, 62465, 65375, 70994, 67144, 90817,
-                                 107258, 102438, 108095, 113820, 121059, 127458, 139890};
+                                 107258, 102438, 108095, 113820, 121059, 127458, 139890,
+                                 165538};
 
 struct Outcome {
     int unseen = 0, refused = 0, repaired = 0, lostNothing = 0;
