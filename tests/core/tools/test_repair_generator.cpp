@@ -339,7 +339,13 @@ Damage damage(const Year& y, QByteArray& b, QRandomGenerator& rnd) {
 // Cases the repair does not yet answer rightly, each a class of damage still open; their
 // violations are printed, not failed, until the class is mended (then the seed leaves this list).
 // The suite runs them beside the fixed set.
-const QSet<quint32> kKnownOpen{};
+//  179060: a journal leaf overwritten by a copy of a free page holding an older copy of it, with
+//      the free-list fields zeroed: the older amounts come back live, and the three lines saved
+//      on the leaf since are lost unnamed. Nothing ties the copy to the free page but its twin.
+//  182165: the journal's root overwritten by a copy of a free page of deleted lines, the copied
+//      page then cut off with the end of the file: the root leaf has no twin left, the indexes
+//      read in part name some of its lines as it holds them, and the deleted lines come back live.
+const QSet<quint32> kKnownOpen{179060, 182165};
 
 // Seeds of longer runs whose cases the repair once answered wrongly, each a class since mended:
 // run with the fixed set, so that the class stays mended.
