@@ -3,7 +3,6 @@
 
 #include "core/startup/EditLock.h"
 
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,5 +14,9 @@ TEST(VoucherEntryPeer, HoldsTheYearUntilEnded) {
     ASSERT_TRUE(entry.tryAcquire(year, pel::core::EditHold::Shared)) << entry.refusal().toStdString();
     std::fputs("held\n", stdout);
     std::fflush(stdout);
-    QThread::sleep(120);
+    // Held until the test ends this program, or itself ends and its end of the pipe closes:
+    // however long the test takes, the hold does not run out under it.
+    char line[64];
+    while (std::fgets(line, sizeof line, stdin)) {
+    }
 }

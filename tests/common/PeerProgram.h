@@ -2,6 +2,7 @@
 // A second copy of this test program, started as a clerk at another computer starts the program:
 // it runs one test of its own (a test that does nothing in an ordinary run) with the environment
 // it is given and tells how far it got by lines on its output. The guard ends it.
+#include "common/Waits.h"
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -26,7 +27,7 @@ public:
         process_.setWorkingDirectory(QDir::rootPath());
         process_.start(QCoreApplication::applicationFilePath(),
                        {QStringLiteral("--gtest_filter=") + test, QStringLiteral("--gtest_also_run_disabled_tests")});
-        process_.waitForStarted(10000);
+        process_.waitForStarted(peltest::kWaitMs);
     }
     ~PeerProgram() { end(); }
     PeerProgram(const PeerProgram&) = delete;
@@ -49,7 +50,7 @@ public:
     void say(const QByteArray& line)
     {
         process_.write(line + '\n');
-        process_.waitForBytesWritten(10000);
+        process_.waitForBytesWritten(peltest::kWaitMs);
     }
     // Waits for the peer to end by itself.
     bool finish(int ms = 60000)
@@ -63,7 +64,7 @@ public:
     {
         if (process_.state() == QProcess::NotRunning) return;
         process_.kill();
-        process_.waitForFinished(10000);
+        process_.waitForFinished(peltest::kWaitMs);
     }
     // What it wrote, for the message of a failed check.
     std::string said()

@@ -81,7 +81,7 @@ TEST(Exception, ThrownFromASlotIsShownRolledBackAndTheWindowStillAnswers) {
             c.raise();
         });
         screen.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen, peltest::kWaitMs));
         QTest::keyClicks(screen.edit, QStringLiteral("shohin"));
 
         QTest::mouseClick(screen.save, Qt::LeftButton);

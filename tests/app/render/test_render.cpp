@@ -6,6 +6,7 @@
 #include <QProcess>
 
 #include "app/render/RenderData.h"
+#include "common/Waits.h"
 #include "common/TempDir.h"
 #include "platform/report/Report.h"
 
@@ -46,7 +47,7 @@ TEST(RenderTool, WritesThePdfOfATemplateWithItsData) {
     const QString pdf = dir.path() + "/out.pdf";
     QProcess tool;
     tool.start(QStringLiteral(PEL_RENDER_TOOL), {QStringLiteral("standard"), data, pdf});
-    ASSERT_TRUE(tool.waitForFinished(30000));
+    ASSERT_TRUE(tool.waitForFinished(peltest::kWaitMs));
     EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
     QFile out(pdf);
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));

@@ -1,4 +1,5 @@
 #include "KeyboardFixture.h"
+#include "common/widgets/Modal.h"
 
 #include "common/widgets/KeyNames.h"
 
@@ -17,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QLineEdit>
 #include <QPointer>
@@ -44,7 +46,7 @@ void activate(QWidget* w)
 {
     // Over a shown main window the platform leaves the activation where it was: given here.
     QApplication::setActiveWindow(w);
-    (void)QTest::qWaitForWindowActive(w, 2000);
+    (void)peltest::waitActive(w);
 }
 
 QString plain(QString s)
@@ -128,15 +130,17 @@ void onWindow(const QString& className, std::function<void(QWidget*)> act)
 {
     auto* timer = new QTimer(qApp);
     timer->setInterval(5);
-    auto* waited = new int(0);
+    QElapsedTimer since;
+    since.start();
     ++awaited;
-    QObject::connect(timer, &QTimer::timeout, [timer, act, className, waited] {
+    peltest::detail::waitArmed();
+    QObject::connect(timer, &QTimer::timeout, [timer, act, className, since] {
         QWidget* w = QApplication::activeModalWidget();
         if (w && QString::fromLatin1(w->metaObject()->className()).endsWith(className)) {
             timer->stop();
             timer->deleteLater();
-            delete waited;
             --awaited;
+            peltest::detail::waitEnded();
             // Waiting for its activation lets the case's closer run, which must leave the window
             // the act is about to drive alone (the windows the act opens in turn it closes).
             acting.append(w);
@@ -145,25 +149,23 @@ void onWindow(const QString& className, std::function<void(QWidget*)> act)
             acting.removeAll(w);
             return;
         }
-        if ((*waited += 5) < peltest::kModalDeadlineMs) return;
+        if (since.elapsed() < peltest::kWaitMs) return;
         timer->stop();
         timer->deleteLater();
-        delete waited;
         --awaited;
-        ADD_FAILURE() << "no window " << className.toStdString();
-        if (QWidget* blocking = QApplication::activeModalWidget()) blocking->close();
+        peltest::detail::waitEnded();
+        peltest::detail::modalMissed(className, peltest::kWaitMs);
     });
     timer->start();
 }
 
 bool waitForCursor(QWidget* window)
 {
-    return QTest::qWaitFor(
+    return peltest::waitUntil(
         [window] {
             QWidget* f = QApplication::focusWidget();
             return f && f->window() == window;
-        },
-        peltest::kModalDeadlineMs);
+        });
 }
 
 QString selection(QWidget* field)
@@ -190,7 +192,7 @@ void KeyboardTest::SetUp()
     menu = startup_test::startMenu(**dm);
     menu->show();
     menu->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(menu.get()));
+    ASSERT_TRUE(peltest::waitActive(menu.get()));
 }
 
 void KeyboardTest::TearDown()

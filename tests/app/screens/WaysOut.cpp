@@ -271,7 +271,7 @@ TEST_F(KeyboardTest, EveryScreenWithEditableFieldsIsWalked)
                 last = w;
                 // The screen has drawn its fields once it has the keyboard.
                 QApplication::setActiveWindow(w);
-                (void)QTest::qWaitForWindowActive(w, 2000);
+                (void)peltest::waitActive(w);
                 // The class of a screen registered as "kikan" is Tkikan.
                 QString cls = QString::fromLatin1(w->metaObject()->className()).section(QStringLiteral("::"), -1);
                 if (!core::ScreenRegistry::has(cls) && core::ScreenRegistry::has(cls.mid(1))) cls = cls.mid(1);

@@ -3,6 +3,7 @@
 // in a date moves on and presses a button only when the cursor is on it, every grid is left with
 // Ctrl+Tab (and Tab from its end), and every command is reached by keys.
 #include "KeyboardFixture.h"
+#include "common/widgets/Modal.h"
 
 #include "books/ui/Tmotocyou.h"
 #include "books/ui/Tshisanhyou1.h"
@@ -407,7 +408,7 @@ TEST_F(KeyboardTest, TypedByKeys)
              });
              keys(QStringLiteral("Enter 42230 Enter 440 Enter Enter 12010 Enter Enter Enter"));
              // The screen takes the keyboard back from the closed dictionary.
-             if (!QTest::qWaitForWindowActive(s, 2000)) return QStringLiteral("entry not active again");
+             if (!peltest::waitActive(s)) return QStringLiteral("entry not active again");
              return QStringLiteral("listed %1, 摘要1 %2 at %3; ").arg(listed, s->grid()->lines()[0].tekiyou1, entryCursor(s)) +
                     stored(QStringLiteral("SELECT \"摘要名\", RenNo FROM TEKIYOU WHERE code1 = '42230' AND code2 = '12010' ORDER BY RenNo"), true);
          },
@@ -633,7 +634,7 @@ TEST_F(KeyboardTest, TypedByKeys)
              QString seen = QStringLiteral("dialog never opened");
              onWindow(QStringLiteral("TInput3Pform"), [&](QWidget* d) {
                  auto* p = static_cast<journal::TInput3Pform*>(d);
-                 const bool year = waitForCursor(d) && QTest::qWaitFor([p] { return p->fromYear()->hasFocus(); }, 2000);
+                 const bool year = waitForCursor(d) && peltest::waitUntil([p] { return p->fromYear()->hasFocus(); });
                  seen = year ? QStringLiteral("on 自 year, ") + selection(p->fromYear()) : QStringLiteral("on ") + cursorAt();
                  d->close();
              });

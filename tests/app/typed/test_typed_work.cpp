@@ -285,7 +285,7 @@ TEST_F(TypedWork, KeysLandWhereTheCursorShowsAndNothingTypedIsDroppedUnasked)
         }
         screen->show();
         screen->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+        ASSERT_TRUE(peltest::waitActive(screen.get()));
         const qint64 filled =
             www().scalar(QStringLiteral("SELECT \"残高合計\" FROM kamoku3 WHERE ID = 30")).toLongLong();
 

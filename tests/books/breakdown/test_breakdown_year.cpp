@@ -221,7 +221,7 @@ TEST_F(TbumonbetuYear, ZeroFilterOnEveryTabAndTheTenthTabExportsItsGrid)
     ASSERT_EQ(opened.size(), 1);
     QProcess unzip;
     unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), opened[0], QStringLiteral("xl/worksheets/sheet1.xml")});
-    unzip.waitForFinished(10000);
+    unzip.waitForFinished(peltest::kWaitMs);
     const QString sheet = QString::fromUtf8(unzip.readAllStandardOutput());
     EXPECT_TRUE(sheet.contains(QStringLiteral("<v>700</v>"))) << sheet.left(600).toStdString();
     EXPECT_EQ(sheet.count(QStringLiteral("<row ")), 2) << "title row and the one personnel line";
@@ -483,7 +483,7 @@ TEST_F(TBumonPFormYear, A3LandscapeExportHasAmountsAsNumbers)
     ASSERT_TRUE(pel::core::print::ShowWithHead(*job.report, job.query.get()));
     QProcess unzip;
     unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, QStringLiteral("xl/worksheets/sheet1.xml")});
-    unzip.waitForFinished(10000);
+    unzip.waitForFinished(peltest::kWaitMs);
     const QString sheet = QString::fromUtf8(unzip.readAllStandardOutput());
     EXPECT_TRUE(sheet.contains(QStringLiteral("<v>16780700</v>"))) << sheet.left(600).toStdString();
 }

@@ -1,4 +1,5 @@
 #include "books/common/BooksYear.h"
+#include "common/Waits.h"
 
 #include "common/ExpectedFile.h"
 
@@ -56,7 +57,7 @@ QString BooksYear::pdfText(const pel::report::Document& doc, const QString& name
         EXPECT_TRUE(doc.exportXlsx(xlsx, &err)) << err.toStdString();
         QProcess unzip;
         unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, QStringLiteral("xl/worksheets/sheet1.xml")});
-        unzip.waitForFinished(10000);
+        unzip.waitForFinished(peltest::kWaitMs);
         *xlsxSheet = QString::fromUtf8(unzip.readAllStandardOutput());
     }
     return text;

@@ -28,6 +28,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QThread>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
@@ -127,6 +128,9 @@ protected:
         peltest::onModal<pel::masters::Tkamoku2_SEL>([this, sno](pel::masters::Tkamoku2_SEL* p) {
             ++pickerSeen;
             p->Table1.findNearest({sno});
+            // A machine that stalls between the picker and the screen (another heavy job, a
+            // moved clock): nothing runs meanwhile, the waits for the screen included.
+            if (stallSeconds > 0) QThread::sleep(stallSeconds);
             p->choose();
         });
         peltest::onModal<Tmotocyou2>([act](Tmotocyou2* s) {
@@ -142,6 +146,7 @@ protected:
         return out;
     }
     int pickerSeen = 0;
+    int stallSeconds = 0;
     std::unique_ptr<pel::engine::TCalc5> calc5;
     pel::engine::TCalc5* previousCalc5 = nullptr;
 };
@@ -213,7 +218,7 @@ TEST_F(Tmotocyou2Test, ExcelExportHoldsAmountsAsNumbers)
     ASSERT_EQ(opened, QStringList{written});
     QProcess unzip;
     unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), written, QStringLiteral("xl/worksheets/sheet1.xml")});
-    unzip.waitForFinished(10000);
+    unzip.waitForFinished(peltest::kWaitMs);
     const QString sheet = QString::fromUtf8(unzip.readAllStandardOutput());
     // The debit of voucher 20021 and the final balance are number cells.
     EXPECT_TRUE(sheet.contains(QStringLiteral("<v>2000</v>"))) << sheet.left(2000).toStdString();
@@ -377,6 +382,19 @@ TEST_F(Tmotocyou2Print, RangeWithoutLinesPreviewsOneEmptyPage)
     EXPECT_EQ(keys, QStringList{QStringLiteral("motocyou2_frxReport1")});
     ASSERT_EQ(pages().size(), 1);
     EXPECT_FALSE(pages().first().contains(QStringLiteral("資金収支元帳")));
+    EXPECT_EQ(pickerSeen, 2);
+}
+
+// The screen's print, with the screen opening ten seconds after the waits for it were armed: the
+// test waits for the window, not for a number of milliseconds, and ends as on a fast machine.
+TEST_F(Tmotocyou2Print, AScreenThatOpensTenSecondsLateIsStillDriven)
+{
+    stallSeconds = 10;
+    print(120, [](Tmotocyou2_P* d) {
+        d->RadioGroup2->button(1)->click();
+        return true;
+    });
+    EXPECT_EQ(keys, QStringList{QStringLiteral("motocyou2_frxReport1")});
     EXPECT_EQ(pickerSeen, 2);
 }
 

@@ -511,7 +511,7 @@ TEST_F(TmotocyouTest, Tmotocyou_PBatchReadsBackAsExpected)
     ASSERT_TRUE(doc.exportXlsx(xlsx, &err)) << err.toStdString();
     QProcess unzip;
     unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, QStringLiteral("xl/worksheets/sheet1.xml")});
-    unzip.waitForFinished(10000);
+    unzip.waitForFinished(peltest::kWaitMs);
     const QString sheet = QString::fromUtf8(unzip.readAllStandardOutput());
     EXPECT_TRUE(sheet.contains(QRegularExpression(QStringLiteral("<c r=\"[A-Z]+[0-9]+\"( s=\"[0-9]+\")?><v>-?[0-9]{4,}</v>"))));
     EXPECT_EQ(script->unexpected, QStringList{});
@@ -605,7 +605,7 @@ QString zipPart(const QString& xlsx, const QString& member)
 {
     QProcess unzip;
     unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, member});
-    unzip.waitForFinished(10000);
+    unzip.waitForFinished(peltest::kWaitMs);
     return QString::fromUtf8(unzip.readAllStandardOutput());
 }
 
@@ -662,7 +662,7 @@ TEST_F(TmotocyouTest, ExcelOfTheGridAndOfEveryAccount)
     auto part = [](const QString& xlsx, const char* member) {
         QProcess unzip;
         unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, QString::fromLatin1(member)});
-        unzip.waitForFinished(10000);
+        unzip.waitForFinished(peltest::kWaitMs);
         return QString::fromUtf8(unzip.readAllStandardOutput());
     };
     bool ran = false;

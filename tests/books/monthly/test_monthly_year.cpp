@@ -243,7 +243,7 @@ TEST_F(TtukibetuScreen, ExportWritesAmountsAsNumbers)
     ASSERT_TRUE(s.exportTab(2));
     QProcess unzip;
     unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), s.lastExport(), QStringLiteral("xl/worksheets/sheet1.xml")});
-    unzip.waitForFinished(10000);
+    unzip.waitForFinished(peltest::kWaitMs);
     const QString sheet = QString::fromUtf8(unzip.readAllStandardOutput());
     EXPECT_TRUE(sheet.contains(QStringLiteral("<v>6000000</v>"))) << sheet.left(400).toStdString();
     QFile::remove(s.lastExport());

@@ -129,7 +129,7 @@ QMultiMap<QString, double> wordTops(const QString& pdf)
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
                                           QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
-    p.waitForFinished(20000);
+    p.waitForFinished(peltest::kWaitMs);
     QMultiMap<QString, double> tops;
     static const QRegularExpression word(QStringLiteral("<word xMin=\"[0-9.]+\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
     auto it = word.globalMatch(QString::fromUtf8(p.readAllStandardOutput()));
@@ -263,7 +263,7 @@ TEST_F(TotalsScreens, TrialBalanceExcelExport)
     EXPECT_TRUE(s.BtnExcel->isEnabled());
     QProcess unzip;
     unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), opened[0], QStringLiteral("xl/worksheets/sheet1.xml")});
-    unzip.waitForFinished(10000);
+    unzip.waitForFinished(peltest::kWaitMs);
     const QString sheet = QString::fromUtf8(unzip.readAllStandardOutput());
     // 借入金's 3,000 as a number cell, the code as text.
     EXPECT_TRUE(sheet.contains(QStringLiteral("<v>3000</v>"))) << sheet.toStdString();

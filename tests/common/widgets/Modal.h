@@ -2,9 +2,12 @@
 // Answering a modal dialog in a test of screens: the test arms the answer before the action that
 // opens the dialog, and the answer runs once the dialog is shown (inside its exec()).
 //
-// A dialog that never appears must not hang the test: after the deadline the test fails naming
-// the dialog it waited for (and the modal window shown instead, if any, which is closed so that
-// the test can end).
+// A dialog that never appears must not hang the test: after the bound the test fails naming the
+// dialog it waited for (and the modal window shown instead, if any, which is closed so that the
+// test can end), and any window that comes after that is closed as well, so that it never waits
+// for an answer that will not come.
+#include "common/Waits.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -14,36 +17,45 @@
 
 namespace peltest {
 
-inline constexpr int kModalDeadlineMs = 5000;
-
 // The modal window a clerk acts on. A progress dialog is the program's own wait, shown once a
 // step lasts longer than its delay (on a slow machine, often): it is no window of a test's, and
 // closing it would stop the work under it.
 QWidget* clerkWindow();
 
+// Waits until `w` is the active window (the one the keys go to).
+bool waitActive(QWidget* w);
+
 namespace detail {
-// Reports the missed dialog as a test failure and closes whatever modal window blocks the test.
-void modalMissed(const char* waitedFor, int deadlineMs);
+// Reports the missed dialog as a test failure and closes whatever modal window blocks the test;
+// from then on until the test ends, a clerk window that opens while no wait is armed is named
+// and closed.
+void modalMissed(const QString& waitedFor, int deadlineMs);
+// Waits armed and not yet answered or missed: the closer of late windows leaves them their window.
+void waitArmed();
+void waitEnded();
 }  // namespace detail
 
 // Runs `act` on the next modal dialog of type Dlg once it is the active modal window.
 template <class Dlg>
-void onModal(std::function<void(Dlg*)> act, int deadlineMs = kModalDeadlineMs) {
+void onModal(std::function<void(Dlg*)> act, int deadlineMs = kWaitMs) {
     auto* timer = new QTimer(qApp);
     timer->setInterval(5);
     QElapsedTimer since;
     since.start();
+    detail::waitArmed();
     QObject::connect(timer, &QTimer::timeout, [timer, act, since, deadlineMs] {
         if (auto* w = qobject_cast<Dlg*>(QApplication::activeModalWidget())) {
             timer->stop();
             timer->deleteLater();
+            detail::waitEnded();
             act(w);
             return;
         }
         if (since.elapsed() < deadlineMs) return;
         timer->stop();
         timer->deleteLater();
-        detail::modalMissed(Dlg::staticMetaObject.className(), deadlineMs);
+        detail::waitEnded();
+        detail::modalMissed(QString::fromLatin1(Dlg::staticMetaObject.className()), deadlineMs);
     });
     timer->start();
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/DocumentOpener.h"
+#include "common/widgets/Modal.h"
 #include "controls/FocusNav.h"
 #include "controls/NumberText.h"
 #include "controls/TLibBtBtn.h"
@@ -52,7 +53,7 @@ struct Form {
     void show() {
         w.show();
         w.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        ASSERT_TRUE(peltest::waitActive(&w));
     }
 };
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/FocusNav.h"
+#include "common/widgets/Modal.h"
 #include "controls/KeyAccess.h"
 
 #include <QAbstractItemView>
@@ -44,7 +45,7 @@ struct Form {
     {
         w.show();
         w.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        ASSERT_TRUE(peltest::waitActive(&w));
     }
     QString focused() const
     {
@@ -176,7 +177,7 @@ TEST(FocusRule, EnterPressesOnlyTheFocusedButton)
     QObject::connect(close, &QPushButton::clicked, [&] { ++closes; });
     d.show();
     d.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    ASSERT_TRUE(peltest::waitActive(&d));
     from->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(from, Qt::Key_Return);
     EXPECT_EQ(runs + closes, 0);
@@ -221,7 +222,7 @@ TEST(FocusRule, KeysReachWhatTheMouseReaches)
     actAsButton(help, [&] { ++helps; });
     d.show();
     d.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    ASSERT_TRUE(peltest::waitActive(&d));
 
     // Enter in the first number goes on to the second, and runs nothing.
     from->setFocus(Qt::OtherFocusReason);
@@ -239,7 +240,7 @@ TEST(FocusRule, KeysReachWhatTheMouseReaches)
 
     // Alt+Down opens the calendar instead of stepping the year; Enter there takes the day.
     QTest::keyClick(date, Qt::Key_Down, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+    ASSERT_TRUE(peltest::waitUntil([] { return QApplication::activePopupWidget() != nullptr; }));
     QWidget* popup = QApplication::activePopupWidget();
     ASSERT_TRUE(popup && popup->findChild<QCalendarWidget*>());
     QWidget* days = popup->focusWidget() ? popup->focusWidget() : popup;
@@ -254,7 +255,7 @@ TEST(FocusRule, KeysReachWhatTheMouseReaches)
     EXPECT_EQ(list->currentIndex(), 0);
     EXPECT_EQ(chosen, 0);
     QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([list] { return list->view()->isVisible(); }));
+    ASSERT_TRUE(peltest::waitUntil([list] { return list->view()->isVisible(); }));
     QTest::keyClick(list->view(), Qt::Key_Down);
     QTest::keyClick(list->view(), Qt::Key_Return);
     EXPECT_EQ(list->currentIndex(), 1);

@@ -2,6 +2,7 @@
 // A departments-like table in a temporary database, a grid over it on a shown form, and helpers to
 // type into the grid as a user does.
 #include "common/TempDir.h"
+#include "common/widgets/Modal.h"
 #include "controls/TLibXGrid.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
@@ -87,7 +88,7 @@ struct GridFixture {
         form.resize(500, 300);
         form.show();
         form.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+        EXPECT_TRUE(peltest::waitActive(&form));
         grid->setFocus();
     }
 

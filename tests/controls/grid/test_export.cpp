@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "GridFixture.h"
+#include "common/Waits.h"
 #include "controls/DocumentOpener.h"
 #include "controls/ExportProgress.h"
 #include "controls/GridSheet.h"
@@ -46,7 +47,7 @@ struct Cell {
 QByteArray unzipMember(const QString& zip, const QString& member) {
     QProcess p;
     p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), zip, member});
-    p.waitForFinished(10000);
+    p.waitForFinished(peltest::kWaitMs);
     return p.readAllStandardOutput();
 }
 

@@ -1,6 +1,7 @@
 // The holds on a year and on the program folder's work folders: how they give way to each other,
 // and who may take them on a folder shared by several accounts.
 #include "common/TempDir.h"
+#include "common/Waits.h"
 #include "core/schema/Catalogue.h"
 #include "core/startup/EditLock.h"
 #include "core/startup/NewYearRecord.h"
@@ -360,7 +361,7 @@ TEST(EditLock, LockFilesMadeUnderUmask022AreTakenByAnotherAccount) {
     peer.setProcessEnvironment(env);
     peer.setWorkingDirectory(QDir::rootPath());
     peer.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=LockFilePeer.TakesTheLocksAsAnotherAccount"});
-    ASSERT_TRUE(peer.waitForFinished(30000)) << "the other account did not answer";
+    ASSERT_TRUE(peer.waitForFinished(peltest::kWaitMs)) << "the other account did not answer";
     QStringList lines;
     for (const QByteArray& l : peer.readAllStandardOutput().split('\n'))
         if (l.count('|') == 2) lines << QString::fromUtf8(l);

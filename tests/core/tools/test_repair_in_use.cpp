@@ -1,6 +1,7 @@
 // The repair beside another program that has the same year open: it must not replace the file
 // under it. The other program is this test binary started a second time, holding the folder open.
 #include "core/tools/Repair.h"
+#include "common/Waits.h"
 #include "core/tools/ui/TReIndex.h"
 #include "platform/db/Database.h"
 #include "platform/db/FolderUse.h"
@@ -57,9 +58,9 @@ TEST(Repair, RefusedWhileAnotherProgramHasTheFolderOpen) {
     env.insert(kHoldEnv, data);
     peer.setProcessEnvironment(env);
     peer.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=RepairPeer.HoldsTheFolderOpen"});
-    ASSERT_TRUE(peer.waitForStarted(10000));
+    ASSERT_TRUE(peer.waitForStarted(peltest::kWaitMs));
     QByteArray out;
-    while (!out.contains("ready") && peer.waitForReadyRead(10000)) out += peer.readAllStandardOutput();
+    while (!out.contains("ready") && peer.waitForReadyRead(peltest::kWaitMs)) out += peer.readAllStandardOutput();
     ASSERT_TRUE(out.contains("ready")) << out.toStdString();
 
     const QByteArray before = bytesOf(data + "/tables.db");
@@ -90,7 +91,7 @@ TEST(Repair, RefusedWhileAnotherProgramHasTheFolderOpen) {
 
     // Once the other program has left, the repair runs, and the row it wrote is there.
     peer.closeWriteChannel();
-    ASSERT_TRUE(peer.waitForFinished(10000));
+    ASSERT_TRUE(peer.waitForFinished(peltest::kWaitMs));
     EXPECT_EQ(peer.exitCode(), 0) << peer.readAllStandardOutput().toStdString();
     {
         pel::ui::ScopedScript script;

@@ -194,7 +194,7 @@ TEST_F(TkikanDates, TheBoxOfARefusedDateTakesTheDayTypedAnew)
     EXPECT_EQ(openDialog<TPeriodDialog>("kikan", [](TPeriodDialog* d) {
                   // The cursor is put back only in a window that has it: wait until the dialog is active.
                   d->activateWindow();
-                  ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+                  ASSERT_TRUE(peltest::waitActive(d));
                   typeParts(d, {2024, 4, 1, 2024, 6, 31});
                   d->BitBtn1->click();
                   ASSERT_EQ(d->focusWidget(), d->SpinEdit6);

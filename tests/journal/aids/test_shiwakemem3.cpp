@@ -1,6 +1,7 @@
 // The template screen driven as a user would: numbers typed in the head list, 登　録, 選　択,
 // listing and amount choices kept between showings, 部門移動.
 #include "AidsFixture.h"
+#include "common/widgets/Modal.h"
 
 #include "controls/TLibGrid.h"
 #include "journal/ui/TShiwakeMem3.h"
@@ -56,7 +57,7 @@ protected:
     {
         d.show();
         d.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        ASSERT_TRUE(peltest::waitActive(&d));
     }
     QStringList ids(TShiwakeMem3& d)
     {

@@ -1,5 +1,6 @@
 // The description dictionary picker driven by keys.
 #include "AidsFixture.h"
+#include "common/widgets/Modal.h"
 
 #include "journal/Dictionary.h"
 #include "journal/ui/Ttekiyou.h"
@@ -66,7 +67,7 @@ protected:
         st.TekiyouChoice.clear();
         d.show();
         d.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        ASSERT_TRUE(peltest::waitActive(&d));
         d.list()->setFocus();
     }
     QStringList stored(const QString& code1 = "52200")

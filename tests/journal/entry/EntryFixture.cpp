@@ -1,4 +1,5 @@
 #include "EntryFixture.h"
+#include "common/widgets/Modal.h"
 
 #include "controls/TLibGrid.h"
 #include "core/schema/Catalogue.h"
@@ -39,7 +40,7 @@ int inAnotherProcess(const std::function<int()>& fn)
         _exit(rc);
     }
     int status = 0;
-    const QDeadlineTimer deadline(20000);
+    const QDeadlineTimer deadline(peltest::kWaitMs);
     while (waitpid(pid, &status, WNOHANG) == 0) {
         if (deadline.hasExpired()) {
             kill(pid, SIGKILL);
@@ -208,7 +209,7 @@ TInput3& EntryTest::open(int headPM1, int dept)
     screen = std::make_unique<TInput3>(aaa, www, hm, st);
     screen->show();
     screen->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    EXPECT_TRUE(peltest::waitActive(screen.get()));
     return *screen;
 }
 
@@ -252,7 +253,7 @@ QWidget* EntryTest::focus() const
 {
     // A picker or a message box that just closed: the screen gets the activation back first.
     if (screen && !screen->isActiveWindow()) {
-        EXPECT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+        EXPECT_TRUE(peltest::waitActive(screen.get()));
     }
     return QApplication::focusWidget();
 }

@@ -3,6 +3,7 @@
 // department in between. Nothing either stores is lost or made again, and this clerk is told what
 // happened.
 #include "EntryFixture.h"
+#include "common/widgets/Modal.h"
 #include "core/startup/Today.h"
 
 #include "common/FileBytes.h"
@@ -89,7 +90,7 @@ protected:
         book = std::make_unique<Tinput4>(aaa, www, hm, st);
         book->show();
         book->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(book.get()));
+        ASSERT_TRUE(peltest::waitActive(book.get()));
     }
     // Line 1's description typed over.
     void retype(const QString& text)

@@ -44,7 +44,7 @@ protected:
         book = std::make_unique<Tinput4>(aaa, www, hm, st);
         book->show();
         book->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(book.get()));
+        EXPECT_TRUE(peltest::waitActive(book.get()));
         return *book;
     }
     void typeKeys(const QString& text)
@@ -60,7 +60,7 @@ protected:
     {
         // A picker that just closed: the book gets the activation back first.
         if (!book->isActiveWindow()) {
-            EXPECT_TRUE(QTest::qWaitForWindowActive(book.get()));
+            EXPECT_TRUE(peltest::waitActive(book.get()));
         }
         QWidget* w = QApplication::focusWidget();
         EXPECT_NE(w, nullptr);

@@ -142,7 +142,7 @@ TEST_F(TcyosyosetteiTest, PanelsByFormat)
     }
     // Enter moves on to the next control.
     f.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    ASSERT_TRUE(peltest::waitActive(&f));
     f.meishou()->setFocus();
     QTest::keyClick(f.meishou(), Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), f.yakushoku(0));

@@ -1,6 +1,7 @@
 // A write is all or nothing: a failure inside it leaves the journal as it was, and a writer killed
 // at any moment leaves whole vouchers numbered without gaps.
 #include "JournalFixture.h"
+#include "common/Waits.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -95,7 +96,7 @@ TEST_F(VoucherWriteKill, KilledWriterLeavesWholeVouchers)
             p.start(QStringLiteral(PEL_VOUCHER_WRITER),
                     {folder, QString::number(c.headPM1), QString::number(c.dept)});
             ASSERT_TRUE(p.waitForStarted());
-            ASSERT_TRUE(p.waitForReadyRead(10000)) << p.readAllStandardError().toStdString();
+            ASSERT_TRUE(p.waitForReadyRead(peltest::kWaitMs)) << p.readAllStandardError().toStdString();
             // A voucher of this round written whole first, however slow a busy machine is, so
             // that the rounds always leave vouchers to check; then the kill at a random moment.
             QByteArray out = p.readAllStandardOutput();

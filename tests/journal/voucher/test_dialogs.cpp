@@ -1,5 +1,6 @@
 // The budget pop-up and the recording-exception picker, driven headless.
 #include "JournalFixture.h"
+#include "common/widgets/Modal.h"
 
 #include "controls/TLibGrid.h"
 #include "journal/RecordingExceptions.h"
@@ -150,7 +151,7 @@ TEST_F(TsyohizeisetTest, NamesCanBeChanged)
     Tsyohizeiset dlg(nullptr, &aaa);
     dlg.show();
     dlg.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    ASSERT_TRUE(peltest::waitActive(&dlg));
     auto* g = dlg.grid();
     g->setFocus();
     g->setCurrentIndex(g->model()->index(1, 1));

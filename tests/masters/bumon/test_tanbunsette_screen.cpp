@@ -1,6 +1,7 @@
 // The ratio screen opened by name, driven as a user would: typing ratios, closing with and
 // without balanced rows, a total department's column, the rebuild question and the marks CSV.
 #include "common/FileBytes.h"
+#include "common/widgets/Modal.h"
 #include "common/TempDir.h"
 #include "controls/TLibGrid.h"
 #include "controls/TypedWork.h"
@@ -113,7 +114,7 @@ TEST(Tanbunsette, EveryWayOutOfATypedRatioAsks) {
                 ASSERT_TRUE(s->Table1.locate(QStringLiteral("code"), {QStringLiteral("42210")}));
                 s->DBGrid1->setSelectedColumn(s->DBGrid1->columnOfField(QStringLiteral("bumon1")));
                 QApplication::setActiveWindow(s);
-                ASSERT_TRUE(QTest::qWaitForWindowActive(s));
+                ASSERT_TRUE(peltest::waitActive(s));
                 s->DBGrid1->setFocus();
                 for (QChar c : QStringLiteral("1000")) QTest::keyClicks(QApplication::focusWidget(), QString(c));
                 QWidget* cell = QApplication::focusWidget();

@@ -2,6 +2,7 @@
 // place of the file, a file this account may not read. The user is told why in the program's
 // words (not the file system's English text), and no table changes.
 #include "common/TempDir.h"
+#include "common/Waits.h"
 #include "core/schema/Catalogue.h"
 #include "masters/bumon/Ratios.h"
 #include "masters/editor/ChartCsv.h"
@@ -114,7 +115,7 @@ TEST(UnreadableCsv, AFileThisAccountMayNotReadIsSaidToBeOne) {
     peer.setProcessEnvironment(env);
     peer.setWorkingDirectory(QDir::rootPath());
     peer.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=UnreadableCsvPeer.ReadsAsAnotherAccount"});
-    ASSERT_TRUE(peer.waitForFinished(60000)) << "the other account did not answer";
+    ASSERT_TRUE(peer.waitForFinished(peltest::kWaitMs)) << "the other account did not answer";
     QStringList said;
     bool same = false;
     for (const QByteArray& l : peer.readAllStandardOutput().split('\n')) {

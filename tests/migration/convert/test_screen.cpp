@@ -1,6 +1,7 @@
 // The conversion screen driven headless: the check on activation, linking by double-click, the
 // question of 連結テーブル削除, the locked folder.
 #include "../../journal/voucher/JournalFixture.h"
+#include "common/widgets/Modal.h"
 
 #include "controls/TLibGrid.h"
 #include "core/schema/MakeTable.h"
@@ -40,7 +41,7 @@ protected:
         screen = std::make_unique<TConvert>(aaa, www, st, kConv);
         screen->show();
         screen->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+        EXPECT_TRUE(peltest::waitActive(screen.get()));
         return *screen;
     }
     void doubleClickNew(int tab, const QString& field, const QVariant& value)

@@ -1,6 +1,7 @@
 // 新年度更新処理 on the engine's fixture year: the new folder as the carry leaves it, the targets
 // refused, and a failure at every step leaving the old year and the program folder as they were.
 #include "EngineYear.h"
+#include "common/Waits.h"
 
 #include "core/schema/Catalogue.h"
 #include "core/startup/DataPaths.h"
@@ -381,7 +382,7 @@ TEST_F(NewYearRun, KillAtEveryStepIsRecoveredByTheNextStartOrRun) {
             env.insert(kKillEnv, QStringLiteral("%1|%2|%3").arg(tmp.path()).arg(int(c.step)).arg(c.department));
             peer.setProcessEnvironment(env);
             peer.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=NewYearKillPeer.RunsUntilKilled"});
-            ASSERT_TRUE(peer.waitForFinished(60000));
+            ASSERT_TRUE(peer.waitForFinished(peltest::kWaitMs));
             EXPECT_EQ(peer.exitStatus(), QProcess::CrashExit) << peer.readAllStandardOutput().toStdString();
 
             EXPECT_EQ(hashes(oldFolder()), before_);

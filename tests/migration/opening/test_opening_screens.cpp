@@ -2,6 +2,7 @@
 // Enter update the totals and move down, the zero option hides rows and leaves the totals, a locked
 // folder is read-only and unchanged, the prints' PDF text, and the print options kept in Regist 206.
 #include "core/startup/StartupFixture.h"
+#include "common/widgets/Modal.h"
 
 #include "common/ClerkPeer.h"
 
@@ -162,7 +163,7 @@ TEST(Kurikoshi, AfterADepartmentChangeTheKeysGoToTheGrid) {
         // The department is chosen from the opened list (the arrows on the closed list pass over it).
         d->ComboBox1->setFocus();
         QTest::keyClick(d->ComboBox1, Qt::Key_Down, Qt::AltModifier);
-        if (!QTest::qWaitFor([d] { return d->ComboBox1->view()->isVisible(); })) return d->BitBtn1->click();
+        if (!peltest::waitUntil([d] { return d->ComboBox1->view()->isVisible(); })) return d->BitBtn1->click();
         QTest::keyClick(d->ComboBox1->view(), Qt::Key_Down);
         QTest::keyClick(d->ComboBox1->view(), Qt::Key_Return);
         EXPECT_EQ(y.st().CurBumonCode, QStringLiteral("2"));

@@ -1,6 +1,7 @@
 // The transfer screen: marks typed in the grid, the folder kept in headM, the questions and the
 // refusals, export and import through the buttons.
 #include "journal/tools/ToolsFixture.h"
+#include "common/widgets/Modal.h"
 
 #include "core/dm/SharedState.h"
 #include "core/startup/DataLock.h"
@@ -133,7 +134,7 @@ TEST_F(BumonInOutTest, EnterMovesToTheNextRow)
     TBumonInOut w(aaa, hm, st);
     w.show();
     w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(peltest::waitActive(&w));
     QTableWidget* g = w.grid();
     ASSERT_GE(g->rowCount(), 4);
     g->setFocus();

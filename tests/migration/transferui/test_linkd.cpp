@@ -1,5 +1,6 @@
 // The sibling import screen: the kept folder, the load, the links by double-click and the import.
 #include "journal/tools/ToolsFixture.h"
+#include "common/widgets/Modal.h"
 
 #include "common/FileBytes.h"
 #include "controls/TypedWork.h"
@@ -188,7 +189,7 @@ TEST_F(LinkDTest, EveryWayOutOfATypedChoiceAsks)
             const QString dept = w.DBGrid1->item(0, 0)->text();
             w.show();
             QApplication::setActiveWindow(&w);
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+            ASSERT_TRUE(peltest::waitActive(&w));
             w.DBGrid1->setCurrentCell(0, 2);
             w.DBGrid1->setFocus();
             QTest::keyClick(w.DBGrid1, Qt::Key_1);

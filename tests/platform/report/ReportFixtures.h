@@ -12,6 +12,7 @@
 #include <ostream>
 
 #include "platform/report/Report.h"
+#include "common/Waits.h"
 
 // Readable QString values in test failures.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -72,7 +73,7 @@ inline QString pdfText(const QString& pdf, bool layout = true) {
     if (layout) args.prepend("-layout");
     QProcess p;
     p.start("pdftotext", args);
-    p.waitForFinished(30000);
+    p.waitForFinished(peltest::kWaitMs);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
@@ -104,7 +105,7 @@ inline QString plain(const QString& s) {
 inline QString unzipPart(const QString& zip, const QString& part) {
     QProcess p;
     p.start("unzip", {"-p", zip, part});
-    p.waitForFinished(10000);
+    p.waitForFinished(peltest::kWaitMs);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 

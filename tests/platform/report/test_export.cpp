@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include "ReportFixtures.h"
+#include "common/Waits.h"
 #include "common/TempDir.h"
 
 using namespace pel::report;
@@ -230,7 +231,7 @@ TEST(ReportExport, PageRangesAndMixedPaperSizes) {
     ASSERT_TRUE(doc.exportPdf(pdf));
     QProcess info;
     info.start("pdfinfo", {"-f", "1", "-l", "2", pdf});
-    info.waitForFinished(10000);
+    info.waitForFinished(peltest::kWaitMs);
     const QString out = QString::fromUtf8(info.readAllStandardOutput());
     // A4 portrait is 595 × 842 points, A5 landscape 595 × 420.
     EXPECT_TRUE(out.contains(QRegularExpression("Page\\s+1 size:\\s+595(\\.\\d+)? x 84[12]"))) << out.toStdString();

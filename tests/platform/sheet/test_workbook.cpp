@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include "common/TempDir.h"
+#include "common/Waits.h"
 #include "platform/sheet/Workbook.h"
 
 using pel::sheet::CellFormat;
@@ -16,7 +17,7 @@ namespace {
 QString unzipPart(const QString& xlsx, const QString& part) {
     QProcess p;
     p.start("unzip", {"-p", xlsx, part});
-    p.waitForFinished(10000);
+    p.waitForFinished(peltest::kWaitMs);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 

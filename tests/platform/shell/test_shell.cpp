@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/TempDir.h"
+#include "common/Waits.h"
 #include "platform/shell/Shell.h"
 
 #include <QDeadlineTimer>
@@ -33,7 +34,7 @@ struct ScopedUrlHandler {
 };
 
 bool waitForFile(const QString& path) {
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(peltest::kWaitMs);
     while (!deadline.hasExpired()) {
         if (QFileInfo::exists(path)) return true;
         QThread::msleep(20);

@@ -1,4 +1,5 @@
 #include "AnnexYear.h"
+#include "common/Waits.h"
 
 #include "controls/DocumentOpener.h"
 #include "controls/GridToExcel.h"
@@ -45,7 +46,7 @@ QString exportedTexts(pel::controls::TLibGrid* grid, const QString& folder)
     if (file.isEmpty()) return {};
     QProcess p;
     p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QStringLiteral("xl/sharedStrings.xml")});
-    p.waitForFinished(10000);
+    p.waitForFinished(peltest::kWaitMs);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 

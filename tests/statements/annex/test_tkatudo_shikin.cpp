@@ -164,7 +164,7 @@ TEST_F(KatudoShikinScreen, CalculatePressedBehindTheRefusalDoesNothing)
         };
         pel::controls::TLibGrid* g = d->DBGrid1;
         d->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+        EXPECT_TRUE(peltest::waitActive(d));
         g->setFocus();
         EXPECT_TRUE(d->Table1->locate(QStringLiteral("ID"), {50}));
         g->setCurrentIndex(g->model()->index(d->Table1->recNo() - 1, g->columnOfField(QStringLiteral("FlgA"))));

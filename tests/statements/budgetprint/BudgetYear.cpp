@@ -1,4 +1,5 @@
 #include "BudgetYear.h"
+#include "common/Waits.h"
 
 #include "common/ExpectedFile.h"
 
@@ -49,7 +50,7 @@ void BudgetYear::SetUp()
             EXPECT_TRUE(doc.exportXlsx(xlsx, &err)) << err.toStdString();
             QProcess unzip;
             unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, QStringLiteral("xl/worksheets/sheet1.xml")});
-            unzip.waitForFinished(10000);
+            unzip.waitForFinished(peltest::kWaitMs);
             sheets << QString::fromUtf8(unzip.readAllStandardOutput());
         }
     });

@@ -1,4 +1,5 @@
 #include "StatementsGoldenYear.h"
+#include "common/Waits.h"
 
 #include "engine/Calc5.h"
 #include "engine/PeriodRun.h"
@@ -38,7 +39,7 @@ QString xlsxMember(const QString& xlsx, const QString& member)
 {
     QProcess p;
     p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, member});
-    p.waitForFinished(10000);
+    p.waitForFinished(peltest::kWaitMs);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 

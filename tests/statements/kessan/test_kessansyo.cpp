@@ -364,7 +364,7 @@ TEST_F(Kessansyo, BatchExportWritesFourSheetsHeadedByTheLabels)
     auto strings = [](const QString& xlsx) {
         QProcess p;
         p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, QStringLiteral("xl/sharedStrings.xml")});
-        p.waitForFinished(10000);
+        p.waitForFinished(peltest::kWaitMs);
         return QString::fromUtf8(p.readAllStandardOutput());
     };
     EXPECT_TRUE(strings(opened[0]).contains(QStringLiteral("当年度末")));

@@ -2,6 +2,7 @@
 // statement's reserve line, the personnel statement, the kept options, the page numbers, the
 // adjusting-voucher title and a bad row pitch.
 #include "StatementYear.h"
+#include "common/Waits.h"
 
 #include "core/print/ui/PrintOptions.h"
 #include "core/print/ui/ShowWithHead.h"
@@ -340,7 +341,7 @@ TEST_F(ActivityStatementPrint, BatchPrintNumbersAllFourStatementsFromOneAndResto
         auto unzip = [&](const QString& member) {
             QProcess p;
             p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, member});
-            p.waitForFinished(10000);
+            p.waitForFinished(peltest::kWaitMs);
             return QString::fromUtf8(p.readAllStandardOutput());
         };
         strings = unzip(QStringLiteral("xl/sharedStrings.xml"));

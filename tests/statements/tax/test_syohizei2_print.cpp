@@ -27,7 +27,7 @@ QString run(const QString& program, const QStringList& args)
 {
     QProcess p;
     p.start(program, args);
-    p.waitForFinished(30000);
+    p.waitForFinished(peltest::kWaitMs);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 

@@ -49,7 +49,7 @@ QByteArray unzipMember(const QString& zip, const QString& member)
 {
     QProcess p;
     p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), zip, member});
-    p.waitForFinished(10000);
+    p.waitForFinished(peltest::kWaitMs);
     return p.readAllStandardOutput();
 }
 

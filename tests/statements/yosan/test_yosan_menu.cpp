@@ -1,6 +1,7 @@
 // 予算設定 from the main menu's button: typing a budget and Enter on an open folder, and a locked
 // folder that the screen shows without writing.
 #include "core/startup/StartupFixture.h"
+#include "common/widgets/Modal.h"
 
 #include "common/FileBytes.h"
 
@@ -67,7 +68,7 @@ TEST_P(YosanFromMenu, TypesOrLeavesTheFolderAlone)
         EXPECT_EQ(d->DBCheckBox[0]->isEnabled(), !c.locked);
         auto* g = d->FixDBGrid[0];
         d->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+        EXPECT_TRUE(peltest::waitActive(d));
         g->setFocus();
         g->setCurrentIndex(g->model()->index(1, g->columnOfField("当初予算")));
         // The grid opens its editor on the first key; later keys and Enter go to the widget
