@@ -221,14 +221,14 @@ QList<QVariantList> readJournalFile(const QString& path)
     QList<QVariantList> out;
     out.reserve(records.size());
     std::set<std::pair<qint64, qint64>> keys;
-    // Line 1 is read as data unless it is the header (labels where data holds numbers and dates).
-    const qsizetype first = !records.isEmpty() && !core::isCsvHeaderLine(records[0], def.fields) ? 0 : 1;
+    // Line 1 is read as data unless it is the header (the fields' names).
+    const text::CsvLayout layout = core::csvLayoutOf(def.fields);
+    const qsizetype first = !records.isEmpty() && text::isCsvLayoutHeader(records[0], layout) ? 1 : 0;
     for (qsizetype i = first; i < records.size(); ++i) {
         const text::CsvRecord rec = std::move(records[i]);
-        if (rec.unclosedQuote >= 0)
-            throw db::DbError(QStringLiteral("%1 行目の %2 列目：引用符（\"）が閉じられていません。").arg(rec.line).arg(rec.unclosedQuote + 1),
-                              db::DbError::Kind::Conversion);
-        if (rec.values.size() == 1 && rec.values[0].text.isEmpty() && !rec.values[0].quoted) continue;  // blank line
+        if (const text::CsvRecordFault f = text::csvRecordFault(rec, layout))
+            throw db::DbError(text::csvRecordFaultText(f), db::DbError::Kind::Conversion);
+        if (text::isBlankCsvRecord(rec)) continue;  // no row
         QVariantList row;
         row.reserve(17);
         for (int c = 0; c < 17; ++c) {
@@ -326,6 +326,9 @@ ConvertOutcome runConversion(int option, const QString& convFolder, db::Database
             www.createTable(tableOf(*layouts[size_t(i)]));
             core::CsvReadOptions o;
             o.warn = false;
+            // The older program's account file holds the budget columns after these, which this
+            // conversion does not take (the full layout reads them).
+            o.extraColumnsIgnored = layouts[size_t(i)] == &kMkamoku;
             out.shown += core::CsvToTable(path, www, layouts[size_t(i)]->table, 0, o).messages;
         } catch (const db::DbError& e) {
             out.error = e.message();
