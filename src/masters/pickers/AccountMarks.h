@@ -54,6 +54,8 @@ struct MarksCsvResult {
     int updated = 0;
     int skipped = 0;
     QList<int> skippedLines;  // the file's line numbers of the codes the chart does not hold
+    int blankLines = 0;       // blank lines skipped
+    int firstBlankLine = 0;
 };
 MarksCsvResult readMarksCsv(db::Database& aaa, const QString& fileName);
 // "科目表にないコードの行は読み込みませんでした：3行目"; empty when every line was read.
