@@ -31,6 +31,10 @@ struct CsvShape {
     QList<QStringList> records;
     bool header = true;
     QString lineEnd = QStringLiteral("\r\n");
+    // The count of values a line of the layout must hold (its optional last columns left out);
+    // 0: every column of line 1.
+    int required = 0;
+    int requiredValues() const { return required > 0 ? required : int(records.value(0).size()); }
 
     // The file's text: fields joined by commas, every record ended by lineEnd.
     QString text() const
@@ -158,14 +162,14 @@ inline std::optional<CsvMutant> oneMore(const CsvShape& f, std::mt19937& rng)
 }
 
 // One value fewer: the last one left out. A layout whose last columns are optional reads it as
-// the same line with that value empty; `optionalFrom` is the count of values a line must hold.
-inline std::optional<CsvMutant> oneFewerOf(const CsvShape& f, std::mt19937& rng, int required)
+// the same line with that value empty.
+inline std::optional<CsvMutant> oneFewer(const CsvShape& f, std::mt19937& rng)
 {
     const auto at = dataRecord(f, rng);
     if (!at) return std::nullopt;
     CsvShape c = f;
     c.records[*at].removeLast();
-    if (c.records[*at].size() >= required) {
+    if (c.records[*at].size() >= f.requiredValues()) {
         CsvShape same = f;
         same.records[*at].last() = QString();
         return readAs(c, same, QStringLiteral("record %1 (optional)").arg(*at));
@@ -245,14 +249,14 @@ inline std::optional<CsvMutant> blanksAfterQuote(const CsvShape& f, std::mt19937
 
 }  // namespace csvmut
 
-// The structural faults. oneFewer needs the layout's required count and is drawn by
-// drawCsvMutant; the rows here take the file alone.
+// The structural faults, one row each; a further fault is a further row.
 inline const std::vector<CsvMutation>& csvMutations()
 {
     static const std::vector<CsvMutation> rows{
         {"text after a closing quote", &csvmut::textAfterQuote},
         {"a quote closed on a later line", &csvmut::quoteClosedLater},
         {"one value more", &csvmut::oneMore},
+        {"one value fewer", &csvmut::oneFewer},
         {"a blank line", &csvmut::blankLine},
         {"CR CR LF line ends", &csvmut::crCrLf},
         {"no header", &csvmut::noHeader},
@@ -262,20 +266,15 @@ inline const std::vector<CsvMutation>& csvMutations()
     return rows;
 }
 
-// One fault drawn for the file: a row of csvMutations() or one value fewer (a line of a layout
-// that requires `required` values); nullopt when the drawn fault has no place in this file.
-inline std::optional<std::pair<QString, CsvMutant>> drawCsvMutant(const CsvShape& f, std::mt19937& rng, int required)
+// One fault drawn from the rows for the file, with its name; nullopt when the drawn fault has no
+// place in this file.
+inline std::optional<std::pair<QString, CsvMutant>> drawCsvMutant(const CsvShape& f, std::mt19937& rng,
+                                                                 const std::vector<CsvMutation>& rows = csvMutations())
 {
-    const auto& rows = csvMutations();
-    const int k = csvmut::pick(rng, 0, int(rows.size()));
-    if (k == int(rows.size())) {
-        auto m = csvmut::oneFewerOf(f, rng, required);
-        if (!m) return std::nullopt;
-        return std::pair{QStringLiteral("one value fewer"), *m};
-    }
-    auto m = rows[size_t(k)].apply(f, rng);
+    const CsvMutation& row = rows[size_t(csvmut::pick(rng, 0, int(rows.size()) - 1))];
+    auto m = row.apply(f, rng);
     if (!m) return std::nullopt;
-    return std::pair{QString::fromUtf8(rows[size_t(k)].name), *m};
+    return std::pair{QString::fromUtf8(row.name), *m};
 }
 
 // The line a refusal names: the first "N 行目" / "N行目" of its message; 0 when none.

@@ -161,7 +161,7 @@ TEST(CsvStructure, TableReaderReadsAFileExactlyOrRefusesItNamingALine)
             };
             std::mt19937 rng(seed);
             for (int k = 0; k < 12; ++k) {
-                const auto drawn = peltest::drawCsvMutant(shape, rng, int(db.fields(table).size()));
+                const auto drawn = peltest::drawCsvMutant(shape, rng);
                 if (!drawn) continue;
                 SCOPED_TRACE(QStringLiteral("seed %1, %2: %3 %4").arg(seed).arg(table, drawn->first, drawn->second.where).toStdString());
                 peltest::expectCsvInvariant(drawn->second, run);

@@ -222,6 +222,7 @@ TEST_F(VoucherCsvRoundTrip, StructuralFaultsAreReadExactlyOrRefusedNamingALine)
     const Run customers = runWith([&](const QByteArray& b) { importCustomerCsv(aaa, b, 2, 0, 20, QDate(2024, 6, 30)); });
     // A customer file: every column, 読込列 empty, descriptions with commas and quotes.
     peltest::CsvShape customerFile;
+    customerFile.required = 10;  // 読込列 may be left out
     customerFile.records << QStringList{"部門コード", "部門名", "年月日", "借方コード", "借方科目", "借方金額", "貸方コード", "貸方科目", "貸方金額", "摘要名１", "読込列"};
     customerFile.records << QStringList{"2", "\"高校\"", "2024/05/01", "51100", "給与", "\"1,000\"", "11100", "現金", "1000", "\"交通費, \"\"Ａ\"\"\"", ""};
     customerFile.records << QStringList{"2", "\"高校\"", "2024/05/01", "52000", "旅費", "500", "11100", "現金", "500", "\"バス代\"", ""};
@@ -230,11 +231,12 @@ TEST_F(VoucherCsvRoundTrip, StructuralFaultsAreReadExactlyOrRefusedNamingALine)
     for (unsigned seed : peltest::csvMutationSeeds("PEL_CSV_STRUCTURE_SEEDS", 4)) {
         aaa.exec("DELETE FROM denpyou1");
         generateYear(aaa, seed, 12);
-        const peltest::CsvShape voucherFile = peltest::csvShapeOf(exportVoucherCsv(aaa, 0, 999999));
+        peltest::CsvShape voucherFile = peltest::csvShapeOf(exportVoucherCsv(aaa, 0, 999999));
+        voucherFile.required = 12;  // the columns after 借方消費税F may be left out
         std::mt19937 rng(seed);
         for (int k = 0; k < 16; ++k) {
             const bool customer = k % 2 == 1;
-            const auto drawn = peltest::drawCsvMutant(customer ? customerFile : voucherFile, rng, customer ? 10 : 12);
+            const auto drawn = peltest::drawCsvMutant(customer ? customerFile : voucherFile, rng);
             if (!drawn) continue;
             SCOPED_TRACE(QStringLiteral("seed %1, %2 file: %3 %4")
                              .arg(seed)

@@ -119,7 +119,6 @@ TEST(MarksCsvStructure, StructuralFaultsAreReadExactlyOrRefusedNamingALine)
             const QList<QVariantList> chart = y.aaa.rows(QStringLiteral("SELECT * FROM kamoku ORDER BY code"));
             writeMarks(y.aaa, reader, y.file());
             const peltest::CsvShape shape = peltest::csvShapeOf(peltest::bytesOf(y.file()));
-            const int columns = int(shape.records[0].size());
             auto run = [&](const std::optional<QByteArray>& bytes) {
                 {
                     db::Transaction tx(y.aaa);
@@ -142,7 +141,7 @@ TEST(MarksCsvStructure, StructuralFaultsAreReadExactlyOrRefusedNamingALine)
             };
             std::mt19937 rng(seed * 7 + unsigned(reader));
             for (int k = 0; k < 12; ++k) {
-                const auto drawn = peltest::drawCsvMutant(shape, rng, columns);
+                const auto drawn = peltest::drawCsvMutant(shape, rng);
                 if (!drawn) continue;
                 SCOPED_TRACE(QStringLiteral("seed %1, reader %2: %3 %4").arg(seed).arg(reader).arg(drawn->first, drawn->second.where).toStdString());
                 peltest::expectCsvInvariant(drawn->second, run);

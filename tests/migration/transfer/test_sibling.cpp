@@ -214,7 +214,7 @@ TEST_F(Sibling, StructuralFaultsAreReadExactlyOrRefusedNamingALine)
                 return out;
             };
             for (int k = 0; k < 3; ++k) {
-                const auto drawn = peltest::drawCsvMutant(shape, rng, int(shape.records[0].size()));
+                const auto drawn = peltest::drawCsvMutant(shape, rng);
                 if (!drawn) continue;
                 SCOPED_TRACE(QStringLiteral("seed %1, %2: %3 %4").arg(seed).arg(name, drawn->first, drawn->second.where).toStdString());
                 peltest::expectCsvInvariant(drawn->second, run);
