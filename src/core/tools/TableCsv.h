@@ -9,7 +9,8 @@
 // FLOAT, MONEY, AUTOINC) bare, everything else (text, dates as yyyy/mm/dd, True/False) in double
 // quotes with inner quotes doubled. An empty field is written as nothing; empty text as "".
 //
-// Reading: values go to the table's fields by position (value i to field i); when the first
+// Reading: every line keeps the record rule (platform/text/CsvLayout.h) against the table's
+// fields; values go to the table's fields by position (value i to field i); when the first
 // field is an auto-increment field position 0 is skipped on both sides and the engine numbers
 // the row. Commas are removed from values of number fields ("1,234" is 1234); text keeps them.
 // A value of nothing stores NULL; "" stores empty text in a text field and NULL elsewhere.
