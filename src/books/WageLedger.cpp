@@ -193,6 +193,9 @@ void importHours(Database& aaa, const QString& csvPath, const LedgerKey& k, pel:
     if (!hasCalcRow(aaa, k)) throw WageError(kMsgIncomeFirst);
     Transaction tx(aaa);
     pel::core::CsvReadOptions o;
+    // A header holds the fields' names or the ledger's captions of the columns.
+    o.labels = {QStringLiteral("ID"),   QStringLiteral("名前"), QStringLiteral("部門"),  QStringLiteral("部門名"),
+                QStringLiteral("開日"), QStringLiteral("勤日"), QStringLiteral("時間数")};
     const auto read = pel::core::CsvToTable(csvPath, aaa, QStringLiteral("CWork"), 0, o);
     shown += read.messages;
     if (!read.fileFound || read.noData) return;  // nothing changed (the screen tells the user)

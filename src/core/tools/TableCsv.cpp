@@ -123,11 +123,6 @@ DbError lineError(const DbError& e, int line, const QString& key) {
     return DbError(QStringLiteral("%1 行目：%2").arg(line).arg(e.message().left(200)), e.kind(), e.sqliteCode());
 }
 
-// A line with no data: nothing but its line end.
-bool isBlank(const pel::text::CsvRecord& r) {
-    return r.values.isEmpty() || (r.values.size() == 1 && r.values[0].text.isEmpty() && !r.values[0].quoted);
-}
-
 // Characters of a line's values that CP932 cannot hold.
 QString unencodableIn(const QList<CsvValue>& rec) {
     QString odd;
@@ -413,63 +408,52 @@ CsvWriteResult QueryToCsvFile(Database& db, const QString& sql, const Params& pa
     return r;
 }
 
-// A file's first line is its header when it holds labels: where a line of data holds numbers,
-// dates or flags, it holds text that is none of them (every such value), or, on a table of text
-// fields, the fields' names or labels themselves. Any other first line is data and is read as
-// such (a file whose header was taken off loses no row); one that is partly labels and partly
-// values is then refused by its conversion, naming line 1. A blank first line is an empty header,
-// as it always was.
+// A file's first line is its header only when it holds the layout's own labels (the fields'
+// names, or the labels an export writes); any other first line is data and passes the same
+// conversion as line 2, so that a file without its header loses no row and a line of data is
+// never dropped for a header.
 bool isCsvHeaderLine(const pel::text::CsvRecord& r, const QList<FieldDef>& fields, const QStringList& labels) {
-    if (isBlank(r)) return true;
-    int typed = 0, converted = 0;
-    bool allNames = true;
-    for (qsizetype i = 0; i < qMin(r.values.size(), fields.size()); ++i) {
-        const FieldDef& f = fields[i];
-        const QString t = r.values[i].text.trimmed();
-        auto same = [&t](const QString& name) { return t.compare(name.trimmed(), Qt::CaseInsensitive) == 0; };
-        if (!same(f.name) && !(i < labels.size() && same(labels[i]))) allNames = false;
-        if (f.isText() || t.isEmpty()) continue;
-        ++typed;
-        try {
-            storedValueOf(f, r.values[i], r.line);
-            ++converted;
-        } catch (const DbError&) {
-        }
-    }
-    return typed > 0 ? converted == 0 : allNames;
+    return pel::text::isCsvLayoutHeader(r, csvLayoutOf(fields, labels));
+}
+
+pel::text::CsvLayout csvLayoutOf(const QList<FieldDef>& fields, const QStringList& labels, const CsvReadOptions& options) {
+    pel::text::CsvLayout layout;
+    for (const FieldDef& f : fields) layout.names << f.name;
+    layout.labels = labels;
+    layout.optionalTrailing = qBound(0, options.optionalTrailing, int(fields.size()) - 1);
+    layout.extraColumnsIgnored = options.extraColumnsIgnored;
+    return layout;
 }
 
 namespace {
 
 // Reads the file's text and walks it once: the header (when line 1 is one), the data lines
-// (r.lines), a quote never closed; false when there is nothing to import: no such file
-// (r.fileFound false), or no data line, which is said to the user and leaves the table as it is
-// (r.noData). An error when the file cannot be read or holds bytes that are no text; nothing is
-// imported then. The records themselves are not kept: the import walks the text again, so that
-// a file of a whole journal takes about twice its size rather than some twenty times.
-bool readCsvText(const QString& fileName, CsvReadResult& r, QString& text,
-                 const std::function<bool(const pel::text::CsvRecord&)>& isHeader) {
+// (r.lines), the blank lines (skipped, counted), every record checked against the layout; false
+// when there is nothing to import: no such file (r.fileFound false), or no data line, which is
+// said to the user and leaves the table as it is (r.noData). An error naming the line when a
+// record is not what it looks like, the file cannot be read or holds bytes that are no text;
+// nothing is imported then. The records themselves are not kept: the import walks the text
+// again, so that a file of a whole journal takes about twice its size rather than some twenty
+// times.
+bool readCsvText(const QString& fileName, CsvReadResult& r, QString& text, const pel::text::CsvLayout& layout) {
     if (!QFileInfo::exists(fileName)) return false;
     r.fileFound = true;
     QString error;
     bool read = false;
-    bool allBlank = true;
     try {
         if (pel::text::readCsvFileText(fileName, text, &error)) {
             pel::text::CsvTokenizer records(text);
             pel::text::CsvRecord rec;
             bool first = true;
             while (records.next(rec)) {
-                // A quote never closed takes every line after it into one value: the file is
-                // refused.
-                if (rec.unclosedQuote >= 0)
-                    throw DbError(QStringLiteral("%1 行目の %2 列目：引用符（\"）が閉じられていません。")
-                                      .arg(rec.line)
-                                      .arg(rec.unclosedQuote + 1),
-                                  DbError::Kind::Conversion);
-                if (std::exchange(first, false) && (r.header = isHeader(rec))) continue;
+                if (std::exchange(first, false) && (r.header = pel::text::isCsvLayoutHeader(rec, layout))) continue;
+                if (const pel::text::CsvRecordFault f = pel::text::csvRecordFault(rec, layout))
+                    throw DbError(pel::text::csvRecordFaultText(f), DbError::Kind::Conversion);
+                if (pel::text::isBlankCsvRecord(rec)) {
+                    if (r.blankLines++ == 0) r.firstBlankLine = rec.line;
+                    continue;
+                }
                 ++r.lines;
-                if (!isBlank(rec)) allBlank = false;
             }
             read = true;
         }
@@ -480,10 +464,7 @@ bool readCsvText(const QString& fileName, CsvReadResult& r, QString& text,
     if (!read)
         throw DbError(QStringLiteral("ファイルを読めません。\n%1\n%2").arg(fileName, pel::text::unreadableFileReason(fileName, error)),
                       DbError::Kind::Conversion);
-    // Blank lines between data lines are rows, as they always were; lines that are all blank
-    // are no data.
-    if (allBlank) {
-        r.lines = 0;
+    if (r.lines == 0) {
         r.noData = true;
         r.messages.append({noDataMessage()});
         return false;
@@ -491,15 +472,20 @@ bool readCsvText(const QString& fileName, CsvReadResult& r, QString& text,
     return true;
 }
 
-// Calls f for each data line of a text readCsvText accepted.
+// Calls f for each data line of a text readCsvText accepted (the header and blank lines left out).
 void forEachDataLine(const QString& text, bool header, const std::function<void(const pel::text::CsvRecord&)>& f) {
     pel::text::CsvTokenizer records(text);
     pel::text::CsvRecord rec;
     bool first = true;
     while (records.next(rec)) {
-        if (std::exchange(first, false) && header) continue;
+        if ((std::exchange(first, false) && header) || pel::text::isBlankCsvRecord(rec)) continue;
         f(rec);
     }
+}
+
+// The closing words of a read: the blank lines skipped.
+void tellBlankLines(CsvReadResult& r) {
+    if (r.blankLines > 0) r.messages.append({pel::text::skippedBlankLinesText(r.blankLines, r.firstBlankLine)});
 }
 
 }  // namespace
@@ -509,10 +495,7 @@ CsvReadResult CsvToTable(const QString& fileName, Database& db, const QString& t
     CsvReadResult r;
     const QList<FieldDef> fields = db.fields(table);
     QString text;
-    if (!readCsvText(fileName, r, text, [&fields](const pel::text::CsvRecord& first) {
-            return isCsvHeaderLine(first, fields, {});
-        }))
-        return r;
+    if (!readCsvText(fileName, r, text, csvLayoutOf(fields, options.labels, options))) return r;
 
     const QStringList tableKey = db.tableDef(table).key;
     if (fields.isEmpty())
@@ -530,6 +513,7 @@ CsvReadResult CsvToTable(const QString& fileName, Database& db, const QString& t
         const int line = record.line;
         if (options.progress) options.progress(r.lines, total);
         ++r.lines;
+        if (options.keepLines) r.dataLines << line;
         const QString odd = unencodableIn(rec);
         QStringList cols;
         QVariantList values;
@@ -566,6 +550,7 @@ CsvReadResult CsvToTable(const QString& fileName, Database& db, const QString& t
     });
     tx.commit();
     if (options.progress) options.progress(total, total);
+    tellBlankLines(r);
     if (options.warn && !r.unencodable.isEmpty())
         r.messages.append({cp932ReportText(r.unencodable, false), ui::Message::Box::Warning});
     return r;
@@ -715,7 +700,8 @@ CsvReadResult CsvToTable(const QString& fileName, pel::db::Dataset& table, int k
                          const CsvReadOptions& options) {
     CsvReadResult r;
     QString text;
-    const auto header = [&table](const pel::text::CsvRecord& first) {
+    pel::text::CsvLayout layout;
+    {
         DatasetUse use(table);
         QList<FieldDef> defs;
         QStringList labels;
@@ -723,9 +709,9 @@ CsvReadResult CsvToTable(const QString& fileName, pel::db::Dataset& table, int k
             defs << f->def();
             labels << f->displayLabel();
         }
-        return isCsvHeaderLine(first, defs, labels);
-    };
-    if (!readCsvText(fileName, r, text, header)) return r;
+        layout = csvLayoutOf(defs, labels, options);
+    }
+    if (!readCsvText(fileName, r, text, layout)) return r;
     Database& db = *table.database();
     keyMode = qBound(0, keyMode, 3);
     {
@@ -748,6 +734,7 @@ CsvReadResult CsvToTable(const QString& fileName, pel::db::Dataset& table, int k
                 const int line = record.line;
                 if (options.progress) options.progress(r.lines, total);
                 ++r.lines;
+                if (options.keepLines) r.dataLines << line;
                 bool found = false;
                 if (keyMode > 0) {
                     QVariantList keyValues;
@@ -782,6 +769,7 @@ CsvReadResult CsvToTable(const QString& fileName, pel::db::Dataset& table, int k
             });
             tx.commit();
             if (options.progress) options.progress(total, total);
+            tellBlankLines(r);
         } catch (...) {
             if (table.state() != pel::db::Dataset::State::Browse) table.cancel();
             tx.rollback();

@@ -9,13 +9,15 @@
 // FLOAT, MONEY, AUTOINC) bare, everything else (text, dates as yyyy/mm/dd, True/False) in double
 // quotes with inner quotes doubled. An empty field is written as nothing; empty text as "".
 //
-// Reading: values go to the table's fields by position (value i to field i); when the first
+// Reading: every line keeps the record rule (platform/text/CsvLayout.h) against the table's
+// fields; values go to the table's fields by position (value i to field i); when the first
 // field is an auto-increment field position 0 is skipped on both sides and the engine numbers
 // the row. Commas are removed from values of number fields ("1,234" is 1234); text keeps them.
 // A value of nothing stores NULL; "" stores empty text in a text field and NULL elsewhere.
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/text/Csv.h"
+#include "platform/text/CsvLayout.h"
 
 #include <QList>
 #include <QString>
@@ -56,6 +58,11 @@ struct CsvReadResult {
     int skipped = 0;   // lines whose key was not found when appending is off
     bool noData = false;  // the file holds no data line: nothing was changed
     bool header = false;  // line 1 was the header (labels); otherwise it was read as data
+    int blankLines = 0;      // blank lines skipped (said in messages)
+    int firstBlankLine = 0;  // the first of them
+    // With CsvReadOptions::keepLines: the file's line of each data line read, in order (a row
+    // appended in key mode 0 is the row of that data line).
+    QList<int> dataLines;
     // Data lines (1-based line numbers of the file) holding characters CP932 cannot hold; they
     // are stored as they are and reported, as a later CSV or print in CP932 cannot show them.
     QList<pel::text::CsvLossyLine> unencodable;
@@ -102,25 +109,40 @@ struct CsvReadOptions {
     bool warn = true;
     // Called before each data line and once at the end (done == total), for a progress bar.
     std::function<void(int done, int total)> progress;
+    // The last fields a line may leave out (columns an older export of the file did not write):
+    // they take nothing then. Every other line holds exactly one value per field.
+    int optionalTrailing = 0;
+    // Values after the table's fields are not read (the file of an older program, of which the
+    // table takes the first columns); without it a line with more values is refused.
+    bool extraColumnsIgnored = false;
+    // Keep the line of every data line in the result (dataLines).
+    bool keepLines = false;
+    // The captions a header of the file may hold besides the fields' names, by field position.
+    QStringList labels;
 };
 
-// CsvToTable: nothing when the file does not exist. Line 1 is the header when it holds labels
-// (text where data holds numbers, dates or flags; on a table of text fields, the fields' names or
-// labels) and is otherwise read as data: a file without its header loses no row. A file without data lines (empty, a header or
-// a byte-order mark alone, blank lines) changes nothing and says noDataMessage(). Key mode 0
-// empties the table and appends every line; key modes 1 to 3 update the row with the same first
-// values or append one. Raises DbError (nothing changed) when a value does not convert to its
-// field's type or is longer than its text field, when a key clashes, when a quote is never
-// closed, or when the file holds bytes that are not text of its encoding (a NUL, a sequence
-// that is not CP932); the message names the physical line of the
-// file (a quoted line break counts), the field or the key, and shows long values cut.
+// The record rule's layout of a table: its fields' names and labels, the options' leeway.
+pel::text::CsvLayout csvLayoutOf(const QList<pel::db::FieldDef>& fields, const QStringList& labels = {},
+                                 const CsvReadOptions& options = {});
+
+// CsvToTable: nothing when the file does not exist. Line 1 is the header only when it holds the
+// fields' names or labels, and is otherwise read as data: a file without its header loses no row.
+// Every line is checked by the record rule (platform/text/CsvLayout.h) against the table's fields
+// before anything is written: one value per field (the options' leeway aside), no text after a
+// closing quote, every quote closed. Blank lines are skipped and said in the messages. A file
+// without data lines (empty, a header or a byte-order mark alone, blank lines) changes nothing
+// and says noDataMessage(). Key mode 0 empties the table and appends every line; key modes 1 to 3
+// update the row with the same first values or append one. Raises DbError (nothing changed) when
+// a line breaks the record rule, a value does not convert to its field's type or is longer than
+// its text field, when a key clashes, or when the file holds bytes that are not text of its
+// encoding (a NUL, a sequence that is not CP932); the message names the physical line of the
+// file (a quoted line break counts), the field, the column or the key, and shows long values cut.
 CsvReadResult CsvToTable(const QString& fileName, pel::db::Database& db, const QString& table,
                          int keyMode, const CsvReadOptions& options = {});
 
 // Whether a file's first line is its header rather than a row of the table whose fields are
-// given: it holds text where data holds numbers, dates or flags (every such value), or, when it
-// has none of them, the fields' names or labels. A blank line is an (empty) header. A line that is
-// partly labels and partly values is data, which its conversion then refuses naming line 1.
+// given: each of its values is its field's name or label. Any other line 1 is data, which its
+// conversion then reads or refuses naming line 1.
 bool isCsvHeaderLine(const pel::text::CsvRecord& r, const QList<pel::db::FieldDef>& fields,
                      const QStringList& labels = {});
 

@@ -6,6 +6,7 @@
 #include "journal/tools/VoucherTools.h"
 #include "platform/db/Database.h"
 #include "platform/text/Cp932.h"
+#include "platform/text/CsvLayout.h"
 #include "platform/text/Era.h"
 
 #include <QRegularExpression>
@@ -54,7 +55,6 @@ const QString kOutOfRange = QStringLiteral("：扱える金額の範囲外");
 const QString kTooLong = QStringLiteral("：%1文字を超えています");
 const QString kTooManyBytes = QStringLiteral("：%1バイトを超えています");
 const QString kBlankLine = QStringLiteral("空白行");
-const QString kUnclosedQuote = QStringLiteral("：引用符が閉じられていません");
 const QString kNoDebitCode = QStringLiteral("借方コードが空白");
 const QString kNoDepartment = QStringLiteral("部門区分が空白");
 const QString kCannotRead = QStringLiteral("ファイル【%1】を読み込めませんでした。");
@@ -144,17 +144,25 @@ QString columnText(const text::CsvRecord& r, int col)
     return col < r.values.size() ? r.values[col].text : QString();
 }
 
-bool isEmptyLine(const text::CsvRecord& r)
+// The file's layout for the record rule: the journal's fields and the labels the export writes;
+// a line may leave out the columns after 借方消費税F (files of older programs end there).
+const text::CsvLayout& voucherLayout()
 {
-    return r.values.size() == 1 && r.values[0].text.isEmpty() && !r.values[0].quoted;
+    static const text::CsvLayout layout = [] {
+        text::CsvLayout l;
+        for (const Column& c : kColumns) l.names << QString::fromLatin1(c.field);
+        l.labels = voucherCsvLabels();
+        l.optionalTrailing = int(std::size(kColumns)) - kMinColumns;
+        return l;
+    }();
+    return layout;
 }
 
-// The header is a line of labels: where a line of data holds its voucher number (or nothing, in
-// append mode) and its date, it holds text that is neither. A first line of data is read as data.
+// The header is the line of the export's labels (or the fields' names); any other first line is
+// data, converted as every other line is.
 bool isHeaderLine(const text::CsvRecord& r)
 {
-    const QString sno = columnText(r, kColSNo), date = columnText(r, kColDate);
-    return !sno.isEmpty() && !integer(sno) && !date.isEmpty() && !slashDate(date).isValid();
+    return text::isCsvLayoutHeader(r, voucherLayout());
 }
 
 QString decode(const QByteArray& bytes)
@@ -309,7 +317,7 @@ std::map<qint64, VoucherState> voucherStates(Database& aaa, const std::map<qint6
 }
 
 int importVoucherLines(Database& aaa, const QByteArray& bytes, const VoucherCsvImport& how, QList<CsvSkippedLine>* skipped,
-                       CsvReadEnd* end)
+                       [[maybe_unused]] CsvReadEnd* end)
 {
     // The file is read twice, record by record: first to check every line, then to write. Only
     // the text and the keys are held meanwhile, never the file's records, so that a year's file
@@ -331,25 +339,22 @@ int importVoucherLines(Database& aaa, const QByteArray& bytes, const VoucherCsvI
         text::CsvRecord r;
         bool atStart = true;
         while (records.next(r)) {
+            // The record rule: a quote not closed or followed by text, or a count of values the
+            // layout does not have (a value split at an unquoted comma, every column after it
+            // shifted), refuses the file naming the line.
             if (std::exchange(atStart, false) && isHeaderLine(r)) continue;
-            if (isEmptyLine(r)) {
-                // The lines after it are not read; say how many hold anything.
-                if (first && end) {
-                    int after = 0;
-                    for (text::CsvRecord x; records.next(x);)
-                        if (!isEmptyLine(x)) ++after;
-                    *end = {r.line, after, kBlankLine};
-                }
-                break;
+            if (const text::CsvRecordFault f = text::csvRecordFault(r, voucherLayout()))
+                throw ToolError(badCsvLineMessage(
+                    f.line, f.column == 0 ? kColumnCount : (f.column <= int(std::size(kColumns)) ? label(f.column - 1) : kColumnCount) + QStringLiteral("：") + f.what));
+            // A blank line holds no voucher line: skipped and named.
+            if (text::isBlankCsvRecord(r)) {
+                if (first && skipped) skipped->append({r.line, kBlankLine});
+                continue;
             }
-            if (r.values.size() < kMinColumns) throw ToolError(badCsvLineMessage(r.line, kColumnCount));
             const QString dept = columnText(r, kColDept);
-            // More columns than the layout: a value split at a comma, every column after it
-            // shifted. Read by position it would put an amount's digits in another field; a line
-            // without a department cannot be stored. Neither is read, and the user is told which.
-            if (r.values.size() > int(std::size(kColumns)) || dept.isEmpty()) {
-                if (first && skipped)
-                    skipped->append({r.line, r.values.size() > int(std::size(kColumns)) ? kColumnCount : kNoDepartment});
+            // A line without a department cannot be stored: not read, and the user is told.
+            if (dept.isEmpty()) {
+                if (first && skipped) skipped->append({r.line, kNoDepartment});
                 continue;
             }
             if (perDept && dept != how.aBID) continue;
@@ -357,9 +362,6 @@ int importVoucherLines(Database& aaa, const QByteArray& bytes, const VoucherCsvI
                 for (int col : {kColSNo, kColSubNo})
                     if (columnText(r, col).isEmpty()) throw ToolError(badCsvLineMessage(r.line, label(col)));
             }
-            if (r.unclosedQuote >= 0)
-                throw ToolError(badCsvLineMessage(
-                    r.line, (r.unclosedQuote < int(std::size(kColumns)) ? label(r.unclosedQuote) : kColumnCount) + kUnclosedQuote));
             Row row{columnText(r, kColSNo), {}, r.line};
             row.values.reserve(18);
             for (int col = 0; col < 18; ++col) row.values << convert(col, columnText(r, col), r.line);
@@ -556,6 +558,19 @@ const QString kCustomerColumns[] = {
     QStringLiteral("貸方金額"),   QStringLiteral("摘要名１"), QStringLiteral("読込列")};
 constexpr int kCustomerFields = 11;
 
+// The customer file's layout for the record rule; 読込列 (the mark of a line already read) may be
+// left out.
+const text::CsvLayout& customerLayout()
+{
+    static const text::CsvLayout layout = [] {
+        text::CsvLayout l;
+        for (const QString& c : kCustomerColumns) l.names << c;
+        l.optionalTrailing = 1;
+        return l;
+    }();
+    return layout;
+}
+
 // Full-width digits, letters and signs (typed with Japanese input in a spreadsheet) as their
 // ASCII forms, the ideographic blank as a blank.
 QString halfWidth(const QString& s)
@@ -629,24 +644,30 @@ CustomerImportResult importCustomerLines(Database& aaa, const QByteArray& bytes,
     auto endAt = [&](int i, const QString& why) {
         res.end = {records[i].line,
                    int(std::count_if(records.cbegin() + i + 1, records.cend(),
-                                     [](const text::CsvRecord& x) { return !isEmptyLine(x); })),
+                                     [](const text::CsvRecord& x) { return !text::isBlankCsvRecord(x); })),
                    why};
     };
     // The header holds a label where data holds its department's number.
     const bool header = !records.isEmpty() && !departmentNumber(columnText(records[0], 0));
-    for (int i = header ? 1 : 0; i < records.size(); ++i) {
+    for (int i = 0; i < records.size(); ++i) {
         const text::CsvRecord& r = records[i];
-        if (isEmptyLine(r)) {
-            endAt(i, kBlankLine);
-            break;
-        }
-        // A quote never closed would take the rest of the file into one field.
-        if (r.unclosedQuote >= 0)
+        // The record rule: a quote never closed (it would take the rest of the file into one
+        // field) or closed and followed by text, or a count of values the layout does not have
+        // (a value split at an unquoted comma), refuses the file naming the line.
+        // The header is the customer's own: only its quotes are checked.
+        const bool headerLine = i == 0 && header;
+        if (const text::CsvRecordFault f = headerLine ? text::csvQuoteFault(r) : text::csvRecordFault(r, customerLayout()))
             throw ToolError(badCsvLineMessage(
-                r.line, kCustomerColumns[qMin(r.unclosedQuote, kCustomerFields - 1)] + kUnclosedQuote));
+                f.line, f.column == 0 ? kColumnCount
+                                      : kCustomerColumns[qMin(f.column - 1, kCustomerFields - 1)] + QStringLiteral("：") + f.what));
+        if (headerLine) continue;
+        // A blank line holds no journal line: skipped and named.
+        if (text::isBlankCsvRecord(r)) {
+            res.skipped.append({r.line, kBlankLine});
+            continue;
+        }
         QStringList whole;
         for (const CsvValue& v : r.values) whole << v.text;
-        const bool split = whole.size() > kCustomerFields;
         while (whole.size() < kCustomerFields) whole << QString();
         QStringList f = whole;
         for (QString& s : f) s = s.left(kFieldChars);
@@ -658,8 +679,8 @@ CustomerImportResult importCustomerLines(Database& aaa, const QByteArray& bytes,
         Row row;
         row.line = r.line;
         const std::optional<qint64> dept = departmentNumber(f[0]);
-        row.write = !split && dept == bumon && f[10].isEmpty();
-        if (!split && dept == bumon) anyForDepartment = true;
+        row.write = dept == bumon && f[10].isEmpty();
+        if (dept == bumon) anyForDepartment = true;
         // A date in none of the forms read takes today's date, as it always did, and the line is
         // named; a date in one of them that is no day of the calendar refuses the file.
         const CustomerDate date = readCustomerDate(f[2]);
@@ -668,7 +689,6 @@ CustomerImportResult importCustomerLines(Database& aaa, const QByteArray& bytes,
             throw ToolError(badCsvLineMessage(r.line, kCustomerColumns[2]));
         row.newVoucher = !prevDate || *prevDate != row.date;
         prevDate = row.date;
-        if (split) res.skipped.append({r.line, kColumnCount});
         if (row.write) {
             if (!date.date.isValid()) res.todayLines << r.line;
             for (int col : {5, 8}) {

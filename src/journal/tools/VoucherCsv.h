@@ -10,7 +10,11 @@
 // debit code and amount, credit code and amount, description, a read mark).
 //
 // Both imports read and check the whole file first and then write in one transaction: a bad file
-// is refused naming its line and column, and nothing is imported.
+// is refused naming its line and column, and nothing is imported. Both keep the record rule
+// (platform/text/CsvLayout.h): a line of another count of values than the layout (the voucher
+// file's columns after 借方消費税F and the customer file's 読込列 may be left out), a value with
+// text after its closing quote or a quote never closed refuses the file; blank lines are skipped
+// and named (空白行).
 #include "platform/text/Csv.h"
 
 #include <QByteArray>
@@ -56,16 +60,17 @@ QString outOfBlockCsvMessage(int line, qint64 sno, int bumon);
 // once, never waited on), and for a lack of memory.
 QByteArray readCsvImportFile(const QString& path);
 
-// A line that was not read, and why: its columns cannot be placed (列数), or it names no
-// department (部門区分が空白).
+// A line that was not read, and why: it is blank (空白行), or it names no department
+// (部門区分が空白).
 struct CsvSkippedLine {
     int line = 0;
     QString why;
     bool operator==(const CsvSkippedLine&) const = default;
 };
 
-// Where the reading stopped before the end of the file: the line that ended it (a blank line),
-// why, and how many lines with something on them came after it and were not read.
+// Where the reading stopped before the end of the file: the line that ended it (the customer
+// file's line without a debit code), why, and how many lines with something on them came after
+// it and were not read.
 struct CsvReadEnd {
     int line = 0;
     int linesAfter = 0;
@@ -77,13 +82,12 @@ QString readEndText(const CsvReadEnd& end);
 
 // Reads the file's bytes into the journal; returns the lines written. Throws ToolError for a bad
 // file (nothing written); a DbError of the write (a locked year, a key of another department)
-// propagates with nothing written. A line whose columns cannot be placed (more than the layout
-// has, as an unquoted "1,000" makes) or that names no department is not read: its number goes
-// to `skipped` with why (the file's line numbers, the header being line 1). Lines of another department,
-// which the import leaves out by design, are not counted there.
-// The first line is the header when it is a line of labels (text, neither a number nor a date,
-// where data holds its voucher number and date); any other first line is data and is read. A
-// blank line ends the reading: `end` says where and how many lines after it were left.
+// propagates with nothing written. A blank line, or one that names no department, is not read:
+// its number goes to `skipped` with why (the file's line numbers, the header being line 1).
+// Lines of another department, which the import leaves out by design, are not counted there.
+// The first line is the header when it holds the export's labels (or the fields' names); any
+// other first line is data and is read, or refused, as line 2 would be. `end` is not set: a
+// voucher file is read to its end.
 int importVoucherCsv(db::Database& aaa, const QByteArray& bytes, const VoucherCsvImport& how,
                      QList<CsvSkippedLine>* skipped = nullptr, CsvReadEnd* end = nullptr);
 // " 12 件の仕訳を読込見ました。", the lines not read after it (skippedLinesText) and where the
@@ -97,10 +101,9 @@ QString skippedLinesText(const QList<CsvSkippedLine>& lines);
 struct CustomerImportResult {
     int read = 0;     // data lines read, skipped ones included
     int written = 0;  // journal lines written
-    // Lines with more fields than the layout (an unquoted "1,000" splits a line): their columns
-    // cannot be placed, so they are never written. The file's line numbers (why: 列数).
+    // Blank lines, skipped (why: 空白行).
     QList<CsvSkippedLine> skipped;
-    // A blank line, or a line without a debit code, ends the reading; the lines after it.
+    // A line without a debit code ends the reading; the lines after it.
     CsvReadEnd end;
     // Written lines whose 年月日 is in no form a date is read in: they took `today`.
     QList<int> todayLines;
@@ -131,12 +134,11 @@ CustomerDate readCustomerDate(const QString& text);
 // reader shares (quoted fields keep their commas and line breaks; commas are removed from
 // amounts). A new voucher where the date changes (or a voucher reaches maxGyou lines); a line of
 // another department (its code read as a number: "07", " 7" and "７" are 7) or with a read mark
-// is counted but not written, and takes no number; so is a line with more fields than the
-// layout, which is named in `skipped`. A 年月日 that cannot be read takes `today`, and the line is
+// is counted but not written, and takes no number. A 年月日 that cannot be read takes `today`, and the line is
 // named in `todayLines`; a description longer than the journal's 40 bytes is kept to them and
 // named in `cutLines`. Throws ToolError for a bad file: an amount that is no number or longer
 // than a field's 100 characters, a code longer than 5 bytes, a date that is no day of the
-// calendar, a quote never closed.
+// calendar, a line that breaks the record rule.
 CustomerImportResult importCustomerCsv(db::Database& aaa, const QByteArray& bytes, int bumon, int headPM1,
                                        int maxGyou, const QDate& today);
 // "仕訳件数【n】のデータ読込が完了しました。", and the lines not read after it (skippedLinesText).

@@ -151,19 +151,32 @@ int readMarksCsv(Database& aaa, const QString& fileName, ui::Messages& shown) {
     aaa.dropTable(scratch);
     aaa.createTable(def);
     core::CsvReadOptions options;
+    options.keepLines = true;
     const core::CsvReadResult r = core::CsvToTable(fileName, aaa, scratch, 0, options);
+    // The file sets the ratios of the chart's accounts: a code the chart lacks is no account to
+    // set (it is never added), and the 科目名 column is there for the reader of the file (the
+    // chart's names stay as they are). A repeated code was refused by the scratch table's key.
+    const QVariantList missing =
+        aaa.rows(QStringLiteral("SELECT rowid, code FROM %1 WHERE code IS NULL OR code NOT IN (SELECT code FROM kamoku WHERE code IS NOT NULL) "
+                                "ORDER BY rowid LIMIT 1")
+                     .arg(scratch))
+            .value(0);
+    if (!missing.isEmpty()) {
+        const qsizetype at = missing[0].toLongLong() - 1;
+        throw db::DbError(QStringLiteral("%1 行目：コード「%2」は科目表にありませんので、読み込みを中止しました。")
+                              .arg(at >= 0 && at < r.dataLines.size() ? r.dataLines[at] : 0)
+                              .arg(missing[1].toString()),
+                          db::DbError::Kind::Conversion);
+    }
     shown += r.messages;
-    QStringList names, sets;
+    QStringList sets;
     for (const db::FieldDef& f : def.fields) {
-        names.append(Database::quoteIdent(f.name));
-        if (f.name != QStringLiteral("code"))
+        if (f.name != QStringLiteral("code") && f.name != QStringLiteral("科目名"))
             sets.append(QStringLiteral("%1 = (SELECT t.%1 FROM %2 t WHERE t.code = kamoku.code)")
                             .arg(Database::quoteIdent(f.name), scratch));
     }
     aaa.exec(QStringLiteral("UPDATE kamoku SET %1 WHERE code IN (SELECT code FROM %2)")
                  .arg(sets.join(QStringLiteral(", ")), scratch));
-    aaa.exec(QStringLiteral("INSERT INTO kamoku (%1) SELECT %1 FROM %2 WHERE code NOT IN (SELECT code FROM kamoku)")
-                 .arg(names.join(QLatin1Char(',')), scratch));
     aaa.dropTable(scratch);
     tx.commit();
     return r.lines;

@@ -64,7 +64,8 @@ namespace pel::masters {
 QStringList markColumns();
 // Writes the marks; `shown` receives the messages for the screen (a failure, lossy lines).
 bool writeMarksCsv(db::Database& aaa, const QString& fileName, ui::Messages& shown, QString* error);
-// Reads the marks: rows found by code are updated, others appended; the whole file or nothing.
+// Reads the marks onto the chart's accounts, found by code; the whole file or nothing. A code the
+// chart lacks, or written twice, refuses the file naming its line; names are never changed.
 // Raises pel::db::DbError. `shown` receives the messages for the screen (no data, unencodable
 // lines).
 int readMarksCsv(db::Database& aaa, const QString& fileName, ui::Messages& shown);

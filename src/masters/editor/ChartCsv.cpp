@@ -23,7 +23,11 @@ QStringList readChartCsv(db::Database& chart, const QString& folder, const QStri
         if (!QFileInfo::exists(path)) continue;
         try {
             const core::CsvReadResult r = core::CsvToTable(path, chart, t, 0, {});
-            shown += r.messages;
+            // Several files are read in turn: each message names its file, as an error does.
+            for (ui::Message m : r.messages) {
+                m.text = QFileInfo(path).fileName() + QStringLiteral("：") + m.text;
+                shown.append(m);
+            }
             if (r.fileFound && !r.noData) read.append(t);
         } catch (const db::DbError& e) {
             throw db::DbError(QFileInfo(path).fileName() + QStringLiteral("：") + e.message(), e.kind(), e.sqliteCode());

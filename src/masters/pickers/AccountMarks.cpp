@@ -4,6 +4,9 @@
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/text/Csv.h"
+#include "platform/text/CsvLayout.h"
+
+#include <QHash>
 
 #include <QFileInfo>
 
@@ -106,21 +109,6 @@ std::optional<QVariant> markCell(const QString& text) {
     return ok ? std::optional<QVariant>(n) : std::nullopt;
 }
 
-// Line 1 is the captions when it holds text where data holds marks (every mark cell that holds
-// anything), or, with no mark written, the field names themselves; otherwise it is an account's
-// line and is read.
-bool isCaptionLine(const text::CsvRecord& r) {
-    int written = 0, numbers = 0;
-    for (int k = 0; k <= kLastMarkColumn && k + 2 < r.values.size(); ++k) {
-        if (r.values[k + 2].text.trimmed().isEmpty()) continue;
-        ++written;
-        if (markCell(r.values[k + 2].text)) ++numbers;
-    }
-    if (written > 0) return numbers == 0;
-    return r.values.isEmpty() || r.values[0].text.trimmed().isEmpty() ||
-           r.values[0].text.trimmed().compare(QStringLiteral("code"), Qt::CaseInsensitive) == 0;
-}
-
 }  // namespace
 
 MarksCsvResult readMarksCsv(db::Database& aaa, const QString& fileName) {
@@ -130,22 +118,39 @@ MarksCsvResult readMarksCsv(db::Database& aaa, const QString& fileName) {
     QList<text::CsvRecord> records;
     QString error;
     if (!text::readCsvFileRecords(fileName, records, &error)) throw db::DbError(error);
+    // The file's layout is what writeMarksCsv writes: line 1 the field names, then code, 科目名
+    // and every mark. Line 1 is the header only when it holds those names; a line of another
+    // count, a quote not closed or text after one refuses the file, naming its line.
+    text::CsvLayout layout;
+    layout.names = markCsvFields();
     QStringList sets;
     for (int k = 0; k <= kLastMarkColumn; ++k)
         sets << db::Database::quoteIdent(markField(k)) + QStringLiteral(" = ?");
     const QString update = QStringLiteral("UPDATE kamoku SET %1 WHERE code = ?").arg(sets.join(QStringLiteral(", ")));
+    QHash<QString, int> seen;  // code -> its line
     db::Transaction t(aaa);
-    const int first = !records.isEmpty() && isCaptionLine(records.first()) ? 1 : 0;
+    const int first = !records.isEmpty() && text::isCsvLayoutHeader(records.first(), layout) ? 1 : 0;
     for (int i = first; i < records.size(); ++i) {
-        const QList<text::CsvValue>& v = records[i].values;
-        if (v.isEmpty() || (v.size() == 1 && v[0].text.isEmpty())) continue;  // a blank line holds no account
+        const text::CsvRecord& rec = records[i];
+        if (const text::CsvRecordFault f = text::csvRecordFault(rec, layout))
+            throw db::DbError(text::csvRecordFaultText(f), db::DbError::Kind::Conversion);
+        if (text::isBlankCsvRecord(rec)) {
+            if (r.blankLines++ == 0) r.firstBlankLine = rec.line;
+            continue;
+        }
+        const QList<text::CsvValue>& v = rec.values;
+        // The same account twice: which of its lines is meant cannot be told.
+        if (const auto it = seen.constFind(v[0].text); it != seen.constEnd())
+            throw db::DbError(QStringLiteral("%1 行目：コード「%2」は %3 行目にもあります。").arg(rec.line).arg(v[0].text).arg(*it),
+                              db::DbError::Kind::DuplicateKey);
+        seen.insert(v[0].text, rec.line);
         db::Params params;
         for (int k = 0; k <= kLastMarkColumn; ++k) {
-            const QString cell = k + 2 < v.size() ? v[k + 2].text : QString();
+            const QString cell = v[k + 2].text;
             const std::optional<QVariant> mark = markCell(cell);
             if (!mark)
                 throw db::DbError(QStringLiteral("%1 行目の %2 が数値ではありません。（%3）")
-                                      .arg(records[i].line).arg(markField(k), text::removeCsvCommas(cell).trimmed()),
+                                      .arg(rec.line).arg(markField(k), text::removeCsvCommas(cell).trimmed()),
                                   db::DbError::Kind::Conversion);
             params.add(*mark);
         }
@@ -154,7 +159,7 @@ MarksCsvResult readMarksCsv(db::Database& aaa, const QString& fileName) {
             ++r.updated;
         } else {
             ++r.skipped;
-            r.skippedLines << records[i].line;
+            r.skippedLines << rec.line;
         }
     }
     t.commit();
@@ -162,10 +167,14 @@ MarksCsvResult readMarksCsv(db::Database& aaa, const QString& fileName) {
 }
 
 QString skippedMarksText(const MarksCsvResult& r) {
-    if (r.skippedLines.isEmpty()) return {};
-    QStringList named;
-    for (int n : r.skippedLines) named << QStringLiteral("%1行目").arg(n);
-    return QStringLiteral("科目表にないコードの行は読み込みませんでした：") + named.join(QStringLiteral("、"));
+    QStringList said;
+    if (!r.skippedLines.isEmpty()) {
+        QStringList named;
+        for (int n : r.skippedLines) named << QStringLiteral("%1行目").arg(n);
+        said << QStringLiteral("科目表にないコードの行は読み込みませんでした：") + named.join(QStringLiteral("、"));
+    }
+    if (r.blankLines > 0) said << text::skippedBlankLinesText(r.blankLines, r.firstBlankLine);
+    return said.join(QLatin1Char('\n'));
 }
 
 }  // namespace pel::masters

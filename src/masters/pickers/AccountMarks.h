@@ -45,18 +45,23 @@ bool writeMarksCsv(db::Database& aaa, const QString& fileName, QString* error = 
 
 // CSV入力: each line's marks go to the account with the line's code (the first value); lines of
 // codes the chart does not hold are skipped and named, and names and every other field stay as
-// they are. Values are empty or whole numbers (commas removed). Line 1 is the captions when it
-// holds text where marks go (or the field names), and an account's line otherwise. Returns the
-// accounts updated; raises DbError naming the line when a value is not a number or the file
-// holds bytes that are no text.
+// they are. Values are empty or whole numbers (commas removed). Line 1 is the header only when it
+// holds the field names the export writes, and an account's line otherwise. Blank lines are
+// skipped and counted. Returns the accounts updated; raises DbError naming the line when a value
+// is not a number, a line holds another count of values than code, 科目名 and the 21 marks, a
+// quote is never closed or followed by text, a code comes twice, or the file holds bytes that
+// are no text.
 struct MarksCsvResult {
     bool fileFound = false;
     int updated = 0;
     int skipped = 0;
     QList<int> skippedLines;  // the file's line numbers of the codes the chart does not hold
+    int blankLines = 0;       // blank lines skipped
+    int firstBlankLine = 0;
 };
 MarksCsvResult readMarksCsv(db::Database& aaa, const QString& fileName);
-// "科目表にないコードの行は読み込みませんでした：3行目"; empty when every line was read.
+// "科目表にないコードの行は読み込みませんでした：3行目" and the blank lines skipped; empty when
+// every line was read.
 QString skippedMarksText(const MarksCsvResult& r);
 
 }  // namespace pel::masters

@@ -194,7 +194,10 @@ QString loadLinkFiles(db::Database& aaa, db::Database& www, const QString& convF
                           db::Int(QStringLiteral("NFlgA")), db::Int(QStringLiteral("NFlgB")), db::Int(QStringLiteral("NFlgC"))};
             def.key = {QStringLiteral("SNo")};
             www.createTable(def);
-            const core::CsvReadResult r = core::CsvToTable(path, www, staging, 0, o);
+            // A file of the old columns (up to code) is whole: the link columns are its optional tail.
+            core::CsvReadOptions old = o;
+            old.optionalTrailing = 5;
+            const core::CsvReadResult r = core::CsvToTable(path, www, staging, 0, old);
             if (shown) *shown += r.messages;
             const QStringList cols = {"SNo", "科目名", "FlgA", "FlgB", "FlgC", "code", "NSNo", "N科目名", "NFlgA", "NFlgB", "NFlgC"};
             QStringList quoted;

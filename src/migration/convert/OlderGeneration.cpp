@@ -212,7 +212,7 @@ void addAmounts(db::Database& aaa, db::Database& www, const Links& links, const 
 // The journal file read straight into memory: every value converted as its staging field
 // would store it, (SNo, Sub_No) unique, the lines in key order. The same checks and messages as
 // loading it into the staging table, without writing and reading 200,000 rows twice.
-QList<QVariantList> readJournalFile(const QString& path)
+QList<QVariantList> readJournalFile(const QString& path, ui::Messages& shown)
 {
     QList<text::CsvRecord> records;
     QString error;
@@ -221,14 +221,18 @@ QList<QVariantList> readJournalFile(const QString& path)
     QList<QVariantList> out;
     out.reserve(records.size());
     std::set<std::pair<qint64, qint64>> keys;
-    // Line 1 is read as data unless it is the header (labels where data holds numbers and dates).
-    const qsizetype first = !records.isEmpty() && !core::isCsvHeaderLine(records[0], def.fields) ? 0 : 1;
+    // Line 1 is read as data unless it is the header (the fields' names).
+    const text::CsvLayout layout = core::csvLayoutOf(def.fields);
+    const qsizetype first = !records.isEmpty() && text::isCsvLayoutHeader(records[0], layout) ? 1 : 0;
+    int blank = 0, firstBlank = 0;
     for (qsizetype i = first; i < records.size(); ++i) {
         const text::CsvRecord rec = std::move(records[i]);
-        if (rec.unclosedQuote >= 0)
-            throw db::DbError(QStringLiteral("%1 行目の %2 列目：引用符（\"）が閉じられていません。").arg(rec.line).arg(rec.unclosedQuote + 1),
-                              db::DbError::Kind::Conversion);
-        if (rec.values.size() == 1 && rec.values[0].text.isEmpty() && !rec.values[0].quoted) continue;  // blank line
+        if (const text::CsvRecordFault f = text::csvRecordFault(rec, layout))
+            throw db::DbError(text::csvRecordFaultText(f), db::DbError::Kind::Conversion);
+        if (text::isBlankCsvRecord(rec)) {  // no row, and said
+            if (blank++ == 0) firstBlank = rec.line;
+            continue;
+        }
         QVariantList row;
         row.reserve(17);
         for (int c = 0; c < 17; ++c) {
@@ -258,6 +262,7 @@ QList<QVariantList> readJournalFile(const QString& path)
                               db::DbError::Kind::DuplicateKey);
         out << row;
     }
+    if (blank > 0) shown.append({text::skippedBlankLinesText(blank, firstBlank)});
     const auto byKey = [](const QVariantList& a, const QVariantList& b) {
         return std::pair(a[0].toLongLong(), a[1].toLongLong()) < std::pair(b[0].toLongLong(), b[1].toLongLong());
     };
@@ -319,13 +324,16 @@ ConvertOutcome runConversion(int option, const QString& convFolder, db::Database
         }
         try {
             if (option == 6) {
-                journal = readJournalFile(path);
+                journal = readJournalFile(path, out.shown);
                 continue;
             }
             www.dropTable(layouts[size_t(i)]->table);
             www.createTable(tableOf(*layouts[size_t(i)]));
             core::CsvReadOptions o;
             o.warn = false;
+            // The older program's account file holds the budget columns after these, which this
+            // conversion does not take (the full layout reads them).
+            o.extraColumnsIgnored = layouts[size_t(i)] == &kMkamoku;
             out.shown += core::CsvToTable(path, www, layouts[size_t(i)]->table, 0, o).messages;
         } catch (const db::DbError& e) {
             out.error = e.message();

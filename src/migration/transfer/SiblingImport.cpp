@@ -127,9 +127,11 @@ QVariant convert(const db::FieldDef& f, const QString& s, bool* ok)
 using Rows = QList<QVariantList>;
 
 // One file as the rows of its table, values by position, read by the tokenizer every CSV reader
-// shares (quoted values keep their commas and line breaks; numbers lose their commas). Line 1 is
-// the header when it holds labels and is read as data otherwise; blank lines hold no row.
-Rows readFile(const QString& path, const QString& name, const db::TableDef& t)
+// shares (quoted values keep their commas and line breaks; numbers lose their commas) and checked
+// by the record rule: one value per field, nothing after a closing quote, every quote closed.
+// Line 1 is the header when it holds the fields' names and is read as data otherwise; blank lines
+// hold no row (their count goes to *blankLines); a key the file holds twice refuses it.
+Rows readFile(const QString& path, const QString& name, const db::TableDef& t, int* blankLines)
 {
     // Only a regular file within the CSV readers' limit: a pipe or a device in the folder under
     // the file's name is refused at once rather than waited on or read without end.
@@ -145,13 +147,25 @@ Rows readFile(const QString& path, const QString& name, const db::TableDef& t)
     int bad = 0;
     if (!pel::text::decodeCsvBytesChecked(bytes, &text, &bad, &what)) throw ToolError(badLine(name, bad));
     const QList<pel::text::CsvRecord> records = pel::text::parseCsvRecords(text);
+    // The departments' file heads its first columns in words; the others write the field names.
+    const QStringList labels = t.name == QLatin1String("SDbumon") ? QStringList{QStringLiteral("コード"), QStringLiteral("部門名")}
+                                                                  : QStringList{};
+    const pel::text::CsvLayout layout = core::csvLayoutOf(t.fields, labels);
+    QList<int> keyColumns;
+    for (const QString& k : t.key)
+        for (int c = 0; c < t.fields.size(); ++c)
+            if (t.fields[c].name == k) keyColumns << c;
+    QHash<QString, int> keys;  // the key as written -> its line
     Rows out;
-    const qsizetype first = !records.isEmpty() && !core::isCsvHeaderLine(records[0], t.fields) ? 0 : 1;
+    const qsizetype first = !records.isEmpty() && pel::text::isCsvLayoutHeader(records[0], layout) ? 1 : 0;
     for (qsizetype i = first; i < records.size(); ++i) {
         const pel::text::CsvRecord& r = records[i];
-        // A quote never closed would take the rest of the file into one value.
-        if (r.unclosedQuote >= 0) throw ToolError(badLine(name, r.line));
-        if (r.values.size() == 1 && r.values[0].text.trimmed().isEmpty()) continue;
+        if (const pel::text::CsvRecordFault f = pel::text::csvRecordFault(r, layout))
+            throw ToolError(badLine(name, f.line) + QStringLiteral("\n") + pel::text::csvRecordFaultText(f));
+        if (pel::text::isBlankCsvRecord(r)) {
+            ++*blankLines;
+            continue;
+        }
         QVariantList row;
         for (int c = 0; c < t.fields.size(); ++c) {
             bool ok = true;
@@ -160,6 +174,13 @@ Rows readFile(const QString& path, const QString& name, const db::TableDef& t)
             row << convert(t.fields[c], value, &ok);
             if (!ok) throw ToolError(badLine(name, r.line));
         }
+        QStringList key;
+        for (int c : keyColumns) key << row[c].toString();
+        const QString k = key.join(QChar(0x1F));
+        if (const auto it = keys.constFind(k); it != keys.constEnd())
+            throw ToolError(badLine(name, r.line) +
+                            QStringLiteral("\n%1 行目と同じキー（%2）です。").arg(*it).arg(key.join(QStringLiteral("、"))));
+        keys.insert(k, r.line);
         out << row;
     }
     return out;
@@ -219,11 +240,14 @@ QStringList loadSiblingFiles(Database& aaa, Database& www, const QString& folder
     prepareSiblingTables(aaa, www);
     // Every file is read and checked before anything is written.
     std::vector<Rows> data;
+    QStringList messages;
     for (int i = 0; i < siblingFiles().size(); ++i) {
         const QString& name = siblingFiles()[i];
         const QString path = findFile(folder, name);
         if (path.isEmpty()) throw ToolError(fileMissing(name));
-        data.push_back(readFile(path, name, workDefs()[i]));
+        int blank = 0;
+        data.push_back(readFile(path, name, workDefs()[i], &blank));
+        if (blank > 0) messages << QStringLiteral("「%1」の空白行 %2 行は読み飛ばしました。").arg(name).arg(blank);
     }
     {
         Transaction tx(www);
@@ -239,7 +263,6 @@ QStringList loadSiblingFiles(Database& aaa, Database& www, const QString& folder
         tx.commit();
     }
 
-    QStringList messages;
     const Rows accounts = www.rows(QStringLiteral("SELECT code, \"科目名\", FlgA, FlgB, FlgC, FlgG, FlgH FROM SDkamoku"));
     Transaction tx(aaa);
     for (const QVariantList& r : accounts)

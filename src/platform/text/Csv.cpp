@@ -187,6 +187,7 @@ bool CsvTokenizer::next(CsvRecord& record) {
         QString value;
         const bool quoted = i < n && text[i] == QLatin1Char('"');
         if (quoted) {
+            const int opened = line;
             ++i;
             for (;;) {
                 if (i >= n) {  // unterminated quote: the value runs to the end
@@ -207,7 +208,16 @@ bool CsvTokenizer::next(CsvRecord& record) {
                 value += c;
                 ++i;
             }
-            // Anything between the closing quote and the next comma belongs to the value.
+            // Blanks up to the separator are layout; anything else there is text after the closing
+            // quote, which makes the record a fault (it is kept in the value, as a reader that
+            // refuses the record shows nothing of it).
+            while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t'))) ++i;
+            if (i < n && text[i] != QLatin1Char(',') && text[i] != QLatin1Char('\r') && text[i] != QLatin1Char('\n') &&
+                record.textAfterQuote < 0) {
+                record.textAfterQuote = static_cast<int>(record.valueCount);
+                record.textAfterQuoteLine = line;
+                record.textAfterQuoteOpened = opened;
+            }
             while (i < n && text[i] != QLatin1Char(',') && text[i] != QLatin1Char('\r') && text[i] != QLatin1Char('\n')) {
                 value += text[i];
                 ++i;
@@ -218,17 +228,24 @@ bool CsvTokenizer::next(CsvRecord& record) {
             value = text.mid(from, i - from);
         }
         if (values.size() < maxValues_) values.append({value, quoted});
+        ++record.valueCount;
         if (i < n && text[i] == QLatin1Char(',')) {
             ++i;
             continue;
         }
         break;
     }
-    // The line end.
+    // The line end; CRs before an LF are one line end with it (CR CR LF), each counted as a line.
     if (i < n && text[i] == QLatin1Char('\r')) {
-        ++i;
-        if (i < n && text[i] == QLatin1Char('\n')) ++i;
-        ++line;
+        qsizetype crs = 0;
+        while (i + crs < n && text[i + crs] == QLatin1Char('\r')) ++crs;
+        if (i + crs < n && text[i + crs] == QLatin1Char('\n')) {
+            i += crs + 1;
+            line += static_cast<int>(crs);
+        } else {
+            ++i;
+            ++line;
+        }
     } else if (i < n && text[i] == QLatin1Char('\n')) {
         ++i;
         ++line;

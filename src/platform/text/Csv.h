@@ -140,6 +140,16 @@ struct CsvRecord {
     // every line after its quote is inside it. -1 when every quote is closed. Readers refuse such
     // a file, naming the line and the column.
     int unclosedQuote = -1;
+    // The first value (0-based) with text after its closing quote (`"2500"5`, `"ab"cd`): a value is
+    // bare or quoted whole, so such a record is not what it looks like and readers refuse it.
+    // Blanks between a closing quote and the separator are no such text. -1 when none.
+    int textAfterQuote = -1;
+    // The physical line of that text, and the line its opening quote is on: a quote opened on an
+    // earlier line and closed here took the lines between into the value.
+    int textAfterQuoteLine = 0;
+    int textAfterQuoteOpened = 0;
+    // Every value of the record, those beyond the tokenizer's limit included.
+    int valueCount = 0;
 };
 QList<CsvRecord> parseCsvRecords(const QString& text, int maxValues = 1001);
 
@@ -168,9 +178,10 @@ bool readCsvFileText(const QString& path, QString& text, QString* error = nullpt
 bool readCsvFileRecords(const QString& path, QList<CsvRecord>& records, QString* error = nullptr,
                         int maxValues = 1001);
 
-// Splits text into records of values. Line ends are CR LF, LF or CR outside quotes; a blank line
-// is a record of one empty value; a final line end adds no record. A record keeps at most
-// maxValues values (the rest of the line is dropped).
+// Splits text into records of values. Line ends are CR LF, LF or CR outside quotes (CR CR LF, as a
+// file converted twice has, is one line end, counted as the two lines an editor shows); a blank
+// line is a record of one empty value; a final line end adds no record. A record keeps at most
+// maxValues values (the rest of the line is dropped; CsvRecord::valueCount counts them).
 QList<QStringList> parseCsv(const QString& text, int maxValues = 1001);
 
 // The same, telling for each value whether it was written in quotes (an empty quoted value is

@@ -41,7 +41,8 @@ struct CsvCase {
     QString error;  // the exact message of the refusal; empty: nothing to import
 };
 
-const QByteArray kHead = "\"code\",\"name\",\"date\",\"amount\",\"count\"\r\n";
+// The header the export writes: the fields' names.
+const QByteArray kHead = pel::text::toCp932(QStringLiteral("\"code\",\"科目名\",\"日付\",\"金額\",\"件数\"\r\n"));
 
 QList<CsvCase> cases(const QString& file) {
     const QString unreadable = QStringLiteral("ファイルを読めません。\n%1\n").arg(file);
@@ -50,46 +51,56 @@ QList<CsvCase> cases(const QString& file) {
         {"HeaderOnly", kHead, 0, {}},
         {"ByteOrderMarkOnly", "\xEF\xBB\xBF", 0, {}},
         {"HeaderAndBlankLines", kHead + "\r\n\r\n", 0, {}},
-        {"DuplicateKeyNamesTheLineAndTheKey", kHead + "\"10\",\"a\"\r\n\"11\",\"b\"\r\n\"10\",\"c\"\r\n", 0,
+        {"DuplicateKeyNamesTheLineAndTheKey", kHead + "\"10\",\"a\",,,\r\n\"11\",\"b\",,,\r\n\"10\",\"c\",,,\r\n", 0,
          QStringLiteral("4 行目：キーが重複しています（code=10）。")},
         {"QuotedLineBreakCountsAsALine",
-         kHead + pel::text::toCp932(QStringLiteral("\"10\",\"一行目\r\n二行目\",\"2024/04/01\"\r\n"
-                                                   "\"11\",\"b\",\"2024/13/45\"\r\n")), 0,
+         kHead + pel::text::toCp932(QStringLiteral("\"10\",\"一行目\r\n二行目\",\"2024/04/01\",,\r\n"
+                                                   "\"11\",\"b\",\"2024/13/45\",,\r\n")), 0,
          QStringLiteral("4 行目の 日付：'2024/13/45' は日付として無効です（日付）。")},
-        {"LongBadValueIsCutInTheMessage", kHead + "\"10\",\"a\",,\"" + QByteArray(1 << 18, '9') + "x\"\r\n", 0,
+        {"LongBadValueIsCutInTheMessage", kHead + "\"10\",\"a\",,\"" + QByteArray(1 << 18, '9') + "x\",\r\n", 0,
          QStringLiteral("2 行目の 金額：'%1…' は数値として無効です（金額）。").arg(QString(30, '9'))},
         {"BytesThatAreNotShiftJis", kHead + "\"10\",\"a\"\r\n\"11\",\"b\x81\"\r\n", 0,
          unreadable + QStringLiteral("3 行目にシフトJISとして読めないバイトがあります。")},
-        {"BadUtf8AfterItsMark", "\xEF\xBB\xBF" + kHead + "\"10\",\"a\xC3\"\r\n", 0,
+        {"BadUtf8AfterItsMark", "\xEF\xBB\xBF" + QStringLiteral("\"code\",\"科目名\",\"日付\",\"金額\",\"件数\"\r\n").toUtf8() + "\"10\",\"a\xC3\",,,\r\n", 0,
          unreadable + QStringLiteral("2 行目に文字コードとして読めないバイトがあります。")},
         {"NulByte", kHead + "\"10\",\"a\"\r\n\"11\",\"b" + QByteArray(1, '\0') + "c\"\r\n", 1,
          unreadable + QStringLiteral("3 行目にNUL文字があります。")},
-        {"MoneyTooLarge", kHead + "\"10\",\"a\",,1e15\r\n", 0,
+        {"MoneyTooLarge", kHead + "\"10\",\"a\",,1e15,\r\n", 0,
          QStringLiteral("2 行目の 金額：'1e15' は金額として範囲外です（金額）。")},
-        {"MoneyFarTooLarge", kHead + "\"10\",\"a\",,1e20\r\n", 0,
+        {"MoneyFarTooLarge", kHead + "\"10\",\"a\",,1e20,\r\n", 0,
          QStringLiteral("2 行目の 金額：'1e20' は金額として範囲外です（金額）。")},
-        {"MoneyFarTooSmall", kHead + "\"10\",\"a\",,-1e19\r\n", 0,
+        {"MoneyFarTooSmall", kHead + "\"10\",\"a\",,-1e19,\r\n", 0,
          QStringLiteral("2 行目の 金額：'-1e19' は金額として範囲外です（金額）。")},
         // The top whole yen with a fraction passes 64 bits from .5808 on: refused, never stored
         // with the other sign.
-        {"MoneyAFractionBeyondWithin64Bits", kHead + "\"10\",\"a\",,922337203685477.5807\r\n", 0,
+        {"MoneyAFractionBeyondWithin64Bits", kHead + "\"10\",\"a\",,922337203685477.5807,\r\n", 0,
          QStringLiteral("2 行目の 金額：'922337203685477.5807' は金額として範囲外です（金額）。")},
-        {"MoneyAFractionBeyondPast64Bits", kHead + "\"10\",\"a\",,922337203685477.5808\r\n", 0,
+        {"MoneyAFractionBeyondPast64Bits", kHead + "\"10\",\"a\",,922337203685477.5808,\r\n", 0,
          QStringLiteral("2 行目の 金額：'922337203685477.5808' は金額として範囲外です（金額）。")},
-        {"MoneyTheLargestFractionBeyondNegative", kHead + "\"10\",\"a\",,-922337203685477.9999\r\n", 0,
+        {"MoneyTheLargestFractionBeyondNegative", kHead + "\"10\",\"a\",,-922337203685477.9999,\r\n", 0,
          QStringLiteral("2 行目の 金額：'-922337203685477.9999' は金額として範囲外です（金額）。")},
-        {"MoneyATenThousandthBeyond", kHead + "\"10\",\"a\",,922337203685477.0001\r\n", 0,
+        {"MoneyATenThousandthBeyond", kHead + "\"10\",\"a\",,922337203685477.0001,\r\n", 0,
          QStringLiteral("2 行目の 金額：'922337203685477.0001' は金額として範囲外です（金額）。")},
         // The end-of-file mark some programs write is no line of data.
         {"HeaderAndCtrlZ", kHead + "\x1A", 0, {}},
         // Stored cut it would be another text than the file's.
-        {"TextLongerThanItsField", kHead + pel::text::toCp932(QStringLiteral("\"10\",\"%1\"\r\n").arg(QString(21, QChar(u'あ')))), 0,
+        {"TextLongerThanItsField", kHead + pel::text::toCp932(QStringLiteral("\"10\",\"%1\",,,\r\n").arg(QString(21, QChar(u'あ')))), 0,
          QStringLiteral("2 行目の 科目名：「%1」は40バイトを超えています。").arg(QString(21, QChar(u'あ')))},
-        {"AQuoteNeverClosed", kHead + "\"10\",\"a\"\r\n\"11\",\"b\r\n12,c\r\n", 0,
+        {"AQuoteNeverClosed", kHead + "\"10\",\"a\",,,\r\n\"11\",\"b\r\n12,c\r\n", 0,
          QStringLiteral("3 行目の 2 列目：引用符（\"）が閉じられていません。")},
-        {"MoneyNotANumber", kHead + "\"10\",\"a\",,NaN\r\n", 0,
+        {"TextAfterAClosingQuote", kHead + "\"10\",\"a\",,\"2500\"5,\r\n", 0,
+         QStringLiteral("2 行目の 4 列目：引用符（\"）で囲んだ値の後に文字があります。")},
+        {"OneValueMore", kHead + "\"10\",\"a\",,1,234.5,1\r\n", 0,
+         QStringLiteral("2 行目：値の数が 6 個です（この表は 5 個）。カンマを含む値は引用符（\"）で囲んでください。")},
+        {"OneValueFewer", kHead + "\"10\",\"a\",,1\r\n", 0,
+         QStringLiteral("2 行目：値の数が 4 個です（この表は 5 個）。カンマを含む値は引用符（\"）で囲んでください。")},
+        {"Line1OfOtherLabelsIsData", "\"code\",\"name\",\"date\",\"amount\",\"count\"\r\n\"10\",\"a\",,,\r\n", 0,
+         QStringLiteral("1 行目の 日付：'date' は日付として無効です（日付）。")},
+        {"Line1WithFullWidthDigits", pel::text::toCp932(QStringLiteral("\"10\",\"a\",,,３\r\n")), 0,
+         QStringLiteral("1 行目の 件数：'３' は整数値として無効です（件数）。")},
+        {"MoneyNotANumber", kHead + "\"10\",\"a\",,NaN,\r\n", 0,
          QStringLiteral("2 行目の 金額：'NaN' は数値として無効です（金額）。")},
-        {"MoneyInfinite", kHead + "\"10\",\"a\",,inf\r\n", 0,
+        {"MoneyInfinite", kHead + "\"10\",\"a\",,inf,\r\n", 0,
          QStringLiteral("2 行目の 金額：'inf' は数値として無効です（金額）。")},
     };
 }

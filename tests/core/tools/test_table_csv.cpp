@@ -82,7 +82,11 @@ TEST(TableCsv, RoundTripKeepsEveryValue) {
                                        "\"彼は\"\"はい\"\"と言った, そして\""));
     EXPECT_EQ(lines[4], QStringLiteral("\"1002\",\"\",,,,,,"));
 
-    CsvReadResult r = CsvToTable(d.file("k.csv"), d.db, "dst", 0);
+    // Read with the same labels: line 1 is the header.
+    CsvReadOptions withLabels;
+    withLabels.labels = {QStringLiteral("コード"), QStringLiteral("科目")};
+    CsvReadResult r = CsvToTable(d.file("k.csv"), d.db, "dst", 0, withLabels);
+    EXPECT_TRUE(r.header);
     EXPECT_EQ(r.lines, 4);
     EXPECT_EQ(r.appended, 4);
     EXPECT_EQ(all(d.db, "dst"), all(d.db, "src"));
@@ -93,8 +97,8 @@ TEST(TableCsv, Utf8FileWithBomReadsLikeCp932) {
     d.db.createTable(kamokuDef("a"));
     d.db.createTable(kamokuDef("b"));
     const QString text = QStringLiteral(
-        "\"code\",\"名\",\"日\",\"額\"\r\n\"2000\",\"預金, 普通\",\"2024/05/01\",\"1,234,567\"\r\n"
-        "2001,あ\"い,2024-05-02,-5\r\n");
+        "\"code\",\"科目名\",\"日付\",\"金額\"\r\n\"2000\",\"預金, 普通\",\"2024/05/01\",\"1,234,567\",,,,\r\n"
+        "2001,あ\"い,2024-05-02,-5,,,,\r\n");
     writeBytes(d.file("u.csv"), QByteArray("\xEF\xBB\xBF") + text.toUtf8());
     writeBytes(d.file("s.csv"), pel::text::toCp932(text));
     CsvToTable(d.file("u.csv"), d.db, "a", 0);
@@ -117,8 +121,8 @@ TEST(TableCsv, KeyModes) {
     CsvToTable(d.file("h.csv"), d.db, "k", 1);
     EXPECT_EQ(all(d.db, "k"), before);
 
-    // Key mode 1: row 2 updated on the fields the line has, row 3 appended.
-    writeBytes(d.file("u.csv"), pel::text::toCp932(QStringLiteral("\"code\"\r\n\"2\",\"弐\"\r\n\"3\",\"三\",,9\r\n")));
+    // Key mode 1: row 2 updated, row 3 appended.
+    writeBytes(d.file("u.csv"), pel::text::toCp932(QStringLiteral("\"code\"\r\n\"2\",\"弐\",,,2,,,\r\n\"3\",\"三\",,9,,,,\r\n")));
     CsvReadResult r = CsvToTable(d.file("u.csv"), d.db, "k", 1);
     EXPECT_EQ(r.updated, 1);
     EXPECT_EQ(r.appended, 1);
@@ -128,7 +132,7 @@ TEST(TableCsv, KeyModes) {
     EXPECT_EQ(rows[2].mid(0, 5), QVariantList({"3", QStringLiteral("三"), N, 9.0, N}));
 
     // A filtered table takes updates only.
-    writeBytes(d.file("f.csv"), "\"code\"\r\n\"1\",\"x\"\r\n\"9\",\"y\"\r\n");
+    writeBytes(d.file("f.csv"), "\"code\"\r\n\"1\",\"x\",,,,,,\r\n\"9\",\"y\",,,,,,\r\n");
     CsvReadOptions noAppend;
     noAppend.appendNotFound = false;
     r = CsvToTable(d.file("f.csv"), d.db, "k", 1, noAppend);
@@ -137,20 +141,21 @@ TEST(TableCsv, KeyModes) {
     EXPECT_EQ(all(d.db, "k").size(), 3);
 
     // Key mode 0: emptied first, but a header-only file changes nothing and says so; a blank line
-    // between data lines is a row.
+    // between data lines is no row, and is said.
     script->clear();
     const CsvReadResult h = CsvToTable(d.file("h.csv"), d.db, "k", 0);
     EXPECT_TRUE(h.noData);
     EXPECT_EQ(all(d.db, "k").size(), 3);
     EXPECT_EQ(h.messages, pel::ui::Messages({{QStringLiteral("取り込むデータがありません。")}}));
     EXPECT_TRUE(script->texts().isEmpty());  // the screen shows it
-    writeBytes(d.file("b.csv"), "\"code\"\r\n\"1\"\r\n\r\n\"2\"\r\n");
-    CsvToTable(d.file("b.csv"), d.db, "k", 0);
-    EXPECT_EQ(all(d.db, "k").size(), 3);
+    writeBytes(d.file("b.csv"), "\"code\"\r\n\"1\",,,,,,,\r\n\r\n\"2\",,,,,,,\r\n");
+    const CsvReadResult b = CsvToTable(d.file("b.csv"), d.db, "k", 0);
+    EXPECT_EQ(all(d.db, "k").size(), 2);
+    EXPECT_EQ(b.messages, pel::ui::Messages({{QStringLiteral("3 行目の空白行は読み飛ばしました。")}}));
 
     // A missing file changes nothing.
     EXPECT_FALSE(CsvToTable(d.file("none.csv"), d.db, "k", 0).fileFound);
-    EXPECT_EQ(all(d.db, "k").size(), 3);
+    EXPECT_EQ(all(d.db, "k").size(), 2);
 }
 
 TEST(TableCsv, AutoIncrementFirstFieldIsNumberedAnew) {
@@ -176,7 +181,7 @@ TEST(TableCsv, BadValueLeavesTheTableAsItWasAndNamesTheLine) {
     Db d;
     d.db.createTable(kamokuDef("k"));
     d.db.exec("INSERT INTO k(code) VALUES('keep')");
-    writeBytes(d.file("bad.csv"), "\"code\"\r\n\"1\",\"a\",\"2024/01/01\"\r\n\"2\",\"b\",\"not a date\"\r\n");
+    writeBytes(d.file("bad.csv"), "\"code\"\r\n\"1\",\"a\",\"2024/01/01\",,,,,\r\n\"2\",\"b\",\"not a date\",,,,,\r\n");
     try {
         CsvToTable(d.file("bad.csv"), d.db, "k", 0);
         FAIL() << "no error";
@@ -219,7 +224,7 @@ TEST(TableCsv, OverwriteQuestionAndCp932Report) {
 
     // Read: stored as they are, and reported.
     script->clear();
-    writeBytes(d.file("in.csv"), QByteArray("\xEF\xBB\xBF") + QStringLiteral("\"code\"\r\n\"9\",\"𠮷\"\r\n").toUtf8());
+    writeBytes(d.file("in.csv"), QByteArray("\xEF\xBB\xBF") + QStringLiteral("\"code\"\r\n\"9\",\"𠮷\",,,,,,\r\n").toUtf8());
     CsvReadResult r = toldCsv(CsvToTable(d.file("in.csv"), d.db, "k", 1), nullptr);
     ASSERT_EQ(r.unencodable.size(), 1);
     EXPECT_EQ(r.unencodable[0].line, 2);
@@ -275,10 +280,9 @@ TEST(CopyTableData, KeyModes) {
                                    {"3", QStringLiteral("三")}}));
 }
 
-// Line 1 is read as data unless it holds labels: a chart, a department list or a payroll file
-// whose header was taken off keeps its first row; a header of any wording is left out where the
-// table has number, date or flag fields; a line 1 that is partly labels, partly values is refused
-// naming line 1, with the table as it was.
+// Line 1 is read as data unless it holds the fields' names: a chart, a department list or a
+// payroll file whose header was taken off keeps its first row; a line 1 of other words, or partly
+// labels and partly values, is data and is refused naming line 1, with the table as it was.
 TEST(TableCsv, FirstLineIsDataUnlessItHoldsLabels) {
     auto chart = [] {
         TableDef t;
@@ -315,16 +319,19 @@ TEST(TableCsv, FirstLineIsDataUnlessItHoldsLabels) {
          {{"0", QStringLiteral("資産グループ0計"), 1}, {"10000", QStringLiteral("現金"), 2}}, false, {}},
         {"ChartWithItsFieldNames", chart, 0, QStringLiteral("\"code\",\"科目名\",\"FlgA\"\r\n\"10000\",\"現金\",2\r\n"),
          {{"10000", QStringLiteral("現金"), 2}}, true, {}},
-        {"ChartWithOwnCaptions", chart, 0, QStringLiteral("\"コード\",\"名称\",\"区分\"\r\n\"10000\",\"現金\",2\r\n"),
-         {{"10000", QStringLiteral("現金"), 2}}, true, {}},
-        {"DepartmentsWithoutHeaderKeyed", dept, 1, QStringLiteral("0,\"法人\",1\r\n1,\"本部\"\r\n"),
+        {"ChartWithOwnCaptionsIsData", chart, 0, QStringLiteral("\"コード\",\"名称\",\"区分\"\r\n\"10000\",\"現金\",2\r\n"), {}, false,
+         QStringLiteral("1 行目の code")},
+        {"ChartWithFullWidthFlagsOnLine1", chart, 0, QStringLiteral("\"10000\",\"資産グループ0計\",３\r\n\"10100\",\"現金\",2\r\n"), {}, false,
+         QStringLiteral("1 行目の FlgA")},
+        {"DepartmentsWithoutHeaderKeyed", dept, 1, QStringLiteral("0,\"法人\",1\r\n1,\"本部\",\r\n"),
          {{0, QStringLiteral("法人"), 1}, {1, QStringLiteral("本部"), N}}, false, {}},
-        {"DepartmentsUnquotedNumbersAlone", dept, 0, QStringLiteral("0\r\n7\r\n"), {{0, N, N}, {7, N, N}}, false, {}},
+        {"DepartmentsUnquotedNumbersAlone", dept, 0, QStringLiteral("0\r\n7\r\n"), {}, false,
+         QStringLiteral("1 行目：値の数が 1 個です（この表は 3 個）。")},
         {"TextTableWithoutHeader", sub, 0, QStringLiteral("\"1000\",\"001\",\"普通\"\r\n"),
          {{"1000", "001", QStringLiteral("普通")}}, false, {}},
         {"TextTableWithFieldNames", sub, 0, QStringLiteral("\"kamoku_CD\",\"hojo_CD\",\"補助科目名\"\r\n\"1000\",\"001\",\"普通\"\r\n"),
          {{"1000", "001", QStringLiteral("普通")}}, true, {}},
-        {"PartlyLabelsIsRefused", dept, 0, QStringLiteral("\"部門\",\"法人\",1\r\n1,\"本部\"\r\n"), {}, false,
+        {"PartlyLabelsIsRefused", dept, 0, QStringLiteral("\"部門\",\"法人\",1\r\n1,\"本部\",\r\n"), {}, false,
          QStringLiteral("1 行目の code")},
     };
     for (const Case& c : cases) {

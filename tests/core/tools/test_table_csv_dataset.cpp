@@ -71,7 +71,7 @@ TEST(TableCsvDataset, WritesEveryRowWithDisplayLabels) {
 TEST(TableCsvDataset, FilteredTableTakesUpdatesOfItsRowsOnly) {
     Fixture d;
     writeBytes(d.file("u.csv"), pel::text::toCp932(QStringLiteral(
-                                    "\"code\"\r\n\"1000\",\"現金預金\"\r\n\"3000\",\"外\"\r\n\"4000\",\"新\"\r\n")));
+                                    "\"code\"\r\n\"1000\",\"現金預金\",1,,\r\n\"3000\",\"外\",2,,\r\n\"4000\",\"新\",1,,\r\n")));
     Dataset ds(d.db);
     ds.setTableName("kamoku");
     ds.setFilter("FlgB=1");

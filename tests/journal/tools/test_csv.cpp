@@ -90,17 +90,17 @@ TEST_F(VoucherCsv, AppendNumbering)
     };
     const Case cases[] = {
         {"department 2 after 20015", 1, 2, {{20015, 1, "2024-04-01", "51100", "11100", "1", "old", 2}},
-         {"20016|1|007|a", "20016|2|-|b", "20017|1|-|d"}},
+         {"20016|1|007|a", "20016|2|-|b", "20017|1|-|d", "20018|1|-|after the empty line"}},
         {"department 2 without vouchers", 1, 2, {{990003, 1, "2024-04-01", "51100", "11100", "1", "old", 0}},
-         {"20001|1|007|a", "20001|2|-|b", "20002|1|-|d"}},
+         {"20001|1|007|a", "20001|2|-|b", "20002|1|-|d", "20003|1|-|after the empty line"}},
         {"one series after 41", 0, 2, {{41, 1, "2024-04-01", "51100", "11100", "1", "old", 2}},
-         {"42|1|007|a", "42|2|-|b", "43|1|-|d"}},
+         {"42|1|007|a", "42|2|-|b", "43|1|-|d", "44|1|-|after the empty line"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         aaa.exec("DELETE FROM denpyou1");
         for (const Line& l : c.existing) addLines(aaa, {l});
-        EXPECT_EQ(import(body, CsvImportMode::Append, c.headPM1, c.dept), 3);
+        EXPECT_EQ(import(body, CsvImportMode::Append, c.headPM1, c.dept), 4);
         EXPECT_EQ(rows(aaa, "SELECT SNo, Sub_No, LHcode, tekiyou1 FROM denpyou1 WHERE tekiyou1 <> 'old' ORDER BY SNo, Sub_No"),
                   c.expected);
     }
@@ -110,7 +110,7 @@ TEST_F(VoucherCsv, AppendNumbering)
     import(zero, CsvImportMode::Append, 1, 0);
     import(zero, CsvImportMode::Append, 1, 0);
     EXPECT_EQ(rows(aaa, "SELECT DISTINCT SNo FROM denpyou1 ORDER BY SNo"),
-              (QStringList{"990001", "990002", "990003", "990004"}));
+              (QStringList{"990001", "990002", "990003", "990004", "990005", "990006"}));
 }
 
 // Appended lines of one voucher number start a new voucher where the grid is full, never
@@ -281,7 +281,9 @@ TEST_F(VoucherCsv, TheMoneyRangesEdgeIsTheSameThroughEveryReader)
          [&](const QString& a) {
              QFile f(tableFile);
              f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-             f.write(cp932(header + "\r\n6,1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\"," + a + ",1,\"big\",\"\",,,2,,,,\r\n"));
+             f.write(cp932("SNo,Sub_No,hizuke,Lcode,Rcode,LHcode,RHcode,Lkingaku,Rkingaku,tekiyou1,tekiyou2,LflgS,RflgS,FlgT,FlgU,"
+                           "FlgV,FlgW,FlgX,FlgY,FlgZ\r\n6,1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\"," + a +
+                           ",1,\"big\",\"\",,,2,,,,,,\r\n"));
              f.close();
              try {
                  core::CsvToTable(tableFile, aaa, "denpyou1", 2);
@@ -357,28 +359,40 @@ TEST_F(VoucherCsv, OverwriteOutsideTheDepartmentsBlockIsRefused)
     }
 }
 
-// A line whose columns cannot be placed (an unquoted "1,000" adds one) or that names no department
-// is not read, and its number is given for the closing message; another department's lines are
-// left out by design and not named.
+// A line whose columns cannot be placed (an unquoted "1,000" adds one) refuses the file naming
+// it; a line that names no department, or a blank one, is not read, and its number is given for
+// the closing message; another department's lines are left out by design and not named.
 TEST_F(VoucherCsv, LinesThatCannotBeReadAreNamed)
 {
-    const QString file = header + "\r\n"
-        "20001,1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",1000,1000,\"good\",\"\",,,2,,,,\r\n"
-        "20002,1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",1,000,1000,\"split\",\"\",,,2,,,,\r\n"
+    const QString good = "20001,1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",1000,1000,\"good\",\"\",,,2,,,,\r\n";
+    const QString file = header + "\r\n" + good +
         "20003,1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",1000,1000,\"no department\",\"\",,,,,,,\r\n"
+        "\r\n"
         "30001,1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",1000,1000,\"other\",\"\",,,3,,,,\r\n";
     QList<CsvSkippedLine> skipped;
     EXPECT_EQ(importVoucherCsv(aaa, cp932(file), {CsvImportMode::Overwrite, 1, "2", 2, 20}, &skipped), 1);
-    EXPECT_EQ(skipped, (QList<CsvSkippedLine>{{3, "列数"}, {4, "部門区分が空白"}}));
+    EXPECT_EQ(skipped, (QList<CsvSkippedLine>{{3, "部門区分が空白"}, {4, "空白行"}}));
     EXPECT_EQ(rows(aaa, "SELECT SNo, tekiyou1 FROM denpyou1 WHERE SNo > 20000"), QStringList{"20001|good"});
     EXPECT_EQ(importedMessage(1, skipped),
-              " 1 件の仕訳を読込見ました。\n次の行は読み込みませんでした：3行目（列数）、4行目（部門区分が空白）");
+              " 1 件の仕訳を読込見ました。\n次の行は読み込みませんでした：3行目（部門区分が空白）、4行目（空白行）");
     EXPECT_EQ(importedMessage(4), " 4 件の仕訳を読込見ました。");
+
+    const QStringList before = dump(aaa);
+    const QString split = header + "\r\n" +
+        "20004,1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",1000,1000,\"good\",\"\",,,2,,,,\r\n"
+        "20002,1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",1,000,1000,\"split\",\"\",,,2,,,,\r\n";
+    try {
+        importVoucherCsv(aaa, cp932(split), {CsvImportMode::Overwrite, 1, "2", 2, 20});
+        ADD_FAILURE() << "not refused";
+    } catch (const ToolError& e) {
+        EXPECT_EQ(e.message(), badCsvLineMessage(3, "列数"));
+    }
+    EXPECT_EQ(dump(aaa), before);
 }
 
-// The shapes a file comes in: with or without its header, ended by a Ctrl-Z, cut short by a
-// blank line. No line is dropped without a word: a first line of data is read, and the lines a
-// blank line leaves unread are counted in the closing message.
+// The shapes a file comes in: with or without its header, ended by a Ctrl-Z, with blank lines.
+// No line is dropped without a word: a first line of data is read, a first line that is neither
+// the header nor data refuses the file, and blank lines are skipped and named.
 TEST_F(VoucherCsv, FileShapes)
 {
     auto line = [](const char* t1, const char* date = "2024/05/01") {
@@ -398,7 +412,9 @@ TEST_F(VoucherCsv, FileShapes)
     const Case cases[] = {
         {"with the header", false, cp932(header + "\r\n" + data), " 3 件の仕訳を読込見ました。", all},
         {"without the header", false, cp932(data), " 3 件の仕訳を読込見ました。", all},
-        {"a header of other labels", false, cp932("\"No\",\"Line\",\"Day\"\r\n" + data), " 3 件の仕訳を読込見ました。", all},
+        {"a header of other labels", false, cp932("\"No\",\"Line\",\"Day\"\r\n" + data), badCsvLineMessage(1, "列数"), {}},
+        {"line 1 of data with full-width digits", false, cp932(QString(line("1")).replace(0, 1, "７") + data), badCsvLineMessage(1, "伝票番号"), {}},
+        {"CR CR LF line ends", false, cp932(QString(header + "\r\n" + data).replace("\r\n", "\r\r\n")), " 3 件の仕訳を読込見ました。", all},
         {"a first line of data with a bad date", false, cp932(line("1", "2024/13/01") + data),
          badCsvLineMessage(1, "日付"), {}},
         {"a Ctrl-Z after the last line end", false, cp932(header + "\r\n" + data) + "\x1A", " 3 件の仕訳を読込見ました。", all},
@@ -407,12 +423,15 @@ TEST_F(VoucherCsv, FileShapes)
         {"a Ctrl-Z ending the last line", false, cp932(header + "\r\n" + data).chopped(2) + "\x1A",
          " 3 件の仕訳を読込見ました。", all},
         {"a blank line before two lines", false, cp932(header + "\r\n" + line("1") + "\r\n" + line("2") + line("3")),
-         " 1 件の仕訳を読込見ました。\n3行目（空白行）で読み込みを終えました。その後の 2 行は読み込んでいません。", {"1"}},
+         " 3 件の仕訳を読込見ました。\n次の行は読み込みませんでした：3行目（空白行）", all},
         {"a trailing empty column on every line", false, cp932(header + "\r\n" + QString(data).replace("\r\n", ",\r\n")),
-         " 0 件の仕訳を読込見ました。\n次の行は読み込みませんでした：2行目（列数）、3行目（列数）、4行目（列数）", {}},
-        {"blank lines at the end", false, cp932(header + "\r\n" + data + "\r\n\r\n"), " 3 件の仕訳を読込見ました。", all},
-        {"a blank first line", false, cp932("\r\n" + header + "\r\n" + data),
-         " 0 件の仕訳を読込見ました。\n1行目（空白行）で読み込みを終えました。その後の 4 行は読み込んでいません。", {}},
+         badCsvLineMessage(2, "列数"), {}},
+        {"text after a closing quote", false, cp932(header + "\r\n" + line("1") + QString(line("2")).replace("\"2\",\"\"", "\"2\"5,\"\"") + line("3")),
+         badCsvLineMessage(3, "摘要名１：引用符（\"）で囲んだ値の後に文字があります"), {}},
+        {"blank lines at the end", false, cp932(header + "\r\n" + data + "\r\n\r\n"),
+         " 3 件の仕訳を読込見ました。\n次の行は読み込みませんでした：5行目（空白行）、6行目（空白行）", all},
+        {"a blank first line", false, cp932("\r\n" + data),
+         " 3 件の仕訳を読込見ました。\n次の行は読み込みませんでした：1行目（空白行）", all},
         {"customer file with the header", true, cp932("部門コード,部門名,年月日\r\n" + customers),
          "仕訳件数【3】のデータ読込が完了しました。", all},
         {"customer file without the header", true, cp932(customers), "仕訳件数【3】のデータ読込が完了しました。", all},
@@ -420,7 +439,10 @@ TEST_F(VoucherCsv, FileShapes)
         {"customer file with a Ctrl-Z and its line end", true, cp932("h\r\n" + customers) + "\x1A\n",
          "仕訳件数【3】のデータ読込が完了しました。", all},
         {"customer file with a blank line", true, cp932("h\r\n" + customer("1") + "\r\n" + customer("2") + customer("3")),
-         "仕訳件数【1】のデータ読込が完了しました。\n3行目（空白行）で読み込みを終えました。その後の 2 行は読み込んでいません。", {"1"}},
+         "仕訳件数【3】のデータ読込が完了しました。\n次の行は読み込みませんでした：3行目（空白行）", all},
+        {"customer file with a quote closed on a later line", true,
+         cp932("h\r\n" + customer("1") + QString(customer("\"交通費Ｂ,")) + customer("\"2\"") + customer("3")),
+         badCsvLineMessage(4, "摘要名１：3 行目で始まる引用符（\"）がこの行で閉じ、その後に文字が続いています（3 行目の値の引用符が閉じられていないようです）"), {}},
         {"customer file with a line without a debit code", true,
          cp932("h\r\n" + customer("1") + "2,高校,2024/05/01,,,,,,,,\r\n" + customer("2")),
          "仕訳件数【1】のデータ読込が完了しました。\n3行目（借方コードが空白）で読み込みを終えました。その後の 1 行は読み込んでいません。", {"1"}},
@@ -628,7 +650,7 @@ TEST_F(VoucherCsv, CustomerFileQuotes)
          badCsvLineMessage(2, "借方コード：5バイトを超えています"), {}, 0},
         {"an unclosed quote before the debit code",
          "2,高校,2024/05/01,\"20020,給与,2500,11100,現金,2500,x,\r\n2,高校,2024/05/01,51100,給与,5,11100,現金,5,next,\r\n",
-         badCsvLineMessage(2, "借方コード：引用符が閉じられていません"), {}, 0},
+         badCsvLineMessage(2, "借方コード：引用符（\"）が閉じられていません"), {}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -721,12 +743,13 @@ TEST_F(TCSV_denpyo, CustomerFile)
         "2,高校,2024/05/04,51100,給与,600,11100,現金,600,after,\r\n";
     add({{20004, 1, "2024-04-01", "51100", "11100", "1", "old", 2}});
     const CustomerImportResult r = importCustomerCsv(aaa, cp932(file), 2, 1, 20, QDate(2024, 6, 30));
-    EXPECT_EQ(r.read, 6);
-    EXPECT_EQ(r.written, 4);
-    EXPECT_EQ(customerDoneMessage(r.read), "仕訳件数【6】のデータ読込が完了しました。");
-    // The description kept to the journal's 40 bytes and the date taken from today are named.
-    EXPECT_EQ(customerDoneMessage(r, 2), QString("仕訳件数【6】のデータ読込が完了しました。\n"
-                                         "8行目（借方コードが空白）で読み込みを終えました。その後の 1 行は読み込んでいません。\n"
+    EXPECT_EQ(r.read, 7);
+    EXPECT_EQ(r.written, 5);
+    EXPECT_EQ(customerDoneMessage(r.read), "仕訳件数【7】のデータ読込が完了しました。");
+    // The description kept to the journal's 40 bytes and the date taken from today are named; the
+    // spreadsheet's empty row is a blank line, skipped and named.
+    EXPECT_EQ(customerDoneMessage(r, 2), QString("仕訳件数【7】のデータ読込が完了しました。\n"
+                                         "次の行は読み込みませんでした：8行目（空白行）\n"
                                          "次の行は摘要名１が40バイトを超えるため、40バイトまでを読み込みました：6行目\n"
                                          "次の行は年月日が読めないため、今日の日付（2024/06/30）で読み込みました：7行目"));
     const QString cut = text::leftCp932Bytes(longText.left(100), 40);
@@ -735,7 +758,8 @@ TEST_F(TCSV_denpyo, CustomerFile)
               (QStringList{"20005|1|2024-05-01|2|51100|11100|1000|1000|一|-",
                            "20005|2|2024-05-01|2|52100|11100|200|200|二|-",
                            "20006|1|2024-05-03|2|51100|11100|400|400|" + cut + "|-",
-                           "20007|1|2024-06-30|2|51100|11100|500|500|今日|-"}));
+                           "20007|1|2024-06-30|2|51100|11100|500|500|今日|-",
+                           "20008|1|2024-05-04|2|51100|11100|600|600|after|-"}));
 
     // 25 lines of one date with MaxGyou 20 become 20 + 5.
     aaa.exec("DELETE FROM denpyou1");
@@ -776,19 +800,21 @@ TEST_F(TCSV_denpyo, CustomerFile)
     EXPECT_EQ(rows(aaa, "SELECT Lkingaku, Rkingaku FROM denpyou1 WHERE tekiyou1 = 'hundred'"), QStringList{"1000|1000"});
     aaa.exec("DELETE FROM denpyou1 WHERE tekiyou1 = 'hundred'");
 
-    // A line split by an unquoted "1,000" is counted as read, never written, and named.
-    const qint64 lines = aaa.rowCount("denpyou1");
-    const CustomerImportResult split = importCustomerCsv(
-        aaa,
-        cp932("h\r\n2,高校,2024/05/01,51100,給与,1,000,11100,現金,1000,,\r\n2,高校,2024/05/01,51100,給与,5,11100,現金,5,ok,\r\n"
-              "2,高校,2024/05/01,51100,給与,5,11100,現金,1,000,,\r\n"),
-        2, 1, 20, QDate(2024, 6, 30));
-    EXPECT_EQ(split.read, 3);
-    EXPECT_EQ(split.written, 1);
-    EXPECT_EQ(split.skipped, (QList<CsvSkippedLine>{{2, "列数"}, {4, "列数"}}));
-    EXPECT_EQ(customerDoneMessage(split.read, split.skipped),
-              "仕訳件数【3】のデータ読込が完了しました。\n次の行は読み込みませんでした：2行目（列数）、4行目（列数）");
-    EXPECT_EQ(aaa.rowCount("denpyou1"), lines + 1);
+    // A line split by an unquoted "1,000" refuses the file naming it; a line without 読込列 is whole.
+    const QStringList before2 = dump(aaa);
+    try {
+        importCustomerCsv(aaa,
+                          cp932("h\r\n2,高校,2024/05/01,51100,給与,5,11100,現金,5,ok,\r\n"
+                                "2,高校,2024/05/01,51100,給与,5,11100,現金,1,000,,\r\n"),
+                          2, 1, 20, QDate(2024, 6, 30));
+        ADD_FAILURE() << "not refused";
+    } catch (const ToolError& e) {
+        EXPECT_EQ(e.message(), badCsvLineMessage(3, "列数"));
+    }
+    EXPECT_EQ(dump(aaa), before2);
+    const CustomerImportResult short10 =
+        importCustomerCsv(aaa, cp932("h\r\n2,高校,2024/05/01,51100,給与,5,11100,現金,5,ok\r\n"), 2, 1, 20, QDate(2024, 6, 30));
+    EXPECT_EQ(short10.written, 1);
     EXPECT_EQ(rows(aaa, "SELECT Lkingaku, Rkingaku FROM denpyou1 WHERE tekiyou1 = 'ok'"), QStringList{"5|5"});
 
     EXPECT_EQ(splitCustomerLine("a,\"b,c\",\"d\"\"e\",f"), (QStringList{"a", "bc", "de", "f"}));

@@ -8,7 +8,11 @@
 #include "platform/text/Cp932.h"
 #include "platform/text/Csv.h"
 
+#include "common/CsvMutations.h"
+#include "common/FileBytes.h"
+
 #include <QDate>
+#include <QDir>
 
 #include <cstdlib>
 #include <random>
@@ -177,6 +181,68 @@ TEST_F(VoucherCsvRoundTrip, OneBadFieldIsRefusedOrReadExactly)
             aaa.exec(QStringLiteral("UPDATE denpyou1 SET %1 = ? WHERE SNo = ? AND Sub_No = ?").arg(field),
                      {was.isEmpty() ? QVariant() : QVariant(was), sno, sub});
             EXPECT_EQ(dump(aaa), before);
+        }
+    }
+}
+
+// The bytes of every file of a folder (the lock's shared memory aside).
+QByteArray folderBytes(const QString& folder)
+{
+    QByteArray all;
+    for (const QString& f : QDir(folder).entryList(QDir::Files, QDir::Name))
+        if (!f.endsWith(QLatin1String("-shm"))) all += f.toUtf8() + '\0' + peltest::bytesOf(QDir(folder).filePath(f));
+    return all;
+}
+
+// The voucher file our export writes, and the customer file as offices make it, each changed by
+// one structural fault drawn from the shared table: read as the file reads (into a journal that
+// was empty), or refused naming a line with the journal's rows and bytes as they were.
+TEST_F(VoucherCsvRoundTrip, StructuralFaultsAreReadExactlyOrRefusedNamingALine)
+{
+    const QString folder = aaa.folder();
+    auto runWith = [&](const std::function<void(const QByteArray&)>& read) {
+        return [&, read](const std::optional<QByteArray>& bytes) {
+            aaa.exec("DELETE FROM denpyou1");
+            peltest::CsvRun out;
+            if (bytes) {
+                const QByteArray before = folderBytes(folder);
+                try {
+                    read(*bytes);
+                } catch (const ToolError& e) {
+                    out.refusal = e.message();
+                }
+                out.bytesKept = folderBytes(folder) == before;
+            }
+            out.rows = dump(aaa);
+            return out;
+        };
+    };
+    using Run = std::function<peltest::CsvRun(const std::optional<QByteArray>&)>;
+    const Run vouchers = runWith([&](const QByteArray& b) { importOverwrite(b); });
+    const Run customers = runWith([&](const QByteArray& b) { importCustomerCsv(aaa, b, 2, 0, 20, QDate(2024, 6, 30)); });
+    // A customer file: every column, 読込列 empty, descriptions with commas and quotes.
+    peltest::CsvShape customerFile;
+    customerFile.required = 10;  // 読込列 may be left out
+    customerFile.records << QStringList{"部門コード", "部門名", "年月日", "借方コード", "借方科目", "借方金額", "貸方コード", "貸方科目", "貸方金額", "摘要名１", "読込列"};
+    customerFile.records << QStringList{"2", "\"高校\"", "2024/05/01", "51100", "給与", "\"1,000\"", "11100", "現金", "1000", "\"交通費, \"\"Ａ\"\"\"", ""};
+    customerFile.records << QStringList{"2", "\"高校\"", "2024/05/01", "52000", "旅費", "500", "11100", "現金", "500", "\"バス代\"", ""};
+    customerFile.records << QStringList{"3", "\"中学\"", "2024/05/02", "51100", "給与", "700", "11100", "現金", "700", "\"他部門\"", ""};
+    customerFile.records << QStringList{"2", "\"高校\"", "2024/05/03", "41010", "授業料", "30000", "11100", "現金", "30000", "\"４月分\"", ""};
+    for (unsigned seed : peltest::csvMutationSeeds("PEL_CSV_STRUCTURE_SEEDS", 4)) {
+        aaa.exec("DELETE FROM denpyou1");
+        generateYear(aaa, seed, 12);
+        peltest::CsvShape voucherFile = peltest::csvShapeOf(exportVoucherCsv(aaa, 0, 999999));
+        voucherFile.required = 12;  // the columns after 借方消費税F may be left out
+        std::mt19937 rng(seed);
+        for (int k = 0; k < 16; ++k) {
+            const bool customer = k % 2 == 1;
+            const auto drawn = peltest::drawCsvMutant(customer ? customerFile : voucherFile, rng);
+            if (!drawn) continue;
+            SCOPED_TRACE(QStringLiteral("seed %1, %2 file: %3 %4")
+                             .arg(seed)
+                             .arg(customer ? "customer" : "voucher", drawn->first, drawn->second.where)
+                             .toStdString());
+            peltest::expectCsvInvariant(drawn->second, customer ? customers : vouchers);
         }
     }
 }

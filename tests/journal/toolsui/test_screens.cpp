@@ -451,8 +451,7 @@ TEST_F(TCSV_OutTest, ExportAndImportThroughTheChoosers)
     csv.importFile();
     EXPECT_EQ(prompt->lastText(), badCsvLineMessage(4, "日付"));
 
-    // An amount written "1,000" without quotes splits its line: that line is not read, and the
-    // closing message names it.
+    // An amount written "1,000" without quotes splits its line: the file is refused naming it.
     QFile split(tmp.sub("split.CSV"));
     ASSERT_TRUE(split.open(QIODevice::WriteOnly));
     split.write(text::toCp932(voucherCsvLabels().join(",") + "\r\n"
@@ -461,10 +460,10 @@ TEST_F(TCSV_OutTest, ExportAndImportThroughTheChoosers)
     split.close();
     prompt->answer(tmp.sub("split.CSV"));
     csv.importFile();
-    EXPECT_EQ(prompt->lastText(), " 1 件の仕訳を読込見ました。\n次の行は読み込みませんでした：3行目（列数）");
-    EXPECT_EQ(rows(aaa, "SELECT tekiyou1 FROM denpyou1 WHERE tekiyou1 IN ('whole', 'split')"), QStringList{"whole"});
+    EXPECT_EQ(prompt->lastText(), badCsvLineMessage(3, "列数"));
+    EXPECT_EQ(rows(aaa, "SELECT tekiyou1 FROM denpyou1 WHERE tekiyou1 IN ('whole', 'split')"), QStringList{});
 
-    // A blank line ends the reading, and the message counts the lines it left.
+    // A blank line is skipped, and the message names it.
     QFile blank(tmp.sub("blank.CSV"));
     ASSERT_TRUE(blank.open(QIODevice::WriteOnly));
     blank.write(text::toCp932("1,1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",1,1,\"before\",\"\",,,2,,,,\r\n\r\n"
@@ -472,8 +471,8 @@ TEST_F(TCSV_OutTest, ExportAndImportThroughTheChoosers)
     blank.close();
     prompt->answer(tmp.sub("blank.CSV"));
     csv.importFile();
-    EXPECT_EQ(prompt->lastText(), " 1 件の仕訳を読込見ました。\n2行目（空白行）で読み込みを終えました。その後の 1 行は読み込んでいません。");
-    EXPECT_EQ(rows(aaa, "SELECT tekiyou1 FROM denpyou1 WHERE tekiyou1 IN ('before', 'after')"), QStringList{"before"});
+    EXPECT_EQ(prompt->lastText(), " 2 件の仕訳を読込見ました。\n次の行は読み込みませんでした：2行目（空白行）");
+    EXPECT_EQ(rows(aaa, "SELECT tekiyou1 FROM denpyou1 WHERE tekiyou1 IN ('before', 'after')"), (QStringList{"before", "after"}));
 
     // Something that is no file, chosen as one, is refused with the reason.
     const QStringList before = rows(aaa, "SELECT * FROM denpyou1 ORDER BY SNo, Sub_No");
@@ -516,17 +515,16 @@ TEST_F(TCSV_denpyoTest, ChosenDepartmentAndTheFile)
     const QString path = tmp.sub("customer.CSV");
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    // The third line's "1,000" is not quoted: its fields are shifted, so it is not written and
-    // the closing message names it.
+    // The second line's 読込列 marks it read already: it is not written.
     f.write(text::toCp932("h\r\n3,中学,2024/05/01,51100,,100,11100,,100,x,\r\n3,中学,2024/05/01,51100,,1,11100,,1,y,1\r\n"
-                          "3,中学,2024/05/01,51100,,1,000,11100,,1000,z,\r\n"));
+                          "3,中学,2024/05/02,51100,,\"1,000\",11100,,1000,z,\r\n"));
     f.close();
     c.departments()->setCurrentIndex(3);
     prompt->answer(path);
     c.execute();
-    EXPECT_EQ(prompt->lastText(), "仕訳件数【3】のデータ読込が完了しました。\n次の行は読み込みませんでした：4行目（列数）");
+    EXPECT_EQ(prompt->lastText(), "仕訳件数【3】のデータ読込が完了しました。");
     EXPECT_EQ(st.CurBumonCode, "3");
-    EXPECT_EQ(rows(aaa, "SELECT SNo, Sub_No, tekiyou1 FROM denpyou1 WHERE SNo > 30000"), QStringList{"30004|1|x"});
+    EXPECT_EQ(rows(aaa, "SELECT SNo, Sub_No, tekiyou1 FROM denpyou1 WHERE SNo > 30000"), (QStringList{"30004|1|x", "30005|1|z"}));
     EXPECT_EQ(c.result(), QDialog::Accepted);
 }
 

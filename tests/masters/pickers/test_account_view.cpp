@@ -7,6 +7,7 @@
 #include "core/startup/DataLock.h"
 #include "masters/pickers/AccountMarks.h"
 #include "masters/ui/Tkamoku_View.h"
+#include "platform/db/DbError.h"
 #include "platform/text/Cp932.h"
 #include "platform/ui/ScriptedPrompt.h"
 
@@ -201,30 +202,54 @@ TEST_F(PickerAccountView, CsvOutAndInRoundTripTheMarks) {
     EXPECT_EQ(QDir::currentPath(), QDir(f.tmp.path()).canonicalPath());
 }
 
-// Line 1 is an account's line unless it holds captions: a file whose captions were taken off
-// keeps its first account's marks; captions of any wording over the marks are left out.
+// Line 1 is an account's line unless it holds the field names: a file whose captions were taken
+// off keeps its first account's marks; a line 1 of other words is an account's line and is
+// refused as line 2 would be.
 TEST_F(PickerAccountView, CsvFirstLineIsAnAccountUnlessItHoldsCaptions) {
     struct Case {
         const char* name;
-        QByteArray text;
+        QStringList lines;
         QString marks41010, marks42000;
+        QString refusal;
     };
     const Case cases[] = {
-        {"NoCaptions", "\"41010\",\"授業料\",,1\r\n\"42000\",\"消耗品費\",1\r\n", "- 1 - - -", "1 - - - -"},
-        {"FieldNames", "\"code\",\"科目名\"\r\n\"41010\",\"授業料\",,1\r\n", "- 1 - - -", "- - - - -"},
-        {"OwnCaptions", "\"コード\",\"科目\",\"全体\",\"本部\"\r\n\"41010\",\"x\",,1\r\n", "- 1 - - -", "- - - - -"},
-        {"NoCaptionsNoMarks", "\"42000\",\"消耗品費\"\r\n\"41010\",\"x\",,1\r\n", "- 1 - - -", "- - - - -"},
+        {"NoCaptions", {"\"41010\",\"授業料\",,1", "\"42000\",\"消耗品費\",1"}, "- 1 - - -", "1 - - - -", {}},
+        {"FieldNames", {"\"code\",\"科目名\"", "\"41010\",\"授業料\",,1"}, "- 1 - - -", "- - - - -", {}},
+        {"OwnCaptions", {"\"コード\",\"科目\",\"全体\",\"本部\"", "\"41010\",\"x\",,1"}, "- - - - -", "- - - - -",
+         QStringLiteral("1 行目の B00 が数値ではありません。（全体）")},
+        {"NoCaptionsNoMarks", {"\"42000\",\"消耗品費\"", "\"41010\",\"x\",,1"}, "- 1 - - -", "- - - - -", {}},
+        {"FullWidthMarkOnLine1", {"\"41010\",\"授業料\",,１", "\"42000\",\"消耗品費\",1"}, "- - - - -", "- - - - -",
+         QStringLiteral("1 行目の B01 が数値ではありません。（１）")},
+        {"AShortLine", {"\"41010\",\"授業料\",,1,1"}, "- - - - -", "- - - - -", QStringLiteral("PAD")},
     };
     const QString file = f.tmp.path() + QStringLiteral("/marks.CSV");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         f.aaa.exec(QStringLiteral("UPDATE kamoku SET B00 = NULL, B01 = NULL"));
+        // Every line holds code, 科目名 and the 21 marks, as the export writes it (the field names
+        // of a header may stop short); the short line is left short.
+        QString text;
+        for (int i = 0; i < c.lines.size(); ++i) {
+            QString l = c.lines[i];
+            const bool header = c.lines[i].startsWith(QStringLiteral("\"code\""));
+            if (c.refusal != QLatin1String("PAD") && !header)
+                while (l.count(QLatin1Char(',')) < 22) l += QLatin1Char(',');
+            text += l + QStringLiteral("\r\n");
+        }
         QFile csv(file);
         ASSERT_TRUE(csv.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        csv.write(pel::text::toCp932(QString::fromUtf8(c.text)));
+        csv.write(pel::text::toCp932(text));
         csv.close();
-        const pel::masters::MarksCsvResult r = pel::masters::readMarksCsv(f.aaa, file);
-        EXPECT_TRUE(r.skippedLines.isEmpty());
+        QString refusal;
+        try {
+            const pel::masters::MarksCsvResult r = pel::masters::readMarksCsv(f.aaa, file);
+            EXPECT_TRUE(r.skippedLines.isEmpty());
+        } catch (const pel::db::DbError& e) {
+            refusal = e.message();
+        }
+        EXPECT_EQ(refusal, c.refusal == QLatin1String("PAD")
+                               ? QStringLiteral("1 行目：値の数が 5 個です（この表は 23 個）。カンマを含む値は引用符（\"）で囲んでください。")
+                               : c.refusal);
         EXPECT_EQ(marks(QStringLiteral("41010")), c.marks41010);
         EXPECT_EQ(marks(QStringLiteral("42000")), c.marks42000);
     }

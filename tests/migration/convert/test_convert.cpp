@@ -150,6 +150,30 @@ TEST_F(ConvertOlderGeneration, RefusalsChangeNothing)
     EXPECT_FALSE(out.ran);
     EXPECT_FALSE(out.error.isEmpty());
     EXPECT_EQ(rows(aaa, "SELECT * FROM denpyou1"), journal);
+    // A line of another count, or text after a closing quote: refused naming the line.
+    struct Fault {
+        const char* line;
+        QString error;
+    };
+    const Fault faults[] = {
+        {"9,1,2024-04-05,111,411,,,1,1,short\n", QStringLiteral("7 行目：値の数が 10 個です（この表は 20 個）。カンマを含む値は引用符（\"）で囲んでください。")},
+        {"9,1,2024-04-05,111,411,,,1,1,\"x\"y,,,,1,,,,,,\n", QStringLiteral("7 行目の 10 列目：引用符（\"）で囲んだ値の後に文字があります。")},
+    };
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(f.line);
+        const QString folder = convWithout("Convdenpyou1.csv");
+        QFile::remove(folder + "/Convdenpyou1.csv");
+        ASSERT_TRUE(QFile::copy(kConv + "/Convdenpyou1.csv", folder + "/Convdenpyou1.csv"));
+        QFile::setPermissions(folder + "/Convdenpyou1.csv", QFile::ReadOwner | QFile::WriteOwner);
+        QFile faulty(folder + "/Convdenpyou1.csv");
+        ASSERT_TRUE(faulty.open(QIODevice::Append));
+        faulty.write(f.line);
+        faulty.close();
+        const ConvertOutcome refused = runConversion(6, folder, aaa, www);
+        EXPECT_FALSE(refused.ran);
+        EXPECT_EQ(refused.error, f.error);
+        EXPECT_EQ(rows(aaa, "SELECT * FROM denpyou1"), journal);
+    }
 }
 
 TEST_F(ConvertOlderGeneration, FailureHalfWayLeavesTheJournal)

@@ -1,6 +1,7 @@
 // The sibling product's files: load and links, the import into a department, and what refuses.
 #include "journal/tools/ToolsFixture.h"
 
+#include "common/CsvMutations.h"
 #include "common/FileBytes.h"
 #include "common/LockPeer.h"
 #include "core/schema/Catalogue.h"
@@ -161,6 +162,65 @@ TEST_F(Sibling, AutomaticFundLinksAndEmptiedLinks)
     clearEmptyLinks(aaa);
     EXPECT_EQ(rows(aaa, "SELECT Gkamokumei, GFlgC FROM LinkD WHERE Skamoku_CD IN ('5110', '5210') ORDER BY 1"),
               (QStringList{"-|-", "消耗品費|0"}));
+}
+
+// The bytes of every file of a folder (the lock's shared memory aside).
+QByteArray folderBytes(const QString& folder)
+{
+    QByteArray all;
+    for (const QString& f : QDir(folder).entryList(QDir::Files, QDir::Name))
+        if (!f.endsWith(QLatin1String("-shm"))) all += f.toUtf8() + '\0' + peltest::bytesOf(QDir(folder).filePath(f));
+    return all;
+}
+
+// Each of the sibling's files (departments, chart, fund lines, amounts and budgets, journal)
+// changed by one structural fault of the shared table: the work tables and links afterwards are
+// those of the file as it reads, or the load is refused naming a line with nothing changed.
+TEST_F(Sibling, StructuralFaultsAreReadExactlyOrRefusedNamingALine)
+{
+    const QString folder = tmp.path() + "/faults";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto tables = [&] {
+        QStringList out;
+        for (const char* t : {"SDbumon", "SDkamoku", "SDkamoku2", "SDMkamoku", "SDMkamoku2", "SDdenpyou1"})
+            out << QString::fromLatin1(t) << rows(www, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QString::fromLatin1(t)));
+        for (const char* t : {"LinkD", "LinkCFD"})
+            out << QString::fromLatin1(t) << rows(aaa, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QString::fromLatin1(t)));
+        return out;
+    };
+    for (unsigned seed : peltest::csvMutationSeeds("PEL_CSV_STRUCTURE_SEEDS", 3)) {
+        std::mt19937 rng(seed);
+        for (int f = 0; f < siblingFiles().size(); ++f) {
+            const QString name = siblingFiles()[f];
+            const peltest::CsvShape shape = peltest::csvShapeOf(peltest::bytesOf(kFiles + "/" + name));
+            auto run = [&](const std::optional<QByteArray>& bytes) {
+                loadSiblingFiles(aaa, www, kFiles);  // the year before: the files as they are
+                peltest::CsvRun out;
+                if (bytes) {
+                    for (const QString& other : siblingFiles()) {
+                        QFile::remove(folder + "/" + other);
+                        QFile::copy(kFiles + "/" + other, folder + "/" + other);
+                    }
+                    peltest::writeBytes(folder + "/" + name, *bytes);
+                    const QByteArray before = folderBytes(aaa.folder()) + folderBytes(www.folder());
+                    try {
+                        loadSiblingFiles(aaa, www, folder);
+                    } catch (const journal::ToolError& e) {
+                        out.refusal = e.message();
+                    }
+                    out.bytesKept = folderBytes(aaa.folder()) + folderBytes(www.folder()) == before;
+                }
+                out.rows = tables();
+                return out;
+            };
+            for (int k = 0; k < 3; ++k) {
+                const auto drawn = peltest::drawCsvMutant(shape, rng);
+                if (!drawn) continue;
+                SCOPED_TRACE(QStringLiteral("seed %1, %2: %3 %4").arg(seed).arg(name, drawn->first, drawn->second.where).toStdString());
+                peltest::expectCsvInvariant(drawn->second, run);
+            }
+        }
+    }
 }
 
 TEST_F(Sibling, FolderKeptInRegist)

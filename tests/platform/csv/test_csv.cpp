@@ -1,5 +1,6 @@
 #include "platform/text/Cp932.h"
 #include "platform/text/Csv.h"
+#include "platform/text/CsvLayout.h"
 
 #include "common/TempDir.h"
 
@@ -108,7 +109,10 @@ TEST(Csv, ParserCases) {
         {"blank LF lines", "a\n\nb\n", {{"a"}, {""}, {"b"}}},
         {"empty values", ",,", {{"", "", ""}}},
         {"bare quote inside unquoted value", "ab\"c,d", {{"ab\"c", "d"}}},
-        {"text after closing quote", "\"ab\"c,d", {{"abc", "d"}}},
+        {"text after closing quote (kept, and the record marked)", "\"ab\"c,d", {{"abc", "d"}}},
+        {"blanks after a closing quote are layout", "\"ab\"  ,\"c\"\t\r\n", {{"ab", "c"}}},
+        {"CR CR LF is one line end", "a,b\r\r\nc\r\r\n", {{"a", "b"}, {"c"}}},
+        {"CRs alone each end a line", "a\r\rb", {{"a"}, {""}, {"b"}}},
         {"unterminated quote runs to end", "\"a,b\r\nc", {{"a,b\r\nc"}}},
         {"quoted empty", "\"\",1", {{"", "1"}}},
     };
@@ -187,4 +191,74 @@ TEST(Csv, RecordsTheirLinesAndUnclosedQuotes) {
         EXPECT_EQ(unclosed, c.unclosed);
         EXPECT_EQ(parseCsvRecords(text).size(), c.records);
     }
+}
+
+// The record rule's view of a line: text after a closing quote (on the same line, or after a
+// quote that opened lines before), the count of values against the layout, blank lines, the
+// header, and the lines a message names (CR CR LF counts the two lines an editor shows).
+TEST(Csv, RecordRule) {
+    CsvLayout layout;
+    layout.names = {"code", "name", "FlgA", "FlgB"};
+    layout.labels = {"コード", "科目名"};
+    CsvLayout optional = layout;
+    optional.optionalTrailing = 1;
+    struct Case {
+        const char* name;
+        QString text;
+        const CsvLayout* layout;
+        QStringList faults;  // csvRecordFaultText of each record, "" when none
+        QList<bool> blank;
+        QList<bool> header;
+    };
+    const Case cases[] = {
+        {"a good line", "\"1\",\"a\",1,2\r\n", &layout, {""}, {false}, {false}},
+        {"text after a closing quote", "\"1\",\"ab\"cd,1,2\r\n", &layout,
+         {"1 行目の 2 列目：引用符（\"）で囲んだ値の後に文字があります。"}, {false}, {false}},
+        {"a number after a closing quote", "\"1\",\"a\",\"2500\"5,2\r\n", &layout,
+         {"1 行目の 3 列目：引用符（\"）で囲んだ値の後に文字があります。"}, {false}, {false}},
+        {"a quote closed on a later line and followed by text", "\"1\",\"a,1,2\r\n\"2\",\"b\",1,2\r\n", &layout,
+         {"2 行目の 2 列目：1 行目で始まる引用符（\"）がこの行で閉じ、その後に文字が続いています（1 行目の値の引用符が閉じられていないようです）。"},
+         {false}, {false}},
+        {"a quote never closed", "\"1\",\"a,1,2\r\n", &layout, {"1 行目の 2 列目：引用符（\"）が閉じられていません。"}, {false}, {false}},
+        {"one value more", "\"1\",\"a\",1,2,3\r\n", &layout,
+         {"1 行目：値の数が 5 個です（この表は 4 個）。カンマを含む値は引用符（\"）で囲んでください。"}, {false}, {false}},
+        {"one value fewer", "\"1\",\"a\",1\r\n", &layout,
+         {"1 行目：値の数が 3 個です（この表は 4 個）。カンマを含む値は引用符（\"）で囲んでください。"}, {false}, {false}},
+        {"an optional last column left out", "\"1\",\"a\",1\r\n", &optional, {""}, {false}, {false}},
+        {"two fewer than an optional tail allows", "\"1\",\"a\"\r\n", &optional,
+         {"1 行目：値の数が 2 個です（この表は 3～4 個）。カンマを含む値は引用符（\"）で囲んでください。"}, {false}, {false}},
+        {"blank lines: nothing, or only empty values", "\r\n,,,\r\n\"\",,,\r\n", &layout, {"", "", ""}, {true, true, true}, {false, false, false}},
+        {"the header of labels and of names", "\"コード\",\"科目名\",\"FlgA\",\"FlgB\"\r\ncode , NAME,flga,flgb\r\n", &layout,
+         {"", ""}, {false, false}, {true, true}},
+        {"a header with one word of its own is data", "\"コード\",\"名前\",\"FlgA\",\"FlgB\"\r\n", &layout, {""}, {false}, {false}},
+        {"lines counted across CR CR LF", "\"1\",\"a\",1,2\r\r\n\"1\",\"a\",1\r\r\n", &layout,
+         {"", "3 行目：値の数が 3 個です（この表は 4 個）。カンマを含む値は引用符（\"）で囲んでください。"}, {false, false}, {false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList faults;
+        QList<bool> blank, header;
+        CsvTokenizer t(c.text);
+        for (CsvRecord r; t.next(r);) {
+            const CsvRecordFault f = csvRecordFault(r, *c.layout);
+            faults << (f ? csvRecordFaultText(f) : QString());
+            blank << isBlankCsvRecord(r);
+            header << isCsvLayoutHeader(r, *c.layout);
+        }
+        EXPECT_EQ(faults, c.faults);
+        EXPECT_EQ(blank, c.blank);
+        EXPECT_EQ(header, c.header);
+    }
+}
+
+// Values beyond the tokenizer's limit are counted, so that the record rule refuses the line.
+TEST(Csv, ValuesBeyondTheLimitAreCounted) {
+    QStringList many;
+    for (int i = 0; i < 1005; ++i) many << QString::number(i);
+    const QString text = many.join(',');
+    CsvTokenizer t(text);
+    CsvRecord r;
+    ASSERT_TRUE(t.next(r));
+    EXPECT_EQ(r.values.size(), 1001);
+    EXPECT_EQ(r.valueCount, 1005);
 }
