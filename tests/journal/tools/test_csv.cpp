@@ -617,6 +617,76 @@ TEST_F(VoucherCsv, OverwriteKeepsEachVoucherWhole)
     }
 }
 
+// The vouchers voucher entry refuses are refused from a file in every mode, naming their lines,
+// with nothing written: the symptoms as an office meets them.
+TEST_F(VoucherCsv, VouchersEntryRefusesAreRefusedFromAFile)
+{
+    auto line = [](const char* sno, int sub, const char* date, const char* debit, const char* credit, const char* dept) {
+        return QStringLiteral("%1,%2,\"%3\",\"51100\",\"11100\",\"\",\"\",%4,%5,\"t\",\"\",,,%6,,,,\r\n")
+            .arg(sno)
+            .arg(sub)
+            .arg(date, debit, credit, dept);
+    };
+    QString balanced22;
+    for (int k = 1; k <= 22; ++k) balanced22 += line("8", k, "2024/05/01", k % 2 ? "100" : "", k % 2 ? "" : "100", "2");
+    struct Case {
+        const char* name;
+        CsvImportMode mode;
+        int headPM1;
+        QString body;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"append: one voucher on two dates", CsvImportMode::Append, 0,
+         line("8", 1, "2024/05/01", "100", "", "2") + line("8", 2, "2024/05/02", "", "100", "2"),
+         "CSVファイルの2～3行目の伝票番号【8】は、読み込むと一つの伝票の日付が二つに分かれますので、読み込みを中止しました。"},
+        {"append: 1,000 against 900", CsvImportMode::Append, 0,
+         line("8", 1, "2024/05/01", "1000", "", "2") + line("8", 2, "2024/05/01", "", "900", "2"),
+         "CSVファイルの2～3行目の伝票番号【8】は、読み込むと借方合計と貸方合計が一致しなくなりますので、読み込みを中止しました。"},
+        {"append per department: over two departments", CsvImportMode::Append, 1,
+         line("8", 1, "2024/05/01", "100", "", "2") + line("8", 2, "2024/05/01", "", "100", "3"),
+         "CSVファイルの2～3行目の伝票番号【8】は、読み込むと一つの伝票の行が二つの部門に分かれますので、読み込みを中止しました。"},
+        {"append: 22 balanced lines, the grid 20", CsvImportMode::Append, 0, balanced22,
+         "CSVファイルの2～23行目の伝票番号【8】は、読み込むと一つの伝票の行数が20行を超えますので、読み込みを中止しました。"},
+        {"overwrite per department: over two departments", CsvImportMode::Overwrite, 1,
+         line("20008", 1, "2024/05/01", "100", "", "2") + line("20008", 2, "2024/05/01", "", "100", "3"),
+         "CSVファイルの2～3行目の伝票番号【20008】は、読み込むと一つの伝票の行が二つの部門に分かれますので、読み込みを中止しました。"},
+        {"overwrite: number 0", CsvImportMode::Overwrite, 0, line("0", 1, "2024/05/01", "100", "100", "2"),
+         "CSVファイルの2行目の伝票番号【0】は伝票番号の範囲（1～2147483647）にありませんので、読み込みを中止しました。"},
+        {"overwrite: number -5", CsvImportMode::Overwrite, 0, line("-5", 1, "2024/05/01", "100", "100", "2"),
+         "CSVファイルの2行目の伝票番号【-5】は伝票番号の範囲（1～2147483647）にありませんので、読み込みを中止しました。"},
+        {"overwrite: number 4294967297", CsvImportMode::Overwrite, 0, line("4294967297", 1, "2024/05/01", "100", "100", "2"),
+         "CSVファイルの2行目の伝票番号【4294967297】は伝票番号の範囲（1～2147483647）にありませんので、読み込みを中止しました。"},
+        {"append: voucher 8 again after voucher 9", CsvImportMode::Append, 0,
+         line("8", 1, "2024/05/01", "100", "100", "2") + line("9", 1, "2024/05/01", "100", "100", "2") +
+             line("8", 2, "2024/05/01", "100", "100", "2"),
+         "CSVファイルの4行目の伝票番号【8】は2行目からの伝票と同じ番号ですが、間に別の伝票がありますので、読み込みを中止しました。"},
+    };
+    add({{20001, 1, "2024-04-01", "51100", "11100", "100", "kept", 2}, {29998, 1, "2024-04-01", "51100", "11100", "100", "kept", 2}});
+    const QStringList before = dump(aaa);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString refusal;
+        try {
+            import(header + "\r\n" + c.body, c.mode, c.headPM1, 2);
+        } catch (const ToolError& e) {
+            refusal = e.message();
+        }
+        EXPECT_EQ(refusal, c.refusal);
+        EXPECT_EQ(dump(aaa), before);
+    }
+    // Department 2's block has one number left (29999) for a file of two vouchers.
+    try {
+        import(header + "\r\n" + line("8", 1, "2024/05/01", "100", "100", "2") + line("9", 1, "2024/05/01", "100", "100", "2"),
+               CsvImportMode::Append, 1, 2);
+        ADD_FAILURE() << "not refused";
+    } catch (const ToolError& e) {
+        EXPECT_EQ(e.message(), "CSVファイルの3行目からの伝票には、伝票番号の範囲（20001～29999）に空いている番号がありませんので、"
+                               "読み込みを中止しました。");
+    }
+    EXPECT_EQ(dump(aaa), before);
+}
+
 // The customer file is read by the tokenizer every CSV reader shares: quotes, doubled quotes and
 // line breaks inside quotes are read as the voucher CSV reads them; a quote never closed refuses
 // the file naming the line and the column.
