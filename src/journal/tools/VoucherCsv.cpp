@@ -758,7 +758,10 @@ CustomerImportResult importCustomerLines(Database& aaa, const QByteArray& bytes,
 {
     constexpr int kFieldChars = 100;
     constexpr int kCodeBytes = 5, kTekiyouBytes = 40;
-    const QList<text::CsvRecord> records = text::parseCsvRecords(decode(bytes));
+    // The file is read twice, record by record, as the voucher file is: first to check every
+    // line and gather what the closing message says, then to write. Only the text is held
+    // meanwhile, never the file's records (held at once they took some thirty times the file).
+    const QString text = decode(bytes);
 
     struct Row {
         QDate date;
@@ -767,88 +770,95 @@ CustomerImportResult importCustomerLines(Database& aaa, const QByteArray& bytes,
         bool newVoucher = false;
         int line = 0;
     };
-    std::vector<Row> rows;
-    CustomerImportResult res;
-    std::optional<QDate> prevDate;
-    bool anyForDepartment = false;
-    // The lines after the one that ends the reading: counted when they hold anything.
-    auto endAt = [&](int i, const QString& why) {
-        res.end = {records[i].line,
-                   int(std::count_if(records.cbegin() + i + 1, records.cend(),
-                                     [](const text::CsvRecord& x) { return !isEmptyLine(x); })),
-                   why};
-    };
-    // The header holds a label where data holds its department's number.
-    const bool header = !records.isEmpty() && !departmentNumber(columnText(records[0], 0));
-    for (int i = header ? 1 : 0; i < records.size(); ++i) {
-        const text::CsvRecord& r = records[i];
-        if (isEmptyLine(r)) {
-            endAt(i, kBlankLine);
-            break;
-        }
-        // A quote never closed would take the rest of the file into one field.
-        if (r.unclosedQuote >= 0)
-            throw ToolError(badCsvLineMessage(
-                r.line, kCustomerColumns[qMin(r.unclosedQuote, kCustomerFields - 1)] + kUnclosedQuote));
-        QStringList whole;
-        for (const CsvValue& v : r.values) whole << v.text;
-        const bool split = whole.size() > kCustomerFields;
-        while (whole.size() < kCustomerFields) whole << QString();
-        QStringList f = whole;
-        for (QString& s : f) s = s.left(kFieldChars);
-        if (f[3].isEmpty()) {
-            endAt(i, kNoDebitCode);
-            break;
-        }
-        ++res.read;
-        Row row;
-        row.line = r.line;
-        // The department is read as a number ("07", " 7", "７", "7.0" are 7); a code that is no
-        // whole number is refused rather than taken for another department's line.
-        const bool noDept = f[0].trimmed().isEmpty();
-        const std::optional<qint64> dept = departmentNumber(f[0]);
-        if (!noDept && !dept) throw ToolError(badCsvLineMessage(r.line, kCustomerColumns[0]));
-        row.write = !split && dept == bumon && f[10].isEmpty();
-        // Said of the file's lines, whether or not they could be read: a line of the department
-        // that was split is named as such, never taken for a line of no department.
-        if (dept == bumon) anyForDepartment = true;
-        else if (!split) res.skipped.append({r.line, noDept ? kNoCustomerDepartment : otherDepartmentWhy(*dept)});
-        // A date in none of the forms read takes today's date, as it always did, and the line is
-        // named; a date in one of them that is no day of the calendar refuses the file.
-        const CustomerDate date = readCustomerDate(f[2]);
-        row.date = date.date.isValid() ? date.date : today;
-        if (row.write && date.form && !date.date.isValid())
-            throw ToolError(badCsvLineMessage(r.line, kCustomerColumns[2]));
-        row.newVoucher = !prevDate || *prevDate != row.date;
-        prevDate = row.date;
-        if (split) res.skipped.append({r.line, kColumnCount});
-        if (row.write) {
-            if (!date.date.isValid()) res.todayLines << r.line;
-            for (int col : {5, 8}) {
-                const QString& what = kCustomerColumns[col];
-                const QString value = text::removeCsvCommas(whole[col]);
-                if (!value.isEmpty() && !amount(value))
-                    throw ToolError(badCsvLineMessage(r.line, amountWhat(what, value)));
-                // An amount longer than the field: cut, it would be another one (or 0).
-                if (value.size() > kFieldChars)
-                    throw ToolError(badCsvLineMessage(r.line, what + kTooLong.arg(kFieldChars)));
-                f[col] = value;
+    // Hands each line read to take() and returns what the reading found; the first walk
+    // refuses a bad file, so that the second never does.
+    auto walk = [&](const std::function<void(const Row&)>& take) {
+        CustomerImportResult res;
+        std::optional<QDate> prevDate;
+        bool anyForDepartment = false;
+        text::CsvTokenizer records(text);
+        text::CsvRecord r;
+        // The lines after the one that ends the reading: counted when they hold anything.
+        auto endAt = [&](const QString& why) {
+            int after = 0;
+            for (text::CsvRecord x; records.next(x);)
+                if (!isEmptyLine(x)) ++after;
+            res.end = {r.line, after, why};
+        };
+        bool atStart = true;
+        while (records.next(r)) {
+            // The header holds a label where data holds its department's number.
+            if (std::exchange(atStart, false) && !departmentNumber(columnText(r, 0))) continue;
+            if (isEmptyLine(r)) {
+                endAt(kBlankLine);
+                break;
             }
-            // A code cut to its field would be another account: refused.
-            for (int col : {3, 6})
-                if (text::cp932Length(whole[col]) > kCodeBytes)
-                    throw ToolError(badCsvLineMessage(r.line, kCustomerColumns[col] + kTooManyBytes.arg(kCodeBytes)));
-            // A description is kept to what its field holds, as the screen's field and the
-            // journal's do, and the line is named.
-            if (text::cp932Length(whole[9]) > kTekiyouBytes) res.cutLines << r.line;
-            if (const QString texts = whole[3] + whole[6] + whole[9]; !text::isCp932Encodable(texts))
-                res.unencodable.append({r.line, text::cp932Unencodable(texts)});
+            // A quote never closed would take the rest of the file into one field.
+            if (r.unclosedQuote >= 0)
+                throw ToolError(badCsvLineMessage(
+                    r.line, kCustomerColumns[qMin(r.unclosedQuote, kCustomerFields - 1)] + kUnclosedQuote));
+            QStringList whole;
+            for (const CsvValue& v : r.values) whole << v.text;
+            const bool split = whole.size() > kCustomerFields;
+            while (whole.size() < kCustomerFields) whole << QString();
+            QStringList f = whole;
+            for (QString& s : f) s = s.left(kFieldChars);
+            if (f[3].isEmpty()) {
+                endAt(kNoDebitCode);
+                break;
+            }
+            ++res.read;
+            Row row;
+            row.line = r.line;
+            // The department is read as a number ("07", " 7", "７", "7.0" are 7); a code that is no
+            // whole number is refused rather than taken for another department's line.
+            const bool noDept = f[0].trimmed().isEmpty();
+            const std::optional<qint64> dept = departmentNumber(f[0]);
+            if (!noDept && !dept) throw ToolError(badCsvLineMessage(r.line, kCustomerColumns[0]));
+            row.write = !split && dept == bumon && f[10].isEmpty();
+            // Said of the file's lines, whether or not they could be read: a line of the department
+            // that was split is named as such, never taken for a line of no department.
+            if (dept == bumon) anyForDepartment = true;
+            else if (!split) res.skipped.append({r.line, noDept ? kNoCustomerDepartment : otherDepartmentWhy(*dept)});
+            // A date in none of the forms read takes today's date, as it always did, and the line is
+            // named; a date in one of them that is no day of the calendar refuses the file.
+            const CustomerDate date = readCustomerDate(f[2]);
+            row.date = date.date.isValid() ? date.date : today;
+            if (row.write && date.form && !date.date.isValid())
+                throw ToolError(badCsvLineMessage(r.line, kCustomerColumns[2]));
+            row.newVoucher = !prevDate || *prevDate != row.date;
+            prevDate = row.date;
+            if (split) res.skipped.append({r.line, kColumnCount});
+            if (row.write) {
+                if (!date.date.isValid()) res.todayLines << r.line;
+                for (int col : {5, 8}) {
+                    const QString& what = kCustomerColumns[col];
+                    const QString value = text::removeCsvCommas(whole[col]);
+                    if (!value.isEmpty() && !amount(value))
+                        throw ToolError(badCsvLineMessage(r.line, amountWhat(what, value)));
+                    // An amount longer than the field: cut, it would be another one (or 0).
+                    if (value.size() > kFieldChars)
+                        throw ToolError(badCsvLineMessage(r.line, what + kTooLong.arg(kFieldChars)));
+                    f[col] = value;
+                }
+                // A code cut to its field would be another account: refused.
+                for (int col : {3, 6})
+                    if (text::cp932Length(whole[col]) > kCodeBytes)
+                        throw ToolError(badCsvLineMessage(r.line, kCustomerColumns[col] + kTooManyBytes.arg(kCodeBytes)));
+                // A description is kept to what its field holds, as the screen's field and the
+                // journal's do, and the line is named.
+                if (text::cp932Length(whole[9]) > kTekiyouBytes) res.cutLines << r.line;
+                if (const QString texts = whole[3] + whole[6] + whole[9]; !text::isCp932Encodable(texts))
+                    res.unencodable.append({r.line, text::cp932Unencodable(texts)});
+            }
+            row.f = std::move(f);
+            take(row);
         }
-        row.f = std::move(f);
-        rows.push_back(std::move(row));
-    }
-    res.noneForDepartment = res.read > 0 && !anyForDepartment;
-    res.today = today;
+        res.noneForDepartment = res.read > 0 && !anyForDepartment;
+        res.today = today;
+        return res;
+    };
+    CustomerImportResult res = walk([](const Row&) {});
 
     Transaction tx(aaa);
     db::Statement ins = aaa.prepare(QStringLiteral(
@@ -858,10 +868,10 @@ CustomerImportResult importCustomerLines(Database& aaa, const QByteArray& bytes,
     bool pendingNew = true;
     int sno = 0, line = 0;
     auto money = [](const QString& s) { return s.isEmpty() ? QVariant() : QVariant(amount(s)->toDouble()); };
-    for (const Row& r : rows) {
+    walk([&](const Row& r) {
         // A number is taken only for a line that is written, so skipped lines leave no gaps.
         if (r.newVoucher) pendingNew = true;
-        if (!r.write) continue;
+        if (!r.write) return;
         if (pendingNew || line >= maxGyou) {
             sno = numbers.take();
             line = 0;
@@ -871,7 +881,7 @@ CustomerImportResult importCustomerLines(Database& aaa, const QByteArray& bytes,
                      text::leftCp932Bytes(r.f[9], kTekiyouBytes)})
             .exec();
         ++res.written;
-    }
+    });
     tx.commit();
     return res;
 }

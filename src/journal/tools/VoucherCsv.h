@@ -153,7 +153,8 @@ CustomerDate readCustomerDate(const QString& text);
 // named in `todayLines`; a description longer than the journal's 40 bytes is kept to them and
 // named in `cutLines`. Throws ToolError for a bad file: an amount that is no number or longer
 // than a field's 100 characters, a code longer than 5 bytes, a date that is no day of the
-// calendar, a quote never closed, a department code that is no whole number.
+// calendar, a quote never closed, a department code that is no whole number. The file is read
+// twice, record by record (check, then write), holding only its text: a few times its size.
 CustomerImportResult importCustomerCsv(db::Database& aaa, const QByteArray& bytes, int bumon, int headPM1,
                                        int maxGyou, const QDate& today);
 // "仕訳件数【n】のデータ読込が完了しました。", and the lines not read after it (skippedLinesText).
