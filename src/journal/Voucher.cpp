@@ -84,21 +84,25 @@ std::optional<int> departmentOfNumber(int sno)
     return std::nullopt;
 }
 
-VoucherTotals voucherTotals(const std::vector<TDenpyou3>& lines)
+std::optional<Currency> typedAmount(const QString& text)
 {
     // Digits the currency cannot hold are an amount out of range, not text that counts 0.
     static const QRegularExpression number(QStringLiteral("^[-+]?\\d+(\\.\\d*)?$"));
-    auto amount = [](const QString& text) {
-        bool ok = false;
-        const Currency c = Currency::fromString(text, &ok);
-        if (!ok && number.match(text.trimmed().remove(QLatin1Char(','))).hasMatch()) throw db::MoneyOverflow();
-        return c;
-    };
+    bool ok = false;
+    const Currency c = Currency::fromString(text, &ok);
+    if (!ok && number.match(text.trimmed().remove(QLatin1Char(','))).hasMatch()) return std::nullopt;
+    return c;
+}
+
+VoucherTotals voucherTotals(const std::vector<TDenpyou3>& lines)
+{
     VoucherTotals t;
     try {
         for (const TDenpyou3& l : lines) {
-            t.debit += amount(l.Lkingaku);
-            t.credit += amount(l.Rkingaku);
+            const std::optional<Currency> debit = typedAmount(l.Lkingaku), credit = typedAmount(l.Rkingaku);
+            if (!debit || !credit) throw db::MoneyOverflow();
+            t.debit += *debit;
+            t.credit += *credit;
         }
         (void)t.difference();
     } catch (const db::MoneyOverflow&) {

@@ -189,5 +189,8 @@ struct VoucherTotals {
     db::Currency difference() const { return debit - credit; }
 };
 VoucherTotals voucherTotals(const std::vector<TDenpyou3>& lines);
+// An amount as the grid holds it: "" and text that is no number count 0 (the completeness check
+// refuses those); digits the currency cannot hold give nullopt (out of range).
+std::optional<db::Currency> typedAmount(const QString& text);
 
 }  // namespace pel::journal

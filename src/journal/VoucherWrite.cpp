@@ -1,5 +1,7 @@
 #include "journal/VoucherWrite.h"
 
+#include "journal/VoucherCheck.h"
+
 #include "core/dm/SharedState.h"
 #include "core/settings/YearSettings.h"
 #include "masters/chart/ChartReader.h"
@@ -213,10 +215,16 @@ WriteResult VoucherWriter::write(VoucherInput& input)
     }
 
     const int maxGyou = std::min(state_.MaxGyou, kMaxLines);
-    std::vector<TDenpyou3> lines(voucher_.DenpyoLines.begin() + 1, voucher_.DenpyoLines.begin() + 1 + maxGyou);
-    const VoucherTotals totals = voucherTotals(lines);
+    // The check every voucher passes, however it comes in (a file's too). The grid gives one
+    // date and, per department, one department; the totals and the number are what it can fault.
+    VoucherCheck check(state_.HeadPM1, maxGyou);
+    for (int k = 1; k <= maxGyou; ++k) {
+        const TDenpyou3& l = voucher_.DenpyoLines[k];
+        if (!l.isBlank()) check.add(date, typedAmount(l.Lkingaku), typedAmount(l.Rkingaku), l.flgT.toInt());
+    }
+    const unsigned faults = check.faults(std::max(state_.DenpyoNo, 1), voucher_.DenpyoBumonNo);
     // An amount or a sum the currency cannot hold is named as such, before the lines are judged.
-    if (totals.outOfRange) return refuse(kMsgTotalOutOfRange, MessageKind::Message);
+    if (faults & kAmountOutOfRange) return refuse(kMsgTotalOutOfRange, MessageKind::Message);
 
     // 5: every line complete.
     for (int k = 1; k <= maxGyou; ++k)
@@ -227,7 +235,7 @@ WriteResult VoucherWriter::write(VoucherInput& input)
     if (!apportion.isEmpty()) return refuse(apportion, MessageKind::Message);
 
     // 8: the voucher balances.
-    if (totals.debit != totals.credit) return refuse(kMsgIncomplete, MessageKind::ErrorBox);
+    if (faults & kOutOfBalance) return refuse(kMsgIncomplete, MessageKind::ErrorBox);
 
     // 9: one transaction. A new voucher takes its number again in here, so that a voucher another
     // user stored meanwhile moves this one to the next free number.
@@ -240,7 +248,7 @@ WriteResult VoucherWriter::write(VoucherInput& input)
         Transaction tx(aaa_);
         if (isNew) {
             sno = NextDenpyoNo(aaa_, voucher_.DenpyoBumonNo, state_.HeadPM1);
-            if (!fitsVoucherBlock(sno, voucher_.DenpyoBumonNo, state_.HeadPM1))
+            if (check.faults(sno, voucher_.DenpyoBumonNo) & kNumberOutOfRange)
                 return refuse(kMsgOutOfBlock, MessageKind::Message);
             // A number of the department's block may still be held by a voucher of another
             // department from one-series days; deleting "its old rows" would lose that voucher.

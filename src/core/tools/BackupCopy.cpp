@@ -2,17 +2,24 @@
 
 #include "core/startup/DataPaths.h"
 #include "platform/db/Database.h"
+#include "platform/db/DiskFull.h"
+#include "platform/text/Cp932.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <cerrno>
+#include <optional>
 #include <cstdio>
 #include <cstring>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,6 +72,35 @@ QString backupDoneMessage(const QString& target) {
 
 namespace {
 
+// A failure of the file system in the program's own words, never the system's English.
+QString fileErrorWords(int err) {
+    switch (err) {
+    case ENOSPC:
+    case EDQUOT: return QStringLiteral("ディスクに空きがありません。");
+    case EACCES:
+    case EPERM: return QStringLiteral("読み書きが許可されていません。");
+    case EROFS: return QStringLiteral("読み取り専用の場所のため、書き込めません。");
+    case ENOENT: return QStringLiteral("ファイルまたはフォルダが見つかりません。");
+    case ENOTDIR: return QStringLiteral("途中の名前がフォルダではありません。");
+    case EISDIR: return QStringLiteral("同じ名前のフォルダがあります。");
+    case ENAMETOOLONG: return QStringLiteral("名前が長すぎます。");
+    case EIO: return QStringLiteral("装置の読み書きでエラーが起きました。");
+    case EMFILE:
+    case ENFILE: return QStringLiteral("開いているファイルが多すぎます。");
+    default: return QStringLiteral("ファイルの読み書きでエラーが起きました（エラー番号 %1）。").arg(err);
+    }
+}
+
+// A failure of the database copy in the program's words: a full disk said as such, the words of
+// the database layer where they are its own, the error number otherwise.
+QString databaseErrorWords(const db::DbError& e) {
+    if (db::diskFull(e)) return fileErrorWords(ENOSPC);
+    if (e.kind() == db::DbError::Kind::Locked) return QStringLiteral("他のユーザーが使用中のため、読み取れませんでした。");
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    if (!e.message().contains(latin)) return e.message();
+    return QStringLiteral("データベースをコピーできませんでした（エラー番号 %1）。").arg(e.sqliteCode());
+}
+
 // True when the file begins with the SQLite header.
 bool looksLikeDatabase(const QString& path) {
     QFile f(path);
@@ -82,26 +118,28 @@ bool isJournal(const QString& name) {
 // whole or replaced whole.
 bool replaceFile(const QString& from, const QString& to, QString* error) {
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
-        if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
+        if (error) *error = fileErrorWords(errno);
         QFile::remove(from);
         return false;
     }
     return true;
 }
 
-// The permission bits of a file or folder as it stands (the link itself is never asked); -1 when
-// they cannot be read.
-int modeOf(const QString& path) {
+// The permission bits of a file or folder as it stands (the link itself, unless `follow` asks for
+// the file it leads to); -1 when they cannot be read.
+int modeOf(const QString& path, bool follow = false) {
     struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return -1;
+    const QByteArray p = QFile::encodeName(path);
+    if ((follow ? ::stat(p.constData(), &st) : ::lstat(p.constData(), &st)) != 0) return -1;
     return int(st.st_mode & 07777);
 }
 
-// Gives the copy the permissions of its original: a file only its owner may read stays so.
-bool keepMode(const QString& original, const QString& copy, QString* error) {
-    const int mode = modeOf(original);
+// Gives the copy the permissions of its original: a file only its owner may read stays so. A
+// database reached through a link takes those of the file the link leads to.
+bool keepMode(const QString& original, const QString& copy, QString* error, bool follow = false) {
+    const int mode = modeOf(original, follow);
     if (mode < 0 || ::chmod(QFile::encodeName(copy).constData(), mode_t(mode)) != 0) {
-        if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
+        if (error) *error = fileErrorWords(errno);
         return false;
     }
     return true;
@@ -114,61 +152,62 @@ bool copyLink(const QString& from, const QString& to, QString* error) {
     QByteArray target(4096, '\0');
     const ssize_t n = ::readlink(QFile::encodeName(from).constData(), target.data(), size_t(target.size()));
     if (n < 0 || n >= target.size()) {
-        if (error) *error = n < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("リンク先が長すぎます。");
+        if (error) *error = n < 0 ? fileErrorWords(errno) : QStringLiteral("リンク先が長すぎます。");
         return false;
     }
     target.truncate(n);
     const QString tmp = to + QStringLiteral(".part");
     QFile::remove(tmp);
     if (::symlink(target.constData(), QFile::encodeName(tmp).constData()) != 0) {
-        if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
+        if (error) *error = fileErrorWords(errno);
         return false;
     }
     return replaceFile(tmp, to, error);
 }
 
+// Copied through the system's own calls, so that a failure is known by its number (a full disk,
+// a file that may not be read) and said in the program's words.
 bool copyPlainFile(const QString& from, const QString& to, QString* error) {
     const QString tmp = to + QStringLiteral(".part");
     QFile::remove(tmp);
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly)) {
-        *error = in.errorString();
-        return false;
-    }
-    QFile out(tmp);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        *error = out.errorString();
-        return false;
-    }
-    qint64 total = 0;
-    QByteArray buf;
-    for (;;) {
-        buf = in.read(1 << 20);
-        if (buf.isEmpty()) break;
-        if (out.write(buf) != buf.size()) {
-            *error = out.errorString();
-            out.close();
+    auto failWith = [&](int err, int in, int out) {
+        *error = fileErrorWords(err);
+        if (in >= 0) ::close(in);
+        if (out >= 0) {
+            ::close(out);
             QFile::remove(tmp);
-            return false;
         }
-        total += buf.size();
-    }
-    if (in.error() != QFileDevice::NoError) {
-        *error = in.errorString();
-        out.close();
-        QFile::remove(tmp);
         return false;
+    };
+    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return failWith(errno, -1, -1);
+    const int out = ::open(QFile::encodeName(tmp).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (out < 0) return failWith(errno, in, -1);
+    QByteArray buf(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t n = ::read(in, buf.data(), size_t(buf.size()));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return failWith(errno, in, out);
+        }
+        if (n == 0) break;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out, buf.constData() + done, size_t(n - done));
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                return failWith(errno, in, out);
+            }
+            done += w;
+        }
     }
-    if (!out.flush()) {
-        *error = out.errorString();
-        out.close();
+    // The data reaches the disk before the copy takes the file's name; a disk that fills up late
+    // says so here.
+    if (::fsync(out) != 0) return failWith(errno, in, out);
+    ::close(in);
+    if (::close(out) != 0) {
+        const int err = errno;
         QFile::remove(tmp);
-        return false;
-    }
-    out.close();
-    if (QFileInfo(tmp).size() != total) {
-        *error = QStringLiteral("書き込んだ大きさが一致しません");
-        QFile::remove(tmp);
+        *error = fileErrorWords(err);
         return false;
     }
     if (!keepMode(from, tmp, error)) {
@@ -176,6 +215,79 @@ bool copyPlainFile(const QString& from, const QString& to, QString* error) {
         return false;
     }
     return replaceFile(tmp, to, error);
+}
+
+// A name as the file system holds it, when it is text (UTF-8, as the program writes names).
+std::optional<QString> textName(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString s = utf8(bytes);
+    if (utf8.hasError()) return std::nullopt;
+    return s;
+}
+
+// What the data folder holds, by a walk of its own: a folder that cannot be read and a name that
+// is not text are named, never passed over as QDirIterator would.
+struct FolderWalk {
+    QStringList files, folders;
+    QSet<QString> links;        // copied as the links they are
+    QSet<QString> linkedData;   // links to a database file: copied as the database
+    QList<BackupFailure> failed;
+};
+
+void walkFolder(const QString& root, const QString& rel, FolderWalk& w) {
+    const QString dir = rel.isEmpty() ? root : root + QLatin1Char('/') + rel;
+    DIR* d = ::opendir(QFile::encodeName(dir).constData());
+    if (!d) {
+        w.failed.append({rel, QStringLiteral("フォルダを読めないため、中のファイルをコピーしていません。") + fileErrorWords(errno)});
+        return;
+    }
+    std::vector<QByteArray> names;
+    errno = 0;
+    while (const dirent* e = ::readdir(d)) {
+        const QByteArray name(e->d_name);
+        if (name != "." && name != "..") names.push_back(name);
+        errno = 0;
+    }
+    const int readErr = errno;
+    ::closedir(d);
+    if (readErr != 0)
+        w.failed.append({rel, QStringLiteral("フォルダを最後まで読めないため、中のファイルをコピーしていないことがあります。") +
+                                  fileErrorWords(readErr)});
+    for (const QByteArray& bytes : names) {
+        const std::optional<QString> name = textName(bytes);
+        if (!name) {
+            // Shown as the system code page reads it, which is where such names come from.
+            const QString shown = (rel.isEmpty() ? QString() : rel + QLatin1Char('/')) + text::fromCp932(bytes);
+            w.failed.append({shown, QStringLiteral("名前が正しい文字ではないため、コピーしていません。")});
+            continue;
+        }
+        const QString childRel = rel.isEmpty() ? *name : rel + QLatin1Char('/') + *name;
+        const QString path = root + QLatin1Char('/') + childRel;
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+            w.failed.append({childRel, fileErrorWords(errno)});
+            continue;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            if (isJournal(*name)) continue;
+            w.files << childRel;
+            // A database reached through a link is the data: its contents are copied. Any
+            // other link stays a link, never followed out of the folder.
+            struct stat target {};
+            if (::stat(QFile::encodeName(path).constData(), &target) == 0 && S_ISREG(target.st_mode) &&
+                looksLikeDatabase(path))
+                w.linkedData.insert(childRel);
+            else
+                w.links.insert(childRel);
+        } else if (S_ISDIR(st.st_mode)) {
+            w.folders << childRel;
+            walkFolder(root, childRel, w);
+        } else if (!S_ISREG(st.st_mode)) {
+            w.failed.append({childRel, QStringLiteral("通常のファイルではないため、コピーしていません。")});
+        } else if (!isJournal(*name)) {
+            w.files << childRel;
+        }
+    }
 }
 
 }  // namespace
@@ -225,7 +337,7 @@ bool backupDatabaseFile(const QString& sourceFile, const QString& targetFile, QS
             src.openFile(sourceFile, db::OpenOptions{.readOnly = true});
         }
     } catch (const db::DbError& e) {
-        return fail(e.message());
+        return fail(databaseErrorWords(e));
     }
 
     const QString tmp = targetFile + QStringLiteral(".part");
@@ -238,9 +350,10 @@ bool backupDatabaseFile(const QString& sourceFile, const QString& targetFile, QS
         src.maintenance().copyFileTo(tmp, timeoutMs);
     } catch (const db::DbError& e) {
         removeTmp();
-        return fail(e.message());
+        return fail(databaseErrorWords(e));
     }
-    if (!keepMode(sourceFile, tmp, error)) {
+    // Through a link the permissions are those of the database the link leads to.
+    if (!keepMode(sourceFile, tmp, error, true)) {
         removeTmp();
         return false;
     }
@@ -278,29 +391,14 @@ BackupResult copyDataFolder(const QString& source, const QString& target,
 
     // Collect first so that the progress knows the total.
     // Symbolic links (to files or folders, or to nothing) are listed as files and copied as
-    // links; a folder reached through a link is not entered. A named pipe, a device or a socket
-    // in the folder is no data and is named, not waited on.
-    QStringList files, folders;
-    QSet<QString> links;
-    QDirIterator it(source, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        QString rel = src.relativeFilePath(it.filePath());
-        if (info.isSymLink()) {
-            if (!isJournal(it.fileName())) {
-                files << rel;
-                links.insert(rel);
-            }
-        } else if (info.isDir()) {
-            folders << rel;
-        } else if (!info.isFile()) {
-            r.failed.append({rel, QStringLiteral("通常のファイルではないため、コピーしていません。")});
-        } else if (!isJournal(it.fileName())) {
-            files << rel;
-        }
-    }
+    // links, except a link to a database, whose contents are copied; a folder reached through a
+    // link is not entered. A named pipe, a device or a socket in the folder is no data and is
+    // named, not waited on; so are a folder that cannot be read and a name that is not text.
+    FolderWalk walk;
+    walkFolder(QDir::cleanPath(source), QString(), walk);
+    QStringList& files = walk.files;
+    QStringList& folders = walk.folders;
+    r.failed += walk.failed;
     files.sort();
     folders.sort();
     for (const QString& f : folders) {
@@ -313,9 +411,9 @@ BackupResult copyDataFolder(const QString& source, const QString& target,
         const QString from = src.filePath(f);
         const QString to = r.destination + QLatin1Char('/') + f;
         QString err;
-        bool ok = links.contains(f)           ? copyLink(from, to, &err)
-                  : looksLikeDatabase(from) ? backupDatabaseFile(from, to, &err)
-                                            : copyPlainFile(from, to, &err);
+        bool ok = walk.links.contains(f)                                 ? copyLink(from, to, &err)
+                  : walk.linkedData.contains(f) || looksLikeDatabase(from) ? backupDatabaseFile(from, to, &err)
+                                                                           : copyPlainFile(from, to, &err);
         if (ok)
             r.copied << f;
         else

@@ -8,6 +8,12 @@
 // journal beside the snapshot would be played back into it when the copy is opened). Every file
 // is written under a temporary name and renamed into place, so that an interrupted backup never
 // leaves a half file in place of the previous backup's.
+//
+// A backup is whole or says what it left out: a database reached through a symbolic link is
+// copied as the database it is (other links stay links); a folder that cannot be read, a name
+// that is not text (a name in the system code page's bytes) and anything that is no regular file
+// are named, and the backup is then not reported as done. Every failure is said in the program's
+// own words (a full disk as such), never in the system's English.
 #include <QDateTime>
 #include <QList>
 #include <QString>

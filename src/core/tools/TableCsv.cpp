@@ -323,15 +323,50 @@ bool refusedOverwrite(const QString& fileName, bool overwrite, CsvWriteResult& r
 
 }  // namespace
 
+namespace {
+
+// What a character CP932 cannot hold became in the file: "?", or the character the best fit it
+// was written as reads back as (− as －, 〜 as ～).
+QString writtenAs(const QString& ch) {
+    return pel::text::fromCp932(pel::text::toCp932(ch));
+}
+
+// The characters of a lossy line one by one ("−→－、☃→?").
+QString writtenText(const QString& characters) {
+    QStringList out;
+    for (qsizetype i = 0; i < characters.size();) {
+        const qsizetype n = characters[i].isHighSurrogate() && i + 1 < characters.size() ? 2 : 1;
+        const QString ch = characters.mid(i, n);
+        out << ch + QStringLiteral("→") + writtenAs(ch);
+        i += n;
+    }
+    return out.join(QStringLiteral("、"));
+}
+
+}  // namespace
+
 QString cp932ReportText(const QList<CsvLossyLine>& lines, bool writing) {
     if (lines.isEmpty()) return {};
-    QString t = writing ? QStringLiteral("次の行にはシフトJISで表せない文字があるため、その文字を"
-                                         "「?」にして書き出しました。")
-                        : QStringLiteral("次の行にはシフトJISで表せない文字があります。そのまま"
-                                         "取り込みましたが、印刷やCSV出力では正しく表せません。");
+    // Written: say what each character really became. Most become "?", a few take a neighbour
+    // CP932 has (− is written as －, 〜 as ～), which the file then holds instead.
+    bool allQuestionMarks = true;
+    for (const CsvLossyLine& l : lines)
+        for (qsizetype i = 0; i < l.characters.size(); ++i)
+            if (!l.characters[i].isLowSurrogate() &&
+                writtenAs(l.characters.mid(i, l.characters[i].isHighSurrogate() ? 2 : 1)) != QStringLiteral("?"))
+                allQuestionMarks = false;
+    const bool byCharacter = writing && !allQuestionMarks;
+    QString t = !writing ? QStringLiteral("次の行にはシフトJISで表せない文字があります。そのまま"
+                                          "取り込みましたが、印刷やCSV出力では正しく表せません。")
+                : allQuestionMarks ? QStringLiteral("次の行にはシフトJISで表せない文字があるため、その文字を"
+                                                    "「?」にして書き出しました。")
+                                   : QStringLiteral("次の行にはシフトJISで表せない文字があるため、その文字を"
+                                                    "「→」の右の文字にして書き出しました。");
     const int shown = qMin<int>(20, static_cast<int>(lines.size()));
     for (int i = 0; i < shown; ++i)
-        t += QStringLiteral("\n　%1 行目：%2").arg(lines[i].line).arg(lines[i].characters);
+        t += QStringLiteral("\n　%1 行目：%2")
+                 .arg(lines[i].line)
+                 .arg(byCharacter ? writtenText(lines[i].characters) : lines[i].characters);
     if (lines.size() > shown) t += QStringLiteral("\n　ほか %1 行").arg(lines.size() - shown);
     return t;
 }

@@ -1,7 +1,9 @@
 #include "journal/tools/VoucherCsv.h"
 
 #include "core/settings/Regist.h"
+#include "core/tools/TableCsv.h"
 #include "journal/Voucher.h"
+#include "journal/VoucherCheck.h"
 #include "journal/tools/ToolError.h"
 #include "journal/tools/VoucherTools.h"
 #include "platform/db/Database.h"
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <set>
 #include <tuple>
@@ -57,6 +60,7 @@ const QString kTooManyBytes = QStringLiteral("：%1バイトを超えていま�
 const QString kBlankLine = QStringLiteral("空白行");
 const QString kNoDebitCode = QStringLiteral("借方コードが空白");
 const QString kNoDepartment = QStringLiteral("部門区分が空白");
+const QString kNoCustomerDepartment = QStringLiteral("部門コードが空白");
 const QString kCannotRead = QStringLiteral("ファイル【%1】を読み込めませんでした。");
 const QString kNoMemory = QStringLiteral("メモリが足りないため、CSVファイルの読み込みを中止しました。何も書き込んでいません。");
 
@@ -165,6 +169,37 @@ bool isHeaderLine(const text::CsvRecord& r)
     return text::isCsvLayoutHeader(r, voucherLayout());
 }
 
+// Full-width digits, letters and signs (typed with Japanese input in a spreadsheet) as their
+// ASCII forms, the ideographic blank as a blank.
+QString halfWidth(const QString& s)
+{
+    QString out = s;
+    for (QChar& c : out) {
+        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E) c = QChar(c.unicode() - 0xFEE0);
+        else if (c.unicode() == 0x3000) c = QLatin1Char(' ');
+    }
+    return out;
+}
+
+// A department code as a number, however a file writes it: "07", " 7", "7 ", "+7", "７" and
+// "7.0" are department 7. nullopt for anything that is no whole number a department code holds
+// ("7.5", "x"): every reader refuses such a line rather than take it for another department.
+std::optional<qint64> departmentNumber(const QString& s)
+{
+    static const QRegularExpression whole(QStringLiteral("^([-+]?\\d+)(\\.0*)?$"));
+    const auto m = whole.match(halfWidth(s).trimmed());
+    if (!m.hasMatch()) return std::nullopt;
+    bool ok = false;
+    const int v = m.captured(1).toInt(&ok);
+    return ok ? std::optional<qint64>(v) : std::nullopt;
+}
+
+// Why a line of another department was not read: "部門3".
+QString otherDepartmentWhy(qint64 dept)
+{
+    return QStringLiteral("部門%1").arg(dept);
+}
+
 QString decode(const QByteArray& bytes)
 {
     QString textOut, what;
@@ -208,7 +243,15 @@ QString skippedLinesText(const QList<CsvSkippedLine>& lines)
 {
     if (lines.isEmpty()) return {};
     QStringList named;
-    for (const CsvSkippedLine& n : lines) named << QStringLiteral("%1行目（%2）").arg(n.line).arg(n.why);
+    // A run of lines left out for one reason is named as one range (a file of all departments
+    // read into one leaves out thousands of lines, a block per department).
+    for (qsizetype i = 0; i < lines.size();) {
+        qsizetype j = i;
+        while (j + 1 < lines.size() && lines[j + 1].line == lines[j].line + 1 && lines[j + 1].why == lines[i].why) ++j;
+        named << (j == i ? QStringLiteral("%1行目（%2）").arg(lines[i].line).arg(lines[i].why)
+                         : QStringLiteral("%1～%2行目（%3）").arg(lines[i].line).arg(lines[j].line).arg(lines[i].why));
+        i = j + 1;
+    }
     return QStringLiteral("次の行は読み込みませんでした：") + named.join(QStringLiteral("、"));
 }
 
@@ -240,9 +283,16 @@ QString withEnd(const QString& message, const CsvReadEnd& end)
 
 }  // namespace
 
-QString importedMessage(int lines, const QList<CsvSkippedLine>& skipped, const CsvReadEnd& end)
+QString importedMessage(int lines, const QList<CsvSkippedLine>& skipped, const CsvReadEnd& end,
+                        const QList<text::CsvLossyLine>& unencodable)
 {
-    return withEnd(withSkipped(QStringLiteral(" %1 件の仕訳を読込見ました。").arg(lines), skipped), end);
+    QString message = QStringLiteral(" %1 件の仕訳を読込見ました。").arg(lines);
+    // Nothing read: say why, where the lines left out and the end of the reading do not.
+    if (lines == 0 && skipped.isEmpty() && end.linesAfter <= 0)
+        message += QStringLiteral("\nファイルに仕訳の行がありませんでしたので、何も読み込んでいません。");
+    message = withEnd(withSkipped(message, skipped), end);
+    if (!unencodable.isEmpty()) message += QLatin1Char('\n') + core::cp932ReportText(unencodable, false);
+    return message;
 }
 
 QByteArray readCsvImportFile(const QString& path)
@@ -290,34 +340,57 @@ QByteArray exportVoucherCsv(Database& aaa, int from, int to, QList<text::CsvLoss
 
 namespace {
 
-// A voucher's dates and totals, as the journal holds it.
-struct VoucherState {
-    std::set<QDate> dates;
-    Currency debit, credit;
-    bool outOfRange = false;  // a total beyond the amounts the currency holds
-};
-
-std::map<qint64, VoucherState> voucherStates(Database& aaa, const std::map<qint64, int>& vouchers)
+// A voucher's lines as the file numbers them: "4行目", "4～6行目", "4～6行目、9行目".
+QString fileLinesText(std::vector<int> lines)
 {
-    std::map<qint64, VoucherState> out;
-    for (const auto& entry : vouchers) {
-        Query q = aaa.query(QStringLiteral("SELECT hizuke, Lkingaku, Rkingaku FROM denpyou1 WHERE SNo = ?"), {entry.first});
-        while (q.next()) {
-            VoucherState& v = out[entry.first];
-            v.dates.insert(q.toDate(0));
-            try {
-                v.debit += q.toCurrency(1);
-                v.credit += q.toCurrency(2);
-            } catch (const db::MoneyOverflow&) {
-                v.outOfRange = true;
-            }
-        }
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    QStringList runs;
+    for (size_t i = 0; i < lines.size();) {
+        size_t j = i;
+        while (j + 1 < lines.size() && lines[j + 1] == lines[j] + 1) ++j;
+        runs << (j == i ? QStringLiteral("%1行目").arg(lines[i]) : QStringLiteral("%1～%2行目").arg(lines[i]).arg(lines[j]));
+        i = j + 1;
     }
-    return out;
+    return runs.join(QStringLiteral("、"));
+}
+
+// The refusal of a voucher that is not one voucher entry would store, naming the file's lines of it.
+QString voucherFaultMessage(const std::vector<int>& lines, const QString& sno, unsigned faults, int maxGyou)
+{
+    QString what;
+    if (faults & kTwoDates) what = QStringLiteral("一つの伝票の日付が二つに分かれます");
+    else if (faults & kTwoDepartments) what = QStringLiteral("一つの伝票の行が二つの部門に分かれます");
+    else if (faults & kTooManyLines) what = QStringLiteral("一つの伝票の行数が%1行を超えます").arg(maxGyou);
+    else if (faults & kAmountOutOfRange) what = QStringLiteral("伝票の合計が扱える金額の範囲外になります");
+    else what = QStringLiteral("借方合計と貸方合計が一致しなくなります");
+    return QStringLiteral("CSVファイルの%1の伝票番号【%2】は、読み込むと%3ので、読み込みを中止しました。")
+        .arg(fileLinesText(lines), sno, what);
+}
+
+// A voucher number the journal cannot hold, with one series (per department the block's message).
+QString numberOutOfRangeMessage(int line, const QString& sno)
+{
+    return QStringLiteral("CSVファイルの%1行目の伝票番号【%2】は伝票番号の範囲（1～%3）にありませんので、読み込みを中止しました。")
+        .arg(line)
+        .arg(sno)
+        .arg(std::numeric_limits<int>::max());
+}
+
+// An amount column as the voucher check takes it: empty as 0 (the conversion refused anything
+// that is no amount the currency holds).
+std::optional<Currency> checkedAmount(const QString& s)
+{
+    return s.isEmpty() ? std::optional<Currency>(Currency()) : amount(s);
+}
+
+QString keyText(const std::optional<qint64>& key)
+{
+    return key ? QString::number(*key) : QString();
 }
 
 int importVoucherLines(Database& aaa, const QByteArray& bytes, const VoucherCsvImport& how, QList<CsvSkippedLine>* skipped,
-                       [[maybe_unused]] CsvReadEnd* end)
+                       [[maybe_unused]] CsvReadEnd* end, QList<text::CsvLossyLine>* unencodable)
 {
     // The file is read twice, record by record: first to check every line, then to write. Only
     // the text and the keys are held meanwhile, never the file's records, so that a year's file
@@ -325,15 +398,55 @@ int importVoucherLines(Database& aaa, const QByteArray& bytes, const VoucherCsvI
     const QString text = decode(bytes);
     const bool perDept = how.headPM1 == 1;
     const bool overwrite = how.mode == CsvImportMode::Overwrite;
+    const int numberingDept = perDept ? how.aBBID : 0;
 
     struct Row {
-        QString key0;           // column 0 as written (append mode starts a voucher where it changes)
-        QVariantList values;    // columns 0 … 17 converted
-        int line = 0;           // the file's line
+        std::optional<qint64> key0;  // column 0 as a number (append mode starts a voucher where it changes)
+        QVariantList values;         // columns 0 … 17 converted
+        std::optional<Currency> debit, credit;  // the amounts as the voucher check takes them
+        int line = 0;                // the file's line
+    };
+    // The file's vouchers over all of its lines, those of other departments too (first walk). In
+    // append mode a voucher is a run of lines with one 伝票番号: a number met again after another
+    // voucher would be stored as two vouchers, and is refused. Per department, a voucher of the
+    // file over two departments can be no department's voucher (read into one, it would lose the
+    // other's lines), and is refused.
+    struct FileVoucher {
+        std::optional<qint64> key;
+        int dept = 0;
+        std::vector<int> lines;
+    };
+    std::optional<FileVoucher> run;
+    std::map<std::optional<qint64>, int> seen;  // append: each 伝票番号 -> its first line
+    std::map<qint64, FileVoucher> byNumber;     // overwrite, per department
+    auto twoDepartments = [&](const FileVoucher& v) {
+        return ToolError(voucherFaultMessage(v.lines, keyText(v.key), kTwoDepartments, how.maxGyou));
+    };
+    auto noteVoucherLine = [&](const std::optional<qint64>& key, int dept, int line) {
+        if (overwrite) {
+            if (!perDept || !key) return;
+            auto [at, added] = byNumber.try_emplace(*key, FileVoucher{key, dept, {}});
+            at->second.lines.push_back(line);
+            if (at->second.dept != dept) throw twoDepartments(at->second);
+            return;
+        }
+        if (run && run->key == key) {
+            run->lines.push_back(line);
+            if (perDept && run->dept != dept) throw twoDepartments(*run);
+            return;
+        }
+        if (const auto was = seen.find(key); was != seen.end())
+            throw ToolError(QStringLiteral("CSVファイルの%1行目の伝票番号【%2】は%3行目からの伝票と同じ番号ですが、間に別の伝票がありますので、"
+                                           "読み込みを中止しました。")
+                                .arg(line)
+                                .arg(keyText(key))
+                                .arg(was->second));
+        seen.emplace(key, line);
+        run = FileVoucher{key, dept, {line}};
     };
     // Calls take() for each line that is read, converted and checked; a line that cannot be read
     // refuses the file (on the first walk, so that the second never does). The first walk also
-    // names the lines left out and where a blank line ended the reading.
+    // names the lines left out.
     auto walk = [&](bool first, const std::function<void(const Row&)>& take) {
         text::CsvTokenizer records(text);
         text::CsvRecord r;
@@ -353,24 +466,44 @@ int importVoucherLines(Database& aaa, const QByteArray& bytes, const VoucherCsvI
             }
             const QString dept = columnText(r, kColDept);
             // A line without a department cannot be stored: not read, and the user is told.
-            if (dept.isEmpty()) {
+            if (dept.trimmed().isEmpty()) {
                 if (first && skipped) skipped->append({r.line, kNoDepartment});
                 continue;
             }
-            if (perDept && dept != how.aBID) continue;
+            // The department is a number however it is written ("02", " 2", "+2" are 2); per
+            // department the lines of another are left out, and named.
+            const std::optional<qint64> deptNo = departmentNumber(dept);
+            if (!deptNo) throw ToolError(badCsvLineMessage(r.line, label(kColDept)));
+            if (first) noteVoucherLine(integer(columnText(r, kColSNo)), *deptNo, r.line);
+            if (perDept && *deptNo != how.aBBID) {
+                if (first && skipped) skipped->append({r.line, otherDepartmentWhy(*deptNo)});
+                continue;
+            }
             if (overwrite) {
                 for (int col : {kColSNo, kColSubNo})
                     if (columnText(r, col).isEmpty()) throw ToolError(badCsvLineMessage(r.line, label(col)));
             }
-            Row row{columnText(r, kColSNo), {}, r.line};
+            Row row{{}, {}, {}, {}, r.line};
             row.values.reserve(18);
-            for (int col = 0; col < 18; ++col) row.values << convert(col, columnText(r, col), r.line);
+            for (int col = 0; col < 18; ++col)
+                row.values << (col == kColDept ? QVariant(*deptNo) : convert(col, columnText(r, col), r.line));
+            if (!row.values[kColSNo].isNull()) row.key0 = row.values[kColSNo].toLongLong();
+            row.debit = checkedAmount(columnText(r, 7));
+            row.credit = checkedAmount(columnText(r, 8));
+            if (first && unencodable) {
+                QString texts;
+                for (int col = 0; col < 18; ++col)
+                    if (kColumns[col].kind == Kind::Code || kColumns[col].kind == Kind::Text) texts += columnText(r, col);
+                if (!text::isCp932Encodable(texts)) unencodable->append({r.line, text::cp932Unencodable(texts)});
+            }
             if (overwrite && (row.values[kColSubNo].toLongLong() > how.maxGyou || row.values[kColSubNo].toLongLong() < 1))
                 throw ToolError(badCsvLineMessage(r.line, label(kColSubNo)));
-            // A number of another department's block would be that department's next voucher
-            // number, which it could then never store.
-            if (overwrite && perDept && !fitsVoucherBlock(int(row.values[kColSNo].toLongLong()), how.aBBID, how.headPM1))
-                throw ToolError(outOfBlockCsvMessage(r.line, row.values[kColSNo].toLongLong(), how.aBBID));
+            // A number the journal cannot hold would be stored as another (4294967297 as 1); one
+            // of another department's block would be that department's next voucher number,
+            // which it could then never store.
+            if (overwrite && !voucherNumberFits(row.values[kColSNo].toLongLong(), numberingDept, how.headPM1))
+                throw ToolError(perDept ? outOfBlockCsvMessage(r.line, row.values[kColSNo].toLongLong(), how.aBBID)
+                                        : numberOutOfRangeMessage(r.line, columnText(r, kColSNo).trimmed()));
             take(row);
         }
     };
@@ -382,14 +515,44 @@ int importVoucherLines(Database& aaa, const QByteArray& bytes, const VoucherCsvI
         int line;
     };
     std::vector<Key> keys;
-    std::map<qint64, int> touched;  // voucher number -> the file's first line of it
+    std::map<qint64, std::vector<int>> touched;  // voucher number -> the file's lines of it
+    // Append mode: each voucher of the file, a run of lines with one voucher number, is checked
+    // as voucher entry checks a voucher before anything is written.
+    struct Voucher {
+        std::optional<qint64> key;
+        std::vector<int> lines;
+        VoucherCheck check;
+    };
+    std::optional<Voucher> current;
+    int vouchers = 0;
+    std::vector<int> voucherFirstLines;
+    auto closeVoucher = [&] {
+        if (!current) return;
+        const unsigned faults = current->check.faults(1, numberingDept) & ~kNumberOutOfRange;
+        if (faults != kVoucherSound)
+            throw ToolError(voucherFaultMessage(current->lines, keyText(current->key), faults, how.maxGyou));
+        current.reset();
+    };
     int count = 0;
     walk(true, [&](const Row& r) {
         ++count;
-        if (!overwrite) return;
+        if (!overwrite) {
+            if (!current || current->key != r.key0) {
+                closeVoucher();
+                current.emplace(Voucher{r.key0, {}, VoucherCheck(how.headPM1, how.maxGyou)});
+                ++vouchers;
+                voucherFirstLines.push_back(r.line);
+            }
+            current->lines.push_back(r.line);
+            current->check.add(r.values[kColDate].toDate(), r.debit, r.credit, r.values[kColDept].toInt());
+            return;
+        }
         keys.push_back({r.values[kColSNo].toLongLong(), r.values[kColSubNo].toLongLong(), r.line});
-        touched.emplace(keys.back().sno, r.line);
+        touched[keys.back().sno].push_back(r.line);
     });
+    closeVoucher();
+    seen.clear();
+    byNumber.clear();
     if (overwrite) {
         std::stable_sort(keys.begin(), keys.end(),
                          [](const Key& x, const Key& y) { return std::tie(x.sno, x.sub) < std::tie(y.sno, y.sub); });
@@ -426,10 +589,6 @@ int importVoucherLines(Database& aaa, const QByteArray& bytes, const VoucherCsvI
         for (int col = 2; col < 18; ++col) s.bind(first + col - 2, v[col]);
     };
     if (overwrite) {
-        // The vouchers the file touches, as they stand before and after: a file that overwrites
-        // some lines of a voucher must not leave it on two dates or out of balance, which voucher
-        // entry never lets a voucher be.
-        const auto before = voucherStates(aaa, touched);
         walk(false, [&](const Row& r) {
             bindFields(upd, r.values, 1);
             upd.bind(17, r.values[kColSNo]).bind(18, r.values[kColSubNo]);
@@ -440,33 +599,37 @@ int importVoucherLines(Database& aaa, const QByteArray& bytes, const VoucherCsvI
                 ins.exec();
             }
         });
-        const auto after = voucherStates(aaa, touched);
-        for (const auto& [sno, line] : touched) {
-            const VoucherState& was = before.count(sno) ? before.at(sno) : VoucherState{};
-            const VoucherState& is = after.at(sno);
-            if (is.dates.size() > 1 && was.dates.size() <= 1)
-                throw ToolError(QStringLiteral("CSVファイルの%1行目の伝票番号【%2】は、読み込むと一つの伝票の日付が二つに分かれますので、"
-                                               "読み込みを中止しました。")
-                                    .arg(line)
-                                    .arg(sno));
-            if (is.outOfRange && !was.outOfRange)
-                throw ToolError(QStringLiteral("CSVファイルの%1行目の伝票番号【%2】は、読み込むと伝票の合計が扱える金額の範囲外になりますので、"
-                                               "読み込みを中止しました。")
-                                    .arg(line)
-                                    .arg(sno));
-            if (!is.outOfRange && is.debit != is.credit &&
-                (was.outOfRange || is.debit - is.credit != was.debit - was.credit))
-                throw ToolError(QStringLiteral("CSVファイルの%1行目の伝票番号【%2】は、読み込むと借方合計と貸方合計が一致しなくなりますので、"
-                                               "読み込みを中止しました。")
-                                    .arg(line)
-                                    .arg(sno));
+        // Every voucher the file touches, as it now stands with the lines the file did not
+        // overwrite, is one voucher entry would store; else the transaction goes back.
+        for (const auto& [sno, lines] : touched) {
+            VoucherCheck check(how.headPM1, how.maxGyou);
+            core::forEachJournalLine(aaa, QStringLiteral("denpyou1"),
+                                     core::JournalCondition(QStringLiteral("SNo = ?"), {sno}),
+                                     [&](const core::JournalLine& l) { check.add(l); });
+            const unsigned faults = check.faults(sno, numberingDept) & ~kNumberOutOfRange;
+            if (faults != kVoucherSound)
+                throw ToolError(voucherFaultMessage(lines, QString::number(sno), faults, how.maxGyou));
         }
     } else {
-        VoucherNumbers numbers(aaa, perDept ? how.aBBID : 0, how.headPM1);
-        std::optional<QString> prev;
+        VoucherNumbers numbers(aaa, numberingDept, how.headPM1);
+        // The file's vouchers take the next numbers of the series: a series that has fewer left
+        // than the file has vouchers refuses the file, naming the first voucher without one.
+        const int next = NextDenpyoNo(aaa, numberingDept, how.headPM1);
+        for (int v = 0; v < vouchers; ++v)
+            if (!voucherNumberFits(qint64(next) + v, numberingDept, how.headPM1)) {
+                const auto block = voucherBlock(how.aBBID);
+                const QString range = !perDept ? QStringLiteral("（1～%1）").arg(std::numeric_limits<int>::max())
+                                      : block  ? QStringLiteral("（%1～%2）").arg(block->first).arg(block->last)
+                                               : QString();
+                throw ToolError(QStringLiteral("CSVファイルの%1行目からの伝票には、伝票番号の範囲%2に空いている番号がありませんので、"
+                                               "読み込みを中止しました。")
+                                    .arg(voucherFirstLines[size_t(v)])
+                                    .arg(range));
+            }
+        std::optional<std::optional<qint64>> prev;
         int sno = 0, line = 0;
         walk(false, [&](const Row& r) {
-            if (!prev || *prev != r.key0 || line >= how.maxGyou) {
+            if (!prev || *prev != r.key0) {
                 sno = numbers.take();
                 line = 0;
             }
@@ -483,10 +646,10 @@ int importVoucherLines(Database& aaa, const QByteArray& bytes, const VoucherCsvI
 }  // namespace
 
 int importVoucherCsv(Database& aaa, const QByteArray& bytes, const VoucherCsvImport& how, QList<CsvSkippedLine>* skipped,
-                     CsvReadEnd* end)
+                     CsvReadEnd* end, QList<text::CsvLossyLine>* unencodable)
 {
     try {
-        return importVoucherLines(aaa, bytes, how, skipped, end);
+        return importVoucherLines(aaa, bytes, how, skipped, end, unencodable);
     } catch (const std::bad_alloc&) {
         // Thrown before the write, or in it, which the transaction then rolled back.
         throw ToolError(kNoMemory);
@@ -538,6 +701,7 @@ QString customerDoneMessage(const CustomerImportResult& r, int bumon)
                        .arg(r.today.toString(QStringLiteral("yyyy/MM/dd"))) +
                    named.join(QStringLiteral("、"));
     }
+    if (!r.unencodable.isEmpty()) message += QLatin1Char('\n') + core::cp932ReportText(r.unencodable, false);
     return message;
 }
 
@@ -569,24 +733,6 @@ const text::CsvLayout& customerLayout()
         return l;
     }();
     return layout;
-}
-
-// Full-width digits, letters and signs (typed with Japanese input in a spreadsheet) as their
-// ASCII forms, the ideographic blank as a blank.
-QString halfWidth(const QString& s)
-{
-    QString out = s;
-    for (QChar& c : out) {
-        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E) c = QChar(c.unicode() - 0xFEE0);
-        else if (c.unicode() == 0x3000) c = QLatin1Char(' ');
-    }
-    return out;
-}
-
-// A department code as a number: "07", " 7" and "７" are department 7.
-std::optional<qint64> departmentNumber(const QString& s)
-{
-    return integer(halfWidth(s).trimmed());
 }
 
 }  // namespace
@@ -627,7 +773,10 @@ CustomerImportResult importCustomerLines(Database& aaa, const QByteArray& bytes,
 {
     constexpr int kFieldChars = 100;
     constexpr int kCodeBytes = 5, kTekiyouBytes = 40;
-    const QList<text::CsvRecord> records = text::parseCsvRecords(decode(bytes));
+    // The file is read twice, record by record, as the voucher file is: first to check every
+    // line and gather what the closing message says, then to write. Only the text is held
+    // meanwhile, never the file's records (held at once they took some thirty times the file).
+    const QString text = decode(bytes);
 
     struct Row {
         QDate date;
@@ -636,84 +785,98 @@ CustomerImportResult importCustomerLines(Database& aaa, const QByteArray& bytes,
         bool newVoucher = false;
         int line = 0;
     };
-    std::vector<Row> rows;
-    CustomerImportResult res;
-    std::optional<QDate> prevDate;
-    bool anyForDepartment = false;
-    // The lines after the one that ends the reading: counted when they hold anything.
-    auto endAt = [&](int i, const QString& why) {
-        res.end = {records[i].line,
-                   int(std::count_if(records.cbegin() + i + 1, records.cend(),
-                                     [](const text::CsvRecord& x) { return !text::isBlankCsvRecord(x); })),
-                   why};
-    };
-    // The header holds a label where data holds its department's number.
-    const bool header = !records.isEmpty() && !departmentNumber(columnText(records[0], 0));
-    for (int i = 0; i < records.size(); ++i) {
-        const text::CsvRecord& r = records[i];
-        // The record rule: a quote never closed (it would take the rest of the file into one
-        // field) or closed and followed by text, or a count of values the layout does not have
-        // (a value split at an unquoted comma), refuses the file naming the line.
-        // The header is the customer's own: only its quotes are checked.
-        const bool headerLine = i == 0 && header;
-        if (const text::CsvRecordFault f = headerLine ? text::csvQuoteFault(r) : text::csvRecordFault(r, customerLayout()))
-            throw ToolError(badCsvLineMessage(
-                f.line, f.column == 0 ? kColumnCount
-                                      : kCustomerColumns[qMin(f.column - 1, kCustomerFields - 1)] + QStringLiteral("：") + f.what));
-        if (headerLine) continue;
-        // A blank line holds no journal line: skipped and named.
-        if (text::isBlankCsvRecord(r)) {
-            res.skipped.append({r.line, kBlankLine});
-            continue;
-        }
-        QStringList whole;
-        for (const CsvValue& v : r.values) whole << v.text;
-        while (whole.size() < kCustomerFields) whole << QString();
-        QStringList f = whole;
-        for (QString& s : f) s = s.left(kFieldChars);
-        if (f[3].isEmpty()) {
-            endAt(i, kNoDebitCode);
-            break;
-        }
-        ++res.read;
-        Row row;
-        row.line = r.line;
-        const std::optional<qint64> dept = departmentNumber(f[0]);
-        row.write = dept == bumon && f[10].isEmpty();
-        if (dept == bumon) anyForDepartment = true;
-        // A date in none of the forms read takes today's date, as it always did, and the line is
-        // named; a date in one of them that is no day of the calendar refuses the file.
-        const CustomerDate date = readCustomerDate(f[2]);
-        row.date = date.date.isValid() ? date.date : today;
-        if (row.write && date.form && !date.date.isValid())
-            throw ToolError(badCsvLineMessage(r.line, kCustomerColumns[2]));
-        row.newVoucher = !prevDate || *prevDate != row.date;
-        prevDate = row.date;
-        if (row.write) {
-            if (!date.date.isValid()) res.todayLines << r.line;
-            for (int col : {5, 8}) {
-                const QString& what = kCustomerColumns[col];
-                const QString value = text::removeCsvCommas(whole[col]);
-                if (!value.isEmpty() && !amount(value))
-                    throw ToolError(badCsvLineMessage(r.line, amountWhat(what, value)));
-                // An amount longer than the field: cut, it would be another one (or 0).
-                if (value.size() > kFieldChars)
-                    throw ToolError(badCsvLineMessage(r.line, what + kTooLong.arg(kFieldChars)));
-                f[col] = value;
+    // Hands each line read to take() and returns what the reading found; the first walk
+    // refuses a bad file, so that the second never does.
+    auto walk = [&](const std::function<void(const Row&)>& take) {
+        CustomerImportResult res;
+        std::optional<QDate> prevDate;
+        bool anyForDepartment = false;
+        text::CsvTokenizer records(text);
+        text::CsvRecord r;
+        // The lines after the one that ends the reading: counted when they hold anything.
+        auto endAt = [&](const QString& why) {
+            int after = 0;
+            for (text::CsvRecord x; records.next(x);)
+                if (!text::isBlankCsvRecord(x)) ++after;
+            res.end = {r.line, after, why};
+        };
+        bool atStart = true;
+        while (records.next(r)) {
+            // The record rule: a quote never closed (it would take the rest of the file into one
+            // field) or closed and followed by text, or a count of values the layout does not
+            // have (a value split at an unquoted comma), refuses the file naming the line.
+            // The header, a label where data holds its department's number, is the customer's
+            // own: only its quotes are checked. A blank line 1 is a blank line, as anywhere else.
+            const bool headerLine =
+                std::exchange(atStart, false) && !text::isBlankCsvRecord(r) && !departmentNumber(columnText(r, 0));
+            if (const text::CsvRecordFault f = headerLine ? text::csvQuoteFault(r) : text::csvRecordFault(r, customerLayout()))
+                throw ToolError(badCsvLineMessage(
+                    f.line, f.column == 0 ? kColumnCount
+                                          : kCustomerColumns[qMin(f.column - 1, kCustomerFields - 1)] + QStringLiteral("：") + f.what));
+            if (headerLine) continue;
+            // A blank line holds no journal line: skipped and named.
+            if (text::isBlankCsvRecord(r)) {
+                res.skipped.append({r.line, kBlankLine});
+                continue;
             }
-            // A code cut to its field would be another account: refused.
-            for (int col : {3, 6})
-                if (text::cp932Length(whole[col]) > kCodeBytes)
-                    throw ToolError(badCsvLineMessage(r.line, kCustomerColumns[col] + kTooManyBytes.arg(kCodeBytes)));
-            // A description is kept to what its field holds, as the screen's field and the
-            // journal's do, and the line is named.
-            if (text::cp932Length(whole[9]) > kTekiyouBytes) res.cutLines << r.line;
+            QStringList whole;
+            for (const CsvValue& v : r.values) whole << v.text;
+            while (whole.size() < kCustomerFields) whole << QString();
+            QStringList f = whole;
+            for (QString& s : f) s = s.left(kFieldChars);
+            if (f[3].isEmpty()) {
+                endAt(kNoDebitCode);
+                break;
+            }
+            ++res.read;
+            Row row;
+            row.line = r.line;
+            // The department is read as a number ("07", " 7", "７", "7.0" are 7); a code that is no
+            // whole number is refused rather than taken for another department's line.
+            const bool noDept = f[0].trimmed().isEmpty();
+            const std::optional<qint64> dept = departmentNumber(f[0]);
+            if (!noDept && !dept) throw ToolError(badCsvLineMessage(r.line, kCustomerColumns[0]));
+            row.write = dept == bumon && f[10].isEmpty();
+            if (dept == bumon) anyForDepartment = true;
+            else res.skipped.append({r.line, noDept ? kNoCustomerDepartment : otherDepartmentWhy(*dept)});
+            // A date in none of the forms read takes today's date, as it always did, and the line is
+            // named; a date in one of them that is no day of the calendar refuses the file.
+            const CustomerDate date = readCustomerDate(f[2]);
+            row.date = date.date.isValid() ? date.date : today;
+            if (row.write && date.form && !date.date.isValid())
+                throw ToolError(badCsvLineMessage(r.line, kCustomerColumns[2]));
+            row.newVoucher = !prevDate || *prevDate != row.date;
+            prevDate = row.date;
+            if (row.write) {
+                if (!date.date.isValid()) res.todayLines << r.line;
+                for (int col : {5, 8}) {
+                    const QString& what = kCustomerColumns[col];
+                    const QString value = text::removeCsvCommas(whole[col]);
+                    if (!value.isEmpty() && !amount(value))
+                        throw ToolError(badCsvLineMessage(r.line, amountWhat(what, value)));
+                    // An amount longer than the field: cut, it would be another one (or 0).
+                    if (value.size() > kFieldChars)
+                        throw ToolError(badCsvLineMessage(r.line, what + kTooLong.arg(kFieldChars)));
+                    f[col] = value;
+                }
+                // A code cut to its field would be another account: refused.
+                for (int col : {3, 6})
+                    if (text::cp932Length(whole[col]) > kCodeBytes)
+                        throw ToolError(badCsvLineMessage(r.line, kCustomerColumns[col] + kTooManyBytes.arg(kCodeBytes)));
+                // A description is kept to what its field holds, as the screen's field and the
+                // journal's do, and the line is named.
+                if (text::cp932Length(whole[9]) > kTekiyouBytes) res.cutLines << r.line;
+                if (const QString texts = whole[3] + whole[6] + whole[9]; !text::isCp932Encodable(texts))
+                    res.unencodable.append({r.line, text::cp932Unencodable(texts)});
+            }
+            row.f = std::move(f);
+            take(row);
         }
-        row.f = std::move(f);
-        rows.push_back(std::move(row));
-    }
-    res.noneForDepartment = res.read > 0 && !anyForDepartment;
-    res.today = today;
+        res.noneForDepartment = res.read > 0 && !anyForDepartment;
+        res.today = today;
+        return res;
+    };
+    CustomerImportResult res = walk([](const Row&) {});
 
     Transaction tx(aaa);
     db::Statement ins = aaa.prepare(QStringLiteral(
@@ -723,10 +886,10 @@ CustomerImportResult importCustomerLines(Database& aaa, const QByteArray& bytes,
     bool pendingNew = true;
     int sno = 0, line = 0;
     auto money = [](const QString& s) { return s.isEmpty() ? QVariant() : QVariant(amount(s)->toDouble()); };
-    for (const Row& r : rows) {
+    walk([&](const Row& r) {
         // A number is taken only for a line that is written, so skipped lines leave no gaps.
         if (r.newVoucher) pendingNew = true;
-        if (!r.write) continue;
+        if (!r.write) return;
         if (pendingNew || line >= maxGyou) {
             sno = numbers.take();
             line = 0;
@@ -736,7 +899,7 @@ CustomerImportResult importCustomerLines(Database& aaa, const QByteArray& bytes,
                      text::leftCp932Bytes(r.f[9], kTekiyouBytes)})
             .exec();
         ++res.written;
-    }
+    });
     tx.commit();
     return res;
 }

@@ -60,8 +60,8 @@ QString outOfBlockCsvMessage(int line, qint64 sno, int bumon);
 // once, never waited on), and for a lack of memory.
 QByteArray readCsvImportFile(const QString& path);
 
-// A line that was not read, and why: it is blank (空白行), or it names no department
-// (部門区分が空白).
+// A line that was not read, and why: it is blank (空白行), it names no department
+// (部門区分が空白), or it is of another department (部門3).
 struct CsvSkippedLine {
     int line = 0;
     QString why;
@@ -76,24 +76,37 @@ struct CsvReadEnd {
     int linesAfter = 0;
     QString why;
 };
-// "5行目（空白行）で読み込みを終えました。その後の 2 行は読み込んでいません。"; empty when no line
-// was left unread.
+// "5行目（借方コードが空白）で読み込みを終えました。その後の 2 行は読み込んでいません。"; empty
+// when no line was left unread.
 QString readEndText(const CsvReadEnd& end);
 
 // Reads the file's bytes into the journal; returns the lines written. Throws ToolError for a bad
 // file (nothing written); a DbError of the write (a locked year, a key of another department)
-// propagates with nothing written. A blank line, or one that names no department, is not read:
-// its number goes to `skipped` with why (the file's line numbers, the header being line 1).
-// Lines of another department, which the import leaves out by design, are not counted there.
+// propagates with nothing written. A blank line, or one that names no department, or, with
+// numbering per department, one of another department (its 部門区分 read as a number: "02",
+// " 2", "+2" and "2.0" are 2) is not read: its number goes to `skipped` with why (the file's line
+// numbers, the header being line 1).
+// Every voucher the file brings passes the check voucher entry uses (VoucherCheck): in append
+// mode each run of lines with one 伝票番号, in overwrite mode each voucher the file touches as it
+// then stands with its other lines. One that is not on one date, not in balance, beyond the money
+// range, longer than maxGyou lines or (per department) over two departments refuses the file
+// naming its lines; so does, in overwrite mode, a 伝票番号 outside its range (from 1; per
+// department the block), in append mode a 伝票番号 met again after another voucher, and a series
+// without numbers left for the file's vouchers.
 // The first line is the header when it holds the export's labels (or the fields' names); any
 // other first line is data and is read, or refused, as line 2 would be. `end` is not set: a
 // voucher file is read to its end.
+// Lines whose texts hold characters CP932 cannot hold (from a UTF-8 or UTF-16 file) are stored
+// as they are and named in `unencodable`: printed or written to CSV they cannot show.
 int importVoucherCsv(db::Database& aaa, const QByteArray& bytes, const VoucherCsvImport& how,
-                     QList<CsvSkippedLine>* skipped = nullptr, CsvReadEnd* end = nullptr);
+                     QList<CsvSkippedLine>* skipped = nullptr, CsvReadEnd* end = nullptr,
+                     QList<text::CsvLossyLine>* unencodable = nullptr);
 // " 12 件の仕訳を読込見ました。", the lines not read after it (skippedLinesText) and where the
-// reading stopped (readEndText).
-QString importedMessage(int lines, const QList<CsvSkippedLine>& skipped = {}, const CsvReadEnd& end = {});
-// "次の行は読み込みませんでした：3行目（列数）、7行目（部門区分が空白）"; empty when none.
+// reading stopped (readEndText); " 0 件" says why when nothing else does.
+QString importedMessage(int lines, const QList<CsvSkippedLine>& skipped = {}, const CsvReadEnd& end = {},
+                        const QList<text::CsvLossyLine>& unencodable = {});
+// "次の行は読み込みませんでした：3行目（空白行）、7～9行目（部門3）"; consecutive lines left out for
+// one reason as one range; empty when none.
 QString skippedLinesText(const QList<CsvSkippedLine>& lines);
 
 // ---- the customer file ----------------------------------------------------------------------
@@ -101,7 +114,8 @@ QString skippedLinesText(const QList<CsvSkippedLine>& lines);
 struct CustomerImportResult {
     int read = 0;     // data lines read, skipped ones included
     int written = 0;  // journal lines written
-    // Blank lines, skipped (why: 空白行).
+    // Blank lines (why: 空白行), lines of another department (why: 部門3) or of none
+    // (部門コードが空白). The file's line numbers.
     QList<CsvSkippedLine> skipped;
     // A line without a debit code ends the reading; the lines after it.
     CsvReadEnd end;
@@ -110,8 +124,11 @@ struct CustomerImportResult {
     QDate today;
     // Written lines whose 摘要名１ was longer than the journal's 40 bytes: kept to 40 bytes.
     QList<int> cutLines;
-    // Lines were read, but none was for the importing department.
+    // Lines were read, but none was of the importing department.
     bool noneForDepartment = false;
+    // Written lines whose codes or description hold characters CP932 cannot hold (a UTF-8 file):
+    // stored as they are, and named.
+    QList<text::CsvLossyLine> unencodable;
 };
 
 // The customer splitter: a double quote switches between inside and outside and is dropped, a
@@ -133,18 +150,22 @@ CustomerDate readCustomerDate(const QString& text);
 // unless its department column holds a number, when it is data), with the CSV tokenizer every
 // reader shares (quoted fields keep their commas and line breaks; commas are removed from
 // amounts). A new voucher where the date changes (or a voucher reaches maxGyou lines); a line of
-// another department (its code read as a number: "07", " 7" and "７" are 7) or with a read mark
-// is counted but not written, and takes no number. A 年月日 that cannot be read takes `today`, and the line is
+// another department (its code read as a number: "07", " 7", "７" and "7.0" are 7) or with a read
+// mark is counted but not written, and takes no number; each but the read ones is named in
+// `skipped`. A 年月日 that cannot be read takes `today`, and the line is
 // named in `todayLines`; a description longer than the journal's 40 bytes is kept to them and
 // named in `cutLines`. Throws ToolError for a bad file: an amount that is no number or longer
 // than a field's 100 characters, a code longer than 5 bytes, a date that is no day of the
-// calendar, a line that breaks the record rule.
+// calendar, a department code that is no whole number, a line that breaks the record rule. The
+// file is read twice, record by record (check, then write), holding only its text: a few times
+// its size.
 CustomerImportResult importCustomerCsv(db::Database& aaa, const QByteArray& bytes, int bumon, int headPM1,
                                        int maxGyou, const QDate& today);
 // "仕訳件数【n】のデータ読込が完了しました。", and the lines not read after it (skippedLinesText).
 QString customerDoneMessage(int read, const QList<CsvSkippedLine>& skipped = {}, const CsvReadEnd& end = {});
 // The same for an import's result, also saying when no line was for department `bumon`, which
-// lines' descriptions were kept to 40 bytes and which lines took today's date.
+// lines' descriptions were kept to 40 bytes, which lines took today's date and which hold
+// characters CP932 cannot hold.
 QString customerDoneMessage(const CustomerImportResult& r, int bumon);
 // The proposed file name: the corporation's name + ".CSV", characters a file name cannot hold
 // replaced by "_".

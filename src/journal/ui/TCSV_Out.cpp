@@ -145,8 +145,9 @@ void TCSV_Out::importFile()
     int n = 0;
     QList<CsvSkippedLine> skipped;
     CsvReadEnd end;
-    if (runTool(this, [&] { n = importVoucherCsv(aaa_, readCsvImportFile(path), how, &skipped, &end); }))
-        Prompt::show(importedMessage(n, skipped, end), this);
+    QList<text::CsvLossyLine> unencodable;
+    if (runTool(this, [&] { n = importVoucherCsv(aaa_, readCsvImportFile(path), how, &skipped, &end, &unencodable); }))
+        Prompt::show(importedMessage(n, skipped, end, unencodable), this);
 }
 
 void TCSV_Out::done(int r)

@@ -4,6 +4,7 @@
 #include "platform/db/Database.h"
 #include "platform/ui/ScriptedPrompt.h"
 
+#include "common/FullDisk.h"
 #include "common/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +20,12 @@
 
 #include <atomic>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <thread>
+
+#include <QRegularExpression>
 
 using namespace pel::core;
 using peltest::FileDb;
@@ -266,6 +270,117 @@ TEST(Backup, LinksStayLinksAndPermissionsAreKept) {
     EXPECT_EQ(mode(bk + "/memo.txt"), mode(data + "/memo.txt"));
     EXPECT_EQ(count(bk + "/tables.db", "SELECT count(*) FROM denpyou1"), 6);
     EXPECT_FALSE(QFileInfo::exists(bk + "/pipe"));
+}
+
+// A year whose tables.db is a symbolic link to the database elsewhere: the backup holds the
+// database itself (with the permissions of the file the link leads to) and opens once the
+// original is gone.
+TEST(Backup, ADatabaseReachedThroughALinkIsCopiedAsTheData) {
+    peltest::TempDir tmp;
+    const QString data = tmp.sub("data/2024");
+    makeDataFolder(tmp.sub("store"), 3);
+    ASSERT_EQ(::chmod(QFile::encodeName(tmp.sub("store/tables.db")).constData(), 0640), 0);
+    ASSERT_TRUE(QDir().mkpath(data));
+    ASSERT_TRUE(QFile::link(tmp.sub("store/tables.db"), data + "/tables.db"));
+    writeFile(data + "/memo.txt", "notes");
+
+    BackupResult r = copyDataFolder(data, tmp.sub("bk"));
+    EXPECT_TRUE(r.ok()) << r.message().toStdString();
+    EXPECT_EQ(r.copied, QStringList({"memo.txt", "tables.db"}));
+    EXPECT_EQ(r.message(), backupDoneMessage(tmp.sub("bk")));
+    const QString copy = tmp.sub("bk/2024/tables.db");
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(copy).constData(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(int(st.st_mode & 07777), 0640);
+    ASSERT_TRUE(QFile::remove(tmp.sub("store/tables.db")));
+    EXPECT_EQ(count(copy, "SELECT count(*) FROM denpyou1"), 6);
+}
+
+// While it runs the effective user is one without a right to what the test chmods away, as a
+// clerk's account is: root reads a folder of mode 000 all the same. Back to root afterwards.
+class AsOtherUser {
+public:
+    AsOtherUser() : was_(::geteuid()) {
+        if (was_ == 0) active_ = ::seteuid(65534) == 0;
+    }
+    ~AsOtherUser() {
+        if (active_) (void)::seteuid(was_);
+    }
+    bool ok() const { return was_ != 0 || active_; }
+
+private:
+    uid_t was_;
+    bool active_ = false;
+};
+
+// What cannot be copied is named, and the backup is not said to be done: a file whose name is
+// not text (CP932 bytes), a folder that cannot be read, a file that may not be read. The
+// reasons are the program's own Japanese words.
+TEST(Backup, WhatIsLeftOutIsNamedInJapanese) {
+    peltest::TempDir tmp;
+    const QString data = tmp.sub("data/2024");
+    makeDataFolder(data, 3);
+    const QByteArray cp932Name = QFile::encodeName(data) + "/\x83\x81\x83\x82.txt";  // "メモ.txt" in CP932
+    {
+        const int fd = ::open(cp932Name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "x", 1), 1);
+        ::close(fd);
+    }
+    ASSERT_TRUE(QDir().mkpath(data + "/locked"));
+    writeFile(data + "/locked/inside.txt", "x");
+    writeFile(data + "/secret.txt", "s");
+    // Everything else open to the other user: the folders on the way, the data, the target.
+    for (const QString& folder : {tmp.path(), tmp.sub("data"), data})
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(data + "/tables.db").constData(), 0644), 0);
+    ASSERT_TRUE(QDir().mkpath(tmp.sub("bk")));
+    ASSERT_EQ(::chmod(QFile::encodeName(tmp.sub("bk")).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(data + "/locked").constData(), 0), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(data + "/secret.txt").constData(), 0), 0);
+
+    BackupResult r;
+    {
+        AsOtherUser other;
+        ASSERT_TRUE(other.ok());
+        r = copyDataFolder(data, tmp.sub("bk"));
+    }
+    for (const QString& path : {data + "/locked", tmp.sub("bk/2024/locked")})
+        ::chmod(QFile::encodeName(path).constData(), 0755);
+    ::chmod(QFile::encodeName(data + "/secret.txt").constData(), 0644);
+    EXPECT_FALSE(r.ok());
+    QStringList failed;
+    for (const BackupFailure& f : r.failed) failed << f.file + "：" + f.error;
+    failed.sort();
+    EXPECT_EQ(failed, QStringList({"locked：フォルダを読めないため、中のファイルをコピーしていません。読み書きが許可されていません。",
+                                   "secret.txt：読み書きが許可されていません。",
+                                   "メモ.txt：名前が正しい文字ではないため、コピーしていません。"}));
+    EXPECT_EQ(r.copied, QStringList({"memo.txt", "tables.db"}));
+    EXPECT_TRUE(r.message().startsWith(QStringLiteral("データのバックアップができませんでした。")));
+    EXPECT_FALSE(r.message().contains(QStringLiteral("終わりました")));
+    // No word of the system's English: the only Latin letters are the files' own names.
+    QString words = r.message();
+    for (const QString& name : {QStringLiteral("locked"), QStringLiteral("secret.txt"), QStringLiteral("メモ.txt")})
+        words.remove(name);
+    EXPECT_FALSE(words.contains(QRegularExpression("[A-Za-z]"))) << words.toStdString();
+}
+
+// A disk that fills up while the database is copied is said to be full, in Japanese.
+TEST(Backup, AFullDiskIsSaidAsSuch) {
+    peltest::TempDir tmp;
+    const QString data = tmp.sub("data/2024");
+    makeDataFolder(data, 40);
+    BackupResult r;
+    {
+        peltest::FullDisk full(4096, "tables.db.part");
+        r = copyDataFolder(data, tmp.sub("bk"));
+    }
+    EXPECT_FALSE(r.ok());
+    ASSERT_EQ(r.failed.size(), 1);
+    EXPECT_EQ(r.failed[0].file, "tables.db");
+    EXPECT_EQ(r.failed[0].error, QStringLiteral("ディスクに空きがありません。"));
+    EXPECT_FALSE(QFileInfo::exists(tmp.sub("bk/2024/tables.db")));
 }
 
 TEST(BackupScreen, RunsTimeSeriesBackupAndRemembersChoice) {

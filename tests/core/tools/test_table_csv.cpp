@@ -232,6 +232,32 @@ TEST(TableCsv, OverwriteQuestionAndCp932Report) {
     EXPECT_TRUE(script->lastText().contains(QStringLiteral("2 行目：𠮷")));
 }
 
+// The export's warning says what each character became: "?" for most, but − and 〜 take the
+// CP932 characters －/～, which the file then holds, and the warning says so.
+TEST(TableCsv, TheExportWarningSaysWhatEachCharacterBecame) {
+    struct Case {
+        const char* name;
+        QList<pel::text::CsvLossyLine> lines;
+        QString text;
+    } const cases[] = {
+        {"every character a question mark", {{2, QStringLiteral("é")}, {4, QStringLiteral("𠮷")}},
+         QStringLiteral("次の行にはシフトJISで表せない文字があるため、その文字を「?」にして書き出しました。\n"
+                        "　2 行目：é\n　4 行目：𠮷")},
+        {"the minus sign and the wave dash", {{3, QStringLiteral("−〜")}},
+         QStringLiteral("次の行にはシフトJISで表せない文字があるため、その文字を「→」の右の文字にして書き出しました。\n"
+                        "　3 行目：−→－、〜→～")},
+        {"both kinds", {{2, QStringLiteral("𠮷−")}, {5, QStringLiteral("é")}},
+         QStringLiteral("次の行にはシフトJISで表せない文字があるため、その文字を「→」の右の文字にして書き出しました。\n"
+                        "　2 行目：𠮷→?、−→－\n　5 行目：é→?")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cp932ReportText(c.lines, true), c.text);
+    }
+    // What the file holds is what the warning says.
+    EXPECT_EQ(pel::text::toCp932(QStringLiteral("−〜")), pel::text::toCp932(QStringLiteral("－～")));
+}
+
 TEST(TableCsv, QueryToCsvWritesComputedNumbersBare) {
     Db d;
     d.db.createTable(kamokuDef("k"));

@@ -113,25 +113,23 @@ TEST_F(VoucherCsv, AppendNumbering)
               (QStringList{"990001", "990002", "990003", "990004", "990005", "990006"}));
 }
 
-// Appended lines of one voucher number start a new voucher where the grid is full, never
-// holding one line more than the grid.
-TEST_F(VoucherCsv, AppendSplitsAVoucherAtTheGridsLength)
+// A voucher of the file longer than the grid is refused whole, as voucher entry never holds one:
+// split into vouchers of the grid's length, a balanced voucher would become vouchers out of
+// balance.
+TEST_F(VoucherCsv, AppendRefusesAVoucherLongerThanTheGrid)
 {
     struct Case {
         const char* name;
         int maxGyou, lines;
+        QString refusal;     // empty: read
         QStringList stored;  // SNo|Sub_No after the existing voucher 41
     } const cases[] = {
-        {"one line short of the grid", 3, 2, {"42|1", "42|2"}},
-        {"exactly the grid", 3, 3, {"42|1", "42|2", "42|3"}},
-        {"one line more than the grid", 3, 4, {"42|1", "42|2", "42|3", "43|1"}},
-        {"two grids and one", 3, 7, {"42|1", "42|2", "42|3", "43|1", "43|2", "43|3", "44|1"}},
+        {"one line short of the grid", 3, 2, {}, {"42|1", "42|2"}},
+        {"exactly the grid", 3, 3, {}, {"42|1", "42|2", "42|3"}},
+        {"one line more than the grid", 3, 4,
+         "CSVファイルの2～5行目の伝票番号【5】は、読み込むと一つの伝票の行数が3行を超えますので、読み込みを中止しました。", {}},
         {"the screen's twenty lines and one", 20, 21,
-         [] {
-             QStringList s;
-             for (int k = 1; k <= 20; ++k) s << QStringLiteral("42|%1").arg(k);
-             return s << "43|1";
-         }()},
+         "CSVファイルの2～22行目の伝票番号【5】は、読み込むと一つの伝票の行数が20行を超えますので、読み込みを中止しました。", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,7 +138,13 @@ TEST_F(VoucherCsv, AppendSplitsAVoucherAtTheGridsLength)
         QString body = header + "\r\n";
         for (int k = 1; k <= c.lines; ++k)
             body += QStringLiteral("5,%1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",1,1,\"x\",\"\",,,2,,,,\r\n").arg(k);
-        EXPECT_EQ(import(body, CsvImportMode::Append, 0, 2, c.maxGyou), c.lines);
+        QString refusal;
+        try {
+            EXPECT_EQ(import(body, CsvImportMode::Append, 0, 2, c.maxGyou), c.lines);
+        } catch (const ToolError& e) {
+            refusal = e.message();
+        }
+        EXPECT_EQ(refusal, c.refusal);
         EXPECT_EQ(rows(aaa, "SELECT SNo, Sub_No FROM denpyou1 WHERE tekiyou1 = 'x' ORDER BY SNo, Sub_No"), c.stored);
     }
 }
@@ -227,16 +231,22 @@ TEST_F(VoucherCsv, TheMoneyRangesEdgeIsTheSameThroughEveryReader)
     const QString beyond = QStringLiteral("：扱える金額の範囲外");
     auto stored = [&](const char* column) {
         const QStringList v = rows(aaa, QStringLiteral("SELECT CAST(%1 AS INTEGER) FROM denpyou1 WHERE tekiyou1 = 'big'").arg(column));
-        aaa.exec("DELETE FROM denpyou1 WHERE tekiyou1 = 'big'");
+        aaa.exec("DELETE FROM denpyou1 WHERE tekiyou1 IN ('big', 'other side')");
         return v.value(0);
     };
-    // Overwrite mode keeps every voucher it writes in balance: the amount on both sides there.
+    // A voucher a file brings is in balance, as voucher entry keeps it: the amount on both sides
+    // of the line (overwrite), or on the other side of a second line (append), which is read
+    // after the first so that the refusal names the column of the first.
     auto voucherFile = [&](CsvImportMode mode, bool debit) {
         return [=, this](const QString& a) {
-            const QString other = mode == CsvImportMode::Overwrite ? a : QStringLiteral("1");
+            const bool sameLine = mode == CsvImportMode::Overwrite;
+            const QString other = sameLine ? a : QString();
+            const QString second = sameLine ? QString()
+                                            : "6,2,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\"," + (debit ? QString() : a) + "," +
+                                                  (debit ? a : QString()) + ",\"other side\",\"\",,,2,,,,\r\n";
             try {
                 import(header + "\r\n6,1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\"," + (debit ? a : other) + "," +
-                           (debit ? other : a) + ",\"big\",\"\",,,2,,,,\r\n",
+                           (debit ? other : a) + ",\"big\",\"\",,,2,,,,\r\n" + second,
                        mode);
             } catch (const ToolError& e) {
                 return e.message();
@@ -360,8 +370,8 @@ TEST_F(VoucherCsv, OverwriteOutsideTheDepartmentsBlockIsRefused)
 }
 
 // A line whose columns cannot be placed (an unquoted "1,000" adds one) refuses the file naming
-// it; a line that names no department, or a blank one, is not read, and its number is given for
-// the closing message; another department's lines are left out by design and not named.
+// it; a line that names no department, a blank one, or (per department) another department's is
+// not read, and its number is given for the closing message.
 TEST_F(VoucherCsv, LinesThatCannotBeReadAreNamed)
 {
     const QString good = "20001,1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",1000,1000,\"good\",\"\",,,2,,,,\r\n";
@@ -371,10 +381,10 @@ TEST_F(VoucherCsv, LinesThatCannotBeReadAreNamed)
         "30001,1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",1000,1000,\"other\",\"\",,,3,,,,\r\n";
     QList<CsvSkippedLine> skipped;
     EXPECT_EQ(importVoucherCsv(aaa, cp932(file), {CsvImportMode::Overwrite, 1, "2", 2, 20}, &skipped), 1);
-    EXPECT_EQ(skipped, (QList<CsvSkippedLine>{{3, "部門区分が空白"}, {4, "空白行"}}));
+    EXPECT_EQ(skipped, (QList<CsvSkippedLine>{{3, "部門区分が空白"}, {4, "空白行"}, {5, "部門3"}}));
     EXPECT_EQ(rows(aaa, "SELECT SNo, tekiyou1 FROM denpyou1 WHERE SNo > 20000"), QStringList{"20001|good"});
     EXPECT_EQ(importedMessage(1, skipped),
-              " 1 件の仕訳を読込見ました。\n次の行は読み込みませんでした：3行目（部門区分が空白）、4行目（空白行）");
+              " 1 件の仕訳を読込見ました。\n次の行は読み込みませんでした：3行目（部門区分が空白）、4行目（空白行）、5行目（部門3）");
     EXPECT_EQ(importedMessage(4), " 4 件の仕訳を読込見ました。");
 
     const QStringList before = dump(aaa);
@@ -429,7 +439,7 @@ TEST_F(VoucherCsv, FileShapes)
         {"text after a closing quote", false, cp932(header + "\r\n" + line("1") + QString(line("2")).replace("\"2\",\"\"", "\"2\"5,\"\"") + line("3")),
          badCsvLineMessage(3, "摘要名１：引用符（\"）で囲んだ値の後に文字があります"), {}},
         {"blank lines at the end", false, cp932(header + "\r\n" + data + "\r\n\r\n"),
-         " 3 件の仕訳を読込見ました。\n次の行は読み込みませんでした：5行目（空白行）、6行目（空白行）", all},
+         " 3 件の仕訳を読込見ました。\n次の行は読み込みませんでした：5～6行目（空白行）", all},
         {"a blank first line", false, cp932("\r\n" + data),
          " 3 件の仕訳を読込見ました。\n次の行は読み込みませんでした：1行目（空白行）", all},
         {"customer file with the header", true, cp932("部門コード,部門名,年月日\r\n" + customers),
@@ -438,6 +448,8 @@ TEST_F(VoucherCsv, FileShapes)
         {"customer file with a Ctrl-Z", true, cp932("h\r\n" + customers) + "\x1A", "仕訳件数【3】のデータ読込が完了しました。", all},
         {"customer file with a Ctrl-Z and its line end", true, cp932("h\r\n" + customers) + "\x1A\n",
          "仕訳件数【3】のデータ読込が完了しました。", all},
+        {"customer file with a blank first line", true, cp932("\r\n" + customers),
+         "仕訳件数【3】のデータ読込が完了しました。\n次の行は読み込みませんでした：1行目（空白行）", all},
         {"customer file with a blank line", true, cp932("h\r\n" + customer("1") + "\r\n" + customer("2") + customer("3")),
          "仕訳件数【3】のデータ読込が完了しました。\n次の行は読み込みませんでした：3行目（空白行）", all},
         {"customer file with a quote closed on a later line", true,
@@ -629,6 +641,76 @@ TEST_F(VoucherCsv, OverwriteKeepsEachVoucherWhole)
     }
 }
 
+// The vouchers voucher entry refuses are refused from a file in every mode, naming their lines,
+// with nothing written: the symptoms as an office meets them.
+TEST_F(VoucherCsv, VouchersEntryRefusesAreRefusedFromAFile)
+{
+    auto line = [](const char* sno, int sub, const char* date, const char* debit, const char* credit, const char* dept) {
+        return QStringLiteral("%1,%2,\"%3\",\"51100\",\"11100\",\"\",\"\",%4,%5,\"t\",\"\",,,%6,,,,\r\n")
+            .arg(sno)
+            .arg(sub)
+            .arg(date, debit, credit, dept);
+    };
+    QString balanced22;
+    for (int k = 1; k <= 22; ++k) balanced22 += line("8", k, "2024/05/01", k % 2 ? "100" : "", k % 2 ? "" : "100", "2");
+    struct Case {
+        const char* name;
+        CsvImportMode mode;
+        int headPM1;
+        QString body;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"append: one voucher on two dates", CsvImportMode::Append, 0,
+         line("8", 1, "2024/05/01", "100", "", "2") + line("8", 2, "2024/05/02", "", "100", "2"),
+         "CSVファイルの2～3行目の伝票番号【8】は、読み込むと一つの伝票の日付が二つに分かれますので、読み込みを中止しました。"},
+        {"append: 1,000 against 900", CsvImportMode::Append, 0,
+         line("8", 1, "2024/05/01", "1000", "", "2") + line("8", 2, "2024/05/01", "", "900", "2"),
+         "CSVファイルの2～3行目の伝票番号【8】は、読み込むと借方合計と貸方合計が一致しなくなりますので、読み込みを中止しました。"},
+        {"append per department: over two departments", CsvImportMode::Append, 1,
+         line("8", 1, "2024/05/01", "100", "", "2") + line("8", 2, "2024/05/01", "", "100", "3"),
+         "CSVファイルの2～3行目の伝票番号【8】は、読み込むと一つの伝票の行が二つの部門に分かれますので、読み込みを中止しました。"},
+        {"append: 22 balanced lines, the grid 20", CsvImportMode::Append, 0, balanced22,
+         "CSVファイルの2～23行目の伝票番号【8】は、読み込むと一つの伝票の行数が20行を超えますので、読み込みを中止しました。"},
+        {"overwrite per department: over two departments", CsvImportMode::Overwrite, 1,
+         line("20008", 1, "2024/05/01", "100", "", "2") + line("20008", 2, "2024/05/01", "", "100", "3"),
+         "CSVファイルの2～3行目の伝票番号【20008】は、読み込むと一つの伝票の行が二つの部門に分かれますので、読み込みを中止しました。"},
+        {"overwrite: number 0", CsvImportMode::Overwrite, 0, line("0", 1, "2024/05/01", "100", "100", "2"),
+         "CSVファイルの2行目の伝票番号【0】は伝票番号の範囲（1～2147483647）にありませんので、読み込みを中止しました。"},
+        {"overwrite: number -5", CsvImportMode::Overwrite, 0, line("-5", 1, "2024/05/01", "100", "100", "2"),
+         "CSVファイルの2行目の伝票番号【-5】は伝票番号の範囲（1～2147483647）にありませんので、読み込みを中止しました。"},
+        {"overwrite: number 4294967297", CsvImportMode::Overwrite, 0, line("4294967297", 1, "2024/05/01", "100", "100", "2"),
+         "CSVファイルの2行目の伝票番号【4294967297】は伝票番号の範囲（1～2147483647）にありませんので、読み込みを中止しました。"},
+        {"append: voucher 8 again after voucher 9", CsvImportMode::Append, 0,
+         line("8", 1, "2024/05/01", "100", "100", "2") + line("9", 1, "2024/05/01", "100", "100", "2") +
+             line("8", 2, "2024/05/01", "100", "100", "2"),
+         "CSVファイルの4行目の伝票番号【8】は2行目からの伝票と同じ番号ですが、間に別の伝票がありますので、読み込みを中止しました。"},
+    };
+    add({{20001, 1, "2024-04-01", "51100", "11100", "100", "kept", 2}, {29998, 1, "2024-04-01", "51100", "11100", "100", "kept", 2}});
+    const QStringList before = dump(aaa);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString refusal;
+        try {
+            import(header + "\r\n" + c.body, c.mode, c.headPM1, 2);
+        } catch (const ToolError& e) {
+            refusal = e.message();
+        }
+        EXPECT_EQ(refusal, c.refusal);
+        EXPECT_EQ(dump(aaa), before);
+    }
+    // Department 2's block has one number left (29999) for a file of two vouchers.
+    try {
+        import(header + "\r\n" + line("8", 1, "2024/05/01", "100", "100", "2") + line("9", 1, "2024/05/01", "100", "100", "2"),
+               CsvImportMode::Append, 1, 2);
+        ADD_FAILURE() << "not refused";
+    } catch (const ToolError& e) {
+        EXPECT_EQ(e.message(), "CSVファイルの3行目からの伝票には、伝票番号の範囲（20001～29999）に空いている番号がありませんので、"
+                               "読み込みを中止しました。");
+    }
+    EXPECT_EQ(dump(aaa), before);
+}
+
 // The customer file is read by the tokenizer every CSV reader shares: quotes, doubled quotes and
 // line breaks inside quotes are read as the voucher CSV reads them; a quote never closed refuses
 // the file naming the line and the column.
@@ -705,10 +787,14 @@ TEST_F(VoucherCsv, CustomerFileDatesAndDepartments)
         {"department 07", "07", "2024/09/15", "2024-09-15", done},
         {"department blank 7", " 7", "2024/09/15", "2024-09-15", done},
         {"department full-width 7", "７", "2024/09/15", "2024-09-15", done},
+        {"department 7.0", "7.0", "2024/09/15", "2024-09-15", done},
+        {"department +7 and a blank after it", "+7 ", "2024/09/15", "2024-09-15", done},
+        {"department 7.5 is no department", "7.5", "2024/09/15", {}, badCsvLineMessage(2, "部門コード")},
+        {"department in words is no department", "本部", "2024/09/15", {}, badCsvLineMessage(2, "部門コード")},
         {"another department", "8", "2024/09/15", {},
-         done + "\n部門コードが7の行はありませんでしたので、何も読み込んでいません。"},
+         done + "\n次の行は読み込みませんでした：2行目（部門8）\n部門コードが7の行はありませんでしたので、何も読み込んでいません。"},
         {"another department's impossible date is not its to refuse", "8", "2024/02/30", {},
-         done + "\n部門コードが7の行はありませんでしたので、何も読み込んでいません。"},
+         done + "\n次の行は読み込みませんでした：2行目（部門8）\n部門コードが7の行はありませんでしたので、何も読み込んでいません。"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -724,6 +810,104 @@ TEST_F(VoucherCsv, CustomerFileDatesAndDepartments)
         }
         EXPECT_EQ(message, c.message);
         EXPECT_EQ(rows(aaa, "SELECT hizuke FROM denpyou1"), c.stored.isEmpty() ? QStringList{} : QStringList{c.stored});
+    }
+}
+
+// What the closing messages say beyond the count: why nothing was read, the characters of a
+// UTF-8 file that CP932 cannot hold (stored, and named), and never "no line of department 7"
+// of a file whose every line was department 7.
+TEST_F(VoucherCsv, WhatTheClosingMessagesSay)
+{
+    const QByteArray bom("\xEF\xBB\xBF");
+    const QString voucher = "5,1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",100,100,\"雪☃\",\"\",,,2,,,,\r\n";
+    const QString said = "次の行にはシフトJISで表せない文字があります。そのまま取り込みましたが、印刷やCSV出力では正しく表せません。";
+    struct Case {
+        const char* name;
+        bool customerFile;
+        QByteArray bytes;
+        QString message;
+        QStringList stored;  // tekiyou1 of the lines written
+    };
+    const Case cases[] = {
+        {"a voucher file of its header alone", false, cp932(header + "\r\n"),
+         " 0 件の仕訳を読込見ました。\nファイルに仕訳の行がありませんでしたので、何も読み込んでいません。", {}},
+        {"an empty voucher file", false, QByteArray(),
+         " 0 件の仕訳を読込見ました。\nファイルに仕訳の行がありませんでしたので、何も読み込んでいません。", {}},
+        {"a voucher file of another department's lines", false, cp932(header + "\r\n" + QString(voucher).replace(",2,,,,", ",3,,,,")),
+         " 0 件の仕訳を読込見ました。\n次の行は読み込みませんでした：2行目（部門3）", {}},
+        {"a UTF-8 voucher file with a snowman", false, bom + (header + "\r\n" + voucher).toUtf8(),
+         " 1 件の仕訳を読込見ました。\n" + said + "\n　2 行目：☃", {"雪☃"}},
+        {"a UTF-8 customer file with a snowman", true, bom + QString("h\r\n2,高校,2024/05/01,51100,給与,100,11100,現金,100,雪☃,\r\n").toUtf8(),
+         "仕訳件数【1】のデータ読込が完了しました。\n" + said + "\n　2 行目：☃", {"雪☃"}},
+        {"a customer file of department 2 written 2.0 and 02", true,
+         cp932("h\r\n2.0,高校,2024/05/01,51100,給与,100,11100,現金,100,a,\r\n02,高校,2024/05/01,51100,給与,5,11100,現金,5,b,\r\n"),
+         "仕訳件数【2】のデータ読込が完了しました。", {"a", "b"}},
+        {"a customer file of department 2 whose only line is split: refused", true,
+         cp932("h\r\n2,高校,2024/05/01,51100,給与,1,000,11100,現金,1000,a,\r\n"), badCsvLineMessage(2, "列数"), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        aaa.exec("DELETE FROM denpyou1");
+        QString message;
+        try {
+            if (c.customerFile) {
+                message = customerDoneMessage(importCustomerCsv(aaa, c.bytes, 2, 1, 20, QDate(2024, 6, 30)), 2);
+            } else {
+                QList<CsvSkippedLine> skipped;
+                CsvReadEnd end;
+                QList<text::CsvLossyLine> unencodable;
+                const int n = importVoucherCsv(aaa, c.bytes, {CsvImportMode::Append, 1, "2", 2, 20}, &skipped, &end, &unencodable);
+                message = importedMessage(n, skipped, end, unencodable);
+            }
+        } catch (const ToolError& e) {
+            message = e.message();
+        }
+        EXPECT_EQ(message, c.message);
+        EXPECT_EQ(rows(aaa, "SELECT tekiyou1 FROM denpyou1 ORDER BY SNo, Sub_No"), c.stored);
+    }
+}
+
+// The department is read as a number wherever it is compared: with numbering per department the
+// lines written 02, " 2", "2 ", "+2" and 2.0 are department 2's, as one series reads them; a
+// line of another department is named; a department that is no whole number refuses the file.
+TEST_F(VoucherCsv, TheDepartmentIsReadAsANumber)
+{
+    auto line = [](int sub, const QString& dept, const char* t1) {
+        return QStringLiteral("5,%1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",100,100,\"%2\",\"\",,,%3,,,,\r\n").arg(sub).arg(t1, dept);
+    };
+    struct Case {
+        const char* name;
+        int headPM1;
+        QString dept;
+        QString message;     // the closing message, or the refusal
+        QStringList stored;  // tekiyou1|FlgT
+    };
+    const Case cases[] = {
+        {"02, per department", 1, "02", " 1 件の仕訳を読込見ました。", {"a|2"}},
+        {"blank 2, per department", 1, " 2", " 1 件の仕訳を読込見ました。", {"a|2"}},
+        {"2 blank, per department", 1, "2 ", " 1 件の仕訳を読込見ました。", {"a|2"}},
+        {"+2, per department", 1, "+2", " 1 件の仕訳を読込見ました。", {"a|2"}},
+        {"2.0, per department", 1, "2.0", " 1 件の仕訳を読込見ました。", {"a|2"}},
+        {"02, one series", 0, "02", " 1 件の仕訳を読込見ました。", {"a|2"}},
+        {"2.0, one series", 0, "2.0", " 1 件の仕訳を読込見ました。", {"a|2"}},
+        {"3, per department", 1, "3", " 0 件の仕訳を読込見ました。\n次の行は読み込みませんでした：2行目（部門3）", {}},
+        {"2.5, per department", 1, "2.5", badCsvLineMessage(2, "部門区分"), {}},
+        {"2.5, one series", 0, "2.5", badCsvLineMessage(2, "部門区分"), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        aaa.exec("DELETE FROM denpyou1");
+        QString message;
+        try {
+            QList<CsvSkippedLine> skipped;
+            const int n = importVoucherCsv(aaa, cp932(header + "\r\n" + line(1, c.dept, "a")),
+                                           {CsvImportMode::Append, c.headPM1, "2", 2, 20}, &skipped);
+            message = importedMessage(n, skipped);
+        } catch (const ToolError& e) {
+            message = e.message();
+        }
+        EXPECT_EQ(message, c.message);
+        EXPECT_EQ(rows(aaa, "SELECT tekiyou1, FlgT FROM denpyou1 ORDER BY SNo, Sub_No"), c.stored);
     }
 }
 
@@ -746,10 +930,10 @@ TEST_F(TCSV_denpyo, CustomerFile)
     EXPECT_EQ(r.read, 7);
     EXPECT_EQ(r.written, 5);
     EXPECT_EQ(customerDoneMessage(r.read), "仕訳件数【7】のデータ読込が完了しました。");
-    // The description kept to the journal's 40 bytes and the date taken from today are named; the
-    // spreadsheet's empty row is a blank line, skipped and named.
+    // The other department's line, the description kept to the journal's 40 bytes and the date
+    // taken from today are named; the spreadsheet's empty row is a blank line, skipped and named.
     EXPECT_EQ(customerDoneMessage(r, 2), QString("仕訳件数【7】のデータ読込が完了しました。\n"
-                                         "次の行は読み込みませんでした：8行目（空白行）\n"
+                                         "次の行は読み込みませんでした：5行目（部門3）、8行目（空白行）\n"
                                          "次の行は摘要名１が40バイトを超えるため、40バイトまでを読み込みました：6行目\n"
                                          "次の行は年月日が読めないため、今日の日付（2024/06/30）で読み込みました：7行目"));
     const QString cut = text::leftCp932Bytes(longText.left(100), 40);

@@ -14,20 +14,26 @@
 #include <QDate>
 #include <QDir>
 
+#include <QRegularExpression>
+
 #include <cstdlib>
+#include <map>
 #include <random>
+#include <set>
 
 using namespace pel;
 using namespace pel::journal;
 using namespace toolstest;
+using pel::text::CsvValue;
 
 namespace {
 
 // A year of vouchers with every field kind the file carries: Japanese text, quotes, commas and
 // line breaks in the descriptions, negative and fractional amounts, empty amounts and codes,
 // sub-accounts, every flag; vouchers on the first and the last day of the year. Each voucher is
-// on one date and in balance, as voucher entry leaves them.
-void generateYear(db::Database& aaa, unsigned seed, int vouchers)
+// on one date and in balance, as voucher entry leaves them. `blocks`: numbered per department,
+// each voucher in its department's block.
+void generateYear(db::Database& aaa, unsigned seed, int vouchers, bool blocks = false)
 {
     std::mt19937 rng(seed);
     auto pick = [&](const auto& list) { return list[std::uniform_int_distribution<size_t>(0, std::size(list) - 1)(rng)]; };
@@ -49,10 +55,12 @@ void generateYear(db::Database& aaa, unsigned seed, int vouchers)
     const QDate first(2024, 4, 1), last(2025, 3, 31);
     db::Transaction tx(aaa);
     int sno = 0;
+    int inBlock[4] = {0, 0, 0, 0};
     for (int v = 0; v < vouchers; ++v) {
         sno += std::uniform_int_distribution<int>(1, 40)(rng);
         const QDate date = v == 0 ? first : v == vouchers - 1 ? last : first.addDays(std::uniform_int_distribution<int>(0, 364)(rng));
         const int dept = std::uniform_int_distribution<int>(0, 3)(rng);
+        if (blocks) sno = (dept == 0 ? 990000 : dept * 10000) + ++inBlock[dept];
         const int lines = std::uniform_int_distribution<int>(1, 4)(rng);
         // Lines in pairs whose sides cross (a, b then b, a) keep the voucher in balance with
         // lines that are not.
@@ -243,6 +251,261 @@ TEST_F(VoucherCsvRoundTrip, StructuralFaultsAreReadExactlyOrRefusedNamingALine)
                              .arg(customer ? "customer" : "voucher", drawn->first, drawn->second.where)
                              .toStdString());
             peltest::expectCsvInvariant(drawn->second, customer ? customers : vouchers);
+        }
+    }
+}
+
+// ---- vouchers that are not what voucher entry stores ----------------------------------------
+
+// One structural fault of a voucher, applied to a file our export wrote.
+enum class Mutation { None, TwoDates, TwoDepartments, OutOfBalance, OverTheLineLimit, RepeatedKey, NumberOutOfRange, DepartmentSpelling };
+
+const char* mutationName(Mutation m)
+{
+    switch (m) {
+    case Mutation::None: return "none";
+    case Mutation::TwoDates: return "voucher over two dates";
+    case Mutation::TwoDepartments: return "voucher over two departments";
+    case Mutation::OutOfBalance: return "voucher out of balance";
+    case Mutation::OverTheLineLimit: return "voucher over the line limit";
+    case Mutation::RepeatedKey: return "a repeated key";
+    case Mutation::NumberOutOfRange: return "a number out of range";
+    case Mutation::DepartmentSpelling: return "department written otherwise";
+    }
+    return "";
+}
+
+struct ImportMode {
+    const char* name;
+    CsvImportMode mode;
+    int headPM1;
+    int dept;  // the importing department (per department)
+};
+
+constexpr int kMaxGyou = 5;
+const QString kColumnsSql = QStringLiteral(
+    "SELECT SNo, Sub_No, hizuke, Lcode, Rcode, LHcode, RHcode, Lkingaku, Rkingaku, tekiyou1, tekiyou2, LflgS, RflgS, FlgT, "
+    "FlgU, FlgV, FlgW, FlgX, FlgY, FlgZ FROM denpyou1 ORDER BY SNo, Sub_No");
+
+// One line of the file with the row it stands for, as the year stores it (the oracle's view).
+struct Item {
+    QList<CsvValue> values;
+    QStringList row;   // SNo|Sub_No|… as stored for the unchanged line; the FlgT the line means
+    int voucher = 0;   // the generated voucher it belongs to (inserted copies: their original's)
+    bool inserted = false;
+};
+
+QStringList cellsOf(const QString& row)
+{
+    return row.split(QLatin1Char('|'));
+}
+
+// Whether the refusal names a line of `lines` ("4行目", "2～6行目").
+bool namesOneOf(const QString& message, const std::set<int>& lines)
+{
+    static const QRegularExpression re(QStringLiteral("(\\d+)(?:～(\\d+))?行目"));
+    for (auto it = re.globalMatch(message); it.hasNext();) {
+        const auto m = it.next();
+        const int a = m.captured(1).toInt(), b = m.captured(2).isEmpty() ? a : m.captured(2).toInt();
+        for (int l : lines)
+            if (l >= a && l <= b) return true;
+    }
+    return false;
+}
+
+class VoucherCsvMutations : public ToolsTest {};
+
+// Every voucher a file brings passes the check voucher entry uses, in every mode: the year
+// afterwards equals the year before plus exactly what the file says, or the file is refused
+// naming a line of the faulty voucher and the year is unchanged. The oracle works from the
+// generated year's own rows, never from the import.
+TEST_F(VoucherCsvMutations, EveryVoucherIsOneVoucherEntryWouldStore)
+{
+    const ImportMode modes[] = {
+        {"overwrite, one series", CsvImportMode::Overwrite, 0, 0},
+        {"overwrite, per department", CsvImportMode::Overwrite, 1, 2},
+        {"append, one series", CsvImportMode::Append, 0, 0},
+        {"append, per department", CsvImportMode::Append, 1, 2},
+    };
+    const Mutation mutations[] = {Mutation::None, Mutation::TwoDates, Mutation::TwoDepartments, Mutation::OutOfBalance,
+                                  Mutation::OverTheLineLimit, Mutation::RepeatedKey, Mutation::NumberOutOfRange,
+                                  Mutation::DepartmentSpelling};
+    for (unsigned seed : seeds()) {
+        std::mt19937 rng(seed * 7919u);
+        auto draw = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+        aaa.exec("DELETE FROM denpyou1");
+        generateYear(aaa, seed, 40, true);
+        const QStringList generated = rows(aaa, kColumnsSql);
+        const QList<text::CsvRecord> records = text::parseCsvRecords(text::decodeCsvBytes(exportVoucherCsv(aaa, 0, 999999)));
+        ASSERT_EQ(records.size(), generated.size() + 1);
+        // The file's lines with their rows, numbered by voucher in the file's order.
+        std::vector<Item> lines;
+        for (qsizetype i = 1; i < records.size(); ++i) {
+            const bool next = i == 1 || records[i].values[0].text != records[i - 1].values[0].text;
+            lines.push_back({records[i].values, cellsOf(generated[i - 1]), (lines.empty() ? 0 : lines.back().voucher) + (next && i > 1),
+                             false});
+        }
+        const int vouchers = lines.back().voucher + 1;
+        auto dept = [](const Item& it) { return it.row[13].toInt(); };
+
+        for (const ImportMode& mode : modes) {
+            const bool perDept = mode.headPM1 == 1;
+            const bool overwrite = mode.mode == CsvImportMode::Overwrite;
+            auto read = [&](const Item& it) { return !perDept || dept(it) == mode.dept; };
+            for (const Mutation mutation : mutations) {
+                SCOPED_TRACE(std::to_string(seed) + ", " + mode.name + ": " + mutationName(mutation));
+                // The year before: the generated year, less every other voucher in overwrite
+                // mode, so that the file both rewrites vouchers and adds them.
+                aaa.exec("DELETE FROM denpyou1");
+                generateYear(aaa, seed, 40, true);
+                if (overwrite)
+                    for (const Item& it : lines)
+                        if (it.voucher % 2 == 1)
+                            aaa.exec("DELETE FROM denpyou1 WHERE SNo = ?", {it.values[0].text.toLongLong()});
+                const QStringList before = rows(aaa, kColumnsSql);
+
+                // The voucher to change: one the mode reads, with two lines where the fault needs them.
+                std::vector<Item> file = lines;
+                const bool needsTwo = mutation == Mutation::TwoDates || mutation == Mutation::TwoDepartments;
+                std::vector<int> candidates;
+                for (int v = 0; v < vouchers; ++v) {
+                    int n = 0;
+                    bool readIt = false;
+                    for (const Item& it : lines)
+                        if (it.voucher == v) {
+                            ++n;
+                            readIt = read(it);
+                        }
+                    if (readIt && (!needsTwo || n >= 2)) candidates.push_back(v);
+                }
+                ASSERT_FALSE(candidates.empty());
+                const int target = candidates[size_t(draw(int(candidates.size())))];
+                std::vector<size_t> at;  // the target's lines in `file`
+                for (size_t i = 0; i < file.size(); ++i)
+                    if (file[i].voucher == target) at.push_back(i);
+                bool refused = true;
+                switch (mutation) {
+                case Mutation::None:
+                    refused = false;
+                    break;
+                case Mutation::TwoDates: {
+                    CsvValue& d = file[at[1]].values[2];
+                    d.text = QDate::fromString(d.text, "yyyy/MM/dd").addDays(1).toString("yyyy/MM/dd");
+                    break;
+                }
+                case Mutation::TwoDepartments: {
+                    // With one series voucher entry takes a department per line: stored as written.
+                    Item& it = file[at[1]];
+                    const int other = (dept(it) + 1 + draw(3)) % 4;
+                    it.values[13].text = QString::number(other);
+                    QStringList cells = it.row;
+                    cells[13] = QString::number(other);
+                    it.row = cells;
+                    refused = perDept;
+                    break;
+                }
+                case Mutation::OutOfBalance: {
+                    CsvValue& a = file[at[size_t(draw(int(at.size())))]].values[7];
+                    a.text = (db::Currency::fromString(a.text) + db::Currency::fromYen(1)).toString();
+                    break;
+                }
+                case Mutation::OverTheLineLimit: {
+                    // Copies of a balanced part (the one line, or the crossed first two) until the
+                    // voucher is longer than the grid; in balance all the same.
+                    const size_t part = at.size() >= 2 ? 2 : 1;
+                    std::vector<Item> copies;
+                    int sub = int(at.size());
+                    while (int(at.size() + copies.size()) <= kMaxGyou)
+                        for (size_t k = 0; k < part; ++k) {
+                            Item copy = file[at[k]];
+                            copy.values[1].text = QString::number(++sub);
+                            copy.inserted = true;
+                            copies.push_back(copy);
+                        }
+                    file.insert(file.begin() + qsizetype(at.back() + 1), copies.begin(), copies.end());
+                    break;
+                }
+                case Mutation::RepeatedKey: {
+                    // A line of the voucher once more, away from it: at the end of the file, or
+                    // at its start when the voucher is the last.
+                    Item copy = file[at[size_t(draw(int(at.size())))]];
+                    copy.inserted = true;
+                    if (target == vouchers - 1) file.insert(file.begin(), copy);
+                    else file.push_back(copy);
+                    break;
+                }
+                case Mutation::NumberOutOfRange: {
+                    // Append mode stores no number of the file: there it only keys the voucher.
+                    const char* numbers[] = {"0", "-5", "4294967297"};
+                    const QString n = QString::fromLatin1(numbers[draw(3)]);
+                    for (size_t i : at) file[i].values[0].text = n;
+                    refused = overwrite;
+                    break;
+                }
+                case Mutation::DepartmentSpelling: {
+                    Item& it = file[at[size_t(draw(int(at.size())))]];
+                    const QString d = QString::number(dept(it));
+                    const QString forms[] = {"0" + d, " " + d, d + " ", "+" + d, d + ".0"};
+                    it.values[13].text = forms[draw(5)];
+                    refused = false;
+                    break;
+                }
+                }
+
+                // The file, and where each of its lines begins.
+                QString body = text::csvLine(records[0].values) + "\r\n";
+                for (const Item& it : file) body += text::csvLine(it.values) + "\r\n";
+                const QList<text::CsvRecord> written = text::parseCsvRecords(body);
+                std::set<int> faulty;
+                for (size_t i = 0; i < file.size(); ++i)
+                    if (file[i].voucher == target) faulty.insert(written[qsizetype(i) + 1].line);
+
+                QString refusal;
+                try {
+                    importVoucherCsv(aaa, text::toCp932(body), {mode.mode, mode.headPM1, QString::number(mode.dept), mode.dept, kMaxGyou});
+                } catch (const ToolError& e) {
+                    refusal = e.message();
+                }
+                if (refused) {
+                    EXPECT_TRUE(namesOneOf(refusal, faulty)) << refusal.toStdString();
+                    EXPECT_EQ(rows(aaa, kColumnsSql), before);
+                    continue;
+                }
+                ASSERT_EQ(refusal, QString());
+                // The oracle: the year before plus the lines the mode reads, by key (overwrite)
+                // or as new vouchers numbered on from the series' last (append).
+                std::map<std::pair<qint64, qint64>, QString> expected;
+                for (const QString& r : before) {
+                    const QStringList cells = cellsOf(r);
+                    expected[{cells[0].toLongLong(), cells[1].toLongLong()}] = r;
+                }
+                if (overwrite) {
+                    for (const Item& it : file)
+                        if (read(it)) expected[{it.row[0].toLongLong(), it.row[1].toLongLong()}] = it.row.join('|');
+                } else {
+                    qint64 next = perDept ? mode.dept * 10000 : 0;
+                    for (const QString& r : before) {
+                        const QStringList cells = cellsOf(r);
+                        if (!perDept || cells[13].toInt() == mode.dept) next = std::max(next, cells[0].toLongLong());
+                    }
+                    int voucher = -1, sub = 0;
+                    for (const Item& it : file) {
+                        if (!read(it)) continue;
+                        if (it.voucher != voucher) {
+                            voucher = it.voucher;
+                            ++next;
+                            sub = 0;
+                        }
+                        QStringList cells = it.row;
+                        cells[0] = QString::number(next);
+                        cells[1] = QString::number(++sub);
+                        expected[{next, sub}] = cells.join('|');
+                    }
+                }
+                QStringList want;
+                for (const auto& [key, r] : expected) want << r;
+                EXPECT_EQ(rows(aaa, kColumnsSql), want);
+            }
         }
     }
 }

@@ -487,7 +487,7 @@ TEST_F(TCSV_OutTest, ExportAndImportThroughTheChoosers)
 
 TEST_F(TCSV_OutTest, CharactersTheCodePageLacksAreReported)
 {
-    aaa.exec("UPDATE denpyou1 SET tekiyou1 = 'smile 😀' WHERE SNo = 5");
+    aaa.exec("UPDATE denpyou1 SET tekiyou1 = 'smile 😀 3−1' WHERE SNo = 5");
     TCSV_Out csv(aaa, hm, st);
     csv.fromBox()->setText("1");
     csv.toBox()->setText("9");
@@ -495,8 +495,28 @@ TEST_F(TCSV_OutTest, CharactersTheCodePageLacksAreReported)
     csv.exportFile();
     ASSERT_EQ(prompt->shown.size(), 2);
     EXPECT_EQ(prompt->shown[0].icon, ui::Icon::Warning);
-    EXPECT_TRUE(prompt->shown[0].text.contains("3"));  // file line 3 holds voucher 5
+    // File line 3 holds voucher 5; the warning says what each character became, as the file
+    // holds it.
+    EXPECT_EQ(prompt->shown[0].text, "次の行にはシフトJISで表せない文字があるため、その文字を「→」の右の文字にして書き出しました。\n"
+                                     "　3 行目：😀→?、−→－");
     EXPECT_EQ(prompt->shown[1].text, kMsgCsvDone);
+    QFile f(tmp.sub("lossy.CSV"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(text::fromCp932(f.readAll()).contains("smile ? 3－1"));
+    f.close();
+
+    // Read from a UTF-8 file, such characters are stored as they are and named.
+    QFile utf8(tmp.sub("utf8.CSV"));
+    ASSERT_TRUE(utf8.open(QIODevice::WriteOnly));
+    utf8.write("\xEF\xBB\xBF" + QString("1,1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",1,1,\"雪☃\",\"\",,,2,,,,\r\n").toUtf8());
+    utf8.close();
+    prompt->clear();
+    csv.appendMode()->click();
+    prompt->answer(tmp.sub("utf8.CSV"));
+    csv.importFile();
+    EXPECT_EQ(prompt->lastText(), " 1 件の仕訳を読込見ました。\n次の行にはシフトJISで表せない文字があります。そのまま取り込みましたが、"
+                                  "印刷やCSV出力では正しく表せません。\n　1 行目：☃");
+    EXPECT_EQ(rows(aaa, "SELECT COUNT(*) FROM denpyou1 WHERE tekiyou1 = '雪☃'"), QStringList{"1"});
 }
 
 class TCSV_denpyoTest : public ScreenTest {};
