@@ -92,11 +92,10 @@ MembersSaved saveTotalMembers(db::Database& aaa, db::Database& www, SharedState&
                               const TotalMembers& choice) {
     MembersSaved out;
     try {
-        // Choosing a total is a read of the year: its marks (which the figures of the total are
-        // added up from) are held for this program's runs, and nothing of the year is written,
-        // unless the clerk changed the choices on a year that may be written. A locked year (or a
-        // view-only login) is still reported on: its choices 集計対象 and 非表示 are held for this
-        // program's runs as well, and only a change of the departments' names is refused.
+        // A locked year (or a view-only login) is still reported on: the marks of the chosen total
+        // (which the figures of the total are added up from) and its choices 集計対象 and 非表示
+        // are held for this program's runs, nothing of the year is written, and only a change of
+        // the departments' names is refused. A year that may be written gets the rows that differ.
         const bool frozen = readLock(aaa).locked || aaa.isReadOnly();
         const std::vector<deptsel::BumonRow> stored = deptsel::storedBumon(aaa);
         if (frozen && !sameNames(stored, choice.rows)) {
@@ -106,11 +105,11 @@ MembersSaved saveTotalMembers(db::Database& aaa, db::Database& www, SharedState&
                               : lockedMessage(table);
             return out;
         }
-        if (frozen || deptsel::sameChoices(stored, choice.rows)) {
+        if (frozen) {
             deptsel::holdRunMarks(aaa, choice.rows);
         } else {
             deptsel::dropRunMarks(aaa);
-            deptsel::saveBumon(aaa, choice.rows);
+            if (choice.rows != stored) deptsel::saveBumon(aaa, choice.rows);
         }
         setWorkHeadShisetsu(www, choice.name);
     } catch (const db::DbError& e) {

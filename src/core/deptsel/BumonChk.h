@@ -75,9 +75,9 @@ struct MembersSaved {
     QString errorText;
 };
 
-// 実行 of the member choice (prepared): writes the rows when the clerk changed the choices of a
-// year that may be written, else holds them for this program's runs (holdRunMarks); sets 施設名
-// of the work head and CurBumonMei to the name.
+// 実行 of the member choice (prepared): writes the rows when they differ from BUMON on a year that
+// may be written, else holds them for this program's runs (holdRunMarks); sets 施設名 of the work
+// head and CurBumonMei to the name.
 MembersSaved saveTotalMembers(db::Database& aaa, db::Database& www, SharedState& st,
                               const TotalMembers& choice);
 

@@ -49,12 +49,11 @@ struct BumonRow {
 // Every row of BUMON in code order; on a year holding run marks (holdRunMarks) with those marks.
 std::vector<BumonRow> loadBumon(db::Database& aaa);
 
-// A total chosen without a change that must be stored (the choices as stored), or on a year this
-// program may not write (locked, or a view-only login): its marks (F5 … F11, S1 … S5) and the
-// choices 集計対象 (F12) and 非表示 (F3) stand in for the stored ones in every read of loadBumon on
-// that connection, for the runs of this program only, until another total is chosen there or the
-// rows stored no longer are those they were chosen on (other departments, codes, names or
-// choices). Nothing of them is stored.
+// A total chosen on a year this program may not write (locked, or a view-only login): its marks
+// (F5 … F11, S1 … S5) and the choices 集計対象 (F12) and 非表示 (F3) stand in for the stored ones
+// in every read of loadBumon on that connection, for the runs of this program only, until another
+// total is chosen there or the rows stored no longer are those they were chosen on (other
+// departments, codes, names or choices). Nothing of them is stored.
 void holdRunMarks(db::Database& aaa, const std::vector<BumonRow>& rows);
 void dropRunMarks(db::Database& aaa);
 bool holdsRunMarks(db::Database& aaa);

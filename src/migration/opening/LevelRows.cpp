@@ -34,13 +34,15 @@ std::vector<LevelRow> loadLevelRows(db::Database& aaa, int bumon, const QString&
     return rows;
 }
 
-void storeLevelRows(db::Database& aaa, const std::vector<LevelRow>& rows, const QString& column) {
+void storeLevelRows(db::Database& aaa, const std::vector<LevelRow>& rows, const QString& column, bool tidyEmpty) {
     db::Statement upd = aaa.prepare(
         QStringLiteral("UPDATE Mkamoku SET %1 = ? WHERE rowid = ?").arg(db::Database::quoteIdent(column)));
     for (const LevelRow& r : rows) {
-        // An empty amount counts as 0: a row is not written for that alone, so that a screen
-        // opened on a year whose amounts were never typed leaves it as it was.
-        if (valueOf(r) == r.stored.value_or(db::Currency())) continue;
+        if (r.amount == r.stored) continue;
+        // An empty amount counts as 0: unless asked to tidy, a row is not written for that alone,
+        // so that a screen opened and closed on a year whose amounts were never typed leaves it as
+        // it was.
+        if (!tidyEmpty && valueOf(r) == r.stored.value_or(db::Currency())) continue;
         if (r.amount) upd.bindCurrency(1, *r.amount);
         else upd.bindNull(1);
         upd.bindInt(2, r.rowid);

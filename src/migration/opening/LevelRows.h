@@ -32,7 +32,9 @@ struct LevelRow {
 std::vector<LevelRow> loadLevelRows(db::Database& aaa, int bumon, const QString& where, const QString& order,
                                     const QString& column);
 // Writes back the amounts that changed (by rowid).
-void storeLevelRows(db::Database& aaa, const std::vector<LevelRow>& rows, const QString& column);
+// tidyEmpty false: an amount that changes only between empty and 0 is not written.
+void storeLevelRows(db::Database& aaa, const std::vector<LevelRow>& rows, const QString& column,
+                    bool tidyEmpty = true);
 
 // Whether a stored amount and a sum to write are the same (both empty, or equal in yen).
 bool sameAmount(const QVariant& stored, const QVariant& sum);

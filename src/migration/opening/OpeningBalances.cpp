@@ -120,12 +120,12 @@ QStringList takeMemberOpeningBalances(db::Database& aaa, db::Database& www, int 
     return messages;
 }
 
-OpeningSums RecalcOpeningTotals(db::Database& aaa, int bumon) {
+OpeningSums RecalcOpeningTotals(db::Database& aaa, int bumon, bool tidyEmpty) {
     db::Transaction tx(aaa);
     std::vector<LevelRow> rows = loadLevelRows(aaa, bumon, kWhere, kOrder, kColumn);
     levelOpeningTotals(rows);
     const OpeningSums s = sumOpeningRows(rows);
-    storeLevelRows(aaa, rows, kColumn);
+    storeLevelRows(aaa, rows, kColumn, tidyEmpty);
     tx.commit();
     return s;
 }

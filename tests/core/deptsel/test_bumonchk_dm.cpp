@@ -57,17 +57,14 @@ protected:
 
 }  // namespace
 
-// Choosing a total is a read of the year: 実行 with the choices as stored holds the total's marks
-// for this program's runs and leaves the file's bytes; a changed choice is stored.
+// The total's marks are stored with its members; a changed choice is stored with them.
 TEST_F(BumonChkDM, TotalDepartmentAsksForMembers) {
     pel::db::Database& aaa = (*dm)->AAA();
-    const QByteArray before = peltest::bytesOf(aaa.filePath());
     answerDialog(true);
     EXPECT_TRUE(BumonChk(**dm, 20, false));
     EXPECT_TRUE(seen);
     EXPECT_EQ(pel::core::deptsel::memberCodes(aaa), (std::vector<int>{21, 22}));
-    EXPECT_TRUE(peltest::bytesOf(aaa.filePath()) == before);
-    EXPECT_EQ(aaa.scalar(QStringLiteral("SELECT COUNT(*) FROM BUMON WHERE F11 = 1")).toInt(), 0);
+    EXPECT_EQ(aaa.scalar(QStringLiteral("SELECT COUNT(*) FROM BUMON WHERE F11 = 1 AND F1 = 1")).toInt(), 2);
     EXPECT_EQ((*dm)->state().CurBumonNo, 20);
     EXPECT_EQ((*dm)->state().KisyuDate, QDate(2024, 4, 1));
     EXPECT_EQ((*dm)->WWW().scalar(QStringLiteral("SELECT \"施設名\" FROM head")).toString(), QStringLiteral("高等学校計"));
