@@ -132,6 +132,24 @@ TEST_F(BumonInOutTest, LockedYearsRefuseTheTransferAndSaySo)
     EXPECT_EQ(rows(aaa, "SELECT SNo, tekiyou1 FROM denpyou1 ORDER BY SNo"), (QStringList{"20001|two-site", "30001|three"}));
 }
 
+// A year whose lock row another program left unreadable: the import is refused in those words
+// (not as a lock) before its question, and the year keeps its bytes.
+TEST_F(BumonInOutTest, AnUnreadableLockIsNotCalledALock)
+{
+    ASSERT_TRUE(peltest::lockInAnotherProgram(aaa.folder(), peltest::LockLeft::Unreadable));
+    core::applyLockGuard(aaa, true);
+    st.LockFlg = 1;
+    const QString file = aaa.folder() + "/" + db::Database::FileName;
+    const QByteArray before = peltest::bytesOf(file);
+    TBumonInOut w(aaa, hm, st);
+    w.show();
+    w.folderBox()->setText(tmp.sub("out") + "/");
+    prompt->clear();
+    button(w, "インポート（入力）")->click();
+    EXPECT_EQ(prompt->texts(), QStringList{db::Database::unreadableLockMessage()});
+    EXPECT_TRUE(peltest::bytesOf(file) == before);
+}
+
 // A year another program locked is exported all the same: the marks typed are held in memory for
 // the run (the year's file keeps its bytes), and the target gets the marked departments' vouchers
 // and names, the others blanked.
