@@ -58,18 +58,18 @@ void copyDepartmentCopies(Database& aaa, Database& www)
         www.exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM %3.%1")
                      .arg(t, cols, Database::quoteIdent(QString::fromLatin1(kAlias))));
     }
-    // A total chosen on a year that may not be written holds its marks for this program's runs
-    // only: the work copy takes them in place of the stored ones.
+    // A total chosen on a year that may not be written holds its marks and choices for this
+    // program's runs only: the work copy takes them in place of the stored ones.
     if (pel::core::deptsel::holdsRunMarks(aaa)) {
         pel::db::Statement marks(www, QStringLiteral("UPDATE main.BUMON SET F5=?, F6=?, F7=?, F8=?, F9=?, F10=?, F11=?, "
-                                                     "S1=?, S2=?, S3=?, S4=?, S5=? WHERE code=?"));
+                                                     "S1=?, S2=?, S3=?, S4=?, S5=?, F3=?, F12=? WHERE code=?"));
         const auto number = [](const std::optional<int>& v) { return v ? QVariant(*v) : QVariant(); };
         const auto text = [](const QString& v) { return v.isEmpty() ? QVariant() : QVariant(v); };
         for (const pel::core::deptsel::BumonRow& r : pel::core::deptsel::loadBumon(aaa)) {
             marks.clearBindings();
             marks.bindAll(pel::db::Params{number(r.F5), number(r.F6), number(r.F7), number(r.F8), number(r.F9),
                                           number(r.F10), number(r.F11), text(r.S1), text(r.S2), text(r.S3),
-                                          text(r.S4), text(r.S5), r.code});
+                                          text(r.S4), text(r.S5), number(r.F3), number(r.F12), r.code});
             marks.exec();
         }
     }

@@ -2,6 +2,7 @@
 
 #include "engine/Calc1.h"
 #include "engine/Calc5.h"
+#include "core/deptsel/BumonHierarchy.h"
 #include "core/dm/SharedStateText.h"
 #include "engine/EngineError.h"
 #include "engine/RunNote.h"
@@ -158,6 +159,15 @@ private:
             const PeriodChoices& c = r.choices;
             s << qint32(r.form) << r.from << r.to << qint32(c.seiri) << qint32(c.mikessai) << qint32(c.naitori)
               << qint32(c.comparison) << qint32(c.amounts) << qint32(c.flg999);
+            // The departments as this program's runs read them: a total's marks and choices held
+            // for its runs change no file, yet another choice makes other figures.
+            try {
+                for (const pel::core::deptsel::BumonRow& b : pel::core::deptsel::loadBumon(dm.AAA()))
+                    s << qint32(b.code) << qint32(b.F11.value_or(0)) << qint32(b.F12.value_or(0))
+                      << qint32(b.F3.value_or(0));
+            } catch (const pel::db::DbError&) {
+                // No department list: nothing held either.
+            }
         }
         text += pel::core::stateText(st);
         return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex());

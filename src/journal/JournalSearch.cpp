@@ -464,22 +464,46 @@ ConfirmResult JournalSearch::confirm()
         const auto d = deletions_.find(sno);
         return !voucherStored(aaa_, sno) || voucherDeletions(aaa_, sno) != (d == deletions_.end() ? 0 : d->second);
     };
+    // The whole voucher as the search read it: a line another clerk added, removed or corrected
+    // makes every changed row of that voucher stale, not only a changed row's own line.
+    auto voucherSince = [&](int sno) {
+        const auto asRead = listRead_.vouchers.find(sno);
+        return asRead == listRead_.vouchers.end() || storedVoucherDigest(aaa_, sno) != asRead->second;
+    };
+    std::map<int, QByteArray> digests;  // the vouchers written, as now stored
     try {
         db::Transaction tx(aaa_);
+        // Each voucher is judged once, before any of its rows is written.
+        std::map<int, bool> stale;
         for (const Row* r : changed) {
-            const std::pair<int, int> key{r->sno, r->sub};
-            const auto was = lines_.find(key);
-            if (was == lines_.end() || !sameStoredLines(lineOf(r->sno, r->sub), {was->second}) || deletedSince(r->sno)) {
-                // Another clerk's work stands; this row of the result is stale.
-                (deletedSince(r->sno) ? deletedByOther : changedByOther).insert(r->sno);
-                continue;
+            if (stale.count(r->sno)) continue;
+            bool isStale = deletedSince(r->sno);
+            if (isStale) {
+                deletedByOther.insert(r->sno);
+            } else {
+                for (const Row* o : changed) {
+                    if (o->sno != r->sno) continue;
+                    const auto was = lines_.find({o->sno, o->sub});
+                    if (was == lines_.end() || !sameStoredLines(lineOf(o->sno, o->sub), {was->second})) isStale = true;
+                }
+                if (isStale || voucherSince(r->sno)) {
+                    isStale = true;
+                    changedByOther.insert(r->sno);
+                }
             }
+            stale[r->sno] = isStale;
+        }
+        for (const Row* r : changed) {
+            // Another clerk's work stands; these rows of the result are stale.
+            if (stale[r->sno]) continue;
+            const std::pair<int, int> key{r->sno, r->sub};
             Params p;
             for (const QString& f : kLineFields) p.add(r->v.value(f));
             p.add(r->sno).add(r->sub);
             aaa_.exec(sql, p);
             written[key] = lineOf(r->sno, r->sub).front();
         }
+        for (const auto& [key, line] : written) digests[key.first] = storedVoucherDigest(aaa_, key.first);
         tx.commit();
     } catch (const db::DbError& e) {
         // Rolled back: nothing stored, the changes stay pending.
@@ -487,6 +511,7 @@ ConfirmResult JournalSearch::confirm()
     }
 
     // What was written is now what the search read.
+    for (const auto& [sno, digest] : digests) listRead_.vouchers[sno] = digest;
     for (const Row* r : changed) {
         const auto it = written.find({r->sno, r->sub});
         if (it == written.end()) continue;

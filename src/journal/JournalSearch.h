@@ -140,9 +140,11 @@ public:
     bool pending() const;
 
     // 変更を確定 without the question: checks every changed row (the first bad one refuses the
-    // whole, naming it), then writes them in one transaction. Inside it each row's journal line
-    // is compared with the line as the search read it, every column: a line another clerk
-    // changed or deleted since is not written over nor made again; the other rows are written,
+    // whole, naming it), then writes them in one transaction. Inside it each changed row's
+    // voucher is compared whole with the voucher as the search read it (every line, every
+    // column, the lines the result does not show among them): the rows of a voucher another
+    // clerk changed, added a line to or deleted since are not written over nor made again; the
+    // other rows are written,
     // the message names the vouchers and the changes not written, and the search runs again so
     // that the result shows the journal as it now is.
     ConfirmResult confirm();

@@ -21,6 +21,23 @@ TEST(YearLockPeer, LeavesTheLockAsTold) {
         past.open(year, pel::db::OpenOptions{.create = false, .pastDataLock = true});
         past.exec("BEGIN IMMEDIATE; DROP TABLE IF EXISTS LockF; CREATE TABLE LockF (Fdate DATE); "
                   "INSERT INTO LockF VALUES ('2025-03-31'); COMMIT");
+    } else if (how == QLatin1String("key-text") || how == QLatin1String("key-real") ||
+               how == QLatin1String("key-renamed") || how == QLatin1String("view")) {
+        // As only a foreign tool would leave it: written past the lock.
+        pel::db::Database past;
+        past.open(year, pel::db::OpenOptions{.create = false, .pastDataLock = true});
+        const char* script =
+            how == QLatin1String("key-text")
+                ? "DROP TABLE LockF; CREATE TABLE LockF (Fkey TEXT, Fdate DATE); "
+                  "INSERT INTO LockF VALUES ('1844', '2025-03-31')"
+            : how == QLatin1String("key-real")
+                ? "DROP TABLE LockF; CREATE TABLE LockF (Fkey REAL, Fdate DATE); "
+                  "INSERT INTO LockF VALUES (1844, '2025-03-31')"
+            : how == QLatin1String("key-renamed")
+                ? "DROP TABLE LockF; CREATE TABLE LockF (Fkey2 INTEGER, Fdate DATE); "
+                  "INSERT INTO LockF VALUES (1844, '2025-03-31')"
+                : "DROP TABLE LockF; CREATE VIEW LockF AS SELECT 1844 AS Fkey, '2025-03-31' AS Fdate";
+        past.exec(QStringLiteral("BEGIN IMMEDIATE; %1; COMMIT").arg(QString::fromLatin1(script)));
     } else if (how == QLatin1String("stray-alone")) {
         aaa.exec("INSERT INTO LockF (Fkey, Fdate) VALUES (1, '2026-01-01')");
     } else {

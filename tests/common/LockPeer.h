@@ -18,6 +18,10 @@ enum class LockLeft {
     Unreadable,  // a lock table this program cannot read (its key field missing)
     LockedBesideAStrayRow,  // the lock row, and beside it a row (1, 2026-01-01) of a lower key
     StrayRowAlone,          // only a row (1, 2026-01-01): nothing this program writes, unreadable
+    KeyAsText,              // the lock row with its key stored as the text '1844' (a text key field)
+    KeyAsReal,              // the lock row with its key stored as the real 1844.0 (a real key field)
+    KeyRenamed,             // the lock table's key field renamed (Fkey2), the lock row in it
+    MadeAView,              // LockF a view that shows the lock row
 };
 
 inline QString lockLeftName(LockLeft how)
@@ -27,6 +31,10 @@ inline QString lockLeftName(LockLeft how)
     case LockLeft::Unreadable: return QStringLiteral("unreadable");
     case LockLeft::LockedBesideAStrayRow: return QStringLiteral("stray-beside");
     case LockLeft::StrayRowAlone: return QStringLiteral("stray-alone");
+    case LockLeft::KeyAsText: return QStringLiteral("key-text");
+    case LockLeft::KeyAsReal: return QStringLiteral("key-real");
+    case LockLeft::KeyRenamed: return QStringLiteral("key-renamed");
+    case LockLeft::MadeAView: return QStringLiteral("view");
     }
     return {};
 }

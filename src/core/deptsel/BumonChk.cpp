@@ -29,6 +29,14 @@ bool alwaysCopied(const QString& field) {
     return names.contains(field, Qt::CaseInsensitive);
 }
 
+// The same departments under the same names (the choices 集計対象 and 非表示 aside).
+bool sameNames(const std::vector<deptsel::BumonRow>& stored, const std::vector<deptsel::BumonRow>& chosen) {
+    if (stored.size() != chosen.size()) return false;
+    for (std::size_t i = 0; i < stored.size(); ++i)
+        if (stored[i].code != chosen[i].code || stored[i].Bumonmei != chosen[i].Bumonmei) return false;
+    return true;
+}
+
 }  // namespace
 
 BumonChoice selectBumon(db::Database& aaa, SharedState& st, int code, bool Bchk, int JA) {
@@ -84,22 +92,25 @@ MembersSaved saveTotalMembers(db::Database& aaa, db::Database& www, SharedState&
                               const TotalMembers& choice) {
     MembersSaved out;
     try {
-        // A locked year (or a view-only login) is still reported on: the members and names stand
-        // as stored, only a change of them is refused; the marks of the chosen total (which the
-        // figures of the total are added up from) are held for this program's runs, and nothing
-        // of the year is written.
+        // A locked year (or a view-only login) is still reported on: the marks of the chosen total
+        // (which the figures of the total are added up from) and its choices 集計対象 and 非表示
+        // are held for this program's runs, nothing of the year is written, and only a change of
+        // the departments' names is refused. A year that may be written gets the rows that differ.
         const bool frozen = readLock(aaa).locked || aaa.isReadOnly();
-        if (!frozen) deptsel::dropRunMarks(aaa);
-        const std::vector<deptsel::BumonRow> stored = deptsel::loadBumon(aaa);
-        if (frozen && !deptsel::sameChoices(stored, choice.rows)) {
+        const std::vector<deptsel::BumonRow> stored = deptsel::storedBumon(aaa);
+        if (frozen && !sameNames(stored, choice.rows)) {
             const QString table = QStringLiteral("BUMON");
             out.refusal = aaa.isReadOnly()
                               ? QStringLiteral("読み取り専用のため書き込みできません。(%1)").arg(table)
                               : lockedMessage(table);
             return out;
         }
-        if (frozen) deptsel::holdRunMarks(aaa, choice.rows);
-        else if (choice.rows != stored) deptsel::saveBumon(aaa, choice.rows);
+        if (frozen) {
+            deptsel::holdRunMarks(aaa, choice.rows);
+        } else {
+            deptsel::dropRunMarks(aaa);
+            if (choice.rows != stored) deptsel::saveBumon(aaa, choice.rows);
+        }
         setWorkHeadShisetsu(www, choice.name);
     } catch (const db::DbError& e) {
         out.errorText = e.message();

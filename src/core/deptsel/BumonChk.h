@@ -68,15 +68,16 @@ void prepareMembers(TotalMembers& choice, const SharedState& st);
 // What saving a member choice came to.
 struct MembersSaved {
     bool saved = false;
-    // Why not: the refusal of a locked or read-only year (the choice was changed; the marks of
-    // the total alone are written past the lock, since its figures are added up from them), or
-    // the database's error (errorText; shown as an error).
+    // Why not: the refusal of a locked or read-only year (a department's name was changed; the
+    // marks and the choices 集計対象 and 非表示 are held for this program's runs instead), or the
+    // database's error (errorText; shown as an error).
     QString refusal;
     QString errorText;
 };
 
-// 実行 of the member choice (prepared): writes the rows when they differ from BUMON, sets 施設名
-// of the work head and CurBumonMei to the name.
+// 実行 of the member choice (prepared): writes the rows when they differ from BUMON on a year that
+// may be written, else holds them for this program's runs (holdRunMarks); sets 施設名 of the work
+// head and CurBumonMei to the name.
 MembersSaved saveTotalMembers(db::Database& aaa, db::Database& www, SharedState& st,
                               const TotalMembers& choice);
 

@@ -53,8 +53,9 @@ QString& BumonRow::levelMark(int k) {
 namespace {
 
 struct RunMarks {
-    QString file;  // the year's file the marks were chosen on
-    std::vector<BumonRow> rows;
+    QString file;                 // the year's file the marks were chosen on
+    std::vector<BumonRow> basis;  // the rows as stored then
+    std::vector<BumonRow> rows;   // the rows as chosen
 };
 // By connection: one thread, the screens'.
 std::map<const db::Database*, RunMarks>& runMarks() {
@@ -62,7 +63,9 @@ std::map<const db::Database*, RunMarks>& runMarks() {
     return held;
 }
 
+// The marks of the chosen total and the choices held with them (集計対象, 非表示).
 void copyMarks(BumonRow& to, const BumonRow& from) {
+    to.F3 = from.F3;
     to.F5 = from.F5;
     to.F6 = from.F6;
     to.F7 = from.F7;
@@ -70,6 +73,7 @@ void copyMarks(BumonRow& to, const BumonRow& from) {
     to.F9 = from.F9;
     to.F10 = from.F10;
     to.F11 = from.F11;
+    to.F12 = from.F12;
     to.S1 = from.S1;
     to.S2 = from.S2;
     to.S3 = from.S3;
@@ -77,21 +81,25 @@ void copyMarks(BumonRow& to, const BumonRow& from) {
     to.S5 = from.S5;
 }
 
-// The held marks laid over the stored rows when they are the rows the marks were chosen for.
+// The held marks laid over the stored rows when they are the rows the marks were chosen on (the
+// same departments, names, levels and choices as stored then).
 void applyRunMarks(const db::Database& aaa, std::vector<BumonRow>& rows) {
     const auto it = runMarks().find(&aaa);
     if (it == runMarks().end() || it->second.file != aaa.filePath()) return;
+    const std::vector<BumonRow>& basis = it->second.basis;
     const std::vector<BumonRow>& held = it->second.rows;
-    if (held.size() != rows.size() || !sameChoices(rows, held)) return;
+    if (basis.size() != rows.size() || held.size() != rows.size() || !sameChoices(rows, basis)) return;
     for (std::size_t i = 0; i < rows.size(); ++i)
-        if (rows[i].code != held[i].code || rows[i].F1 != held[i].F1 || rows[i].F4 != held[i].F4) return;
+        if (rows[i].code != held[i].code || rows[i].F1 != basis[i].F1 || rows[i].F4 != basis[i].F4) return;
     for (std::size_t i = 0; i < rows.size(); ++i) copyMarks(rows[i], held[i]);
 }
+
+std::vector<BumonRow> loadStored(db::Database& aaa);
 
 }  // namespace
 
 void holdRunMarks(db::Database& aaa, const std::vector<BumonRow>& rows) {
-    runMarks()[&aaa] = RunMarks{aaa.filePath(), rows};
+    runMarks()[&aaa] = RunMarks{aaa.filePath(), loadStored(aaa), rows};
 }
 
 void dropRunMarks(db::Database& aaa) {
@@ -103,7 +111,19 @@ bool holdsRunMarks(db::Database& aaa) {
     return it != runMarks().end() && it->second.file == aaa.filePath();
 }
 
+std::vector<BumonRow> storedBumon(db::Database& aaa) {
+    return loadStored(aaa);
+}
+
 std::vector<BumonRow> loadBumon(db::Database& aaa) {
+    std::vector<BumonRow> rows = loadStored(aaa);
+    applyRunMarks(aaa, rows);
+    return rows;
+}
+
+namespace {
+
+std::vector<BumonRow> loadStored(db::Database& aaa) {
     std::vector<BumonRow> rows;
     auto q = aaa.query(QStringLiteral(
         "SELECT code, Bumonmei, F1, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, S1, S2, S3, S4, S5 "
@@ -130,16 +150,17 @@ std::vector<BumonRow> loadBumon(db::Database& aaa) {
         r.S5 = q.toString(17);
         rows.push_back(std::move(r));
     }
-    applyRunMarks(aaa, rows);
     return rows;
 }
+
+}  // namespace
 
 void saveBumon(db::Database& aaa, const std::vector<BumonRow>& rows) {
     db::Transaction t(aaa);
     // Only the rows that differ are written: a write of the year's departments is a change of
     // the year, after which no period run takes up the last one's tables.
     QHash<int, BumonRow> stored;
-    for (BumonRow& r : loadBumon(aaa)) stored.insert(r.code, std::move(r));
+    for (BumonRow& r : loadStored(aaa)) stored.insert(r.code, std::move(r));
     for (const BumonRow& r : rows) {
         const auto it = stored.constFind(r.code);
         if (it != stored.cend() && sameStored(*it, r)) continue;

@@ -50,12 +50,15 @@ struct BumonRow {
 std::vector<BumonRow> loadBumon(db::Database& aaa);
 
 // A total chosen on a year this program may not write (locked, or a view-only login): its marks
-// (F5 … F11, S1 … S5) stand in for the stored ones in every read of loadBumon on that connection,
-// for the runs of this program only, until another total is chosen there or the rows stored no
-// longer match them (other departments, other codes). Nothing of them is stored.
+// (F5 … F11, S1 … S5) and the choices 集計対象 (F12) and 非表示 (F3) stand in for the stored ones
+// in every read of loadBumon on that connection, for the runs of this program only, until another
+// total is chosen there or the rows stored no longer are those they were chosen on (other
+// departments, codes, names or choices). Nothing of them is stored.
 void holdRunMarks(db::Database& aaa, const std::vector<BumonRow>& rows);
 void dropRunMarks(db::Database& aaa);
 bool holdsRunMarks(db::Database& aaa);
+// Every row of BUMON as stored, without the marks held for this program's runs.
+std::vector<BumonRow> storedBumon(db::Database& aaa);
 
 // Writes the hierarchy fields (Bumonmei, F3, F5 … F12, S1 … S5) of the rows back to BUMON in one
 // transaction; rows are matched by code.

@@ -31,6 +31,19 @@ void guardPassesOnly(db::Database& d) {
                     QStringLiteral("読み取り専用のため書き込みできません。(%1)"));
 }
 
+// Whether LockF holds the undecided row a repair leaves, and nothing else.
+bool onlyUndecided(db::Database& d) {
+    try {
+        const QList<QVariantList> r = d.rows(QStringLiteral(
+            "SELECT count(*), count(CASE WHEN typeof(Fkey) = 'integer' AND Fkey = ? THEN 1 END) FROM LockF"),
+                                             {LockUndecidedKey});
+        return r.size() == 1 && r.front().value(0).toLongLong() > 0 &&
+               r.front().value(0).toLongLong() == r.front().value(1).toLongLong();
+    } catch (const db::DbError&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 QString tableWords(const QString& table) {
@@ -66,9 +79,24 @@ QString lockedFolderMessage(const QString& folder) {
            QStringLiteral("）");
 }
 
+QString lockUnreadableFolderMessage(const QString& folder) {
+    return QStringLiteral("このデータのロックの状態を読み取れませんので、変更できません。（") +
+           QDir::toNativeSeparators(folder) +
+           QStringLiteral("）\nデータファイルが破損している可能性があります。バックアップを取ってから、"
+                          "「破損ファイルの修復」を実行してください。");
+}
+
 QString lockRefusal(db::Database& conn, const QString& folder, const QString& schema) {
-    return db::Database::readLockRow(conn, schema) == db::Database::LockRead::Open ? QString()
-                                                                                  : lockedFolderMessage(folder);
+    switch (db::Database::readLockRow(conn, schema)) {
+    case db::Database::LockRead::Open: return {};
+    case db::Database::LockRead::Unreadable: return lockUnreadableFolderMessage(folder);
+    case db::Database::LockRead::Locked: break;
+    }
+    return lockedFolderMessage(folder);
+}
+
+QString lockRefusalFor(db::Database& aaa, const QString& table) {
+    return readLock(aaa).unreadable ? db::Database::unreadableLockMessage() : lockedMessage(table);
 }
 
 LockState readLock(db::Database& aaa) {
@@ -78,6 +106,7 @@ LockState readLock(db::Database& aaa) {
     case db::Database::LockRead::Open: return s;
     case db::Database::LockRead::Unreadable:
         s.locked = s.unreadable = true;
+        s.undecided = onlyUndecided(aaa);
         return s;
     case db::Database::LockRead::Locked: break;
     }
@@ -95,6 +124,7 @@ LockState readLock(db::Database& aaa) {
 QString lockLabelText(const LockState& s) {
     // A lock that cannot be read is nobody's lock and has no date: the clerk is told what is
     // wrong with the file and the way on.
+    if (s.undecided) return kLockUndecidedLabel;
     if (s.unreadable) return kLockUnreadableLabel;
     const QString locked = QStringLiteral("このデータはロックされています。");
     if (!s.date.isValid()) return locked;
@@ -110,6 +140,20 @@ LockResult writeLock(db::Database& aaa, const QDate& date) {
              {LockKey, date.toString(Qt::ISODate)});
     t.commit();
     return LockResult::Locked;
+}
+
+bool decideLock(const QString& dataFolder, bool lock, const QDate& date) {
+    // The undecided row refuses every write, this one's too: a connection of its own writes past
+    // it, as the repair does.
+    db::Database past;
+    past.open(dataFolder, db::OpenOptions{.create = false, .pastDataLock = true});
+    db::Transaction t(past);
+    if (!onlyUndecided(past)) return false;
+    past.exec(QStringLiteral("DELETE FROM LockF"));
+    if (lock)
+        past.exec(QStringLiteral("INSERT INTO LockF (Fkey, Fdate) VALUES (?, ?)"), {LockKey, date.toString(Qt::ISODate)});
+    t.commit();
+    return true;
 }
 
 void applyLockGuard(db::Database& aaa, bool locked) {

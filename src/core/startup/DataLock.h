@@ -16,12 +16,18 @@ class Database;
 namespace pel::core {
 
 inline constexpr int LockKey = 1844;
+// The row a repair leaves in LockF when it could not tell whether the year was locked: no lock
+// row, so every write reads the lock as unreadable and is refused, until the clerk decides
+// through データロック (decideLock).
+inline constexpr int LockUndecidedKey = -1844;
 
 struct LockState {
     bool locked = false;
     // The lock row could not be read: the year is treated as locked (nothing can be written to
     // it anyway), never as open.
     bool unreadable = false;
+    // Unreadable because a repair left the decision to the clerk (the undecided row alone).
+    bool undecided = false;
     QDate date;  // Fdate of the lock row, only shown
 };
 
@@ -33,8 +39,24 @@ LockState readLock(db::Database& aaa);
 inline const QString kLockUnreadableLabel = QStringLiteral(
     "このデータのロックの状態を読み取れません。\nデータファイルが破損している可能性があります。"
     "「破損ファイルの修復」を実行してください。");
-// The caption of the main menu's lock label: the lock date, or kLockUnreadableLabel.
+// The main menu's lock label for a lock a repair left undecided.
+inline const QString kLockUndecidedLabel = QStringLiteral(
+    "このデータがロックされていたかどうかを、修復で確かめられませんでした。\n"
+    "「データロック」で、ロックするかどうかを決めるまで、変更できません。");
+// The caption of the main menu's lock label: the lock date, kLockUnreadableLabel or
+// kLockUndecidedLabel.
 QString lockLabelText(const LockState& s);
+
+// The clerk's decision on a lock a repair left undecided: `lock` writes the lock row dated
+// `date`, otherwise the year is open again. Written into the data folder `dataFolder` past the
+// lock by a connection of its own, only while the undecided row is still all LockF holds (false
+// otherwise, nothing written).
+bool decideLock(const QString& dataFolder, bool lock, const QDate& date);
+// The question that asks the clerk for that decision.
+inline const QString kAskDecideLock = QStringLiteral(
+    "このデータがロックされていたかどうかを、修復で確かめられませんでした。\n"
+    "このデータをロックしますか。\n"
+    "（はい：ロックします。　いいえ：ロックせず、変更できるようにします。）");
 
 enum class LockResult { Locked, AlreadyLocked };
 // Appends the lock row unless LockF already has a row.
@@ -58,9 +80,16 @@ QString lockedMessage(const QString& table);
 QString tableWords(const QString& table);
 // The lock message for a folder the program writes from outside (an export's target).
 QString lockedFolderMessage(const QString& folder);
+// The same for a folder whose lock row cannot be read: it is not said to be locked.
+QString lockUnreadableFolderMessage(const QString& folder);
+// What a command that writes `table` of the year says when the year is known locked, before it
+// starts: lockedMessage(table), or the database layer's unreadable-lock message when the lock
+// row cannot be read (read again here: the year is not said to be locked when it is not).
+QString lockRefusalFor(db::Database& aaa, const QString& table);
 // For a command that writes a year as a whole (a transfer, an import, a conversion): the refusal
 // of that year, read on `conn` as `schema` ("main" or an alias), before anything is written to
-// it: lockedFolderMessage(folder) when it is locked or its lock row cannot be read, else empty.
+// it: lockedFolderMessage(folder) when it is locked, lockUnreadableFolderMessage(folder) when its
+// lock row cannot be read, else empty.
 // The database layer still refuses each write on its own; this lets the command stop first, with
 // nothing half done, and name the folder.
 QString lockRefusal(db::Database& conn, const QString& folder, const QString& schema = QStringLiteral("main"));

@@ -1,6 +1,7 @@
 #include "core/tools/Repair.h"
 
 #include "core/schema/RatioTable.h"
+#include "core/tools/LockSettle.h"
 #include "core/tools/PageReader.h"
 #include "core/tools/ReadBudget.h"
 #include "core/tools/Witness.h"
@@ -2683,14 +2684,32 @@ bool renumberWKTBL0(const QString& workDbFile, QString* error, RepairStop* stopp
     return true;
 }
 
+namespace {
+
+// The year's lock brought to a state every write can read (LockSettle.h); a failure there is one
+// more failure of the file, and leaves the year refused as the lock table left it.
+void settleLock(RepairReport& rep, const QString& dataDb, const LockBeforeRepair& before) {
+    try {
+        const LockSettled s = settleLockTable(dataDb, before, rep.files.last());
+        rep.lockNote = s.note;
+        rep.lockUndecided = s.undecided;
+    } catch (const std::exception& e) {
+        rep.files.last().failures.append(QString::fromUtf8(e.what()));
+    }
+}
+
+}  // namespace
+
 RepairReport repairFolders(const QString& dataFolder, const QString& workFolder,
                            const QDateTime& now, const RepairProgress& progress) {
     RepairReport rep;
     const QString dataDb = QDir(dataFolder).filePath(QStringLiteral("tables.db"));
     const QString workDb = QDir(workFolder).filePath(QStringLiteral("tables.db"));
     // A file the repair left damaged is written no more: it stays as it was, beside its copy.
+    const LockBeforeRepair lockBefore = readLockBeforeRepair(dataDb);
     rep.files.append(repairDatabaseFile(dataDb, now, schema::Folder::Data, progress));
     const bool dataLeftDamaged = rep.files.last().leftDamaged();
+    settleLock(rep, dataDb, lockBefore);
     // Nor is a file whose repair stopped for want of room, memory or rights: it is as it was, and
     // the next run rebuilds its keys.
     if (!dataLeftDamaged && rep.files.last().stopped == RepairStop::None)

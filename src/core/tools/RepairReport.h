@@ -87,6 +87,10 @@ struct RepairReport {
     // Why the renumbering of the learning list failed, when it changed nothing and running again
     // once the want is met does it: the report then tells it, and the screen asks no one for help.
     RepairStop renumberStopped = RepairStop::None;
+    // What became of the year's lock (LockSettle.h): said after the report when not empty, and
+    // whether the clerk is to decide it.
+    QString lockNote;
+    bool lockUndecided = false;
     // Empty when every file was healthy and every step worked; otherwise the text that tells
     // the user what was found, what was kept aside and what could not be repaired.
     QString problemsText() const;

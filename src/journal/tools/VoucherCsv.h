@@ -30,6 +30,10 @@ namespace pel::journal {
 
 inline constexpr int kRegCsvOut = 501;
 inline const QString kMsgCsvDone = QStringLiteral("ＣＳＶ出力が完了しました。");
+// Asked before the CSV import writes anything: %1 the file, %2 what the mode does.
+inline const QString kAskCsvImport = QStringLiteral("ファイル【%1】の仕訳を読み込みます。\n%2\nよろしいですか。");
+inline const QString kCsvOverwriteMode = QStringLiteral("同じ伝票番号の伝票は、ファイルの内容に書き換わります。");
+inline const QString kCsvAppendMode = QStringLiteral("新しい伝票番号の伝票として追加します。");
 
 // The header labels, the second tax label with its leading blank.
 const QStringList& voucherCsvLabels();

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QDir>
 #include <QSaveFile>
 #include <QVBoxLayout>
 
@@ -128,7 +129,7 @@ void TCSV_Out::importFile()
 {
     // A year the program knows is locked: refused before the file is asked for.
     if (st_.LockFlg == 1) {
-        Prompt::show(core::lockedMessage(QStringLiteral("denpyou1")), this);
+        Prompt::show(core::lockRefusalFor(aaa_, QStringLiteral("denpyou1")), this);
         return;
     }
     // An import overwrites or numbers vouchers of the journal: the year is this command's alone.
@@ -138,6 +139,11 @@ void TCSV_Out::importFile()
     if (path.isEmpty()) return;
     VoucherCsvImport how;
     how.mode = append_->isChecked() ? CsvImportMode::Append : CsvImportMode::Overwrite;
+    // The import rewrites or adds vouchers: the clerk says so first, knowing the file and the mode.
+    if (!Prompt::yesNo(kAskCsvImport.arg(QDir::toNativeSeparators(path),
+                                         how.mode == CsvImportMode::Append ? kCsvAppendMode : kCsvOverwriteMode),
+                       this, ui::Icon::Warning))
+        return;
     how.headPM1 = st_.HeadPM1;
     how.aBID = aBID;
     how.aBBID = aBBID;

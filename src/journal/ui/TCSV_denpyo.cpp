@@ -63,7 +63,7 @@ void TCSV_denpyo::execute()
 {
     // A year the program knows is locked: refused before the file is asked for.
     if (st_.LockFlg == 1) {
-        Prompt::show(core::lockedMessage(QStringLiteral("denpyou1")), this);
+        Prompt::show(core::lockRefusalFor(aaa_, QStringLiteral("denpyou1")), this);
         return;
     }
     const int code = list_->currentIndex();

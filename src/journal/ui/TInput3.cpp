@@ -917,6 +917,10 @@ void TInput3::tabChanged(int index)
         return;
     }
     if (index != 0) st_.DenpyoFlg = 0;
+    // The entry tab, left with nothing unwritten, is read again when the clerk comes back: what
+    // it shows is no typed work, whatever mode the other tabs set meanwhile (a new voucher's mode
+    // taken away would otherwise read as a change, and closing would ask to write it).
+    if (from == 0 && index != 0) typed_.loaded();
     if (index == 1) listTab_->enter();
     if (index == 2) searchTab_->enter();
     if (index != 0 || from == 0) return;

@@ -86,6 +86,15 @@ void writeRegist(db::Database& db, const QString& table, int id, const QVariantM
     tx.commit();
 }
 
+// The values of `now` that differ from `shown`.
+QVariantMap changedValues(const QVariantMap& now, const QVariantMap& shown)
+{
+    QVariantMap changed;
+    for (auto it = now.cbegin(); it != now.cend(); ++it)
+        if (shown.value(it.key()) != it.value()) changed.insert(it.key(), it.value());
+    return changed;
+}
+
 }  // namespace
 
 Tcyosyosettei::Tcyosyosettei(core::TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm)
@@ -278,15 +287,18 @@ void Tcyosyosettei::load()
     }
 }
 
-void Tcyosyosettei::save()
+QVariantMap Tcyosyosettei::programValues() const
 {
-    writeRegist(dm_.HM(), QStringLiteral("Regist"), kRegCyosyo,
-                {{QStringLiteral("S4"), method_->text()},
-                 {QStringLiteral("S5"), kaikei_->text()},
-                 {QStringLiteral("S6"), meishou_->text()},
-                 {QStringLiteral("S7"), receiptText_->text()},
-                 {QStringLiteral("D1"), kihyoubi_->date()},
-                 {QStringLiteral("P1"), noNameSeal_->isChecked() ? 1 : 0}});
+    return {{QStringLiteral("S4"), method_->text()},
+            {QStringLiteral("S5"), kaikei_->text()},
+            {QStringLiteral("S6"), meishou_->text()},
+            {QStringLiteral("S7"), receiptText_->text()},
+            {QStringLiteral("D1"), kihyoubi_->date()},
+            {QStringLiteral("P1"), noNameSeal_->isChecked() ? 1 : 0}};
+}
+
+QVariantMap Tcyosyosettei::yearValues() const
+{
     QVariantMap y{{QStringLiteral("S11"), nendo_->text()},
                   {QStringLiteral("S9"), codes_[0]->text()},
                   {QStringLiteral("S10"), codes_[1]->text()},
@@ -298,8 +310,24 @@ void Tcyosyosettei::save()
                   {QStringLiteral("P5"), checked(tekiB_)}};
     for (int i = 0; i < 8; ++i) y.insert(QStringLiteral("S%1").arg(i + 1), yaku_[i]->text());
     for (int i = 0; i < 6; ++i) y.insert(QStringLiteral("S%1").arg(13 + i), names_[i]->text());
+    return y;
+}
+
+void Tcyosyosettei::save()
+{
+    // Only what the clerk changed since the screen showed its options is written: a screen opened
+    // and closed leaves the year and the program settings as they were.
+    if (!activated_) return;
+    const QVariantMap program = changedValues(programValues(), shownProgram_);
+    if (!program.isEmpty()) {
+        writeRegist(dm_.HM(), QStringLiteral("Regist"), kRegCyosyo, program);
+        shownProgram_ = programValues();
+    }
+    const QVariantMap year = changedValues(yearValues(), shownYear_);
+    if (year.isEmpty()) return;
     try {
-        writeRegist(dm_.AAA(), QStringLiteral("Regist2"), kRegCyosyo, y);
+        writeRegist(dm_.AAA(), QStringLiteral("Regist2"), kRegCyosyo, year);
+        shownYear_ = yearValues();
     } catch (const std::exception&) {
         // The year's options are a convenience: a locked year keeps its saved ones.
     }
@@ -313,6 +341,8 @@ void Tcyosyosettei::showEvent(QShowEvent* e)
     load();
     print::recreateCyosyo(dm_.WWW());
     kihyoubi_->setDate(core::today());
+    shownProgram_ = programValues();
+    shownYear_ = yearValues();
     applyVisibility();
 }
 

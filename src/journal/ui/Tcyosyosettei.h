@@ -3,6 +3,7 @@
 // 調　書). The texts the forms print are kept in Regist row 101 of the program folder and Regist2
 // row 101 of the year.
 #include <QDialog>
+#include <QVariantMap>
 
 class QButtonGroup;
 class QCheckBox;
@@ -66,6 +67,9 @@ private:
     void applyVisibility();
     void load();
     void save();
+    // The options as the screen shows them: those kept in the program settings, those of the year.
+    QVariantMap programValues() const;
+    QVariantMap yearValues() const;
 
     core::TDM& dm_;
     QLineEdit* fromNo_ = nullptr;
@@ -95,6 +99,8 @@ private:
     QWidget* bikouPanel_ = nullptr;
     QPushButton* print_ = nullptr;
     bool activated_ = false;
+    // The options as shown when the screen opened (or as last written): what save() compares with.
+    QVariantMap shownProgram_, shownYear_;
 };
 
 }  // namespace pel::journal

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <optional>
+
 namespace pel::migration {
 
 std::vector<LevelRow> loadLevelRows(db::Database& aaa, int bumon, const QString& where, const QString& order,
@@ -32,16 +34,25 @@ std::vector<LevelRow> loadLevelRows(db::Database& aaa, int bumon, const QString&
     return rows;
 }
 
-void storeLevelRows(db::Database& aaa, const std::vector<LevelRow>& rows, const QString& column) {
+void storeLevelRows(db::Database& aaa, const std::vector<LevelRow>& rows, const QString& column, bool tidyEmpty) {
     db::Statement upd = aaa.prepare(
         QStringLiteral("UPDATE Mkamoku SET %1 = ? WHERE rowid = ?").arg(db::Database::quoteIdent(column)));
     for (const LevelRow& r : rows) {
         if (r.amount == r.stored) continue;
+        // An empty amount counts as 0: unless asked to tidy, a row is not written for that alone,
+        // so that a screen opened and closed on a year whose amounts were never typed leaves it as
+        // it was.
+        if (!tidyEmpty && valueOf(r) == r.stored.value_or(db::Currency())) continue;
         if (r.amount) upd.bindCurrency(1, *r.amount);
         else upd.bindNull(1);
         upd.bindInt(2, r.rowid);
         upd.exec();
     }
+}
+
+bool sameAmount(const QVariant& stored, const QVariant& sum) {
+    if (stored.isNull() != sum.isNull()) return false;
+    return stored.isNull() || db::Currency::fromDouble(stored.toDouble()) == db::Currency::fromDouble(sum.toDouble());
 }
 
 bool takeMemberSumsByCode(db::Database& aaa, db::Database& www, int bumon, int flgB, const QString& column) {
@@ -50,14 +61,16 @@ bool takeMemberSumsByCode(db::Database& aaa, db::Database& www, int bumon, int f
     for (const QVariantList& r : www.rows(QStringLiteral("SELECT code, %1 FROM Mkamoku WHERE B_ID = 0 AND FlgB = ?").arg(c), {flgB}))
         sums.insert(r.value(0).toString(), r.value(1));
     QSet<QString> mine;
-    db::Statement upd = aaa.prepare(QStringLiteral("UPDATE Mkamoku SET %1 = ? WHERE B_ID = ? AND code = ?").arg(c));
+    std::optional<db::Statement> upd;
     for (const QVariantList& r :
-         aaa.rows(QStringLiteral("SELECT code FROM Mkamoku WHERE B_ID = ? AND FlgB = ?"), {bumon, flgB})) {
+         aaa.rows(QStringLiteral("SELECT code, %1 FROM Mkamoku WHERE B_ID = ? AND FlgB = ?").arg(c), {bumon, flgB})) {
         const QString code = r.value(0).toString();
         mine.insert(code);
-        if (!sums.contains(code)) continue;
-        upd.bindAll({sums.value(code), bumon, code});
-        upd.exec();
+        // A sum the row holds already is not written again.
+        if (!sums.contains(code) || sameAmount(r.value(1), sums.value(code))) continue;
+        if (!upd) upd.emplace(aaa, QStringLiteral("UPDATE Mkamoku SET %1 = ? WHERE B_ID = ? AND code = ?").arg(c));
+        upd->bindAll({sums.value(code), bumon, code});
+        upd->exec();
     }
     return mine == QSet<QString>(sums.keyBegin(), sums.keyEnd());
 }

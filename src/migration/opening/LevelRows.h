@@ -4,6 +4,7 @@
 #include "platform/db/Currency.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 #include <vector>
@@ -31,7 +32,12 @@ struct LevelRow {
 std::vector<LevelRow> loadLevelRows(db::Database& aaa, int bumon, const QString& where, const QString& order,
                                     const QString& column);
 // Writes back the amounts that changed (by rowid).
-void storeLevelRows(db::Database& aaa, const std::vector<LevelRow>& rows, const QString& column);
+// tidyEmpty false: an amount that changes only between empty and 0 is not written.
+void storeLevelRows(db::Database& aaa, const std::vector<LevelRow>& rows, const QString& column,
+                    bool tidyEmpty = true);
+
+// Whether a stored amount and a sum to write are the same (both empty, or equal in yen).
+bool sameAmount(const QVariant& stored, const QVariant& sum);
 
 // Each Mkamoku row of department `bumon` with statement kind `flgB` takes `column` of the work
 // folder's B_ID 0 row with the same account code (the member sums). True when both code sets are

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <optional>
+
 namespace pel::migration {
 
 namespace {
@@ -100,27 +102,30 @@ QStringList takeMemberOpeningBalances(db::Database& aaa, db::Database& www, int 
          www.rows(QStringLiteral("SELECT kamoku_CD, hojo_CD, 期首繰越 FROM Mhojokamoku WHERE B_ID = 0")))
         subSums.insert(key(r.value(0), r.value(1)), r.value(2));
     QSet<QString> mySubs;
-    db::Statement updSub = aaa.prepare(
-        QStringLiteral("UPDATE Mhojokamoku SET 期首繰越 = ? WHERE B_ID = ? AND kamoku_CD = ? AND hojo_CD = ?"));
+    std::optional<db::Statement> updSub;
     for (const QVariantList& r :
-         aaa.rows(QStringLiteral("SELECT kamoku_CD, hojo_CD FROM Mhojokamoku WHERE B_ID = ?"), {bumon})) {
+         aaa.rows(QStringLiteral("SELECT kamoku_CD, hojo_CD, 期首繰越 FROM Mhojokamoku WHERE B_ID = ?"), {bumon})) {
         const QString k = key(r.value(0), r.value(1));
         mySubs.insert(k);
-        if (!subSums.contains(k)) continue;
-        updSub.bindAll({subSums.value(k), bumon, r.value(0), r.value(1)});
-        updSub.exec();
+        // A sum the row holds already is not written again.
+        if (!subSums.contains(k) || sameAmount(r.value(2), subSums.value(k))) continue;
+        if (!updSub)
+            updSub.emplace(aaa, QStringLiteral(
+                                    "UPDATE Mhojokamoku SET 期首繰越 = ? WHERE B_ID = ? AND kamoku_CD = ? AND hojo_CD = ?"));
+        updSub->bindAll({subSums.value(k), bumon, r.value(0), r.value(1)});
+        updSub->exec();
     }
     if (mySubs != QSet<QString>(subSums.keyBegin(), subSums.keyEnd())) messages.append(subAccountsDifferMessage());
     tx.commit();
     return messages;
 }
 
-OpeningSums RecalcOpeningTotals(db::Database& aaa, int bumon) {
+OpeningSums RecalcOpeningTotals(db::Database& aaa, int bumon, bool tidyEmpty) {
     db::Transaction tx(aaa);
     std::vector<LevelRow> rows = loadLevelRows(aaa, bumon, kWhere, kOrder, kColumn);
     levelOpeningTotals(rows);
     const OpeningSums s = sumOpeningRows(rows);
-    storeLevelRows(aaa, rows, kColumn);
+    storeLevelRows(aaa, rows, kColumn, tidyEmpty);
     tx.commit();
     return s;
 }
@@ -139,6 +144,13 @@ db::Currency takeSubAccountSum(db::Database& aaa, int bumon, const QString& code
     db::Query q = aaa.query(QStringLiteral("SELECT 期首繰越 FROM Mhojokamoku WHERE B_ID = ? AND kamoku_CD = ?"), {bumon, code});
     db::Currency sum;
     while (q.next()) sum += q.toCurrency(0);
+    // A sum the account holds already is not written again (an empty one counts as 0).
+    const QVariant now =
+        aaa.scalar(QStringLiteral("SELECT COALESCE(期首繰越, 0) FROM Mkamoku WHERE B_ID = ? AND code = ?"), {bumon, code});
+    if (now.isNull() || db::Currency::fromDouble(now.toDouble()) == sum) {
+        tx.commit();
+        return sum;
+    }
     db::Statement upd = aaa.prepare(QStringLiteral("UPDATE Mkamoku SET 期首繰越 = ? WHERE B_ID = ? AND code = ?"));
     upd.bindCurrency(1, sum);
     upd.bindInt(2, bumon);

@@ -30,7 +30,9 @@ QStringList takeMemberOpeningBalances(db::Database& aaa, db::Database& www, int 
 
 // RecalcOpeningTotals: level totals and SumOpeningBalances for department `bumon` in one
 // transaction of aaa (rolled back with DbError on failure).
-OpeningSums RecalcOpeningTotals(db::Database& aaa, int bumon);
+// tidyEmpty false (the screen's opening and closing): an amount that would change only between
+// empty and 0 is left as it is, so that opening and closing the screen writes nothing by itself.
+OpeningSums RecalcOpeningTotals(db::Database& aaa, int bumon, bool tidyEmpty = true);
 // SumOpeningBalances alone (Enter in the grid): totals and tidying, one transaction.
 OpeningSums SumOpeningBalances(db::Database& aaa, int bumon);
 // The sum of an account's sub-accounts (after the sub-account dialog), written into its row.

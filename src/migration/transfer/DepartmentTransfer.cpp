@@ -115,6 +115,13 @@ db::FolderUse holdOther(const QString& other)
 
 }  // namespace
 
+QString exportQuestion(const QString& other)
+{
+    QString q = kAskExport + QStringLiteral("\n出力先：") + QDir::toNativeSeparators(other.trimmed());
+    if (!other.trimmed().isEmpty() && QFileInfo::exists(fileOf(other))) q += QLatin1Char('\n') + kWarnExportBlanks;
+    return q;
+}
+
 std::vector<int> markedDepartments(Database& aaa)
 {
     std::vector<int> out;
@@ -233,11 +240,17 @@ void exportInto(Database& aaa, const QString& other, const std::vector<int>& mar
         conn.exec(QStringLiteral("DELETE FROM oth.denpyou1 WHERE COALESCE(FlgT,0)=?"), {n});
         upsert(conn, kSrc, kOther, QStringLiteral("denpyou1"), QStringLiteral("COALESCE(FlgT,0)=?"), {n});
     }
-    // Departments that were not transferred keep only their codes.
+    // Departments that were not transferred keep only their codes; those that were carry their
+    // mark. The marks are those of this run (a locked year holds them in memory, not in BUMON).
     QStringList blank;
     for (const QString& c : sharedColumns(conn, kSrc, kOther, QStringLiteral("BUMON")))
         if (c.compare(QStringLiteral("\"code\""), Qt::CaseInsensitive) != 0) blank << c + QStringLiteral("=NULL");
-    conn.exec(QStringLiteral("UPDATE oth.BUMON SET %1 WHERE COALESCE(F15,0)<>1").arg(blank.join(QStringLiteral(", "))));
+    QStringList codes;
+    for (int n : marked) codes << QString::number(n);
+    const QString in = QStringLiteral("(") + codes.join(QLatin1Char(',')) + QStringLiteral(")");
+    conn.exec(QStringLiteral("UPDATE oth.BUMON SET %1 WHERE code NOT IN %2").arg(blank.join(QStringLiteral(", ")), in));
+    if (!marked.empty())
+        conn.exec(QStringLiteral("UPDATE oth.BUMON SET F15=1 WHERE code IN %1 AND F15 IS NOT 1").arg(in));
     tx.commit();
 }
 

@@ -20,6 +20,13 @@ class Database;
 namespace pel::migration {
 
 inline const QString kAskExport = QStringLiteral("マークを付けた部門のデータを　指定したデータフォルダに出力します。");
+// Said with kAskExport when the target is a data folder already: what becomes of its departments
+// that are not marked.
+inline const QString kWarnExportBlanks =
+    QStringLiteral("出力先のデータの、マークを付けていない部門は、部門名などが消去されます（伝票はそのまま残ります）。");
+// The export's question: kAskExport, the target folder, and for a target that holds data
+// already kWarnExportBlanks.
+QString exportQuestion(const QString& other);
 inline const QString kAskImport = QStringLiteral("マークを付けた部門のデータを 指定したデータフォルダから入力します。");
 inline const QString kMsgBadPath = QStringLiteral("パス名が不正であるので、実行できません。");
 inline const QString kAskCreateFolder = QStringLiteral("指定したデータフォルダが無いので作成します。");

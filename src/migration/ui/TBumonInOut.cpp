@@ -173,8 +173,21 @@ bool TBumonInOut::eventFilter(QObject* watched, QEvent* e)
     return QDialog::eventFilter(watched, e);
 }
 
+// Department 0 goes with every transfer: marked when the clerk runs one, not on opening.
+static void markZero(db::Database& aaa)
+{
+    try {
+        markDepartmentZero(aaa);
+    } catch (const db::DbError&) {
+        // A locked year keeps its marks; department 0 is transferred only when marked there.
+    }
+}
+
 void TBumonInOut::fill()
 {
+    // A year this program may not write (locked, its lock unreadable, a view-only login) keeps
+    // the marks typed for an export in memory, for this run: the export only reads the year.
+    holdMarks_ = aaa_.isReadOnly() || core::readLock(aaa_).locked;
     filling_ = true;
     const auto rows = aaa_.rows(QStringLiteral("SELECT code, Bumonmei, F15 FROM BUMON WHERE code>0 ORDER BY code"));
     grid_->setRowCount(int(rows.size()));
@@ -193,6 +206,7 @@ void TBumonInOut::fill()
 void TBumonInOut::markEdited(int row, int column)
 {
     if (filling_ || column != 1) return;
+    if (holdMarks_) return;
     const QString text = grid_->item(row, 1)->text().trimmed();
     bool ok = false;
     const int v = text.toInt(&ok);
@@ -200,9 +214,28 @@ void TBumonInOut::markEdited(int row, int column)
         aaa_.exec(QStringLiteral("UPDATE BUMON SET F15=? WHERE code=?"),
                   {ok ? QVariant(v) : QVariant(), grid_->item(row, 0)->data(Qt::UserRole)});
     } catch (const db::DbError& e) {
+        // Locked by another program since the screen opened: the mark is held as on a locked year.
+        if (core::readLock(aaa_).locked) {
+            holdMarks_ = true;
+            return;
+        }
         Prompt::error(e.message(), this);
         fill();
     }
+}
+
+std::vector<int> TBumonInOut::marked()
+{
+    if (!holdMarks_) {
+        markZero(aaa_);
+        return markedDepartments(aaa_);
+    }
+    // The marks as shown, department 0 with them (it goes with every transfer).
+    std::vector<int> codes{0};
+    for (int r = 0; r < grid_->rowCount(); ++r)
+        if (grid_->item(r, 1)->text().trimmed() == QLatin1String("1"))
+            codes.push_back(grid_->item(r, 0)->data(Qt::UserRole).toInt());
+    return codes;
 }
 
 void TBumonInOut::setMark(int code, bool marked)
@@ -218,16 +251,6 @@ void TBumonInOut::browse()
     if (!dir.isEmpty()) folder_->setText(dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/'));
 }
 
-// Department 0 goes with every transfer: marked when the clerk runs one, not on opening.
-static void markZero(db::Database& aaa)
-{
-    try {
-        markDepartmentZero(aaa);
-    } catch (const db::DbError&) {
-        // A locked year keeps its marks; department 0 is transferred only when marked there.
-    }
-}
-
 TransferContext TBumonInOut::context() const
 {
     return {st_.ProgramDir, st_.WorkPath, st_.EditionCode, {}};
@@ -235,16 +258,16 @@ TransferContext TBumonInOut::context() const
 
 void TBumonInOut::exportData()
 {
-    if (Prompt::yesNoCancel(kAskExport, this, ui::Icon::Warning) != ui::Answer::Yes) return;
     const QString other = folder_->text().trimmed();
+    if (Prompt::yesNoCancel(exportQuestion(other), this, ui::Icon::Warning) != ui::Answer::Yes) return;
     const QString refusal = transferRefusal(aaa_, other, true, context());
     if (!refusal.isEmpty()) {
         Prompt::show(refusal, this);
         return;
     }
     if (!QDir(other).exists() && Prompt::yesNoCancel(kAskCreateFolder, this) != ui::Answer::Yes) return;
-    markZero(aaa_);
-    if (runStep(this, [&] { exportDepartments(aaa_, other, markedDepartments(aaa_), context()); })) accept();
+    const std::vector<int> codes = marked();
+    if (runStep(this, [&] { exportDepartments(aaa_, other, codes, context()); })) accept();
 }
 
 void TBumonInOut::importData()
@@ -252,13 +275,13 @@ void TBumonInOut::importData()
     // The import rewrites this year's vouchers: a year the program knows is locked refuses it
     // before the question.
     if (st_.LockFlg == 1) {
-        Prompt::show(core::lockedMessage(QStringLiteral("denpyou1")), this);
+        Prompt::show(core::lockRefusalFor(aaa_, QStringLiteral("denpyou1")), this);
         return;
     }
     if (Prompt::yesNoCancel(kAskImport, this, ui::Icon::Warning) != ui::Answer::Yes) return;
     const QString other = folder_->text().trimmed();
-    markZero(aaa_);
-    if (runStep(this, [&] { importDepartments(aaa_, other, markedDepartments(aaa_), context()); })) accept();
+    const std::vector<int> codes = marked();
+    if (runStep(this, [&] { importDepartments(aaa_, other, codes, context()); })) accept();
 }
 
 void TBumonInOut::done(int r)

@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include <vector>
+
 class QLineEdit;
 class QTableWidget;
 
@@ -43,6 +45,9 @@ private:
     void fill();
     void markEdited(int row, int column);
     TransferContext context() const;
+    // The departments of the run: as marked in BUMON (department 0 marked first), or, where the
+    // marks are held in memory, as the grid shows them.
+    std::vector<int> marked();
 
     db::Database& aaa_;
     db::Database& hm_;
@@ -51,6 +56,7 @@ private:
     QLineEdit* folder_;
     MarkDelegate* marks_ = nullptr;
     bool filling_ = false;
+    bool holdMarks_ = false;
     // A mark typed in the open cell is written as the cell is left: every way out asks first.
     controls::TypedWork typed_{this};
 };

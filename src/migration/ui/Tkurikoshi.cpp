@@ -190,19 +190,20 @@ void Tkurikoshi::ComboBox1Change() {
     FixDBGrid1->setReadOnly(!writable_);
     Labelbumon->setVisible(!input);
     applyFilter();
-    recalc(!input);
+    // Showing a department is no command: empty balances are not made 0 by it.
+    recalc(!input, false);
     // The user goes on typing amounts: the keys go to the balance column of the grid, not to the
     // department list that was just used.
     FixDBGrid1->setSelectedColumn(FixDBGrid1->columnOfField(QStringLiteral("期首繰越")));
     FixDBGrid1->setFocus();
 }
 
-void Tkurikoshi::recalc(bool takeMembers) {
+void Tkurikoshi::recalc(bool takeMembers, bool tidyEmpty) {
     if (!FixDBGrid1->postEdits()) return;
     if (!locked_)
         runRecalculation(
             dm_, takeMembers, [this] { return takeMemberOpeningBalances(dm_.AAA(), dm_.WWW(), bumon()); },
-            [this] { RecalcOpeningTotals(dm_.AAA(), bumon()); }, this);
+            [this, tidyEmpty] { RecalcOpeningTotals(dm_.AAA(), bumon(), tidyEmpty); }, this);
     AMkamokuTB.refresh();
     AMkamokuTB.first();
     FixDBGrid1->refresh();
@@ -258,7 +259,7 @@ void Tkurikoshi::updateButtons() {
 void Tkurikoshi::Button1Click() { recalc(dm_.state().InputBumon == 0); }
 
 void Tkurikoshi::Button2Click() {
-    recalc(dm_.state().InputBumon == 0);
+    recalc(dm_.state().InputBumon == 0, false);
     TkurikoshiPForm print(dm_, bumon(), this);
     print.exec();
 }
@@ -287,7 +288,7 @@ void Tkurikoshi::reject() {
     // clerk answers.
     if (!typed_.settle() || !FixDBGrid1->postEdits()) return;
     ZeroShow->setChecked(true);
-    recalc(dm_.state().InputBumon == 0);
+    recalc(dm_.state().InputBumon == 0, false);
     QDialog::reject();
 }
 

@@ -59,7 +59,8 @@ protected:
 private:
     void opening();
     void applyFilter();
-    void recalc(bool takeMembers);
+    // tidyEmpty false (opening, closing): balances that would only go from empty to 0 stay empty.
+    void recalc(bool takeMembers, bool tidyEmpty = true);
     void showTotals();
     bool enterPressed();
     void updateButtons();

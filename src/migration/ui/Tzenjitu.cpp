@@ -61,6 +61,9 @@ Tzenjitu::Tzenjitu(core::TDM& dm, bool locked, QWidget* parent)
     BitBtn1 = namedButton(this, "BitBtn1", QStringLiteral("閉じる"));
     for (QPushButton* b : {Button3, Button2, Button5, BitBtn1}) buttons->addWidget(b);
     layout->addLayout(buttons);
+    // A year known to be locked (or read-only): 再計算 would write it, and is not offered.
+    Button3->setEnabled(!locked_);
+    if (locked_) Button3->setToolTip(QStringLiteral("ロックされたデータは再計算できません。"));
 
     connect(Button3, &QPushButton::clicked, this, [this] { DBLookupComboBox1CloseUp(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });

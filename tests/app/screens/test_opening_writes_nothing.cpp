@@ -9,6 +9,7 @@
 #include "common/widgets/Modal.h"
 #include "core/startup/ui/ScreenRegistry.h"
 #include "engine/ui/TPeriodDialog.h"
+#include "migration/ui/Tkurikoshi.h"
 #include "platform/db/Database.h"
 
 #include <QApplication>
@@ -17,6 +18,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+
+#include <functional>
 
 using namespace pel;
 using namespace keyboardtest;
@@ -27,12 +30,30 @@ namespace {
 // its period first (実行), as the screens behind one are reached.
 class Looker {
 public:
-    Looker()
+    // `parent`, when given, is the class of a window from which the clerk opens a sub-screen
+    // (`openSub`, run once, on its first showing) before closing it.
+    explicit Looker(const char* parent = nullptr, std::function<void(QWidget*)> openSub = {})
+        : parent_(parent), openSub_(std::move(openSub))
     {
         timer_.setInterval(2);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             QWidget* w = peltest::clerkWindow();
             if (!w || busy_) return;
+            if (parent_ && !subOpened_ && QByteArray(w->metaObject()->className()).endsWith(parent_)) {
+                // Opened from the event loop, not from here: the sub-screen's own loop then runs
+                // this timer, which closes it.
+                subOpened_ = true;
+                QPointer<QWidget> alive(w);
+                QTimer::singleShot(0, w, [this, alive] {
+                    if (alive) openSub_(alive);
+                    subRan_ = true;
+                });
+                return;
+            }
+            if (parent_ && subOpened_ && !subRan_) {
+                // The parent stays until its sub-screen has been shown and closed.
+                if (QByteArray(w->metaObject()->className()).endsWith(parent_)) return;
+            }
             busy_ = true;
             QPointer<QWidget> alive(w);
             if (auto* period = qobject_cast<engine::TPeriodDialog*>(w)) {
@@ -48,9 +69,15 @@ public:
         timer_.start();
     }
 
+    bool subRan() const { return subRan_; }
+
 private:
     QTimer timer_;
     bool busy_ = false;
+    const char* parent_ = nullptr;
+    std::function<void(QWidget*)> openSub_;
+    bool subOpened_ = false;
+    bool subRan_ = false;
 };
 
 }  // namespace
@@ -81,4 +108,52 @@ TEST_F(KeyboardTest, OpeningAndClosingAScreenWritesNothing)
         if (peltest::bytesOf(file) != before) wrote << name;
     }
     EXPECT_EQ(wrote, QStringList()) << "written on opening: " << wrote.join(QLatin1Char(' ')).toStdString();
+}
+
+// The same for the screens a clerk opens from inside another, on a year as a clerk may leave it
+// (balances never typed are empty, no print options kept): opened and closed with nothing typed,
+// the parent then closed, the year's file keeps its bytes.
+TEST_F(KeyboardTest, OpeningAndClosingASubScreenWritesNothing)
+{
+    db::Database& aaa = (*dm)->AAA();
+    const QString file = aaa.filePath();
+    const struct {
+        const char* name;
+        const char* screen;
+        const char* parent;  // the class of the window the sub-screen is opened from
+        const char* year;    // the year as the clerk left it, made before the opening
+        std::function<void(QWidget*)> openSub;
+    } cases[] = {
+        {"繰越金設定 and its 補助科目繰越金設定, no balance ever typed", "Tkurikoshi", "Tkurikoshi",
+         "UPDATE Mkamoku SET 期首繰越 = NULL WHERE FlgB = 1; UPDATE Mhojokamoku SET 期首繰越 = NULL",
+         [](QWidget* w) {
+             auto* k = qobject_cast<migration::Tkurikoshi*>(w);
+             ASSERT_TRUE(k);
+             ASSERT_TRUE(k->AMkamokuTB.locate(QStringLiteral("FlgD"), {1}));
+             k->Button3Click();
+         }},
+        {"振替仕訳入力 and its 調書作成, no options kept", "TInput3", "TInput3", "DELETE FROM Regist2",
+         [](QWidget* w) {
+             for (QPushButton* b : w->findChildren<QPushButton*>())
+                 if (b->text() == QStringLiteral("調　書")) {
+                     b->click();
+                     return;
+                 }
+             ADD_FAILURE() << "no 調書 button";
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(menu->locateBumon(2));
+        aaa.exec(QString::fromUtf8(c.year));
+        const QByteArray before = peltest::bytesOf(file);
+        bool ran = false;
+        {
+            Looker looker(c.parent, c.openSub);
+            core::ScreenRegistry::open(QString::fromLatin1(c.screen), menu.get());
+            ran = looker.subRan();
+        }
+        EXPECT_TRUE(ran);
+        EXPECT_TRUE(peltest::bytesOf(file) == before) << "written";
+    }
 }

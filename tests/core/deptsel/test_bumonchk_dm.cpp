@@ -1,6 +1,7 @@
 // BumonChk on a data module: the member dialog shown or skipped, and its result.
 #include "DeptselFixture.h"
 
+#include "common/FileBytes.h"
 #include "common/widgets/Modal.h"
 
 #include "controls/TLibEdit.h"
@@ -56,14 +57,29 @@ protected:
 
 }  // namespace
 
+// The total's marks are stored with its members; a changed choice is stored with them.
 TEST_F(BumonChkDM, TotalDepartmentAsksForMembers) {
+    pel::db::Database& aaa = (*dm)->AAA();
     answerDialog(true);
     EXPECT_TRUE(BumonChk(**dm, 20, false));
     EXPECT_TRUE(seen);
-    EXPECT_EQ((*dm)->AAA().scalar(QStringLiteral("SELECT COUNT(*) FROM BUMON WHERE F11 = 1 AND F1 = 1")).toInt(), 2);
+    EXPECT_EQ(pel::core::deptsel::memberCodes(aaa), (std::vector<int>{21, 22}));
+    EXPECT_EQ(aaa.scalar(QStringLiteral("SELECT COUNT(*) FROM BUMON WHERE F11 = 1 AND F1 = 1")).toInt(), 2);
     EXPECT_EQ((*dm)->state().CurBumonNo, 20);
     EXPECT_EQ((*dm)->state().KisyuDate, QDate(2024, 4, 1));
     EXPECT_EQ((*dm)->WWW().scalar(QStringLiteral("SELECT \"施設名\" FROM head")).toString(), QStringLiteral("高等学校計"));
+
+    // 高校寮 included: the choice is stored, with the marks.
+    peltest::onModal<Theigou>([](Theigou* d) {
+        for (int i = 0; i < d->model->rowCount(); ++i)
+            if (d->model->rows()[size_t(i)].code == 23)
+                d->model->setData(d->model->index(i, HeigouModel::ColF12), QStringLiteral("1"));
+        d->BtnJikkou->click();
+    });
+    EXPECT_TRUE(BumonChk(**dm, 20, false));
+    EXPECT_EQ(aaa.scalar(QStringLiteral("SELECT group_concat(code) FROM BUMON WHERE F11 = 1 AND F1 = 1")).toString(),
+              QStringLiteral("21,22,23"));
+    EXPECT_EQ(pel::core::deptsel::memberCodes(aaa), (std::vector<int>{21, 22, 23}));
 }
 
 TEST_F(BumonChkDM, CancelledDialogRefusesButKeepsTheGlobals) {
@@ -88,8 +104,9 @@ TEST_F(BumonChkDM, NoDialogWhenAskedForNone) {
 }
 
 // The lock freezes the figures, not the reports: on a locked year a total department is chosen
-// with its members as stored (its marks are written), and only a change of the members or of the
-// total's name is refused, the dialog staying open with the change undone.
+// with its members as stored, or with 集計対象 and 非表示 changed for this program's runs (held in
+// memory, the file's bytes kept); only a change of the total's name is refused, the dialog staying
+// open with the change undone.
 TEST_F(BumonChkDM, LockedYearTotalDepartmentUsesTheStoredMembers) {
     pel::db::Database& aaa = (*dm)->AAA();
     pel::core::deptsel::buildHierarchy(aaa, 20);  // the total chosen before the year was locked
@@ -108,18 +125,40 @@ TEST_F(BumonChkDM, LockedYearTotalDepartmentUsesTheStoredMembers) {
               QStringLiteral("学校法人本部計"));
     EXPECT_EQ(aaa.scalar(choices).toString(), before);
 
+    const QByteArray lockedBytes = peltest::bytesOf(aaa.filePath());
     const struct {
         const char* name;
         std::function<void(Theigou*)> change;
-    } refused[] = {
+        std::vector<int> members;
+    } held[] = {
         {"a member added", [](Theigou* d) {
              for (int i = 0; i < d->model->rowCount(); ++i)
                  if (d->model->rows()[size_t(i)].code == 23)
                      d->model->setData(d->model->index(i, HeigouModel::ColF12), QStringLiteral("1"));
-         }},
-        {"a member hidden", [](Theigou* d) {
-             d->model->setData(d->model->index(3, HeigouModel::ColF3), QStringLiteral("1"));
-         }},
+         }, {21, 22, 23, 31}},
+        {"a member taken out", [](Theigou* d) {
+             for (int i = 0; i < d->model->rowCount(); ++i)
+                 if (d->model->rows()[size_t(i)].code == 31)
+                     d->model->setData(d->model->index(i, HeigouModel::ColF12), QString());
+         }, {21, 22, 23}},
+    };
+    for (const auto& c : held) {
+        SCOPED_TRACE(c.name);
+        script->clear();
+        peltest::onModal<Theigou>([&](Theigou* d) {
+            c.change(d);
+            EXPECT_TRUE(d->BtnJikkouClick());
+        });
+        EXPECT_TRUE(BumonChk(**dm, 10, false));
+        EXPECT_TRUE(script->texts().isEmpty()) << script->texts().join('|').toStdString();
+        EXPECT_EQ(pel::core::deptsel::memberCodes(aaa), c.members);
+        EXPECT_EQ(aaa.scalar(choices).toString(), before);
+        EXPECT_TRUE(peltest::bytesOf(aaa.filePath()) == lockedBytes);
+    }
+    const struct {
+        const char* name;
+        std::function<void(Theigou*)> change;
+    } refused[] = {
         {"the total renamed", [](Theigou* d) { d->Edit1->setText(QStringLiteral("本部合計")); }},
     };
     for (const auto& c : refused) {

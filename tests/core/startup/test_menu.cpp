@@ -22,6 +22,9 @@
 #include "core/startup/ui/U_PW.h"
 #include "core/startup/ui/U_main.h"
 #include "core/startup/ui/EditScreenLock.h"
+#include "core/startup/Today.h"
+#include "core/tools/LockSettle.h"
+#include "core/tools/RepairReport.h"
 #include "core/tools/ui/ToolScreens.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
@@ -504,6 +507,99 @@ TEST(MainMenu, LockedFolderRefusalNamesTheLock) {
         }
         EXPECT_EQ(peltest::bytesOf(m.data + "/" + pel::db::Database::FileName), before);
     }
+}
+
+// Every state another program may leave the lock table in is left through the program: the
+// menu's 破損ファイルの修復 makes the table readable again, keeping the lock where a lock row can
+// be made out (a key stored as text or as a real, a renamed key field, a view), and otherwise asks
+// whether the year is locked; a decision put off leaves the year refused for writing, with its
+// file's bytes, until データロック takes it.
+TEST(MainMenu, RepairLeavesEveryLockStateReadable) {
+    const QString lockedLabel = QStringLiteral("このデータはロックされています。\nロック期日：2025/03/31");
+    const QString locked = QStringLiteral("このデータはロックされていますので、変更できません。（伝票）");
+    enum class Then { Kept, LockedByDecision, OpenedByDecision, PutOffThenOpened };
+    const struct {
+        const char* name;
+        peltest::LockLeft how;
+        Then then;
+    } cases[] = {
+        {"the key stored as text", peltest::LockLeft::KeyAsText, Then::Kept},
+        {"the key stored as a real", peltest::LockLeft::KeyAsReal, Then::Kept},
+        {"the key field renamed", peltest::LockLeft::KeyRenamed, Then::Kept},
+        {"the lock table made a view", peltest::LockLeft::MadeAView, Then::Kept},
+        {"a row of another key alone, locked by the decision", peltest::LockLeft::StrayRowAlone,
+         Then::LockedByDecision},
+        {"a lock table without its key field, opened by the decision", peltest::LockLeft::Unreadable,
+         Then::OpenedByDecision},
+        {"a row of another key alone, the decision put off to データロック", peltest::LockLeft::StrayRowAlone,
+         Then::PutOffThenOpened},
+    };
+    registerToolScreens();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Menu m;
+        ASSERT_TRUE(peltest::lockInAnotherProgram(m.data, c.how));
+        const QString file = m.data + "/" + pel::db::Database::FileName;
+        {
+            pel::ui::ScopedScript script;
+            onModal<TDataPath>([](TDataPath* dlg) { dlg->BtnExec->click(); });
+            m.w->runCommand("BtnDataPath");
+        }
+        ASSERT_EQ(m.w->LabelLock->text(), kLockUnreadableLabel);
+        pel::ui::ScopedScript script;
+        script->answer(Answer::Yes);  // the repair's question
+        if (c.then == Then::LockedByDecision) script->answer(Answer::Yes);
+        if (c.then == Then::OpenedByDecision) script->answer(Answer::No);
+        if (c.then == Then::PutOffThenOpened) script->answer(Answer::Cancel);
+        m.w->runCommand("BtnReIndex");
+        const QStringList told = script->texts();
+        EXPECT_TRUE(script->unexpected.isEmpty()) << script->unexpected.join('|').toStdString();
+        EXPECT_EQ(told.last(), repairDoneMessage());
+        if (c.then == Then::Kept) {
+            EXPECT_TRUE(told.contains(lockedKeptNote())) << told.join('|').toStdString();
+            EXPECT_FALSE(told.contains(kAskDecideLock));
+        } else {
+            EXPECT_TRUE(told.contains(undecidedNote())) << told.join('|').toStdString();
+            EXPECT_TRUE(told.contains(kAskDecideLock));
+        }
+        pel::db::Database& aaa = m.dm->AAA();
+        if (c.then == Then::PutOffThenOpened) {
+            EXPECT_EQ(m.w->LabelLock->text(), kLockUndecidedLabel);
+            EXPECT_FALSE(m.w->commandButton("BtnLock")->isHidden());
+            const QByteArray before = peltest::bytesOf(file);
+            EXPECT_THROW(aaa.exec("DELETE FROM denpyou1"), pel::db::DbError);
+            EXPECT_EQ(peltest::bytesOf(file), before);
+            script->clear();
+            script->answer(Answer::No);
+            onModal<TLockFm>([](TLockFm* dlg) { dlg->BtnExec->click(); });
+            m.w->runCommand("BtnLock");
+            EXPECT_EQ(script->texts(), QStringList{kAskDecideLock});
+        }
+        const bool open = c.then == Then::OpenedByDecision || c.then == Then::PutOffThenOpened;
+        EXPECT_EQ(m.dm->state().LockFlg, open ? -1 : 1);
+        if (c.then == Then::Kept) {
+            EXPECT_EQ(m.w->LabelLock->text(), lockedLabel);
+        }
+        if (c.then == Then::LockedByDecision) {
+            EXPECT_EQ(m.w->LabelLock->text(), QStringLiteral("このデータはロックされています。\nロック期日：") +
+                                                 today().toString(QStringLiteral("yyyy/MM/dd")));
+        }
+        EXPECT_EQ(m.w->commandButton("BtnLock")->isHidden(), !open);
+        if (open) {
+            EXPECT_NO_THROW(aaa.exec("DELETE FROM denpyou1"));
+        } else {
+            const QByteArray before = peltest::bytesOf(file);
+            try {
+                aaa.exec("DELETE FROM denpyou1");
+                ADD_FAILURE() << "write allowed";
+            } catch (const pel::db::DbError& e) {
+                EXPECT_EQ(e.message(), locked);
+            }
+            EXPECT_EQ(peltest::bytesOf(file), before);
+        }
+    }
+    ScreenRegistry::remove(QStringLiteral("TReIndex"));
+    ScreenRegistry::remove(QStringLiteral("TdataBackUpB"));
 }
 
 // The hidden commands that rewrite the whole year stop on a locked year before anything is

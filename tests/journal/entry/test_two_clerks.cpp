@@ -272,6 +272,21 @@ TEST_F(TwoClerks, NeitherOverwritesNorMakesAgainWhatTheOtherStored)
          {kMsgSaveChanges, "伝票番号【30005】は他のユーザーが訂正しました。\n" + notWritten(30005) + reload},
          {"30005|1|600000|PC", "30012|1|330|taxi 2", "30013|1|1200|Paper"},
          "30005|1|600000|PC|0, 30012|1|330|taxi 2|0, 30013|1|1200|Paper|0"},
+        {"search list: 30005's line changed, a line added to 30005 by the other clerk: the voucher is compared whole",
+         [&] { correctInList("Lkingaku", {{30005, "450000"}}); },
+         [](OtherClerk& o) {
+             return o.correct(30005, [](std::vector<TDenpyou3>& g) {
+                 TDenpyou3 l = g[0];
+                 l.SuB_No = 2;
+                 l.Lkingaku = l.Rkingaku = "50000";
+                 l.tekiyou1 = "Mouse";
+                 g.push_back(l);
+             });
+         },
+         confirmInList,
+         {kMsgSaveChanges, "伝票番号【30005】は他のユーザーが訂正しました。\n" + notWritten(30005) + reload},
+         {"30005|1|500000|PC", "30005|2|50000|Mouse", "30012|1|330|Taxi", "30013|1|1200|Paper"},
+         "30005|1|500000|PC|0, 30005|2|50000|Mouse|0, 30012|1|330|Taxi|0, 30013|1|1200|Paper|0"},
         {"search list: 30012 and 30013 changed, 30012 deleted by the other clerk: not made again",
          [&] { correctInList("Lkingaku", {{30012, "440"}, {30013, "1500"}}); },
          [](OtherClerk& o) { return o.remove(30012); },
@@ -436,6 +451,38 @@ TEST_F(TwoClerks, NeitherOverwritesNorMakesAgainWhatTheOtherStored)
         close();
         if (book) book->hide();
         book.reset();
+    }
+}
+
+// After 変更を確定 stored the search list's change, closing voucher entry asks nothing and writes
+// nothing more, whether it was opened on a new voucher (as the menu opens it) or on a stored one.
+TEST_F(TwoClerks, ClosingAfterTheSearchListStoredItsChangeAsksNothing)
+{
+    const QString file = aaa.folder() + "/" + db::Database::FileName;
+    for (const int opened : {1, 0}) {
+        SCOPED_TRACE(opened == 1 ? "opened on a new voucher" : "opened on 30005");
+        storeYear();
+        st.DenpyoFlg = opened;
+        st.OpenDenpyoNo = "30005";
+        open(1, 3);
+        screen->tabs()->setCurrentIndex(2);
+        SearchTab& s = *screen->searchTab();
+        s.button("検索実行")->click();
+        cell(s.grid(), 30012, 1, "tekiyou1");
+        type("taxi 2");
+        key(Qt::Key_Return);
+        prompt->clear();
+        prompt->answer(ui::Answer::Yes);
+        s.button("変更を確定")->click();
+        EXPECT_EQ(prompt->texts(), QStringList{kMsgSaveChanges});
+        EXPECT_EQ(rows(aaa, "SELECT tekiyou1 FROM denpyou1 WHERE SNo = 30012"), QStringList{"taxi 2"});
+        const QByteArray stored = peltest::bytesOf(file);
+        prompt->clear();
+        screen->reject();
+        EXPECT_EQ(prompt->texts(), QStringList()) << prompt->texts().join('|').toStdString();
+        EXPECT_FALSE(screen->isVisible());
+        EXPECT_TRUE(peltest::bytesOf(file) == stored);
+        close();
     }
 }
 

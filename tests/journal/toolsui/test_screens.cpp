@@ -3,6 +3,9 @@
 #include "journal/tools/ToolsFixture.h"
 
 #include "common/ClerkPeer.h"
+#include "core/schema/Catalogue.h"
+#include "common/LockPeer.h"
+#include "common/FileBytes.h"
 
 #include "core/deptsel/BumonChk.h"
 #include "core/dm/SharedState.h"
@@ -219,7 +222,7 @@ TEST_F(TInput_Work2Test, BulkVoucherCommandsWaitForAClerkOfAnotherProgram)
         {"ＣＳＶ入力", [&] {
              TCSV_Out c(aaa, hm, st, &entry);
              c.appendMode()->click();
-             prompt->answer(csv);
+             prompt->answer(csv).answer(Answer::Yes);
              c.importFile();
          }},
         {"期間指定した伝票の読込", [&] {
@@ -318,49 +321,69 @@ TEST_F(TInput_Work2Test, LockedYearShowsTheLockMessage)
     EXPECT_EQ(w.result(), 0);
 }
 
-// A year the program already knows is locked (LockFlg): the 補助作業 commands that write it are
-// not offered; the CSV imports refuse at once, in the clerk's words, before they ask their
-// question or open their file chooser; nothing is written.
+// A year the program already knows is locked (LockFlg), locked by another program or left with a
+// lock row that cannot be read: the 補助作業 commands that write it are not offered; the CSV
+// imports refuse at once, in the clerk's words (a lock that cannot be read is not called a lock),
+// before they ask their question or open their file chooser; the file keeps its bytes.
 TEST_F(TInput_Work2Test, AYearKnownLockedRefusesBeforeAnyQuestion)
 {
     hm.exec("INSERT INTO Regist (ID) VALUES (1)");
-    core::writeLock(aaa, QDate(2025, 5, 31));
-    core::applyLockGuard(aaa, true);
-    st.LockFlg = 1;
-    const QStringList before = dump(aaa);
-    TInput_Work2 w(aaa, www, hm, st);
-    w.rangeFrom()->setText("1");
-    w.rangeTo()->setText("9");
-    TCSV_Out csv(aaa, hm, st);
-    TCSV_denpyo customer(aaa, hm, st);
-    const auto click = [](QWidget& screen, const char* caption) {
-        for (QPushButton* b : screen.findChildren<QPushButton*>())
-            if (b->text() == QString::fromUtf8(caption)) return b->click();
-        ADD_FAILURE() << "no button " << caption;
-    };
-    for (const char* caption : {"伝票削除の実行", "伝票番号の付替え", "科目コードの付け替え", "伝票の部門変更",
-                                "一括設定の実行", "一括変更の実行", "期間指定した伝票の読込", "補助コードの削除",
-                                "CSV伝票入力"}) {
-        QPushButton* b = w.button(QString::fromUtf8(caption));
-        ASSERT_NE(b, nullptr) << caption;
-        EXPECT_FALSE(b->isEnabled()) << caption;
-    }
-    for (const char* caption : {"ＣＳＶ入力・出力", "学習箱の再編成", "閉じる"})
-        EXPECT_TRUE(w.button(QString::fromUtf8(caption))->isEnabled()) << caption;
     const struct {
         const char* name;
-        std::function<void()> run;
-    } cases[] = {
-        {"ＣＳＶ入力", [&] { click(csv, "ＣＳＶ入力"); }},
-        {"CSV伝票入力", [&] { customer.execute(); }},
+        peltest::LockLeft how;
+        QString refusal;
+    } states[] = {
+        {"locked", peltest::LockLeft::Locked, "このデータはロックされていますので、変更できません。（伝票）"},
+        {"lock unreadable", peltest::LockLeft::Unreadable, db::Database::unreadableLockMessage()},
+        {"a row of another key alone", peltest::LockLeft::StrayRowAlone, db::Database::unreadableLockMessage()},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        prompt->clear();
-        c.run();
-        EXPECT_EQ(prompt->texts(), QStringList{"このデータはロックされていますので、変更できません。（伝票）"});
-        EXPECT_TRUE(prompt->choosers.isEmpty());
-        EXPECT_EQ(dump(aaa), before);
+    for (const auto& state : states) {
+        SCOPED_TRACE(state.name);
+        {
+            db::Database fix;
+            fix.open(aaa.folder(), db::OpenOptions{.pastDataLock = true});
+            fix.dropTable("LockF");
+            fix.createTable(schema::table(schema::Folder::Data, "LockF"));
+        }
+        ASSERT_TRUE(peltest::lockInAnotherProgram(aaa.folder(), state.how));
+        core::applyLockGuard(aaa, true);
+        st.LockFlg = 1;
+        const QString file = aaa.folder() + "/" + db::Database::FileName;
+        const QByteArray before = peltest::bytesOf(file);
+        TInput_Work2 w(aaa, www, hm, st);
+        w.rangeFrom()->setText("1");
+        w.rangeTo()->setText("9");
+        TCSV_Out csv(aaa, hm, st);
+        TCSV_denpyo customer(aaa, hm, st);
+        const auto click = [](QWidget& screen, const char* caption) {
+            for (QPushButton* b : screen.findChildren<QPushButton*>())
+                if (b->text() == QString::fromUtf8(caption)) return b->click();
+            ADD_FAILURE() << "no button " << caption;
+        };
+        for (const char* caption : {"伝票削除の実行", "伝票番号の付替え", "科目コードの付け替え", "伝票の部門変更",
+                                    "一括設定の実行", "一括変更の実行", "期間指定した伝票の読込", "補助コードの削除",
+                                    "CSV伝票入力"}) {
+            QPushButton* b = w.button(QString::fromUtf8(caption));
+            ASSERT_NE(b, nullptr) << caption;
+            EXPECT_FALSE(b->isEnabled()) << caption;
+        }
+        for (const char* caption : {"ＣＳＶ入力・出力", "学習箱の再編成", "閉じる"})
+            EXPECT_TRUE(w.button(QString::fromUtf8(caption))->isEnabled()) << caption;
+        const struct {
+            const char* name;
+            std::function<void()> run;
+        } cases[] = {
+            {"ＣＳＶ入力", [&] { click(csv, "ＣＳＶ入力"); }},
+            {"CSV伝票入力", [&] { customer.execute(); }},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            prompt->clear();
+            c.run();
+            EXPECT_EQ(prompt->texts(), QStringList{state.refusal});
+            EXPECT_TRUE(prompt->choosers.isEmpty());
+            EXPECT_TRUE(peltest::bytesOf(file) == before);
+        }
     }
 }
 
@@ -437,9 +460,17 @@ TEST_F(TCSV_OutTest, ExportAndImportThroughTheChoosers)
 
     // Appended as new vouchers after the last one.
     csv.appendMode()->click();
-    prompt->answer(path);
+    prompt->clear();
+    prompt->answer(path).answer(Answer::Yes);
     csv.importFile();
-    EXPECT_EQ(prompt->lastText(), " 2 件の仕訳を読込見ました。");
+    // Asked first, naming the file and what the mode does; then told what was read.
+    EXPECT_EQ(prompt->texts(), (QStringList{kAskCsvImport.arg(path, kCsvAppendMode), " 2 件の仕訳を読込見ました。"}));
+    // Answered いいえ, nothing is read.
+    const QStringList unchanged = rows(aaa, "SELECT * FROM denpyou1 ORDER BY SNo, Sub_No");
+    prompt->answer(path).answer(Answer::No);
+    csv.importFile();
+    EXPECT_EQ(rows(aaa, "SELECT * FROM denpyou1 ORDER BY SNo, Sub_No"), unchanged);
+    EXPECT_EQ(prompt->lastText(), kAskCsvImport.arg(path, kCsvAppendMode));
     EXPECT_EQ(rows(aaa, "SELECT SNo, tekiyou1 FROM denpyou1 WHERE SNo > 8 ORDER BY SNo"), (QStringList{"9|b", "10|a"}));
 
     // A broken file is refused with its line.
@@ -447,7 +478,7 @@ TEST_F(TCSV_OutTest, ExportAndImportThroughTheChoosers)
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write(bytes + "1,1,\"2024-13-01\",\"51100\",\"11100\",\"\",\"\",1,1,\"\",\"\",,,2,,,,\r\n");
     bad.close();
-    prompt->answer(tmp.sub("bad.CSV"));
+    prompt->answer(tmp.sub("bad.CSV")).answer(Answer::Yes);
     csv.importFile();
     EXPECT_EQ(prompt->lastText(), badCsvLineMessage(4, "日付"));
 
@@ -458,7 +489,7 @@ TEST_F(TCSV_OutTest, ExportAndImportThroughTheChoosers)
                               "1,1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",1000,1000,\"whole\",\"\",,,2,,,,\r\n"
                               "2,1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",1,000,1,000,\"split\",\"\",,,2,,,,\r\n"));
     split.close();
-    prompt->answer(tmp.sub("split.CSV"));
+    prompt->answer(tmp.sub("split.CSV")).answer(Answer::Yes);
     csv.importFile();
     EXPECT_EQ(prompt->lastText(), badCsvLineMessage(3, "列数"));
     EXPECT_EQ(rows(aaa, "SELECT tekiyou1 FROM denpyou1 WHERE tekiyou1 IN ('whole', 'split')"), QStringList{});
@@ -469,14 +500,14 @@ TEST_F(TCSV_OutTest, ExportAndImportThroughTheChoosers)
     blank.write(text::toCp932("1,1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",1,1,\"before\",\"\",,,2,,,,\r\n\r\n"
                               "1,1,\"2024/05/01\",\"51100\",\"11100\",\"\",\"\",1,1,\"after\",\"\",,,2,,,,\r\n"));
     blank.close();
-    prompt->answer(tmp.sub("blank.CSV"));
+    prompt->answer(tmp.sub("blank.CSV")).answer(Answer::Yes);
     csv.importFile();
     EXPECT_EQ(prompt->lastText(), " 2 件の仕訳を読込見ました。\n次の行は読み込みませんでした：2行目（空白行）");
     EXPECT_EQ(rows(aaa, "SELECT tekiyou1 FROM denpyou1 WHERE tekiyou1 IN ('before', 'after')"), (QStringList{"before", "after"}));
 
     // Something that is no file, chosen as one, is refused with the reason.
     const QStringList before = rows(aaa, "SELECT * FROM denpyou1 ORDER BY SNo, Sub_No");
-    prompt->answer(tmp.path());
+    prompt->answer(tmp.path()).answer(Answer::Yes);
     csv.importFile();
     EXPECT_EQ(prompt->lastText(), "ファイル【" + tmp.path() + "】を読み込めませんでした。\n"
                                   "通常のファイルではありません（名前付きパイプ、装置、フォルダーなど）。");

@@ -211,7 +211,9 @@ TEST_F(ConvertOlderGeneration, ALockedYearIsRefusedBeforeAnythingIsWritten)
             SCOPED_TRACE(option);
             const ConvertOutcome out = runConversion(option, kConv, aaa, www);
             EXPECT_FALSE(out.ran);
-            EXPECT_EQ(out.error, core::lockedFolderMessage(aaa.folder()));
+            // A lock that cannot be read is not said to be a lock.
+            EXPECT_EQ(out.error, how == peltest::LockLeft::Locked ? core::lockedFolderMessage(aaa.folder())
+                                                                  : core::lockUnreadableFolderMessage(aaa.folder()));
             EXPECT_TRUE(out.shown.isEmpty());
         }
         EXPECT_TRUE(peltest::bytesOf(file) == before);

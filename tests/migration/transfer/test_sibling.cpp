@@ -269,7 +269,9 @@ TEST_F(Sibling, ALockedYearIsRefusedBeforeAnythingIsWritten)
                 loadSiblingFiles(aaa, www, kFiles);
             ADD_FAILURE() << "not refused";
         } catch (const journal::ToolError& e) {
-            EXPECT_EQ(e.message(), core::lockedFolderMessage(aaa.folder()));
+            // A lock that cannot be read is not said to be a lock.
+            EXPECT_EQ(e.message(), c.how == peltest::LockLeft::Locked ? core::lockedFolderMessage(aaa.folder())
+                                                                      : core::lockUnreadableFolderMessage(aaa.folder()));
         }
         EXPECT_TRUE(peltest::bytesOf(file) == year);
         EXPECT_TRUE(peltest::bytesOf(workFile) == work);

@@ -260,7 +260,9 @@ TEST_F(DepartmentTransfer, AYearAnotherProgramLockedIsWrittenByNeitherDirection)
                 importDepartments(aaa, other, markedDepartments(aaa), run);
             ADD_FAILURE() << "written into the locked year";
         } catch (const journal::ToolError& e) {
-            EXPECT_EQ(e.message(), core::lockedFolderMessage(lockedFolder));
+            // A lock that cannot be read is not said to be a lock.
+            EXPECT_EQ(e.message(), c.how == peltest::LockLeft::Locked ? core::lockedFolderMessage(lockedFolder)
+                                                                      : core::lockUnreadableFolderMessage(lockedFolder));
         } catch (const db::DbError& e) {
             ADD_FAILURE() << "refused by a write, not by the export's own reading: " << e.message().toStdString();
         }

@@ -3,6 +3,8 @@
 #include "journal/tools/ToolsFixture.h"
 #include "common/widgets/Modal.h"
 
+#include "common/FileBytes.h"
+#include "common/LockPeer.h"
 #include "core/dm/SharedState.h"
 #include "core/startup/DataLock.h"
 #include "migration/transfer/DepartmentTransfer.h"
@@ -62,8 +64,11 @@ TEST_F(BumonInOutTest, MarksFolderAndExportThenImport)
         EXPECT_EQ(prompt->lastText(), kMsgWrongPath);
         w.folderBox()->setText(other);
         prompt->answer(Answer::Yes).answer(Answer::Yes);
+        // A new folder: the question names it, and has no departments of its own to warn of.
+        const QString ask = exportQuestion(other);
+        EXPECT_EQ(ask, kAskExport + "\n出力先：" + other);
         button(w, "エクスポート（出力）")->click();
-        EXPECT_EQ(prompt->texts().mid(2), (QStringList{kAskExport, kAskCreateFolder}));
+        EXPECT_EQ(prompt->texts().mid(2), (QStringList{ask, kAskCreateFolder}));
         EXPECT_EQ(w.result(), QDialog::Accepted);
         EXPECT_EQ(rows(aaa, "SELECT code FROM BUMON WHERE F15 = 1 ORDER BY code"), (QStringList{"0", "2"}));
     }
@@ -106,7 +111,9 @@ TEST_F(BumonInOutTest, LockedYearsRefuseTheTransferAndSaySo)
         prompt->clear();
         prompt->answer(Answer::Yes);
         button(w, "エクスポート（出力）")->click();
-        EXPECT_EQ(prompt->texts(), (QStringList{kAskExport, core::lockedFolderMessage(other)}));
+        // A data folder already: named, and its unmarked departments' blanking told.
+        EXPECT_EQ(prompt->texts(), (QStringList{kAskExport + "\n出力先：" + other + "\n" + kWarnExportBlanks,
+                                                core::lockedFolderMessage(other)}));
         EXPECT_NE(w.result(), QDialog::Accepted);
     }
     {
@@ -124,6 +131,51 @@ TEST_F(BumonInOutTest, LockedYearsRefuseTheTransferAndSaySo)
     button(w, "インポート（入力）")->click();
     EXPECT_EQ(prompt->texts(), QStringList{"このデータはロックされていますので、変更できません。（伝票）"});
     EXPECT_EQ(rows(aaa, "SELECT SNo, tekiyou1 FROM denpyou1 ORDER BY SNo"), (QStringList{"20001|two-site", "30001|three"}));
+}
+
+// A year whose lock row another program left unreadable: the import is refused in those words
+// (not as a lock) before its question, and the year keeps its bytes.
+TEST_F(BumonInOutTest, AnUnreadableLockIsNotCalledALock)
+{
+    ASSERT_TRUE(peltest::lockInAnotherProgram(aaa.folder(), peltest::LockLeft::Unreadable));
+    core::applyLockGuard(aaa, true);
+    st.LockFlg = 1;
+    const QString file = aaa.folder() + "/" + db::Database::FileName;
+    const QByteArray before = peltest::bytesOf(file);
+    TBumonInOut w(aaa, hm, st);
+    w.show();
+    w.folderBox()->setText(tmp.sub("out") + "/");
+    prompt->clear();
+    button(w, "インポート（入力）")->click();
+    EXPECT_EQ(prompt->texts(), QStringList{db::Database::unreadableLockMessage()});
+    EXPECT_TRUE(peltest::bytesOf(file) == before);
+}
+
+// A year another program locked is exported all the same: the marks typed are held in memory for
+// the run (the year's file keeps its bytes), and the target gets the marked departments' vouchers
+// and names, the others blanked.
+TEST_F(BumonInOutTest, ALockedYearExportsWithTheMarksOfTheRun)
+{
+    const QString other = tmp.sub("out") + "/";
+    aaa.exec("UPDATE BUMON SET F15 = NULL");
+    ASSERT_TRUE(peltest::lockInAnotherProgram(aaa.folder()));
+    const QString file = aaa.folder() + "/" + db::Database::FileName;
+    const QByteArray before = peltest::bytesOf(file);
+    TBumonInOut w(aaa, hm, st);
+    w.show();
+    w.setMark(2, true);
+    w.folderBox()->setText(other);
+    prompt->clear();
+    prompt->answer(Answer::Yes).answer(Answer::Yes);
+    button(w, "エクスポート（出力）")->click();
+    EXPECT_EQ(prompt->texts(), (QStringList{kAskExport + "\n出力先：" + other, kAskCreateFolder}));
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_TRUE(peltest::bytesOf(file) == before);
+    db::Database o;
+    o.open(other);
+    EXPECT_EQ(rows(o, "SELECT SNo FROM denpyou1"), QStringList{"20001"});
+    EXPECT_EQ(rows(o, "SELECT code FROM BUMON WHERE F15 = 1 ORDER BY code"), (QStringList{"0", "2"}));
+    EXPECT_EQ(rows(o, "SELECT code FROM BUMON WHERE Bumonmei IS NOT NULL AND code > 0 ORDER BY code"), QStringList{"2"});
 }
 
 // Marks typed by keys: "1 Enter 1 Enter" marks two departments one after the other; Enter on a row

@@ -63,6 +63,18 @@ TLockFm::TLockFm(db::Database& aaa, const QString& dataPathName, QWidget* parent
 }
 
 void TLockFm::BtnExecClick() {
+    // A lock a repair could not tell: the clerk decides whether the year is locked or open again.
+    if (readLock(aaa_).undecided) {
+        const ui::Answer a = ui::Prompt::yesNoCancel(kAskDecideLock, this, ui::Icon::Warning);
+        if (a == ui::Answer::Cancel) return;
+        try {
+            decideLock(aaa_.folder(), a == ui::Answer::Yes, DateEdit1->date());
+        } catch (const db::DbError& e) {
+            ui::Prompt::error(e.message(), this);
+        }
+        accept();
+        return;
+    }
     if (!ui::Prompt::yesNo(QStringLiteral("実行してもよいですか。"), this, ui::Icon::Warning)) return;
     try {
         if (writeLock(aaa_, DateEdit1->date()) == LockResult::AlreadyLocked)

@@ -465,7 +465,8 @@ void Tmain::applyLockState() {
     st.LockFlg = lock.locked ? 1 : -1;
     LabelLock->setText(lock.locked ? lockLabelText(lock) : QString());
     LabelLock->setVisible(lock.locked);
-    buttons_.value(QStringLiteral("BtnLock"))->setVisible(!lock.locked);
+    // A lock a repair left undecided is decided through データロック.
+    buttons_.value(QStringLiteral("BtnLock"))->setVisible(!lock.locked || lock.undecided);
     applyLockGuard(dm_.AAA(), lock.locked);
 }
 

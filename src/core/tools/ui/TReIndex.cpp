@@ -1,5 +1,7 @@
 #include "core/tools/ui/TReIndex.h"
 
+#include "core/startup/DataLock.h"
+#include "core/startup/Today.h"
 #include "platform/db/FolderUse.h"
 #include "platform/ui/Prompt.h"
 
@@ -21,6 +23,27 @@ TReIndex::TReIndex(QWidget* parent) : QDialog(parent) {
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     v->addWidget(ProgressBar1);
+}
+
+void TReIndex::tellLock() {
+    if (report_.lockNote.isEmpty()) return;
+    if (!report_.lockUndecided) {
+        ui::Prompt::info(report_.lockNote, this);
+        return;
+    }
+    // The year stays refused for writing until the clerk says whether it was locked: asked here,
+    // or later through データロック.
+    ui::Prompt::warning(report_.lockNote, this);
+    const ui::Answer a = ui::Prompt::yesNoCancel(kAskDecideLock, this, ui::Icon::Warning);
+    if (a == ui::Answer::Cancel) {
+        ui::Prompt::show(kLockUndecidedLabel, this);
+        return;
+    }
+    try {
+        decideLock(dataFolder, a == ui::Answer::Yes, today());
+    } catch (const std::exception& e) {
+        ui::Prompt::error(QString::fromUtf8(e.what()), this);
+    }
 }
 
 void TReIndex::Work() {
@@ -69,6 +92,7 @@ void TReIndex::Work() {
         else
             ui::Prompt::warning(problems, this);
     }
+    tellLock();
     // A renumbering stopped for want of room or rights was told in the report with what to do.
     if (report_.renumbered)
         ui::Prompt::show(repairDoneMessage(), this);

@@ -38,6 +38,10 @@ public:
     const RepairReport& report() const { return report_; }
 
 private:
+    // Says what became of the year's lock, and asks for the decision on one the repair could not
+    // tell (decideLock).
+    void tellLock();
+
     RepairReport report_;
 };
 
