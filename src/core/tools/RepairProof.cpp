@@ -615,7 +615,7 @@ private:
             return v.size() == 2 && v[0].kind == K::Text && (v[1].kind == K::Text || v[1].kind == K::Integer || v[1].kind == K::Null) &&
                    (!repairedName(v[0].toString()).isEmpty() || v[0].bytes.startsWith('.') || schema::findTable(folder_, v[0].toString()));
         });
-        if (!rows.isEmpty() && (entries || marks)) return true;
+        if (!twin && !rows.isEmpty() && (entries || marks)) return true;
         return std::all_of(rows.cbegin(), rows.cend(), [&](const PageRow& r) { return rowBack(r, twin ? 2 : 1); });
     }
 

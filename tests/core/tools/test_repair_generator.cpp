@@ -572,10 +572,7 @@ Damage hotJournal(const Year& y, QByteArray& b, QRandomGenerator& rnd) {
 //  182165: the journal's root overwritten by a copy of a free page of deleted lines, the copied
 //      page then cut off with the end of the file: the root leaf has no twin left, the indexes
 //      read in part name some of its lines as it holds them, and the deleted lines come back live.
-//  518518, 522911: hojokamoku's root overwritten by a copy of a free page of its older rows
-//      while the list leaf naming it was lost: the copy's rows are kept apart as maybe deleted and
-//      the table said to have lost none of its 60 rows.
-const QSet<quint32> kKnownOpen{179060, 182165, 518518, 522911};
+const QSet<quint32> kKnownOpen{179060, 182165};
 
 // Seeds of longer runs whose cases the repair once answered wrongly, each a class since mended:
 // run with the fixed set, so that the class stays mended.
@@ -674,6 +671,9 @@ const QSet<quint32> kKnownOpen{179060, 182165, 518518, 522911};
 //  518903: BUMON's only page overwritten by a copy of an index page while the list leaf naming it
 //      was lost: its 13 rows were said not to have been there. The words are proved after the
 //      repair: a page another holds byte for byte held something no one knows.
+//  518518, 522911: hojokamoku's root overwritten by a copy of the format marks' page while the
+//      list leaf naming it was lost: it was said to have lost none of its 60 rows. A copy of the
+//      marks' page is no page of the marks.
 //  107258: a journal leaf overwritten by a copy of a free page of older lines, the free list
 //      whole: its rows, outside the bounds its parent gives, came back as strays with older
 //      amounts. Rows of a lost leaf's own page that another page holds alike are maybe older.
@@ -681,7 +681,7 @@ const QList<quint32> kFoundSeeds{3507, 3980, 1208, 4473, 1498, 4026, 2818, 5368,
                                  3220, 3549, 7038, 7656, 13496, 13820, 14887, 27005, 11358, 22080, 32067, 30930, 31788,
                                  42194, 42437, 62465, 65375, 70994, 67144, 90817,
                                  107258, 102438, 108095, 113820, 121059, 127458, 139890,
-                                 165538, 518903};
+                                 165538, 518518, 518903, 522911};
 
 struct Outcome {
     int unseen = 0, refused = 0, repaired = 0, lostNothing = 0;
