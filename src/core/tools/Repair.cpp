@@ -2295,9 +2295,10 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
                     return false;
                 };
                 // Rows whose key values the indexes covering them give otherwise: where they all lie
-                // on one leaf (a bit turned over, a part of the page older than the rest), that
-                // leaf is what changed, and they are kept apart; spread over the table, an index
-                // whose writes were lost is what is stale, and the tree stands.
+                // on one leaf (a bit turned over, a part of the page older than the rest), or one
+                // on each of a few, those leaves are what changed, and they are kept apart; many
+                // spread over the table, an index whose writes were lost is what is stale, and the
+                // tree stands.
                 QSet<qint64> contradicted;
                 if (x.witness) {
                     QSet<qint64> leaves;
@@ -2308,7 +2309,9 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
                                 leaves.insert(row.page);
                             }
                     });
-                    if (leaves.size() > 1) contradicted.clear();
+                    // One row each on several leaves is bits turned over here and there; many
+                    // rows over several leaves, an index whose writes were lost.
+                    if (leaves.size() > 1 && contradicted.size() > leaves.size()) contradicted.clear();
                 }
                 const PageWalkLoss loss = pages.eachLeaf(x.t.root, [&](QList<PageRow>&& rows) {
                     if (rows.isEmpty()) return;

@@ -260,7 +260,8 @@ public:
             // An index whose writes were lost (stale) is outvoted where the table's tree reads whole
             // with every row of it back and another index agrees with every row both ways: the rows
             // it names that are not back none of those name, and the rows whose values it gives
-            // otherwise lie on more than one leaf (one leaf alone is a leaf that changed).
+            // otherwise are many over more than one leaf (one leaf alone, or one row on each, is
+            // leaves that changed).
             if (!disagreeing.isEmpty()) {
                 const bool treeWhole = !agreeing.isEmpty() && !treeBroken_.contains(t.name.toLower()) && treeBack(t, have);
                 for (const auto& [ix, d] : std::as_const(disagreeing)) {
@@ -273,7 +274,7 @@ public:
                                 }));
                     QSet<qint64> leaves;
                     for (qint64 id : d.otherValues) leaves.insert(pages_.leafAt(t.root, id));
-                    stale = stale && (d.otherValues.isEmpty() || leaves.size() > 1);
+                    stale = stale && (d.otherValues.isEmpty() || (leaves.size() > 1 && d.otherValues.size() > leaves.size()));
                     agree = agree && stale;
                 }
             }

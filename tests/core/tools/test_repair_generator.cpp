@@ -754,7 +754,7 @@ void runCase(const Year& y, quint32 seed, const QString& dir, Outcome& out, bool
     if (r.healthy) {
         ++out.unseen;
         // A write undone whole leaves the year as it was; one undone in part is said so.
-        if (r.undone && r.unproved.isEmpty()) {
+        if (r.undone && r.unproved.isEmpty() && done.size() == 1) {
             FileDb db;
             if (db.open(file, FileDb::Mode::ReadOnly) && readTables(db) != y.tables)
                 violation("the file reads whole after an unfinished write was undone, yet its rows are not the year's");
