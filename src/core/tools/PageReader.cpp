@@ -65,6 +65,7 @@ bool PageReader::open(const QString& path) {
     // The header's own count of pages, when it is current, tells a file cut on a page boundary.
     const qint64 told = headerLost_ ? 0 : be32(data_ + 28);
     cut_ = size_ % pageSize_ != 0 || (told > pageCount_ && be32(data_ + 92) == be32(data_ + 24));
+    headerCount_ = told > 1 && told < pageCount_ && be32(data_ + 92) == be32(data_ + 24) ? told : pageCount_;
     if (size_ % pageSize_) {
         // The page the file was cut in: what is there, the rest zeros, as the engine reads it.
         lastPage_ = QByteArray(reinterpret_cast<const char*>(data_ + (pageCount_ - 1) * pageSize_),
@@ -212,7 +213,8 @@ int PageReader::payload(const uchar* pg, int limit, int cellOffset, qint64* rowi
     QSet<qint64> seen;
     while (out->size() < qsizetype(size)) {
         const uchar* ov = page(next);
-        if (!ov || seen.contains(next)) return 0;
+        // A page the free list names holds no part of a live value (a chain led astray).
+        if (!ov || seen.contains(next) || (freeListKnown_ && free_.contains(next)) || next > headerCount_) return 0;
         seen.insert(next);
         if (touch_) touch_->insert(next);
         const qint64 take = qMin<qint64>(u - 4, qint64(size) - out->size());
@@ -294,7 +296,8 @@ void PageReader::walk(qint64 pageNo, int depth, Range range, QSet<qint64>& seen,
     const uchar* pg = page(pageNo);
     const int hdr = pageNo == 1 ? 100 : 0;
     const int avail = present(pageNo);
-    if (!pg || seenBefore || depth > kMaxDepth || hdr + 12 > avail) {
+    // A page past the header's count is none of the file's: what a tree leads to there is lost.
+    if (!pg || seenBefore || depth > kMaxDepth || hdr + 12 > avail || (depth > 0 && pageNo > headerCount_)) {
         losePage();
         return;
     }
@@ -464,7 +467,7 @@ qint64 PageReader::leafAt(qint64 root, qint64 rowid) const {
         const uchar* pg = page(n);
         const int avail = present(n);
         const int hdr = n == 1 ? 100 : 0;
-        if (!pg || n < 2 || hdr + 12 > avail) return 0;
+        if (!pg || n < 2 || hdr + 12 > avail || n > headerCount_) return 0;
         const int limit = qMin(usable_, avail);
         const int cells = be16(pg + hdr + 3);
         if (pg[hdr] == 0x05) {
@@ -501,7 +504,7 @@ qint64 PageReader::leafAt(qint64 root, qint64 rowid) const {
 PageWalkLoss PageReader::mark(qint64 root) { return walkTree(root, nullptr, &reached_); }
 
 bool PageReader::orphanCandidate(qint64 n) const {
-    if (reached_.contains(n) || free_.contains(n)) return false;
+    if (reached_.contains(n) || free_.contains(n) || n > headerCount_) return false;
     const int t = pageType(n);
     return (t == 0x05 || t == 0x0d) && plausibleTreePage(page(n), pageSize_, 0);
 }
@@ -582,12 +585,20 @@ QList<OrphanTree> PageReader::orphanTrees() {
     return out;
 }
 
+QList<qint64> PageReader::leavesPastCount() const {
+    QList<qint64> out;
+    for (qint64 n = headerCount_ + 1; n <= pageCount_; ++n)
+        if (pageType(n) == 0x0d && present(n) == pageSize_ && plausibleTreePage(page(n), pageSize_, 0)) out << n;
+    return out;
+}
+
 bool PageReader::hasTwin(qint64 n) const {
-    if (n < 2 || n > pageCount_) return false;
+    // Pages past the header's count are older images appended, not copies written over a page.
+    if (n < 2 || n > headerCount_) return false;
     auto bytes = [this](qint64 k) { return QByteArrayView(reinterpret_cast<const char*>(page(k)), present(k)); };
     if (!fingerprinted_) {
         fingerprinted_ = true;
-        for (qint64 k = 2; k <= pageCount_; ++k) fingerprints_.insert(qHash(bytes(k)), k);
+        for (qint64 k = 2; k <= headerCount_; ++k) fingerprints_.insert(qHash(bytes(k)), k);
     }
     const QByteArray mine = bytes(n).toByteArray();
     const auto [from, to] = fingerprints_.equal_range(qHash(QByteArrayView(mine)));
@@ -630,7 +641,8 @@ bool PageReader::everyPageKnown(bool lostAreTheirs) const { return !cut_ && unkn
 QList<qint64> PageReader::unknownPages(bool lostAreTheirs, int most, bool unreadableOnly) const {
     QList<qint64> out;
     if (cut_) return out;
-    for (qint64 n = 2; n <= pageCount_ && out.size() < most; ++n) {
+    // Pages past the header's count are no pages of the file: their rows are kept apart as older.
+    for (qint64 n = 2; n <= headerCount_ && out.size() < most; ++n) {
         // A page a tree led to and could not read as its own lost the rows of that place,
         // whatever was found on it since (a copy of another page, settled).
         if (lostPages_.contains(n)) {
@@ -688,7 +700,7 @@ const QSet<qint64>& PageReader::freeTrunks() const {
 
 QList<qint64> PageReader::orphanIndexRoots() const {
     QSet<qint64> candidates, led;
-    for (qint64 n = 2; n <= pageCount_; ++n) {
+    for (qint64 n = 2; n <= headerCount_; ++n) {
         if (reached_.contains(n) || free_.contains(n)) continue;
         const int t = pageType(n);
         if ((t == 0x0a || t == 0x02) && present(n) == pageSize_ && plausibleTreePage(page(n), pageSize_, 0)) candidates.insert(n);

@@ -105,6 +105,13 @@ public:
     // cannot read such a file.
     int headerPageSizeWrong() const { return headerSize_; }
     qint64 pageCount() const { return pageCount_; }
+    // The pages the header counts, when its count is current and the file holds more (the
+    // engine reads no page past it: pages appended there hold older images, never live rows);
+    // the pages the file holds otherwise.
+    qint64 headerPageCount() const { return headerCount_; }
+    // The table leaves past the header's count of pages: no tree leads to them and no tree
+    // found by itself takes them. Their rows are kept apart as maybe older.
+    QList<qint64> leavesPastCount() const;
 
     // The entries of the table list that can be read (pages of the list that are lost are
     // counted in *loss). When the first page itself is lost, the list's leaves are looked for
@@ -223,6 +230,7 @@ private:
     int headerSize_ = 0;  // the header's page size, when the pages disagree with it
     int usable_ = 0;
     qint64 pageCount_ = 0;
+    qint64 headerCount_ = 0;
     bool headerLost_ = false;
     QByteArray lastPage_;  // the file's last page when cut short, filled up with zeros
     QSet<qint64> reached_;  // pages of trees walked so far and their overflow pages

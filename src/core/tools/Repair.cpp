@@ -1,9 +1,11 @@
 #include "core/tools/Repair.h"
 
 #include "core/schema/RatioTable.h"
+#include "core/tools/HotJournal.h"
 #include "core/tools/LockSettle.h"
 #include "core/tools/PageReader.h"
 #include "core/tools/ReadBudget.h"
+#include "core/tools/RepairProof.h"
 #include "core/tools/Witness.h"
 #include "platform/db/Database.h"
 #include "platform/db/DiskFull.h"
@@ -757,6 +759,21 @@ bool copyFileBytes(const QString& from, const QString& to, QString* error, Repai
 
 constexpr char kPartial[] = ".part";
 
+// Writes `bytes` as the file `to` (the journal kept beside the file kept aside). False with
+// *error (and *stop, for a want of the machine's) set.
+bool writeFileBytes(const QString& to, const QByteArray& bytes, QString* error, RepairStop* stop) {
+    QFile f(to);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush()) {
+        const int code = errno;
+        *error = f.errorString();
+        if (stop) *stop = stopOfErrno(code);
+        f.close();
+        return false;
+    }
+    f.close();
+    return true;
+}
+
 bool sameBytes(const QString& a, const QString& b) {
     QFile fa(a), fb(b);
     if (fa.size() != fb.size() || !fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly)) return false;
@@ -1099,6 +1116,10 @@ struct Apart {
     // Rows found under one row number with different values, outside the table's tree: which
     // one is live the file does not show (with `older`).
     bool versions = false;
+    // Rows of a table's tree whose key values every index covering them gives otherwise (see
+    // TableWitness::contradicts): maybe changed by the damage, the index's values told beside.
+    bool changed = false;
+    QStringList says{};
 };
 
 // The row numbers under which the leaves and rows given to a table from outside its tree hold
@@ -1205,11 +1226,12 @@ void keepApart(PageReader& pages, db::Database& out, QList<Target>& targets, QLi
             for (int i : a.could) targets[i].mayOwnApart = true;
         auto group = std::find_if(r.keptApart.begin(), r.keptApart.end(), [&](const KeptApart& k) {
             return k.tables == could && k.mayBeDeleted == a.mayBeDeleted && k.notLive == a.notLive && k.older == a.older &&
-                   k.versions == a.versions;
+                   k.versions == a.versions && k.changed == a.changed;
         });
         if (group == r.keptApart.end())
-            group = r.keptApart.insert(r.keptApart.end(), KeptApart{could, a.mayBeDeleted, 0, a.notLive, a.older, a.versions});
+            group = r.keptApart.insert(r.keptApart.end(), KeptApart{could, a.mayBeDeleted, 0, a.notLive, a.older, a.versions, a.changed, {}});
         group->rows += n;
+        group->indexSays += a.says;
     }
 }
 
@@ -2118,6 +2140,17 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
         for (const Apart& a : apart)
             if (!a.notLive)
                 for (int i : a.could) targets[i].mayOwnApart = true;
+        // Pages past the header's count of pages are none of the file's (older images of pages
+        // appended there): their rows are never live, and are kept apart as maybe older, with the
+        // tables whose layout they fit.
+        for (qint64 leaf : pages.leavesPastCount()) {
+            const QList<PageRow> rows = pages.leafRows(leaf, nullptr, nullptr);
+            if (rows.isEmpty()) continue;
+            QList<int> could;
+            for (int i = 0; i < targets.size(); ++i)
+                if (std::all_of(rows.cbegin(), rows.cend(), [&](const PageRow& row) { return targets[i].fits(row); })) could << i;
+            apart.append(Apart{{LeafPart{leaf, {}}}, could, false, false, {}, false, true, false});
+        }
         // A table whose indexes name no row, and whose root could not be read or is one leaf
         // while an index of it could not be read (the root written back as it was before the
         // table held rows): rows of its layout kept apart may have been its, whatever its tree
@@ -2249,6 +2282,8 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
                 // kept apart, unless a table's tree holds them as they are (the same rows read twice).
                 Apart alien{{}, {}, false, false, {}};
                 Apart unnamed{{}, {int(&x - targets.data())}, true, true, {}};
+                Apart changed{{}, {int(&x - targets.data())}, false, false, {}};
+                changed.changed = true;
                 bool placeLost = false;
                 QList<PageRow> rootAmongStrays;
                 const bool rootTwin = pages.hasTwin(x.t.root);
@@ -2260,6 +2295,25 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
                             return true;
                     return false;
                 };
+                // Rows whose key values the indexes covering them give otherwise: where they all lie
+                // on one leaf (a bit turned over, a part of the page older than the rest), or one
+                // on each of a few, those leaves are what changed, and they are kept apart; many
+                // spread over the table, an index whose writes were lost is what is stale, and the
+                // tree stands.
+                QSet<qint64> contradicted;
+                if (x.witness) {
+                    QSet<qint64> leaves;
+                    pages.eachLeaf(x.t.root, [&](QList<PageRow>&& rows) {
+                        for (const PageRow& row : rows)
+                            if (x.witness->contradicts(row, x.rowidCol)) {
+                                contradicted.insert(row.rowid);
+                                leaves.insert(row.page);
+                            }
+                    });
+                    // One row each on several leaves is bits turned over here and there; many
+                    // rows over several leaves, an index whose writes were lost.
+                    if (leaves.size() > 1 && contradicted.size() > leaves.size()) contradicted.clear();
+                }
                 const PageWalkLoss loss = pages.eachLeaf(x.t.root, [&](QList<PageRow>&& rows) {
                     if (rows.isEmpty()) return;
                     const bool unfit = std::any_of(rows.cbegin(), rows.cend(), [&](const PageRow& row) { return !x.fits(row); });
@@ -2333,10 +2387,44 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
                             a.rows << row;
                             return true;
                         });
+                        // A row whose key values every index covering them gives otherwise is
+                        // not live on the tree's word alone: kept apart as maybe changed.
+                        rows.removeIf([&](const PageRow& row) {
+                            if (!contradicted.contains(row.rowid)) return false;
+                            changed.rows << row;
+                            return true;
+                        });
                     }
                     for (const PageRow& r : rows) copier.take(r, s);
                 });
                 if (!a.rows.isEmpty()) denied << a;
+                if (!changed.rows.isEmpty()) {
+                    // The index's values beside each row, read from the indexes that give others.
+                    QSet<qint64> ids;
+                    for (const PageRow& row : changed.rows) ids.insert(row.rowid);
+                    QHash<qint64, QList<StoredValue>> given;
+                    QHash<qint64, QString> byIndex;
+                    for (const tools::IndexKeys& ix : x.witness->indexes) {
+                        if (ix.root < 2) continue;
+                        const auto values = tools::indexValues(pages, ix.root, ids);
+                        for (auto v = values.cbegin(); v != values.cend(); ++v) {
+                            PageRow mine;
+                            for (const PageRow& row : changed.rows)
+                                if (row.rowid == v.key()) mine = row;
+                            if (!x.witness->contradicting(mine, x.rowidCol).contains(&ix)) continue;
+                            QStringList shown;
+                            for (int k = 0; k < ix.columns.size() && k < v.value().size(); ++k)
+                                shown << x.t.fields.value(ix.columns[k]).name + QLatin1Char('=') + cut(v.value()[k].toString());
+                            byIndex[v.key()] = repairtext::joined(byIndex.value(v.key()), shown.join(QLatin1Char(' ')));
+                        }
+                    }
+                    for (const PageRow& row : changed.rows) {
+                        x.apartRowids.insert(row.rowid);
+                        changed.says << repairtext::indexGives(x.t.name, row.rowid, byIndex.value(row.rowid));
+                    }
+                    x.mayOwnApart = true;
+                    denied << changed;
+                }
                 if (!unnamed.rows.isEmpty()) denied << unnamed;
                 if (!alien.rows.isEmpty()) denied << alien;
                 x.strayRows += rootAmongStrays;
@@ -2385,6 +2473,7 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
         r.notes << repairtext::foundByLayout(foundByLayout);
     if (!hadNone.isEmpty())
         r.notes << repairtext::madeEmptyHadNone(hadNone);
+    r.hadNone = hadNone;
     if (!empty.isEmpty())
         r.failures << repairtext::madeEmpty(empty);
     // Tables the catalogue does not know, with their entries lost, leave no trace but their
@@ -2533,6 +2622,54 @@ bool remadeByRun(const QString& table) {
     return schema::findTable(schema::Folder::Work, table) && !lasting.contains(table, Qt::CaseInsensitive);
 }
 
+// The repair's words as far as the proof carries them: a table whose rows the file does not prove
+// all back, said to have lost none, is said not proved; what the proof could not show of the file
+// as a whole is named where the repair would say that nothing was lost; and a table whose every
+// row is proved back, said not known only for an index it could not read, lost nothing.
+void applyProof(FileRepair& r, const RepairProof& p) {
+    auto lineOf = [&](const QString& table) -> TableSalvage* {
+        for (TableSalvage& t : r.tables)
+            if (t.table.compare(table, Qt::CaseInsensitive) == 0) return &t;
+        return nullptr;
+    };
+    const bool saidClean = r.clean();
+    // Tables made empty as having had no rows, where the file does not prove it: made empty, not
+    // knowing whether they had rows.
+    QStringList notKnownEmpty;
+    for (const QString& t : r.hadNone)
+        if (p.tables.contains(t) && !lineOf(t)) notKnownEmpty << t;
+    if (!notKnownEmpty.isEmpty()) {
+        r.notes.removeAll(repairtext::madeEmptyHadNone(r.hadNone));
+        r.hadNone.removeIf([&](const QString& t) { return notKnownEmpty.contains(t); });
+        if (!r.hadNone.isEmpty()) r.notes << repairtext::madeEmptyHadNone(r.hadNone);
+        r.failures << repairtext::madeEmpty(notKnownEmpty);
+    }
+    for (auto it = p.tables.cbegin(); it != p.tables.cend(); ++it) {
+        if (notKnownEmpty.contains(it.key())) continue;
+        TableSalvage* s = lineOf(it.key());
+        // Where the file is told to have lost rows already, a table without a line of its own
+        // claims nothing by itself (one whose rows may be missing is named there).
+        if (!s && !saidClean) continue;
+        if (!s) {
+            TableSalvage t;
+            t.table = it.key();
+            t.recovered = p.rows.value(it.key());
+            r.tables.append(t);
+            s = &r.tables.last();
+        }
+        if (!s->lostNothing() || s->lost < 0) continue;  // a loss told already says enough
+        s->unproved = true;
+        s->note = repairtext::joined(s->note, it.value());
+    }
+    for (const QString& table : p.indexOnly) {
+        TableSalvage* s = lineOf(table);
+        if (!s || p.tables.contains(table) || s->lost != 0 || !s->tailLost || !s->clashes.isEmpty() || s->apartMayHold) continue;
+        s->tailLost = false;
+        s->note = repairtext::joined(s->note, repairtext::indexRebuilt());
+    }
+    if (saidClean) r.unproved = p.unproved;
+}
+
 FileRepair repairFile(const QString& dbFile, const QDateTime& now, schema::Folder folder, const RepairProgress& progress) {
     FileRepair r;
     r.file = dbFile;
@@ -2541,6 +2678,41 @@ FileRepair repairFile(const QString& dbFile, const QDateTime& now, schema::Folde
         return r;
     }
     clearLeftovers(dbFile);
+    // A journal beside the file is read before the engine opens the file: the engine plays a
+    // whole one back on opening, and drops one whose header is lost unread, leaving the pages
+    // the unfinished write changed as the file's. The file is kept aside as it lay, with it.
+    QString journalProblem;
+    {
+        int pageSize = 0;
+        if (PageReader pr; pr.open(dbFile)) pageSize = pr.pageSize();
+        const tools::HotJournal journal = tools::readHotJournal(dbFile, pageSize);
+        if (journal.present) {
+            QString err;
+            RepairStop why = RepairStop::None;
+            const QString aside = asideName(dbFile, now);
+            if (!copyFileBytes(dbFile, aside, &err, &why) ||
+                !writeFileBytes(aside + QStringLiteral("-journal"), journal.bytes, &err, &why)) {
+                QFile::remove(aside);
+                QFile::remove(aside + QStringLiteral("-journal"));
+                r.failures << repairtext::cannotKeepAside(err);
+                r.stopped = why;
+                return r;
+            }
+            r.keptAside = aside;
+            if (journal.headerWhole) {
+                r.undone = true;  // the engine plays it back as the file is opened below
+            } else if (!journal.images.isEmpty()) {
+                if (!tools::undoWithImages(dbFile, journal, pageSize, &err)) {
+                    r.failures << repairtext::writeFailed(err);
+                    return r;
+                }
+                r.undone = true;
+            } else {
+                journalProblem = repairtext::journalUnread();
+            }
+            if (r.undone && journal.cut) journalProblem = repairtext::journalPartial();
+        }
+    }
     db::Database db;
     QString openError;
     if (!openForRepair(db, dbFile, &openError, &r.stopped)) {
@@ -2564,6 +2736,9 @@ FileRepair repairFile(const QString& dbFile, const QDateTime& now, schema::Folde
     if (problems.isEmpty()) {
         r.healthy = true;
         optimise(db, r);
+        // A file that reads whole after an unfinished write was undone only in part may hold
+        // pages of that write still.
+        if (!journalProblem.isEmpty()) r.unproved << journalProblem;
         return r;
     }
     r.problems = problems.mid(0, 5);
@@ -2597,12 +2772,17 @@ FileRepair repairFile(const QString& dbFile, const QDateTime& now, schema::Folde
     }
     if (QFileInfo::exists(dbFile + QStringLiteral("-journal")))
         copyFileBytes(dbFile + QStringLiteral("-journal"), aside + QStringLiteral("-journal"), &err);
+    // The file as it lay with its journal is kept already; this copy is the file after the undo.
     r.keptAside = aside;
     if (!openForRepair(db, dbFile, &openError, &r.stopped)) {
         r.failures << repairtext::cannotOpen(openError);
         return r;
     }
     recover(db, dbFile, folder, r, progress);
+    // The words are proved last, from the file as it was and the file as it is now.
+    if (r.recovered) applyProof(r, proveRepair(aside, dbFile, folder, journalProblem));
+    // A journal that could not be read whole is named whatever else was lost.
+    if (!journalProblem.isEmpty() && !r.unproved.contains(journalProblem)) r.unproved.prepend(journalProblem);
     return r;
 }
 

@@ -71,6 +71,16 @@
 // check, the table list, tables without row numbers) runs under a step budget in proportion to
 // the file: a statement that exceeds it is stopped and what it would have read counts as lost.
 //
+// A journal beside the file (a write stopped before its end) is read before the engine opens the
+// file, the file kept aside with it first: whole, the engine plays it back; its header lost, its
+// page images (one checksum seed for all) are written back as the pages were before the write;
+// either way the report says that an unfinished write was undone. Pages past the page count the
+// header gives are older images, never live leaves: their rows are kept apart as maybe older. A
+// row of a table's tree whose key values every index covering them gives otherwise, where such
+// rows lie on one leaf (a bit turned over, a part of the page older than the rest), is kept apart
+// as maybe changed, the indexes' values beside it; spread over the table, the index is what is
+// stale. Last, the report's words are proved (RepairProof.h): "no loss" only where the file shows it.
+//
 // All of this works on the files directly: the data module's connections must be closed first.
 #include "core/schema/Catalogue.h"
 #include "core/tools/RepairReport.h"

@@ -8,7 +8,7 @@ namespace pel::core {
 
 bool FileRepair::clean() const {
     // Rows kept apart as maybe deleted are no rows of the year: the repair lost nothing by them.
-    return failures.isEmpty() &&
+    return failures.isEmpty() && unproved.isEmpty() &&
            std::all_of(keptApart.begin(), keptApart.end(), [](const KeptApart& k) { return k.notLive; }) &&
            std::all_of(tables.begin(), tables.end(), [](const TableSalvage& t) { return t.lostNothing(); }) &&
            (healthy || recovered);
@@ -30,10 +30,10 @@ QString RepairReport::problemsText() const {
     // lasting tables), or the next run of a total (the work folder's tables it makes again).
     bool anyDamaged = false, backupNeeded = false, remadeByRun = false;
     for (const FileRepair& f : files) {
-        if (f.clean() && f.healthy) continue;
+        if (f.clean() && f.healthy && !f.undone) continue;
         // A repair that could not run (no room, no memory, no rights) left the file as it was:
         // nothing is lost that running it again cannot bring back.
-        const bool lostRows = (!f.failures.isEmpty() && f.stopped == RepairStop::None) ||
+        const bool lostRows = (!f.failures.isEmpty() && f.stopped == RepairStop::None) || !f.unproved.isEmpty() ||
                               std::any_of(f.tables.begin(), f.tables.end(), [](const TableSalvage& t) { return !t.lostNothing(); });
         const bool lostOnlyRemade = f.work && lostRows && (f.failures.isEmpty() || f.stopped != RepairStop::None) &&
                                     std::all_of(f.tables.begin(), f.tables.end(),
@@ -42,13 +42,26 @@ QString RepairReport::problemsText() const {
         remadeByRun |= lostOnlyRemade;
         QStringList lines;
         lines << f.file;
+        if (f.undone) {
+            anyDamaged = true;
+            lines << QStringLiteral("　書き込みの途中で止まった変更があったため、その変更を取り消しました。");
+            if (f.healthy && !f.keptAside.isEmpty())
+                lines << QStringLiteral("　取り消す前のファイルは %1 に残してあります。").arg(f.keptAside);
+        }
+        // Nothing known lost and nothing else failed, only the proof that nothing was lost.
+        auto unprovedOnly = [](const TableSalvage& t) { return t.unproved && t.lost == 0 && !t.tailLost && t.clashes.isEmpty(); };
+        const bool onlyUnproved = f.failures.isEmpty() &&
+                                  std::all_of(f.tables.begin(), f.tables.end(), [&](const TableSalvage& t) { return t.lostNothing() || unprovedOnly(t); }) &&
+                                  (!f.unproved.isEmpty() || std::any_of(f.tables.begin(), f.tables.end(), unprovedOnly));
         if (!f.healthy && f.opened) {
             anyDamaged = true;
             lines << QStringLiteral("　破損が見つかりました。");
             if (!f.keptAside.isEmpty())
                 lines << QStringLiteral("　破損したファイルは %1 に残してあります。").arg(f.keptAside);
             if (f.recovered) {
-                if (lostRows)
+                if (onlyUnproved)
+                    lines << QStringLiteral("　読み取れたデータで作り直しましたが、失われたデータがないことは確かめられませんでした。");
+                else if (lostRows)
                     lines << QStringLiteral("　読み取れたデータで作り直しました。次のデータは読み取れず、失われました。");
                 else if (std::any_of(f.keptApart.begin(), f.keptApart.end(), [](const KeptApart& k) { return !k.notLive; }))
                     lines << QStringLiteral("　読み取れたデータで作り直しました。読み取れた行はすべて残してありますが、"
@@ -68,6 +81,9 @@ QString RepairReport::problemsText() const {
             QStringList notes;
             if (t.lost < 0) {
                 l += QStringLiteral("テーブルを復旧できませんでした");
+            } else if (unprovedOnly(t)) {
+                // Nothing known lost, but the file does not prove every row back.
+                l += found + QStringLiteral("、失った行がないことは確かめられません");
             } else if (t.lostNothing()) {
                 // The damage lay only over pages that held no rows of their own.
                 l += found + QStringLiteral("、失った行はありません");
@@ -96,7 +112,10 @@ QString RepairReport::problemsText() const {
                                     "内容を確かめてから使ってください）：").arg(keptApartTable());
             for (const KeptApart& k : f.keptApart) {
                 QString why;
-                if (k.versions)
+                if (k.changed)
+                    why = QStringLiteral("%1 の行で、索引の値と合わない行（破損で値が変わったかもしれません）")
+                              .arg(k.tables.join(QStringLiteral("、")));
+                else if (k.versions)
                     why = QStringLiteral("%1 の行で、同じ行番号に内容の違う行が見つかり、どれが今の行か分からない行（古い内容かもしれません）")
                               .arg(k.tables.join(QStringLiteral("、")));
                 else if (k.older)
@@ -112,10 +131,16 @@ QString RepairReport::problemsText() const {
                     why = QStringLiteral("%1 の行の形をした行").arg(k.tables[0]);
                 if (k.mayBeDeleted && !k.notLive && !k.older) why += QStringLiteral("（空きページの一覧が確かめられないため、削除済みの行かもしれません）");
                 lines << QStringLiteral("　　%1：%2 行").arg(why).arg(k.rows);
+                // What the indexes hold for them, for the first few.
+                constexpr qsizetype kShown = 10;
+                for (qsizetype i = 0; i < k.indexSays.size() && i < kShown; ++i) lines << QStringLiteral("　　　") + k.indexSays[i];
+                if (k.indexSays.size() > kShown) lines << QStringLiteral("　　　ほか %1 行").arg(k.indexSays.size() - kShown);
             }
         }
         for (const QString& n : f.notes) lines << QStringLiteral("　・") + n;
         for (const QString& e : f.failures) lines << QStringLiteral("　・") + e;
+        if (!f.unproved.isEmpty())
+            lines << QStringLiteral("　・次のことから、失われたデータがないことを確かめられませんでした：%1").arg(f.unproved.join(QStringLiteral("、")));
         out << lines.join(QLatin1Char('\n'));
     }
     if (!keyFailures.isEmpty() || (!renumbered && renumberStopped != RepairStop::None)) {
@@ -236,6 +261,16 @@ QString moreTablesMayBeLost() {
 }
 QString readCutShort() { return QStringLiteral("読み取りが終わらない部分があったため、そこは読み飛ばしました"); }
 QString checkFailed() { return QStringLiteral("修復したファイルの検査に失敗しました"); }
+QString indexGives(const QString& table, qint64 rowid, const QString& values) {
+    return QStringLiteral("%1 の行番号 %2：索引の値［%3］").arg(table).arg(rowid).arg(values);
+}
+QString journalPartial() {
+    return QStringLiteral("書きかけの変更の記録（ジャーナル）の一部が欠けていたため、その変更を取り消しきれたか分かりません");
+}
+QString indexRebuilt() { return QStringLiteral("壊れていた索引は、戻った行から作り直しました"); }
+QString journalUnread() {
+    return QStringLiteral("ファイルの横にあった書きかけの変更の記録（ジャーナル）を読めませんでした");
+}
 QString diskFull() {
     return db::diskFullMessage(QStringLiteral("修復したデータ")) +
            QStringLiteral("破損したファイルは元のまま残してあり、何も変更していません");

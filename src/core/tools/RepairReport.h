@@ -32,8 +32,11 @@ struct TableSalvage {
     // A table of the work folder that the next run of a total makes again (not the lasting
     // dictionary, templates and learning lists): what it lost needs no backup.
     bool remadeByRun = false;
+    // The repair lost no row it knows of, yet the file does not prove every row back (see
+    // RepairProof.h): the note tells what could not be proved.
+    bool unproved = false;
     // True when no row of the table is lost: the note then only tells where the damage was.
-    bool lostNothing() const { return lost == 0 && !tailLost && clashes.isEmpty(); }
+    bool lostNothing() const { return lost == 0 && !tailLost && clashes.isEmpty() && !unproved; }
 };
 
 // Rows that were read whole but could not be given to a table with certainty: kept in the
@@ -51,6 +54,10 @@ struct KeptApart {
     // Rows found under one row number with different values outside the table's tree, all kept
     // apart (with `older`): which one is live cannot be told, and the live row is counted lost.
     bool versions = false;
+    // Rows whose key values the table's indexes give otherwise (a bit turned over, a part of the
+    // page older than the rest): maybe changed; `indexSays` gives what the indexes hold, row by row.
+    bool changed = false;
+    QStringList indexSays;
 };
 
 // Why a repair could not run with the file left byte for byte as it was (damaged or healthy), to
@@ -69,6 +76,13 @@ struct FileRepair {
     QList<KeptApart> keptApart;  // rows kept apart, by the tables that could own them
     QStringList notes;        // what the repair did that lost nothing, for the report
     QStringList failures;     // steps that failed (reindex, optimise, recovery, replace)
+    // What the proof run after the repair could not show of the file as a whole (RepairProof.h):
+    // nothing is known lost, but "no loss" cannot be said.
+    QStringList unproved;
+    QStringList hadNone;      // tables whose entry was lost, made empty as having had no rows
+    // A write the file's journal shows unfinished was undone before anything else: the file is
+    // as it was before that write began.
+    bool undone = false;
     RepairStop stopped = RepairStop::None;
     bool work = false;        // the work folder's file
     // True when nothing was lost, nothing that may be a live row was kept apart (rows kept apart
@@ -149,6 +163,11 @@ QString madeEmptyHadNone(const QStringList& tables);
 QString moreTablesMayBeLost();
 QString readCutShort();
 QString checkFailed();
+QString indexRebuilt();
+// What the indexes of `table` give for the row numbered `rowid` kept apart as maybe changed.
+QString indexGives(const QString& table, qint64 rowid, const QString& values);   // a table whose every row came back, one of its indexes unreadable
+QString journalUnread();
+QString journalPartial();
 QString diskFull();
 QString outOfMemory();
 QString writeFailed(const QString& why);

@@ -212,6 +212,33 @@ bool TableWitness::denies(const PageRow& row, int rowidCol, bool fromTree) const
     return v.against > v.for_ + (fromTree ? 1 : 0);
 }
 
+QList<const IndexKeys*> TableWitness::contradicting(const PageRow& row, int rowidCol) const {
+    QList<const IndexKeys*> out;
+    for (const IndexKeys& ix : indexes)
+        if (const auto* e = find(ix, row.rowid); e && e->second != fingerprint(keyOf(row, ix.columns, rowidCol))) out << &ix;
+    return out;
+}
+
+bool TableWitness::contradicts(const PageRow& row, int rowidCol) const {
+    QSet<int> differ, agree;
+    for (const IndexKeys& ix : indexes) {
+        const auto* e = find(ix, row.rowid);
+        if (!e) continue;
+        for (int c : ix.columns) (e->second == fingerprint(keyOf(row, ix.columns, rowidCol)) ? agree : differ).insert(c);
+    }
+    return !differ.subtract(agree).isEmpty();
+}
+
+QHash<qint64, QList<StoredValue>> indexValues(PageReader& pages, qint64 root, const QSet<qint64>& rowids) {
+    QHash<qint64, QList<StoredValue>> out;
+    IndexWalk w(pages, [&](const QList<StoredValue>& e) {
+        if (rowids.contains(e.last().i)) out.insert(e.last().i, e.mid(0, e.size() - 1));
+        return true;
+    });
+    w.walk(root, 0);
+    return out;
+}
+
 QList<qint64> TableWitness::rowids() const {
     QList<qint64> out;
     for (const IndexKeys& ix : indexes)
@@ -277,6 +304,7 @@ void Witnesses::read(PageReader& pages, const QList<IndexEntry>& indexes,
         if (at.contains(-1)) continue;
         IndexKeys keys;
         keys.columns = at;
+        keys.root = ix.rootPage;
         IndexWalk w(pages, [&](const QList<StoredValue>& e) {
             if (e.size() != at.size() + 1) return false;
             keys.entries.append({e.last().i, fingerprint(e.mid(0, at.size()))});
@@ -333,6 +361,7 @@ quint64 indexFingerprint(const PageRow& row, const QList<int>& columns, int rowi
 void Witnesses::add(PageReader& pages, const QString& table, const FoundIndex& found, const QList<int>& columns, bool mayBeWhole) {
     IndexKeys keys;
     keys.columns = columns;
+    keys.root = found.root;
     keys.entries = found.entries;
     keys.found = true;
     keys.mayBeWhole = mayBeWhole && found.whole;

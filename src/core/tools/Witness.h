@@ -45,6 +45,7 @@ struct IndexKeys {
     // table got back, and only when `mayBeWhole` (its walk read whole, no other part of it found).
     bool found = false;
     bool mayBeWhole = false;
+    qint64 root = 0;  // its tree's root page
 };
 
 // What the indexes of one table say. Kept small (a row number and a fingerprint per entry), so
@@ -65,7 +66,18 @@ struct TableWitness {
     bool denies(const PageRow& row, int rowidCol, bool fromTree = false) const;
     // Every row number an index names, in order, each once.
     QList<qint64> rowids() const;
+    // True when a column of the row differs from what every index covering it says: an index
+    // names the row's number with other values, and no index that names it as it is covers the
+    // columns where they may differ (a bit turned over in a key, a part of the page older than
+    // the rest). The tree alone cannot tell which of the two is right: the row is changed.
+    bool contradicts(const PageRow& row, int rowidCol) const;
+    // The indexes that name the row's number with other values than it holds.
+    QList<const IndexKeys*> contradicting(const PageRow& row, int rowidCol) const;
 };
+
+// The values each index entry gives for the row numbers in `rowids`, read from the index tree
+// rooted at `root` (one walk): per row number, the indexed values.
+QHash<qint64, QList<StoredValue>> indexValues(PageReader& pages, qint64 root, const QSet<qint64>& rowids);
 
 // An index tree found among the pages, its entry in the table list lost: whose index it is is
 // told only by its entries, each the values of the indexed columns and a row number.

@@ -387,17 +387,25 @@ const DamageCase kCases[] = {
          patch(f.dbFile, QByteArray("2000") + QByteArray("預金"), QByteArray("1000") + QByteArray("預金"));
      },
      [](Folder& f, const FileRepair& r) {
+         // The key's index names the row with the code it had: the row is kept apart as maybe
+         // changed, the index's values beside it, never put back under a key that is not its.
          EXPECT_TRUE(r.recovered);
          EXPECT_EQ(column(f.dbFile, "SELECT \"科目名\" FROM Mkamoku"), QStringList({QStringLiteral("現金")}));
          ASSERT_EQ(r.tables.size(), 1);
          EXPECT_EQ(r.tables[0].table, "Mkamoku");
-         EXPECT_EQ(r.tables[0].lost, 1);
-         EXPECT_EQ(r.tables[0].clashes,
-                   QStringList({QStringLiteral("キー B_ID=1 code=1000：残した行［B_ID=1 code=1000 科目名=現金 FlgB=1 FlgC=1］"
-                                               "／重複した行［B_ID=1 code=1000 科目名=預金 FlgB=1 FlgC=1］")}));
+         EXPECT_TRUE(r.tables[0].clashes.isEmpty());
+         EXPECT_FALSE(r.tables[0].lostNothing());
+         ASSERT_EQ(r.keptApart.size(), 1);
+         EXPECT_TRUE(r.keptApart[0].changed);
+         EXPECT_EQ(r.keptApart[0].rows, 1);
+         EXPECT_EQ(column(f.dbFile, QString("SELECT \"値2\" || ' ' || \"値3\" FROM \"%1\"").arg(keptApartTable())),
+                   QStringList({QStringLiteral("1000 預金")}));
          RepairReport rep;
          rep.files << r;
-         EXPECT_TRUE(rep.problemsText().contains(r.tables[0].clashes[0]));
+         const QString text = rep.problemsText();
+         EXPECT_TRUE(text.contains(QStringLiteral("Mkamoku の行で、索引の値と合わない行（破損で値が変わったかもしれません）：1 行"))) << text.toStdString();
+         EXPECT_TRUE(text.contains(QStringLiteral("code=2000"))) << text.toStdString();
+         EXPECT_TRUE(text.contains(QStringLiteral("バックアップ"))) << text.toStdString();
      }},
 };
 

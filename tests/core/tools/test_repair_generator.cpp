@@ -111,6 +111,10 @@ struct Year {
     QHash<QString, QList<int>> indexRoots;  // per table, the root pages of its indexes
     // The pages by kind, for the damages to aim at.
     QMap<QString, QList<int>> pages;
+    QHash<QString, QList<int>> leavesOf;  // per table, its leaves (a root that is a leaf included)
+    // A write stopped before its end (made only for the further kinds): the file with the pages
+    // the write had written, and its journal, the pages as they were before it.
+    QByteArray hotFile, hotJournal;
 };
 
 QString rowKey(const QString& table, qint64 rowid, const QString& values) {
@@ -121,7 +125,9 @@ QString rowKey(const QString& table, qint64 rowid, const QString& values) {
 // then the journal over many sittings (each one transaction): vouchers saved, some corrected
 // (amounts raised, a date or department changed, a description lengthened), now and then a run of
 // vouchers deleted, and a master changed.
-std::shared_ptr<const Year> makeYear(const QString& folder) {
+// `further`: the year the further kinds of damage aim at, whose journal holds a few lines with
+// descriptions long enough to continue on pages of their own, and a write left unfinished.
+std::shared_ptr<const Year> makeYear(const QString& folder, bool further = false) {
     auto year = std::make_shared<Year>();
     {
         pel::db::Database aaa;
@@ -214,6 +220,13 @@ std::shared_ptr<const Year> makeYear(const QString& folder) {
         EXPECT_TRUE(db.exec(sql.join(";\n"))) << db.error().toStdString();
         note();
     }
+    if (further) {
+        // Long descriptions, whose values continue on pages of their own.
+        EXPECT_TRUE(db.exec("BEGIN; UPDATE denpyou1 SET tekiyou1 = tekiyou1 || replace(hex(zeroblob(3000)), '00', 'ながい摘要') "
+                            "WHERE rowid IN (SELECT rowid FROM denpyou1 ORDER BY rowid LIMIT 6 OFFSET 300); COMMIT"))
+            << db.error().toStdString();
+        note();
+    }
     year->tables = readTables(db);
     QStringList roots, indexRoots;
     db.column("SELECT name || ' ' || rootpage FROM sqlite_schema WHERE type='table'", roots);
@@ -244,13 +257,104 @@ std::shared_ptr<const Year> makeYear(const QString& folder) {
                              : p.value(1) == "leaf"    ? "leaf"
                                                        : "overflow";
         year->pages[kind] << page;
+        if (p.value(1) == "leaf" && p.value(2) == "table") year->leavesOf[p.value(4)] << page;
     }
     const int trunk = be32(year->file, 32);
     for (int p = 2; p <= year->file.size() / ps; ++p)
         if (!used.contains(p)) year->pages[p == trunk ? "trunk" : "free"] << p;
     for (auto it = year->earlier.begin(); it != year->earlier.end(); ++it) year->pages["changed"] << it.key();
     std::sort(year->pages["changed"].begin(), year->pages["changed"].end());
+    if (further) {
+        // A write stopped before its end: amounts raised, lines deleted and lines added in one
+        // transaction whose pages did not fit the cache, so that the engine wrote some of them
+        // into the file (their older contents into the journal first); the file and its journal
+        // are taken as they lie then, and the write rolled back.
+        const QString hot = folder + "/hot/tables.db";
+        QDir().mkpath(folder + "/hot");
+        writeBytes(hot, year->file);
+        FileDb h;
+        EXPECT_TRUE(h.open(hot, FileDb::Mode::ReadWrite));
+        EXPECT_TRUE(h.exec("PRAGMA cache_size=10; BEGIN; UPDATE denpyou1 SET Lkingaku = Lkingaku + 777, Rkingaku = Rkingaku + 777 "
+                           "WHERE rowid % 3 = 0; DELETE FROM denpyou1 WHERE rowid % 29 = 0; "
+                           "INSERT INTO denpyou1(SNo, Sub_No, hizuke, Lcode, Rcode, Lkingaku, Rkingaku, tekiyou1, FlgT, LflgS) "
+                           "SELECT SNo + 90000, Sub_No, hizuke, Lcode, Rcode, 5, 5, '未確定', FlgT, LflgS FROM denpyou1 WHERE rowid % 7 = 0"))
+            << h.error().toStdString();
+        year->hotFile = bytesOf(hot);
+        year->hotJournal = bytesOf(hot + "-journal");
+        EXPECT_TRUE(h.exec("ROLLBACK"));
+        h.close();
+    }
     return year;
+}
+
+// The cell at `offset` of a table leaf: where its record lies on the page, how much of it does
+// (the rest continues on overflow pages), and the record's whole size.
+struct Cell {
+    int record = 0, local = 0;
+    qint64 size = 0;
+    qint64 rowid = 0;
+};
+Cell cellAt(const QByteArray& page, int offset) {
+    auto varint = [&](int& at) {
+        quint64 v = 0;
+        for (int i = 0; i < 9 && at < page.size(); ++i) {
+            const uchar b = uchar(page[at++]);
+            if (i == 8) return (v << 8) | b;
+            v = (v << 7) | (b & 0x7f);
+            if (!(b & 0x80)) break;
+        }
+        return v;
+    };
+    Cell c;
+    int at = offset;
+    c.size = qint64(varint(at));
+    c.rowid = qint64(varint(at));
+    c.record = at;
+    const qint64 u = page.size(), x = u - 35;
+    qint64 local = c.size;
+    if (local > x) {
+        const qint64 m = ((u - 12) * 32 / 255) - 23, k = m + ((c.size - m) % (u - 4));
+        local = k <= x ? k : m;
+    }
+    c.local = int(local);
+    return c;
+}
+
+// Where column `col` of the record at `at` lies on the page and how wide it is; width 0 when the
+// column holds no bytes (NULL, 0, 1) or lies past what the page holds.
+QPair<int, int> columnAt(const QByteArray& page, int at, int local, int col) {
+    auto varint = [&](int& p) {
+        quint64 v = 0;
+        for (int i = 0; i < 9 && p < page.size(); ++i) {
+            const uchar b = uchar(page[p++]);
+            if (i == 8) return (v << 8) | b;
+            v = (v << 7) | (b & 0x7f);
+            if (!(b & 0x80)) break;
+        }
+        return v;
+    };
+    int h = at;
+    const int headerEnd = at + int(varint(h));
+    int body = headerEnd;
+    for (int i = 0; h < headerEnd; ++i) {
+        const quint64 t = varint(h);
+        static const int widths[] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0, 0, 0};
+        const int w = t < 12 ? widths[t] : int((t - 12) / 2);
+        if (i == col) return {body, body + w <= at + local ? w : 0};
+        body += w;
+    }
+    return {0, 0};
+}
+
+// The columns of a table some index of it covers (its key included).
+QSet<QString> indexedColumns(const QString& table) {
+    QSet<QString> out;
+    if (const pel::db::TableDef* def = pel::schema::findTable(pel::schema::Folder::Data, table)) {
+        for (const QString& k : def->key) out.insert(k.toLower());
+        for (const pel::db::IndexDef& ix : def->indexes)
+            for (const QString& f : ix.fields) out.insert(f.toLower());
+    }
+    return out;
 }
 
 // One damage done to a copy of the year.
@@ -259,6 +363,12 @@ struct Damage {
     QList<QByteArray> writtenBack;  // pages written back as they were before their last change
     int emptied = 0;                // a page a copy of a table leaf without rows went over
     int writtenBackPage = 0;        // the page written back
+    // A page changed within its cells (a bit turned over, a part of it older than the rest): its
+    // rows may read with values the file cannot tell from the clerk's where no index covers them.
+    int alteredPage = 0;
+    bool journal = false;           // the file lies with the journal of a write stopped before its end
+    QByteArray journalBytes;
+    bool journalCut = false;        // that journal lost pages it held
 };
 
 Damage damage(const Year& y, QByteArray& b, QRandomGenerator& rnd) {
@@ -332,6 +442,123 @@ Damage damage(const Year& y, QByteArray& b, QRandomGenerator& rnd) {
             b.replace(0, 100, g);
             d.what = "garbage over the header";
         }
+    }
+    return d;
+}
+
+// The further kinds of damage, as disks and crashes do them besides: a bit turned over inside a
+// cell (anywhere in its record, or in a key column of a journal line), a page torn (one 512-byte
+// part of it as it was before its last change), older images of pages appended past the page
+// count the header gives, a long value's overflow pointer led into the free list.
+Damage damageFurther(const Year& y, QByteArray& b, QRandomGenerator& rnd) {
+    const int ps = y.pageSize;
+    Damage d;
+    auto pick = [&](const QList<int>& l) { return l.isEmpty() ? 0 : l[int(rnd.bounded(l.size()))]; };
+    auto pageOf = [&](int page) { return b.mid(qint64(page - 1) * ps, ps); };
+    // A cell of a table leaf on the page: its offset; 0 when it holds none.
+    auto cellOn = [&](const QByteArray& pg) {
+        if (pg.size() < ps || uchar(pg[0]) != 0x0d || be16(pg, 3) == 0) return 0;
+        return be16(pg, 8 + 2 * int(rnd.bounded(be16(pg, 3))));
+    };
+    switch (rnd.bounded(5)) {
+    case 0: {
+        const int page = pick(y.pages.value("leaf") + y.pages.value("root"));
+        const QByteArray pg = pageOf(page);
+        const int off = cellOn(pg);
+        if (off <= 0 || off >= ps) break;
+        const Cell c = cellAt(pg, off);
+        if (c.local <= 0 || c.record + c.local > ps) break;
+        const qint64 at = qint64(page - 1) * ps + c.record + rnd.bounded(c.local);
+        b[at] = char(uchar(b[at]) ^ (1 << rnd.bounded(8)));
+        d.alteredPage = page;
+        d.what = QString("a bit turned over in a row of page %1").arg(page);
+        break;
+    }
+    case 1: {
+        const int page = pick(y.leavesOf.value("denpyou1"));
+        const QByteArray pg = pageOf(page);
+        const int off = cellOn(pg);
+        if (off <= 0 || off >= ps) break;
+        const Cell c = cellAt(pg, off);
+        static const QStringList keys{"SNo", "Sub_No", "hizuke", "FlgT"};
+        const int col = int(y.columns.value("denpyou1").indexOf(keys[int(rnd.bounded(keys.size()))]));
+        const auto [at, width] = columnAt(pg, c.record, c.local, col);
+        if (col < 0 || width <= 0) break;
+        const qint64 byte = qint64(page - 1) * ps + at + rnd.bounded(width);
+        b[byte] = char(uchar(b[byte]) ^ (1 << rnd.bounded(8)));
+        d.alteredPage = page;
+        d.what = QString("a bit turned over in a key of line %1 on page %2").arg(c.rowid).arg(page);
+        break;
+    }
+    case 2: {
+        const int page = pick(y.pages.value("changed"));
+        const QByteArray before = y.earlier.value(page).last();
+        const int part = int(rnd.bounded(ps / 512));
+        b.replace(qint64(page - 1) * ps + part * 512, 512, before.mid(part * 512, 512));
+        d.alteredPage = page;
+        d.writtenBack << before;
+        d.what = QString("page %1 torn: bytes %2-%3 as before its last change").arg(page).arg(part * 512).arg(part * 512 + 511);
+        break;
+    }
+    case 3: {
+        const int n = 1 + int(rnd.bounded(4));
+        QStringList which;
+        for (int i = 0; i < n; ++i) {
+            const int page = pick(y.pages.value("changed"));
+            const QList<QByteArray>& older = y.earlier.value(page);
+            if (b.size() % ps) b.append(QByteArray(ps - b.size() % ps, '\0'));
+            b.append(older[int(rnd.bounded(older.size()))]);
+            which << QString::number(page);
+        }
+        d.what = QString("older images of pages %1 appended past the page count").arg(which.join(","));
+        break;
+    }
+    default: {
+        // A line whose description continues on pages of its own: its first overflow pointer led
+        // to a page of the free list.
+        const QList<int> free = y.pages.value("free") + y.pages.value("trunk");
+        for (int page : y.leavesOf.value("denpyou1")) {
+            const QByteArray pg = pageOf(page);
+            if (pg.size() < ps || uchar(pg[0]) != 0x0d) continue;
+            for (int i = 0; i < be16(pg, 3); ++i) {
+                const Cell c = cellAt(pg, be16(pg, 8 + 2 * i));
+                if (c.size <= c.local || free.isEmpty()) continue;
+                const quint32 to = quint32(pick(free));
+                const qint64 at = qint64(page - 1) * ps + c.record + c.local;
+                for (int k = 0; k < 4; ++k) b[at + k] = char((to >> (24 - 8 * k)) & 0xff);
+                d.what = QString("the overflow pointer of line %1 led to free page %2").arg(c.rowid).arg(to);
+                return d;
+            }
+        }
+    }
+    }
+    if (d.what.isEmpty()) d.what = "nothing";
+    return d;
+}
+
+// The file of a write stopped before its end, with its journal whole, its header lost (zeros or
+// garbage over it) or cut short.
+Damage hotJournal(const Year& y, QByteArray& b, QRandomGenerator& rnd) {
+    Damage d;
+    d.journal = true;
+    b = y.hotFile;
+    d.journalBytes = y.hotJournal;
+    switch (rnd.bounded(4)) {
+    case 0: d.what = "the journal of a write stopped before its end"; break;
+    case 1:
+        d.journalBytes.replace(0, 512, QByteArray(512, '\0'));
+        d.what = "the journal of a write stopped before its end, its header zeros";
+        break;
+    case 2:
+        for (int i = 0; i < 28; ++i) d.journalBytes[i] = char(rnd.bounded(256));
+        d.what = "the journal of a write stopped before its end, garbage over its header";
+        break;
+    default: {
+        const qint64 at = 512 + rnd.bounded(qMax<qint64>(1, d.journalBytes.size() - 512));
+        d.journalBytes.truncate(at);
+        d.journalCut = true;
+        d.what = QString("the journal of a write stopped before its end, cut at byte %1").arg(at);
+    }
     }
     return d;
 }
@@ -441,6 +668,12 @@ const QSet<quint32> kKnownOpen{179060, 182165};
 //      staging tree went to the journal as its older rows; the staging table's loss went unnamed.
 //      A tree another lost table could own as well is one table's only when that table's indexes
 //      name most of it.
+//  518903: BUMON's only page overwritten by a copy of an index page while the list leaf naming it
+//      was lost: its 13 rows were said not to have been there. The words are proved after the
+//      repair: a page another holds byte for byte held something no one knows.
+//  518518, 522911: hojokamoku's root overwritten by a copy of the format marks' page while the
+//      list leaf naming it was lost: it was said to have lost none of its 60 rows. A copy of the
+//      marks' page is no page of the marks.
 //  107258: a journal leaf overwritten by a copy of a free page of older lines, the free list
 //      whole: its rows, outside the bounds its parent gives, came back as strays with older
 //      amounts. Rows of a lost leaf's own page that another page holds alike are maybe older.
@@ -448,12 +681,15 @@ const QList<quint32> kFoundSeeds{3507, 3980, 1208, 4473, 1498, 4026, 2818, 5368,
                                  3220, 3549, 7038, 7656, 13496, 13820, 14887, 27005, 11358, 22080, 32067, 30930, 31788,
                                  42194, 42437, 62465, 65375, 70994, 67144, 90817,
                                  107258, 102438, 108095, 113820, 121059, 127458, 139890,
-                                 165538};
+                                 165538, 518518, 518903, 522911};
 
 struct Outcome {
     int unseen = 0, refused = 0, repaired = 0, lostNothing = 0;
     qint64 shownLiveByALostWrite = 0;  // older or deleted rows a leaf written back shows as live
     qint64 readAsEmpty = 0;    // rows of a table whose pages read as an empty table's (see runCase)
+    // Rows a page changed within its cells shows with values no index of theirs covers (or a
+    // write whose journal was cut left): nothing in the file tells them from the clerk's.
+    qint64 beyondTheFile = 0;
     QStringList violations;
     QStringList knownOpen;  // violations of the cases listed in kKnownOpen
 };
@@ -465,11 +701,20 @@ const TableSalvage* lineOf(const FileRepair& r, const QString& table) {
 }
 
 // Runs one case: damages a copy of the year, repairs it and checks it; violations go to `out`.
-void runCase(const Year& y, quint32 seed, const QString& dir, Outcome& out) {
+// `further`: the year is the further kinds' (makeYear), and the damages are drawn from them too.
+void runCase(const Year& y, quint32 seed, const QString& dir, Outcome& out, bool further = false) {
     QRandomGenerator rnd(seed);
     QByteArray b = y.file;
     QList<Damage> done;
-    for (int n = 1 + int(rnd.bounded(3)); n > 0; --n) done << damage(y, b, rnd);
+    if (!further) {
+        for (int n = 1 + int(rnd.bounded(3)); n > 0; --n) done << damage(y, b, rnd);
+    } else {
+        // A write stopped before its end comes first, as the file lay then; the rest over it.
+        const bool hot = rnd.bounded(4) == 0;
+        if (hot) done << hotJournal(y, b, rnd);
+        for (int n = (hot ? 0 : 1) + int(rnd.bounded(2)); n > 0; --n)
+            done << (rnd.bounded(5) < 3 ? damageFurther(y, b, rnd) : damage(y, b, rnd));
+    }
     QStringList said;
     for (const Damage& d : done) said << d.what;
     const QString name = QString("seed %1 (%2)").arg(seed).arg(said.join("; "));
@@ -477,6 +722,12 @@ void runCase(const Year& y, quint32 seed, const QString& dir, Outcome& out) {
     QDir().mkpath(dir);
     const QString file = dir + "/tables.db";
     writeBytes(file, b);
+    bool journalCut = false;
+    for (const Damage& d : done)
+        if (d.journal) {
+            writeBytes(file + "-journal", d.journalBytes);
+            journalCut = d.journalCut;
+        }
     // A case kept for a closer look: the year before the damage and the damaged file.
     if (const QString keep = qEnvironmentVariable("PEL_REPAIR_KEEP"); !keep.isEmpty()) {
         QDir().mkpath(keep);
@@ -496,14 +747,20 @@ void runCase(const Year& y, quint32 seed, const QString& dir, Outcome& out) {
         writeBytes(keep + QString("/%1.txt").arg(seed), m);
     }
     const FileRepair r = repairDatabaseFile(file, kAt);
-    if (r.healthy) {
-        ++out.unseen;
-        return;
-    }
     RepairReport report;
     report.files << r;
     const QString text = report.problemsText();
     auto violation = [&](const QString& v) { (kKnownOpen.contains(seed) ? out.knownOpen : out.violations) << name + ": " + v + "\n" + text; };
+    if (r.healthy) {
+        ++out.unseen;
+        // A write undone whole leaves the year as it was; one undone in part is said so.
+        if (r.undone && r.unproved.isEmpty() && done.size() == 1) {
+            FileDb db;
+            if (db.open(file, FileDb::Mode::ReadOnly) && readTables(db) != y.tables)
+                violation("the file reads whole after an unfinished write was undone, yet its rows are not the year's");
+        }
+        return;
+    }
     if (!r.recovered) {
         ++out.refused;
         if (bytesOf(file) != b) violation("a file the repair did not rebuild was changed");
@@ -561,6 +818,13 @@ void runCase(const Year& y, quint32 seed, const QString& dir, Outcome& out) {
         if (d.emptied > 0) emptied.insert(d.emptied);
         if (d.writtenBackPage > 0) backPages.insert(d.writtenBackPage);
     }
+    // The rows of pages changed within their cells.
+    QSet<qint64> altered;
+    for (const Damage& d : done)
+        if (d.alteredPage > 0) {
+            for (qint64 id : rowidsOnLeaf(b.mid(qint64(d.alteredPage - 1) * y.pageSize, y.pageSize), 0)) altered.insert(id);
+            for (qint64 id : rowidsOnLeaf(y.file.mid(qint64(d.alteredPage - 1) * y.pageSize, y.pageSize), 0)) altered.insert(id);
+        }
     const int ps = y.pageSize;
     bool allBack = true, anyMissing = false;
     for (auto t = y.tables.begin(); t != y.tables.end(); ++t) {
@@ -577,12 +841,26 @@ void runCase(const Year& y, quint32 seed, const QString& dir, Outcome& out) {
         const Rows have = now.value(t.key());
         // The table's own row-number column holds the row number in the table and NULL in the
         // record the rows kept apart copy.
+        const QSet<QString> indexed = indexedColumns(t.key());
+        // Whether the row's values differ from the year's only in columns no index covers.
+        auto keysAsTheYears = [&](qint64 id, const QString& values) {
+            if (!was.contains(id)) return false;
+            const QStringList a = values.split(QChar(31)), w = was.value(id).split(QChar(31));
+            const QStringList& cols = y.columns.value(t.key());
+            for (int i = 0; i < cols.size(); ++i)
+                if (indexed.contains(cols[i].toLower()) && a.value(i) != w.value(i)) return false;
+            return true;
+        };
         for (auto row = have.begin(); row != have.end(); ++row) {
             if (was.value(row.key()) == row.value()) continue;
             const bool live = was.contains(row.key());
             const bool held = y.everHeld.contains(rowKey(t.key(), row.key(), row.value()));
             if (held && writtenBack.contains(row.key())) {
                 ++out.shownLiveByALostWrite;
+                continue;
+            }
+            if ((altered.contains(row.key()) && keysAsTheYears(row.key(), row.value())) || journalCut) {
+                ++out.beyondTheFile;
                 continue;
             }
             violation(QString("%1 row %2 is live with %3 %4").arg(t.key()).arg(row.key())
@@ -606,6 +884,13 @@ void runCase(const Year& y, quint32 seed, const QString& dir, Outcome& out) {
             // Kept apart as a leaf written back holds it: as it is shown live above, nothing in
             // the file tells that version from the one the clerk left.
             kept = kept || (writtenBack.contains(row.key()) && apartIds.value(t.key()).contains(row.key()));
+            // So is a row of a page changed within its cells: kept apart, its values are the page's.
+            kept = kept || (altered.contains(row.key()) && apartIds.value(t.key()).contains(row.key()));
+            // Shown as the page holds it, where no index covers what changed: nothing tells it.
+            if (!kept && altered.contains(row.key()) && have.contains(row.key()) && keysAsTheYears(row.key(), have.value(row.key()))) {
+                --missing;
+                continue;
+            }
             missingNotApart += !kept;
         }
         allBack = allBack && missing == 0;
@@ -627,7 +912,7 @@ void runCase(const Year& y, quint32 seed, const QString& dir, Outcome& out) {
     const bool sayRepaired = text.startsWith(QStringLiteral("破損したデータファイルを修復しました。"));
     if ((sayRepaired || text.contains(QStringLiteral("失われたデータはありません"))) && !allBack)
         violation("said to be repaired with no loss, yet not every row is back");
-    const bool lossTold = !r.failures.isEmpty() ||
+    const bool lossTold = !r.failures.isEmpty() || !r.unproved.isEmpty() ||
                           std::any_of(r.tables.begin(), r.tables.end(), [](const TableSalvage& t) { return !t.lostNothing(); });
     const bool advice = text.contains(QStringLiteral("バックアップをしたデータファイルで復旧"));
     if (advice != lossTold) violation(advice ? "the backup advice beside no loss" : "a loss told without the backup advice");
@@ -678,4 +963,131 @@ TEST(RepairGenerator, DamagedClerksYearsComeBackAsTheYearBeforeTheDamage) {
                  qlonglong(out.violations.size()));
     for (const QString& v : out.knownOpen) std::fprintf(stderr, "known open: %s\n", qPrintable(v.section('\n', 0, 0)));
     for (const QString& v : out.violations) ADD_FAILURE() << v.toStdString();
+}
+
+// The further kinds of damage (a bit turned over in a cell, a torn page, older pages appended past
+// the page count, an overflow pointer led astray, a write stopped before its end with its journal
+// whole, its header lost or cut), alone or with the kinds above, over a year whose journal holds
+// long descriptions. Rows whose changed values no index covers are beyond what the file can tell
+// (counted, not failed); every word of the report is checked as above. A longer run:
+//   PEL_REPAIR_FURTHER_CASES=3000 PEL_REPAIR_FIRST_SEED=700001 test_core_tools --gtest_filter='RepairGenerator.Further*'
+TEST(RepairGenerator, FurtherKindsOfDamageAreToldAsTheFileShowsThem) {
+    peltest::TempDir tmp;
+    const QString folder = tmp.sub("year", true);
+    const std::shared_ptr<const Year> year = makeYear(folder, true);
+    // A write stopped before its end wrote pages into the file, and the journal holds them.
+    ASSERT_NE(year->hotFile, year->file);
+    ASSERT_GT(year->hotJournal.size(), 4 * year->pageSize);
+    ASSERT_FALSE(year->leavesOf.value("denpyou1").isEmpty());
+    const int cases = envInt("PEL_REPAIR_FURTHER_CASES", 120);
+    const int first = envInt("PEL_REPAIR_FIRST_SEED", 1);
+    Outcome out;
+    for (int i = 0; i < cases; ++i) {
+        runCase(*year, quint32(first + i), tmp.sub("case"), out, true);
+        if (cases > 500 && (i + 1) % 250 == 0)
+            std::fprintf(stderr, "%d cases: %d repaired, %d unseen, %d refused, %lld violations\n", i + 1, out.repaired, out.unseen,
+                         out.refused, qlonglong(out.violations.size()));
+    }
+    std::fprintf(stderr, "%d further cases from seed %d: %d repaired (%d with every row back), %d left healthy, %d refused, "
+                         "%lld rows beyond what the file tells, %lld violations\n",
+                 cases, first, out.repaired, out.lostNothing, out.unseen, out.refused, qlonglong(out.beyondTheFile),
+                 qlonglong(out.violations.size()));
+    for (const QString& v : out.violations) ADD_FAILURE() << v.toStdString();
+}
+
+// The further kinds by hand, one each, over the same year: what comes back and what is said.
+TEST(RepairGenerator, FurtherKindsByHand) {
+    peltest::TempDir tmp;
+    const std::shared_ptr<const Year> year = makeYear(tmp.sub("year", true), true);
+    const Year& y = *year;
+    const int ps = y.pageSize;
+    auto pageAt = [&](const QByteArray& b, int page) { return b.mid(qint64(page - 1) * ps, ps); };
+    // A journal leaf holding a line whose description continues on pages of its own.
+    int longLeaf = 0, longCell = 0;
+    for (int page : y.leavesOf.value("denpyou1")) {
+        const QByteArray pg = pageAt(y.file, page);
+        for (int i = 0; i < be16(pg, 3) && !longLeaf; ++i) {
+            const Cell c = cellAt(pg, be16(pg, 8 + 2 * i));
+            if (c.size > c.local) longLeaf = page, longCell = be16(pg, 8 + 2 * i);
+        }
+    }
+    ASSERT_GT(longLeaf, 0);
+    struct Case {
+        const char* name;
+        std::function<void(QByteArray& file, QByteArray& journal)> damage;
+        // Every line back as the year held it, and nothing said lost.
+        bool wholeYear;
+        QString said;  // words the report holds
+    };
+    const QList<Case> cases{
+        {"a whole journal of a write stopped before its end",
+         [&](QByteArray& b, QByteArray& j) { b = y.hotFile; j = y.hotJournal; }, true, QStringLiteral("その変更を取り消しました")},
+        {"the same journal, its header zeros",
+         [&](QByteArray& b, QByteArray& j) {
+             b = y.hotFile;
+             j = y.hotJournal;
+             j.replace(0, 512, QByteArray(512, '\0'));
+         },
+         true, QStringLiteral("その変更を取り消しました")},
+        {"the same journal cut short",
+         [&](QByteArray& b, QByteArray& j) {
+             b = y.hotFile;
+             j = y.hotJournal.left(y.hotJournal.size() / 2);
+         },
+         false, QStringLiteral("取り消しきれたか分かりません")},
+        {"older pages appended past the page count, a journal leaf zeroed",
+         [&](QByteArray& b, QByteArray&) {
+             for (int page : y.pages.value("changed"))
+                 if (y.leavesOf.value("denpyou1").contains(page)) b.append(y.earlier.value(page).first());
+             b.replace(qint64(y.leavesOf.value("denpyou1").value(3) - 1) * ps, ps, QByteArray(ps, '\0'));
+         },
+         false, QStringLiteral("古い内容か削除済みの行かもしれません")},
+        {"a long description's overflow pointer led to the free list's trunk",
+         [&](QByteArray& b, QByteArray&) {
+             const Cell c = cellAt(pageAt(b, longLeaf), longCell);
+             const quint32 to = quint32(be32(b, 32));
+             const qint64 at = qint64(longLeaf - 1) * ps + c.record + c.local;
+             for (int k = 0; k < 4; ++k) b[at + k] = char((to >> (24 - 8 * k)) & 0xff);
+         },
+         false, QStringLiteral("失いました")},
+        {"a bit turned over in a line's voucher number",
+         [&](QByteArray& b, QByteArray&) {
+             const int page = y.leavesOf.value("denpyou1").value(5);
+             const QByteArray pg = pageAt(b, page);
+             const Cell c = cellAt(pg, be16(pg, 8));
+             const auto [at, width] = columnAt(pg, c.record, c.local, int(y.columns.value("denpyou1").indexOf("SNo")));
+             ASSERT_GT(width, 0);
+             b[qint64(page - 1) * ps + at + width - 1] = char(uchar(b[qint64(page - 1) * ps + at + width - 1]) ^ 0x04);
+         },
+         false, QStringLiteral("索引の値と合わない行")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray b = y.file, j;
+        c.damage(b, j);
+        const QString dir = tmp.sub("case");
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+        const QString file = dir + "/tables.db";
+        writeBytes(file, b);
+        if (!j.isEmpty()) writeBytes(file + "-journal", j);
+        const FileRepair r = repairDatabaseFile(file, kAt);
+        RepairReport report;
+        report.files << r;
+        const QString text = report.problemsText();
+        EXPECT_TRUE(text.contains(c.said)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("失われたデータはありません")) && !c.wholeYear) << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("バックアップ")), !c.wholeYear) << text.toStdString();
+        FileDb db;
+        ASSERT_TRUE(db.open(file, FileDb::Mode::ReadOnly));
+        const Tables now = readTables(db);
+        // No row is live with values the year did not hold last (but where the journal that
+        // would undo them was cut: nothing tells those).
+        if (!j.isEmpty() && j.size() < y.hotJournal.size()) continue;
+        for (auto t = now.begin(); t != now.end(); ++t)
+            for (auto row = t.value().begin(); row != t.value().end(); ++row)
+                if (t.key() != keptApartTable())
+                    EXPECT_EQ(row.value(), y.tables.value(t.key()).value(row.key())) << t.key().toStdString() << " row " << row.key();
+        if (c.wholeYear) EXPECT_TRUE(now == y.tables) << text.toStdString();
+    }
 }

@@ -133,15 +133,18 @@ QStringList emptyTablesBeside(const QString& file, const QStringList& entries, c
 
 // The report of a repair of the year's file: the damaged file kept aside, the tables' lines, the
 // staging table found by its layout and the empty tables beside it made empty.
-QString reportOf(const QString& file, const QStringList& tableLines, const QStringList& emptyTables) {
-    const bool lost = !tableLines.isEmpty();
+// `emptyKnown`: the file proves the tables made empty had no rows (every page of it accounted
+// for); otherwise they are made empty not knowing whether they had.
+QString reportOf(const QString& file, const QStringList& tableLines, const QStringList& emptyTables, bool emptyKnown = true) {
+    const bool lost = !tableLines.isEmpty() || !emptyKnown;
     QString out = QStringLiteral("%1\n\n%2\n　破損が見つかりました。\n　破損したファイルは %2.damaged-20250310-174500 に残してあります。\n")
                       .arg(lost ? QStringLiteral("修復できなかったものがあります。") : QStringLiteral("破損したデータファイルを修復しました。"), file);
     out += lost ? QStringLiteral("　読み取れたデータで作り直しました。次のデータは読み取れず、失われました。\n")
                 : QStringLiteral("　読み取れたデータで作り直しました。失われたデータはありません。\n");
     for (const QString& l : tableLines) out += QStringLiteral("　・%1\n").arg(l);
-    out += QStringLiteral("　・テーブルの一覧の一部が読めないため、次のテーブルはページに残っていた行をテーブルの形と照らし合わせて見つけ、復旧しました：denpyou1CSV\n"
-                          "　・テーブルの一覧の一部が読めませんでしたが、次のテーブルは行がなかったため、空で作りました：") +
+    out += QStringLiteral("　・テーブルの一覧の一部が読めないため、次のテーブルはページに残っていた行をテーブルの形と照らし合わせて見つけ、復旧しました：denpyou1CSV\n") +
+           (emptyKnown ? QStringLiteral("　・テーブルの一覧の一部が読めませんでしたが、次のテーブルは行がなかったため、空で作りました：")
+                       : QStringLiteral("　・テーブルの一覧が読めないため、次のテーブルは行が見つからず、空で作りました（行があったかどうかは分かりません）：")) +
            emptyTables.join(QStringLiteral("、"));
     if (lost) out += QStringLiteral("\n\n失われたデータは、障害が生じる前にバックアップをしたデータファイルで復旧させてください。");
     return out;
@@ -229,7 +232,7 @@ TEST(RepairStaging, AJournalLineLeftOnlyAsTheStagingTablesVersionIsCountedLost) 
                                                     .arg(back.value("denpyou1").size())
                                                     .arg(journalLines.size())
                                                     .arg(key(journalLines.first() - 1), key(journalLines.last() + 1))},
-                                               emptyTables)
+                                               emptyTables, false)
                                           .toStdString());
 }
 
@@ -274,7 +277,7 @@ TEST(RepairStaging, AJournalLeafCopiedOverAStagingLeafIsNoneOfItsLines) {
                                                {QStringLiteral("denpyou1CSV：%1 行を復旧、%2 行を失いました")
                                                     .arg(back.value("denpyou1CSV").size())
                                                     .arg(first.size())},
-                                               emptyTables)
+                                               emptyTables, false)
                                           .toStdString());
 }
 

@@ -1595,6 +1595,9 @@ TEST(Repair, DamagedYearComesBackRowByRowWithItsKeysAndTheLossCounted) {
             }
             if (s->lost < 0) {
                 EXPECT_TRUE(text.contains(QStringLiteral("・%1：テーブルを復旧できませんでした").arg(t.key()))) << text.toStdString();
+            } else if (s->unproved && s->lost == 0 && !s->tailLost) {
+                // Nothing known lost, but the file does not prove every row back: no claim either way.
+                EXPECT_TRUE(text.contains(found + QStringLiteral("、失った行がないことは確かめられません"))) << text.toStdString();
             } else if (s->lostNothing()) {
                 EXPECT_EQ(lostRows, 0);
                 EXPECT_TRUE(text.contains(found + QStringLiteral("、失った行はありません"))) << text.toStdString();
