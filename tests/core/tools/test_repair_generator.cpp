@@ -1084,10 +1084,14 @@ TEST(RepairGenerator, FurtherKindsByHand) {
         // No row is live with values the year did not hold last (but where the journal that
         // would undo them was cut: nothing tells those).
         if (!j.isEmpty() && j.size() < y.hotJournal.size()) continue;
-        for (auto t = now.begin(); t != now.end(); ++t)
-            for (auto row = t.value().begin(); row != t.value().end(); ++row)
-                if (t.key() != keptApartTable())
-                    EXPECT_EQ(row.value(), y.tables.value(t.key()).value(row.key())) << t.key().toStdString() << " row " << row.key();
-        if (c.wholeYear) EXPECT_TRUE(now == y.tables) << text.toStdString();
+        for (auto t = now.begin(); t != now.end(); ++t) {
+            if (t.key() == keptApartTable()) continue;
+            for (auto row = t.value().begin(); row != t.value().end(); ++row) {
+                EXPECT_EQ(row.value(), y.tables.value(t.key()).value(row.key())) << t.key().toStdString() << " row " << row.key();
+            }
+        }
+        if (c.wholeYear) {
+            EXPECT_TRUE(now == y.tables) << text.toStdString();
+        }
     }
 }
