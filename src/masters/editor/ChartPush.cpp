@@ -144,6 +144,13 @@ void PushChartToDepartments(db::Database& aaa, DepartmentNames names, Progress* 
     tx.commit();
 }
 
+void CopyChartToDepartment(db::Database& aaa, int b) {
+    for (const CopySpec* s : {&accountsSpec(), &fundLinesSpec(), &subAccountsSpec()}) {
+        if (!aaa.tableExists(s->master) || !aaa.tableExists(s->copy)) continue;
+        aaa.exec(statementsFor(*s).insert, db::Params::named({{QStringLiteral("b"), b}}));
+    }
+}
+
 QList<QVariantList> chartAsStored(db::Database& aaa) {
     QList<QVariantList> out;
     for (const char* t : {"kamoku", "kamoku2", "hojokamoku", "kamoku3"}) {
