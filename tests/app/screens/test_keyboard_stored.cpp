@@ -5,6 +5,7 @@
 #include "KeyboardFixture.h"
 
 #include "controls/TLibGrid.h"
+#include "journal/ui/DenpyoGrid.h"
 #include "journal/ui/TInput3.h"
 #include "journal/ui/TInput_Work2.h"
 #include "masters/bumon/Departments.h"
@@ -94,6 +95,15 @@ TEST_F(KeyboardTest, WhatKeysStore)
              return stored(QStringLiteral("SELECT code, 科目名, FlgA, FlgB, FlgC, FlgE, FlgD FROM kamoku WHERE code = '45990'"));
          },
          "45990|Test|0|-|0|-|0"},
+        // The account so made is one voucher entry takes: its code stays and the cursor moves on.
+        {"振替仕訳入力, the new account 45990 as the debit", "BtnInput3", 2,
+         [&](QWidget* w) {
+             auto* s = qobject_cast<journal::TInput3*>(w);
+             if (!waitForCursor(s) || !tabTo(s->dayField(), true)) return QStringLiteral("day not reached");
+             keys(QStringLiteral("Enter 45990 Enter"));
+             return QStringLiteral("debit %1 %2").arg(s->grid()->lines()[0].LCode, s->grid()->lines()[0].Lkamoku);
+         },
+         "debit 45990 Test"},
 
         // 部門の新規追加 puts the keys on the new row's name: the name lands there and Enter adds
         // no second department. The new department has its copy of the chart at once.

@@ -154,7 +154,31 @@ std::vector<WalkedScreen> walked()
         keys(QStringLiteral("Enter"));
         return true;
     };
+    // 補助科目の設定 (THojokamoku), opened from 勘定科目設定 on 21010: the master name of its
+    // sub-account 101, its cell open.
+    const auto masterName = [](int n) { return QStringLiteral("Fund%1").arg(n); };
+    const TypedField subAccountName{
+        "grid cell open",
+        [](QWidget* d) {
+            auto* g = d->findChild<pel::controls::TLibGrid*>(QStringLiteral("DBGrid1"));
+            return tabTo(g) && downTo(g, QStringLiteral("101")) && rightTo(g, QStringLiteral("補助科目名"));
+        },
+        masterName,
+        [](int) { return QStringLiteral("SELECT \"補助科目名\" FROM hojokamoku WHERE kamoku_CD = '21010' AND hojo_CD = '101'"); },
+        masterName,
+        [masterName](QWidget* d, int n) { return inGrid(d, "DBGrid1", QStringLiteral("補助科目名"), masterName(n)); },
+        masterName};
+    const auto toSubAccountList = [](QWidget* d) {
+        auto* chart = d->findChild<pel::controls::TLibGrid*>(QStringLiteral("DBGrid1"));
+        if (!tabTo(chart) || !downTo(chart, QStringLiteral("21010"))) return false;
+        keys(QStringLiteral("Ctrl+Tab"));
+        if (!tabTo(d->findChild<QPushButton*>(QStringLiteral("BtnHojo")))) return false;
+        keys(QStringLiteral("Enter"));
+        return true;
+    };
     return {
+        {"THojokamoku", "BtnKamoku", 2, {subAccountName}, {escape(), button("閉じる"), windowClose()}, {}, {},
+         "THojokamoku", toSubAccountList},
         {"Tkamoku_hojo", "BtnKamoku", 2, {departmentSubName}, {escape(), button("閉じる"), windowClose()}, {}, {},
          "Tkamoku_hojo", toDepartmentNames},
         {"TkatudoShikin", "TkatudoShikin", 2, {statementAmount},
