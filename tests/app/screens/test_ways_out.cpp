@@ -193,7 +193,32 @@ std::vector<WalkedScreen> walked()
         return true;
     };
 
+    // 補助科目繰越金設定 (Tkurikoshi2), opened from 繰越金設定 on 21010: the opening balance of
+    // its sub-account 101, its cell open.
+    const auto subOpening = [](int n) { return QString::number(300000 + n); };
+    const TypedField subAccountOpening{
+        "grid cell open",
+        [](QWidget* d) {
+            auto* g = d->findChild<controls::TLibGrid*>(QStringLiteral("DBGrid1"));
+            return tabTo(g) && downTo(g, QStringLiteral("101")) && rightTo(g, QStringLiteral("期首繰越"));
+        },
+        subOpening,
+        [](int) { return QStringLiteral("SELECT 期首繰越 FROM Mhojokamoku WHERE B_ID = 2 AND kamoku_CD = '21010' AND hojo_CD = '101'"); },
+        subOpening,
+        [subOpening](QWidget* d, int n) { return inGrid(d, "DBGrid1", QStringLiteral("期首繰越"), subOpening(n)); },
+        subOpening};
+    const auto toSubOpenings = [](QWidget* d) {
+        auto* g = d->findChild<controls::TLibGrid*>(QStringLiteral("FixDBGrid1"));
+        if (!tabTo(g) || !downTo(g, QStringLiteral("21010"))) return false;
+        keys(QStringLiteral("Ctrl+Tab"));
+        if (!tabTo(d->findChild<QPushButton*>(QStringLiteral("Button3")))) return false;
+        keys(QStringLiteral("Enter"));
+        return true;
+    };
+
     return {
+        {"Tkurikoshi2", "BtnKurikoshi", 2, {subAccountOpening}, {escape(), button("閉じる"), windowClose()}, {}, {},
+         "Tkurikoshi2", toSubOpenings},
         {"Ttekiyou", "BtnInput3", 2, {newDescription}, {escape(), windowClose(), button("挿入"), dictionarySearch}, {}, {},
          "Ttekiyou", toDictionary},
         {"Tyosan", "BtnYosan", 2, {budget}, {escape(), button("閉じる"), windowClose()}},
