@@ -151,6 +151,13 @@ void CopyChartToDepartment(db::Database& aaa, int b) {
     }
 }
 
+bool departmentLacksCopy(db::Database& aaa, int b) {
+    if (!aaa.tableExists(QStringLiteral("kamoku")) || !aaa.tableExists(QStringLiteral("Mkamoku"))) return false;
+    return aaa.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM kamoku) AND NOT EXISTS (SELECT 1 FROM Mkamoku WHERE B_ID = ?)"),
+                      db::Params{b})
+        .toBool();
+}
+
 QList<QVariantList> chartAsStored(db::Database& aaa) {
     QList<QVariantList> out;
     for (const char* t : {"kamoku", "kamoku2", "hojokamoku", "kamoku3"}) {

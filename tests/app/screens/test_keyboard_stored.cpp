@@ -11,6 +11,7 @@
 #include "masters/bumon/Departments.h"
 #include "platform/db/Database.h"
 #include "platform/ui/ScriptedPrompt.h"
+#include "statements/ui/Tyosan.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -232,4 +233,20 @@ TEST_F(KeyboardTest, UnderOneSeriesALinesDepartmentStaysTheLines)
              return stored(QStringLiteral("SELECT tekiyou1, Lkingaku, FlgT FROM denpyou1 WHERE tekiyou1 IN ('One', 'Two') ORDER BY tekiyou1"));
          },
          "One|440|3, Two|550|2"});
+}
+
+// A department without its copy of the chart (one made before a department added took its copy
+// at once): 予算設定 says how it gets one, and 勘定科目設定, opened and closed, makes it.
+TEST_F(KeyboardTest, ADepartmentWithoutItsChartIsToldHowToGetOne)
+{
+    (*dm)->AAA().exec(QStringLiteral("DELETE FROM Mkamoku WHERE B_ID = 3"));
+    run({"予算設定 on B中学校 without its chart", "BtnYosan", 3,
+         [&](QWidget* d) {
+             auto* g = d->findChild<controls::TLibGrid*>(QStringLiteral("FixDBGrid1"));
+             return QStringLiteral("rows %1").arg(g ? g->model()->rowCount() : -1);
+         },
+         QStringLiteral("rows 0 boxes:") + statements::kYosanNoChart});
+    run({"勘定科目設定 opened and closed", "BtnKamoku", 2, [&](QWidget*) { return QStringLiteral("opened"); }, "opened"});
+    EXPECT_EQ(stored(QStringLiteral("SELECT (SELECT count(*) FROM Mkamoku WHERE B_ID = 3) = (SELECT count(*) FROM kamoku)")),
+              QStringLiteral("1"));
 }
