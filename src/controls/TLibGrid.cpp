@@ -45,9 +45,12 @@ public:
 
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         auto* e = static_cast<TLibEdit*>(editor);
-        e->setText(grid_->model_->editText(index.row(), index.column()));
-        e->dataChanged();  // shows a number in its display form
-        e->setProperty(kOpenedWith, e->exitValue());
+        const QString value = grid_->model_->editText(index.row(), index.column());
+        e->setText(value);
+        // A number shows in its display form; an empty cell stays empty in its editor (its
+        // display form would be 0, and a 0 typed then would read as nothing typed).
+        if (!value.isEmpty()) e->dataChanged();
+        e->setProperty(kOpenedWith, openCellValue(e));
     }
 
     void setModelData(QWidget* editor, QAbstractItemModel* model,
@@ -63,9 +66,11 @@ public:
             if (col.keepBlank && value.isEmpty() && !e->text().isEmpty() && e->text().trimmed().isEmpty())
                 value = QStringLiteral(" ");
         }
-        // Nothing typed since the cell opened (an empty amount reads 0 in its editor): the cell
-        // keeps what it held, as the typed-work guard counts it.
-        if (value == e->property(kOpenedWith).toString()) return;
+        // Nothing typed since the cell opened: the cell keeps what it held, as the typed-work
+        // guard counts it. What was shown is compared with what is typed, not their readings: an
+        // empty number cell and a typed 0 are different values.
+        const bool emptyNumber = e->EditType() == TEditType::Numin && openCellValue(e).isEmpty();
+        if ((emptyNumber ? QString() : value) == e->property(kOpenedWith).toString()) return;
         model->setData(index, value, Qt::EditRole);
     }
 

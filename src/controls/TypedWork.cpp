@@ -15,6 +15,12 @@
 
 namespace pel::controls {
 
+QString openCellValue(const TLibEdit* editor)
+{
+    if (editor->EditType() == TEditType::Numin && editor->text().trimmed().isEmpty()) return QString();
+    return editor->exitValue();
+}
+
 TypedWorkChoice askTypedWork(const QString& question, QWidget* parent)
 {
     switch (ui::Prompt::yesNoCancel(question, parent, ui::Icon::Warning)) {
@@ -65,7 +71,7 @@ bool holdsTypedRows(const TLibGrid* grid)
     if (!grid) return false;
     // The open cell: what it shows against what it opened with (GridDelegate notes that).
     if (const auto* editor = qobject_cast<TLibEdit*>(grid->indexWidget(grid->currentIndex())))
-        if (editor->exitValue() != editor->property(kOpenedWith).toString()) return true;
+        if (openCellValue(editor) != editor->property(kOpenedWith).toString()) return true;
     db::Dataset* ds = grid->dataset();
     return ds && ds->isActive() && rowDiffersFromStored(*ds);
 }
@@ -170,18 +176,21 @@ void TypedWork::watch(TLibGrid* grid, std::function<bool()> rowWrite, std::funct
     guardTypedRows(grid, question_, std::move(rowWrite), std::move(rowDiscard));
 }
 
-void TypedWork::watchCells(QAbstractItemView* view)
+void TypedWork::watchCells(QAbstractItemView* view, std::function<bool()> cellWrite, std::function<void()> cellDiscard)
 {
     if (!view) return;
     tables_.append(view);
     QPointer<QAbstractItemView> v(view);
     new TypedRowsGuard(
         view, [v] { return holdsTypedCell(v); }, question_,
-        [v] {
+        [v, cellWrite] {
             closeCell(v, true);
-            return true;
+            return cellWrite ? cellWrite() : true;
         },
-        [v] { closeCell(v, false); });
+        [v, cellDiscard] {
+            closeCell(v, false);
+            if (cellDiscard) cellDiscard();
+        });
 }
 
 void TypedWork::loaded()

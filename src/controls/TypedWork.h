@@ -26,8 +26,14 @@ namespace pel::controls {
 class TLibGrid;
 
 // The property of an open cell editor of a grid that holds the value it opened with (in the form
-// TLibEdit::exitValue gives): the cell holds typed work while its value differs from it.
+// openCellValue gives): the cell holds typed work while its value differs from it.
 inline constexpr char kOpenedWith[] = "pelOpenedWith";
+
+class TLibEdit;
+// The value an open cell editor holds, as the typed-work rule compares it: what it shows, read as
+// the field stores it (TLibEdit::exitValue), except that an empty number cell is no value. Its
+// reading, 0, is another value: a 0 typed into an empty cell is typed work and is stored.
+QString openCellValue(const TLibEdit* editor);
 
 // The question every screen asks before typed work that is not written is dropped.
 inline const QString kMsgAskSave = QStringLiteral("入力されたデータはまだ保存されていませんので、保存します。");
@@ -70,9 +76,11 @@ public:
     // them; with nothing typed Escape goes on as before (the grid's own, then the window's).
     void watch(TLibGrid* grid, std::function<bool()> rowWrite = {}, std::function<void()> rowDiscard = {});
     // A plain table whose open cell counts as typed work too (holdsTypedCell); Escape in it with
-    // typed work asks as in a grid: はい commits the cell (the table writes it as it always does),
-    // いいえ closes it unchanged, キャンセル keeps it open.
-    void watchCells(QAbstractItemView* view);
+    // typed work asks as in a grid: はい commits the cell (the table writes it as it always does;
+    // cellWrite, when given, then writes what the cell holds), いいえ closes it unchanged
+    // (cellDiscard, when given, then drops what the table holds typed), キャンセル keeps it open.
+    void watchCells(QAbstractItemView* view, std::function<bool()> cellWrite = {},
+                    std::function<void()> cellDiscard = {});
 
     // What the screen shows now is what it loaded: after a load, a write, a discard.
     void loaded();

@@ -46,6 +46,10 @@ inline const QString kMsgDeleteFailed = QStringLiteral("削除処理がうまく
 inline const QString kMsgAskDeleteLine = QStringLiteral("の伝票を削除してもよいですか？");
 inline const QString kMsgVoucherFull = QStringLiteral("この伝票は%1行に達していますので、新しい伝票を作成します。");
 inline const QString kMsgAddLineOrNew = QStringLiteral("枝番追加ですか？");
+// The book's question before typed lines that are not stored go: a question that says what
+// each answer does with them.
+inline const QString kMsgAskStoreLines =
+    QStringLiteral("入力された行はまだ保存されていません。保存しますか。\n（いいえ：入力された行を取り消します）");
 // Under the balance panel: the lines the book leaves out (their two sides differ) that its
 // figures count, named "12-1、12-3".
 inline const QString kMsgUnequalLeftOut =

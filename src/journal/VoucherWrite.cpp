@@ -197,7 +197,9 @@ WriteResult VoucherWriter::write(VoucherInput& input)
     const QString noted = checkSubAccounts(input.grid, &fault);
     copyToLines(input.grid, date);
     if (!noted.isEmpty()) {
-        WriteResult r = refuse(kMsgNoSubAccount.arg(noted), MessageKind::Message);
+        const bool hasSubs =
+            aaa_.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM hojokamoku WHERE kamoku_CD = ?)"), {noted}).toBool();
+        WriteResult r = refuse((hasSubs ? kMsgSubAccountNotGiven : kMsgNoSubAccount).arg(noted), MessageKind::Message);
         r.fault = fault;
         return r;
     }

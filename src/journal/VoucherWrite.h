@@ -30,6 +30,9 @@ namespace pel::journal {
 inline const QString kMsgBeforeKisyu =
     QStringLiteral("会計期首よりも古い年月日になっていますので、訂正してください。");
 inline const QString kMsgNoSubAccount = QStringLiteral("【%1】に補助科目がありませんので登録できません。");
+// The same refusal for an account that has sub-accounts, none of which the line names: saying it
+// has none would send the clerk to the chart for nothing.
+inline const QString kMsgSubAccountNotGiven = QStringLiteral("【%1】の補助科目が入力されていませんので登録できません。");
 inline const QString kMsgIncomplete = QStringLiteral("伝票が不備ですから登録できません。");
 inline const QString kMsgNotApportioned =
     QStringLiteral("番号【%1】の仕訳は、按分科目ではありませんので、伝票登録は出来ません。");

@@ -725,10 +725,12 @@ void DenpyoGrid::chooseAccount(int line, bool debit)
         l.RflgD = subAccounts ? 1 : 0;
         if (found && !subAccounts) { l.RHCode.clear(); l.RHkamoku.clear(); }
     }
-    if (debit && found && oneSeries_) {
+    // Under one series a line takes the voucher's department with its first account, debit or
+    // credit, when it has none of its own yet.
+    if (found && oneSeries_) {
         if (l.flgT.isEmpty()) l.flgT = st_.CurBumonCode;
         const int dept = l.flgT.toInt();
-        if (deptCheck_(dept, dept != 0)) {
+        if (lineDeptAllowed(dept)) {
             l.Bumonmei = dept == 0 ? kAutoApportionName
                                    : text::TrimSpaces(core::DepartmentReader(aaa_).departmentName(dept));
         }
@@ -830,6 +832,20 @@ void DenpyoGrid::descriptionRules(int line)
     focusField(line, T2);
 }
 
+bool DenpyoGrid::lineDeptAllowed(int dept)
+{
+    const int no = st_.CurBumonNo, sel = st_.SelBumonNo, input = st_.InputBumon, f4 = st_.BumonF4;
+    const QString code = st_.CurBumonCode, name = st_.CurBumonMei;
+    const bool allowed = deptCheck_(dept, dept != 0);
+    st_.CurBumonNo = no;
+    st_.SelBumonNo = sel;
+    st_.InputBumon = input;
+    st_.BumonF4 = f4;
+    st_.CurBumonCode = code;
+    st_.CurBumonMei = name;
+    return allowed;
+}
+
 void DenpyoGrid::departmentRules(int line)
 {
     TDenpyou3& l = lines_[size_t(line - 1)];
@@ -857,7 +873,7 @@ void DenpyoGrid::departmentRules(int line)
         return;
     }
     const int dept = code.toInt();
-    if (!deptCheck_(dept, dept != 0)) {
+    if (!lineDeptAllowed(dept)) {
         refuse();
         return;
     }

@@ -107,6 +107,10 @@ private:
     bool taxClassTaken(int line, Field f);
     void descriptionRules(int line);
     void departmentRules(int line);
+    // The department check of one line's department: the check selects the department it
+    // checks, but a line's department is the line's alone, so the screen's department (the
+    // default of later lines and vouchers) is put back after it.
+    bool lineDeptAllowed(int dept);
     void copyAbove(int line);
     void budgetFor(const QString& code);
     void captions(int line);

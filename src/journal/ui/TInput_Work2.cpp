@@ -260,7 +260,8 @@ void TInput_Work2::deleteRange()
     }
     const core::SoleEditHold alone = core::holdYearAlone(aaa_, this);
     if (!alone) return;
-    if (!Prompt::yesNo(kAskDeleteRange, this)) return;
+    // The vouchers go for good: the question opens on いいえ.
+    if (!Prompt::yesNo(kAskDeleteRange, this, ui::Icon::Question, ui::Answer::No)) return;
     run([&] { deleteVoucherRange(aaa_, *a, *b); });
 }
 

@@ -98,6 +98,8 @@ TShiwakeMem3::TShiwakeMem3(db::Database& www, db::Database& hm, core::SharedStat
         return false;
     };
     layout->addWidget(grid_, 1);
+    typed_.watch(grid_);
+    typed_.write = [this] { return grid_->postEdits(); };
 
     auto* choices = new QHBoxLayout;
     listingBox_ = new QGroupBox(QStringLiteral("選択"), this);
@@ -321,7 +323,9 @@ void TShiwakeMem3::EditHead()
 
 void TShiwakeMem3::done(int r)
 {
-    // Closing in any way keeps a pending edit when it can, closes the heads and saves the choices.
+    // A template's name typed and not written is kept or dropped as the clerk answers; then the
+    // heads close and the choices are saved.
+    if (r != QDialog::Accepted && heads_->isActive() && !typed_.settle()) return;
     postAndClose(grid_, heads_, this);
     TemplateOptions o;
     o.listing = listDept_->isChecked() ? TemplateListing::ByDepartment : TemplateListing::All;

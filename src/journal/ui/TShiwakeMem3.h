@@ -5,6 +5,7 @@
 // 登　録 stores the voucher's lines under the head. HinagataFlg tells the entry screen whether the
 // voucher's lines were filled or registered. The listing (全体 / 部門別) and the amount choice are
 // kept in Regist row 10.
+#include "controls/TypedWork.h"
 #include "journal/Templates.h"
 
 #include <QDialog>
@@ -102,6 +103,8 @@ private:
     QWidget* movePanel_;
     QWidget* navigator_;
     int idBase_ = 0;
+    // A template's name or number typed and not posted: Escape, キャンセル and the close ask first.
+    controls::TypedWork typed_{this};
 };
 
 }  // namespace pel::journal

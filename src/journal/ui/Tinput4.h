@@ -123,7 +123,7 @@ private:
     // Typed work: the rows shown against the rows as loaded or last written, the open cell and
     // the row being typed. Every way out (closing, Escape, another department, fund account,
     // sub-account or period, 振替仕訳画面へ) passes it: いいえ reads the book again.
-    controls::TypedWork typed_{this};
+    controls::TypedWork typed_{this, kMsgAskStoreLines};
 };
 
 }  // namespace pel::journal

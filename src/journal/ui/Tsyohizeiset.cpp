@@ -59,6 +59,8 @@ Tsyohizeiset::Tsyohizeiset(QWidget* parent, db::Database* aaa)
     pageLayout->addWidget(grid_);
     tabs->addTab(page, QStringLiteral("帳簿のみの保存特例"));
     connect(grid_, &QAbstractItemView::doubleClicked, this, [this] { BtnRegistClick(); });
+    typed_.watch(grid_);
+    typed_.write = [this] { return grid_->postEdits(); };
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
@@ -117,7 +119,8 @@ void Tsyohizeiset::BtnCloseClick()
 
 void Tsyohizeiset::done(int r)
 {
-    // Closing keeps a name typed last and closes the table.
+    // A name typed and not written is kept or dropped as the clerk answers; then the table closes.
+    if (r != QDialog::Accepted && table_->isActive() && !typed_.settle()) return;
     postAndClose(grid_, table_, this);
     if (r != QDialog::Accepted) gFlgX = 0;
     QDialog::done(r);

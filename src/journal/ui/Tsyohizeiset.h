@@ -2,7 +2,9 @@
 // The picker of the consumption-tax recording exception (消費税記載特例) of a journal line. It
 // seeds syohizeiset with the nine exceptions when the table is empty; the names can be edited in
 // the grid. 伝票に登録 or a double-click returns the row's SkisaiID in gFlgX; the close button
-// returns 0.
+// returns 0. A name typed and not posted passes the one guard on Escape, 閉じる and the close.
+#include "controls/TypedWork.h"
+
 #include <QDialog>
 
 class QPushButton;
@@ -46,6 +48,7 @@ private:
     controls::TLibGrid* grid_;
     QPushButton* register_;
     QPushButton* close_;
+    controls::TypedWork typed_{this};  // the grid's typed name, its cell open or its row not posted
 };
 
 }  // namespace pel::journal

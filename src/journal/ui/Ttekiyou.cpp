@@ -129,6 +129,12 @@ Ttekiyou::Ttekiyou(db::Database& www, db::Database& hm, core::SharedState& state
         if (!filling_ && searching_) writeBack(item->row());
     });
     layout->addWidget(list_, 1);
+    typed_.watchCells(list_, [this] { return storeTyped(); }, [this] { reload(); });
+    typed_.differs = [this] { return typedRow() >= 0; };
+    typed_.write = [this] { return storeTyped(); };
+    typed_.discard = [this] {
+        if (!searching_) reload();
+    };
     resize(460, 520);
 }
 
@@ -192,6 +198,29 @@ void Ttekiyou::writeBack(int row)
         ui::tell(o.message, this);
 }
 
+int Ttekiyou::typedRow() const
+{
+    if (searching_ || filling_) return -1;
+    for (int row = 0; row < list_->rowCount(); ++row) {
+        const QString shown = rowText(row);
+        if (row < int(rows_.size()) ? shown != rows_[size_t(row)].text : !shown.isEmpty()) return row;
+    }
+    return -1;
+}
+
+bool Ttekiyou::storeTyped()
+{
+    const int row = typedRow();
+    if (row < 0) return true;
+    const std::optional<int> renNo = row < int(rows_.size()) ? std::optional<int>(rows_[size_t(row)].RenNo) : std::nullopt;
+    if (const ui::Outcome o = chooseDescription(www_, state_.CurLcode, state_.CurRcode, renNo, rowText(row), bumon()); !o) {
+        ui::tell(o.message, this);
+        return false;
+    }
+    reload();
+    return true;
+}
+
 bool Ttekiyou::typingStarts()
 {
     // A search result has no blank row to add to; its rows are edited by choice only.
@@ -228,6 +257,7 @@ void Ttekiyou::ListEnter()
 
 void Ttekiyou::BtnInsertClick()
 {
+    if (!typed_.settle()) return;
     if (const ui::Outcome o = insertDescription(www_, state_.CurLcode, state_.CurRcode, bumon()); !o) {
         ui::tell(o.message, this);
         return;
@@ -243,6 +273,7 @@ void Ttekiyou::BtnInsertClick()
 
 void Ttekiyou::BtnDeleteClick()
 {
+    if (!typed_.settle()) return;
     const int row = list_->currentRow();
     if (row < 0 || row >= int(rows_.size())) return;
     deleteDescription(www_, rows_[row].code1, rows_[row].code2, rows_[row].RenNo);
@@ -253,13 +284,14 @@ void Ttekiyou::BtnDeleteClick()
 
 void Ttekiyou::SearchEnter()
 {
+    if (!typed_.settle()) return;
     fill(searchDescriptions(www_, state_.CurLcode, state_.CurRcode, search_->text(), department()), true);
     list_->setFocus();
 }
 
 void Ttekiyou::reject()
 {
-
+    if (!typed_.settle()) return;
     state_.TekiyouChoice.clear();
     QDialog::reject();
 }

@@ -3,9 +3,11 @@
 // CurRcode), most recently chosen first, only the current department's when headM.PM15 is 1.
 // Enter on a row (or on the blank row after the last, which starts a new description) makes it
 // the pair's first and closes with the text typed in TekiyouChoice; the dictionary keeps the text
-// up to "／". Typing picks or adds (typingStarts); it never changes a stored description. Esc closes with TekiyouChoice empty. 挿　　入 adds an empty first row to type into,
+// up to "／". Typing picks or adds (typingStarts); it never changes a stored description. Esc closes with TekiyouChoice empty,
+// asking first about a description typed and not stored. 挿　　入 adds an empty first row to type into,
 // 不要な摘要名の削除 removes a row, and Enter in 検索 lists the rows holding the text, which can
 // be edited and are written back.
+#include "controls/TypedWork.h"
 #include "journal/Dictionary.h"
 
 #include <QDialog>
@@ -58,6 +60,12 @@ private:
     int bumon() const;
     QString rowText(int row) const;
     void writeBack(int row);
+    // The row typed into and not stored: a new description on the blank row, or a stored one
+    // (a row 挿　　入 added) typed over; -1 none. A search result's rows are written as typed.
+    int typedRow() const;
+    // はい to the typed-work question: the typed row goes into the dictionary as Enter puts it
+    // there (the pair's first), without choosing it for the line.
+    bool storeTyped();
 
     db::Database& www_;
     db::Database& hm_;
@@ -69,6 +77,8 @@ private:
     std::vector<TekiyouRow> rows_;
     bool searching_ = false;
     bool filling_ = false;
+    // A description typed and not stored: Escape, the close, 検索, 挿　　入 and the delete ask.
+    controls::TypedWork typed_{this};
 };
 
 }  // namespace pel::journal

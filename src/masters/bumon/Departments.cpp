@@ -3,6 +3,7 @@
 #include "core/schema/Catalogue.h"
 #include "core/schema/RatioTable.h"
 #include "masters/chart/ChartTemplate.h"
+#include "masters/editor/ChartPush.h"
 #include "platform/db/Database.h"
 
 
@@ -119,6 +120,9 @@ DeptResult addInside(Database& aaa) {
     if (Pcode > MaxDepartmentCode) return DeptResult::refused(depttext::TooMany);
     anbunwariAppend(aaa, Pcode, N);
     aaa.exec(QStringLiteral("INSERT INTO BUMON (code) VALUES (?)"), Params{Pcode});
+    // A year that has its chart gives the new department its copy at once, however the screen is
+    // left: its budget, openings and vouchers need the accounts before 勘定科目設定 next runs.
+    chart::CopyChartToDepartment(aaa, Pcode);
     DeptResult r;
     r.code = Pcode;
     return r;
@@ -273,6 +277,7 @@ DeptResult insertDepartment(DeptContext& ctx, int Pcode) {
         for (int a = high + 1; a >= Pcode + 1; --a)
             aaa.exec(QStringLiteral("UPDATE BUMON SET code = ? WHERE code = ?"), Params{a, a - 1});
         aaa.exec(QStringLiteral("INSERT INTO BUMON (code) VALUES (?)"), Params{Pcode});
+        chart::CopyChartToDepartment(aaa, Pcode);
         DeptResult r;
         r.code = Pcode;
         return r;

@@ -45,6 +45,11 @@ inline const QString ConfirmTemplate = QStringLiteral("雛形科目の選択は�
 inline const QString NextChart =
     QStringLiteral("次に”勘定科目設定”の画面に入りますが、科目変更をしない場合はそのまま閉じてください。");
 inline const QString NoLevelSuffix = QStringLiteral(" に部門区分がありません。");
+// The question on leaving 部門登録 with names or classes changed since it opened. The grid stores
+// a row as it is left, so what is asked about is mostly stored already: the question says what
+// the answers do, not that nothing is saved.
+inline const QString KeepChanges =
+    QStringLiteral("部門の名称・区分を変更しました。この内容で保存しますか。\n（いいえ：この画面を開いた時の内容に戻します）");
 }  // namespace depttext
 
 // The highest department code a folder may hold: code 99 would fall into department 0's voucher

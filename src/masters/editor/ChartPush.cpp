@@ -144,6 +144,20 @@ void PushChartToDepartments(db::Database& aaa, DepartmentNames names, Progress* 
     tx.commit();
 }
 
+void CopyChartToDepartment(db::Database& aaa, int b) {
+    for (const CopySpec* s : {&accountsSpec(), &fundLinesSpec(), &subAccountsSpec()}) {
+        if (!aaa.tableExists(s->master) || !aaa.tableExists(s->copy)) continue;
+        aaa.exec(statementsFor(*s).insert, db::Params::named({{QStringLiteral("b"), b}}));
+    }
+}
+
+bool departmentLacksCopy(db::Database& aaa, int b) {
+    if (!aaa.tableExists(QStringLiteral("kamoku")) || !aaa.tableExists(QStringLiteral("Mkamoku"))) return false;
+    return aaa.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM kamoku) AND NOT EXISTS (SELECT 1 FROM Mkamoku WHERE B_ID = ?)"),
+                      db::Params{b})
+        .toBool();
+}
+
 QList<QVariantList> chartAsStored(db::Database& aaa) {
     QList<QVariantList> out;
     for (const char* t : {"kamoku", "kamoku2", "hojokamoku", "kamoku3"}) {

@@ -34,6 +34,15 @@ QList<int> copyDepartments(db::Database& aaa);
 // nothing changed on any failure.
 void PushChartToDepartments(db::Database& aaa, DepartmentNames names, Progress* progress = nullptr);
 
+// The copies of department `b` (a department just added, which has none yet): every master row
+// its copies lack is appended, as the push appends them; nothing else is written. Runs inside the
+// caller's transaction. Without a chart there is nothing to copy.
+void CopyChartToDepartment(db::Database& aaa, int b);
+
+// Whether department `b` has no copy of a chart that has accounts (a department made before its
+// copy was taken at once): its budget, openings and vouchers have no accounts to show.
+bool departmentLacksCopy(db::Database& aaa, int b);
+
 // The message shown when the push failed (the layer's text follows on the next line).
 QString pushFailedMessage();
 

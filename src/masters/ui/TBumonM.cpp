@@ -288,7 +288,9 @@ void TBumonM::Button7Click() {
     reload(Pcode);
     asLoaded_ = readDepartments();
     typed_.loaded();
+    // The keys go where the highlight is: the new row's name is typed next.
     DBGrid1->setSelectedColumn(DBGrid1->columnOfField(QStringLiteral("Bumonmei")));
+    DBGrid1->setFocus(Qt::OtherFocusReason);
 }
 
 void TBumonM::Button6Click() {
@@ -316,7 +318,9 @@ void TBumonM::Button5Click() {
         ui::Prompt::show(depttext::NothingToDelete, this);
         return;
     }
-    if (!ui::Prompt::yesNo(QStringLiteral("カーソルポインタがある部門を削除します。\n\n") + kBackupWarning, this))
+    // Deleting takes the department's vouchers with it: the question opens on いいえ.
+    if (!ui::Prompt::yesNo(QStringLiteral("カーソルポインタがある部門を削除します。\n\n") + kBackupWarning, this,
+                           ui::Icon::Question, ui::Answer::No))
         return;
     Pcode = cursorCode();
     DeptContext ctx{aaa_, workFolder_, HeadPM1_, NaitoriMode_};

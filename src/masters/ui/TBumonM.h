@@ -4,6 +4,7 @@
 // has its chart; the template choice and 実行 on a new folder. The table work is in
 // masters/bumon/Departments.h; this screen asks the questions and shows the answers.
 #include "controls/TypedWork.h"
+#include "masters/bumon/Departments.h"
 #include "platform/db/Dataset.h"
 
 #include <QDialog>
@@ -105,7 +106,7 @@ private:
     QList<QVariantList> asLoaded_;
     QList<QVariantList> readDepartments() const;
     void putBackDepartments();
-    controls::TypedWork typed_{this};
+    controls::TypedWork typed_{this, depttext::KeepChanges};
 };
 
 }  // namespace pel::masters

@@ -1,5 +1,6 @@
 #include "masters/ui/THojokamoku.h"
 
+#include "controls/KeyAccess.h"
 #include "controls/TLibGrid.h"
 #include "controls/TypedWork.h"
 #include "core/deptsel/DepartmentReader.h"
@@ -217,6 +218,8 @@ Tkamoku_hojo::Tkamoku_hojo(db::Database& aaa, core::SharedState& state, QWidget*
     CloseButton = button(this, "CloseButton", QStringLiteral("閉じる"));
     layout->addWidget(CloseButton, 0, Qt::AlignRight);
     connect(CloseButton, &QPushButton::clicked, this, [this] { reject(); });
+    typed_.watch(DBGrid1);
+    typed_.write = [this] { return DBGrid1->postEdits(); };
     resize(620, 460);
 }
 
@@ -254,7 +257,10 @@ void Tkamoku_hojo::opening() {
         ComboBox1->setCurrentIndex(ComboBox1->findData(st_.CurBumonCode.toInt()));
     }
     showDepartment();
-    connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { ComboBox1Change(); });
+    // Another department shows other names: only a deliberate choice, and a typed name first
+    // passes the guard (キャンセル keeps the department shown).
+    controls::chooseDeliberately(ComboBox1);
+    connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(); });
 }
 
 void Tkamoku_hojo::showDepartment() {
@@ -263,7 +269,11 @@ void Tkamoku_hojo::showDepartment() {
 }
 
 void Tkamoku_hojo::ComboBox1Change() {
-    if (!DBGrid1->postEdits()) return;
+    if (!typed_.settle()) {
+        const QSignalBlocker block(ComboBox1);
+        ComboBox1->setCurrentIndex(ComboBox1->findData(st_.CurBumonNo));
+        return;
+    }
     const int i = ComboBox1->currentIndex();
     if (i < 0) return;
     // The chosen department becomes the program's current one, as the other screens see it.
@@ -274,7 +284,7 @@ void Tkamoku_hojo::ComboBox1Change() {
 }
 
 void Tkamoku_hojo::reject() {
-    if (!DBGrid1->postEdits()) return;
+    if (!typed_.settle()) return;
     QDialog::reject();
 }
 

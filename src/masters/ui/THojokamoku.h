@@ -81,6 +81,9 @@ private:
     core::SharedState& st_;
     bool locked_;
     bool opened_ = false;
+    // The grid's typed name, its cell open or its row not posted: Escape, 閉じる, the close and
+    // another department ask first.
+    controls::TypedWork typed_{this};
 };
 
 }  // namespace pel::masters

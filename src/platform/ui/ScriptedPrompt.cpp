@@ -27,8 +27,9 @@ QStringList ScriptedPrompt::texts() const {
     return out;
 }
 
-Answer ScriptedPrompt::message(QWidget*, const Shown& box, Answer) {
+Answer ScriptedPrompt::message(QWidget*, const Shown& box, Answer defaultAnswer) {
     shown.push_back(box);
+    defaults.push_back(defaultAnswer);
     if (whileOpen) {
         // A box shown by what the hook does is answered without it.
         const auto hook = std::exchange(whileOpen, nullptr);

@@ -37,6 +37,8 @@ public:
     QStringList choosers;
     // The filters the file choosers were given, in order.
     QStringList filters;
+    // The button each box opened on, in the order of `shown`.
+    QList<Answer> defaults;
     // Questions or choosers that had no queued answer.
     QStringList unexpected;
     // Runs while each box is open, before it is answered: what a user (or the accessibility
@@ -44,7 +46,7 @@ public:
     std::function<void(const Shown&)> whileOpen;
     // Answers still queued (a test can check that all were used).
     int pending() const { return static_cast<int>(queue_.size()); }
-    void clear() { shown.clear(); choosers.clear(); filters.clear(); unexpected.clear(); queue_.clear(); }
+    void clear() { shown.clear(); defaults.clear(); choosers.clear(); filters.clear(); unexpected.clear(); queue_.clear(); }
 
 private:
     struct Cancel {};

@@ -13,6 +13,7 @@
 #include "core/startup/ui/ScreenRegistry.h"
 #include "engine/EngineError.h"
 #include "masters/chart/ChartFlags.h"
+#include "masters/editor/ChartPush.h"
 #include "platform/db/Database.h"
 #include "platform/text/Format.h"
 #include "platform/ui/Prompt.h"
@@ -416,6 +417,7 @@ void Tyosan::DBLookupComboBox1CloseUp(pel::budget::Keep keep)
     Labelbumon->setVisible(!inputDepartment());
     UpdateBudgetButtons();
     ShowBudgetTotals();
+    if (pel::chart::departmentLacksCopy(dm_.AAA(), st.CurBumonNo)) pel::ui::Prompt::show(kYosanNoChart, this);
 }
 
 void Tyosan::Button2Click()

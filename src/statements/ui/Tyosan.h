@@ -35,6 +35,10 @@ namespace pel::statements {
 inline const QString kYosanRecalcNotice = QStringLiteral(
     "2022年3月22日以降のバージョンより「翌年度繰越収支差額」と「翌年度繰越支払資金」は自動計算されるようになりました。");
 inline const QString kYosanStopped = QStringLiteral("計算は中止されました。");
+// A department without its copy of the chart shows an empty grid: the words say how it gets one
+// (勘定科目設定 completes the departments' copies when it closes).
+inline const QString kYosanNoChart =
+    QStringLiteral("この部門には勘定科目がありません。勘定科目設定を開いて閉じると、この部門の勘定科目が作られます。");
 inline const QString kYosanCopyToFunds = QStringLiteral("事業活動収支の予算を資金収支に複写します。");
 inline const QString kYosanCopyToNext = QStringLiteral("今年度の予算を次年度に複写しますか？");
 inline constexpr int kRegYosan = 207;  // Regist row of the screen (its ID only)

@@ -121,6 +121,12 @@ void press(QWidget* screen, const QString& caption)
 
 QString digits(QString s) { return s.remove(QLatin1Char(',')).trimmed(); }
 
+QString openCellIn(QWidget* view)
+{
+    auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    return e && view && view->isAncestorOf(e) ? digits(e->text()) : QString();
+}
+
 QString openCell()
 {
     auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget());
@@ -153,13 +159,37 @@ WayOut thenAsks(WayOut way, const QString& question, ui::Answer answer)
 }
 
 // One walk per screen of the table.
-class WaysOutWalk : public KeyboardTest, public ::testing::WithParamInterface<WalkedScreen> {};
+class WaysOutWalk : public KeyboardTest, public ::testing::WithParamInterface<WalkedScreen> {
+protected:
+    // The drive of a walked row: `walk` on the screen the command opens, or on the window the row
+    // reaches from it (closed after the walk; a question it still asks is answered いいえ and left
+    // out of the boxes, as the screen's own closing is).
+    std::function<QString(QWidget*)> inWindow(const WalkedScreen& screen, std::function<QString(QWidget*)> walk)
+    {
+        if (!screen.window) return walk;
+        return [this, &screen, walk](QWidget* s) {
+            const QString name = QString::fromLatin1(screen.window);
+            QString out = name + QStringLiteral(" never opened");
+            onWindow(name, [&](QWidget* w) {
+                out = waitForCursor(w) ? walk(w) : QStringLiteral("no cursor in ") + name;
+                if (w->isVisible()) {
+                    const auto seen = script->shown.size();
+                    script->answer(ui::Answer::No);
+                    w->close();
+                    while (script->shown.size() > seen) script->shown.removeLast();
+                }
+            });
+            if (!screen.reach(s)) return name + QStringLiteral(" not reached: ") + cursorAt();
+            return out;
+        };
+    }
+};
 
 TEST_P(WaysOutWalk, EveryWayOutOfTypedWorkAsks)
 {
     using A = ui::Answer;
     const WalkedScreen& screen = GetParam();
-    EXPECT_TRUE(core::ScreenRegistry::has(QString::fromLatin1(screen.registered))) << screen.registered;
+    if (!screen.window) EXPECT_TRUE(core::ScreenRegistry::has(QString::fromLatin1(screen.registered))) << screen.registered;
     for (const char* sql : screen.prepare) (*dm)->AAA().exec(QString::fromUtf8(sql));
     int n = 0;
     for (const TypedField& field : screen.fields)
@@ -180,8 +210,7 @@ TEST_P(WaysOutWalk, EveryWayOutOfTypedWorkAsks)
                 expected += QStringLiteral(" boxes:") + question;
                 if (answer == A::Yes && !way.afterYes.isEmpty()) expected += QLatin1Char('/') + way.afterYes;
                 const std::string label = name.toStdString();
-                run({label.c_str(), screen.command, screen.dept,
-                     [&, n](QWidget* s) {
+                const auto walk = [&, n](QWidget* s) {
                          if (!field.arrive(s)) return QStringLiteral("field not reached: ") + cursorAt();
                          const QString query = field.query(n);
                          const QString loaded = stored(query, field.inWork);
@@ -208,8 +237,8 @@ TEST_P(WaysOutWalk, EveryWayOutOfTypedWorkAsks)
                                                                           : QStringLiteral(", cursor at ") + cursorAt();
                          }
                          return out;
-                     },
-                     expected});
+                };
+                run({label.c_str(), screen.command, screen.dept, inWindow(screen, walk), expected});
             }
 }
 
@@ -225,7 +254,7 @@ TEST_P(WaysOutWalk, AnOpenCellWithNothingTypedLeavesUnasked)
             const std::string label =
                 QStringLiteral("%1, F2, %2").arg(QString::fromLatin1(screen.registered), QString::fromUtf8(way.name)).toStdString();
             run({label.c_str(), screen.command, screen.dept,
-                 [&](QWidget* s) {
+                 inWindow(screen, [&](QWidget* s) {
                      if (!field.arrive(s)) return QStringLiteral("field not reached: ") + cursorAt();
                      const QString query = field.query(0);
                      const QString loaded = stored(query, field.inWork);
@@ -236,7 +265,7 @@ TEST_P(WaysOutWalk, AnOpenCellWithNothingTypedLeavesUnasked)
                          .arg(open ? QStringLiteral("open") : QStringLiteral("shut"),
                               stored(query, field.inWork) == loaded ? QStringLiteral("as loaded")
                                                                     : stored(query, field.inWork));
-                 },
+                 }),
                  QStringLiteral("editor open, stored as loaded")});
         }
     }
@@ -290,6 +319,21 @@ TEST_F(KeyboardTest, EveryScreenWithEditableFieldsIsWalked)
         open();
         timer.stop();
     };
+    // The windows a screen opens outside the registry (a sub-screen, a dictionary), reached from
+    // it by keys as the walk reaches them, first, on the year as it opened.
+    for (const WalkedScreen& s : walkedScreens()) {
+        if (!s.window) continue;
+        const QString name = QString::fromLatin1(s.window);
+        run({s.registered, s.command, s.dept,
+             [&](QWidget* screen) {
+                 onWindow(name, [&](QWidget* w) {
+                     seen.insert(name, editableFields(w));
+                     w->close();
+                 });
+                 return s.reach(screen) && seen.contains(name) ? QStringLiteral("reached") : QStringLiteral("not reached");
+             },
+             QStringLiteral("reached")});
+    }
     for (const core::MenuCommand& c : core::menuCommands()) {
         SCOPED_TRACE(c.id.toStdString());
         ASSERT_TRUE(menu->locateBumon(2));

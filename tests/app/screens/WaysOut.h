@@ -63,6 +63,11 @@ struct WalkedScreen {
     // The question the screen asks of typed work, where its own words fit better than the shared
     // one (empty: kMsgAskSave).
     QString question = {};
+    // A window the screen opens (a sub-screen or a dialog outside the registry), walked in place
+    // of the screen: the class its name ends with (`registered` names it), and how the clerk
+    // reaches it from the screen by keys. The fields and the ways out are the window's.
+    const char* window = nullptr;
+    std::function<bool(QWidget* screen)> reach = {};
 };
 // The walk's tests are named by the screen.
 inline void PrintTo(const WalkedScreen& s, std::ostream* os) { *os << s.registered; }
@@ -78,6 +83,8 @@ struct WalkRows {
     explicit WalkRows(std::vector<SetAside> aside);
 };
 std::vector<WalkedScreen> walkedScreens();
+// The text of the one-line field with the cursor inside `view` (a cell being typed), else "".
+QString openCellIn(QWidget* view);
 const std::vector<SetAside>& setAside();
 
 // Presses a button of the screen by its caption (blanks and the accelerator's & removed) with the

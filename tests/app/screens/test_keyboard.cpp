@@ -22,6 +22,7 @@
 #include "journal/ui/TInput3Pform.h"
 #include "journal/ui/Tcyosyosettei.h"
 #include "journal/ui/Tinput4.h"
+#include "masters/bumon/Departments.h"
 #include "migration/ui/TShinnendo.h"
 #include "platform/ui/ScriptedPrompt.h"
 #include "statements/annex/KatudoShikin.h"
@@ -366,7 +367,7 @@ TEST_F(KeyboardTest, TypedByKeys)
              return QStringLiteral("at %1, typed %2; ").arg(at, s->grid()->edit(1, F::RHCode)->text()) +
                     stored(QStringLiteral("SELECT SNo, RHCode FROM denpyou1 WHERE SNo = 20001"));
          },
-         "at line 1 貸方補助, typed 301; 20001|201 boxes:【21010】に補助科目がありませんので登録できません。"},
+         "at line 1 貸方補助, typed 301; 20001|201 boxes:【21010】の補助科目が入力されていませんので登録できません。"},
         {"振替仕訳入力, F7 with a credit tax class outside the legend", "BtnInput3", 2,
          [&](QWidget* w) {
              journal::TInput3* s = journal(w);
@@ -482,7 +483,7 @@ TEST_F(KeyboardTest, TypedByKeys)
              return QStringLiteral("rows +%1, then +%2; cursor %3; %4")
                  .arg(added - before).arg(after - before).arg(at, d->isVisible() ? QStringLiteral("open") : QStringLiteral("closed"));
          },
-         "rows +1, then +0; cursor in the book; closed boxes:入力されたデータはまだ保存されていませんので、保存します。"},
+         QStringLiteral("rows +1, then +0; cursor in the book; closed boxes:") + journal::kMsgAskStoreLines},
 
         // Item: a half-made line (a date and an account, no amount) is no trap: Escape asks, いいえ
         // takes the line away and the book closes; Ctrl+Delete takes such a line away too.
@@ -497,7 +498,7 @@ TEST_F(KeyboardTest, TypedByKeys)
              return QStringLiteral("at %1, %2; ").arg(at, d->isVisible() ? QStringLiteral("open") : QStringLiteral("closed")) +
                     stored(QStringLiteral("SELECT count(*) FROM denpyou1 WHERE Rcode = '42210' AND hizuke = '2026-05-01'"));
          },
-         "at QPushButton 新規伝票, closed; 0 boxes:入力されたデータはまだ保存されていませんので、保存します。"},
+         QStringLiteral("at QPushButton 新規伝票, closed; 0 boxes:") + journal::kMsgAskStoreLines},
         {"現金・預金入力, a line without its amount, Ctrl+Delete", "BtnInput4", 2,
          [&](QWidget* d) {
              auto* book = qobject_cast<journal::Tinput4*>(d);
@@ -570,7 +571,7 @@ TEST_F(KeyboardTest, TypedByKeys)
              return QStringLiteral("%1, then %2; ").arg(typed, d->isVisible() ? QStringLiteral("open") : QStringLiteral("closed")) +
                     stored(QStringLiteral("SELECT Bumonmei FROM BUMON WHERE code = 3"));
          },
-         "Dorm, then closed; B中学校 boxes:入力されたデータはまだ保存されていませんので、保存します。"},
+         QStringLiteral("Dorm, then closed; B中学校 boxes:") + masters::depttext::KeepChanges},
         // Item: a closed list changes nothing on capitals or the input method, nor 予算設定's on Down.
         {"現金・預金入力's 会計部門, Shift+B, Shift+A and the input method", "BtnInput4", 2,
          [&](QWidget* d) {
@@ -602,7 +603,7 @@ TEST_F(KeyboardTest, TypedByKeys)
              return QStringLiteral("department %1; 770 stored %2").arg(book->deptList()->currentData().toInt())
                  .arg(stored(count) == before ? QStringLiteral("never") : QStringLiteral("now"));
          },
-         "department 3; 770 stored never boxes:入力されたデータはまだ保存されていませんので、保存します。"},
+         QStringLiteral("department 3; 770 stored never boxes:") + journal::kMsgAskStoreLines},
         {"現金・預金入力, a typed line, then 振替仕訳画面へ and キャンセル", "BtnInput4", 2,
          [&](QWidget* d) {
              auto* book = qobject_cast<journal::Tinput4*>(d);
@@ -614,7 +615,7 @@ TEST_F(KeyboardTest, TypedByKeys)
              keys(QStringLiteral("Enter"));
              return QStringLiteral("at %1; 660 stored %2").arg(cursorAt(), stored(count) == before ? QStringLiteral("never") : QStringLiteral("now"));
          },
-         "at QPushButton 振替仕訳画面へ; 660 stored never boxes:入力されたデータはまだ保存されていませんので、保存します。"},
+         QStringLiteral("at QPushButton 振替仕訳画面へ; 660 stored never boxes:") + journal::kMsgAskStoreLines},
         // Item: smaller ones. A destructive question defaults to いいえ; 伝票印刷 opens on its first
         // field; a sub-account code erased takes its name along.
         {"振替仕訳入力, 伝票削除's question defaults to いいえ", "BtnInput3", 2,

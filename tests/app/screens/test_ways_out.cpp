@@ -7,12 +7,15 @@
 #include "core/startup/ui/ScreenRegistry.h"
 #include "journal/ui/DenpyoGrid.h"
 #include "journal/ui/TInput3.h"
+#include "journal/ui/Ttekiyou.h"
 #include "journal/ui/Tinput4.h"
+#include "masters/bumon/Departments.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -152,13 +155,78 @@ std::vector<WalkedScreen> walked()
                      },
                      false};
 
+    // 摘要の選択, opened from voucher entry on a line of 42230 against 12010 with its 摘要 left
+    // empty: a new description typed on the blank row, its cell open.
+    const auto description = [](int n) { return QStringLiteral("Bus%1").arg(n); };
+    const TypedField newDescription{
+        "grid cell open",
+        [](QWidget* d) {
+            auto* list = d->findChild<QTableWidget*>();
+            return list && list->hasFocus();
+        },
+        description,
+        [description](int n) {
+            return QStringLiteral("SELECT \"摘要名\" FROM TEKIYOU WHERE code1 = '42230' AND code2 = '12010' AND \"摘要名\" = '%1'")
+                .arg(description(n));
+        },
+        description,
+        [description](QWidget* d, int n) {
+            auto* list = d->findChild<QTableWidget*>();
+            if (const QString open = openCellIn(list); !open.isEmpty()) return open;
+            for (int r = 0; r < list->rowCount(); ++r)
+                if (list->item(r, 0) && list->item(r, 0)->text() == description(n)) return description(n);
+            return QStringLiteral("not shown");
+        },
+        description,
+        true};
+    const WayOut dictionarySearch{"検索",
+                                  [](QWidget* d, ui::Answer) {
+                                      auto* dict = qobject_cast<journal::Ttekiyou*>(d);
+                                      if (!tabTo(dict->searchBox(), true)) ADD_FAILURE() << "検索 not reached";
+                                      keys(QStringLiteral("Enter"));
+                                  },
+                                  false};
+    const auto toDictionary = [](QWidget* w) {
+        journal::TInput3* s = entry(w);
+        if (!tabTo(s->dayField(), true)) return false;
+        keys(QStringLiteral("Enter 42230 Enter 440 Enter Enter 12010 Enter Enter Enter"));
+        return true;
+    };
+
+    // 補助科目繰越金設定 (Tkurikoshi2), opened from 繰越金設定 on 21010: the opening balance of
+    // its sub-account 101, its cell open.
+    const auto subOpening = [](int n) { return QString::number(300000 + n); };
+    const TypedField subAccountOpening{
+        "grid cell open",
+        [](QWidget* d) {
+            auto* g = d->findChild<controls::TLibGrid*>(QStringLiteral("DBGrid1"));
+            return tabTo(g) && downTo(g, QStringLiteral("101")) && rightTo(g, QStringLiteral("期首繰越"));
+        },
+        subOpening,
+        [](int) { return QStringLiteral("SELECT 期首繰越 FROM Mhojokamoku WHERE B_ID = 2 AND kamoku_CD = '21010' AND hojo_CD = '101'"); },
+        subOpening,
+        [subOpening](QWidget* d, int n) { return inGrid(d, "DBGrid1", QStringLiteral("期首繰越"), subOpening(n)); },
+        subOpening};
+    const auto toSubOpenings = [](QWidget* d) {
+        auto* g = d->findChild<controls::TLibGrid*>(QStringLiteral("FixDBGrid1"));
+        if (!tabTo(g) || !downTo(g, QStringLiteral("21010"))) return false;
+        keys(QStringLiteral("Ctrl+Tab"));
+        if (!tabTo(d->findChild<QPushButton*>(QStringLiteral("Button3")))) return false;
+        keys(QStringLiteral("Enter"));
+        return true;
+    };
+
     return {
+        {"Tkurikoshi2", "BtnKurikoshi", 2, {subAccountOpening}, {escape(), button("閉じる"), windowClose()}, {}, {},
+         "Tkurikoshi2", toSubOpenings},
+        {"Ttekiyou", "BtnInput3", 2, {newDescription}, {escape(), windowClose(), button("挿入"), dictionarySearch}, {}, {},
+         "Ttekiyou", toDictionary},
         {"Tyosan", "BtnYosan", 2, {budget}, {escape(), button("閉じる"), windowClose()}},
         {"Tkurikoshi", "BtnKurikoshi", 2, {opening}, {escape(), button("閉じる"), windowClose()}},
         {"TBumonM", "BtnBumon", 0, {deptName("grid cell open", ""), deptName("grid row posted", "Up")},
-         {escape(), button("キャンセル"), windowClose()}},
+         {escape(), button("キャンセル"), windowClose()}, {}, masters::depttext::KeepChanges},
         {"Tinput4", "BtnInput4", 2, {receipt("grid cell open", ""), receipt("grid row posted, not written", "Enter Up")},
-         {escape(), button("閉じる"), windowClose(), department, toEntry}},
+         {escape(), button("閉じる"), windowClose(), department, toEntry}, {}, journal::kMsgAskStoreLines},
         {"TInput3", "BtnInput3", 2, {line, day},
          {escape(), button("閉じる"), windowClose(), key("F5"), key("PageUp"), key("PageDown"), button("<"), button(">"),
           search, tab}},

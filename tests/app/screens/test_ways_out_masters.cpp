@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 
 #include <array>
@@ -120,7 +122,65 @@ std::vector<WalkedScreen> walked()
     const auto printFirst = [](WayOut way) {
         return thenAsks(std::move(way), pel::statements::kKatudoChangedQuestion, pel::ui::Answer::No);
     };
+    // 部門別名称変更 (window kamoku_hojo), opened from 勘定科目設定 on 21010 with 部門別の名称 する:
+    // the name the department it shows gives the sub-account 101, its cell open.
+    const auto subName = [](int n) { return QStringLiteral("Bank%1").arg(n); };
+    const TypedField departmentSubName{
+        "grid cell open",
+        [](QWidget* d) {
+            auto* g = d->findChild<pel::controls::TLibGrid*>(QStringLiteral("DBGrid1"));
+            return tabTo(g) && downTo(g, QStringLiteral("101")) && rightTo(g, QStringLiteral("補助科目名"));
+        },
+        subName,
+        [](int) {
+            return QStringLiteral("SELECT \"補助科目名\" FROM Mhojokamoku WHERE kamoku_CD = '21010' AND hojo_CD = '101' "
+                                  "AND \"補助科目名\" LIKE 'Bank%'");
+        },
+        subName,
+        [subName](QWidget* d, int n) { return inGrid(d, "DBGrid1", QStringLiteral("補助科目名"), subName(n)); },
+        subName};
+    const auto toDepartmentNames = [](QWidget* d) {
+        auto* chart = d->findChild<pel::controls::TLibGrid*>(QStringLiteral("DBGrid1"));
+        if (!tabTo(chart) || !downTo(chart, QStringLiteral("21010"))) return false;
+        keys(QStringLiteral("Ctrl+Tab"));
+        auto* own = d->findChild<QRadioButton*>(QStringLiteral("NamesOwn"));
+        if (!own->isChecked()) {
+            // The radio buttons of 部門別の名称 are one stop of Tab, on する: Space chooses it.
+            if (!tabTo(own)) return false;
+            keys(QStringLiteral("Space"));
+            if (!own->isChecked()) return false;
+        }
+        if (!tabTo(d->findChild<QPushButton*>(QStringLiteral("BtnHojoName")))) return false;
+        keys(QStringLiteral("Enter"));
+        return true;
+    };
+    // 補助科目の設定 (THojokamoku), opened from 勘定科目設定 on 21010: the master name of its
+    // sub-account 101, its cell open.
+    const auto masterName = [](int n) { return QStringLiteral("Fund%1").arg(n); };
+    const TypedField subAccountName{
+        "grid cell open",
+        [](QWidget* d) {
+            auto* g = d->findChild<pel::controls::TLibGrid*>(QStringLiteral("DBGrid1"));
+            return tabTo(g) && downTo(g, QStringLiteral("101")) && rightTo(g, QStringLiteral("補助科目名"));
+        },
+        masterName,
+        [](int) { return QStringLiteral("SELECT \"補助科目名\" FROM hojokamoku WHERE kamoku_CD = '21010' AND hojo_CD = '101'"); },
+        masterName,
+        [masterName](QWidget* d, int n) { return inGrid(d, "DBGrid1", QStringLiteral("補助科目名"), masterName(n)); },
+        masterName};
+    const auto toSubAccountList = [](QWidget* d) {
+        auto* chart = d->findChild<pel::controls::TLibGrid*>(QStringLiteral("DBGrid1"));
+        if (!tabTo(chart) || !downTo(chart, QStringLiteral("21010"))) return false;
+        keys(QStringLiteral("Ctrl+Tab"));
+        if (!tabTo(d->findChild<QPushButton*>(QStringLiteral("BtnHojo")))) return false;
+        keys(QStringLiteral("Enter"));
+        return true;
+    };
     return {
+        {"THojokamoku", "BtnKamoku", 2, {subAccountName}, {escape(), button("閉じる"), windowClose()}, {}, {},
+         "THojokamoku", toSubAccountList},
+        {"Tkamoku_hojo", "BtnKamoku", 2, {departmentSubName}, {escape(), button("閉じる"), windowClose()}, {}, {},
+         "Tkamoku_hojo", toDepartmentNames},
         {"TkatudoShikin", "TkatudoShikin", 2, {statementAmount},
          {escape(), printFirst(button("閉じる")), printFirst(windowClose())}, {}, pel::statements::kKatudoTypedQuestion},
         {"TConvert", "TConvert", 2, {oldFundLine}, {escape(), button("閉じる"), windowClose()},

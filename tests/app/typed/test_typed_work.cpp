@@ -48,6 +48,7 @@ namespace {
 enum class Screen { CashBook, Entry, Correction, Activity, DataPath };
 
 const QString kAskSave = journal::kMsgAskSave;
+const QString kAskStoreLines = journal::kMsgAskStoreLines;
 const QString kAddLine = journal::kMsgAddLineOrNew;
 
 class TypedWork : public schooltest::SchoolYear {
@@ -172,19 +173,19 @@ TEST_F(TypedWork, KeysLandWhereTheCursorShowsAndNothingTypedIsDroppedUnasked)
          "SELECT SNo, Sub_No FROM denpyou1 WHERE SNo = 9", {"9|1", "9|2"}, "open|grid|12020:500,000 41220:500,000 41210:1,000,000"},
         // (6): Escape on a typed new row asks: はい writes, キャンセル keeps, いいえ drops the new row.
         {"cash book: Escape on a typed row, はい writes it", Screen::CashBook, NEW_ROW "{Esc}", {A::No, A::Yes},
-         {kAddLine, kAskSave}, kNewReceipt, {"2024-05-20|12010|41010|12345"},
+         {kAddLine, kAskStoreLines}, kNewReceipt, {"2024-05-20|12010|41010|12345"},
          "open|grid|12020:500,000 41220:500,000 41210:1,000,000 41010:12,345"},
         {"cash book: Escape on a typed row, キャンセル keeps it", Screen::CashBook, NEW_ROW "{Esc}",
-         {A::No, A::Cancel}, {kAddLine, kAskSave}, kNewReceipt, {},
+         {A::No, A::Cancel}, {kAddLine, kAskStoreLines}, kNewReceipt, {},
          "open|grid|12020:500,000 41220:500,000 41210:1,000,000 41010:12,345"},
         // The new line holds nothing once its typing is dropped: it goes too, and the book can close.
         {"cash book: Escape on a typed row, いいえ takes the new line away", Screen::CashBook, NEW_ROW "{Esc}",
-         {A::No, A::No}, {kAddLine, kAskSave}, kNewReceipt, {}, "open|grid|12020:500,000 41220:500,000 41210:1,000,000"},
+         {A::No, A::No}, {kAddLine, kAskStoreLines}, kNewReceipt, {}, "open|grid|12020:500,000 41220:500,000 41210:1,000,000"},
         // 閉じる on a typed row asks as Escape does: はい writes it back and closes, いいえ takes it away.
         {"cash book: 閉じる on a typed row, はい writes it back", Screen::CashBook, NEW_ROW "{閉じる}", {A::No, A::Yes},
-         {kAddLine, kAskSave}, kNewReceipt, {"2024-05-20|12010|41010|12345"}, "closed"},
+         {kAddLine, kAskStoreLines}, kNewReceipt, {"2024-05-20|12010|41010|12345"}, "closed"},
         {"cash book: 閉じる on a typed row, いいえ stores nothing", Screen::CashBook, NEW_ROW "{閉じる}", {A::No, A::No},
-         {kAddLine, kAskSave}, kNewReceipt, {}, "closed"},
+         {kAddLine, kAskStoreLines}, kNewReceipt, {}, "closed"},
 
         // Voucher entry (6): a balanced voucher typed and not written.
         {"entry: Escape, キャンセル stays on the voucher", Screen::Entry, VOUCHER "{Esc}", {A::Cancel}, {kAskSave},

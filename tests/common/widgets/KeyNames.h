@@ -37,6 +37,7 @@ inline const QHash<QString, NamedKey>& namedKeys()
         {QStringLiteral("Shift+A"), {Qt::Key_A, Qt::ShiftModifier}},
         {QStringLiteral("Shift+B"), {Qt::Key_B, Qt::ShiftModifier}},
         {QStringLiteral("Ctrl+Del"), {Qt::Key_Delete, Qt::ControlModifier}},
+        {QStringLiteral("Insert"), {Qt::Key_Insert, Qt::NoModifier}},
     };
     return keys;
 }

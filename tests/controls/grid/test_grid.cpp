@@ -3,6 +3,7 @@
 #include "GridFixture.h"
 #include "controls/FocusNav.h"
 #include "controls/GridModel.h"
+#include "controls/TypedWork.h"
 #include "platform/ui/ScriptedPrompt.h"
 
 #include <QInputMethodEvent>
@@ -383,5 +384,50 @@ TEST(LibGrid, TextOnACellThatCannotBeEditedNeverMovesTheCursor) {
         EXPECT_EQ(g->indexWidget(g->currentIndex()), nullptr);  // no cell editor opened
         EXPECT_EQ(f.ds->state(), Dataset::State::Browse);
         EXPECT_EQ(pel::controls::beepCount() - before, c.beeps);
+    }
+}
+
+// What a number cell showed and what was typed are compared, not their readings: an empty cell
+// reads 0, yet a 0 typed into it is a value, stored and counted as typed work; an editor only
+// opened, or a value typed again as it was, writes nothing. One body over the grid's two number
+// kinds (an amount and a small whole number).
+TEST(LibGrid, AnEmptyNumberCellAndATypedZeroAreDifferentValues) {
+    struct Case {
+        const char* name;
+        const char* field;
+        QVariant before;    // the row's value as stored (null: empty)
+        QString typed;      // empty: F2 opens the cell and nothing is typed
+        bool typedWork;     // what the guard counts while the cell is open
+        QString after;      // the value stored once the row is left ("NULL": empty)
+    };
+    const Case cases[] = {
+        {"0 into an empty amount", "Kingaku", QVariant(), QStringLiteral("0"), true, QStringLiteral("0")},
+        {"0 into an empty whole number", "F1", QVariant(), QStringLiteral("0"), true, QStringLiteral("0")},
+        {"an empty amount only opened", "Kingaku", QVariant(), QString(), false, QStringLiteral("NULL")},
+        {"an empty whole number only opened", "F1", QVariant(), QString(), false, QStringLiteral("NULL")},
+        {"0 typed again over 0", "F1", 0, QStringLiteral("0"), false, QStringLiteral("0")},
+        {"0 over 1", "F1", 1, QStringLiteral("0"), true, QStringLiteral("0")},
+        {"1500 typed again over 1500", "Kingaku", 1500, QStringLiteral("1500"), false, QStringLiteral("1500")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GridFixture f;
+        f.db.exec(QStringLiteral("UPDATE BUMON SET %1 = ? WHERE code = 2").arg(QLatin1String(c.field)), {c.before});
+        f.show();
+        TLibGrid* g = f.grid;
+        g->addColumn(QStringLiteral("F1"), QStringLiteral("区分"), 4);
+        g->applyColumns();
+        f.ds->refresh();
+        g->refresh();
+        g->setCurrentIndex(g->model()->index(1, g->columnOfField(QString::fromLatin1(c.field))));
+        if (c.typed.isEmpty()) key(Qt::Key_F2);
+        else typeText(g, c.typed);
+        EXPECT_EQ(pel::controls::holdsTypedRows(g), c.typedWork);
+        // The cell written into the row as Enter writes it: the row is in edit only for a value.
+        ASSERT_TRUE(g->commitCell());
+        EXPECT_EQ(f.ds->state() != Dataset::State::Browse, c.typedWork);
+        ASSERT_TRUE(g->postEdits());
+        const QVariant v = f.db.scalar(QStringLiteral("SELECT %1 FROM BUMON WHERE code = 2").arg(QLatin1String(c.field)));
+        EXPECT_EQ(v.isNull() ? QStringLiteral("NULL") : QString::number(v.toDouble()), c.after);
     }
 }

@@ -94,7 +94,11 @@ TEST_F(TShiwakeMem3Test, NumbersTypedForNewHeads)
         typeInto(d.grid(), "新規");
         enter(d.grid());
         EXPECT_EQ(d.cancelButton()->text(), "キャンセル");
+        // The new head is typed work: キャンセル asks, はい writes it.
+        prompt->clear();
+        prompt->answer(ui::Answer::Yes);
         d.cancelButton()->click();
+        EXPECT_EQ(prompt->texts(), QStringList{controls::kMsgAskSave});
         EXPECT_EQ(rows(www, "SELECT GID, ID, Name FROM DMemH WHERE Name = '新規'"), QStringList{c.stored});
     }
 }

@@ -262,7 +262,7 @@ TEST_F(TwoClerks, NeitherOverwritesNorMakesAgainWhatTheOtherStored)
          },
          [](OtherClerk& o) { return o.remove(30013); },
          closeTwice,
-         {kMsgAskSave, "伝票番号【30013】は他のユーザーが削除しました。\n" + reload},
+         {kMsgAskStoreLines, "伝票番号【30013】は他のユーザーが削除しました。\n" + reload},
          {"30005|1|500000|PC", "30012|1|330|Taxi", "30014|1|110|Glue"},
          "closed: 30005|1|500000|PC, 30012|1|330|Taxi, 30014|1|110|Glue"},
         {"search list: 30005 and 30012 changed, 30005 corrected by the other clerk: 30012 alone is written",
@@ -312,7 +312,7 @@ TEST_F(TwoClerks, NeitherOverwritesNorMakesAgainWhatTheOtherStored)
              prompt->answer(ui::Answer::Yes);
              book->button("閉じる")->click();
          },
-         {kMsgAskSave, kMsgOutOfBlock},
+         {kMsgAskStoreLines, kMsgOutOfBlock},
          {"30005|1|500000|PC", "30012|1|330|Taxi", "30013|1|1200|Paper", "39998|1|100|Pen", "39999|1|220|Tape"},
          "open: 30005|1|500000|PC, 30012|1|330|Taxi, 30013|1|1200|Paper, 39998|1|100|Pen, 39999|1|110|Glue"},
         {"cash book: a line added to a voucher the other clerk deletes: not made again",
@@ -323,7 +323,7 @@ TEST_F(TwoClerks, NeitherOverwritesNorMakesAgainWhatTheOtherStored)
          },
          [](OtherClerk& o) { return o.remove(30005); },
          closeTwice,
-         {kMsgAskSave, "伝票番号【30005】は他のユーザーが削除しました。\n" + notWritten(30005) + reload},
+         {kMsgAskStoreLines, "伝票番号【30005】は他のユーザーが削除しました。\n" + notWritten(30005) + reload},
          {"30012|1|330|Taxi", "30013|1|1200|Paper"},
          "closed: 30012|1|330|Taxi, 30013|1|1200|Paper"},
         {"cash book: a line added to 30005, whose line 2 the other clerk deletes: nothing written, no line number reused",
@@ -335,7 +335,7 @@ TEST_F(TwoClerks, NeitherOverwritesNorMakesAgainWhatTheOtherStored)
          },
          [](OtherClerk& o) { return o.correct(30005, [](std::vector<TDenpyou3>& g) { g[1] = TDenpyou3{}; }); },
          closeTwice,
-         {kMsgAskSave, "伝票番号【30005】は他のユーザーが訂正しました。\n" + notWritten(30005) + reload},
+         {kMsgAskStoreLines, "伝票番号【30005】は他のユーザーが訂正しました。\n" + notWritten(30005) + reload},
          {"30005|1|500000|PC", "30012|1|330|Taxi", "30013|1|1200|Paper"},
          "closed: 30005|1|500000|PC, 30012|1|330|Taxi, 30013|1|1200|Paper"},
         {"cash book: a line added to the last voucher, deleted and its number taken by a new voucher: nothing written",
@@ -346,7 +346,7 @@ TEST_F(TwoClerks, NeitherOverwritesNorMakesAgainWhatTheOtherStored)
          },
          renumbered,
          closeTwice,
-         {kMsgAskSave, "伝票番号【30013】は他のユーザーが削除しました。\n" + notWritten(30013) + reload},
+         {kMsgAskStoreLines, "伝票番号【30013】は他のユーザーが削除しました。\n" + notWritten(30013) + reload},
          {"30005|1|500000|PC", "30012|1|330|Taxi", "30013|1|2500|Desk"},
          "closed: 30005|1|500000|PC, 30012|1|330|Taxi"},
     };
@@ -384,7 +384,7 @@ TEST_F(TwoClerks, NeitherOverwritesNorMakesAgainWhatTheOtherStored)
          },
          lockYear,
          closeTwice,
-         {kMsgAskSave, locked},
+         {kMsgAskStoreLines, locked},
          unchanged,
          // Told once; the book then reads the year as locked and closes, its row not stored.
          "closed: 30005|1|500000|PC, 30012|1|330|Taxi, 30013|1|1200|Paper, 30014|1|110|Glue"},

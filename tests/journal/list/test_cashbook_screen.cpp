@@ -135,7 +135,7 @@ TEST_F(Tinput4Test, ADayOfCashTypedByKeys)
     EXPECT_FALSE(b.isVisible());
     // Today lies past the fixture year's end: each write that stores such a line says so.
     const QString nextYear = kMsgNextYearVoucher.arg(pel::core::today().toString("yyyy/MM/dd"), "2025/03/31");
-    EXPECT_EQ(prompt->texts(), QStringList({nextYear, controls::kMsgAskSave, nextYear}));
+    EXPECT_EQ(prompt->texts(), QStringList({nextYear, kMsgAskStoreLines, nextYear}));
     // Each side with its account's default tax class, as 振替仕訳入力 stores the same lines
     // (消耗品費 1, 授業料 0, cash none); no voucher marks; FlgW…FlgZ 0.
     EXPECT_EQ(rows(aaa, "SELECT SNo, Sub_No, hizuke, Lcode, Rcode, Lkingaku, Rkingaku, tekiyou1, FlgT, LflgS, RflgS, "
@@ -174,7 +174,7 @@ TEST_F(Tinput4Test, ADateTypedOverTheProposedOne)
         press(Qt::Key_Return);
         prompt->answer(ui::Answer::Yes);
         b.close();
-        EXPECT_EQ(prompt->texts(), QStringList{controls::kMsgAskSave} + c.told);
+        EXPECT_EQ(prompt->texts(), QStringList{kMsgAskStoreLines} + c.told);
         EXPECT_EQ(rows(aaa, "SELECT SNo, hizuke, Lcode, Lkingaku FROM denpyou1"),
                   QStringList{QString("20001|%1|52100|3000").arg(c.stored)});
     }
@@ -248,7 +248,7 @@ TEST_F(Tinput4Test, AnotherClerksCorrectionSurvivesTheClose)
         // change, and shows the journal as it now is.
         prompt->answer(ui::Answer::Yes);
         b.button("閉じる")->click();
-        EXPECT_EQ(prompt->texts(), QStringList({controls::kMsgAskSave, c.told}));
+        EXPECT_EQ(prompt->texts(), QStringList({kMsgAskStoreLines, c.told}));
         EXPECT_TRUE(b.isVisible());
         EXPECT_EQ(rows(aaa, "SELECT * FROM denpyou1 ORDER BY SNo, Sub_No"), expected);
         EXPECT_EQ(rows(www, "SELECT SNo, Ikingaku, Okingaku, tekiyou1 FROM InputMoto ORDER BY SNo"),
@@ -274,7 +274,7 @@ TEST_F(Tinput4Test, PeriodChangeWithAnIncompleteRowPutsTheDateBack)
     // The period is a way out of the typed line: はい tries to write it.
     prompt->answer(ui::Answer::Yes);
     b.fromDate()->setDate(from.addDays(-1));
-    EXPECT_EQ(prompt->texts(), QStringList({controls::kMsgAskSave, "20001-1" + kMsgRowIncomplete}));
+    EXPECT_EQ(prompt->texts(), QStringList({kMsgAskStoreLines, "20001-1" + kMsgRowIncomplete}));
     EXPECT_EQ(b.fromDate()->date(), from);
     EXPECT_EQ(b.scope().from, from);
     // Closing fails the same way and keeps the screen open.
@@ -282,7 +282,7 @@ TEST_F(Tinput4Test, PeriodChangeWithAnIncompleteRowPutsTheDateBack)
     prompt->answer(ui::Answer::Yes);
     b.close();
     EXPECT_TRUE(b.isVisible());
-    EXPECT_EQ(prompt->texts(), QStringList({controls::kMsgAskSave, "20001-1" + kMsgRowIncomplete}));
+    EXPECT_EQ(prompt->texts(), QStringList({kMsgAskStoreLines, "20001-1" + kMsgRowIncomplete}));
     EXPECT_EQ(rows(aaa, "SELECT COUNT(*) FROM denpyou1"), QStringList{"0"});
     // With its amount the row is written and the screen closes.
     b.rows().edit();

@@ -162,7 +162,24 @@ TEST_F(TsyohizeisetTest, NamesCanBeChanged)
     }
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(QApplication::focusWidget(), &enter);
+    // Enter on the last column went on to the next row, which wrote the name: nothing is asked.
     dlg.closeButton()->click();
+    EXPECT_EQ(prompt->texts(), QStringList{});
     EXPECT_EQ(recordingExceptionName(aaa, 2), "jouseiken");
+
+    // A name still being typed is not written unasked: the close asks, いいえ drops it.
+    dlg.show();
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    g->setFocus();
+    g->setCurrentIndex(g->model()->index(2, 1));
+    for (QChar c : QStringLiteral("kobutsu")) {
+        QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+        QApplication::sendEvent(QApplication::focusWidget(), &press);
+    }
+    prompt->answer(pel::ui::Answer::No);
+    dlg.closeButton()->click();
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(prompt->texts(), QStringList{pel::controls::kMsgAskSave});
     EXPECT_EQ(recordingExceptionName(aaa, 3), "古物の購入");
 }

@@ -37,7 +37,7 @@ TEST_F(VoucherWrite, Refusals)
          grid({{"51100", "", "100", "11100", "", "100", "", "", "2"},
                {"11200", "", "100", "41100", "", "100", "", "", "2"},
                {"51100", "", "100", "11300", "", "100", "", "", "2"}}),
-         "2024", "5", "10", "【11300】に補助科目がありませんので登録できません。", Icon::None},
+         "2024", "5", "10", "【11300】の補助科目が入力されていませんので登録できません。", Icon::None},
         {"debit code without amount", 0, 2, grid({{"51100", "", "", "11100", "", "100", "", "", "2"}}),
          "2024", "5", "10", kMsgIncomplete, Icon::Error},
         {"credit amount without code", 0, 2, grid({{"51100", "", "100", "", "", "100", "", "", "2"}}),
@@ -88,6 +88,14 @@ TEST_F(VoucherWrite, Refusals)
         EXPECT_EQ(st.DenpyoNo, shown);
         EXPECT_EQ(st.DenpyoFlg, 1);
     }
+    // An account marked for sub-accounts that has none: the refusal says it has none.
+    aaa.exec(QStringLiteral("DELETE FROM hojokamoku WHERE kamoku_CD = '11300'"));
+    newVoucher(0, 2);
+    prompt->clear();
+    EXPECT_EQ(write(grid({{"51100", "", "100", "11300", "", "100", "", "", "2"}}), "10", "5", "2024").outcome,
+              WriteOutcome::Refused);
+    ASSERT_EQ(prompt->shown.size(), 1);
+    EXPECT_EQ(prompt->shown[0].text, QStringLiteral("【11300】に補助科目がありませんので登録できません。"));
 }
 
 TEST_F(VoucherWrite, StoredRows)

@@ -116,13 +116,14 @@ TEST(TBumonM, DepartmentWithoutLevelStopsTheFinish) {
         d->BitBtn1->click();
     });
     EXPECT_EQ(core::ScreenRegistry::open(QStringLiteral("TBumonM")), 0);
-    EXPECT_EQ(script->texts(), (QStringList{QStringLiteral("2 に部門区分がありません。"), controls::kMsgAskSave}));
+    EXPECT_EQ(script->texts(), (QStringList{QStringLiteral("2 に部門区分がありません。"), masters::depttext::KeepChanges}));
     EXPECT_EQ(f.aaa().rowCount(QStringLiteral("kamoku")), 0);
 }
 
 namespace {
 
-// A working folder: the chart of template 1 and departments 1-3 with their chart copies.
+// A working folder: the chart of template 1 and departments 1-3 with their chart copies, one row
+// each (the copies a department added takes are put aside for the one row).
 void makeWorking(NewFolder& f) {
     chart::CopyTemplateChart(f.program + QStringLiteral("/KM/Data1"), f.aaa());
     masters::DeptContext ctx{f.aaa(), {}, 0, 0};
@@ -130,6 +131,7 @@ void makeWorking(NewFolder& f) {
     masters::addDepartment(ctx);
     masters::addDepartment(ctx);
     f.aaa().exec(QStringLiteral("UPDATE BUMON SET Bumonmei = 'D' || code, F1 = 1, F4 = 1 WHERE code > 0"));
+    for (const char* t : {"Mkamoku", "Mkamoku2", "Mhojokamoku"}) f.aaa().exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
     for (int k = 0; k <= 3; ++k)
         f.aaa().exec(QStringLiteral("INSERT INTO Mkamoku (B_ID, code, 科目名) VALUES (?, '41010', '授業料')"), {k});
 }
@@ -161,8 +163,10 @@ TEST(TBumonM, WorkingFolderAsksBeforeRenumbering) {
     EXPECT_EQ(f.aaa().rows(QStringLiteral("SELECT code, Bumonmei FROM BUMON ORDER BY code")),
               (QList<QVariantList>{{0, QStringLiteral("合　計")}, {1, QVariant()}, {2, QStringLiteral("D1")},
                                    {3, QStringLiteral("D2")}, {4, QStringLiteral("D3")}}));
-    EXPECT_EQ(f.aaa().rows(QStringLiteral("SELECT B_ID FROM Mkamoku ORDER BY B_ID")),
-              (QList<QVariantList>{{0}, {2}, {3}, {4}}));
+    // The department inserted at 1 has its copy of the whole chart; the others moved up by one.
+    EXPECT_EQ(f.aaa().rows(QStringLiteral("SELECT B_ID, count(*) = (SELECT count(*) FROM kamoku) FROM Mkamoku "
+                                          "GROUP BY B_ID ORDER BY B_ID")),
+              (QList<QVariantList>{{0, 0}, {1, 1}, {2, 0}, {3, 0}, {4, 0}}));
 }
 
 TEST(TBumonM, TemplateEditingOpensTheChartEditorOnTheUpgradedTemplate) {

@@ -118,7 +118,9 @@ TEST(Hojokamoku, DepartmentNamesOfTheTotalAndTheMasterNameAfterTheNextClose) {
         EXPECT_EQ(names.Memo1->text().split(QLatin1Char('\n')).size(), 8);
         EXPECT_FALSE(names.DBGrid1->AllowInsert);
         // 合　計 edits the names under B_ID 0 and becomes the program's department.
+        // (another department is a deliberate choice: the list's activation, as Enter in it gives)
         names.ComboBox1->setCurrentIndex(0);
+        emit names.ComboBox1->activated(0);
         EXPECT_EQ(st.CurBumonNo, 0);
         EXPECT_EQ(st.CurBumonCode, QStringLiteral("0"));
         EXPECT_EQ(st.CurBumonMei, QStringLiteral("合　計"));
@@ -130,6 +132,7 @@ TEST(Hojokamoku, DepartmentNamesOfTheTotalAndTheMasterNameAfterTheNextClose) {
         ASSERT_TRUE(names.DBGrid1->postEdits());
         // Department 2 leaves its name empty, department 3 hides it with one blank.
         names.ComboBox1->setCurrentIndex(2);
+        emit names.ComboBox1->activated(2);
         ASSERT_TRUE(names.Table1.locate(QStringLiteral("hojo_CD"), {QStringLiteral("001")}));
         m->setData(m->index(names.Table1.recNo() - 1, nameCol), QString(), Qt::EditRole);
         ASSERT_TRUE(names.DBGrid1->postEdits());

@@ -25,11 +25,18 @@ bool acceptDataPath(const QString& typed, db::Database& hm, SharedState& st, QWi
             }
             break;
         case Kind::AskCreate:
-            if (ui::Prompt::yesNoCancel(kAskCreateDataFolder, parent, ui::Icon::Warning) == ui::Answer::Yes) {
+            switch (ui::Prompt::yesNoCancel(kAskCreateDataFolder, parent, ui::Icon::Warning)) {
+            case ui::Answer::Yes:
                 answers.create = true;
                 continue;
+            case ui::Answer::No:
+                // いいえ gives up the new folder: the field shows the stored path again.
+                refusedAloud = true;
+                break;
+            default:
+                // キャンセル goes back to the path as typed, to be mended.
+                break;
             }
-            refusedAloud = true;  // a declined creation counts as a refusal with a message
             break;
         }
         if (reload) *reload = refusedAloud;

@@ -10,8 +10,8 @@ namespace pel::core {
 // The data-folder dialog's 実　行 for the typed path: true when the folder was accepted. Asks
 // kAskUpgradeData (a warning, はい/いいえ; いいえ refuses silently) and kAskCreateDataFolder (a
 // warning, はい/いいえ/キャンセル; only はい creates) where the folder needs them. *reload (when
-// given) is set when the refusal came with a message or a declined creation: the dialog then shows
-// the stored path again.
+// given) is set when the refusal came with a message or the creation was declined with いいえ: the
+// dialog then shows the stored path again. キャンセル to the creation leaves the typed path as it is.
 bool acceptDataPath(const QString& typed, db::Database& hm, SharedState& st, QWidget* parent,
                     bool* reload = nullptr);
 

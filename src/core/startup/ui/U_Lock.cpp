@@ -75,7 +75,8 @@ void TLockFm::BtnExecClick() {
         accept();
         return;
     }
-    if (!ui::Prompt::yesNo(QStringLiteral("実行してもよいですか。"), this, ui::Icon::Warning)) return;
+    // A locked year takes no more vouchers until it is unlocked: the question opens on いいえ.
+    if (!ui::Prompt::yesNo(QStringLiteral("実行してもよいですか。"), this, ui::Icon::Warning, ui::Answer::No)) return;
     try {
         if (writeLock(aaa_, DateEdit1->date()) == LockResult::AlreadyLocked)
             ui::Prompt::show(QStringLiteral("このデータは既にロックされています。"), this);
