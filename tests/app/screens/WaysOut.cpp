@@ -189,7 +189,9 @@ TEST_P(WaysOutWalk, EveryWayOutOfTypedWorkAsks)
 {
     using A = ui::Answer;
     const WalkedScreen& screen = GetParam();
-    if (!screen.window) EXPECT_TRUE(core::ScreenRegistry::has(QString::fromLatin1(screen.registered))) << screen.registered;
+    if (!screen.window) {
+        EXPECT_TRUE(core::ScreenRegistry::has(QString::fromLatin1(screen.registered))) << screen.registered;
+    }
     for (const char* sql : screen.prepare) (*dm)->AAA().exec(QString::fromUtf8(sql));
     int n = 0;
     for (const TypedField& field : screen.fields)

@@ -543,7 +543,7 @@ TEST_F(TCSV_OutTest, CharactersTheCodePageLacksAreReported)
     utf8.close();
     prompt->clear();
     csv.appendMode()->click();
-    prompt->answer(tmp.sub("utf8.CSV"));
+    prompt->answer(tmp.sub("utf8.CSV")).answer(Answer::Yes);
     csv.importFile();
     EXPECT_EQ(prompt->lastText(), " 1 件の仕訳を読込見ました。\n次の行にはシフトJISで表せない文字があります。そのまま取り込みましたが、"
                                   "印刷やCSV出力では正しく表せません。\n　1 行目：☃");
