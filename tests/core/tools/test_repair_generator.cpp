@@ -50,6 +50,17 @@ using peltest::column;
 using peltest::writeBytes;
 
 int be16(const QByteArray& b, qint64 at) { return (uchar(b[at]) << 8) | uchar(b[at + 1]); }
+// The record format's variable-length integer at `at`, which is moved past it.
+quint64 varintAt(const QByteArray& page, int& at) {
+    quint64 v = 0;
+    for (int i = 0; i < 9 && at < page.size(); ++i) {
+        const uchar b = uchar(page[at++]);
+        if (i == 8) return (v << 8) | b;
+        v = (v << 7) | (b & 0x7f);
+        if (!(b & 0x80)) break;
+    }
+    return v;
+}
 int be32(const QByteArray& b, qint64 at) {
     return int((quint32(uchar(b[at])) << 24) | (uchar(b[at + 1]) << 16) | (uchar(b[at + 2]) << 8) | uchar(b[at + 3]));
 }
@@ -58,16 +69,7 @@ int be32(const QByteArray& b, qint64 at) {
 QList<qint64> rowidsOnLeaf(const QByteArray& page, int hdr) {
     QList<qint64> out;
     if (page.size() < hdr + 8 || uchar(page[hdr]) != 0x0d) return out;
-    auto varint = [&](int& at) {
-        quint64 v = 0;
-        for (int i = 0; i < 9 && at < page.size(); ++i) {
-            const uchar b = uchar(page[at++]);
-            if (i == 8) return (v << 8) | b;
-            v = (v << 7) | (b & 0x7f);
-            if (!(b & 0x80)) break;
-        }
-        return v;
-    };
+    auto varint = [&](int& at) { return varintAt(page, at); };
     const int cells = be16(page, hdr + 3);
     for (int i = 0; i < cells && hdr + 8 + 2 * i + 1 < page.size(); ++i) {
         int at = be16(page, hdr + 8 + 2 * i);
@@ -295,16 +297,7 @@ struct Cell {
     qint64 rowid = 0;
 };
 Cell cellAt(const QByteArray& page, int offset) {
-    auto varint = [&](int& at) {
-        quint64 v = 0;
-        for (int i = 0; i < 9 && at < page.size(); ++i) {
-            const uchar b = uchar(page[at++]);
-            if (i == 8) return (v << 8) | b;
-            v = (v << 7) | (b & 0x7f);
-            if (!(b & 0x80)) break;
-        }
-        return v;
-    };
+    auto varint = [&](int& at) { return varintAt(page, at); };
     Cell c;
     int at = offset;
     c.size = qint64(varint(at));
@@ -323,16 +316,7 @@ Cell cellAt(const QByteArray& page, int offset) {
 // Where column `col` of the record at `at` lies on the page and how wide it is; width 0 when the
 // column holds no bytes (NULL, 0, 1) or lies past what the page holds.
 QPair<int, int> columnAt(const QByteArray& page, int at, int local, int col) {
-    auto varint = [&](int& p) {
-        quint64 v = 0;
-        for (int i = 0; i < 9 && p < page.size(); ++i) {
-            const uchar b = uchar(page[p++]);
-            if (i == 8) return (v << 8) | b;
-            v = (v << 7) | (b & 0x7f);
-            if (!(b & 0x80)) break;
-        }
-        return v;
-    };
+    auto varint = [&](int& p) { return varintAt(page, p); };
     int h = at;
     const int headerEnd = at + int(varint(h));
     int body = headerEnd;
