@@ -834,15 +834,11 @@ void DenpyoGrid::descriptionRules(int line)
 
 bool DenpyoGrid::lineDeptAllowed(int dept)
 {
-    const int no = st_.CurBumonNo, sel = st_.SelBumonNo, input = st_.InputBumon, f4 = st_.BumonF4;
-    const QString code = st_.CurBumonCode, name = st_.CurBumonMei;
+    // A line's department is checked, not made the screen's: whatever the check makes current
+    // goes back, so that the next voucher still opens on the screen's own department.
+    const core::SharedState before = st_;
     const bool allowed = deptCheck_(dept, dept != 0);
-    st_.CurBumonNo = no;
-    st_.SelBumonNo = sel;
-    st_.InputBumon = input;
-    st_.BumonF4 = f4;
-    st_.CurBumonCode = code;
-    st_.CurBumonMei = name;
+    st_ = before;
     return allowed;
 }
 
