@@ -128,8 +128,8 @@ HotJournal readHotJournal(const QString& dbFile, int pageSize) {
     return h;
 }
 
-bool undoWithImages(const QString& dbFile, const HotJournal& j, int pageSize, QString* error) {
-    QFile f(dbFile);
+bool undoWithImages(const QString& copy, const HotJournal& j, int pageSize, QString* error) {
+    QFile f(copy);
     if (!f.open(QIODevice::ReadWrite)) {
         *error = f.errorString();
         return false;
@@ -145,9 +145,11 @@ bool undoWithImages(const QString& dbFile, const HotJournal& j, int pageSize, QS
         *error = f.errorString();
         return false;
     }
-    f.flush();
+    if (!f.flush()) {
+        *error = f.errorString();
+        return false;
+    }
     f.close();
-    QFile::remove(dbFile + QStringLiteral("-journal"));
     return true;
 }
 

@@ -28,9 +28,11 @@ struct HotJournal {
 // Reads the journal beside `dbFile` ("<file>-journal"), whose pages are `pageSize` bytes.
 HotJournal readHotJournal(const QString& dbFile, int pageSize);
 
-// Writes the images of a journal whose header is lost into the file and cuts the file to the page
-// count its first page then gives, as the engine's playback would; removes the journal. False with
-// *error set when the file cannot be written (nothing is changed then but what was written).
-bool undoWithImages(const QString& dbFile, const HotJournal& j, int pageSize, QString* error);
+// Writes the images of a journal whose header is lost into `copy` (a copy of the file the repair
+// works on, never the year's own file) and cuts it to the page count its first page then gives, as
+// the engine's playback would. The journal itself is left where it lies: it goes only when the
+// repaired file takes the year's file's place. False with *error set when the copy cannot be
+// written.
+bool undoWithImages(const QString& copy, const HotJournal& j, int pageSize, QString* error);
 
 }  // namespace pel::core::tools

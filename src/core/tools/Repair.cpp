@@ -758,6 +758,10 @@ bool copyFileBytes(const QString& from, const QString& to, QString* error, Repai
 }
 
 constexpr char kPartial[] = ".part";
+// Beside the file: the folder of the copy a repair works on where a journal lay beside the file,
+// and the journal moved out of the way while the repaired file takes the file's place.
+constexpr char kUndoing[] = ".undoing";
+constexpr char kHeldJournal[] = ".held-journal";
 
 // Writes `bytes` as the file `to` (the journal kept beside the file kept aside). False with
 // *error (and *stop, for a want of the machine's) set.
@@ -805,6 +809,21 @@ QString keptCopyOf(const QString& dbFile) {
 // (each attempt kept one). One copy of each distinct file stays.
 void clearLeftovers(const QString& dbFile) {
     QDir(dbFile + QStringLiteral(".recovering")).removeRecursively();
+    QDir(dbFile + QLatin1String(kUndoing)).removeRecursively();
+    // A journal moved out of the way by a replacement stopped part way: it goes back beside the
+    // file while the file is still the one it belongs to (the copy kept with it holds the same
+    // bytes), and goes when the repaired file took the place.
+    const QString held = dbFile + QLatin1String(kHeldJournal), journal = dbFile + QStringLiteral("-journal");
+    if (QFileInfo::exists(held)) {
+        bool ours = false;
+        if (!QFileInfo::exists(journal))
+            for (const QString& c : keptCopies(dbFile))
+                if (sameBytes(c, dbFile) && sameBytes(c + QStringLiteral("-journal"), held)) ours = true;
+        if (!ours)
+            QFile::remove(held);
+        else
+            std::rename(QFile::encodeName(held).constData(), QFile::encodeName(journal).constData());
+    }
     const QFileInfo fi(dbFile);
     for (const QFileInfo& c : fi.dir().entryInfoList({fi.fileName() + QStringLiteral(".damaged-*") + QLatin1String(kPartial)}, QDir::Files))
         QFile::remove(c.filePath());
@@ -825,6 +844,31 @@ QString asideName(const QString& dbFile, const QDateTime& now) {
     QString name = base;
     for (int i = 2; QFileInfo::exists(name); ++i) name = base + QStringLiteral("-%1").arg(i);
     return name;
+}
+
+// Puts `made` (the repair's result, written whole and checked) in the place of `dbFile`: the one
+// way a repair replaces the year's file. The file's journal (kept aside with it already) is moved
+// out of the way first, for left beside the new file it would be played back into it; should the
+// file not take its place, the journal goes back, and the file and its journal are as they were.
+// 0, or the error that stopped it.
+int replaceYearFile(const QString& made, const QString& dbFile) {
+    const QByteArray journal = QFile::encodeName(dbFile + QStringLiteral("-journal"));
+    const QByteArray held = QFile::encodeName(dbFile + QLatin1String(kHeldJournal));
+    const bool hadJournal = QFileInfo::exists(QFile::decodeName(journal));
+    if (hadJournal && std::rename(journal.constData(), held.constData()) != 0) return errno;
+    if (std::rename(QFile::encodeName(made).constData(), QFile::encodeName(dbFile).constData()) != 0) {
+        const int code = errno;
+        if (hadJournal) std::rename(held.constData(), journal.constData());
+        return code;
+    }
+    if (hadJournal) QFile::remove(QFile::decodeName(held));
+    return 0;
+}
+
+// Why the repaired file could not take the file's place, as the report gives it.
+QString cannotReplaceText(int code) {
+    return stopOfErrno(code) == RepairStop::DiskFull ? repairtext::diskFull()
+                                                     : repairtext::cannotReplace(QString::fromLocal8Bit(std::strerror(code)));
 }
 
 void optimise(db::Database& db, FileRepair& r) {
@@ -2485,8 +2529,10 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
     return true;
 }
 
-// Rebuilds a damaged file into a fresh one and puts it in place. `db` is the damaged file, open.
-void recover(db::Database& db, const QString& dbFile, schema::Folder folder, FileRepair& r,
+// Rebuilds a damaged file into a fresh one and puts it in the place of `target` (the year's file).
+// `db` is the damaged file `dbFile`, open: the year's file itself, or the copy of it the repair
+// works on (an unfinished write undone on it).
+void recover(db::Database& db, const QString& dbFile, const QString& target, schema::Folder folder, FileRepair& r,
              const RepairProgress& progress) {
     QList<StoredTable> tables;
     PageReader pages;
@@ -2533,7 +2579,7 @@ void recover(db::Database& db, const QString& dbFile, schema::Folder folder, Fil
     // The fresh file is made in a folder of its own beside the damaged one, through the database
     // layer, and moved into place when it is whole. Should it fail, what was noted about its
     // tables is no longer so: only why it failed is told.
-    const QString freshDir = dbFile + QStringLiteral(".recovering");
+    const QString freshDir = target + QStringLiteral(".recovering");
     QDir(freshDir).removeRecursively();
     const QString fresh = freshDir + QLatin1Char('/') + QLatin1String(db::Database::FileName);
     const qsizetype failuresBefore = r.failures.size();
@@ -2597,16 +2643,11 @@ void recover(db::Database& db, const QString& dbFile, schema::Folder folder, Fil
         }
     }
     db.close();
-    // The damaged file's journal was kept aside with it; left here it would be played back into
-    // the fresh file.
-    QFile::remove(dbFile + QStringLiteral("-journal"));
-    if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(dbFile).constData()) != 0) {
+    if (const int code = replaceYearFile(fresh, target); code != 0) {
         // The damaged file is where it was, as it was: a folder without room for the name (or
         // without the rights) is told as such, and the fresh file goes so as to free the room.
-        const int code = errno;
         r.stopped = stopOfErrno(code);
-        fail(r.stopped == RepairStop::DiskFull ? repairtext::diskFull()
-                                               : repairtext::cannotReplace(QString::fromLocal8Bit(std::strerror(code))));
+        fail(cannotReplaceText(code));
         QDir(freshDir).removeRecursively();
         return;
     }
@@ -2678,51 +2719,83 @@ FileRepair repairFile(const QString& dbFile, const QDateTime& now, schema::Folde
         return r;
     }
     clearLeftovers(dbFile);
-    // A journal beside the file is read before the engine opens the file: the engine plays a
-    // whole one back on opening, and drops one whose header is lost unread, leaving the pages
-    // the unfinished write changed as the file's. The file is kept aside as it lay, with it.
+    // A journal beside the file is read before the engine opens anything: the engine plays a
+    // whole one back on opening, and drops one whose header is lost unread, leaving the pages the
+    // unfinished write changed as the file's. The file is kept aside as it lay, with it. The write
+    // is undone on a copy, the repair runs on that copy, and the file and its journal stay as they
+    // lie until the result takes the file's place (replaceYearFile), so that a repair that fails
+    // or is refused leaves both byte for byte as they were.
     QString journalProblem;
+    QString source = dbFile;  // the file the repair reads: the year's own, or its copy
+    bool undoing = false;     // the copy has the unfinished write undone
+    // The copy goes however the repair ends.
+    struct WorkCopy {
+        QString dir;
+        ~WorkCopy() {
+            if (!dir.isEmpty()) QDir(dir).removeRecursively();
+        }
+    } work;
     {
         int pageSize = 0;
         if (PageReader pr; pr.open(dbFile)) pageSize = pr.pageSize();
         const tools::HotJournal journal = tools::readHotJournal(dbFile, pageSize);
+        r.journalLeft = journal.present;
         if (journal.present) {
             QString err;
             RepairStop why = RepairStop::None;
-            const QString aside = asideName(dbFile, now);
-            if (!copyFileBytes(dbFile, aside, &err, &why) ||
-                !writeFileBytes(aside + QStringLiteral("-journal"), journal.bytes, &err, &why)) {
-                QFile::remove(aside);
-                QFile::remove(aside + QStringLiteral("-journal"));
-                r.failures << repairtext::cannotKeepAside(err);
+            // A copy an earlier attempt kept of this file and this journal is kept still.
+            QString aside = keptCopyOf(dbFile);
+            if (QFile kept(aside + QStringLiteral("-journal")); aside.isEmpty() || !kept.open(QIODevice::ReadOnly) ||
+                                                                kept.readAll() != journal.bytes) {
+                aside = asideName(dbFile, now);
+                if (!copyFileBytes(dbFile, aside, &err, &why) ||
+                    !writeFileBytes(aside + QStringLiteral("-journal"), journal.bytes, &err, &why)) {
+                    QFile::remove(aside);
+                    QFile::remove(aside + QStringLiteral("-journal"));
+                    r.failures << repairtext::cannotKeepAside(err);
+                    r.stopped = why;
+                    return r;
+                }
+            }
+            r.keptAside = aside;
+            work.dir = dbFile + QLatin1String(kUndoing);
+            source = work.dir + QLatin1Char('/') + QLatin1String(db::Database::FileName);
+            // A whole journal lies beside the copy, for the engine to play back there as the copy
+            // is opened below.
+            if (!QDir().mkpath(work.dir)) {
+                err = QString::fromLocal8Bit(std::strerror(errno));
+                why = stopOfErrno(errno);
+            }
+            if (!QFileInfo(work.dir).isDir() || !copyFileBytes(dbFile, source, &err, &why) ||
+                (journal.headerWhole && !writeFileBytes(source + QStringLiteral("-journal"), journal.bytes, &err, &why))) {
+                r.failures << repairtext::writeFailed(err);
                 r.stopped = why;
                 return r;
             }
-            r.keptAside = aside;
             if (journal.headerWhole) {
-                r.undone = true;  // the engine plays it back as the file is opened below
+                undoing = true;
             } else if (!journal.images.isEmpty()) {
-                if (!tools::undoWithImages(dbFile, journal, pageSize, &err)) {
+                if (!tools::undoWithImages(source, journal, pageSize, &err)) {
                     r.failures << repairtext::writeFailed(err);
                     return r;
                 }
-                r.undone = true;
+                undoing = true;
             } else {
                 journalProblem = repairtext::journalUnread();
             }
-            if (r.undone && journal.cut) journalProblem = repairtext::journalPartial();
+            if (undoing && journal.cut) journalProblem = repairtext::journalPartial();
         }
     }
     db::Database db;
     QString openError;
-    if (!openForRepair(db, dbFile, &openError, &r.stopped)) {
+    if (!openForRepair(db, source, &openError, &r.stopped)) {
         r.failures << repairtext::cannotOpen(openError);
         return r;
     }
     r.opened = true;
     QStringList problems;
     try {
-        ReadBudget budget(db, fileBytes(dbFile));
+        ReadBudget budget(db, fileBytes(source));
         problems = db.maintenance().integrityCheck(20);
     } catch (const db::DbError& e) {
         // A file that cannot be read is no damaged file: it is left as it is, and said so.
@@ -2736,6 +2809,26 @@ FileRepair repairFile(const QString& dbFile, const QDateTime& now, schema::Folde
     if (problems.isEmpty()) {
         r.healthy = true;
         optimise(db, r);
+        if (source != dbFile) {
+            // The copy, the write undone and optimised as far as that went, takes the file's
+            // place; where a step stopped for want of room, memory or rights, or the copy cannot
+            // take the place, the file and its journal are as they lay, and the copy kept of them
+            // is one of the same file.
+            db.close();
+            const int code = r.stopped == RepairStop::None ? replaceYearFile(source, dbFile) : 0;
+            if (code != 0) {
+                r.stopped = stopOfErrno(code);
+                r.failures << cannotReplaceText(code);
+            }
+            if (r.stopped != RepairStop::None || code != 0) {
+                QFile::remove(r.keptAside);
+                QFile::remove(r.keptAside + QStringLiteral("-journal"));
+                r.keptAside.clear();
+                return r;
+            }
+            r.journalLeft = false;
+            r.undone = undoing;
+        }
         // A file that reads whole after an unfinished write was undone only in part may hold
         // pages of that write still.
         if (!journalProblem.isEmpty()) r.unproved << journalProblem;
@@ -2744,10 +2837,11 @@ FileRepair repairFile(const QString& dbFile, const QDateTime& now, schema::Folde
     r.problems = problems.mid(0, 5);
 
     // Damaged: keep the file as it is before anything is written. A copy that an earlier repair
-    // kept and never got to replace is this file still: it is kept, not made again.
+    // kept and never got to replace is this file still: it is kept, not made again. The file
+    // with its journal was kept above.
     QString err;
     db.close();
-    QString aside = keptCopyOf(dbFile);
+    QString aside = r.keptAside.isEmpty() ? keptCopyOf(dbFile) : r.keptAside;
     if (aside.isEmpty()) {
         aside = asideName(dbFile, now);
         // Copied under a name of its own first, so that a copy cut short by a kill or a full
@@ -2770,17 +2864,19 @@ FileRepair repairFile(const QString& dbFile, const QDateTime& now, schema::Folde
             return r;
         }
     }
-    if (QFileInfo::exists(dbFile + QStringLiteral("-journal")))
-        copyFileBytes(dbFile + QStringLiteral("-journal"), aside + QStringLiteral("-journal"), &err);
-    // The file as it lay with its journal is kept already; this copy is the file after the undo.
     r.keptAside = aside;
-    if (!openForRepair(db, dbFile, &openError, &r.stopped)) {
+    if (!openForRepair(db, source, &openError, &r.stopped)) {
         r.failures << repairtext::cannotOpen(openError);
         return r;
     }
-    recover(db, dbFile, folder, r, progress);
-    // The words are proved last, from the file as it was and the file as it is now.
-    if (r.recovered) applyProof(r, proveRepair(aside, dbFile, folder, journalProblem));
+    recover(db, source, dbFile, folder, r, progress);
+    if (r.recovered) {
+        r.journalLeft = false;
+        r.undone = undoing;
+        // The words are proved last, from the file as it was (the unfinished write undone) and
+        // the file as it is now.
+        applyProof(r, proveRepair(source == dbFile ? aside : source, dbFile, folder, journalProblem));
+    }
     // A journal that could not be read whole is named whatever else was lost.
     if (!journalProblem.isEmpty() && !r.unproved.contains(journalProblem)) r.unproved.prepend(journalProblem);
     return r;

@@ -72,9 +72,13 @@
 // the file: a statement that exceeds it is stopped and what it would have read counts as lost.
 //
 // A journal beside the file (a write stopped before its end) is read before the engine opens the
-// file, the file kept aside with it first: whole, the engine plays it back; its header lost, its
-// page images (one checksum seed for all) are written back as the pages were before the write;
-// either way the report says that an unfinished write was undone. Pages past the page count the
+// file, the file kept aside with it first. The write is undone on a copy of the file, and the
+// repair runs on that copy: whole, the journal lies beside the copy and the engine plays it back;
+// its header lost, its page images (one checksum seed for all) are written into the copy as the
+// pages were before the write. The file and its journal stay as they lie until the result takes
+// the file's place, the one way a repair replaces a file: a repair that fails or is refused
+// leaves both byte for byte as they were. Once replaced, the report says that an unfinished
+// write was undone. Pages past the page count the
 // header gives are older images, never live leaves: their rows are kept apart as maybe older. A
 // row of a table's tree whose key values every index covering them gives otherwise, where such
 // rows lie on one leaf (a bit turned over, a part of the page older than the rest), is kept apart

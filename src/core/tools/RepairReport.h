@@ -83,13 +83,18 @@ struct FileRepair {
     // A write the file's journal shows unfinished was undone before anything else: the file is
     // as it was before that write began.
     bool undone = false;
+    // The journal of an unfinished write still lies beside the file, the file as it was: the
+    // repair (run on a copy) did not get to put its result in the file's place.
+    bool journalLeft = false;
     RepairStop stopped = RepairStop::None;
     bool work = false;        // the work folder's file
     // True when nothing was lost, nothing that may be a live row was kept apart (rows kept apart
     // as maybe deleted are told beside it) and no step failed.
     bool clean() const;
-    // True when the file is left as the repair found it, damaged: nothing more may write to it.
-    bool leftDamaged() const { return !healthy && !recovered; }
+    // True when the file is left as the repair found it, damaged or with the journal of an
+    // unfinished write beside it: nothing more may write to it (an opening for a write would play
+    // that journal back, or take the unfinished write's pages for the file's).
+    bool leftDamaged() const { return journalLeft || (!healthy && !recovered); }
 };
 
 struct RepairReport {
