@@ -202,6 +202,11 @@ bool runYear(int lines, const QString& tmpDir) {
     if (lines >= kLargeYear) {
         std::printf("repair of the %d-line year: peak %.0f MiB (limit %.0f MiB)\n", lines, peakMost, kPeakLimitMiB);
         if (peakMost > kPeakLimitMiB) ok = false;
+        // A peak that was never read is no peak within the limit.
+        if (peakMost <= 0) {
+            std::fprintf(stderr, "the repair's peak resident memory could not be read\n");
+            ok = false;
+        }
     } else {
         std::printf("repair of the %d-line year: peak %.0f MiB\n", lines, peakMost);
     }
