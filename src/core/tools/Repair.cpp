@@ -2763,8 +2763,9 @@ FileRepair repairFile(const QString& dbFile, const QDateTime& now, schema::Folde
             // A whole journal lies beside the copy, for the engine to play back there as the copy
             // is opened below.
             if (!QDir().mkpath(work.dir)) {
-                err = QString::fromLocal8Bit(std::strerror(errno));
-                why = stopOfErrno(errno);
+                const int code = errno;
+                err = QString::fromLocal8Bit(std::strerror(code));
+                why = stopOfErrno(code);
             }
             if (!QFileInfo(work.dir).isDir() || !copyFileBytes(dbFile, source, &err, &why) ||
                 (journal.headerWhole && !writeFileBytes(source + QStringLiteral("-journal"), journal.bytes, &err, &why))) {
