@@ -58,8 +58,9 @@ void copyDepartmentCopies(Database& aaa, Database& www)
         www.exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM %3.%1")
                      .arg(t, cols, Database::quoteIdent(QString::fromLatin1(kAlias))));
     }
-    // A total chosen on a year that may not be written holds its marks and choices for this
-    // program's runs only: the work copy takes them in place of the stored ones.
+    // A total chosen by this program has its marks built for this program's runs (and on a year
+    // that may not be written its choices held), nothing of them stored: the work copy takes
+    // them in place of the stored ones.
     if (pel::core::deptsel::holdsRunMarks(aaa)) {
         pel::db::Statement marks(www, QStringLiteral("UPDATE main.BUMON SET F5=?, F6=?, F7=?, F8=?, F9=?, F10=?, F11=?, "
                                                      "S1=?, S2=?, S3=?, S4=?, S5=?, F3=?, F12=? WHERE code=?"));

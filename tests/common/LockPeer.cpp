@@ -5,6 +5,7 @@
 #include "platform/db/Database.h"
 
 #include <QDate>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -40,6 +41,18 @@ TEST(YearLockPeer, LeavesTheLockAsTold) {
         past.exec(QStringLiteral("BEGIN IMMEDIATE; %1; COMMIT").arg(QString::fromLatin1(script)));
     } else if (how == QLatin1String("stray-alone")) {
         aaa.exec("INSERT INTO LockF (Fkey, Fdate) VALUES (1, '2026-01-01')");
+    } else if (how == QLatin1String("page-damaged")) {
+        // Locked, then the lock table's one page overwritten as a failing disk leaves it.
+        ASSERT_EQ(pel::core::writeLock(aaa, QDate(2025, 3, 31)), pel::core::LockResult::Locked);
+        const QString file = aaa.filePath();
+        const int page = aaa.scalar("SELECT pageno FROM dbstat WHERE name = 'LockF' AND pagetype = 'leaf'").toInt();
+        const int size = aaa.scalar("PRAGMA page_size").toInt();
+        ASSERT_GT(page, 1);
+        aaa.close();
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(qint64(page - 1) * size));
+        ASSERT_EQ(f.write(QByteArray(size, '\xA5')), size);
     } else {
         ASSERT_EQ(pel::core::writeLock(aaa, QDate(2025, 3, 31)), pel::core::LockResult::Locked);
         // A row of a lower key beside it, as a foreign tool may leave it: the lock still holds.

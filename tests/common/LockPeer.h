@@ -22,6 +22,7 @@ enum class LockLeft {
     KeyAsReal,              // the lock row with its key stored as the real 1844.0 (a real key field)
     KeyRenamed,             // the lock table's key field renamed (Fkey2), the lock row in it
     MadeAView,              // LockF a view that shows the lock row
+    PageDamaged,            // the lock row written, then the lock table's page overwritten
 };
 
 inline QString lockLeftName(LockLeft how)
@@ -35,6 +36,7 @@ inline QString lockLeftName(LockLeft how)
     case LockLeft::KeyAsReal: return QStringLiteral("key-real");
     case LockLeft::KeyRenamed: return QStringLiteral("key-renamed");
     case LockLeft::MadeAView: return QStringLiteral("view");
+    case LockLeft::PageDamaged: return QStringLiteral("page-damaged");
     }
     return {};
 }

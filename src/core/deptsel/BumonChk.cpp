@@ -92,24 +92,26 @@ MembersSaved saveTotalMembers(db::Database& aaa, db::Database& www, SharedState&
                               const TotalMembers& choice) {
     MembersSaved out;
     try {
-        // A locked year (or a view-only login) is still reported on: the marks of the chosen total
-        // (which the figures of the total are added up from) and its choices 集計対象 and 非表示
-        // are held for this program's runs, nothing of the year is written, and only a change of
-        // the departments' names is refused. A year that may be written gets the rows that differ.
+        // A locked year (or a view-only login) is still reported on: its choices 集計対象 and
+        // 非表示 are held for this program's runs, nothing of the year is written, and only a
+        // change of the departments' names is refused. A year that may be written gets the
+        // clerk's changed choices (with the marks built from them); a total chosen as stored
+        // writes nothing. Either way the runs read the marks of the chosen total built afresh.
         const bool frozen = readLock(aaa).locked || aaa.isReadOnly();
         const std::vector<deptsel::BumonRow> stored = deptsel::storedBumon(aaa);
         if (frozen && !sameNames(stored, choice.rows)) {
             const QString table = QStringLiteral("BUMON");
             out.refusal = aaa.isReadOnly()
                               ? QStringLiteral("読み取り専用のため書き込みできません。(%1)").arg(table)
-                              : lockedMessage(table);
+                              : lockRefusalFor(aaa, table);
             return out;
         }
+        const int total = st.CurBumonCode.toInt();
         if (frozen) {
-            deptsel::holdRunMarks(aaa, choice.rows);
+            deptsel::holdRunChoices(aaa, total, choice.rows);
         } else {
-            deptsel::dropRunMarks(aaa);
-            if (choice.rows != stored) deptsel::saveBumon(aaa, choice.rows);
+            if (!deptsel::sameChoices(stored, choice.rows)) deptsel::saveBumon(aaa, choice.rows);
+            deptsel::holdRunMarks(aaa, total);
         }
         setWorkHeadShisetsu(www, choice.name);
     } catch (const db::DbError& e) {

@@ -75,9 +75,10 @@ struct MembersSaved {
     QString errorText;
 };
 
-// 実行 of the member choice (prepared): writes the rows when they differ from BUMON on a year that
-// may be written, else holds them for this program's runs (holdRunMarks); sets 施設名 of the work
-// head and CurBumonMei to the name.
+// 実行 of the member choice (prepared): on a year that may be written, writes the rows when the
+// clerk changed their choices (names, 集計対象, 非表示); on one that may not, holds the choices for
+// this program's runs (holdRunChoices). The runs read the marks of the chosen total built afresh
+// (holdRunMarks). Sets 施設名 of the work head and CurBumonMei to the name.
 MembersSaved saveTotalMembers(db::Database& aaa, db::Database& www, SharedState& st,
                               const TotalMembers& choice);
 

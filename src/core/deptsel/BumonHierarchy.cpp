@@ -53,9 +53,11 @@ QString& BumonRow::levelMark(int k) {
 namespace {
 
 struct RunMarks {
-    QString file;                 // the year's file the marks were chosen on
-    std::vector<BumonRow> basis;  // the rows as stored then
-    std::vector<BumonRow> rows;   // the rows as chosen
+    QString file;                   // the year's file the total was chosen on
+    int total = 0;                  // the code of the total chosen
+    std::vector<BumonRow> basis;    // with choices: the rows as stored then
+    std::vector<BumonRow> choices;  // 集計対象 and 非表示 as chosen on a year that may not be
+                                    // written (empty: the stored ones are read)
 };
 // By connection: one thread, the screens'.
 std::map<const db::Database*, RunMarks>& runMarks() {
@@ -63,43 +65,36 @@ std::map<const db::Database*, RunMarks>& runMarks() {
     return held;
 }
 
-// The marks of the chosen total and the choices held with them (集計対象, 非表示).
-void copyMarks(BumonRow& to, const BumonRow& from) {
-    to.F3 = from.F3;
-    to.F5 = from.F5;
-    to.F6 = from.F6;
-    to.F7 = from.F7;
-    to.F8 = from.F8;
-    to.F9 = from.F9;
-    to.F10 = from.F10;
-    to.F11 = from.F11;
-    to.F12 = from.F12;
-    to.S1 = from.S1;
-    to.S2 = from.S2;
-    to.S3 = from.S3;
-    to.S4 = from.S4;
-    to.S5 = from.S5;
-}
-
-// The held marks laid over the stored rows when they are the rows the marks were chosen on (the
-// same departments, names, levels and choices as stored then).
+// The held choices laid over the stored rows when they are the rows the choices were made on (the
+// same departments, names, levels and choices as stored then); then the hierarchy and the marks
+// of the held total built on the rows as they now are, so that a change of the departments since
+// (by this program or another) is read with them.
 void applyRunMarks(const db::Database& aaa, std::vector<BumonRow>& rows) {
     const auto it = runMarks().find(&aaa);
     if (it == runMarks().end() || it->second.file != aaa.filePath()) return;
     const std::vector<BumonRow>& basis = it->second.basis;
-    const std::vector<BumonRow>& held = it->second.rows;
-    if (basis.size() != rows.size() || held.size() != rows.size() || !sameChoices(rows, basis)) return;
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        if (rows[i].code != held[i].code || rows[i].F1 != basis[i].F1 || rows[i].F4 != basis[i].F4) return;
-    for (std::size_t i = 0; i < rows.size(); ++i) copyMarks(rows[i], held[i]);
+    const std::vector<BumonRow>& held = it->second.choices;
+    bool same = !held.empty() && basis.size() == rows.size() && held.size() == rows.size() && sameChoices(rows, basis);
+    for (std::size_t i = 0; same && i < rows.size(); ++i)
+        same = rows[i].code == held[i].code && rows[i].F1 == basis[i].F1 && rows[i].F4 == basis[i].F4;
+    if (same)
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            rows[i].F3 = held[i].F3;
+            rows[i].F12 = held[i].F12;
+        }
+    buildHierarchy(rows, it->second.total);
 }
 
 std::vector<BumonRow> loadStored(db::Database& aaa);
 
 }  // namespace
 
-void holdRunMarks(db::Database& aaa, const std::vector<BumonRow>& rows) {
-    runMarks()[&aaa] = RunMarks{aaa.filePath(), loadStored(aaa), rows};
+void holdRunMarks(db::Database& aaa, int totalCode) {
+    runMarks()[&aaa] = RunMarks{aaa.filePath(), totalCode, {}, {}};
+}
+
+void holdRunChoices(db::Database& aaa, int totalCode, const std::vector<BumonRow>& rows) {
+    runMarks()[&aaa] = RunMarks{aaa.filePath(), totalCode, loadStored(aaa), rows};
 }
 
 void dropRunMarks(db::Database& aaa) {

@@ -46,15 +46,20 @@ struct BumonRow {
     QString& levelMark(int k);  // S1 … S5
 };
 
-// Every row of BUMON in code order; on a year holding run marks (holdRunMarks) with those marks.
+// Every row of BUMON in code order; on a year where this program chose a total (holdRunMarks),
+// with that total's hierarchy and marks built afresh from the rows as they are.
 std::vector<BumonRow> loadBumon(db::Database& aaa);
 
-// A total chosen on a year this program may not write (locked, or a view-only login): its marks
-// (F5 … F11, S1 … S5) and the choices 集計対象 (F12) and 非表示 (F3) stand in for the stored ones
-// in every read of loadBumon on that connection, for the runs of this program only, until another
-// total is chosen there or the rows stored no longer are those they were chosen on (other
-// departments, codes, names or choices). Nothing of them is stored.
-void holdRunMarks(db::Database& aaa, const std::vector<BumonRow>& rows);
+// The total chosen by this program on the year (its code): in every read of loadBumon on that
+// connection, for the runs of this program only until another total is chosen there, the
+// hierarchy and the total's marks (F5 … F11, S1 … S5) are built from BUMON as it is at the read,
+// so that a later change of the departments (this program's or another's) is read with them.
+// Nothing of them is stored: a total chosen without a change of its choices writes nothing.
+void holdRunMarks(db::Database& aaa, int totalCode);
+// The same on a year this program may not write (locked, or a view-only login), with the choices
+// 集計対象 (F12) and 非表示 (F3) of `rows` laid over the stored ones while the rows stored are
+// those they were chosen on (the same departments, codes, names, levels and choices).
+void holdRunChoices(db::Database& aaa, int totalCode, const std::vector<BumonRow>& rows);
 void dropRunMarks(db::Database& aaa);
 bool holdsRunMarks(db::Database& aaa);
 // Every row of BUMON as stored, without the marks held for this program's runs.

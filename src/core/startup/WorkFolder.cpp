@@ -527,4 +527,11 @@ void WorkFolderHold::copyLastingTables(db::Database& www, ui::Messages& notes) {
     }
 }
 
+void WorkFolderHold::carryBack(db::Database& www, ui::Messages& notes) {
+    if (!lastingCopied_ || fd_ < 0 || primary()) return;
+    const QString shared = QDir(programDir_).filePath(folderName(1));
+    if (!QFileInfo::exists(QDir(shared).filePath(QString::fromLatin1(db::Database::FileName)))) return;
+    shareLasting(www, shared, QString(), notes);
+}
+
 }  // namespace pel::core

@@ -17,8 +17,10 @@
 // copy of them, taken once its tables are made. What a clerk registers there lasts: at the next
 // start of a program (on that folder, or on any other while no program holds that one) it is
 // carried back into "WKData" row by row, beside what other programs registered meanwhile, never
-// over it; the copy is then taken again. A template two programs changed each its own way is kept
-// twice, the one carried later under a free code, and the clerk at the start is told.
+// over it; the copy is then taken again. A program that closes carries its own back itself, as it
+// ends. A template two programs changed each its own way is kept twice, the one carried later
+// under a free code, and the program that registered that one is told: as it ends, or (when it
+// ended without closing) the next program on its folder, at the start.
 #include "platform/ui/Message.h"
 
 #include <QString>
@@ -74,6 +76,15 @@ public:
     // what the clerk is to read of a template not kept as it was registered. Raises
     // pel::db::DbError.
     void copyLastingTables(db::Database& www, ui::Messages& notes);
+
+    // At the end of a program on a folder other than "WKData", while it still holds its folder:
+    // what it changed in the lasting tables is carried back into "WKData" (and its folder takes
+    // them as they then are), so that what the carrying says of a template of its own (kept under
+    // another code, or not kept) goes to notes of this program, which registered it, and to no
+    // other program. Nothing on "WKData", before copyLastingTables, or once the folder is given
+    // up. One transaction: a carrying that cannot be made (raises pel::db::DbError) is left to the
+    // next start, as that of a program that ended without closing.
+    void carryBack(db::Database& www, ui::Messages& notes);
 
     // Beside a work folder's tables: the lasting tables as the folder last took them from
     // "WKData" (or last carried them back), in a folder of their own.

@@ -1,5 +1,7 @@
 #include "migration/ui/DepartmentBar.h"
 
+#include "core/startup/DataLock.h"
+
 #include "controls/KeyAccess.h"
 #include "controls/TLibGrid.h"
 #include "core/deptsel/DepartmentReader.h"
@@ -57,7 +59,7 @@ bool isInputDepartment(db::Database& aaa, int code) {
     return core::DepartmentReader(aaa).isInput(code);
 }
 
-void runRecalculation(core::TDM& dm, bool takeMembers, const std::function<QStringList()>& members,
+bool runRecalculation(core::TDM& dm, bool takeMembers, const std::function<QStringList()>& members,
                       const std::function<void()>& totals, QWidget* parent) {
     try {
         if (takeMembers) {
@@ -67,9 +69,15 @@ void runRecalculation(core::TDM& dm, bool takeMembers, const std::function<QStri
             for (const QString& m : members()) ui::Prompt::show(m, parent);
         }
         totals();
+        return true;
     } catch (const db::DbError& e) {
         ui::Prompt::error(recalcFailedMessage() + QLatin1Char('\n') + e.message(), parent);
+        return false;
     }
+}
+
+bool lockedSince(db::Database& aaa) {
+    return core::readLock(aaa).locked;
 }
 
 QWidget* makeNavigator(QWidget* parent, db::Dataset& table, controls::TLibGrid* grid) {

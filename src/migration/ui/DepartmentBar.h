@@ -45,9 +45,15 @@ bool isInputDepartment(db::Database& aaa, int code);
 
 // The recalculation of a screen: for a total department (takeMembers) the member sums are built
 // in the work folder (TCalc5.WKDataCopy and Goukei) and taken by `members`, whose messages are
-// shown; then `totals` runs. A database error is shown with the recalculation's message.
-void runRecalculation(core::TDM& dm, bool takeMembers, const std::function<QStringList()>& members,
+// shown; then `totals` runs. A database error is shown with the recalculation's message; false
+// then.
+bool runRecalculation(core::TDM& dm, bool takeMembers, const std::function<QStringList()>& members,
                       const std::function<void()>& totals, QWidget* parent);
+
+// After a refused recalculation: true when the year is now locked (by another program since the
+// screen opened, or its lock can no longer be read). The screen then shows it as a locked opening
+// does, so that its next commands and its closing do not try again.
+bool lockedSince(db::Database& aaa);
 
 // DBNavigator1: first, prior, next and last on `table` (a pending edit of `grid`'s row is posted
 // before moving).

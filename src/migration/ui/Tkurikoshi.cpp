@@ -82,6 +82,7 @@ Tkurikoshi::Tkurikoshi(core::TDM& dm, bool locked, QWidget* parent)
     layout->addLayout(buttons);
     // A year known to be locked (or read-only): 再計算 would write it, and is not offered.
     Button1->setEnabled(!locked_);
+    if (locked_) Button1->setToolTip(QStringLiteral("ロックされたデータは再計算できません。"));
 
     Panel8->setEnabled(!core::helpAddress(kHelpTopic).isEmpty());
     connect(Panel8, &QPushButton::clicked, this, [] {
@@ -200,14 +201,25 @@ void Tkurikoshi::ComboBox1Change() {
 
 void Tkurikoshi::recalc(bool takeMembers, bool tidyEmpty) {
     if (!FixDBGrid1->postEdits()) return;
-    if (!locked_)
-        runRecalculation(
+    if (!locked_ &&
+        !runRecalculation(
             dm_, takeMembers, [this] { return takeMemberOpeningBalances(dm_.AAA(), dm_.WWW(), bumon()); },
-            [this, tidyEmpty] { RecalcOpeningTotals(dm_.AAA(), bumon(), tidyEmpty); }, this);
+            [this, tidyEmpty] { RecalcOpeningTotals(dm_.AAA(), bumon(), tidyEmpty); }, this) &&
+        lockedSince(dm_.AAA()))
+        showLocked();
     AMkamokuTB.refresh();
     AMkamokuTB.first();
     FixDBGrid1->refresh();
     showTotals();
+}
+
+void Tkurikoshi::showLocked() {
+    // Told once, by the refusal: from now on the screen is what a locked opening shows.
+    locked_ = true;
+    writable_ = false;
+    FixDBGrid1->setReadOnly(true);
+    Button1->setEnabled(false);
+    Button1->setToolTip(QStringLiteral("ロックされたデータは再計算できません。"));
 }
 
 void Tkurikoshi::showTotals() {

@@ -61,6 +61,8 @@ private:
     void applyFilter();
     // tidyEmpty false (opening, closing): balances that would only go from empty to 0 stay empty.
     void recalc(bool takeMembers, bool tidyEmpty = true);
+    // A refused recalculation met a lock taken since the opening: read-only from now on.
+    void showLocked();
     void showTotals();
     bool enterPressed();
     void updateButtons();

@@ -179,13 +179,24 @@ bool Tzenjitu::SelectZenjituBumon(int code, const QString& name) {
 
 void Tzenjitu::recalc(bool takeMembers) {
     if (!LibXGrid1->postEdits()) return;
-    if (!locked_)
-        runRecalculation(
+    if (!locked_ &&
+        !runRecalculation(
             dm_, takeMembers, [this] { return takeMemberPriorActuals(dm_.AAA(), dm_.WWW(), bumon()); },
-            [this] { SumPriorActualsUp(dm_.AAA(), bumon()); }, this);
+            [this] { SumPriorActualsUp(dm_.AAA(), bumon()); }, this) &&
+        lockedSince(dm_.AAA()))
+        showLocked();
     Table1.refresh();
     Table1.first();
     LibXGrid1->refresh();
+}
+
+void Tzenjitu::showLocked() {
+    // Told once, by the refusal: from now on the screen is what a locked opening shows.
+    locked_ = true;
+    writable_ = false;
+    LibXGrid1->setReadOnly(true);
+    Button3->setEnabled(false);
+    Button3->setToolTip(QStringLiteral("ロックされたデータは再計算できません。"));
 }
 
 void Tzenjitu::Button2Click() {

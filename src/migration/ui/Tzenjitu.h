@@ -53,6 +53,8 @@ private:
     void applyFilter();
     bool SelectZenjituBumon(int code, const QString& name);
     void recalc(bool takeMembers);
+    // A refused recalculation met a lock taken since the opening: read-only from now on.
+    void showLocked();
     int bumon() const;
     core::TDM& dm_;
     bool locked_;

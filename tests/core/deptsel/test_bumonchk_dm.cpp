@@ -57,28 +57,37 @@ protected:
 
 }  // namespace
 
-// The total's marks are stored with its members; a changed choice is stored with them.
+// A total chosen as stored writes nothing: its runs read its members from marks built afresh, so
+// that departments changed since (by another clerk, without a new choice) are read as they are. A
+// changed choice is stored, with the marks built from it.
 TEST_F(BumonChkDM, TotalDepartmentAsksForMembers) {
     pel::db::Database& aaa = (*dm)->AAA();
+    const QByteArray before = peltest::bytesOf(aaa.filePath());
     answerDialog(true);
     EXPECT_TRUE(BumonChk(**dm, 20, false));
     EXPECT_TRUE(seen);
+    EXPECT_TRUE(peltest::bytesOf(aaa.filePath()) == before) << "written by a choice as stored";
     EXPECT_EQ(pel::core::deptsel::memberCodes(aaa), (std::vector<int>{21, 22}));
-    EXPECT_EQ(aaa.scalar(QStringLiteral("SELECT COUNT(*) FROM BUMON WHERE F11 = 1 AND F1 = 1")).toInt(), 2);
     EXPECT_EQ((*dm)->state().CurBumonNo, 20);
     EXPECT_EQ((*dm)->state().KisyuDate, QDate(2024, 4, 1));
     EXPECT_EQ((*dm)->WWW().scalar(QStringLiteral("SELECT \"施設名\" FROM head")).toString(), QStringLiteral("高等学校計"));
 
-    // 高校寮 included: the choice is stored, with the marks.
+    // Another clerk includes 高校寮 and adds 高校専攻科 under 高等学校計: read with the next run.
+    aaa.exec(QStringLiteral("UPDATE BUMON SET F12 = 1 WHERE code = 23"));
+    aaa.exec(QStringLiteral("INSERT INTO BUMON (code, Bumonmei, F1, F4, F12) VALUES (24, '高校専攻科', 1, 3, 1)"));
+    EXPECT_EQ(pel::core::deptsel::memberCodes(aaa), (std::vector<int>{21, 22, 23, 24}));
+
+    // 高校専攻科 taken out in the dialog: the choice is stored, with the marks.
     peltest::onModal<Theigou>([](Theigou* d) {
         for (int i = 0; i < d->model->rowCount(); ++i)
-            if (d->model->rows()[size_t(i)].code == 23)
-                d->model->setData(d->model->index(i, HeigouModel::ColF12), QStringLiteral("1"));
+            if (d->model->rows()[size_t(i)].code == 24)
+                d->model->setData(d->model->index(i, HeigouModel::ColF12), QString());
         d->BtnJikkou->click();
     });
     EXPECT_TRUE(BumonChk(**dm, 20, false));
     EXPECT_EQ(aaa.scalar(QStringLiteral("SELECT group_concat(code) FROM BUMON WHERE F11 = 1 AND F1 = 1")).toString(),
               QStringLiteral("21,22,23"));
+    EXPECT_EQ(aaa.scalar(QStringLiteral("SELECT COUNT(*) FROM BUMON WHERE code = 24 AND COALESCE(F12, 0) = 0")).toInt(), 1);
     EXPECT_EQ(pel::core::deptsel::memberCodes(aaa), (std::vector<int>{21, 22, 23}));
 }
 

@@ -9,6 +9,7 @@
 #include "common/widgets/Modal.h"
 
 #include "core/deptsel/BumonHierarchy.h"
+#include "controls/TLibEdit.h"
 #include "core/deptsel/ui/U_Heigou.h"
 #include "core/dm/DM.h"
 #include "core/settings/ui/RegisterScreens.h"
@@ -471,22 +472,28 @@ TEST(MainMenu, ViewOnlyLockAndRegisterPassNothingElse) {
 // Another program leaves the lock table as the row says; the menu reopens the year (a new login
 // reads it the same way): the label tells the lock, or that its state cannot be read (never a lock
 // date left blank), every write is refused with the matching words and the year's file keeps its
-// bytes.
+// bytes. The year is still reported on: 合計処理 on the corporation total with a member taken out
+// runs for this program's runs, and only a new name for the total is refused, in the same words.
 TEST(MainMenu, LockedFolderRefusalNamesTheLock) {
     const QString lockedLabel = QStringLiteral("このデータはロックされています。\nロック期日：2025/03/31");
     const QString locked = QStringLiteral("このデータはロックされていますので、変更できません。（伝票）");
+    const QString lockedTotal = QStringLiteral("このデータはロックされていますので、変更できません。（部門）");
     const struct {
         const char* name;
         peltest::LockLeft how;
-        QString label, refusal;
+        QString label, refusal, totalRefusal;
     } cases[] = {
-        {"the lock row", peltest::LockLeft::Locked, lockedLabel, locked},
-        {"the lock row beside a row of a lower key", peltest::LockLeft::LockedBesideAStrayRow, lockedLabel, locked},
+        {"the lock row", peltest::LockLeft::Locked, lockedLabel, locked, lockedTotal},
+        {"the lock row beside a row of a lower key", peltest::LockLeft::LockedBesideAStrayRow, lockedLabel, locked,
+         lockedTotal},
         {"a row of another key alone", peltest::LockLeft::StrayRowAlone, kLockUnreadableLabel,
-         pel::db::Database::unreadableLockMessage()},
+         pel::db::Database::unreadableLockMessage(), pel::db::Database::unreadableLockMessage()},
         {"a lock table without its key field", peltest::LockLeft::Unreadable, kLockUnreadableLabel,
-         pel::db::Database::unreadableLockMessage()},
+         pel::db::Database::unreadableLockMessage(), pel::db::Database::unreadableLockMessage()},
     };
+    registerDeptselScreens();
+    FakeScreen kikan("kikan1B");
+    FakeScreen shisan("Tshisanhyou1");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Menu m;
@@ -505,8 +512,32 @@ TEST(MainMenu, LockedFolderRefusalNamesTheLock) {
         } catch (const pel::db::DbError& e) {
             EXPECT_EQ(e.message(), c.refusal);
         }
+
+        ASSERT_TRUE(m.w->locateBumon(0));
+        script->clear();
+        shisan.opened = 0;
+        onModal<Theigou>([](Theigou* d) {
+            for (int i = 0; i < d->model->rowCount(); ++i)
+                if (d->model->rows()[size_t(i)].code == 2)
+                    d->model->setData(d->model->index(i, HeigouModel::ColF12), QStringLiteral("0"));
+            d->BtnJikkou->click();
+        });
+        m.w->runCommand("BtnShisan");
+        EXPECT_TRUE(script->texts().isEmpty()) << script->texts().join('|').toStdString();
+        EXPECT_EQ(shisan.opened, 1);
+        EXPECT_EQ(pel::core::deptsel::memberCodes(m.dm->AAA()), std::vector<int>{1});
+        onModal<Theigou>([](Theigou* d) {
+            d->Edit1->setText(QStringLiteral("法人合計"));
+            EXPECT_FALSE(d->BtnJikkouClick());
+            d->BtnCancel->click();
+        });
+        m.w->runCommand("BtnShisan");
+        EXPECT_EQ(script->texts(), QStringList{c.totalRefusal});
+        EXPECT_EQ(shisan.opened, 1);
         EXPECT_EQ(peltest::bytesOf(m.data + "/" + pel::db::Database::FileName), before);
     }
+    setBumonChk({});
+    ScreenRegistry::remove(QStringLiteral("Thead"));
 }
 
 // Every state another program may leave the lock table in is left through the program: the
@@ -533,6 +564,8 @@ TEST(MainMenu, RepairLeavesEveryLockStateReadable) {
          Then::OpenedByDecision},
         {"a row of another key alone, the decision put off to データロック", peltest::LockLeft::StrayRowAlone,
          Then::PutOffThenOpened},
+        {"a locked year's lock page damaged, locked by the decision", peltest::LockLeft::PageDamaged,
+         Then::LockedByDecision},
     };
     registerToolScreens();
     for (const auto& c : cases) {

@@ -185,11 +185,12 @@ TEST_F(BumonColumnMap, MoreThan99DepartmentsOrACodeOf100AreRefusedBeforeAnything
     };
     const Case cases[] = {
         {"a listed department code of 120",
-         "INSERT INTO BUMON (code, Bumonmei, F1, F4, F11) VALUES (120, '分校', 1, 1, 1)"},
+         "INSERT INTO BUMON (code, Bumonmei, F1, F4, F12) VALUES (120, '分校', 1, 1, 1)"},
         {"100 listed departments",
          "WITH RECURSIVE n(c) AS (SELECT 5 UNION ALL SELECT c+1 FROM n WHERE c<99) "
-         "INSERT INTO BUMON (code, Bumonmei, F1, F4, F11) SELECT c, 'x', 1, 1, 1 FROM n"},
+         "INSERT INTO BUMON (code, Bumonmei, F1, F4, F12) SELECT c, 'x', 1, 1, 1 FROM n"},
     };
+    // Departments added since the total was chosen, marked 集計対象: listed by the next run.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         aaa().exec("DELETE FROM BUMON WHERE code>=5");

@@ -287,6 +287,21 @@ TEST_F(TwoClerks, NeitherOverwritesNorMakesAgainWhatTheOtherStored)
          {kMsgSaveChanges, "伝票番号【30005】は他のユーザーが訂正しました。\n" + notWritten(30005) + reload},
          {"30005|1|500000|PC", "30005|2|50000|Mouse", "30012|1|330|Taxi", "30013|1|1200|Paper"},
          "30005|1|500000|PC|0, 30005|2|50000|Mouse|0, 30012|1|330|Taxi|0, 30013|1|1200|Paper|0"},
+        {"search list: 30012 changed, a voucher added by the other clerk: written; closing voucher entry then asks "
+         "nothing and writes nothing more",
+         [&] { correctInList("tekiyou1", {{30012, "taxi 2"}}); },
+         [](OtherClerk& o) { return o.add(pel::core::today(), "52100", "11100", "110", "Glue"); },
+         [&] {
+             confirmInList();
+             const QString file = aaa.folder() + "/" + db::Database::FileName;
+             const QByteArray stored = peltest::bytesOf(file);
+             screen->reject();
+             EXPECT_FALSE(screen->isVisible());
+             EXPECT_TRUE(peltest::bytesOf(file) == stored);
+         },
+         {kMsgSaveChanges},
+         {"30005|1|500000|PC", "30012|1|330|taxi 2", "30013|1|1200|Paper", "30014|1|110|Glue"},
+         "30005|1|500000|PC|0, 30012|1|330|taxi 2|0, 30013|1|1200|Paper|0"},
         {"search list: 30012 and 30013 changed, 30012 deleted by the other clerk: not made again",
          [&] { correctInList("Lkingaku", {{30012, "440"}, {30013, "1500"}}); },
          [](OtherClerk& o) { return o.remove(30012); },

@@ -174,7 +174,12 @@ TEST(SecondProgram, RegistersTemplatesUntilEnded) {
         std::printf("%s:%d\n", journal::registerTemplate(www, {1, id, name}, 1, lines, 20) ? "registered" : "refused", id);
         std::fflush(stdout);
     }
-    w.reset();
+    {
+        // What the end of the program tells its clerk (the carrying of what it registered).
+        pel::ui::ScopedScript end;
+        w.reset();
+        for (const QString& t : end->texts()) std::printf("said:%s\n", t.toUtf8().constData());
+    }
     std::printf("ended:\n");
     std::fflush(stdout);
 }
@@ -231,9 +236,10 @@ TEST(TwoPrograms, ARestartOnAnotherFreeFolderFindsEveryRegistration) {
     EXPECT_EQ(templatesWithLines(www), QStringLiteral("9 C9again/C9again,10 B10/B10"));
 }
 
-// Template 7 "Clips" changed in A ("ClipsA", in "WKData") and in B ("ClipsB", in "WKData2"). When
-// B starts again its change is carried back beside A's under the first free code, and its clerk is
-// told; A's stays under 7.
+// Template 7 "Clips" changed in A ("ClipsA", in "WKData") and in B ("ClipsB", in "WKData2"), while
+// C ("WKData3") registers template 9. When B ends its change is carried back beside A's under the
+// first free code, and B, whose template moved, is told as it ends; C, ending after, and the next
+// program on B's folder are told nothing. A's stays under 7.
 TEST(TwoPrograms, TheSameTemplateChangedInTwoProgramsIsKeptTwice) {
     MenuOnYear menu;
     db::Database& www = menu.dm->WWW();
@@ -244,22 +250,36 @@ TEST(TwoPrograms, TheSameTemplateChangedInTwoProgramsIsKeptTwice) {
         return std::make_unique<peltest::PeerProgram>(QStringLiteral("SecondProgram.RegistersTemplatesUntilEnded"),
                                                       std::initializer_list<std::pair<QString, QString>>{{second, menu.prog.dir}});
     };
+    const auto told = [](const std::string& said) {
+        QStringList out;
+        for (const QString& l : QString::fromStdString(said).split('\n'))
+            if (l.startsWith(QLatin1String("said:"))) out << l.mid(5);
+        return out;
+    };
     auto b = start();
     ASSERT_EQ(b->awaitLine("work:"), menu.prog.dir + "/WKData2/") << b->said();
     EXPECT_EQ(b->awaitLine("templates:"), QStringLiteral("1 7 Clips"));
+    auto c = start();
+    ASSERT_EQ(c->awaitLine("work:"), menu.prog.dir + "/WKData3/") << c->said();
     b->say("register 7 ClipsB");
     ASSERT_TRUE(b->awaitLine("registered:")) << b->said();
+    c->say("register 9 C9");
+    ASSERT_TRUE(c->awaitLine("registered:")) << c->said();
     journal::renameTemplateHead(www, {1, 7, QString()}, QStringLiteral("ClipsA"));
     b->say("end");
     ASSERT_TRUE(b->finish(30000)) << b->said();
+    EXPECT_EQ(told(b->said()), QStringList{core::kMsgTemplateKeptUnder.arg(7).arg(QStringLiteral("ClipsB")).arg(8)});
+    c->say("end");
+    ASSERT_TRUE(c->finish(30000)) << c->said();
+    EXPECT_EQ(told(c->said()), QStringList());
 
     b = start();
-    EXPECT_EQ(b->awaitLine("said:"), core::kMsgTemplateKeptUnder.arg(7).arg(QStringLiteral("ClipsB")).arg(8));
     EXPECT_EQ(b->awaitLine("work:"), menu.prog.dir + "/WKData2/");
-    EXPECT_EQ(b->awaitLine("templates:"), QStringLiteral("1 7 ClipsA,1 8 ClipsB"));
+    EXPECT_EQ(b->awaitLine("templates:"), QStringLiteral("1 7 ClipsA,1 8 ClipsB,1 9 C9"));
     b->say("end");
     ASSERT_TRUE(b->finish(30000)) << b->said();
-    EXPECT_EQ(templatesWithLines(www), QStringLiteral("7 ClipsA/,8 ClipsB/ClipsB"));
+    EXPECT_EQ(told(b->said()), QStringList());
+    EXPECT_EQ(templatesWithLines(www), QStringLiteral("7 ClipsA/,8 ClipsB/ClipsB,9 C9/C9"));
 }
 
 TEST(TwoPrograms, WhatTheSecondRegistersLastsAndReachesTheFirst) {
@@ -278,7 +298,8 @@ TEST(TwoPrograms, WhatTheSecondRegistersLastsAndReachesTheFirst) {
         ASSERT_TRUE(b.awaitLine("registered:")) << b.said();
         ASSERT_TRUE(b.finish(30000));
     }
-    // Meanwhile this program registers a template of its own and learns another account.
+    // Then (the second's registrations carried back as it ended) this program registers a
+    // template of its own and learns another account, which leads the list as the latest.
     journal::addTemplateHead(www, 8, QStringLiteral("InkTmpl"), 1);
     journal::learnCredit(www, QStringLiteral("11140"), QStringLiteral("21200"));
 
@@ -286,11 +307,11 @@ TEST(TwoPrograms, WhatTheSecondRegistersLastsAndReachesTheFirst) {
     peltest::PeerProgram b(QStringLiteral("SecondProgram.RegistersATemplateAndLearns"), {{second, menu.prog.dir}});
     EXPECT_EQ(b.awaitLine("work:"), menu.prog.dir + "/WKData2/");
     EXPECT_EQ(b.awaitLine("templates:"), QStringLiteral("1 7 ClipsTmpl,1 8 InkTmpl"));
-    EXPECT_EQ(b.awaitLine("learned:"), QStringLiteral("31010,21200,21100"));
+    EXPECT_EQ(b.awaitLine("learned:"), QStringLiteral("21200,31010,21100"));
     ASSERT_TRUE(b.finish(30000)) << b.said();
     // And this program finds them in its own, the template with its line.
     EXPECT_EQ(templatesOf(www), QStringLiteral("1 7 ClipsTmpl,1 8 InkTmpl"));
-    EXPECT_EQ(learnedWith11140(www), QStringLiteral("31010,21200,21100"));
+    EXPECT_EQ(learnedWith11140(www), QStringLiteral("21200,31010,21100"));
     EXPECT_EQ(www.rows(QStringLiteral("SELECT GID, SNo, Sub_No, Lcode, Rcode, Lkingaku, tekiyou1 FROM DMem")).size(), 1);
     EXPECT_EQ(www.scalar(QStringLiteral("SELECT tekiyou1 FROM DMem WHERE GID = 1 AND SNo = 7")).toString(), QStringLiteral("Clips"));
 }

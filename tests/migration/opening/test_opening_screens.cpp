@@ -5,6 +5,8 @@
 #include "common/widgets/Modal.h"
 
 #include "common/ClerkPeer.h"
+#include "common/FileBytes.h"
+#include "common/LockPeer.h"
 
 #include "controls/TLibGrid.h"
 #include "core/print/ui/PrintOptions.h"
@@ -209,21 +211,48 @@ TEST(Kurikoshi, TotalDepartmentShowsTheMembersSumsReadOnly) {
               (QStringList{"10000=2700", "11010=2000", "11020=700", "19000=2700", "20000=3000", "21010=3000", "29000=3000"}));
 }
 
-TEST(Kurikoshi, LockedFolderIsReadOnlyAndUnchanged) {
-    Year y(true);
-    y.st().LockFlg = 1;
-    const auto before = y.aaa().rows(QStringLiteral("SELECT * FROM Mkamoku ORDER BY B_ID, code"));
-    ui::ScopedScript script;
-    peltest::onModal<migration::Tkurikoshi>([&](migration::Tkurikoshi* d) {
-        EXPECT_FALSE(d->gridWritable());
-        EXPECT_TRUE(d->FixDBGrid1->isReadOnly());
-        // 再計算 would write the year: not offered, rather than doing nothing without a word.
-        EXPECT_FALSE(d->Button1->isEnabled());
-        d->Button1->click();
-        d->BitBtn1->click();
-    });
-    core::ScreenRegistry::open(QStringLiteral("Tkurikoshi"));
-    EXPECT_EQ(y.aaa().rows(QStringLiteral("SELECT * FROM Mkamoku ORDER BY B_ID, code")), before);
+// A locked year, locked before the login or by another program since: 繰越金設定 and 前年度実績
+// are read-only; their 再計算, which would write the year, is not offered where the lock is known.
+// Where it is not yet known, the first write the screen tries (on opening or by 再計算) is refused
+// in the lock's words, once, and the screen turns read-only as a locked opening shows it, rather
+// than trying again without a word. The year's file keeps its bytes.
+TEST(OpeningScreens, LockedFolderIsReadOnlyAndUnchanged) {
+    const QString refusal = QStringLiteral("再計算ができませんでした。変更は取り消されました。\n"
+                                           "このデータはロックされていますので、変更できません。（勘定科目）");
+    enum class Locked { BeforeTheLogin, ByAnotherProgram };
+    const struct {
+        const char* name;
+        const char* screen;
+        Locked locked;
+    } cases[] = {
+        {"繰越金設定, locked before the login", "Tkurikoshi", Locked::BeforeTheLogin},
+        {"前年度実績, locked before the login", "Tzenjitu", Locked::BeforeTheLogin},
+        {"繰越金設定, locked by another program", "Tkurikoshi", Locked::ByAnotherProgram},
+        {"前年度実績, locked by another program", "Tzenjitu", Locked::ByAnotherProgram},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Year y(c.locked == Locked::BeforeTheLogin);
+        if (c.locked == Locked::ByAnotherProgram) ASSERT_TRUE(peltest::lockInAnotherProgram(y.aaa().folder()));
+        const QString file = y.aaa().folder() + QStringLiteral("/") + db::Database::FileName;
+        const QByteArray before = peltest::bytesOf(file);
+        ui::ScopedScript script;
+        const auto look = [](auto* d, QPushButton* recalc) {
+            if (recalc->isEnabled()) recalc->click();
+            EXPECT_FALSE(d->gridWritable());
+            EXPECT_FALSE(recalc->isEnabled());
+            recalc->click();
+            d->BitBtn1->click();
+        };
+        if (QLatin1String(c.screen) == QLatin1String("Tkurikoshi"))
+            peltest::onModal<migration::Tkurikoshi>([&](migration::Tkurikoshi* d) { look(d, d->Button1); });
+        else
+            peltest::onModal<migration::Tzenjitu>([&](migration::Tzenjitu* d) { look(d, d->Button3); });
+        core::ScreenRegistry::open(QString::fromLatin1(c.screen));
+        const QStringList told = c.locked == Locked::BeforeTheLogin ? QStringList() : QStringList{refusal};
+        EXPECT_EQ(script->texts(), told) << script->texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(peltest::bytesOf(file) == before);
+    }
 }
 
 TEST(Zenjitu, TotalsThePrintAndAViewOnlyLogin) {

@@ -89,19 +89,17 @@ TEST_F(BumonInOutTest, MarksFolderAndExportThenImport)
     EXPECT_EQ(rows(aaa, "SELECT SNo, tekiyou1 FROM denpyou1 ORDER BY SNo"), (QStringList{"20001|back", "30001|three"}));
 }
 
-// Locked years: an export into a locked folder is refused after its question, naming that
-// folder, with nothing written there; on an open year the program knows is locked the import is
-// refused before its question.
+// Locked years: an export into a folder another program locked is refused after its question,
+// naming that folder, with nothing written there (its file's bytes kept); on an open year the
+// program knows is locked the import is refused before its question.
 TEST_F(BumonInOutTest, LockedYearsRefuseTheTransferAndSaySo)
 {
     const QString other = tmp.sub("out") + "/";
     aaa.exec("UPDATE BUMON SET F15 = 1 WHERE code = 2");
     exportDepartments(aaa, other, markedDepartments(aaa), {st.ProgramDir, st.WorkPath, st.EditionCode, {}});
-    {
-        db::Database o;
-        o.open(other);
-        ASSERT_EQ(core::writeLock(o, QDate(2025, 3, 31)), core::LockResult::Locked);
-    }
+    ASSERT_TRUE(peltest::lockInAnotherProgram(other));
+    const QByteArray otherBefore = peltest::bytesOf(other + db::Database::FileName);
+    ASSERT_FALSE(otherBefore.isEmpty());
     const QStringList before = rows(aaa, "SELECT SNo, tekiyou1 FROM denpyou1 ORDER BY SNo");
     aaa.exec("UPDATE denpyou1 SET tekiyou1 = 'two-site' WHERE SNo = 20001");
     {
@@ -121,6 +119,7 @@ TEST_F(BumonInOutTest, LockedYearsRefuseTheTransferAndSaySo)
         o.open(other);
         EXPECT_EQ(rows(o, "SELECT SNo, tekiyou1 FROM denpyou1 ORDER BY SNo"), QStringList{before.first()});
     }
+    EXPECT_TRUE(peltest::bytesOf(other + db::Database::FileName) == otherBefore);
     ASSERT_EQ(core::writeLock(aaa, QDate(2025, 3, 31)), core::LockResult::Locked);
     core::applyLockGuard(aaa, true);
     st.LockFlg = 1;

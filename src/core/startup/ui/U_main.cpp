@@ -86,6 +86,7 @@ Tmain::Tmain(TDM& dm, QWidget* parent) : QMainWindow(parent), dm_(dm) {
 
 Tmain::~Tmain() {
     setLockMetListener({});
+    carryLastingBack(nullptr);
     if (BumonTB) {
         DBGrid1->setDataset(nullptr);
         BumonTB->close();
@@ -655,7 +656,20 @@ void Tmain::PageControl1Change() {
 // ---------------------------------------------------------------------------------------------
 // Closing
 
+void Tmain::carryLastingBack(QWidget* parent) {
+    if (lastingCarried_ || !dataOpen_) return;
+    lastingCarried_ = true;
+    ui::Messages notes;
+    try {
+        workFolder_.carryBack(dm_.WWW(), notes);
+    } catch (const db::DbError&) {
+        // Left to the next start on this folder, which carries what a program left.
+    }
+    ui::tell(notes, parent);
+}
+
 void Tmain::FormClose() {
+    carryLastingBack(this);
     SharedState& st = dm_.state();
     // Only a department that was made current is remembered; a start that ended early keeps the
     // one saved before.

@@ -93,6 +93,9 @@ private:
     void runAfter(const QString& id, int rowCode);
     void resetDir();
     void FormClose();
+    // What this program registered in the lasting tables of a work folder of its own, carried
+    // back as it ends (once), what the carrying says told here.
+    void carryLastingBack(QWidget* parent);
     void DBGrid1Click();
     void commandKaikeiKisyu();
     void commandBumon();
@@ -143,6 +146,7 @@ private:
     // This program's work folder, held until the program ends.
     WorkFolderHold workFolder_;
     bool dataOpen_ = false;
+    bool lastingCarried_ = false;
     // The open data folder is one this account cannot write: opened read-only.
     bool dataReadOnly_ = false;
     bool repairOffered_ = false;
