@@ -406,12 +406,17 @@ TEST_F(KeyboardTest, EveryWindowWithEditableFieldsIsWalked)
             });
             QApplication::setActiveWindow(w);
             (void)peltest::waitActive(w);
+            const auto boxesBefore = script->shown.size();
             watch.start();
             const bool taken = o.take(w);
             watch.stop();
             if (QWidget* sub = opened ? nullptr : opening()) lookAt(sub);
+            QStringList boxes;
+            for (auto i = boxesBefore; i < script->shown.size(); ++i) boxes << script->shown[i].text;
             if (!taken) faults << way + QStringLiteral(": could not be taken (") + cursorAt() + QLatin1Char(')');
-            else if (!opened) faults << way + QStringLiteral(": opened no window");
+            else if (!opened)
+                faults << way + QStringLiteral(": opened no window") +
+                              (boxes.isEmpty() ? QString() : QStringLiteral(", boxes: ") + boxes.join(QLatin1Char('/')));
         }
     };
 

@@ -48,6 +48,13 @@ const Openings ways({
          return true;
      }},
     pressing("TInput3", "消費税記載特例"),
+    // Enter on the empty sub-account of 21010 長期借入金, an account with sub-accounts.
+    {"TInput3", "補助科目の選択",
+     [](QWidget* w) {
+         if (!tabTo(entry(w)->dayField(), true)) return false;
+         keys(QStringLiteral("Enter 21010 Enter Enter"));
+         return true;
+     }},
     pressing("TInput3", "伝票印刷"),
     pressing("TInput3", "単票印刷"),
     pressing("TInput3", "日記帳印刷"),
