@@ -16,6 +16,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMap>
@@ -88,6 +89,22 @@ QStringList editableFields(QWidget* window)
     for (auto* t : window->findChildren<QPlainTextEdit*>())
         if (!t->isReadOnly()) add(t, "text box");
     return out;
+}
+
+// Ends a window that refused to close once the walk has named it, past its own rules, so that the
+// walk goes on.
+void letGo(QWidget* w)
+{
+    if (auto* d = qobject_cast<QDialog*>(w)) d->QDialog::done(QDialog::Rejected);
+    else w->hide();
+}
+
+// Whether `f` lies in a grid of `window` (a grid's open cell).
+bool gridOf(QWidget* f, QWidget* window)
+{
+    for (QWidget* p = f->parentWidget(); p && p != window; p = p->parentWidget())
+        if (qobject_cast<QAbstractItemView*>(p)) return true;
+    return false;
 }
 
 // The windows shown: top-level widgets that are visible, not a popup, a tooltip or the
@@ -351,6 +368,55 @@ TEST_F(KeyboardTest, EveryWindowWithEditableFieldsIsWalked)
     for (const WalkedScreen& s : walkedScreens()) known << QString::fromLatin1(s.window ? s.window : s.registered);
     for (const SetAside& s : setAside()) known << QString::fromLatin1(s.registered);
     QStringList faults;
+    QStringList typedInto;
+    // The year as stored, table by table.
+    const auto year = [&] {
+        QMap<QString, QString> tables;
+        for (const QVariantList& t : (*dm)->AAA().rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
+            tables.insert(t[0].toString(), stored(QStringLiteral("SELECT * FROM \"%1\"").arg(t[0].toString())));
+        return tables;
+    };
+    // A window set aside: a figure typed into its first plain field, then Escape, write nothing
+    // to the year (a period dialog is run instead, for the print behind it).
+    const auto typedAndLeft = [&](QWidget* w, const QString& cls, const QString& path) {
+        const SetAside* aside = nullptr;
+        for (const SetAside& a : setAside())
+            if (cls == QString::fromLatin1(a.registered)) aside = &a;
+        if (!aside || aside->keepsOnClose || qobject_cast<engine::TPeriodDialog*>(w) || !w->isVisible()) return;
+        QWidget* field = nullptr;
+        for (QWidget* f : w->findChildren<QWidget*>()) {
+            auto* line = qobject_cast<QLineEdit*>(f);
+            const bool plain = line && !line->isReadOnly() && !qobject_cast<QComboBox*>(f->parentWidget()) &&
+                               !qobject_cast<QAbstractSpinBox*>(f->parentWidget()) && !gridOf(f, w);
+            const bool spin = qobject_cast<QAbstractSpinBox*>(f) && !static_cast<QAbstractSpinBox*>(f)->isReadOnly();
+            if ((plain || spin) && f->isVisible() && f->isEnabled() && f->focusPolicy() != Qt::NoFocus) {
+                field = f;
+                break;
+            }
+        }
+        if (!field) return;
+        const auto before = year();
+        if (!tabTo(field)) {
+            faults << QStringLiteral("%1 (%2): its field %3 not reached by Tab").arg(cls, path, field->objectName());
+            return;
+        }
+        const auto boxesBefore = script->shown.size();
+        keys(QStringLiteral("7 Esc"));
+        typedInto << cls;
+        if (w->isVisible()) {
+            QStringList boxes;
+            for (auto i = boxesBefore; i < script->shown.size(); ++i) boxes << script->shown[i].text;
+            faults << QStringLiteral("%1 (%2): typed and still open after Escape%3")
+                          .arg(cls, path, boxes.isEmpty() ? QString() : QStringLiteral(", boxes: ") + boxes.join(QLatin1Char('/')));
+            letGo(w);
+        }
+        const auto after = year();
+        QStringList changed;
+        for (auto t = after.begin(); t != after.end(); ++t)
+            if (before.value(t.key()) != t.value()) changed << t.key();
+        if (!changed.isEmpty())
+            faults << QStringLiteral("%1 (%2): typed and left by Escape, wrote %3").arg(cls, path, changed.join(QStringLiteral(", ")));
+    };
 
     struct Found {
         QString title;
@@ -418,6 +484,7 @@ TEST_F(KeyboardTest, EveryWindowWithEditableFieldsIsWalked)
                 faults << way + QStringLiteral(": opened no window") +
                               (boxes.isEmpty() ? QString() : QStringLiteral(", boxes: ") + boxes.join(QLatin1Char('/')));
         }
+        if (host) typedAndLeft(host, cls, path);
     };
 
     auto inspectWhile = [&](const QString& label, const std::function<void()>& open) {
@@ -442,6 +509,10 @@ TEST_F(KeyboardTest, EveryWindowWithEditableFieldsIsWalked)
                 if (!period->execute()) period->close();
             } else if (w->isVisible()) {
                 closeUnasked(w, *script);
+                if (w->isVisible()) {
+                    faults << windowClass(w) + QStringLiteral(" (") + label + QStringLiteral("): would not close");
+                    letGo(w);
+                }
             }
             busy = false;
         });
@@ -498,8 +569,10 @@ TEST_F(KeyboardTest, EveryWindowWithEditableFieldsIsWalked)
     // What the walk reached, for the log.
     QStringList reached;
     for (auto w = seen.begin(); w != seen.end(); ++w)
-        reached << QStringLiteral("%1 「%2」 (%3)%4").arg(w.key(), w->title, w->path,
-                                                      w->fields.isEmpty() ? QStringLiteral(", nothing editable") : QString());
+        reached << QStringLiteral("%1 「%2」 (%3)%4%5")
+                       .arg(w.key(), w->title, w->path,
+                            w->fields.isEmpty() ? QStringLiteral(", nothing editable") : QString(),
+                            typedInto.contains(w.key()) ? QStringLiteral(", typed into and left by Escape") : QString());
     std::cout << reached.join(QLatin1Char('\n')).toStdString() << std::endl;
 }
 

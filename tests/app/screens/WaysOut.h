@@ -93,9 +93,13 @@ struct Openings {
 };
 const std::vector<Opening>& openings();
 
+// A window set aside from the walk is still typed into where the walk finds it: a figure typed
+// into its first field and Escape write nothing to the year, unless the row says the window keeps
+// what it shows on every close by design.
 struct SetAside {
     const char* registered;
     const char* reason;
+    bool keepsOnClose = false;
 };
 
 // Registers a file's rows (made when the walk starts, after the application is up).

@@ -140,7 +140,7 @@ const WalkRows aside(std::vector<SetAside>{
     {"TInput3Pform", "a print's range and choices: 実行 prints them and nothing of the year is written"},
     {"TInput3Pform2", "a print's period and choices: 実行 prints them and nothing of the year is written"},
     {"Tcyosyosettei", "the slips' texts and options are the print's settings: every close keeps them (only those "
-                      "changed), as 会計期首 keeps its fields; it has no way to discard, so nothing typed is lost"},
+                      "changed), as 会計期首 keeps its fields; it has no way to discard, so nothing typed is lost", true},
     {"TdenpyoReNo", "the pairs of codes are what 変換実行 replaces the journal's codes with, in a work table made "
                     "afresh at each opening; nothing is written before 変換実行"},
     {"Tdenpyo_Bhenkou", "the range and the departments are what 実行 moves; nothing is written before"},

@@ -210,7 +210,7 @@ const WalkRows aside(std::vector<SetAside>{
     {"kikan3C", kPeriodOnly},
     {"kikanD", kPeriodOnly},
     {"Thead", "writes every field back on every close by design (閉じる, Escape or the window's close); it has no "
-              "way to discard, so nothing typed is lost"},
+              "way to discard, so nothing typed is lost", true},
     {"TShinnendo", "the new year's folder and boundary date are what 実行 creates the new year with; nothing is written before"},
     {"TdataBackUpB", "the backup folder is where 実行 copies to; every close keeps it in the program folder as the next "
                      "proposal, so nothing typed is lost and the year is not touched"},

@@ -66,7 +66,7 @@ const WalkRows aside(std::vector<SetAside>{
     {"TkurikoshiPForm", kPrintChoices},
     {"TkessansyoPForm", kPrintChoices},
     {"Tcyuki", "a notes text kept in its file of the data folder: every close writes what it shows, as 会計期首 "
-               "keeps its fields; it has no way to discard, so nothing typed is lost"},
+               "keeps its fields; it has no way to discard, so nothing typed is lost", true},
     {"TKintai", "the department and 時給調整 are what 収支取込 and 時給＆賃金計算 run with; nothing is written before "
                 "(its ledger's rows come only from 収支取込 and a file of hours)"},
     {"Tkamoku_codeCNV", "the old and new codes are what 実行 changes, after its question; nothing is written before"},
