@@ -3,12 +3,17 @@
 #include "WaysOut.h"
 
 #include "controls/TLibEdit.h"
+#include "core/dm/DM.h"
+#include "platform/db/Database.h"
 #include "controls/TLibGrid.h"
 #include "core/deptsel/ui/U_Heigou.h"
 #include "journal/ui/TInput3.h"
 #include "journal/ui/TInput_Work2.h"
 
 #include <QLineEdit>
+#include <QMap>
+
+#include <memory>
 
 using namespace keyboardtest;
 using namespace pel;
@@ -112,7 +117,7 @@ std::vector<WalkedScreen> walked()
                                               QStringLiteral("SELECT Skisaimei FROM syohizeiset WHERE SkisaiID = 1"),
                                               false);
     // The members of the total 高校法人計 (department 1), chosen before 繰越金設定 opens on it: the
-    // total's name typed anew, and a mark of 集計対象 typed into B中学校's cell, left open.
+    // total's name typed anew.
     const auto totalName = [](int n) { return QStringLiteral("Sum%1").arg(n); };
     const TypedField heigouName{
         "a plain field",
@@ -122,12 +127,39 @@ std::vector<WalkedScreen> walked()
         totalName,
         [](QWidget* w, int) { return qobject_cast<core::Theigou*>(w)->Edit1->text(); },
         totalName};
+    // B中学校's 集計対象, its cell open: typed the other way from what the year holds.
+    auto flagTyped = std::make_shared<QMap<int, QString>>();
+    const TypedField heigouMark{
+        "grid cell open",
+        [](QWidget* w) {
+            auto* g = qobject_cast<core::Theigou*>(w)->FixDBGrid1;
+            if (!tabTo(g)) return false;
+            auto code = [g] { return g->model()->index(g->currentIndex().row(), core::HeigouModel::ColCode).data().toString(); };
+            for (int i = 0; i < 20 && code() != QStringLiteral("3"); ++i) keys(QStringLiteral("Down"));
+            for (int i = 0; i < 10 && g->currentIndex().column() < core::HeigouModel::ColF12; ++i) keys(QStringLiteral("Right"));
+            return code() == QStringLiteral("3") && g->currentIndex().column() == core::HeigouModel::ColF12;
+        },
+        [flagTyped](int n) {
+            const QString held = core::DM().AAA().scalar(QStringLiteral("SELECT COALESCE(F12, 0) FROM BUMON WHERE code = 3")).toString();
+            return (*flagTyped)[n] = held == QStringLiteral("1") ? QStringLiteral("0") : QStringLiteral("1");
+        },
+        [](int) { return QStringLiteral("SELECT COALESCE(F12, 0) FROM BUMON WHERE code = 3"); },
+        [flagTyped](int n) { return flagTyped->value(n); },
+        [](QWidget* w, int) {
+            auto* g = qobject_cast<core::Theigou*>(w)->FixDBGrid1;
+            if (const QString open = openCellIn(g); !open.isEmpty()) return open;
+            for (int r = 0; r < g->model()->rowCount(); ++r)
+                if (g->model()->index(r, core::HeigouModel::ColCode).data().toString() == QStringLiteral("3"))
+                    return g->model()->index(r, core::HeigouModel::ColF12).data().toString();
+            return QStringLiteral("not shown");
+        },
+        [flagTyped](int n) { return flagTyped->value(n); }};
     return {
         {"TShiwakeMem3", "BtnInput3", 2, {headName}, {escape(), button("キャンセル"), windowClose()}, {}, {}, "TShiwakeMem3",
          {"雛型登録"}, {"INSERT INTO DMemH (GID, ID, Name) VALUES (2, 1, '一時記憶')"}},
         {"Tsyohizeiset", "BtnInput3", 2, {exceptionName}, {escape(), button("閉じる"), windowClose()}, {}, {},
          "Tsyohizeiset", {"消費税記載特例"}},
-        {"Theigou", "BtnKurikoshi", 1, {heigouName}, {escape(), button("キャンセル"), windowClose()}, {}, {}, "Theigou"},
+        {"Theigou", "BtnKurikoshi", 1, {heigouName, heigouMark}, {escape(), button("キャンセル"), windowClose()}, {}, {}, "Theigou"},
     };
 }
 
