@@ -263,12 +263,12 @@ void KeyboardTest::run(const KeyCase& c)
     });
     timer.start();
     // A screen no menu command opens first opens by its registered name, as the screen before it
-    // opens it: a schedule behind the statements on the department of the case after the year's
-    // period was run, as 決算書 runs it; any other (one the menu reaches only through a notice) as
-    // it is.
+    // opens it: a schedule behind the statements, or the trial balance, on the department of the
+    // case after the year's period was run, as 決算書 and 試算表 run it; any other (one the menu
+    // reaches only through a notice) as it is.
     const QString command = QString::fromLatin1(c.command);
     static const QStringList behindTheStatements{QStringLiteral("Tzaisan"), QStringLiteral("Tkoteimeisai"),
-                                                 QStringLiteral("Tkariiremeisai")};
+                                                 QStringLiteral("Tkariiremeisai"), QStringLiteral("Tshisanhyou1")};
     if (pel::core::findMenuCommand(command)) {
         menu->runCommand(command);
     } else if (!behindTheStatements.contains(command)) {

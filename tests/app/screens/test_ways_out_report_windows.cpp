@@ -3,9 +3,17 @@
 // reasons (the walk itself: WaysOut.h).
 #include "WaysOut.h"
 
+#include "books/ui/TKintai.h"
 #include "books/ui/Tshisanhyou1.h"
+#include "controls/TLibGrid.h"
+#include "core/dm/DM.h"
+#include "platform/db/Database.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 
@@ -58,6 +66,51 @@ const Openings ways({
     pressing("Tkamoku", "科目コードの付替え"),
 });
 
+std::vector<WalkedScreen> walked()
+{
+    // 勤怠管理 of A高等学校 over the period, its wage ledger holding one worker (ID 1, as a file of
+    // hours brings one) once 収支取込 has run: the 手当 of the worker, its cell open.
+    const auto allowance = [](int n) { return QString::number(1000 + n); };
+    const TypedField teate{
+        "grid cell open",
+        [](QWidget* w) {
+            auto* kintai = qobject_cast<pel::books::TKintai*>(w);
+            auto& dm = pel::core::DM();
+            dm.AAA().exec(QStringLiteral("INSERT INTO CKojin (ID, name, bumon2, kainiti, kinniti, jikan, kikan1, kikan2, bumon) "
+                                         "SELECT 1, 'Worker', 1, 20, 20, 100, ?, ?, 2 WHERE NOT EXISTS "
+                                         "(SELECT 1 FROM CKojin WHERE ID = 1 AND bumon = 2)"),
+                          {dm.period().S.toString(Qt::ISODate), dm.period().E.toString(Qt::ISODate)});
+            // The department, where no department was chosen before the screen opened.
+            if (!kintai->Edit1->isReadOnly()) {
+                if (!tabTo(kintai->Edit1)) return false;
+                keys(QStringLiteral("2"));
+            }
+            if (!tabTo(kintai->BtnIncome)) return false;
+            keys(QStringLiteral("Space"));
+            if (!kintai->hasLedger() || !tabTo(kintai->PageControl1->tabBar())) return false;
+            keys(QStringLiteral("Right"));
+            pel::controls::TLibGrid* g = kintai->GridLedger;
+            return tabTo(g) && downTo(g, QStringLiteral("1")) && rightTo(g, QStringLiteral("teate"));
+        },
+        allowance,
+        [](int) { return QStringLiteral("SELECT teate FROM CKojin WHERE ID = 1 AND bumon = 2"); },
+        allowance,
+        [allowance](QWidget* w, int n) {
+            if (const QString open = openCell(); !open.isEmpty()) return open;
+            pel::controls::TLibGrid* g = qobject_cast<pel::books::TKintai*>(w)->GridLedger;
+            const int col = g->columnOfField(QStringLiteral("teate"));
+            for (int r = 0; r < g->model()->rowCount(); ++r)
+                if (digits(g->cellText(r, col)) == allowance(n)) return allowance(n);
+            return QStringLiteral("not shown");
+        },
+        allowance};
+    return {
+        {"TKintai", "Tshisanhyou1", 2, {teate}, {escape(), button("閉じる"), windowClose()}, {}, {}, "TKintai", {"賃金管理"}},
+    };
+}
+
+const WalkRows rows(walked);
+
 const char* const kPrintChoices = "a print's choices: 実行 prints them, and nothing of the year is written";
 const WalkRows aside(std::vector<SetAside>{
     {"Tshisanhyou1PForm", kPrintChoices},
@@ -67,8 +120,6 @@ const WalkRows aside(std::vector<SetAside>{
     {"TkessansyoPForm", kPrintChoices},
     {"Tcyuki", "a notes text kept in its file of the data folder: every close writes what it shows, as 会計期首 "
                "keeps its fields; it has no way to discard, so nothing typed is lost", true},
-    {"TKintai", "the department and 時給調整 are what 収支取込 and 時給＆賃金計算 run with; nothing is written before "
-                "(its ledger's rows come only from 収支取込 and a file of hours)"},
     {"Tkamoku_codeCNV", "the old and new codes are what 実行 changes, after its question; nothing is written before"},
 });
 
