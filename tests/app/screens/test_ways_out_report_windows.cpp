@@ -64,6 +64,16 @@ const Openings ways({
     pressing("Tkessansyo1", "決算書注記"),
     pressing("Tcyuki2", "BS添付注記"),
     pressing("Tkamoku", "科目コードの付替え"),
+    // The buttons behind the hidden spot's double-click.
+    {"Tkamoku", "科目設定作業",
+     [](QWidget* w) {
+         QWidget* spot = w->findChild<QWidget*>(QStringLiteral("HiddenSpot"));
+         if (!spot) return false;
+         QTest::mouseDClick(spot, Qt::LeftButton);
+         press(w, QStringLiteral("科目設定作業"));
+         return true;
+     }},
+    pressing("Tkamoku_Work", "総勘定科目ｺｰﾄﾞﾘﾅﾝﾊﾞﾘﾝｸﾞ"),
 });
 
 std::vector<WalkedScreen> walked()
@@ -120,6 +130,7 @@ const WalkRows aside(std::vector<SetAside>{
     {"TkessansyoPForm", kPrintChoices},
     {"Tcyuki", "a notes text kept in its file of the data folder: every close writes what it shows, as 会計期首 "
                "keeps its fields; it has no way to discard, so nothing typed is lost", true},
+    {"Tkamoku_Renumber", "the range of codes and the numbering are what 実行 renumbers with; nothing is written before"},
     {"Tkamoku_codeCNV", "the old and new codes are what 実行 changes, after its question; nothing is written before"},
 });
 
