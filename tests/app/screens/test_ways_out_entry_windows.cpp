@@ -53,6 +53,15 @@ const Openings ways({
          return true;
      }},
     pressing("TInput3", "消費税記載特例"),
+    // Enter on the empty debit account of a new voucher's first line (F5 first): the accounts
+    // used last, or the accounts to pick from.
+    {"TInput3", "借方科目の選択",
+     [](QWidget* w) {
+         keys(QStringLiteral("F5"));
+         if (!tabTo(entry(w)->dayField(), true)) return false;
+         keys(QStringLiteral("Enter Enter"));
+         return true;
+     }},
     // Enter on the empty sub-account of 21010 長期借入金, an account with sub-accounts.
     {"TInput3", "補助科目の選択",
      [](QWidget* w) {
@@ -61,7 +70,13 @@ const Openings ways({
          return true;
      }},
     pressing("TInput3", "伝票印刷"),
-    pressing("TInput3", "単票印刷"),
+    // The print of the voucher shown: a stored one.
+    {"TInput3", "単票印刷",
+     [](QWidget* w) {
+         if (!loadVoucher(w, "20005")) return false;
+         press(w, QStringLiteral("単票印刷"));
+         return true;
+     }},
     pressing("TInput3", "日記帳印刷"),
     pressing("TInput3", "調書"),
     pressing("TInput_Work2", "ＣＳＶ入力・出力"),
