@@ -219,12 +219,13 @@ std::vector<WalkedScreen> walked()
 
 const WalkRows rows(walked);
 
-// Voucher entry's 摘要の選択 (Enter on the empty 摘要 of a balanced line of 42230 against 12010),
-// and 繰越金設定's sub-accounts of 21010.
+// Voucher entry's 摘要の選択 (Enter on the empty 摘要 of a new voucher's balanced line of 42230
+// against 12010, F5 first), and 繰越金設定's sub-accounts of 21010.
 const Openings ways({
     {"TInput3", "摘要の選択",
      [](QWidget* w) {
         journal::TInput3* s = entry(w);
+        keys(QStringLiteral("F5"));
         if (!tabTo(s->dayField(), true)) return false;
         keys(QStringLiteral("Enter 42230 Enter 440 Enter Enter 12010 Enter Enter Enter"));
         return true;

@@ -44,7 +44,13 @@ bool loadVoucher(QWidget* w, const char* number)
 
 const Openings ways({
     pressing("TInput3", "補助作業"),
-    pressing("TInput3", "雛型読出"),
+    // On a new voucher (F5 first) the button reads a template into it.
+    {"TInput3", "雛型読出",
+     [](QWidget* w) {
+         keys(QStringLiteral("F5"));
+         press(w, QStringLiteral("雛型読出"));
+         return true;
+     }},
     // On a stored voucher the button registers its lines as a template.
     {"TInput3", "雛型登録",
      [](QWidget* w) {
