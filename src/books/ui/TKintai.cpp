@@ -113,6 +113,9 @@ TKintai::TKintai(QWidget* parent) : QDialog(parent)
     PageControl1->addTab(GridLedger, QStringLiteral("賃金台帳"));
     lay->addWidget(PageControl1, 1);
 
+    typed_.watch(GridLedger);
+    typed_.write = [this] { return GridLedger->postEdits(); };
+
     connect(EnterRight, &QRadioButton::toggled, this, [this](bool right) {
         GridLedger->setEnterMode(right ? pel::controls::TLibGrid::EnterMode::NextColumnThenRow
                                        : pel::controls::TLibGrid::EnterMode::NextRow);
@@ -297,6 +300,7 @@ void TKintai::showCalc(bool withAdjustment)
 
 void TKintai::done(int r)
 {
+    if (!typed_.settle()) return;
     GridIncome->setDataset(nullptr);
     GridLedger->setDataset(nullptr);
     income_->close();

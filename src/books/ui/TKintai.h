@@ -4,6 +4,7 @@
 // 時給＆賃金計算 the hourly rate and every worker's pay; allowances and deductions are typed into
 // the ledger grid.
 #include "books/WageLedger.h"
+#include "controls/TypedWork.h"
 
 #include <QDialog>
 
@@ -67,6 +68,8 @@ private:
     pel::db::Dataset* income_ = nullptr;
     pel::db::Dataset* ledger_ = nullptr;
     QList<QPair<QString, QLineEdit*>> calc_;
+    // An allowance or deduction typed into the ledger and not posted: every way out asks first.
+    pel::controls::TypedWork typed_{this};
 };
 
 }  // namespace pel::books

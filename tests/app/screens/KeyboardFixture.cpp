@@ -22,6 +22,7 @@
 #include <QHash>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QTest>
 #include <QTimer>
 
@@ -126,7 +127,9 @@ int awaited = 0;
 QList<QWidget*> acting;
 }  // namespace
 
-void onWindow(const QString& className, std::function<void(QWidget*)> act)
+namespace {
+// Runs act on the next active modal window `matches` takes, named `what` when it never comes.
+void onWindowWhere(std::function<bool(QWidget*)> matches, const QString& what, std::function<void(QWidget*)> act)
 {
     auto* timer = new QTimer(qApp);
     timer->setInterval(5);
@@ -134,9 +137,9 @@ void onWindow(const QString& className, std::function<void(QWidget*)> act)
     since.start();
     ++awaited;
     peltest::detail::waitArmed();
-    QObject::connect(timer, &QTimer::timeout, [timer, act, className, since] {
+    QObject::connect(timer, &QTimer::timeout, [timer, act, matches, what, since] {
         QWidget* w = QApplication::activeModalWidget();
-        if (w && QString::fromLatin1(w->metaObject()->className()).endsWith(className)) {
+        if (w && matches(w)) {
             timer->stop();
             timer->deleteLater();
             --awaited;
@@ -154,9 +157,28 @@ void onWindow(const QString& className, std::function<void(QWidget*)> act)
         timer->deleteLater();
         --awaited;
         peltest::detail::waitEnded();
-        peltest::detail::modalMissed(className, peltest::kWaitMs);
+        peltest::detail::modalMissed(what, peltest::kWaitMs);
     });
     timer->start();
+}
+}  // namespace
+
+void onWindow(const QString& className, std::function<void(QWidget*)> act)
+{
+    onWindowWhere([className](QWidget* w) { return QString::fromLatin1(w->metaObject()->className()).endsWith(className); },
+                  className, std::move(act));
+}
+
+void onWindowOver(QWidget* host, std::function<void(QWidget*)> act)
+{
+    QPointer<QWidget> under(host);
+    onWindowWhere([under](QWidget* w) { return w != under.data() && !qobject_cast<QProgressDialog*>(w); },
+                  QStringLiteral("a window over ") + windowClass(host), std::move(act));
+}
+
+QString windowClass(const QWidget* w)
+{
+    return w ? QString::fromLatin1(w->metaObject()->className()).section(QStringLiteral("::"), -1) : QStringLiteral("nothing");
 }
 
 bool waitForCursor(QWidget* window)
@@ -241,12 +263,12 @@ void KeyboardTest::run(const KeyCase& c)
     });
     timer.start();
     // A screen no menu command opens first opens by its registered name, as the screen before it
-    // opens it: a schedule behind the statements on the department of the case after the year's
-    // period was run, as 決算書 runs it; any other (one the menu reaches only through a notice) as
-    // it is.
+    // opens it: a schedule behind the statements, or the trial balance, on the department of the
+    // case after the year's period was run, as 決算書 and 試算表 run it; any other (one the menu
+    // reaches only through a notice) as it is.
     const QString command = QString::fromLatin1(c.command);
     static const QStringList behindTheStatements{QStringLiteral("Tzaisan"), QStringLiteral("Tkoteimeisai"),
-                                                 QStringLiteral("Tkariiremeisai")};
+                                                 QStringLiteral("Tkariiremeisai"), QStringLiteral("Tshisanhyou1")};
     if (pel::core::findMenuCommand(command)) {
         menu->runCommand(command);
     } else if (!behindTheStatements.contains(command)) {

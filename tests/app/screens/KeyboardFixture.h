@@ -63,6 +63,10 @@ bool rightTo(pel::controls::TLibGrid* g, const QString& field);
 // Runs act on the next modal window whose class name ends with `className` once it is active.
 // While it waits, the windows a case's command opens after its first are left open for it.
 void onWindow(const QString& className, std::function<void(QWidget*)> act);
+// Runs act on the next modal window other than `host` once it is active, whatever its class.
+void onWindowOver(QWidget* host, std::function<void(QWidget*)> act);
+// A window's class without its namespace ("Tkamoku_hojo").
+QString windowClass(const QWidget* w);
 // Waits until the cursor stands in `window` (a window just shown gets it once it is active).
 bool waitForCursor(QWidget* window);
 // The text of a one-line field or spin box and whether all of it is selected ("2026 selected",

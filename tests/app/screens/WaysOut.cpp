@@ -16,15 +16,19 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMap>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+
+#include <iostream>
 
 using namespace keyboardtest;
 using namespace pel;
@@ -87,7 +91,80 @@ QStringList editableFields(QWidget* window)
     return out;
 }
 
+// Ends a window that refused to close once the walk has named it, past its own rules, so that the
+// walk goes on.
+void letGo(QWidget* w)
+{
+    if (auto* d = qobject_cast<QDialog*>(w)) d->QDialog::done(QDialog::Rejected);
+    else w->hide();
+}
+
+// Whether `f` lies in a grid of `window` (a grid's open cell).
+bool gridOf(QWidget* f, QWidget* window)
+{
+    for (QWidget* p = f->parentWidget(); p && p != window; p = p->parentWidget())
+        if (qobject_cast<QAbstractItemView*>(p)) return true;
+    return false;
+}
+
+// The windows shown: top-level widgets that are visible, not a popup, a tooltip or the
+// program's own wait.
+QWidgetList shownWindows()
+{
+    QWidgetList out;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (t->isVisible() && t->isWindow() && t->windowType() != Qt::Popup && t->windowType() != Qt::ToolTip &&
+            !qobject_cast<QProgressDialog*>(t))
+            out << t;
+    return out;
+}
+
+std::vector<Opening>& openingRows()
+{
+    static std::vector<Opening> rows;
+    return rows;
+}
+
+// Closes `w` if it is still open, a question it asks answered いいえ and left out of the boxes.
+void closeUnasked(QWidget* w, ui::ScriptedPrompt& script)
+{
+    if (!w || !w->isVisible()) return;
+    const auto seen = script.shown.size();
+    script.answer(ui::Answer::No);
+    w->close();
+    while (script.shown.size() > seen) script.shown.removeLast();
+}
+
+// Takes the openings via[i…] from `host` on, one window after another, and tells whether the
+// last could be taken (the window it opens the caller waits for). A window passed on the way is
+// closed once the walk behind it is done.
+bool takeOpenings(QWidget* host, const std::vector<const char*>& via, size_t i, ui::ScriptedPrompt& script)
+{
+    const QString cls = windowClass(host);
+    const Opening* way = nullptr;
+    for (const Opening& o : openingRows())
+        if (cls == QString::fromLatin1(o.host) && QString::fromUtf8(o.name) == QString::fromUtf8(via[i])) way = &o;
+    if (!way) {
+        ADD_FAILURE() << "no opening " << via[i] << " on " << cls.toStdString();
+        return false;
+    }
+    if (i + 1 == via.size()) return way->take(host);
+    bool reached = false;
+    onWindowOver(host, [&](QWidget* w) {
+        reached = waitForCursor(w) && takeOpenings(w, via, i + 1, script);
+        closeUnasked(w, script);
+    });
+    return way->take(host) && reached;
+}
+
 }  // namespace
+
+Openings::Openings(std::vector<Opening> ways)
+{
+    openingRows().insert(openingRows().end(), ways.begin(), ways.end());
+}
+
+const std::vector<Opening>& openings() { return openingRows(); }
 
 WalkRows::WalkRows(std::function<std::vector<WalkedScreen>()> rows) { rowFiles().push_back(std::move(rows)); }
 
@@ -167,19 +244,19 @@ protected:
     std::function<QString(QWidget*)> inWindow(const WalkedScreen& screen, std::function<QString(QWidget*)> walk)
     {
         if (!screen.window) return walk;
-        return [this, &screen, walk](QWidget* s) {
-            const QString name = QString::fromLatin1(screen.window);
+        const QString name = QString::fromLatin1(screen.window);
+        // A window the command opens first (a total department's members before the screen).
+        if (screen.via.empty())
+            return [name, walk](QWidget* s) {
+                return windowClass(s) == name ? walk(s) : name + QStringLiteral(" not opened first: ") + windowClass(s);
+            };
+        return [this, &screen, walk, name](QWidget* s) {
             QString out = name + QStringLiteral(" never opened");
             onWindow(name, [&](QWidget* w) {
                 out = waitForCursor(w) ? walk(w) : QStringLiteral("no cursor in ") + name;
-                if (w->isVisible()) {
-                    const auto seen = script->shown.size();
-                    script->answer(ui::Answer::No);
-                    w->close();
-                    while (script->shown.size() > seen) script->shown.removeLast();
-                }
+                closeUnasked(w, *script);
             });
-            if (!screen.reach(s)) return name + QStringLiteral(" not reached: ") + cursorAt();
+            if (!takeOpenings(s, screen.via, 0, *script)) return name + QStringLiteral(" not reached: ") + cursorAt();
             return out;
         };
     }
@@ -193,6 +270,7 @@ TEST_P(WaysOutWalk, EveryWayOutOfTypedWorkAsks)
         EXPECT_TRUE(core::ScreenRegistry::has(QString::fromLatin1(screen.registered))) << screen.registered;
     }
     for (const char* sql : screen.prepare) (*dm)->AAA().exec(QString::fromUtf8(sql));
+    for (const char* sql : screen.prepareWork) (*dm)->WWW().exec(QString::fromUtf8(sql));
     int n = 0;
     for (const TypedField& field : screen.fields)
         for (const WayOut& way : screen.ways)
@@ -250,6 +328,7 @@ TEST_P(WaysOutWalk, AnOpenCellWithNothingTypedLeavesUnasked)
 {
     const WalkedScreen& screen = GetParam();
     for (const char* sql : screen.prepare) (*dm)->AAA().exec(QString::fromUtf8(sql));
+    for (const char* sql : screen.prepareWork) (*dm)->WWW().exec(QString::fromUtf8(sql));
     for (const TypedField& field : screen.fields) {
         if (QString::fromUtf8(field.kind) != QStringLiteral("grid cell open")) continue;
         for (const WayOut& way : screen.ways) {
@@ -276,20 +355,139 @@ TEST_P(WaysOutWalk, AnOpenCellWithNothingTypedLeavesUnasked)
 INSTANTIATE_TEST_SUITE_P(Screens, WaysOutWalk, ::testing::ValuesIn(walkedScreens()),
                          [](const ::testing::TestParamInfo<WalkedScreen>& info) { return std::string(info.param.registered); });
 
-// Every registered screen is opened as the clerk opens it: each command of the main menu on a
-// department, then the screens no command opened first (a print after its period) by the registry,
-// as the menu opens them. One that shows editable fields and has no row in the walk (nor is set
-// aside with its reason) is named with its fields.
-TEST_F(KeyboardTest, EveryScreenWithEditableFieldsIsWalked)
+// Every window the clerk meets is looked at: the screen of each command of the main menu on an
+// input department and on the total one, then the screens no command opened first (a print after
+// its period) by the registry, as the menu opens them, and the pickers a screen opens over a
+// field. On every window shown, every opening of its class is taken and whatever window opens is
+// looked at in turn, on the year as the fixture holds it. A window that shows editable fields and
+// has no row in the walk (nor is set aside with its reason) is named by its class and title, with
+// the way it was reached and its fields; so is an opening that opened nothing.
+TEST_F(KeyboardTest, EveryWindowWithEditableFieldsIsWalked)
 {
     QStringList known;
-    for (const WalkedScreen& s : walkedScreens()) known << QString::fromLatin1(s.registered);
+    for (const WalkedScreen& s : walkedScreens()) known << QString::fromLatin1(s.window ? s.window : s.registered);
     for (const SetAside& s : setAside()) known << QString::fromLatin1(s.registered);
-    QStringList unwalked;
+    QStringList faults;
+    QStringList typedInto;
+    // The year as stored, table by table.
+    const auto year = [&] {
+        QMap<QString, QString> tables;
+        for (const QVariantList& t : (*dm)->AAA().rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
+            tables.insert(t[0].toString(), stored(QStringLiteral("SELECT * FROM \"%1\"").arg(t[0].toString())));
+        return tables;
+    };
+    // A window set aside: a figure typed into its first plain field, then Escape, write nothing
+    // to the year (a period dialog is run instead, for the print behind it).
+    const auto typedAndLeft = [&](QWidget* w, const QString& cls, const QString& path) {
+        const SetAside* aside = nullptr;
+        for (const SetAside& a : setAside())
+            if (cls == QString::fromLatin1(a.registered)) aside = &a;
+        if (!aside || aside->keepsOnClose || qobject_cast<engine::TPeriodDialog*>(w) || !w->isVisible()) return;
+        QWidget* field = nullptr;
+        for (QWidget* f : w->findChildren<QWidget*>()) {
+            auto* line = qobject_cast<QLineEdit*>(f);
+            const bool plain = line && !line->isReadOnly() && !qobject_cast<QComboBox*>(f->parentWidget()) &&
+                               !qobject_cast<QAbstractSpinBox*>(f->parentWidget()) && !gridOf(f, w);
+            const bool spin = qobject_cast<QAbstractSpinBox*>(f) && !static_cast<QAbstractSpinBox*>(f)->isReadOnly();
+            if ((plain || spin) && f->isVisible() && f->isEnabled() && f->focusPolicy() != Qt::NoFocus) {
+                field = f;
+                break;
+            }
+        }
+        if (!field) return;
+        const auto before = year();
+        if (!tabTo(field)) {
+            faults << QStringLiteral("%1 (%2): its field %3 not reached by Tab").arg(cls, path, field->objectName());
+            return;
+        }
+        const auto boxesBefore = script->shown.size();
+        keys(QStringLiteral("7 Esc"));
+        typedInto << cls;
+        if (w->isVisible()) {
+            QStringList boxes;
+            for (auto i = boxesBefore; i < script->shown.size(); ++i) boxes << script->shown[i].text;
+            faults << QStringLiteral("%1 (%2): typed and still open after Escape%3")
+                          .arg(cls, path, boxes.isEmpty() ? QString() : QStringLiteral(", boxes: ") + boxes.join(QLatin1Char('/')));
+            letGo(w);
+        }
+        const auto after = year();
+        QStringList changed;
+        for (auto t = after.begin(); t != after.end(); ++t)
+            if (before.value(t.key()) != t.value()) changed << t.key();
+        if (!changed.isEmpty())
+            faults << QStringLiteral("%1 (%2): typed and left by Escape, wrote %3").arg(cls, path, changed.join(QStringLiteral(", ")));
+    };
 
-    // The fields of every window shown, by its class's name; every window is closed at once.
-    QMap<QString, QStringList> seen;
-    auto inspectWhile = [&](const std::function<void()>& open) {
+    struct Found {
+        QString title;
+        QString path;
+        QStringList fields;
+    };
+    QMap<QString, Found> seen;
+    QStringList explored;
+    // Records `w` (the fields of every showing of its class), then takes each opening of its
+    // class once and looks at the window it opens, which is closed afterwards (a question on the
+    // way answered いいえ, the script's answer to a question it was not told of).
+    std::function<void(QWidget*, const QString&)> look = [&](QWidget* w, const QString& path) {
+        QString cls = windowClass(w);
+        // The class of a screen registered as "kikan" is Tkikan.
+        if (!core::ScreenRegistry::has(cls) && core::ScreenRegistry::has(cls.mid(1))) cls = cls.mid(1);
+        if (!seen.contains(cls)) seen.insert(cls, Found{w->windowTitle(), path, {}});
+        for (const QString& f : editableFields(w))
+            if (!seen[cls].fields.contains(f)) seen[cls].fields << f;
+        if (explored.contains(cls)) return;
+        explored << cls;
+        QPointer<QWidget> host(w);
+        for (const Opening& o : openings()) {
+            if (cls != QString::fromLatin1(o.host)) continue;
+            const QString way = path + QStringLiteral(" → ") + QString::fromUtf8(o.name);
+            if (!host || !host->isVisible()) {
+                faults << way + QStringLiteral(": its window had closed after the way before");
+                continue;
+            }
+            // The window the way opens: the modal one over `w`, or one shown beside it that was
+            // not there before (a window that does not hold the program while it is open).
+            const QWidgetList before = shownWindows();
+            auto opening = [&]() -> QWidget* {
+                if (QWidget* sub = peltest::clerkWindow(); sub && sub != w) return sub;
+                for (QWidget* t : shownWindows())
+                    if (t != w && !before.contains(t)) return t;
+                return nullptr;
+            };
+            bool opened = false;
+            auto lookAt = [&](QWidget* sub) {
+                opened = true;
+                QApplication::setActiveWindow(sub);
+                (void)peltest::waitActive(sub);
+                look(sub, way);
+                closeUnasked(sub, *script);
+            };
+            QTimer watch;
+            watch.setInterval(5);
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                if (QWidget* sub = opening()) {
+                    watch.stop();
+                    lookAt(sub);
+                }
+            });
+            QApplication::setActiveWindow(w);
+            (void)peltest::waitActive(w);
+            const auto boxesBefore = script->shown.size();
+            watch.start();
+            const bool taken = o.take(w);
+            watch.stop();
+            if (QWidget* sub = opened ? nullptr : opening()) lookAt(sub);
+            QStringList boxes;
+            for (auto i = boxesBefore; i < script->shown.size(); ++i) boxes << script->shown[i].text;
+            if (!taken) faults << way + QStringLiteral(": could not be taken (") + cursorAt() + QLatin1Char(')');
+            else if (!opened)
+                faults << way + QStringLiteral(": opened no window") +
+                              (boxes.isEmpty() ? QString() : QStringLiteral(", boxes: ") + boxes.join(QLatin1Char('/')));
+        }
+        if (host) typedAndLeft(host, cls, path);
+    };
+
+    auto inspectWhile = [&](const QString& label, const std::function<void()>& open) {
         script->clear();
         QPointer<QWidget> last;
         bool busy = false;
@@ -298,78 +496,84 @@ TEST_F(KeyboardTest, EveryScreenWithEditableFieldsIsWalked)
         QObject::connect(&timer, &QTimer::timeout, [&] {
             QWidget* w = peltest::clerkWindow();
             if (!w || busy) return;
+            busy = true;
             if (w != last) {
                 last = w;
                 // The screen has drawn its fields once it has the keyboard.
                 QApplication::setActiveWindow(w);
                 (void)peltest::waitActive(w);
-                // The class of a screen registered as "kikan" is Tkikan.
-                QString cls = QString::fromLatin1(w->metaObject()->className()).section(QStringLiteral("::"), -1);
-                if (!core::ScreenRegistry::has(cls) && core::ScreenRegistry::has(cls.mid(1))) cls = cls.mid(1);
-                if (!seen.contains(cls)) seen.insert(cls, editableFields(w));
+                look(w, label);
             }
             // A period is run as it stands, so that the print behind it shows as the clerk sees it.
             if (auto* period = qobject_cast<engine::TPeriodDialog*>(w)) {
-                busy = true;
                 if (!period->execute()) period->close();
-                busy = false;
-                return;
+            } else if (w->isVisible()) {
+                closeUnasked(w, *script);
+                if (w->isVisible()) {
+                    faults << windowClass(w) + QStringLiteral(" (") + label + QStringLiteral("): would not close");
+                    letGo(w);
+                }
             }
-            w->close();
+            busy = false;
         });
         timer.start();
         open();
         timer.stop();
     };
-    // The windows a screen opens outside the registry (a sub-screen, a dictionary), reached from
-    // it by keys as the walk reaches them, first, on the year as it opened.
-    for (const WalkedScreen& s : walkedScreens()) {
-        if (!s.window) continue;
-        const QString name = QString::fromLatin1(s.window);
-        run({s.registered, s.command, s.dept,
-             [&](QWidget* screen) {
-                 onWindow(name, [&](QWidget* w) {
-                     seen.insert(name, editableFields(w));
-                     w->close();
-                 });
-                 return s.reach(screen) && seen.contains(name) ? QStringLiteral("reached") : QStringLiteral("not reached");
-             },
-             QStringLiteral("reached")});
-    }
-    for (const core::MenuCommand& c : core::menuCommands()) {
-        SCOPED_TRACE(c.id.toStdString());
-        ASSERT_TRUE(menu->locateBumon(2));
-        inspectWhile([&] { menu->runCommand(c.id); });
-    }
+    // The menu's commands on an input department, then on the total one (whose members are chosen
+    // first).
+    for (const int dept : {2, 1})
+        for (const core::MenuCommand& c : core::menuCommands()) {
+            SCOPED_TRACE(c.id.toStdString());
+            ASSERT_TRUE(menu->locateBumon(dept));
+            inspectWhile(QStringLiteral("%1 on department %2").arg(c.id).arg(dept), [&] { menu->runCommand(c.id); });
+        }
     for (const QString& name : core::ScreenRegistry::names())
         if (!seen.contains(name)) {
             SCOPED_TRACE(name.toStdString());
             menu->locateBumon(2);
-            inspectWhile([&] { core::ScreenRegistry::open(name, menu.get()); });
+            inspectWhile(name, [&] { core::ScreenRegistry::open(name, menu.get()); });
         }
-    // The pickers a screen opens over a field are outside the registry and the menu: each is
-    // opened here on the year, as a screen opens it.
+    // The pickers a screen opens over a field, opened here on the year as a screen opens them.
     for (const auto& [name, open] : std::vector<std::pair<QString, std::function<void()>>>{
              {QStringLiteral("Tkamoku_SEL"), [&] { masters::Tkamoku_SEL(menu.get()).exec(); }},
              {QStringLiteral("Tkamoku2_SEL"), [&] { masters::Tkamoku2_SEL(menu.get()).exec(); }}}) {
         SCOPED_TRACE(name.toStdString());
         menu->locateBumon(2);
-        inspectWhile(open);
-        if (!seen.contains(name)) unwalked << name + QStringLiteral(": never shown");
+        inspectWhile(name, open);
+        if (!seen.contains(name)) faults << name + QStringLiteral(": never shown");
     }
-    // Every window seen: the registry's screens, and the dialogs a command of the menu or a
-    // screen opens outside it (the data folder, the lock, the pickers).
+    // An opening whose window never showed was never taken: its table has gone stale.
+    for (const Opening& o : openings())
+        if (!explored.contains(QString::fromLatin1(o.host)))
+            faults << QStringLiteral("%1 on %2: never taken, its window never shown")
+                          .arg(QString::fromUtf8(o.name), QString::fromLatin1(o.host));
+    // A window the walk has a row for is one the openings reach.
+    for (const WalkedScreen& s : walkedScreens())
+        if (s.window && !seen.contains(QString::fromLatin1(s.window)))
+            faults << QString::fromLatin1(s.window) + QStringLiteral(": walked, but no opening reached it");
+    // Every window seen: the registry's screens, and the windows a command or a screen opens
+    // outside it.
     QStringList names = core::ScreenRegistry::names();
     for (auto w = seen.begin(); w != seen.end(); ++w)
         if (!names.contains(w.key())) names << w.key();
     for (const QString& name : names) {
         if (known.contains(name)) continue;
         // A screen that never showed could not be looked at: it is set aside with its reason.
-        if (!seen.contains(name)) unwalked << name + QStringLiteral(": never shown");
-        else if (!seen[name].isEmpty())
-            unwalked << name + QStringLiteral(": ") + seen[name].join(QStringLiteral(", "));
+        if (!seen.contains(name)) faults << name + QStringLiteral(": never shown");
+        else if (!seen[name].fields.isEmpty())
+            faults << QStringLiteral("%1 「%2」 (%3): %4")
+                          .arg(name, seen[name].title, seen[name].path, seen[name].fields.join(QStringLiteral(", ")));
     }
-    EXPECT_EQ(unwalked.join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(faults.join(QLatin1Char('\n')).toStdString(), "");
+    // What the walk reached, for the log.
+    QStringList reached;
+    for (auto w = seen.begin(); w != seen.end(); ++w)
+        reached << QStringLiteral("%1 「%2」 (%3)%4%5")
+                       .arg(w.key(), w->title, w->path,
+                            w->fields.isEmpty() ? QStringLiteral(", nothing editable") : QString(),
+                            typedInto.contains(w.key()) ? QStringLiteral(", typed into and left by Escape") : QString());
+    std::cout << reached.join(QLatin1Char('\n')).toStdString() << std::endl;
 }
 
 }  // namespace waysout

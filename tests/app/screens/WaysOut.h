@@ -12,8 +12,11 @@
 // A screen whose typed fields write nothing until its command runs and are thrown away by design
 // (a period chosen for a print) is registered as set aside, with the reason:
 //   const waysout::WalkRows aside(std::vector<waysout::SetAside>{{"kikan", "..."}});
-// A registered screen that shows editable fields and is neither walked nor set aside fails the
-// registry's check by name, so a new screen gets its row by being registered.
+// Every window the clerk meets is looked at: the registry's screens, and every window a screen
+// opens by one of the openings (the buttons and keys of each window that open another, Opening).
+// One that shows editable fields and is neither walked nor set aside fails the check naming its
+// class and title, so a new screen gets its row by being registered, and a new dialog by the way
+// to it being taken.
 #include "KeyboardFixture.h"
 
 #include <QString>
@@ -63,18 +66,40 @@ struct WalkedScreen {
     // The question the screen asks of typed work, where its own words fit better than the shared
     // one (empty: kMsgAskSave).
     QString question = {};
-    // A window the screen opens (a sub-screen or a dialog outside the registry), walked in place
-    // of the screen: the class its name ends with (`registered` names it), and how the clerk
-    // reaches it from the screen by keys. The fields and the ways out are the window's.
+    // A window outside the registry (a sub-screen or a dialog), walked in place of the screen:
+    // its class (`registered` names it), and the openings (their names, Opening) the clerk takes
+    // from the screen the command opens to reach it, one window after another; none when the
+    // command opens it first. The fields and the ways out are the window's.
     const char* window = nullptr;
-    std::function<bool(QWidget* screen)> reach = {};
+    std::vector<const char*> via = {};
+    // Rows the work folder needs before the walk, as SQL.
+    std::vector<const char*> prepareWork = {};
 };
 // The walk's tests are named by the screen.
 inline void PrintTo(const WalkedScreen& s, std::ostream* os) { *os << s.registered; }
 
+// A way the clerk opens another window from a window, by keys: the class of the window it is
+// taken on (without its namespace), its name, and the keys (false when the way could not be
+// taken). The walk takes every opening of every window it meets and looks at whatever window
+// opens, so which windows exist is found, not listed; a file registers its openings once:
+//   const waysout::Openings ways({{"TInput3", "補助作業", [](QWidget* s) { ... }}});
+struct Opening {
+    const char* host;
+    const char* name;
+    std::function<bool(QWidget* host)> take;
+};
+struct Openings {
+    explicit Openings(std::vector<Opening> ways);
+};
+const std::vector<Opening>& openings();
+
+// A window set aside from the walk is still typed into where the walk finds it: a figure typed
+// into its first field and Escape write nothing to the year, unless the row says the window keeps
+// what it shows on every close by design.
 struct SetAside {
     const char* registered;
     const char* reason;
+    bool keepsOnClose = false;
 };
 
 // Registers a file's rows (made when the walk starts, after the application is up).

@@ -186,13 +186,6 @@ std::vector<WalkedScreen> walked()
                                       keys(QStringLiteral("Enter"));
                                   },
                                   false};
-    const auto toDictionary = [](QWidget* w) {
-        journal::TInput3* s = entry(w);
-        if (!tabTo(s->dayField(), true)) return false;
-        keys(QStringLiteral("Enter 42230 Enter 440 Enter Enter 12010 Enter Enter Enter"));
-        return true;
-    };
-
     // 補助科目繰越金設定 (Tkurikoshi2), opened from 繰越金設定 on 21010: the opening balance of
     // its sub-account 101, its cell open.
     const auto subOpening = [](int n) { return QString::number(300000 + n); };
@@ -207,20 +200,11 @@ std::vector<WalkedScreen> walked()
         subOpening,
         [subOpening](QWidget* d, int n) { return inGrid(d, "DBGrid1", QStringLiteral("期首繰越"), subOpening(n)); },
         subOpening};
-    const auto toSubOpenings = [](QWidget* d) {
-        auto* g = d->findChild<controls::TLibGrid*>(QStringLiteral("FixDBGrid1"));
-        if (!tabTo(g) || !downTo(g, QStringLiteral("21010"))) return false;
-        keys(QStringLiteral("Ctrl+Tab"));
-        if (!tabTo(d->findChild<QPushButton*>(QStringLiteral("Button3")))) return false;
-        keys(QStringLiteral("Enter"));
-        return true;
-    };
-
     return {
         {"Tkurikoshi2", "BtnKurikoshi", 2, {subAccountOpening}, {escape(), button("閉じる"), windowClose()}, {}, {},
-         "Tkurikoshi2", toSubOpenings},
+         "Tkurikoshi2", {"補助科目繰越金設定"}},
         {"Ttekiyou", "BtnInput3", 2, {newDescription}, {escape(), windowClose(), button("挿入"), dictionarySearch}, {}, {},
-         "Ttekiyou", toDictionary},
+         "Ttekiyou", {"摘要の選択"}},
         {"Tyosan", "BtnYosan", 2, {budget}, {escape(), button("閉じる"), windowClose()}},
         {"Tkurikoshi", "BtnKurikoshi", 2, {opening}, {escape(), button("閉じる"), windowClose()}},
         {"TBumonM", "BtnBumon", 0, {deptName("grid cell open", ""), deptName("grid row posted", "Up")},
@@ -234,6 +218,28 @@ std::vector<WalkedScreen> walked()
 }
 
 const WalkRows rows(walked);
+
+// Voucher entry's 摘要の選択 (Enter on the empty 摘要 of a new voucher's balanced line of 42230
+// against 12010, F5 first), and 繰越金設定's sub-accounts of 21010.
+const Openings ways({
+    {"TInput3", "摘要の選択",
+     [](QWidget* w) {
+        journal::TInput3* s = entry(w);
+        keys(QStringLiteral("F5"));
+        if (!tabTo(s->dayField(), true)) return false;
+        keys(QStringLiteral("Enter 42230 Enter 440 Enter Enter 12010 Enter Enter Enter"));
+        return true;
+    }},
+    {"Tkurikoshi", "補助科目繰越金設定",
+     [](QWidget* d) {
+        auto* g = d->findChild<controls::TLibGrid*>(QStringLiteral("FixDBGrid1"));
+        if (!tabTo(g) || !downTo(g, QStringLiteral("21010"))) return false;
+        keys(QStringLiteral("Ctrl+Tab"));
+        if (!tabTo(d->findChild<QPushButton*>(QStringLiteral("Button3")))) return false;
+        keys(QStringLiteral("Enter"));
+        return true;
+    }},
+});
 const WalkRows aside(std::vector<SetAside>{
     {"TReIndex", "shows no window of its own: the repair runs once asked, and its closing message is all it shows"}});
 

@@ -139,21 +139,6 @@ std::vector<WalkedScreen> walked()
         subName,
         [subName](QWidget* d, int n) { return inGrid(d, "DBGrid1", QStringLiteral("補助科目名"), subName(n)); },
         subName};
-    const auto toDepartmentNames = [](QWidget* d) {
-        auto* chart = d->findChild<pel::controls::TLibGrid*>(QStringLiteral("DBGrid1"));
-        if (!tabTo(chart) || !downTo(chart, QStringLiteral("21010"))) return false;
-        keys(QStringLiteral("Ctrl+Tab"));
-        auto* own = d->findChild<QRadioButton*>(QStringLiteral("NamesOwn"));
-        if (!own->isChecked()) {
-            // The radio buttons of 部門別の名称 are one stop of Tab, on する: Space chooses it.
-            if (!tabTo(own)) return false;
-            keys(QStringLiteral("Space"));
-            if (!own->isChecked()) return false;
-        }
-        if (!tabTo(d->findChild<QPushButton*>(QStringLiteral("BtnHojoName")))) return false;
-        keys(QStringLiteral("Enter"));
-        return true;
-    };
     // 補助科目の設定 (THojokamoku), opened from 勘定科目設定 on 21010: the master name of its
     // sub-account 101, its cell open.
     const auto masterName = [](int n) { return QStringLiteral("Fund%1").arg(n); };
@@ -168,19 +153,11 @@ std::vector<WalkedScreen> walked()
         masterName,
         [masterName](QWidget* d, int n) { return inGrid(d, "DBGrid1", QStringLiteral("補助科目名"), masterName(n)); },
         masterName};
-    const auto toSubAccountList = [](QWidget* d) {
-        auto* chart = d->findChild<pel::controls::TLibGrid*>(QStringLiteral("DBGrid1"));
-        if (!tabTo(chart) || !downTo(chart, QStringLiteral("21010"))) return false;
-        keys(QStringLiteral("Ctrl+Tab"));
-        if (!tabTo(d->findChild<QPushButton*>(QStringLiteral("BtnHojo")))) return false;
-        keys(QStringLiteral("Enter"));
-        return true;
-    };
     return {
         {"THojokamoku", "BtnKamoku", 2, {subAccountName}, {escape(), button("閉じる"), windowClose()}, {}, {},
-         "THojokamoku", toSubAccountList},
+         "THojokamoku", {"補助科目の設定"}},
         {"Tkamoku_hojo", "BtnKamoku", 2, {departmentSubName}, {escape(), button("閉じる"), windowClose()}, {}, {},
-         "Tkamoku_hojo", toDepartmentNames},
+         "Tkamoku_hojo", {"部門別の名称"}},
         {"TkatudoShikin", "TkatudoShikin", 2, {statementAmount},
          {escape(), printFirst(button("閉じる")), printFirst(windowClose())}, {}, pel::statements::kKatudoTypedQuestion},
         {"TConvert", "TConvert", 2, {oldFundLine}, {escape(), button("閉じる"), windowClose()},
@@ -193,6 +170,36 @@ std::vector<WalkedScreen> walked()
 
 const WalkRows rows(walked);
 
+// 勘定科目設定's doors on 21010 長期借入金, an account with sub-accounts: its sub-accounts, and
+// the names its departments give them (部門別の名称 する chosen first).
+const Openings ways({
+    {"Tkamoku", "補助科目の設定",
+     [](QWidget* d) {
+        auto* chart = d->findChild<pel::controls::TLibGrid*>(QStringLiteral("DBGrid1"));
+        if (!tabTo(chart) || !downTo(chart, QStringLiteral("21010"))) return false;
+        keys(QStringLiteral("Ctrl+Tab"));
+        if (!tabTo(d->findChild<QPushButton*>(QStringLiteral("BtnHojo")))) return false;
+        keys(QStringLiteral("Enter"));
+        return true;
+    }},
+    {"Tkamoku", "部門別の名称",
+     [](QWidget* d) {
+        auto* chart = d->findChild<pel::controls::TLibGrid*>(QStringLiteral("DBGrid1"));
+        if (!tabTo(chart) || !downTo(chart, QStringLiteral("21010"))) return false;
+        keys(QStringLiteral("Ctrl+Tab"));
+        auto* own = d->findChild<QRadioButton*>(QStringLiteral("NamesOwn"));
+        if (!own->isChecked()) {
+            // The radio buttons of 部門別の名称 are one stop of Tab, on する: Space chooses it.
+            if (!tabTo(own)) return false;
+            keys(QStringLiteral("Space"));
+            if (!own->isChecked()) return false;
+        }
+        if (!tabTo(d->findChild<QPushButton*>(QStringLiteral("BtnHojoName")))) return false;
+        keys(QStringLiteral("Enter"));
+        return true;
+    }},
+});
+
 // A period typed into a period dialog chooses what its print or total covers: nothing of it is
 // written until 実行 runs it, and キャンセル, Escape or the close leave the year and the work
 // folder as they were.
@@ -203,7 +210,7 @@ const WalkRows aside(std::vector<SetAside>{
     {"kikan3C", kPeriodOnly},
     {"kikanD", kPeriodOnly},
     {"Thead", "writes every field back on every close by design (閉じる, Escape or the window's close); it has no "
-              "way to discard, so nothing typed is lost"},
+              "way to discard, so nothing typed is lost", true},
     {"TShinnendo", "the new year's folder and boundary date are what 実行 creates the new year with; nothing is written before"},
     {"TdataBackUpB", "the backup folder is where 実行 copies to; every close keeps it in the program folder as the next "
                      "proposal, so nothing typed is lost and the year is not touched"},

@@ -230,6 +230,17 @@ Theigou::Theigou(db::Database& aaa, db::Database& www, SharedState& st, QWidget*
     body->addWidget(sidePanel);
     top->addLayout(body, 1);
     resize(1060, 520);
+
+    typed_.shows = [this] {
+        QStringList shown{Edit1->text()};
+        for (int r = 0; r < model->rowCount(); ++r)
+            for (int c : {int(HeigouModel::ColF12), int(HeigouModel::ColF3)})
+                shown << model->data(model->index(r, c)).toString();
+        return shown;
+    };
+    typed_.write = [this] { return BtnJikkouClick(); };
+    typed_.discard = [this] { FormActivate(); };
+    typed_.watchCells(FixDBGrid1, [this] { return BtnJikkouClick(); });
 }
 
 void Theigou::showEvent(QShowEvent* e) {
@@ -246,6 +257,7 @@ void Theigou::FormActivate() {
     Edit1->setText(choice.name);
     if (model->rowCount() > 0) FixDBGrid1->setCurrentIndex(model->index(0, HeigouModel::ColName));
     BtnJikkou->setFocus();
+    typed_.loaded();
 }
 
 bool Theigou::BtnJikkouClick() {
@@ -280,6 +292,8 @@ void Theigou::BtnCancelClick() {
 }
 
 void Theigou::reject() {
+    // はい has run 実行, which wrote the choice and closed the dialog as chosen.
+    if (!typed_.settle() || HeigouC == 0) return;
     HeigouC = 1;
     QDialog::reject();
 }

@@ -3,6 +3,7 @@
 // 集計対象 the departments the total adds up and in 非表示 those hidden in breakdowns, and names
 // the total. The choices are kept in memory while the dialog is open and written to BUMON only
 // when it ends with 実行, so a cancelled dialog leaves the departments as they were.
+#include "controls/TypedWork.h"
 #include "core/deptsel/BumonHierarchy.h"
 
 #include <QAbstractTableModel>
@@ -116,6 +117,9 @@ private:
     db::Database& www_;
     SharedState& st_;
     bool activated_ = false;
+    // The marks and the name as shown against those loaded: キャンセル, Escape and the close ask
+    // before they are dropped (はい runs 実行).
+    controls::TypedWork typed_{this};
 };
 
 }  // namespace pel::core
