@@ -260,8 +260,8 @@ public:
             // An index whose writes were lost (stale) is outvoted where the table's tree reads whole
             // with every row of it back and another index agrees with every row both ways: the rows
             // it names that are not back none of those name, and the rows whose values it gives
-            // otherwise are many over more than one leaf (one leaf alone, or one row on each, is
-            // leaves that changed).
+            // otherwise are, page by page of the index, many over more than one leaf (one leaf
+            // alone, or one row on each, is leaves that changed; see staleEntries).
             if (!disagreeing.isEmpty()) {
                 const bool treeWhole = !agreeing.isEmpty() && !treeBroken_.contains(t.name.toLower()) && treeBack(t, have);
                 for (const auto& [ix, d] : std::as_const(disagreeing)) {
@@ -272,9 +272,9 @@ public:
                                     return std::binary_search(a->entries.cbegin(), a->entries.cend(), qMakePair(id, quint64(0)),
                                                               [](const auto& x, const auto& y) { return x.first < y.first; });
                                 }));
-                    QSet<qint64> leaves;
-                    for (qint64 id : d.otherValues) leaves.insert(pages_.leafAt(t.root, id));
-                    stale = stale && (d.otherValues.isEmpty() || (leaves.size() > 1 && d.otherValues.size() > leaves.size()));
+                    QHash<qint64, qint64> leafOf;
+                    for (qint64 id : d.otherValues) leafOf.insert(id, pages_.leafAt(t.root, id));
+                    stale = stale && (leafOf.isEmpty() || tools::staleEntries(pages_, ix->root, leafOf).size() == leafOf.size());
                     agree = agree && stale;
                 }
             }
@@ -305,6 +305,7 @@ public:
             if (!listedNames.contains(it.key().toLower()) && !isInternal(it.key()) && it.key() != keptApartTable() &&
                 !p.unproved.isEmpty())
                 p.tables.insert(it.key(), QStringLiteral("テーブルの一覧から失われていたため、すべての行が戻ったことを確かめられません"));
+        foundIndexes(census, listedNames, p);
         // A page two trees reach, or one another page holds byte for byte (one of the two a copy
         // written over what the page held): the rows of the trees that reach it are not proved.
         for (auto it = census.owners().cbegin(); it != census.owners().cend(); ++it) {
@@ -413,6 +414,78 @@ private:
             if (std::binary_search(back.cbegin(), back.cend(), e, byRowid)) d.otherValues << e.first;
         }
         return d;
+    }
+
+    // A table the list does not name has no index the list names either: the index trees no walk
+    // reached speak for it, each entry naming a row with the values it holds. One whose entries
+    // are mostly rows of the table as they came back is its index, and an entry of it naming a
+    // row back with other values (its date turned over, found by its layout), not kept apart as
+    // it gives them, is a row not proved back. Only that way: such a tree may be a part of the
+    // index, or older.
+    void foundIndexes(const Census& census, const QSet<QString>& listedNames, RepairProof& p) {
+        QList<qint64> unreached;
+        QSet<qint64> led;
+        for (qint64 n = 2; n <= pages_.headerPageCount(); ++n) {
+            const int type = pages_.pageType(n);
+            if (census.owners().contains(n) || (type != 0x0a && type != 0x02)) continue;
+            unreached << n;
+            if (type != 0x02) continue;
+            const uchar* pg = pages_.pageData(n);
+            const int cells = tools::be16(pg + 3);
+            for (int i = 0; i < cells && 12 + 2 * i + 2 <= pages_.usableSize(); ++i)
+                if (const int off = tools::be16(pg + 12 + 2 * i); off + 4 <= pages_.usableSize()) led.insert(tools::be32(pg + off));
+            led.insert(tools::be32(pg + 8));
+        }
+        QList<tools::FoundIndex> found;
+        for (qint64 root : std::as_const(unreached))
+            if (!led.contains(root))
+                if (tools::FoundIndex f = tools::readFoundIndex(pages_, root); !f.entries.isEmpty()) found << std::move(f);
+        if (found.isEmpty()) return;
+        for (const QString& have : std::as_const(repairedNames_)) {
+            if (isInternal(have) || have == keptApartTable() || listedNames.contains(have.toLower()) || p.tables.contains(have)) continue;
+            QString sql;
+            QList<std::pair<QString, QString>> ixs;  // (name, text) of its indexes
+            {
+                db::Statement st(out_, QStringLiteral("SELECT type, name, sql FROM sqlite_schema WHERE tbl_name=?"));
+                st.bindText(1, have);
+                while (st.next())
+                    if (st.toString(0) == QLatin1String("table")) sql = st.toString(2);
+                    else if (st.toString(0) == QLatin1String("index")) ixs.append({st.toString(1), st.isNull(2) ? QString() : st.toString(2)});
+            }
+            Listed t{have, 0, {}, -1};
+            if (!db::checkCreateTableText(sql, have, &t.fields)) continue;
+            t.rowidCol = rowidColumnOf(folder_, have, sql, t.fields);
+            bool denied = false;
+            for (const auto& [name, text] : std::as_const(ixs)) {
+                const QStringList names = text.isEmpty() ? tools::Witnesses::keyColumns(sql) : tools::Witnesses::indexColumns(text);
+                QList<int> cols;
+                for (const QString& n : names)
+                    for (int i = 0; i < t.fields.size(); ++i)
+                        if (t.fields[i].name.compare(n, Qt::CaseInsensitive) == 0) cols << i;
+                if (cols.isEmpty() || cols.size() != names.size()) continue;
+                Keys back, apart;
+                eachRepairedRow(t, have, [&](const PageRow& r) { back.append({r.rowid, tools::indexFingerprint(r, cols, t.rowidCol)}); });
+                for (const PageRow& r : apart_.value(have.toLower())) apart.append({r.rowid, tools::indexFingerprint(r, cols, t.rowidCol)});
+                std::sort(back.begin(), back.end());
+                std::sort(apart.begin(), apart.end());
+                auto byRowid = [](const QPair<qint64, quint64>& a, const QPair<qint64, quint64>& b) { return a.first < b.first; };
+                for (const tools::FoundIndex& f : std::as_const(found)) {
+                    if (f.width != cols.size()) continue;
+                    qsizetype agreeing = 0;
+                    bool otherValues = false;
+                    for (const auto& e : f.entries) {
+                        if (std::binary_search(back.cbegin(), back.cend(), e)) ++agreeing;
+                        else if (!std::binary_search(apart.cbegin(), apart.cend(), e) && std::binary_search(back.cbegin(), back.cend(), e, byRowid))
+                            otherValues = true;
+                    }
+                    // Its entries not back may be rows deleted since (a page of it written back):
+                    // the table's own pages speak for those. A row back with other values than it
+                    // gives, no leaf known to tell a stale page of it, is not proved.
+                    if (agreeing * 2 > f.entries.size() && otherValues) denied = true;
+                }
+            }
+            if (denied) p.tables.insert(have, QStringLiteral("索引と行が合わないため、すべての行が戻ったことを確かめられません"));
+        }
     }
 
     // Whether every row of the table's own tree in the damaged file is back or kept apart, and

@@ -667,6 +667,15 @@ const QList<quint32> kFoundSeeds{3507, 3980, 1208, 4473, 1498, 4026, 2818, 5368,
                                  107258, 102438, 108095, 113820, 121059, 127458, 139890,
                                  165538, 518518, 518903, 522911};
 
+// Seeds of longer runs of the further kinds whose cases the repair once answered wrongly, each a
+// class since mended, run with the fixed set of the further kinds:
+//  712198: the list leaf lost and a bit turned over in a line's date: the line, found by its
+//      layout outside any listed tree, came back live with the date its indexes deny.
+//  701571: a journal leaf written back as before its last change and a bit turned over in a date
+//      on another leaf: the rows the indexes deny, spread over two leaves, were taken for a stale
+//      index, and the changed date came back live. Stale is judged page by page of the index.
+const QList<quint32> kFurtherFoundSeeds{712198, 701571};
+
 struct Outcome {
     int unseen = 0, refused = 0, repaired = 0, lostNothing = 0;
     qint64 shownLiveByALostWrite = 0;  // older or deleted rows a leaf written back shows as live
@@ -965,16 +974,20 @@ TEST(RepairGenerator, FurtherKindsOfDamageAreToldAsTheFileShowsThem) {
     ASSERT_FALSE(year->leavesOf.value("denpyou1").isEmpty());
     const int cases = envInt("PEL_REPAIR_FURTHER_CASES", 120);
     const int first = envInt("PEL_REPAIR_FIRST_SEED", 1);
+    QList<quint32> seeds;
+    for (int i = 0; i < cases; ++i) seeds << quint32(first + i);
+    if (qEnvironmentVariableIsEmpty("PEL_REPAIR_FURTHER_CASES") && qEnvironmentVariableIsEmpty("PEL_REPAIR_FIRST_SEED"))
+        seeds += kFurtherFoundSeeds;
     Outcome out;
-    for (int i = 0; i < cases; ++i) {
-        runCase(*year, quint32(first + i), tmp.sub("case"), out, true);
+    for (int i = 0; i < seeds.size(); ++i) {
+        runCase(*year, seeds[i], tmp.sub("case"), out, true);
         if (cases > 500 && (i + 1) % 250 == 0)
             std::fprintf(stderr, "%d cases: %d repaired, %d unseen, %d refused, %lld violations\n", i + 1, out.repaired, out.unseen,
                          out.refused, qlonglong(out.violations.size()));
     }
     std::fprintf(stderr, "%d further cases from seed %d: %d repaired (%d with every row back), %d left healthy, %d refused, "
                          "%lld rows beyond what the file tells, %lld violations\n",
-                 cases, first, out.repaired, out.lostNothing, out.unseen, out.refused, qlonglong(out.beyondTheFile),
+                 int(seeds.size()), first, out.repaired, out.lostNothing, out.unseen, out.refused, qlonglong(out.beyondTheFile),
                  qlonglong(out.violations.size()));
     for (const QString& v : out.violations) ADD_FAILURE() << v.toStdString();
 }
