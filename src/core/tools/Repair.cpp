@@ -1067,8 +1067,8 @@ struct Target {
 
 // Of rows whose key values the indexes covering them give otherwise (TableWitness::contradicts),
 // those the file shows changed: every row, but those each contradicting index gives otherwise
-// from a page of it that was written back as it was (staleEntries), where the tree stands.
-QSet<qint64> changedRows(PageReader& pages, const tools::TableWitness& w, int rowidCol, const QList<PageRow>& rows) {
+// as one whose pages were written back as they were (staleEntries), where the tree stands.
+QSet<qint64> changedRows(const tools::TableWitness& w, int rowidCol, const QList<PageRow>& rows) {
     QHash<const tools::IndexKeys*, QHash<qint64, qint64>> by;  // per index, the rows it gives otherwise
     QSet<qint64> changed;
     for (const PageRow& row : rows) {
@@ -1076,7 +1076,7 @@ QSet<qint64> changedRows(PageReader& pages, const tools::TableWitness& w, int ro
         for (const tools::IndexKeys* ix : w.contradicting(row, rowidCol)) by[ix].insert(row.rowid, row.page);
     }
     QHash<const tools::IndexKeys*, QSet<qint64>> stale;
-    for (auto it = by.cbegin(); it != by.cend(); ++it) stale.insert(it.key(), tools::staleEntries(pages, it.key()->root, it.value()));
+    for (auto it = by.cbegin(); it != by.cend(); ++it) stale.insert(it.key(), tools::staleEntries(it.value()));
     changed.removeIf([&](qint64 id) {
         bool any = false;
         for (auto it = by.cbegin(); it != by.cend(); ++it) {
@@ -2300,7 +2300,7 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
                 for (const PageRow& r : pages.leafRows(leaf, nullptr, nullptr)) take(r);
             for (const PageRow& r : x.strayRows) take(r);
             if (!contradicted.isEmpty()) {
-                const QSet<qint64> changed = changedRows(pages, *x.witness, x.rowidCol, contradicted);
+                const QSet<qint64> changed = changedRows(*x.witness, x.rowidCol, contradicted);
                 QList<PageRow> keep;
                 for (const PageRow& r : std::as_const(contradicted)) {
                     if (changed.contains(r.rowid)) keep << r;
@@ -2357,7 +2357,7 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
                 // kept apart, unless a table's tree holds them as they are (the same rows read twice).
                 Apart alien{{}, {}, false, false, {}};
                 Apart unnamed{{}, {int(&x - targets.data())}, true, true, {}};
-                Apart changed{{}, {int(&x - targets.data())}, false, false, {}};
+                QList<PageRow> changed;
                 bool placeLost = false;
                 QList<PageRow> rootAmongStrays;
                 const bool rootTwin = pages.hasTwin(x.t.root);
@@ -2372,8 +2372,8 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
                 // Rows whose key values the indexes covering them give otherwise: where they all lie
                 // on one leaf (a bit turned over, a part of the page older than the rest), or one
                 // on each of a few, those leaves are what changed, and they are kept apart; many
-                // spread over the table, an index whose writes were lost is what is stale, and the
-                // tree stands.
+                // spread over the table, more than one on each leaf, an index whose writes were
+                // lost is what is stale, and the tree stands (changedRows).
                 QSet<qint64> contradicted;
                 if (x.witness) {
                     QList<PageRow> rows;
@@ -2381,7 +2381,7 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
                         for (PageRow& row : leaf)
                             if (x.witness->contradicts(row, x.rowidCol)) rows << std::move(row);
                     });
-                    contradicted = changedRows(pages, *x.witness, x.rowidCol, rows);
+                    contradicted = changedRows(*x.witness, x.rowidCol, rows);
                 }
                 const PageWalkLoss loss = pages.eachLeaf(x.t.root, [&](QList<PageRow>&& rows) {
                     if (rows.isEmpty()) return;
@@ -2460,14 +2460,14 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
                         // not live on the tree's word alone: kept apart as maybe changed.
                         rows.removeIf([&](const PageRow& row) {
                             if (!contradicted.contains(row.rowid)) return false;
-                            changed.rows << row;
+                            changed << row;
                             return true;
                         });
                     }
                     for (const PageRow& r : rows) copier.take(r, s);
                 });
                 if (!a.rows.isEmpty()) denied << a;
-                keepChanged(std::move(changed.rows));
+                keepChanged(std::move(changed));
                 if (!unnamed.rows.isEmpty()) denied << unnamed;
                 if (!alien.rows.isEmpty()) denied << alien;
                 x.strayRows += rootAmongStrays;

@@ -57,6 +57,8 @@ public:
     }
     void note(qint64 n, const QString& owner) { owners_[n] << owner; }
     const QHash<qint64, QStringList>& owners() const { return owners_; }
+    // The pages long values continue on: what they hold no index proves.
+    const QSet<qint64>& longValues() const { return longValues_; }
 
 private:
     bool down(qint64 n, int depth, const QString& owner, bool index, QSet<qint64>& seen) {
@@ -125,7 +127,10 @@ private:
         qint64 next = tools::be32(p + local), left = qint64(size) - local;
         QSet<qint64> chain;
         while (left > 0) {
-            if (next >= 1 && next <= pages_.pageCount()) note(next, owner);
+            if (next >= 1 && next <= pages_.pageCount()) {
+                note(next, owner);
+                longValues_.insert(next);
+            }
             if (next < 2 || next > pages_.headerPageCount() || chain.contains(next)) return false;
             chain.insert(next);
             const uchar* ov = pages_.pageData(next);
@@ -138,6 +143,7 @@ private:
 
     PageReader& pages_;
     QHash<qint64, QStringList> owners_;
+    QSet<qint64> longValues_;
 };
 
 // A table of the damaged file as its list names it.
@@ -260,8 +266,8 @@ public:
             // An index whose writes were lost (stale) is outvoted where the table's tree reads whole
             // with every row of it back and another index agrees with every row both ways: the rows
             // it names that are not back none of those name, and the rows whose values it gives
-            // otherwise are, page by page of the index, many over more than one leaf (one leaf
-            // alone, or one row on each, is leaves that changed; see staleEntries).
+            // otherwise are many over more than one leaf, more than one on each (one leaf alone,
+            // or a row alone on its leaf, is leaves that changed; see staleEntries).
             if (!disagreeing.isEmpty()) {
                 const bool treeWhole = !agreeing.isEmpty() && !treeBroken_.contains(t.name.toLower()) && treeBack(t, have);
                 for (const auto& [ix, d] : std::as_const(disagreeing)) {
@@ -274,7 +280,7 @@ public:
                                 }));
                     QHash<qint64, qint64> leafOf;
                     for (qint64 id : d.otherValues) leafOf.insert(id, pages_.leafAt(t.root, id));
-                    stale = stale && (leafOf.isEmpty() || tools::staleEntries(pages_, ix->root, leafOf).size() == leafOf.size());
+                    stale = stale && (leafOf.isEmpty() || tools::staleEntries(leafOf).size() == leafOf.size());
                     agree = agree && stale;
                 }
             }
@@ -290,8 +296,11 @@ public:
             }
         }
         // A page reached twice hides no row where every table whose tree reaches it is proved by
-        // its indexes (the other reaching it the free list, or an index, holding no rows).
+        // its indexes (the other reaching it the free list, or an index, holding no rows); but
+        // a page a long value continues on holds what no index covers (a description led into
+        // another's chain by a copy over one of its pages).
         twice.removeIf([&](qint64 n) {
+            if (census.longValues().contains(n)) return false;
             const QStringList owners = census.owners().value(n);
             return std::all_of(owners.cbegin(), owners.cend(), [&](const QString& o) {
                 return o == QLatin1String("free") || o.startsWith(kIndexOf) || provedByIndex_.contains(repairedName(o));
@@ -308,12 +317,14 @@ public:
         foundIndexes(census, listedNames, p);
         // A page two trees reach, or one another page holds byte for byte (one of the two a copy
         // written over what the page held): the rows of the trees that reach it are not proved.
+        // Nor do the indexes prove what a long value's pages hold.
         for (auto it = census.owners().cbegin(); it != census.owners().cend(); ++it) {
-            const bool twin = copied(it.key());
+            const bool longValue = census.longValues().contains(it.key());
+            const bool twin = copied(it.key()) || (longValue && pages_.hasTwin(it.key()));
             if (it.value().size() < 2 && !twin) continue;
             for (const QString& owner : it.value())
-                if (const QString have = repairedName(owner); !have.isEmpty() && !provedByIndex_.contains(have) &&
-                                                              (twin || twice.contains(it.key())))
+                if (const QString have = repairedName(owner);
+                    !have.isEmpty() && (longValue || !provedByIndex_.contains(have)) && (twin || twice.contains(it.key())))
                     p.tables.insert(have, twin ? QStringLiteral("ほかのページの写しで上書きされたページがあるため、すべての行が戻ったことを確かめられません")
                                                : QStringLiteral("同じページを二か所から参照しているため、すべての行が戻ったことを確かめられません"));
         }

@@ -81,7 +81,6 @@ public:
     bool whole = true;
     QSet<qint64> overflow;  // overflow pages its entries continue on
     QSet<qint64> led;       // every page of the file the tree leads to, read or not
-    qint64 at = 0;          // the page the entry being taken lies on
 
     void walk(qint64 n, int depth) {
         if (n >= 2 && n <= pages_.pageCount()) led.insert(n);
@@ -114,7 +113,6 @@ public:
             }
             // The entries of an interior page lie between those of its children.
             if (interior) walk(be32(pg + off), depth + 1);
-            at = n;
             entry(pg, limit, off + (interior ? 4 : 0));
         }
         if (interior) walk(be32(pg + hdr + 8), depth + 1);
@@ -241,26 +239,14 @@ QHash<qint64, QList<StoredValue>> indexValues(PageReader& pages, qint64 root, co
     return out;
 }
 
-QSet<qint64> staleEntries(PageReader& pages, qint64 root, const QHash<qint64, qint64>& leafOf) {
-    QSet<qint64> stale;
-    if (root < 2 || leafOf.isEmpty()) return stale;
-    QHash<qint64, int> onPage, onLeaf;  // per page of the index, and per leaf, the rows it gives otherwise
-    QHash<qint64, qint64> pageOf;
-    const qint64* at = nullptr;
-    IndexWalk w(pages, [&](const QList<StoredValue>& e) {
-        if (const qint64 id = e.last().i; leafOf.contains(id)) {
-            pageOf.insert(id, *at);
-            ++onPage[*at];
-        }
-        return true;
-    });
-    at = &w.at;
-    w.walk(root, 0);
+QSet<qint64> staleEntries(const QHash<qint64, qint64>& leafOf) {
+    QHash<qint64, int> onLeaf;  // per leaf, the rows the index gives otherwise
     for (auto it = leafOf.cbegin(); it != leafOf.cend(); ++it) ++onLeaf[it.value()];
-    QSet<qint64> leaves;
+    QSet<qint64> stale, leaves;
     for (auto it = leafOf.cbegin(); it != leafOf.cend(); ++it) {
-        // Alone on its leaf and alone on its page of the index: a row that changed by itself.
-        if (onLeaf.value(it.value()) == 1 && (!pageOf.contains(it.key()) || onPage.value(pageOf.value(it.key())) == 1)) continue;
+        // Alone on its leaf: a row that changed by itself (a bit turned over) as much as a line
+        // corrected alone; which, the file does not show.
+        if (onLeaf.value(it.value()) == 1) continue;
         stale.insert(it.key());
         leaves.insert(it.value());
     }

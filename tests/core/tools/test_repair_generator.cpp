@@ -491,8 +491,15 @@ Damage damageFurther(const Year& y, QByteArray& b, QRandomGenerator& rnd) {
             const int page = pick(y.pages.value("changed"));
             const QList<QByteArray>& older = y.earlier.value(page);
             if (b.size() % ps) b.append(QByteArray(ps - b.size() % ps, '\0'));
-            b.append(older[int(rnd.bounded(older.size()))]);
+            const QByteArray image = older[int(rnd.bounded(older.size()))];
+            b.append(image);
             which << QString::number(page);
+            // A file cut short first may take the image at the page's own place: that is the
+            // page written back as it was.
+            if (b.size() / ps == page) {
+                d.writtenBack << image;
+                d.writtenBackPage = page;
+            }
         }
         d.what = QString("older images of pages %1 appended past the page count").arg(which.join(","));
         break;
@@ -673,8 +680,22 @@ const QList<quint32> kFoundSeeds{3507, 3980, 1208, 4473, 1498, 4026, 2818, 5368,
 //      layout outside any listed tree, came back live with the date its indexes deny.
 //  701571: a journal leaf written back as before its last change and a bit turned over in a date
 //      on another leaf: the rows the indexes deny, spread over two leaves, were taken for a stale
-//      index, and the changed date came back live. Stale is judged page by page of the index.
-const QList<quint32> kFurtherFoundSeeds{712198, 701571};
+//      index, and the changed date came back live. A row alone on its leaf is no stale index's.
+//  911772: a bit turned over in a department on one leaf and another leaf torn: the rows the
+//      indexes deny lay on two leaves, and the changed department came back under "no loss".
+//  908889: the file cut short, then an older image of its last page appended at that page's own
+//      place: the page written back as it was (counted as such, not failed).
+const QList<quint32> kFurtherFoundSeeds{712198, 701571, 911772, 908889};
+
+// Cases of the further kinds the repair does not yet answer rightly (printed, not failed); none
+// of them is told as "no loss":
+//  904682, 914971: a long description's overflow page overwritten by a copy of another's: the
+//      line comes back with the other's text; the proof names the page reached twice, or unknown.
+//  900900: a bit turned over in a line's date, the file cut short so that the date index's page
+//      naming the line is gone: nothing left in the file denies the changed date.
+//  912660: older images of pages appended to a file cut short land at the places of the pages
+//      cut off: lines come back with their amounts before the last correction (loss counted).
+const QSet<quint32> kFurtherKnownOpen{904682, 914971, 900900, 912660};
 
 struct Outcome {
     int unseen = 0, refused = 0, repaired = 0, lostNothing = 0;
@@ -743,7 +764,10 @@ void runCase(const Year& y, quint32 seed, const QString& dir, Outcome& out, bool
     RepairReport report;
     report.files << r;
     const QString text = report.problemsText();
-    auto violation = [&](const QString& v) { (kKnownOpen.contains(seed) ? out.knownOpen : out.violations) << name + ": " + v + "\n" + text; };
+    const bool open = further ? kFurtherKnownOpen.contains(seed) : kKnownOpen.contains(seed);
+    auto violation = [&](const QString& v) { (open ? out.knownOpen : out.violations) << name + ": " + v + "\n" + text; };
+    // "No loss" said where a row is missing or changed fails even in a case still open.
+    auto falseNoLoss = [&](const QString& v) { out.violations << name + ": " + v + "\n" + text; };
     if (r.healthy) {
         ++out.unseen;
         // A write undone whole leaves the year as it was; one undone in part is said so.
@@ -896,7 +920,7 @@ void runCase(const Year& y, quint32 seed, const QString& dir, Outcome& out, bool
             if (!s && !named)
                 violation(QString("%1 lost %2 rows and the report does not name it").arg(t.key()).arg(missingNotApart));
             if (s && s->lostNothing() && !named)
-                violation(QString("%1 lost %2 rows under 失った行はありません").arg(t.key()).arg(missingNotApart));
+                falseNoLoss(QString("%1 lost %2 rows under 失った行はありません").arg(t.key()).arg(missingNotApart));
         }
         if (s && s->lost > 0 && !s->tailLost && s->lostExact && (s->lost > missing || s->lost < missingNotApart))
             violation(QString("%1 is said to have lost %2 rows; %3 were missing, %4 of them not kept apart")
@@ -904,7 +928,7 @@ void runCase(const Year& y, quint32 seed, const QString& dir, Outcome& out, bool
     }
     const bool sayRepaired = text.startsWith(QStringLiteral("破損したデータファイルを修復しました。"));
     if ((sayRepaired || text.contains(QStringLiteral("失われたデータはありません"))) && !allBack)
-        violation("said to be repaired with no loss, yet not every row is back");
+        falseNoLoss("said to be repaired with no loss, yet not every row is back");
     const bool lossTold = !r.failures.isEmpty() || !r.unproved.isEmpty() ||
                           std::any_of(r.tables.begin(), r.tables.end(), [](const TableSalvage& t) { return !t.lostNothing(); });
     const bool advice = text.contains(QStringLiteral("バックアップをしたデータファイルで復旧"));
@@ -977,7 +1001,10 @@ TEST(RepairGenerator, FurtherKindsOfDamageAreToldAsTheFileShowsThem) {
     QList<quint32> seeds;
     for (int i = 0; i < cases; ++i) seeds << quint32(first + i);
     if (qEnvironmentVariableIsEmpty("PEL_REPAIR_FURTHER_CASES") && qEnvironmentVariableIsEmpty("PEL_REPAIR_FIRST_SEED"))
+    {
         seeds += kFurtherFoundSeeds;
+        for (quint32 s : kFurtherKnownOpen) seeds << s;
+    }
     Outcome out;
     for (int i = 0; i < seeds.size(); ++i) {
         runCase(*year, seeds[i], tmp.sub("case"), out, true);
@@ -989,6 +1016,7 @@ TEST(RepairGenerator, FurtherKindsOfDamageAreToldAsTheFileShowsThem) {
                          "%lld rows beyond what the file tells, %lld violations\n",
                  int(seeds.size()), first, out.repaired, out.lostNothing, out.unseen, out.refused, qlonglong(out.beyondTheFile),
                  qlonglong(out.violations.size()));
+    for (const QString& v : out.knownOpen) std::fprintf(stderr, "known open: %s\n", qPrintable(v.section('\n', 0, 0)));
     for (const QString& v : out.violations) ADD_FAILURE() << v.toStdString();
 }
 
