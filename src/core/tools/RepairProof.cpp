@@ -430,8 +430,8 @@ private:
     // A table the list does not name has no index the list names either: the index trees no walk
     // reached speak for it, each entry naming a row with the values it holds. One whose entries
     // are mostly rows of the table as they came back is its index, and an entry of it naming a
-    // row back with other values (its date turned over, found by its layout), not kept apart as
-    // it gives them, is a row not proved back. Only that way: such a tree may be a part of the
+    // row back or kept apart with other values (its date turned over, found by its layout), and
+    // not kept apart as it gives them, is a row not proved back. Only that way: such a tree may be a part of the
     // index, or older.
     void foundIndexes(const Census& census, const QSet<QString>& listedNames, RepairProof& p) {
         QList<qint64> unreached;
@@ -486,12 +486,14 @@ private:
                     bool otherValues = false;
                     for (const auto& e : f.entries) {
                         if (std::binary_search(back.cbegin(), back.cend(), e)) ++agreeing;
-                        else if (!std::binary_search(apart.cbegin(), apart.cend(), e) && std::binary_search(back.cbegin(), back.cend(), e, byRowid))
+                        else if (!std::binary_search(apart.cbegin(), apart.cend(), e) &&
+                                 (std::binary_search(back.cbegin(), back.cend(), e, byRowid) ||
+                                  std::binary_search(apart.cbegin(), apart.cend(), e, byRowid)))
                             otherValues = true;
                     }
                     // Its entries not back may be rows deleted since (a page of it written back):
-                    // the table's own pages speak for those. A row back with other values than it
-                    // gives, no leaf known to tell a stale page of it, is not proved.
+                    // the table's own pages speak for those. A row back, or kept apart, with other
+                    // values than it gives, no leaf known to tell a stale page of it, is not proved.
                     if (agreeing * 2 > f.entries.size() && otherValues) denied = true;
                 }
             }
