@@ -1109,6 +1109,30 @@ struct Target {
     }
 };
 
+// Of rows whose key values the indexes covering them give otherwise (TableWitness::contradicts),
+// those the file shows changed: every row, but those each contradicting index gives otherwise
+// as one whose pages were written back as they were (staleEntries), where the tree stands.
+QSet<qint64> changedRows(const tools::TableWitness& w, int rowidCol, const QList<PageRow>& rows) {
+    QHash<const tools::IndexKeys*, QHash<qint64, qint64>> by;  // per index, the rows it gives otherwise
+    QSet<qint64> changed;
+    for (const PageRow& row : rows) {
+        changed.insert(row.rowid);
+        for (const tools::IndexKeys* ix : w.contradicting(row, rowidCol)) by[ix].insert(row.rowid, row.page);
+    }
+    QHash<const tools::IndexKeys*, QSet<qint64>> stale;
+    for (auto it = by.cbegin(); it != by.cend(); ++it) stale.insert(it.key(), tools::staleEntries(it.value()));
+    changed.removeIf([&](qint64 id) {
+        bool any = false;
+        for (auto it = by.cbegin(); it != by.cend(); ++it) {
+            if (!it.value().contains(id)) continue;
+            any = true;
+            if (!stale.value(it.key()).contains(id)) return false;
+        }
+        return any;
+    });
+    return changed;
+}
+
 // Rows of one leaf no walk reached that go the same way: all of the leaf's, or those numbered.
 struct LeafPart {
     qint64 leaf = 0;
@@ -2258,6 +2282,39 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
     int done = 0;
     for (Target& x : targets) {
         TableCopier copier(db, out, x.t.name, fieldNames(x.t.fields));
+        // Rows whose key values the indexes covering them give otherwise, the file showing them
+        // changed (changedRows): not live on the tree's word alone, kept apart as maybe changed
+        // with the index's values beside each.
+        auto keepChanged = [&](QList<PageRow> rows) {
+            if (rows.isEmpty()) return;
+            Apart changed{{}, {int(&x - targets.data())}, false, false, {}};
+            changed.changed = true;
+            changed.rows = std::move(rows);
+            // The index's values beside each row, read from the indexes that give others.
+            QSet<qint64> ids;
+            for (const PageRow& row : changed.rows) ids.insert(row.rowid);
+            QHash<qint64, QString> byIndex;
+            for (const tools::IndexKeys& ix : x.witness->indexes) {
+                if (ix.root < 2) continue;
+                const auto values = tools::indexValues(pages, ix.root, ids);
+                for (auto v = values.cbegin(); v != values.cend(); ++v) {
+                    PageRow mine;
+                    for (const PageRow& row : changed.rows)
+                        if (row.rowid == v.key()) mine = row;
+                    if (!x.witness->contradicting(mine, x.rowidCol).contains(&ix)) continue;
+                    QStringList shown;
+                    for (int k = 0; k < ix.columns.size() && k < v.value().size(); ++k)
+                        shown << x.t.fields.value(ix.columns[k]).name + QLatin1Char('=') + cut(v.value()[k].toString());
+                    byIndex[v.key()] = repairtext::joined(byIndex.value(v.key()), shown.join(QLatin1Char(' ')));
+                }
+            }
+            for (const PageRow& row : changed.rows) {
+                x.apartRowids.insert(row.rowid);
+                changed.says << repairtext::indexGives(x.t.name, row.rowid, byIndex.value(row.rowid));
+            }
+            x.mayOwnApart = true;
+            denied << changed;
+        };
         // The rows of leaves given to it, read and written leaf by leaf. Two different rows found
         // for one row number outside its tree (an older copy of a leaf beside the live one, on
         // pages the free list does not tell apart) are not settled by the order of the pages:
@@ -2268,8 +2325,17 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
             Apart versions{{}, {int(&x - targets.data())}, true, false, {}, false, true};
             versions.versions = true;
             QSet<qint64> lostToVersions;
+            // Rows found outside the tree are judged by the indexes as the tree's rows are: one
+            // whose key values they give otherwise is kept apart as maybe changed.
+            QList<PageRow> contradicted;
             auto take = [&](const PageRow& r) {
-                if (!twice.contains(r.rowid)) return copier.takeStray(r, s);
+                if (!twice.contains(r.rowid)) {
+                    if (x.witness && !copier.holds(r.rowid) && x.fits(r) && x.witness->contradicts(r, x.rowidCol)) {
+                        contradicted << r;
+                        return;
+                    }
+                    return copier.takeStray(r, s);
+                }
                 if (copier.holds(r.rowid)) return;
                 versions.rows << r;
                 lostToVersions.insert(r.rowid);
@@ -2277,6 +2343,15 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
             for (qint64 leaf : x.strays)
                 for (const PageRow& r : pages.leafRows(leaf, nullptr, nullptr)) take(r);
             for (const PageRow& r : x.strayRows) take(r);
+            if (!contradicted.isEmpty()) {
+                const QSet<qint64> changed = changedRows(*x.witness, x.rowidCol, contradicted);
+                QList<PageRow> keep;
+                for (const PageRow& r : std::as_const(contradicted)) {
+                    if (changed.contains(r.rowid)) keep << r;
+                    else copier.takeStray(r, s);
+                }
+                keepChanged(std::move(keep));
+            }
             if (!versions.rows.isEmpty()) {
                 denied << versions;
                 s.lost += lostToVersions.size();
@@ -2326,8 +2401,7 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
                 // kept apart, unless a table's tree holds them as they are (the same rows read twice).
                 Apart alien{{}, {}, false, false, {}};
                 Apart unnamed{{}, {int(&x - targets.data())}, true, true, {}};
-                Apart changed{{}, {int(&x - targets.data())}, false, false, {}};
-                changed.changed = true;
+                QList<PageRow> changed;
                 bool placeLost = false;
                 QList<PageRow> rootAmongStrays;
                 const bool rootTwin = pages.hasTwin(x.t.root);
@@ -2342,21 +2416,16 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
                 // Rows whose key values the indexes covering them give otherwise: where they all lie
                 // on one leaf (a bit turned over, a part of the page older than the rest), or one
                 // on each of a few, those leaves are what changed, and they are kept apart; many
-                // spread over the table, an index whose writes were lost is what is stale, and the
-                // tree stands.
+                // spread over the table, more than one on each leaf, an index whose writes were
+                // lost is what is stale, and the tree stands (changedRows).
                 QSet<qint64> contradicted;
                 if (x.witness) {
-                    QSet<qint64> leaves;
-                    pages.eachLeaf(x.t.root, [&](QList<PageRow>&& rows) {
-                        for (const PageRow& row : rows)
-                            if (x.witness->contradicts(row, x.rowidCol)) {
-                                contradicted.insert(row.rowid);
-                                leaves.insert(row.page);
-                            }
+                    QList<PageRow> rows;
+                    pages.eachLeaf(x.t.root, [&](QList<PageRow>&& leaf) {
+                        for (PageRow& row : leaf)
+                            if (x.witness->contradicts(row, x.rowidCol)) rows << std::move(row);
                     });
-                    // One row each on several leaves is bits turned over here and there; many
-                    // rows over several leaves, an index whose writes were lost.
-                    if (leaves.size() > 1 && contradicted.size() > leaves.size()) contradicted.clear();
+                    contradicted = changedRows(*x.witness, x.rowidCol, rows);
                 }
                 const PageWalkLoss loss = pages.eachLeaf(x.t.root, [&](QList<PageRow>&& rows) {
                     if (rows.isEmpty()) return;
@@ -2435,40 +2504,14 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
                         // not live on the tree's word alone: kept apart as maybe changed.
                         rows.removeIf([&](const PageRow& row) {
                             if (!contradicted.contains(row.rowid)) return false;
-                            changed.rows << row;
+                            changed << row;
                             return true;
                         });
                     }
                     for (const PageRow& r : rows) copier.take(r, s);
                 });
                 if (!a.rows.isEmpty()) denied << a;
-                if (!changed.rows.isEmpty()) {
-                    // The index's values beside each row, read from the indexes that give others.
-                    QSet<qint64> ids;
-                    for (const PageRow& row : changed.rows) ids.insert(row.rowid);
-                    QHash<qint64, QList<StoredValue>> given;
-                    QHash<qint64, QString> byIndex;
-                    for (const tools::IndexKeys& ix : x.witness->indexes) {
-                        if (ix.root < 2) continue;
-                        const auto values = tools::indexValues(pages, ix.root, ids);
-                        for (auto v = values.cbegin(); v != values.cend(); ++v) {
-                            PageRow mine;
-                            for (const PageRow& row : changed.rows)
-                                if (row.rowid == v.key()) mine = row;
-                            if (!x.witness->contradicting(mine, x.rowidCol).contains(&ix)) continue;
-                            QStringList shown;
-                            for (int k = 0; k < ix.columns.size() && k < v.value().size(); ++k)
-                                shown << x.t.fields.value(ix.columns[k]).name + QLatin1Char('=') + cut(v.value()[k].toString());
-                            byIndex[v.key()] = repairtext::joined(byIndex.value(v.key()), shown.join(QLatin1Char(' ')));
-                        }
-                    }
-                    for (const PageRow& row : changed.rows) {
-                        x.apartRowids.insert(row.rowid);
-                        changed.says << repairtext::indexGives(x.t.name, row.rowid, byIndex.value(row.rowid));
-                    }
-                    x.mayOwnApart = true;
-                    denied << changed;
-                }
+                keepChanged(std::move(changed));
                 if (!unnamed.rows.isEmpty()) denied << unnamed;
                 if (!alien.rows.isEmpty()) denied << alien;
                 x.strayRows += rootAmongStrays;

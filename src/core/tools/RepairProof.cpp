@@ -57,6 +57,8 @@ public:
     }
     void note(qint64 n, const QString& owner) { owners_[n] << owner; }
     const QHash<qint64, QStringList>& owners() const { return owners_; }
+    // The pages long values continue on: what they hold no index proves.
+    const QSet<qint64>& longValues() const { return longValues_; }
 
 private:
     bool down(qint64 n, int depth, const QString& owner, bool index, QSet<qint64>& seen) {
@@ -125,7 +127,10 @@ private:
         qint64 next = tools::be32(p + local), left = qint64(size) - local;
         QSet<qint64> chain;
         while (left > 0) {
-            if (next >= 1 && next <= pages_.pageCount()) note(next, owner);
+            if (next >= 1 && next <= pages_.pageCount()) {
+                note(next, owner);
+                longValues_.insert(next);
+            }
             if (next < 2 || next > pages_.headerPageCount() || chain.contains(next)) return false;
             chain.insert(next);
             const uchar* ov = pages_.pageData(next);
@@ -138,6 +143,7 @@ private:
 
     PageReader& pages_;
     QHash<qint64, QStringList> owners_;
+    QSet<qint64> longValues_;
 };
 
 // A table of the damaged file as its list names it.
@@ -260,8 +266,8 @@ public:
             // An index whose writes were lost (stale) is outvoted where the table's tree reads whole
             // with every row of it back and another index agrees with every row both ways: the rows
             // it names that are not back none of those name, and the rows whose values it gives
-            // otherwise are many over more than one leaf (one leaf alone, or one row on each, is
-            // leaves that changed).
+            // otherwise are many over more than one leaf, more than one on each (one leaf alone,
+            // or a row alone on its leaf, is leaves that changed; see staleEntries).
             if (!disagreeing.isEmpty()) {
                 const bool treeWhole = !agreeing.isEmpty() && !treeBroken_.contains(t.name.toLower()) && treeBack(t, have);
                 for (const auto& [ix, d] : std::as_const(disagreeing)) {
@@ -272,9 +278,9 @@ public:
                                     return std::binary_search(a->entries.cbegin(), a->entries.cend(), qMakePair(id, quint64(0)),
                                                               [](const auto& x, const auto& y) { return x.first < y.first; });
                                 }));
-                    QSet<qint64> leaves;
-                    for (qint64 id : d.otherValues) leaves.insert(pages_.leafAt(t.root, id));
-                    stale = stale && (d.otherValues.isEmpty() || (leaves.size() > 1 && d.otherValues.size() > leaves.size()));
+                    QHash<qint64, qint64> leafOf;
+                    for (qint64 id : d.otherValues) leafOf.insert(id, pages_.leafAt(t.root, id));
+                    stale = stale && (leafOf.isEmpty() || tools::staleEntries(leafOf).size() == leafOf.size());
                     agree = agree && stale;
                 }
             }
@@ -290,8 +296,11 @@ public:
             }
         }
         // A page reached twice hides no row where every table whose tree reaches it is proved by
-        // its indexes (the other reaching it the free list, or an index, holding no rows).
+        // its indexes (the other reaching it the free list, or an index, holding no rows); but
+        // a page a long value continues on holds what no index covers (a description led into
+        // another's chain by a copy over one of its pages).
         twice.removeIf([&](qint64 n) {
+            if (census.longValues().contains(n)) return false;
             const QStringList owners = census.owners().value(n);
             return std::all_of(owners.cbegin(), owners.cend(), [&](const QString& o) {
                 return o == QLatin1String("free") || o.startsWith(kIndexOf) || provedByIndex_.contains(repairedName(o));
@@ -305,14 +314,17 @@ public:
             if (!listedNames.contains(it.key().toLower()) && !isInternal(it.key()) && it.key() != keptApartTable() &&
                 !p.unproved.isEmpty())
                 p.tables.insert(it.key(), QStringLiteral("テーブルの一覧から失われていたため、すべての行が戻ったことを確かめられません"));
+        foundIndexes(census, listedNames, p);
         // A page two trees reach, or one another page holds byte for byte (one of the two a copy
         // written over what the page held): the rows of the trees that reach it are not proved.
+        // Nor do the indexes prove what a long value's pages hold.
         for (auto it = census.owners().cbegin(); it != census.owners().cend(); ++it) {
-            const bool twin = copied(it.key());
+            const bool longValue = census.longValues().contains(it.key());
+            const bool twin = copied(it.key()) || (longValue && pages_.hasTwin(it.key()));
             if (it.value().size() < 2 && !twin) continue;
             for (const QString& owner : it.value())
-                if (const QString have = repairedName(owner); !have.isEmpty() && !provedByIndex_.contains(have) &&
-                                                              (twin || twice.contains(it.key())))
+                if (const QString have = repairedName(owner);
+                    !have.isEmpty() && (longValue || !provedByIndex_.contains(have)) && (twin || twice.contains(it.key())))
                     p.tables.insert(have, twin ? QStringLiteral("ほかのページの写しで上書きされたページがあるため、すべての行が戻ったことを確かめられません")
                                                : QStringLiteral("同じページを二か所から参照しているため、すべての行が戻ったことを確かめられません"));
         }
@@ -413,6 +425,80 @@ private:
             if (std::binary_search(back.cbegin(), back.cend(), e, byRowid)) d.otherValues << e.first;
         }
         return d;
+    }
+
+    // A table the list does not name has no index the list names either: the index trees no walk
+    // reached speak for it, each entry naming a row with the values it holds. One whose entries
+    // are mostly rows of the table as they came back is its index, and an entry of it naming a
+    // row back or kept apart with other values (its date turned over, found by its layout), and
+    // not kept apart as it gives them, is a row not proved back. Only that way: such a tree may be a part of the
+    // index, or older.
+    void foundIndexes(const Census& census, const QSet<QString>& listedNames, RepairProof& p) {
+        QList<qint64> unreached;
+        QSet<qint64> led;
+        for (qint64 n = 2; n <= pages_.headerPageCount(); ++n) {
+            const int type = pages_.pageType(n);
+            if (census.owners().contains(n) || (type != 0x0a && type != 0x02)) continue;
+            unreached << n;
+            if (type != 0x02) continue;
+            const uchar* pg = pages_.pageData(n);
+            const int cells = tools::be16(pg + 3);
+            for (int i = 0; i < cells && 12 + 2 * i + 2 <= pages_.usableSize(); ++i)
+                if (const int off = tools::be16(pg + 12 + 2 * i); off + 4 <= pages_.usableSize()) led.insert(tools::be32(pg + off));
+            led.insert(tools::be32(pg + 8));
+        }
+        QList<tools::FoundIndex> found;
+        for (qint64 root : std::as_const(unreached))
+            if (!led.contains(root))
+                if (tools::FoundIndex f = tools::readFoundIndex(pages_, root); !f.entries.isEmpty()) found << std::move(f);
+        if (found.isEmpty()) return;
+        for (const QString& have : std::as_const(repairedNames_)) {
+            if (isInternal(have) || have == keptApartTable() || listedNames.contains(have.toLower()) || p.tables.contains(have)) continue;
+            QString sql;
+            QList<std::pair<QString, QString>> ixs;  // (name, text) of its indexes
+            {
+                db::Statement st(out_, QStringLiteral("SELECT type, name, sql FROM sqlite_schema WHERE tbl_name=?"));
+                st.bindText(1, have);
+                while (st.next())
+                    if (st.toString(0) == QLatin1String("table")) sql = st.toString(2);
+                    else if (st.toString(0) == QLatin1String("index")) ixs.append({st.toString(1), st.isNull(2) ? QString() : st.toString(2)});
+            }
+            Listed t{have, 0, {}, -1};
+            if (!db::checkCreateTableText(sql, have, &t.fields)) continue;
+            t.rowidCol = rowidColumnOf(folder_, have, sql, t.fields);
+            bool denied = false;
+            for (const auto& [name, text] : std::as_const(ixs)) {
+                const QStringList names = text.isEmpty() ? tools::Witnesses::keyColumns(sql) : tools::Witnesses::indexColumns(text);
+                QList<int> cols;
+                for (const QString& n : names)
+                    for (int i = 0; i < t.fields.size(); ++i)
+                        if (t.fields[i].name.compare(n, Qt::CaseInsensitive) == 0) cols << i;
+                if (cols.isEmpty() || cols.size() != names.size()) continue;
+                Keys back, apart;
+                eachRepairedRow(t, have, [&](const PageRow& r) { back.append({r.rowid, tools::indexFingerprint(r, cols, t.rowidCol)}); });
+                for (const PageRow& r : apart_.value(have.toLower())) apart.append({r.rowid, tools::indexFingerprint(r, cols, t.rowidCol)});
+                std::sort(back.begin(), back.end());
+                std::sort(apart.begin(), apart.end());
+                auto byRowid = [](const QPair<qint64, quint64>& a, const QPair<qint64, quint64>& b) { return a.first < b.first; };
+                for (const tools::FoundIndex& f : std::as_const(found)) {
+                    if (f.width != cols.size()) continue;
+                    qsizetype agreeing = 0;
+                    bool otherValues = false;
+                    for (const auto& e : f.entries) {
+                        if (std::binary_search(back.cbegin(), back.cend(), e)) ++agreeing;
+                        else if (!std::binary_search(apart.cbegin(), apart.cend(), e) &&
+                                 (std::binary_search(back.cbegin(), back.cend(), e, byRowid) ||
+                                  std::binary_search(apart.cbegin(), apart.cend(), e, byRowid)))
+                            otherValues = true;
+                    }
+                    // Its entries not back may be rows deleted since (a page of it written back):
+                    // the table's own pages speak for those. A row back, or kept apart, with other
+                    // values than it gives, no leaf known to tell a stale page of it, is not proved.
+                    if (agreeing * 2 > f.entries.size() && otherValues) denied = true;
+                }
+            }
+            if (denied) p.tables.insert(have, QStringLiteral("索引と行が合わないため、すべての行が戻ったことを確かめられません"));
+        }
     }
 
     // Whether every row of the table's own tree in the damaged file is back or kept apart, and

@@ -239,6 +239,21 @@ QHash<qint64, QList<StoredValue>> indexValues(PageReader& pages, qint64 root, co
     return out;
 }
 
+QSet<qint64> staleEntries(const QHash<qint64, qint64>& leafOf) {
+    QHash<qint64, int> onLeaf;  // per leaf, the rows the index gives otherwise
+    for (auto it = leafOf.cbegin(); it != leafOf.cend(); ++it) ++onLeaf[it.value()];
+    QSet<qint64> stale, leaves;
+    for (auto it = leafOf.cbegin(); it != leafOf.cend(); ++it) {
+        // Alone on its leaf: a row that changed by itself (a bit turned over) as much as a line
+        // corrected alone; which, the file does not show.
+        if (onLeaf.value(it.value()) == 1) continue;
+        stale.insert(it.key());
+        leaves.insert(it.value());
+    }
+    if (leaves.size() < 2 || stale.size() <= leaves.size()) stale.clear();
+    return stale;
+}
+
 QList<qint64> TableWitness::rowids() const {
     QList<qint64> out;
     for (const IndexKeys& ix : indexes)

@@ -79,6 +79,14 @@ struct TableWitness {
 // rooted at `root` (one walk): per row number, the indexed values.
 QHash<qint64, QList<StoredValue>> indexValues(PageReader& pages, qint64 root, const QSet<qint64>& rowids);
 
+// Of the rows an index gives other values for (`leafOf`: each row number with the leaf of its
+// table it was read from), those the index's own pages being older explain (a write of the index
+// lost): many rows over several leaves, each leaf with more than one of them. Rows of one leaf, or
+// one on each of a few, are the leaves that changed (a bit turned over, a part of a page older
+// than the rest), and so is a row alone on its leaf beside the rows of others: none of these is
+// returned, and such rows are not live on the tree's word.
+QSet<qint64> staleEntries(const QHash<qint64, qint64>& leafOf);
+
 // An index tree found among the pages, its entry in the table list lost: whose index it is is
 // told only by its entries, each the values of the indexed columns and a row number.
 struct FoundIndex {

@@ -117,6 +117,13 @@ struct Year {
     // A write stopped before its end (made only for the further kinds): the file with the pages
     // the write had written, and its journal, the pages as they were before it.
     QByteArray hotFile, hotJournal;
+    // Per table, each index's columns and pages: an index the damage touched may no longer deny
+    // a changed value of its columns.
+    struct Index {
+        QSet<QString> columns;  // in lower case
+        QList<int> pages;
+    };
+    QHash<QString, QList<Index>> indexes;
 };
 
 QString rowKey(const QString& table, qint64 rowid, const QString& values) {
@@ -235,6 +242,17 @@ std::shared_ptr<const Year> makeYear(const QString& folder, bool further = false
     db.column("SELECT tbl_name || ' ' || rootpage FROM sqlite_schema WHERE type='index'", indexRoots);
     for (const QString& r : roots) year->roots.insert(r.section(' ', 0, 0), r.section(' ', 1).toInt());
     for (const QString& r : indexRoots) year->indexRoots[r.section(' ', 0, 0)] << r.section(' ', 1).toInt();
+    QStringList indexNames;
+    db.column("SELECT tbl_name || ' ' || name FROM sqlite_schema WHERE type='index'", indexNames);
+    for (const QString& n : indexNames) {
+        Year::Index ix;
+        QStringList cols, pages;
+        db.column(QString("SELECT lower(name) FROM pragma_index_info('%1')").arg(n.section(' ', 1)), cols);
+        db.column(QString("SELECT pageno FROM dbstat WHERE name='%1'").arg(n.section(' ', 1)), pages);
+        ix.columns = QSet<QString>(cols.cbegin(), cols.cend());
+        for (const QString& p : pages) ix.pages << p.toInt();
+        year->indexes[n.section(' ', 0, 0)] << ix;
+    }
     for (auto t = year->tables.begin(); t != year->tables.end(); ++t) {
         QStringList cols;
         db.column(QString("SELECT name FROM pragma_table_info('%1') ORDER BY cid").arg(t.key()), cols);
@@ -491,8 +509,15 @@ Damage damageFurther(const Year& y, QByteArray& b, QRandomGenerator& rnd) {
             const int page = pick(y.pages.value("changed"));
             const QList<QByteArray>& older = y.earlier.value(page);
             if (b.size() % ps) b.append(QByteArray(ps - b.size() % ps, '\0'));
-            b.append(older[int(rnd.bounded(older.size()))]);
+            const QByteArray image = older[int(rnd.bounded(older.size()))];
+            b.append(image);
             which << QString::number(page);
+            // A file cut short first may take the image at the page's own place: that is the
+            // page written back as it was.
+            if (b.size() / ps == page) {
+                d.writtenBack << image;
+                d.writtenBackPage = page;
+            }
         }
         d.what = QString("older images of pages %1 appended past the page count").arg(which.join(","));
         break;
@@ -667,6 +692,30 @@ const QList<quint32> kFoundSeeds{3507, 3980, 1208, 4473, 1498, 4026, 2818, 5368,
                                  107258, 102438, 108095, 113820, 121059, 127458, 139890,
                                  165538, 518518, 518903, 522911};
 
+// Seeds of longer runs of the further kinds whose cases the repair once answered wrongly, each a
+// class since mended, run with the fixed set of the further kinds:
+//  712198: the list leaf lost and a bit turned over in a line's date: the line, found by its
+//      layout outside any listed tree, came back live with the date its indexes deny.
+//  701571: a journal leaf written back as before its last change and a bit turned over in a date
+//      on another leaf: the rows the indexes deny, spread over two leaves, were taken for a stale
+//      index, and the changed date came back live. A row alone on its leaf is no stale index's.
+//  911772: a bit turned over in a department on one leaf and another leaf torn: the rows the
+//      indexes deny lay on two leaves, and the changed department came back under "no loss".
+//  908889: the file cut short, then an older image of its last page appended at that page's own
+//      place: the page written back as it was (counted as such, not failed).
+//  900900, 921382: a bit turned over in a line's date whose one index the same case cut off with
+//      the end of the file, or covered with garbage: nothing left denies the date, which is
+//      beyond what the file can tell as a column no index covers (counted, not failed).
+const QList<quint32> kFurtherFoundSeeds{712198, 701571, 911772, 908889, 900900, 921382};
+
+// Cases of the further kinds the repair does not yet answer rightly (printed, not failed); none
+// of them is told as "no loss":
+//  904682, 914971: a long description's overflow page overwritten by a copy of another's: the
+//      line comes back with the other's text; the proof names the page reached twice, or unknown.
+//  912660: older images of pages appended to a file cut short land at the places of the pages
+//      cut off: lines come back with their amounts before the last correction (loss counted).
+const QSet<quint32> kFurtherKnownOpen{904682, 914971, 912660};
+
 struct Outcome {
     int unseen = 0, refused = 0, repaired = 0, lostNothing = 0;
     qint64 shownLiveByALostWrite = 0;  // older or deleted rows a leaf written back shows as live
@@ -734,7 +783,10 @@ void runCase(const Year& y, quint32 seed, const QString& dir, Outcome& out, bool
     RepairReport report;
     report.files << r;
     const QString text = report.problemsText();
-    auto violation = [&](const QString& v) { (kKnownOpen.contains(seed) ? out.knownOpen : out.violations) << name + ": " + v + "\n" + text; };
+    const bool open = further ? kFurtherKnownOpen.contains(seed) : kKnownOpen.contains(seed);
+    auto violation = [&](const QString& v) { (open ? out.knownOpen : out.violations) << name + ": " + v + "\n" + text; };
+    // "No loss" said where a row is missing or changed fails even in a case still open.
+    auto falseNoLoss = [&](const QString& v) { out.violations << name + ": " + v + "\n" + text; };
     if (r.healthy) {
         ++out.unseen;
         // A write undone whole leaves the year as it was; one undone in part is said so.
@@ -825,7 +877,21 @@ void runCase(const Year& y, quint32 seed, const QString& dir, Outcome& out, bool
         const Rows have = now.value(t.key());
         // The table's own row-number column holds the row number in the table and NULL in the
         // record the rows kept apart copy.
-        const QSet<QString> indexed = indexedColumns(t.key());
+        // The columns an index covers, but those only indexes the damage touched cover (garbage
+        // over one of their pages, pages cut off with the end of the file): such an index may no
+        // longer name the row, and a value changed there is beyond what the file can tell.
+        QSet<QString> indexed = indexedColumns(t.key());
+        {
+            const QByteArray& base = std::any_of(done.cbegin(), done.cend(), [](const Damage& d) { return d.journal; }) ? y.hotFile : y.file;
+            QSet<QString> whole, touched;
+            for (const Year::Index& ix : y.indexes.value(t.key())) {
+                const bool same = std::all_of(ix.pages.cbegin(), ix.pages.cend(), [&](int p) {
+                    return qint64(p) * ps <= b.size() && b.mid(qint64(p - 1) * ps, ps) == base.mid(qint64(p - 1) * ps, ps);
+                });
+                (same ? whole : touched).unite(ix.columns);
+            }
+            indexed.subtract(touched.subtract(whole));
+        }
         // Whether the row's values differ from the year's only in columns no index covers.
         auto keysAsTheYears = [&](qint64 id, const QString& values) {
             if (!was.contains(id)) return false;
@@ -887,7 +953,7 @@ void runCase(const Year& y, quint32 seed, const QString& dir, Outcome& out, bool
             if (!s && !named)
                 violation(QString("%1 lost %2 rows and the report does not name it").arg(t.key()).arg(missingNotApart));
             if (s && s->lostNothing() && !named)
-                violation(QString("%1 lost %2 rows under 失った行はありません").arg(t.key()).arg(missingNotApart));
+                falseNoLoss(QString("%1 lost %2 rows under 失った行はありません").arg(t.key()).arg(missingNotApart));
         }
         if (s && s->lost > 0 && !s->tailLost && s->lostExact && (s->lost > missing || s->lost < missingNotApart))
             violation(QString("%1 is said to have lost %2 rows; %3 were missing, %4 of them not kept apart")
@@ -895,7 +961,7 @@ void runCase(const Year& y, quint32 seed, const QString& dir, Outcome& out, bool
     }
     const bool sayRepaired = text.startsWith(QStringLiteral("破損したデータファイルを修復しました。"));
     if ((sayRepaired || text.contains(QStringLiteral("失われたデータはありません"))) && !allBack)
-        violation("said to be repaired with no loss, yet not every row is back");
+        falseNoLoss("said to be repaired with no loss, yet not every row is back");
     const bool lossTold = !r.failures.isEmpty() || !r.unproved.isEmpty() ||
                           std::any_of(r.tables.begin(), r.tables.end(), [](const TableSalvage& t) { return !t.lostNothing(); });
     const bool advice = text.contains(QStringLiteral("バックアップをしたデータファイルで復旧"));
@@ -965,17 +1031,25 @@ TEST(RepairGenerator, FurtherKindsOfDamageAreToldAsTheFileShowsThem) {
     ASSERT_FALSE(year->leavesOf.value("denpyou1").isEmpty());
     const int cases = envInt("PEL_REPAIR_FURTHER_CASES", 120);
     const int first = envInt("PEL_REPAIR_FIRST_SEED", 1);
+    QList<quint32> seeds;
+    for (int i = 0; i < cases; ++i) seeds << quint32(first + i);
+    if (qEnvironmentVariableIsEmpty("PEL_REPAIR_FURTHER_CASES") && qEnvironmentVariableIsEmpty("PEL_REPAIR_FIRST_SEED"))
+    {
+        seeds += kFurtherFoundSeeds;
+        for (quint32 s : kFurtherKnownOpen) seeds << s;
+    }
     Outcome out;
-    for (int i = 0; i < cases; ++i) {
-        runCase(*year, quint32(first + i), tmp.sub("case"), out, true);
+    for (int i = 0; i < seeds.size(); ++i) {
+        runCase(*year, seeds[i], tmp.sub("case"), out, true);
         if (cases > 500 && (i + 1) % 250 == 0)
             std::fprintf(stderr, "%d cases: %d repaired, %d unseen, %d refused, %lld violations\n", i + 1, out.repaired, out.unseen,
                          out.refused, qlonglong(out.violations.size()));
     }
     std::fprintf(stderr, "%d further cases from seed %d: %d repaired (%d with every row back), %d left healthy, %d refused, "
                          "%lld rows beyond what the file tells, %lld violations\n",
-                 cases, first, out.repaired, out.lostNothing, out.unseen, out.refused, qlonglong(out.beyondTheFile),
+                 int(seeds.size()), first, out.repaired, out.lostNothing, out.unseen, out.refused, qlonglong(out.beyondTheFile),
                  qlonglong(out.violations.size()));
+    for (const QString& v : out.knownOpen) std::fprintf(stderr, "known open: %s\n", qPrintable(v.section('\n', 0, 0)));
     for (const QString& v : out.violations) ADD_FAILURE() << v.toStdString();
 }
 
@@ -1042,6 +1116,24 @@ TEST(RepairGenerator, FurtherKindsByHand) {
              const auto [at, width] = columnAt(pg, c.record, c.local, int(y.columns.value("denpyou1").indexOf("SNo")));
              ASSERT_GT(width, 0);
              b[qint64(page - 1) * ps + at + width - 1] = char(uchar(b[qint64(page - 1) * ps + at + width - 1]) ^ 0x04);
+         },
+         false, QStringLiteral("索引の値と合わない行")},
+        // Found by its layout outside any listed tree, the line is judged by the index trees
+        // found among the pages as the tree's lines are.
+        {"a bit turned over in a line's date, the list leaf naming the journal garbage",
+         [&](QByteArray& b, QByteArray&) {
+             const int page = y.leavesOf.value("denpyou1").value(5);
+             const QByteArray pg = pageAt(b, page);
+             const Cell c = cellAt(pg, be16(pg, 8));
+             const auto [at, width] = columnAt(pg, c.record, c.local, int(y.columns.value("denpyou1").indexOf("hizuke")));
+             ASSERT_GT(width, 0);
+             b[qint64(page - 1) * ps + at + width - 1] = char(uchar(b[qint64(page - 1) * ps + at + width - 1]) ^ 0x01);
+             int list = 0;
+             for (int p : y.pages.value("list"))
+                 if (p > 1 && pageAt(b, p).contains("CREATE TABLE \"denpyou1\"")) list = p;
+             ASSERT_GT(list, 0);
+             QRandomGenerator garbage(7);
+             for (int i = 0; i < ps; ++i) b[qint64(list - 1) * ps + i] = char(garbage.bounded(256));
          },
          false, QStringLiteral("索引の値と合わない行")},
     };
