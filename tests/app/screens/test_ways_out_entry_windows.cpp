@@ -68,6 +68,16 @@ const Openings ways({
          keys(QStringLiteral("Enter Enter"));
          return true;
      }},
+    // Enter on the empty credit account of a line whose debit account has a credit account used
+    // with it: the first line of a new voucher is typed 42230 against 12010 (leaving the credit
+    // code learns the pair), then its credit code is emptied and Enter pressed on it.
+    {"TInput3", "貸方科目の選択",
+     [](QWidget* w) {
+         keys(QStringLiteral("F5"));
+         if (!tabTo(entry(w)->dayField(), true)) return false;
+         keys(QStringLiteral("Enter 42230 Enter 440 Enter Enter 12010 Enter Left Backspace Enter"));
+         return true;
+     }},
     // Enter on the empty sub-account of 21010 長期借入金, an account with sub-accounts.
     {"TInput3", "補助科目の選択",
      [](QWidget* w) {
