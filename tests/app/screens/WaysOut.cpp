@@ -424,7 +424,10 @@ TEST_F(KeyboardTest, EveryWindowWithEditableFieldsIsWalked)
         QStringList fields;
     };
     QMap<QString, Found> seen;
+    // The classes whose openings were taken, by the year they were taken on ("" the fixture's).
     QStringList explored;
+    QString pass;
+    const auto passOf = [](const Opening& o) { return o.year ? QString::fromUtf8(o.year->name) : QString(); };
     // Records `w` (the fields of every showing of its class), then takes each opening of its
     // class once and looks at the window it opens, which is closed afterwards (a question on the
     // way answered いいえ, the script's answer to a question it was not told of).
@@ -435,11 +438,11 @@ TEST_F(KeyboardTest, EveryWindowWithEditableFieldsIsWalked)
         if (!seen.contains(cls)) seen.insert(cls, Found{w->windowTitle(), path, {}});
         for (const QString& f : editableFields(w))
             if (!seen[cls].fields.contains(f)) seen[cls].fields << f;
-        if (explored.contains(cls)) return;
-        explored << cls;
+        if (explored.contains(pass + cls)) return;
+        explored << pass + cls;
         QPointer<QWidget> host(w);
         for (const Opening& o : openings()) {
-            if (cls != QString::fromLatin1(o.host)) continue;
+            if (cls != QString::fromLatin1(o.host) || passOf(o) != pass) continue;
             const QString way = path + QStringLiteral(" → ") + QString::fromUtf8(o.name);
             if (!host || !host->isVisible()) {
                 faults << way + QStringLiteral(": its window had closed after the way before");
@@ -484,7 +487,7 @@ TEST_F(KeyboardTest, EveryWindowWithEditableFieldsIsWalked)
                 faults << way + QStringLiteral(": opened no window") +
                               (boxes.isEmpty() ? QString() : QStringLiteral(", boxes: ") + boxes.join(QLatin1Char('/')));
         }
-        if (host) typedAndLeft(host, cls, path);
+        if (host && pass.isEmpty()) typedAndLeft(host, cls, path);
     };
 
     auto inspectWhile = [&](const QString& label, const std::function<void()>& open) {
@@ -528,6 +531,22 @@ TEST_F(KeyboardTest, EveryWindowWithEditableFieldsIsWalked)
             ASSERT_TRUE(menu->locateBumon(dept));
             inspectWhile(QStringLiteral("%1 on department %2").arg(c.id).arg(dept), [&] { menu->runCommand(c.id); });
         }
+    // The ways that show only on another year, each year in a pass of its own, then the
+    // fixture's year put back.
+    QList<const YearVariant*> years;
+    for (const Opening& o : openings())
+        if (o.year && !years.contains(o.year)) years << o.year;
+    for (const YearVariant* y : years) {
+        pass = QString::fromUtf8(y->name);
+        for (const char* sql : y->sql) (*dm)->AAA().exec(QString::fromUtf8(sql));
+        for (const core::MenuCommand& c : core::menuCommands()) {
+            SCOPED_TRACE(c.id.toStdString());
+            ASSERT_TRUE(menu->locateBumon(2));
+            inspectWhile(QStringLiteral("%1 on department 2 of a year with %2").arg(c.id, pass), [&] { menu->runCommand(c.id); });
+        }
+        for (const char* sql : y->undo) (*dm)->AAA().exec(QString::fromUtf8(sql));
+    }
+    pass.clear();
     for (const QString& name : core::ScreenRegistry::names())
         if (!seen.contains(name)) {
             SCOPED_TRACE(name.toStdString());
@@ -545,7 +564,7 @@ TEST_F(KeyboardTest, EveryWindowWithEditableFieldsIsWalked)
     }
     // An opening whose window never showed was never taken: its table has gone stale.
     for (const Opening& o : openings())
-        if (!explored.contains(QString::fromLatin1(o.host)))
+        if (!explored.contains(passOf(o) + QString::fromLatin1(o.host)))
             faults << QStringLiteral("%1 on %2: never taken, its window never shown")
                           .arg(QString::fromUtf8(o.name), QString::fromLatin1(o.host));
     // A window the walk has a row for is one the openings reach.

@@ -42,6 +42,9 @@ bool loadVoucher(QWidget* w, const char* number)
     return s->numberField()->text() == QString::fromLatin1(number);
 }
 
+// One numbering series for the whole year: each line of a voucher has a department of its own.
+const YearVariant oneSeries{"one numbering series", {"UPDATE head SET PM1 = 0"}, {"UPDATE head SET PM1 = 1"}};
+
 const Openings ways({
     pressing("TInput3", "補助作業"),
     // On a new voucher (F5 first) the button reads a template into it.
@@ -85,6 +88,16 @@ const Openings ways({
          keys(QStringLiteral("Enter 21010 Enter Enter"));
          return true;
      }},
+    // Enter on the emptied department of a new voucher's first line (its accounts, amount and
+    // 摘要 typed first), which shows under one numbering series only.
+    {"TInput3", "部門の選択",
+     [](QWidget* w) {
+         keys(QStringLiteral("F5"));
+         if (!tabTo(entry(w)->dayField(), true)) return false;
+         keys(QStringLiteral("Enter 42230 Enter 440 Enter Enter 12010 Enter Enter One Enter Enter Backspace Enter"));
+         return true;
+     },
+     &oneSeries},
     pressing("TInput3", "伝票印刷"),
     // The print of the voucher shown: a stored one.
     {"TInput3", "単票印刷",
