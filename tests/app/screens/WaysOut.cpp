@@ -6,6 +6,7 @@
 #include "controls/TypedWork.h"
 #include "core/startup/ui/ScreenRegistry.h"
 #include "core/startup/MenuCommands.h"
+#include "core/deptsel/ui/U_Heigou.h"
 #include "engine/ui/TPeriodDialog.h"
 #include "masters/ui/Tkamoku2_SEL.h"
 #include "masters/ui/Tkamoku_SEL.h"
@@ -510,6 +511,24 @@ TEST_F(KeyboardTest, EveryWindowWithEditableFieldsIsWalked)
             // A period is run as it stands, so that the print behind it shows as the clerk sees it.
             if (auto* period = qobject_cast<engine::TPeriodDialog*>(w)) {
                 if (!period->execute()) period->close();
+            } else if (auto* total = qobject_cast<core::Theigou*>(w); total && w->isVisible()) {
+                // A total's members are run as they stand (実行 with nothing changed writes
+                // nothing), so that the screen the command opens on the total is looked at too.
+                const auto before = year();
+                const auto boxesBefore = script->shown.size();
+                if (!total->BtnJikkouClick()) {
+                    QStringList boxes;
+                    for (auto i = boxesBefore; i < script->shown.size(); ++i) boxes << script->shown[i].text;
+                    faults << QStringLiteral("Theigou (%1): 実行 refused: %2").arg(label, boxes.join(QLatin1Char('/')));
+                    closeUnasked(w, *script);
+                    if (w->isVisible()) letGo(w);
+                }
+                const auto after = year();
+                QStringList changed;
+                for (auto t = after.begin(); t != after.end(); ++t)
+                    if (before.value(t.key()) != t.value()) changed << t.key();
+                if (!changed.isEmpty())
+                    faults << QStringLiteral("Theigou (%1): 実行 with nothing changed wrote %2").arg(label, changed.join(QStringLiteral(", ")));
             } else if (w->isVisible()) {
                 closeUnasked(w, *script);
                 if (w->isVisible()) {

@@ -59,6 +59,7 @@ const Openings ways({
     pressing("Tmotocyou", "補助科目"),
     pressing("Tmotocyou2", "印刷"),
     pressing("Ttukibetu", "印刷"),
+    pressing("Tbumonbetu", "印刷"),
     pressing("Tkurikoshi", "印刷"),
     pressing("Tkessansyo1", "印刷"),
     pressing("Tkessansyo1", "決算書注記"),
@@ -126,6 +127,7 @@ const WalkRows aside(std::vector<SetAside>{
     {"Tshisanhyou1PForm", kPrintChoices},
     {"TIndex", "the labels' choices: 印刷 prints them, and nothing of the year is written"},
     {"TtukibetuPForm", kPrintChoices},
+    {"TBumonPForm", kPrintChoices},
     {"TkurikoshiPForm", kPrintChoices},
     {"TkessansyoPForm", kPrintChoices},
     {"Tcyuki", "a notes text kept in its file of the data folder: every close writes what it shows, as 会計期首 "
