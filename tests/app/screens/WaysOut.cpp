@@ -425,10 +425,10 @@ TEST_F(KeyboardTest, EveryWindowWithEditableFieldsIsWalked)
         QStringList fields;
     };
     QMap<QString, Found> seen;
-    // The classes whose openings were taken, by the year they were taken on ("" the fixture's).
+    // The classes whose openings were taken, by the pass they were taken in ("" the first).
     QStringList explored;
     QString pass;
-    const auto passOf = [](const Opening& o) { return o.year ? QString::fromUtf8(o.year->name) : QString(); };
+    const auto passOf = [](const Opening& o) { return o.pass ? QString::fromUtf8(o.pass->name) : QString(); };
     // Records `w` (the fields of every showing of its class), then takes each opening of its
     // class once and looks at the window it opens, which is closed afterwards (a question on the
     // way answered いいえ, the script's answer to a question it was not told of).
@@ -550,18 +550,18 @@ TEST_F(KeyboardTest, EveryWindowWithEditableFieldsIsWalked)
             ASSERT_TRUE(menu->locateBumon(dept));
             inspectWhile(QStringLiteral("%1 on department %2").arg(c.id).arg(dept), [&] { menu->runCommand(c.id); });
         }
-    // The ways that show only on another year, each year in a pass of its own, then the
-    // fixture's year put back.
-    QList<const YearVariant*> years;
+    // The ways taken in a pass of their own, each pass on its year, then the fixture's year put
+    // back.
+    QList<const WalkPass*> passes;
     for (const Opening& o : openings())
-        if (o.year && !years.contains(o.year)) years << o.year;
-    for (const YearVariant* y : years) {
+        if (o.pass && !passes.contains(o.pass)) passes << o.pass;
+    for (const WalkPass* y : passes) {
         pass = QString::fromUtf8(y->name);
         for (const char* sql : y->sql) (*dm)->AAA().exec(QString::fromUtf8(sql));
         for (const core::MenuCommand& c : core::menuCommands()) {
             SCOPED_TRACE(c.id.toStdString());
             ASSERT_TRUE(menu->locateBumon(2));
-            inspectWhile(QStringLiteral("%1 on department 2 of a year with %2").arg(c.id, pass), [&] { menu->runCommand(c.id); });
+            inspectWhile(QStringLiteral("%1 on department 2, %2").arg(c.id, pass), [&] { menu->runCommand(c.id); });
         }
         for (const char* sql : y->undo) (*dm)->AAA().exec(QString::fromUtf8(sql));
     }

@@ -43,7 +43,7 @@ bool loadVoucher(QWidget* w, const char* number)
 }
 
 // One numbering series for the whole year: each line of a voucher has a department of its own.
-const YearVariant oneSeries{"one numbering series", {"UPDATE head SET PM1 = 0"}, {"UPDATE head SET PM1 = 1"}};
+const WalkPass oneSeries{"on a year with one numbering series", {"UPDATE head SET PM1 = 0"}, {"UPDATE head SET PM1 = 1"}};
 
 const Openings ways({
     pressing("TInput3", "補助作業"),
