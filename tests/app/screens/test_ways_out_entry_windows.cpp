@@ -10,6 +10,7 @@
 #include "journal/ui/TInput3.h"
 #include "journal/ui/TInput_Work2.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMap>
 
@@ -80,6 +81,20 @@ const Openings ways({
          if (!tabTo(entry(w)->dayField(), true)) return false;
          keys(QStringLiteral("Enter 42230 Enter 440 Enter Enter 12010 Enter Left Backspace Enter"));
          return true;
+     }},
+    // An account taken with 予算表示 on shows its budget (the box put back afterwards, so that
+    // the ways after this one meet no budget).
+    {"TInput3", "予算表示の情報",
+     [](QWidget* w) {
+         journal::TInput3* s = entry(w);
+         const auto toBox = [s] { return tabTo(s->dayField(), true) && tabTo(s->budgetBox()); };
+         if (!toBox()) return false;
+         keys(QStringLiteral("Space"));
+         const bool on = s->budgetBox()->isChecked();
+         if (on && tabTo(s->dayField(), true)) keys(QStringLiteral("Enter 42230 Enter"));
+         // The cursor comes back to the voucher once the budget has closed.
+         if (waitForCursor(w) && toBox() && s->budgetBox()->isChecked()) keys(QStringLiteral("Space"));
+         return on && !s->budgetBox()->isChecked();
      }},
     // Enter on the empty sub-account of 21010 長期借入金, an account with sub-accounts.
     {"TInput3", "補助科目の選択",
