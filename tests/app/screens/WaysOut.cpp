@@ -397,6 +397,8 @@ TEST_F(KeyboardTest, EveryWindowWithEditableFieldsIsWalked)
         }
         if (!field) return;
         const auto before = year();
+        // A grid keeps Tab for its cells: the clerk leaves it by Ctrl+Tab.
+        if (gridWithCursor()) keys(QStringLiteral("Ctrl+Tab"));
         if (!tabTo(field)) {
             faults << QStringLiteral("%1 (%2): its field %3 not reached by Tab").arg(cls, path, field->objectName());
             return;

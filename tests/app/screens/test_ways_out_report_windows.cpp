@@ -63,6 +63,12 @@ const Openings ways({
     pressing("Tkurikoshi", "印刷"),
     pressing("Tkessansyo1", "印刷"),
     pressing("Tkessansyo1", "決算書注記"),
+    // The schedules beside the statements, as the clerk opens them from there.
+    pressing("Tkessansyo1", "財産目録"),
+    pressing("Tkessansyo1", "活動区分資金"),
+    pressing("Tkessansyo1", "固定資産明細表"),
+    pressing("Tkessansyo1", "借入金明細表"),
+    pressing("Tkessansyo1", "基本金明細表"),
     pressing("Tcyuki2", "BS添付注記"),
     pressing("Tkamoku", "科目コードの付替え"),
     // The buttons behind the hidden spot's double-click.
