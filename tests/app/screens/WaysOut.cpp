@@ -357,12 +357,14 @@ INSTANTIATE_TEST_SUITE_P(Screens, WaysOutWalk, ::testing::ValuesIn(walkedScreens
                          [](const ::testing::TestParamInfo<WalkedScreen>& info) { return std::string(info.param.registered); });
 
 // Every window the clerk meets is looked at: the screen of each command of the main menu on an
-// input department and on the total one, then the screens no command opened first (a print after
-// its period) by the registry, as the menu opens them, and the pickers a screen opens over a
-// field. On every window shown, every opening of its class is taken and whatever window opens is
-// looked at in turn, on the year as the fixture holds it. A window that shows editable fields and
-// has no row in the walk (nor is set aside with its reason) is named by its class and title, with
-// the way it was reached and its fields; so is an opening that opened nothing.
+// input department and on the total one (its members run as they stand, so that the command goes
+// on to its screen), then the passes of their own (another year, a way that closes its window),
+// then the screens no command opened first (a print after its period) by the registry, as the menu
+// opens them, and the pickers a screen opens over a field. On every window shown, every opening
+// of its class is taken and whatever window opens is looked at in turn, on the year as the fixture
+// holds it (a pass's on its own). A window that shows editable fields and has no row in the walk
+// (nor is set aside with its reason) is named by its class and title, with the way it was reached
+// and its fields; so is an opening that opened nothing.
 TEST_F(KeyboardTest, EveryWindowWithEditableFieldsIsWalked)
 {
     QStringList known;
@@ -514,11 +516,13 @@ TEST_F(KeyboardTest, EveryWindowWithEditableFieldsIsWalked)
             if (auto* period = qobject_cast<engine::TPeriodDialog*>(w)) {
                 if (!period->execute()) period->close();
             } else if (auto* total = qobject_cast<core::Theigou*>(w); total && w->isVisible()) {
-                // A total's members are run as they stand (実行 with nothing changed writes
-                // nothing), so that the screen the command opens on the total is looked at too.
+                // A total's members are run as they stand, by its 実行 (which with nothing changed
+                // writes nothing), so that the screen the command opens on the total is looked at
+                // too.
                 const auto before = year();
                 const auto boxesBefore = script->shown.size();
-                if (!total->BtnJikkouClick()) {
+                press(total, QStringLiteral("実行"));
+                if (total->isVisible()) {
                     QStringList boxes;
                     for (auto i = boxesBefore; i < script->shown.size(); ++i) boxes << script->shown[i].text;
                     faults << QStringLiteral("Theigou (%1): 実行 refused: %2").arg(label, boxes.join(QLatin1Char('/')));
