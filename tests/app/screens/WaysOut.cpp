@@ -6,6 +6,7 @@
 #include "controls/TypedWork.h"
 #include "core/startup/ui/ScreenRegistry.h"
 #include "core/startup/MenuCommands.h"
+#include "core/deptsel/ui/U_Heigou.h"
 #include "engine/ui/TPeriodDialog.h"
 #include "masters/ui/Tkamoku2_SEL.h"
 #include "masters/ui/Tkamoku_SEL.h"
@@ -356,12 +357,14 @@ INSTANTIATE_TEST_SUITE_P(Screens, WaysOutWalk, ::testing::ValuesIn(walkedScreens
                          [](const ::testing::TestParamInfo<WalkedScreen>& info) { return std::string(info.param.registered); });
 
 // Every window the clerk meets is looked at: the screen of each command of the main menu on an
-// input department and on the total one, then the screens no command opened first (a print after
-// its period) by the registry, as the menu opens them, and the pickers a screen opens over a
-// field. On every window shown, every opening of its class is taken and whatever window opens is
-// looked at in turn, on the year as the fixture holds it. A window that shows editable fields and
-// has no row in the walk (nor is set aside with its reason) is named by its class and title, with
-// the way it was reached and its fields; so is an opening that opened nothing.
+// input department and on the total one (its members run as they stand, so that the command goes
+// on to its screen), then the passes of their own (another year, a way that closes its window),
+// then the screens no command opened first (a print after its period) by the registry, as the menu
+// opens them, and the pickers a screen opens over a field. On every window shown, every opening
+// of its class is taken and whatever window opens is looked at in turn, on the year as the fixture
+// holds it (a pass's on its own). A window that shows editable fields and has no row in the walk
+// (nor is set aside with its reason) is named by its class and title, with the way it was reached
+// and its fields; so is an opening that opened nothing.
 TEST_F(KeyboardTest, EveryWindowWithEditableFieldsIsWalked)
 {
     QStringList known;
@@ -396,6 +399,8 @@ TEST_F(KeyboardTest, EveryWindowWithEditableFieldsIsWalked)
         }
         if (!field) return;
         const auto before = year();
+        // A grid keeps Tab for its cells: the clerk leaves it by Ctrl+Tab.
+        if (gridWithCursor()) keys(QStringLiteral("Ctrl+Tab"));
         if (!tabTo(field)) {
             faults << QStringLiteral("%1 (%2): its field %3 not reached by Tab").arg(cls, path, field->objectName());
             return;
@@ -424,7 +429,10 @@ TEST_F(KeyboardTest, EveryWindowWithEditableFieldsIsWalked)
         QStringList fields;
     };
     QMap<QString, Found> seen;
+    // The classes whose openings were taken, by the pass they were taken in ("" the first).
     QStringList explored;
+    QString pass;
+    const auto passOf = [](const Opening& o) { return o.pass ? QString::fromUtf8(o.pass->name) : QString(); };
     // Records `w` (the fields of every showing of its class), then takes each opening of its
     // class once and looks at the window it opens, which is closed afterwards (a question on the
     // way answered いいえ, the script's answer to a question it was not told of).
@@ -435,11 +443,11 @@ TEST_F(KeyboardTest, EveryWindowWithEditableFieldsIsWalked)
         if (!seen.contains(cls)) seen.insert(cls, Found{w->windowTitle(), path, {}});
         for (const QString& f : editableFields(w))
             if (!seen[cls].fields.contains(f)) seen[cls].fields << f;
-        if (explored.contains(cls)) return;
-        explored << cls;
+        if (explored.contains(pass + cls)) return;
+        explored << pass + cls;
         QPointer<QWidget> host(w);
         for (const Opening& o : openings()) {
-            if (cls != QString::fromLatin1(o.host)) continue;
+            if (cls != QString::fromLatin1(o.host) || passOf(o) != pass) continue;
             const QString way = path + QStringLiteral(" → ") + QString::fromUtf8(o.name);
             if (!host || !host->isVisible()) {
                 faults << way + QStringLiteral(": its window had closed after the way before");
@@ -484,7 +492,7 @@ TEST_F(KeyboardTest, EveryWindowWithEditableFieldsIsWalked)
                 faults << way + QStringLiteral(": opened no window") +
                               (boxes.isEmpty() ? QString() : QStringLiteral(", boxes: ") + boxes.join(QLatin1Char('/')));
         }
-        if (host) typedAndLeft(host, cls, path);
+        if (host && pass.isEmpty()) typedAndLeft(host, cls, path);
     };
 
     auto inspectWhile = [&](const QString& label, const std::function<void()>& open) {
@@ -507,6 +515,26 @@ TEST_F(KeyboardTest, EveryWindowWithEditableFieldsIsWalked)
             // A period is run as it stands, so that the print behind it shows as the clerk sees it.
             if (auto* period = qobject_cast<engine::TPeriodDialog*>(w)) {
                 if (!period->execute()) period->close();
+            } else if (auto* total = qobject_cast<core::Theigou*>(w); total && w->isVisible()) {
+                // A total's members are run as they stand, by its 実行 (which with nothing changed
+                // writes nothing), so that the screen the command opens on the total is looked at
+                // too.
+                const auto before = year();
+                const auto boxesBefore = script->shown.size();
+                press(total, QStringLiteral("実行"));
+                if (total->isVisible()) {
+                    QStringList boxes;
+                    for (auto i = boxesBefore; i < script->shown.size(); ++i) boxes << script->shown[i].text;
+                    faults << QStringLiteral("Theigou (%1): 実行 refused: %2").arg(label, boxes.join(QLatin1Char('/')));
+                    closeUnasked(w, *script);
+                    if (w->isVisible()) letGo(w);
+                }
+                const auto after = year();
+                QStringList changed;
+                for (auto t = after.begin(); t != after.end(); ++t)
+                    if (before.value(t.key()) != t.value()) changed << t.key();
+                if (!changed.isEmpty())
+                    faults << QStringLiteral("Theigou (%1): 実行 with nothing changed wrote %2").arg(label, changed.join(QStringLiteral(", ")));
             } else if (w->isVisible()) {
                 closeUnasked(w, *script);
                 if (w->isVisible()) {
@@ -528,6 +556,22 @@ TEST_F(KeyboardTest, EveryWindowWithEditableFieldsIsWalked)
             ASSERT_TRUE(menu->locateBumon(dept));
             inspectWhile(QStringLiteral("%1 on department %2").arg(c.id).arg(dept), [&] { menu->runCommand(c.id); });
         }
+    // The ways taken in a pass of their own, each pass on its year, then the fixture's year put
+    // back.
+    QList<const WalkPass*> passes;
+    for (const Opening& o : openings())
+        if (o.pass && !passes.contains(o.pass)) passes << o.pass;
+    for (const WalkPass* y : passes) {
+        pass = QString::fromUtf8(y->name);
+        for (const char* sql : y->sql) (*dm)->AAA().exec(QString::fromUtf8(sql));
+        for (const core::MenuCommand& c : core::menuCommands()) {
+            SCOPED_TRACE(c.id.toStdString());
+            ASSERT_TRUE(menu->locateBumon(2));
+            inspectWhile(QStringLiteral("%1 on department 2, %2").arg(c.id, pass), [&] { menu->runCommand(c.id); });
+        }
+        for (const char* sql : y->undo) (*dm)->AAA().exec(QString::fromUtf8(sql));
+    }
+    pass.clear();
     for (const QString& name : core::ScreenRegistry::names())
         if (!seen.contains(name)) {
             SCOPED_TRACE(name.toStdString());
@@ -545,7 +589,7 @@ TEST_F(KeyboardTest, EveryWindowWithEditableFieldsIsWalked)
     }
     // An opening whose window never showed was never taken: its table has gone stale.
     for (const Opening& o : openings())
-        if (!explored.contains(QString::fromLatin1(o.host)))
+        if (!explored.contains(passOf(o) + QString::fromLatin1(o.host)))
             faults << QStringLiteral("%1 on %2: never taken, its window never shown")
                           .arg(QString::fromUtf8(o.name), QString::fromLatin1(o.host));
     // A window the walk has a row for is one the openings reach.

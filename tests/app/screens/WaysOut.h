@@ -83,10 +83,23 @@ inline void PrintTo(const WalkedScreen& s, std::ostream* os) { *os << s.register
 // taken). The walk takes every opening of every window it meets and looks at whatever window
 // opens, so which windows exist is found, not listed; a file registers its openings once:
 //   const waysout::Openings ways({{"TInput3", "補助作業", [](QWidget* s) { ... }}});
+// A pass of the walk of its own, for the ways that show only on another year (its numbering series
+// changed, say) or that close the window they are taken on: its name for the log, the SQL that
+// makes its year from the fixture's (none: the year as the other passes left it) and the SQL that
+// puts the fixture's year back.
+struct WalkPass {
+    const char* name;
+    std::vector<const char*> sql = {};
+    std::vector<const char*> undo = {};
+};
+// An opening with a pass (not null) is taken in that pass, after the others: the year changed so,
+// the menu's commands are run again on the input department and only the openings of that pass
+// are taken, on whatever window shows.
 struct Opening {
     const char* host;
     const char* name;
     std::function<bool(QWidget* host)> take;
+    const WalkPass* pass = nullptr;
 };
 struct Openings {
     explicit Openings(std::vector<Opening> ways);

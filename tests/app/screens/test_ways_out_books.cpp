@@ -218,6 +218,18 @@ const WalkRows rows([] {
 
 namespace {
 
+// 実行 of the tax computation shows its result, then closes the period's window: it is taken in a
+// pass of its own, after the first has typed into the period and left it.
+const WalkPass taxRun{"the tax computed"};
+const Openings ways({
+    {"Tsyohizei", "実行",
+     [](QWidget* w) {
+         press(w, QStringLiteral("実行"));
+         return true;
+     },
+     &taxRun},
+});
+
 const WalkRows aside(std::vector<SetAside>{
     {"Tkihonmeisai", "its table is made anew at every opening: what is typed serves the print from the screen (印刷 "
                      "writes the open cell first) and is not kept once it closes"},

@@ -10,6 +10,7 @@
 #include "journal/ui/TInput3.h"
 #include "journal/ui/TInput_Work2.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMap>
 
@@ -42,6 +43,9 @@ bool loadVoucher(QWidget* w, const char* number)
     return s->numberField()->text() == QString::fromLatin1(number);
 }
 
+// One numbering series for the whole year: each line of a voucher has a department of its own.
+const WalkPass oneSeries{"on a year with one numbering series", {"UPDATE head SET PM1 = 0"}, {"UPDATE head SET PM1 = 1"}};
+
 const Openings ways({
     pressing("TInput3", "補助作業"),
     // On a new voucher (F5 first) the button reads a template into it.
@@ -68,6 +72,30 @@ const Openings ways({
          keys(QStringLiteral("Enter Enter"));
          return true;
      }},
+    // Enter on the empty credit account of a line whose debit account has a credit account used
+    // with it: the first line of a new voucher is typed 42230 against 12010 (leaving the credit
+    // code learns the pair), then its credit code is emptied and Enter pressed on it.
+    {"TInput3", "貸方科目の選択",
+     [](QWidget* w) {
+         keys(QStringLiteral("F5"));
+         if (!tabTo(entry(w)->dayField(), true)) return false;
+         keys(QStringLiteral("Enter 42230 Enter 440 Enter Enter 12010 Enter Left Backspace Enter"));
+         return true;
+     }},
+    // An account taken with 予算表示 on shows its budget (the box put back afterwards, so that
+    // the ways after this one meet no budget).
+    {"TInput3", "予算表示の情報",
+     [](QWidget* w) {
+         journal::TInput3* s = entry(w);
+         const auto toBox = [s] { return tabTo(s->dayField(), true) && tabTo(s->budgetBox()); };
+         if (!toBox()) return false;
+         keys(QStringLiteral("Space"));
+         const bool on = s->budgetBox()->isChecked();
+         if (on && tabTo(s->dayField(), true)) keys(QStringLiteral("Enter 42230 Enter"));
+         // The cursor comes back to the voucher once the budget has closed.
+         if (waitForCursor(w) && toBox() && s->budgetBox()->isChecked()) keys(QStringLiteral("Space"));
+         return on && !s->budgetBox()->isChecked();
+     }},
     // Enter on the empty sub-account of 21010 長期借入金, an account with sub-accounts.
     {"TInput3", "補助科目の選択",
      [](QWidget* w) {
@@ -75,6 +103,16 @@ const Openings ways({
          keys(QStringLiteral("Enter 21010 Enter Enter"));
          return true;
      }},
+    // Enter on the emptied department of a new voucher's first line (its accounts, amount and
+    // 摘要 typed first), which shows under one numbering series only.
+    {"TInput3", "部門の選択",
+     [](QWidget* w) {
+         keys(QStringLiteral("F5"));
+         if (!tabTo(entry(w)->dayField(), true)) return false;
+         keys(QStringLiteral("Enter 42230 Enter 440 Enter Enter 12010 Enter Enter One Enter Enter Backspace Enter"));
+         return true;
+     },
+     &oneSeries},
     pressing("TInput3", "伝票印刷"),
     // The print of the voucher shown: a stored one.
     {"TInput3", "単票印刷",

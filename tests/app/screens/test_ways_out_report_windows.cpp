@@ -59,9 +59,16 @@ const Openings ways({
     pressing("Tmotocyou", "補助科目"),
     pressing("Tmotocyou2", "印刷"),
     pressing("Ttukibetu", "印刷"),
+    pressing("Tbumonbetu", "印刷"),
     pressing("Tkurikoshi", "印刷"),
     pressing("Tkessansyo1", "印刷"),
     pressing("Tkessansyo1", "決算書注記"),
+    // The schedules beside the statements, as the clerk opens them from there.
+    pressing("Tkessansyo1", "財産目録"),
+    pressing("Tkessansyo1", "活動区分資金"),
+    pressing("Tkessansyo1", "固定資産明細表"),
+    pressing("Tkessansyo1", "借入金明細表"),
+    pressing("Tkessansyo1", "基本金明細表"),
     pressing("Tcyuki2", "BS添付注記"),
     pressing("Tkamoku", "科目コードの付替え"),
     // The buttons behind the hidden spot's double-click.
@@ -126,6 +133,7 @@ const WalkRows aside(std::vector<SetAside>{
     {"Tshisanhyou1PForm", kPrintChoices},
     {"TIndex", "the labels' choices: 印刷 prints them, and nothing of the year is written"},
     {"TtukibetuPForm", kPrintChoices},
+    {"TBumonPForm", kPrintChoices},
     {"TkurikoshiPForm", kPrintChoices},
     {"TkessansyoPForm", kPrintChoices},
     {"Tcyuki", "a notes text kept in its file of the data folder: every close writes what it shows, as 会計期首 "
