@@ -2771,6 +2771,7 @@ FileRepair repairFile(const QString& dbFile, const QDateTime& now, schema::Folde
     QString journalProblem;
     QString source = dbFile;  // the file the repair reads: the year's own, or its copy
     bool undoing = false;     // the copy has the unfinished write undone
+    bool undonePart = false;  // ... by a journal cut short: pages it did not reach keep that write
     // The copy goes however the repair ends.
     struct WorkCopy {
         QString dir;
@@ -2827,7 +2828,10 @@ FileRepair repairFile(const QString& dbFile, const QDateTime& now, schema::Folde
             } else {
                 journalProblem = repairtext::journalUnread();
             }
-            if (undoing && journal.cut) journalProblem = repairtext::journalPartial();
+            if (undoing && journal.cut) {
+                journalProblem = repairtext::journalPartial();
+                undonePart = true;
+            }
         }
     }
     db::Database db;
@@ -2920,6 +2924,12 @@ FileRepair repairFile(const QString& dbFile, const QDateTime& now, schema::Folde
         // The words are proved last, from the file as it was (the unfinished write undone) and
         // the file as it is now.
         applyProof(r, proveRepair(source == dbFile ? aside : source, dbFile, folder, journalProblem));
+        // Rows counted lost are counted against the file with the write undone; where the
+        // journal was cut short, rows that write deleted or changed on pages the journal no
+        // longer held are gone without a trace, so a count would say less than was lost.
+        if (undonePart)
+            for (TableSalvage& t : r.tables)
+                if (t.lost > 0) t.tailLost = true;
     }
     // A journal that could not be read whole is named whatever else was lost.
     if (!journalProblem.isEmpty() && !r.unproved.contains(journalProblem)) r.unproved.prepend(journalProblem);

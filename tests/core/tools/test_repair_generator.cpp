@@ -706,7 +706,11 @@ const QList<quint32> kFoundSeeds{3507, 3980, 1208, 4473, 1498, 4026, 2818, 5368,
 //  900900, 921382: a bit turned over in a line's date whose one index the same case cut off with
 //      the end of the file, or covered with garbage: nothing left denies the date, which is
 //      beyond what the file can tell as a column no index covers (counted, not failed).
-const QList<quint32> kFurtherFoundSeeds{712198, 701571, 911772, 908889, 900900, 921382};
+//  952986, 925117, 915879: the journal of a write stopped before its end, cut short: rows that
+//      write deleted on pages the journal no longer held were gone without a trace, yet the
+//      loss was given as a number (9 where 640 were missing; 165 where 1 was). A journal cut
+//      short gives no count of the rows lost.
+const QList<quint32> kFurtherFoundSeeds{712198, 701571, 911772, 908889, 900900, 921382, 952986, 925117, 915879};
 
 // Cases of the further kinds the repair does not yet answer rightly (printed, not failed); none
 // of them is told as "no loss":
