@@ -80,6 +80,11 @@ bool lockedSince(db::Database& aaa) {
     return core::readLock(aaa).locked;
 }
 
+void offerRecalc(QPushButton* recalc, bool locked) {
+    recalc->setEnabled(!locked);
+    recalc->setToolTip(locked ? QStringLiteral("ロックされたデータは再計算できません。") : QString());
+}
+
 QWidget* makeNavigator(QWidget* parent, db::Dataset& table, controls::TLibGrid* grid) {
     auto* nav = new QWidget(parent);
     nav->setObjectName(QStringLiteral("DBNavigator1"));

@@ -55,6 +55,10 @@ bool runRecalculation(core::TDM& dm, bool takeMembers, const std::function<QStri
 // does, so that its next commands and its closing do not try again.
 bool lockedSince(db::Database& aaa);
 
+// 再計算 not offered on a year this screen may not write (locked when it opened, or since), saying
+// why on the button.
+void offerRecalc(QPushButton* recalc, bool locked);
+
 // DBNavigator1: first, prior, next and last on `table` (a pending edit of `grid`'s row is posted
 // before moving).
 QWidget* makeNavigator(QWidget* parent, db::Dataset& table, controls::TLibGrid* grid);

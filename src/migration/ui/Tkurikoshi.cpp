@@ -81,8 +81,7 @@ Tkurikoshi::Tkurikoshi(core::TDM& dm, bool locked, QWidget* parent)
     for (QPushButton* b : {Button1, Button2, Button3, Button5, Panel8, BitBtn1}) buttons->addWidget(b);
     layout->addLayout(buttons);
     // A year known to be locked (or read-only): 再計算 would write it, and is not offered.
-    Button1->setEnabled(!locked_);
-    if (locked_) Button1->setToolTip(QStringLiteral("ロックされたデータは再計算できません。"));
+    offerRecalc(Button1, locked_);
 
     Panel8->setEnabled(!core::helpAddress(kHelpTopic).isEmpty());
     connect(Panel8, &QPushButton::clicked, this, [] {
@@ -218,8 +217,7 @@ void Tkurikoshi::showLocked() {
     locked_ = true;
     writable_ = false;
     FixDBGrid1->setReadOnly(true);
-    Button1->setEnabled(false);
-    Button1->setToolTip(QStringLiteral("ロックされたデータは再計算できません。"));
+    offerRecalc(Button1, true);
 }
 
 void Tkurikoshi::showTotals() {

@@ -62,8 +62,7 @@ Tzenjitu::Tzenjitu(core::TDM& dm, bool locked, QWidget* parent)
     for (QPushButton* b : {Button3, Button2, Button5, BitBtn1}) buttons->addWidget(b);
     layout->addLayout(buttons);
     // A year known to be locked (or read-only): 再計算 would write it, and is not offered.
-    Button3->setEnabled(!locked_);
-    if (locked_) Button3->setToolTip(QStringLiteral("ロックされたデータは再計算できません。"));
+    offerRecalc(Button3, locked_);
 
     connect(Button3, &QPushButton::clicked, this, [this] { DBLookupComboBox1CloseUp(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
@@ -195,8 +194,7 @@ void Tzenjitu::showLocked() {
     locked_ = true;
     writable_ = false;
     LibXGrid1->setReadOnly(true);
-    Button3->setEnabled(false);
-    Button3->setToolTip(QStringLiteral("ロックされたデータは再計算できません。"));
+    offerRecalc(Button3, true);
 }
 
 void Tzenjitu::Button2Click() {
