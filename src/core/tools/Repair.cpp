@@ -2292,16 +2292,18 @@ bool copyTables(db::Database& db, db::Database& out, PageReader& pages, bool pag
             changed.rows = std::move(rows);
             // The index's values beside each row, read from the indexes that give others.
             QSet<qint64> ids;
-            for (const PageRow& row : changed.rows) ids.insert(row.rowid);
+            QHash<qint64, const PageRow*> byId;
+            for (const PageRow& row : changed.rows) {
+                ids.insert(row.rowid);
+                byId.insert(row.rowid, &row);
+            }
             QHash<qint64, QString> byIndex;
             for (const tools::IndexKeys& ix : x.witness->indexes) {
                 if (ix.root < 2) continue;
                 const auto values = tools::indexValues(pages, ix.root, ids);
                 for (auto v = values.cbegin(); v != values.cend(); ++v) {
-                    PageRow mine;
-                    for (const PageRow& row : changed.rows)
-                        if (row.rowid == v.key()) mine = row;
-                    if (!x.witness->contradicting(mine, x.rowidCol).contains(&ix)) continue;
+                    const PageRow* mine = byId.value(v.key());
+                    if (!mine || !x.witness->contradicting(*mine, x.rowidCol).contains(&ix)) continue;
                     QStringList shown;
                     for (int k = 0; k < ix.columns.size() && k < v.value().size(); ++k)
                         shown << x.t.fields.value(ix.columns[k]).name + QLatin1Char('=') + cut(v.value()[k].toString());
